@@ -1,0 +1,33 @@
+# diro_add_test(NAME name SOURCES ... LIBS ... [SCREEN] [LABELS ...])
+# One GoogleTest program per call, registered with CTest. SCREEN tests need a display
+# (the test command runs CTest under Xvfb) and use the screen test main from testing/.
+function(diro_add_test)
+  cmake_parse_arguments(T "SCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_SCREEN)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} diro_testing_screen_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+    ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# diro_add_fuzzer(NAME name SOURCES ... LIBS ...): a libFuzzer target, built only with clang
+# and DIRO_BUILD_FUZZ (scripts/fuzz.sh).
+function(diro_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT DIRO_BUILD_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Orvonix OS needs on Debian 12.
+# Idempotent: packages already present are left alone, and apt is not touched at all
+# when nothing is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  libgtkmm-3.0-dev libgtk-3-dev libsoup-3.0-dev glib-networking libwebkit2gtk-4.1-dev
+  libepoxy-dev libpulse-dev ladspa-sdk nlohmann-json3-dev libssl-dev libxml2-dev
+  libzip-dev libhunspell-dev hunspell-en-us hunspell
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils
+  pulseaudio pulseaudio-utils sox espeak-ng
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm comes with the machine's Node.js; Debian's npm package conflicts with that Node.js,
+# so it is installed only where no npm exists at all.
+if ! command -v npm >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+fi

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+build_dir=${DIRO_TEST_BUILD_DIR:-build/test}
+jobs=$(nproc)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIRO_SANITIZE=ON -DDIRO_BUILD_TESTS=ON
+cmake --build "$build_dir" -j "$jobs"
+
+# Screen tests need a display; each test program that needs one gets this server. Tests
+# never touch the user's real home.
+test_home=$(mktemp -d)
+trap 'rm -rf "$test_home"' EXIT
+export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME="$test_home/.config" \
+       XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" \
+       XDG_RUNTIME_DIR="$test_home/run" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+xvfb-run -a -s "-screen 0 1440x900x24" \
+  ctest --test-dir "$build_dir" --output-on-failure -j "$((jobs / 2 > 0 ? jobs / 2 : 1))"
