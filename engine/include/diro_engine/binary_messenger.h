@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "diro_engine/standard_codec.h"
+
+namespace diro::engine {
+
+// The two ends of the engine's messenger: the native side (runner, plug-ins) owns the
+// channels; the application calls them and receives their events.
+enum class MessengerSide { native, application };
+
+// Sends one reply to a message. It can be used from any thread and at most once; the reply
+// reaches the sender on the main loop. Destroying it without replying answers "not
+// implemented", so a sender never waits for ever.
+class MessageResponder {
+ public:
+  using Deliver = std::function<void(std::optional<Bytes>)>;
+  explicit MessageResponder(Deliver deliver);
+  ~MessageResponder();
+  MessageResponder(const MessageResponder&) = delete;
+  MessageResponder& operator=(const MessageResponder&) = delete;
+
+  void respond(std::optional<Bytes> reply);
+  bool responded() const;
+
+ private:
+  mutable std::mutex mutex_;
+  Deliver deliver_;
+};
+
+class BinaryMessenger {
+ public:
+  using Handler = std::function<void(Bytes message, std::shared_ptr<MessageResponder> responder)>;
+  // Receives the reply, or nothing when no handler answered (the engine's error for a
+  // channel without a handler).
+  using ReplyCallback = std::function<void(std::optional<Bytes> reply)>;
+
+  BinaryMessenger();
+  ~BinaryMessenger();
+  BinaryMessenger(const BinaryMessenger&) = delete;
+  BinaryMessenger& operator=(const BinaryMessenger&) = delete;
+
+  // Installs (or, with an empty handler, removes) the handler that receives messages sent
+  // to `receiver`'s side of `channel`. Main thread only.
+  void setMessageHandler(MessengerSide receiver, const std::string& channel, Handler handler);
+
+  // Delivers `message` to the other side's handler of `channel` on the main loop. Safe from
+  // any thread; `reply` (optional) runs on the main loop.
+  void send(MessengerSide sender, const std::string& channel, Bytes message, ReplyCallback reply = {});
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
+// One side's view of a messenger: what a channel is constructed with.
+class MessengerEndpoint {
+ public:
+  MessengerEndpoint(BinaryMessenger& messenger, MessengerSide side) : messenger_(&messenger), side_(side) {}
+
+  void setMessageHandler(const std::string& channel, BinaryMessenger::Handler handler) const {
+    messenger_->setMessageHandler(side_, channel, std::move(handler));
+  }
+  void send(const std::string& channel, Bytes message, BinaryMessenger::ReplyCallback reply = {}) const {
+    messenger_->send(side_, channel, std::move(message), std::move(reply));
+  }
+  MessengerSide side() const { return side_; }
+  BinaryMessenger& messenger() const { return *messenger_; }
+
+ private:
+  BinaryMessenger* messenger_;
+  MessengerSide side_;
+};
+
+}  // namespace diro::engine

@@ -1,0 +1,132 @@
+#include <chrono>
+#include <thread>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "diro_engine/method_channel.h"
+
+using namespace diro::engine;
+
+namespace {
+
+// Pumps the default main context until `done` holds or two seconds pass.
+template <typename Predicate>
+bool pumpUntil(Predicate done) {
+  const gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+struct ChannelPair {
+  BinaryMessenger messenger;
+  MethodChannel native{MessengerEndpoint(messenger, MessengerSide::native), "diro/test"};
+  MethodChannel application{MessengerEndpoint(messenger, MessengerSide::application), "diro/test"};
+};
+
+std::optional<MethodResponse> call(MethodChannel& channel, const std::string& method, EncodableValue args = {}) {
+  std::optional<MethodResponse> response;
+  channel.invokeMethod(method, args, [&](MethodResponse r) { response = std::move(r); });
+  pumpUntil([&] { return response.has_value(); });
+  return response;
+}
+
+TEST(MethodChannel, DeliversCallsAndEveryKindOfReply) {
+  ChannelPair pair;
+  pair.native.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    if (call.method == "echo") {
+      result->success(call.arguments);
+    } else if (call.method == "fail") {
+      result->error("geometry", "Bad size.", EncodableValue(3));
+    } else {
+      result->notImplemented();
+    }
+  });
+
+  auto echo = call(pair.application, "echo", EncodableValue("hi"));
+  ASSERT_TRUE(echo);
+  EXPECT_TRUE(echo->ok());
+  EXPECT_EQ(echo->value, EncodableValue("hi"));
+
+  auto failed = call(pair.application, "fail");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->code, "geometry");
+  EXPECT_EQ(failed->message, "Bad size.");
+  EXPECT_EQ(failed->details, EncodableValue(3));
+
+  auto unknown = call(pair.application, "nope");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->kind, MethodResponse::Kind::notImplemented);
+}
+
+TEST(MethodChannel, ChannelWithoutHandlerAnswersNotImplemented) {
+  ChannelPair pair;
+  auto response = call(pair.application, "anything");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->kind, MethodResponse::Kind::notImplemented);
+}
+
+TEST(MethodChannel, DroppedResultAndThrowingHandlerStillAnswer) {
+  ChannelPair pair;
+  pair.native.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult>) {
+    if (call.method == "throw") throw std::runtime_error("boom");
+  });
+  auto dropped = call(pair.application, "drop");
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->kind, MethodResponse::Kind::notImplemented);
+
+  auto thrown = call(pair.application, "throw");
+  ASSERT_TRUE(thrown);
+  EXPECT_EQ(thrown->kind, MethodResponse::Kind::error);
+  EXPECT_EQ(thrown->code, "internal");
+}
+
+TEST(MethodChannel, EventsFlowFromTheNativeSideAndRepliesFromWorkerThreadsArriveOnTheLoop) {
+  ChannelPair pair;
+  std::vector<std::string> events;
+  pair.application.setMethodCallHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    events.push_back(call.method + ":" + call.arguments.get<std::string>());
+    result->success();
+  });
+  std::thread::id replyThread;
+  pair.native.setMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult> result) {
+    std::thread([result = std::move(result), &pair] {
+      // Fire-and-forget events may be sent from any thread as well.
+      pair.native.invokeMethod("state", EncodableValue("worker"));
+      result->success(EncodableValue(1));
+    }).detach();
+  });
+  pair.native.invokeMethod("state", EncodableValue("first"));
+  std::optional<MethodResponse> response;
+  pair.application.invokeMethod("work", {}, [&](MethodResponse r) {
+    replyThread = std::this_thread::get_id();
+    response = std::move(r);
+  });
+  ASSERT_TRUE(pumpUntil([&] { return response.has_value() && events.size() == 2; }));
+  EXPECT_EQ(replyThread, std::this_thread::get_id());
+  EXPECT_EQ(events, (std::vector<std::string>{"state:first", "state:worker"}));
+}
+
+TEST(MethodChannel, MalformedCallIsAnsweredWithAnError) {
+  ChannelPair pair;
+  bool called = false;
+  pair.native.setMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult>) { called = true; });
+  std::optional<MethodResponse> response;
+  pair.messenger.send(MessengerSide::application, "diro/test", Bytes{99}, [&](std::optional<Bytes> reply) {
+    response = StandardMethodCodec::decodeEnvelope(reply);
+  });
+  ASSERT_TRUE(pumpUntil([&] { return response.has_value(); }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(response->code, "malformed-call");
+}
+
+TEST(MethodChannel, RemovedHandlerNoLongerReceives) {
+  ChannelPair pair;
+  pair.native.setMethodCallHandler([](const MethodCall&, std::unique_ptr<MethodResult> r) { r->success(); });
+  pair.native.setMethodCallHandler({});
+  auto response = call(pair.application, "x");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->kind, MethodResponse::Kind::notImplemented);
+}
+
+}  // namespace
