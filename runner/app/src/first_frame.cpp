@@ -1,0 +1,69 @@
+#include "first_frame.h"
+
+#include <epoxy/gl.h>
+
+namespace {
+
+void writeMarker() {
+  const char* path = g_getenv("DIRO_FIRST_FRAME_FILE");
+  if (!path || !*path) return;
+  GError* error = nullptr;
+  // Written whole through a temporary file and a rename, so a watcher never reads half.
+  if (!g_file_set_contents(path, "ready\n", -1, &error)) {
+    g_warning("DIRO_FIRST_FRAME marker unavailable: %s", error && error->message ? error->message : "unknown error");
+    g_clear_error(&error);
+  }
+}
+
+const char* glText(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "unknown";
+}
+
+void probeRenderer(GtkWidget* view) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(view);
+  if (!GTK_IS_WINDOW(toplevel)) {
+    g_warning("DIRO_GPU no GTK window available for renderer verification");
+    return;
+  }
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  if (!window) {
+    g_warning("DIRO_GPU no GDK window available for renderer verification");
+    return;
+  }
+  GError* error = nullptr;
+  GdkGLContext* context = gdk_window_create_gl_context(window, &error);
+  if (!context) {
+    g_warning("DIRO_GPU context unavailable: %s", error && error->message ? error->message : "unknown error");
+    g_clear_error(&error);
+    return;
+  }
+  gdk_gl_context_set_use_es(context, TRUE);
+  gdk_gl_context_set_required_version(context, 2, 0);
+  if (!gdk_gl_context_realize(context, &error)) {
+    g_warning("DIRO_GPU context realization failed: %s", error && error->message ? error->message : "unknown error");
+    g_clear_error(&error);
+    g_object_unref(context);
+    return;
+  }
+  GdkGLContext* previous = gdk_gl_context_get_current();
+  if (previous) g_object_ref(previous);
+  gdk_gl_context_make_current(context);
+  g_message("DIRO_GPU GL_VENDOR=%s; GL_RENDERER=%s; GL_VERSION=%s", glText(GL_VENDOR), glText(GL_RENDERER),
+            glText(GL_VERSION));
+  if (previous) {
+    gdk_gl_context_make_current(previous);
+    g_object_unref(previous);
+  } else {
+    gdk_gl_context_clear_current();
+  }
+  g_object_unref(context);
+}
+
+}  // namespace
+
+void diro_first_frame(GtkWidget* view) {
+  writeMarker();
+  g_message("DIRO_FIRST_FRAME ready");
+  probeRenderer(view);
+}

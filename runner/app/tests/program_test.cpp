@@ -1,0 +1,131 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A copy of the program beside a lib/ with the engine and the stand-in application.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/diro-runner-XXXXXX";
+    dir_ = g_mkdtemp(pattern);
+    fs::create_directories(dir_ / "lib");
+    fs::copy_file(RUNNER_PROGRAM, dir_ / "orvonix_os");
+    fs::permissions(dir_ / "orvonix_os", fs::perms::owner_all);
+    fs::create_symlink(ENGINE_LIBRARY, dir_ / "lib" / fs::path(ENGINE_LIBRARY).filename());
+    fs::create_symlink(FAKE_SHELL_APP, dir_ / "lib" / "libshell_app.so");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Result {
+    int status = -1;
+    std::string log;
+  };
+
+  // Runs the program until `done` sees its output or its marker, then ends it.
+  Result run(std::vector<std::string> args, std::vector<std::string> env, const fs::path& marker) {
+    std::vector<char*> argv;
+    std::string program = (dir_ / "orvonix_os").string();
+    argv.push_back(program.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gchar** envp = g_get_environ();
+    for (const auto& entry : env) {
+      const auto eq = entry.find('=');
+      envp = g_environ_setenv(envp, entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), TRUE);
+    }
+    envp = g_environ_unsetenv(envp, "DIRO_MANAGED_LEASE_FD");
+    GPid pid;
+    gint errFd = -1;
+    GError* error = nullptr;
+    const bool started = g_spawn_async_with_pipes(nullptr, argv.data(), envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                                  nullptr, &pid, nullptr, nullptr, &errFd, &error);
+    g_strfreev(envp);
+    EXPECT_TRUE(started) << (error ? error->message : "");
+    Result result;
+    if (!started) return result;
+    fcntl(errFd, F_SETFL, O_NONBLOCK);
+    const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    int status = 0;
+    bool exited = false;
+    char buffer[4096];
+    while (g_get_monotonic_time() < deadline) {
+      ssize_t n;
+      while ((n = read(errFd, buffer, sizeof buffer)) > 0) result.log.append(buffer, n);
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        exited = true;
+        break;
+      }
+      if (result.log.find("DIRO_GPU") != std::string::npos && (marker.empty() || fs::exists(marker))) break;
+      g_usleep(20000);
+    }
+    if (!exited) {
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+    }
+    ssize_t n;
+    while ((n = read(errFd, buffer, sizeof buffer)) > 0) result.log.append(buffer, n);
+    close(errFd);
+    result.status = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ProgramTest, WritesTheFirstFrameMarkerProbesTheRendererAndPassesArguments) {
+  const fs::path marker = dir_ / "ff";
+  const fs::path argumentsFile = dir_ / "arguments";
+  Result result = run({"a", "b"},
+                      {"DIRO_FIRST_FRAME_FILE=" + marker.string(), "DIRO_TEST_ARGUMENTS_FILE=" + argumentsFile.string()},
+                      marker);
+  EXPECT_EQ(readFile(marker), "ready\n");
+  EXPECT_NE(result.log.find("DIRO_FIRST_FRAME ready"), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("DIRO_GPU"), std::string::npos) << result.log;
+  EXPECT_EQ(readFile(argumentsFile), "a\nb\n");
+}
+
+TEST_F(ProgramTest, MarkerProblemsAreLoggedAndTheProgramRunsOn) {
+  Result empty = run({}, {"DIRO_FIRST_FRAME_FILE="}, {});
+  EXPECT_NE(empty.log.find("DIRO_FIRST_FRAME ready"), std::string::npos) << empty.log;
+  EXPECT_EQ(empty.log.find("marker unavailable"), std::string::npos);
+
+  Result missing = run({}, {"DIRO_FIRST_FRAME_FILE=" + (dir_ / "no" / "such" / "ff").string()}, {});
+  EXPECT_NE(missing.log.find("DIRO_FIRST_FRAME marker unavailable: "), std::string::npos) << missing.log;
+  EXPECT_NE(missing.log.find("DIRO_FIRST_FRAME ready"), std::string::npos);
+  EXPECT_NE(missing.log.find("DIRO_GPU"), std::string::npos);
+}
+
+TEST_F(ProgramTest, RefusedManagedStartExitsWith75) {
+  std::string program = (dir_ / "orvonix_os").string();
+  std::string out, err;
+  gint status = 0;
+  gchar* argv[] = {program.data(), nullptr};
+  gchar** envp = g_environ_setenv(g_get_environ(), "DIRO_MANAGED_LEASE_FD", "007", TRUE);
+  ASSERT_TRUE(g_spawn_sync(nullptr, argv, envp, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr));
+  g_strfreev(envp);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 75);
+}
+
+}  // namespace
