@@ -3,6 +3,9 @@
 # (the test command runs CTest under Xvfb) and use the screen test main from testing/.
 function(diro_add_test)
   cmake_parse_arguments(T "SCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT DIRO_BUILD_TESTS)
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_SCREEN)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} diro_testing_screen_main)
