@@ -28,11 +28,12 @@ class EncodableMap {
   const EncodableValue* find(const std::string& key) const;
   bool contains(const std::string& key) const { return find(key) != nullptr; }
 
+  using const_iterator = std::vector<Entry>::const_iterator;
   const std::vector<Entry>& entries() const { return entries_; }
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  std::size_t size() const;
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
 
   // Appends without looking for an existing key (used by the decoder, which keeps what the
   // sender wrote).
@@ -81,5 +82,11 @@ class EncodableValue : public EncodableVariant {
   // Member lookup when this is a map with a string key; nullptr otherwise.
   const EncodableValue* member(const std::string& key) const;
 };
+
+// Defined here, where EncodableValue is complete.
+inline std::size_t EncodableMap::size() const { return entries_.size(); }
+inline bool EncodableMap::empty() const { return entries_.empty(); }
+inline EncodableMap::const_iterator EncodableMap::begin() const { return entries_.begin(); }
+inline EncodableMap::const_iterator EncodableMap::end() const { return entries_.end(); }
 
 }  // namespace diro::engine
