@@ -1,0 +1,71 @@
+#include <diro/platform/json.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace diro::platform {
+namespace {
+
+const Json kReply = Json::parse(R"({
+  "name": "Ada", "empty": "", "age": 36, "huge": 18446744073709551615, "score": 2.5,
+  "admin": false, "tags": ["a", "b"], "mixed": ["a", 1], "profile": {"city": "Lyon"},
+  "nothing": null
+})");
+
+TEST(JsonTest, StrictReadersReturnTypedValues) {
+  EXPECT_EQ(requireString(kReply, "name"), "Ada");
+  EXPECT_EQ(requireInt(kReply, "age"), 36);
+  EXPECT_DOUBLE_EQ(requireNumber(kReply, "age"), 36.0);
+  EXPECT_DOUBLE_EQ(requireNumber(kReply, "score"), 2.5);
+  EXPECT_FALSE(requireBool(kReply, "admin"));
+  EXPECT_EQ(requireStringList(kReply, "tags"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(requireString(requireObjectMember(kReply, "profile"), "city"), "Lyon");
+  EXPECT_EQ(optionalString(kReply, "nothing"), std::nullopt);
+  EXPECT_EQ(optionalInt(kReply, "absent"), std::nullopt);
+  EXPECT_EQ(optionalBool(kReply, "admin"), false);
+}
+
+TEST(JsonTest, WrongOrMissingMembersRaiseFormatErrorsThatNameThem) {
+  struct Case {
+    std::function<void()> read;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { requireString(kReply, "missing"); }, "The member \"missing\" is missing."},
+      {[] { requireString(kReply, "age"); }, "The member \"age\" must be a string."},
+      {[] { requireNonEmptyString(kReply, "empty"); },
+       "The member \"empty\" must be a non-empty string."},
+      {[] { requireInt(kReply, "score"); }, "The member \"score\" must be an integer."},
+      {[] { requireInt(kReply, "huge"); }, "The member \"huge\" must be an integer in range."},
+      {[] { requireBool(kReply, "name"); }, "The member \"name\" must be true or false."},
+      {[] { requireStringList(kReply, "mixed"); },
+       "The member \"mixed\" must be a list of strings."},
+      {[] { requireObjectMember(kReply, "tags"); }, "The member \"tags\" must be an object."},
+      {[] { optionalString(kReply, "age"); }, "The member \"age\" must be a string."},
+      {[] { requireString(kReply["tags"], "x"); }, "The value must be an object."},
+      {[] { parseJson("{\"a\":", "The profile reply"); }, "The profile reply is not valid JSON."},
+      {[] { parseJsonObject("[1]", "The profile reply"); },
+       "The profile reply must be a JSON object."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      c.read();
+      ADD_FAILURE() << "expected a FormatError";
+    } catch (const FormatError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(JsonTest, OrderedJsonKeepsMemberOrderAndWorksWithTheReaders) {
+  OrderedJson value = parseOrderedJson(R"({"zeta": 1, "alpha": "x"})");
+  EXPECT_EQ(value.dump(), R"({"zeta":1,"alpha":"x"})");
+  EXPECT_EQ(requireInt(value, "zeta"), 1);
+  EXPECT_EQ(requireString(value, "alpha"), "x");
+}
+
+}  // namespace
+}  // namespace diro::platform
