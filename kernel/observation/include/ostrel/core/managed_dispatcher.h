@@ -69,6 +69,9 @@ class ManagedDispatcher {
   static bool MoreUrgent(Urgency a, Urgency b) noexcept;
 
  private:
+  // Lets tests put the revision counter at its end without 2^64 changes.
+  friend struct ManagedDispatcherTestAccess;
+
   struct Entry {
     ManagedJob job;
     std::uint32_t worker = 0;

@@ -1,0 +1,250 @@
+// Ranking, run selection, work stealing, the queue view and move application.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "dispatcher_test_support.h"
+
+namespace ostrel::core {
+namespace {
+
+using testing::Job;
+using testing::kGeneration;
+using testing::kOwner;
+using testing::Noop;
+
+struct RankJob {
+  std::string id;
+  std::uint32_t urgency;
+  std::uint64_t deadline;
+  std::uint64_t priority;
+  std::vector<std::string> dependencies;
+};
+
+struct RankCase {
+  const char* name;
+  std::vector<RankJob> jobs;
+  std::vector<std::string> order;
+};
+
+TEST(KernelDispatcherRanking, RunOrderTable) {
+  const std::vector<RankCase> cases = {
+      {"urgency inherited along a dependency",
+       {{"x", 3, 0, 0, {}}, {"y", 0, 0, 0, {"x"}}, {"z", 1, 0, 0, {}}},
+       {"x", "y", "z"}},
+      {"inherited through a chain",
+       {{"p", 3, 0, 0, {}}, {"q", 3, 0, 0, {"p"}}, {"r", 0, 0, 0, {"q"}}, {"s", 1, 0, 0, {}}},
+       {"p", "q", "r", "s"}},
+      {"a deadline beats none", {{"a", 1, 0, 0, {}}, {"b", 1, 500, 0, {}}}, {"b", "a"}},
+      {"the earlier deadline first", {{"a", 1, 500, 0, {}}, {"b", 1, 400, 0, {}}}, {"b", "a"}},
+      {"urgency before deadline", {{"a", 2, 1, 0, {}}, {"b", 1, 0, 0, {}}}, {"b", "a"}},
+      {"larger priority first", {{"a", 1, 0, 1, {}}, {"b", 1, 0, 2, {}}}, {"b", "a"}},
+      {"byte-wise smaller id", {{"job2", 1, 0, 0, {}}, {"job1", 1, 0, 0, {}}}, {"job1", "job2"}},
+      {"a prefix runs first", {{"abc", 1, 0, 0, {}}, {"ab", 1, 0, 0, {}}}, {"ab", "abc"}},
+      {"upper case sorts before lower case", {{"a", 1, 0, 0, {}}, {"B", 1, 0, 0, {}}}, {"B", "a"}},
+  };
+  for (const RankCase& c : cases) {
+    ManagedDispatcher d(kOwner, kGeneration, {0}, false, std::nullopt, {});
+    for (const RankJob& r : c.jobs) {
+      ManagedJob job = Job(r.id);
+      job.urgency = r.urgency;
+      job.deadline = r.deadline;
+      job.priority = r.priority;
+      ASSERT_TRUE(d.Register(0, job, Noop(), r.dependencies)) << c.name << " " << r.id;
+    }
+    std::vector<std::string> order;
+    while (auto outcome = d.RunNext(0)) {
+      EXPECT_EQ(outcome->state, JobState::Completed);
+      order.push_back(outcome->id);
+    }
+    EXPECT_EQ(order, c.order) << c.name;
+  }
+}
+
+TEST(KernelDispatcherRanking, ViewShowsInheritedRank) {
+  ManagedDispatcher d(kOwner, kGeneration, {0}, false, std::nullopt, {});
+  ManagedJob slow = Job("slow");
+  slow.urgency = 3;
+  ManagedJob urgent = Job("urgent");
+  urgent.deadline = 40;
+  ASSERT_TRUE(d.Register(0, slow, Noop(), {}));
+  ASSERT_TRUE(d.Register(0, urgent, Noop(), {"slow"}));
+  const DispatchView view = d.Snapshot();
+  ASSERT_EQ(view.workers.size(), 1u);
+  ASSERT_EQ(view.workers[0].jobs.size(), 1u) << "a job waiting on a dependency is not shown";
+  EXPECT_EQ(view.workers[0].jobs[0].urgency, 0u);
+  EXPECT_EQ(view.workers[0].jobs[0].deadline, 40u);
+  EXPECT_EQ(view.workers[0].owner, kOwner);
+  EXPECT_EQ(view.revision, d.Revision());
+}
+
+struct StealCase {
+  const char* name;
+  bool stealing;
+  std::set<std::uint32_t> cpus;
+  std::uint64_t move_cost;
+  bool taken;
+};
+
+TEST(KernelDispatcherRun, IdleWorkerTakesOverWork) {
+  const std::vector<StealCase> cases = {
+      {"enough work ahead", true, {0, 1}, 9, true},
+      {"stealing off", false, {0, 1}, 9, false},
+      {"job not allowed on the idle worker", true, {1}, 9, false},
+      {"work ahead equals the move cost", true, {0, 1}, 10, false},
+  };
+  for (const StealCase& c : cases) {
+    ManagedDispatcher d(kOwner, kGeneration, {0, 1}, c.stealing, std::nullopt, {});
+    // Worker 0's own job waits on a job of worker 1, so worker 0 has nothing ready.
+    ASSERT_TRUE(d.Register(1, Job("first", {1}, 10), Noop(), {}));
+    ManagedJob movable = Job("second", c.cpus, 5);
+    movable.move_cost = c.move_cost;
+    std::uint32_t seen_on = 99;
+    ASSERT_TRUE(d.Register(1, movable,
+                           [&](const WorkContext&) {
+                             for (const WorkerQueue& q : d.Snapshot().workers) {
+                               for (const ManagedJob& j : q.jobs) {
+                                 if (j.id == "second" && j.started == 1) seen_on = q.worker;
+                               }
+                             }
+                           },
+                           {}));
+    ASSERT_TRUE(d.Register(0, Job("waiting", {0}, 1), Noop(), {"first"}));
+    const auto outcome = d.RunNext(0);
+    EXPECT_EQ(outcome.has_value(), c.taken) << c.name;
+    if (outcome) {
+      EXPECT_EQ(outcome->id, "second") << c.name;
+      EXPECT_EQ(seen_on, 0u) << c.name << ": a job taken over belongs to the idle worker";
+    }
+  }
+}
+
+TEST(KernelDispatcherRun, OutcomesOfWorkFunctions) {
+  ManagedDispatcher d(kOwner, kGeneration, {0}, false, std::nullopt, {});
+  ASSERT_TRUE(d.Register(0, Job("a-throws"), [](const WorkContext&) { throw std::runtime_error("boom"); }, {}));
+  bool saw_flag = false;
+  ASSERT_TRUE(d.Register(0, Job("b-canceled"),
+                         [&](const WorkContext& context) {
+                           EXPECT_TRUE(d.CancelJob(d.Revision(), "b-canceled"));
+                           saw_flag = context.canceled->load();
+                         },
+                         {}));
+  const std::uint64_t before = d.Revision();
+  const auto failed = d.RunNext(0);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->id, "a-throws");
+  EXPECT_EQ(failed->state, JobState::Failed);
+  EXPECT_EQ(d.Revision(), before + 2) << "a run advances the revision at its start and after its release";
+  const auto canceled = d.RunNext(0);
+  ASSERT_TRUE(canceled);
+  EXPECT_EQ(canceled->state, JobState::Canceled);
+  EXPECT_TRUE(saw_flag);
+  EXPECT_FALSE(d.RunNext(0).has_value());
+  EXPECT_FALSE(d.RunNext(3).has_value()) << "not a worker";
+}
+
+TEST(KernelDispatcherRun, SnapshotOfInactiveDispatcherShowsOnlyRunningJobs) {
+  ManagedDispatcher d(kOwner, kGeneration, {0, 1}, false, std::nullopt, {});
+  std::promise<void> entered;
+  std::promise<void> release;
+  auto release_future = release.get_future().share();
+  bool flagged = false;
+  ASSERT_TRUE(d.Register(0, Job("running"),
+                         [&](const WorkContext& context) {
+                           entered.set_value();
+                           release_future.wait();
+                           flagged = context.canceled->load();
+                         },
+                         {}));
+  ASSERT_TRUE(d.Register(1, Job("queued", {1}), Noop(), {}));
+  std::optional<ManagedDispatcher::RunOutcome> outcome;
+  std::thread worker([&] { outcome = d.RunNext(0); });
+  entered.get_future().wait();
+  d.Cancel();
+  const DispatchView view = d.Snapshot();
+  ASSERT_EQ(view.workers.size(), 2u);
+  ASSERT_EQ(view.workers[0].jobs.size(), 1u);
+  EXPECT_EQ(view.workers[0].jobs[0].started, 1u);
+  EXPECT_TRUE(view.workers[1].jobs.empty());
+  EXPECT_EQ(d.Lifecycle().running, 1u);
+  release.set_value();
+  worker.join();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->state, JobState::Canceled) << "a job that returns after the cancel is canceled";
+  EXPECT_TRUE(flagged);
+}
+
+class ApplyFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(d.Register(0, Job("move-me", {0, 1}), Noop(), {}));
+    snapshot.valid = true;
+    snapshot.boot_id = "6c1e1f0a-2b3c-4d5e-8f90-a1b2c3d4e5f6";
+    snapshot.sequence = 5;
+    snapshot.generation = kGeneration;
+    snapshot.online_cpus = {0, 1, 2};
+    snapshot.allowed_cpus = {0, 1};
+    decision = MoveDecision{"move-me", kOwner, kGeneration, 0, 1, 5, kMoveReason};
+  }
+
+  ManagedDispatcher d{kOwner, kGeneration, {0, 1}, false, std::nullopt, {}};
+  ActivitySnapshot snapshot;
+  MoveDecision decision;
+};
+
+TEST_F(ApplyFixture, RefusesEveryBrokenCondition) {
+  struct Case {
+    const char* name;
+    std::function<void(MoveDecision&, ActivitySnapshot&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"invalid snapshot", [](MoveDecision&, ActivitySnapshot& s) { s.valid = false; }},
+      {"boot id breaks the identifier rule", [](MoveDecision&, ActivitySnapshot& s) { s.boot_id = "a b"; }},
+      {"empty boot id", [](MoveDecision&, ActivitySnapshot& s) { s.boot_id.clear(); }},
+      {"sequence 0", [](MoveDecision& m, ActivitySnapshot& s) { s.sequence = m.sequence = 0; }},
+      {"sequences differ", [](MoveDecision& m, ActivitySnapshot&) { m.sequence = 6; }},
+      {"other generation", [](MoveDecision&, ActivitySnapshot& s) { s.generation = 8; }},
+      {"allowed set differs from workers", [](MoveDecision&, ActivitySnapshot& s) { s.allowed_cpus = {0, 1, 2}; }},
+      {"workers not online", [](MoveDecision&, ActivitySnapshot& s) { s.online_cpus = {0}; s.allowed_cpus = {0, 1}; }},
+      {"other owner", [](MoveDecision& m, ActivitySnapshot&) { m.owner = "other"; }},
+      {"same worker", [](MoveDecision& m, ActivitySnapshot&) { m.to_worker = 0; }},
+      {"other reason", [](MoveDecision& m, ActivitySnapshot&) { m.reason = "because"; }},
+      {"unknown job", [](MoveDecision& m, ActivitySnapshot&) { m.job = "ghost"; }},
+      {"wrong source worker", [](MoveDecision& m, ActivitySnapshot&) { m.from_worker = 1; m.to_worker = 0; }},
+  };
+  for (const Case& c : cases) {
+    MoveDecision m = decision;
+    ActivitySnapshot s = snapshot;
+    c.change(m, s);
+    EXPECT_FALSE(d.Apply(m, d.Revision(), s)) << c.name;
+  }
+  EXPECT_FALSE(d.Apply(decision, d.Revision() - 1, snapshot)) << "stale view";
+  const std::uint64_t revision = d.Revision();
+  ASSERT_TRUE(d.Apply(decision, revision, snapshot));
+  EXPECT_EQ(d.Revision(), revision + 1);
+  EXPECT_EQ(d.Snapshot().workers[1].jobs.at(0).id, "move-me");
+
+  MoveDecision back = decision;
+  back.from_worker = 1;
+  back.to_worker = 0;
+  EXPECT_FALSE(d.Apply(back, d.Revision(), snapshot)) << "the sequence of the last applied move";
+  back.sequence = snapshot.sequence = 6;
+  EXPECT_TRUE(d.Apply(back, d.Revision(), snapshot));
+}
+
+TEST_F(ApplyFixture, JobMustBeQueuedReadyAndAllowedOnTheTarget) {
+  ASSERT_TRUE(d.Register(0, Job("pinned"), Noop(), {}));
+  MoveDecision pinned = decision;
+  pinned.job = "pinned";
+  EXPECT_FALSE(d.Apply(pinned, d.Revision(), snapshot));
+
+  ASSERT_TRUE(d.Register(0, Job("waits", {0, 1}), Noop(), {"pinned"}));
+  MoveDecision waits = decision;
+  waits.job = "waits";
+  EXPECT_FALSE(d.Apply(waits, d.Revision(), snapshot)) << "not ready";
+}
+
+}  // namespace
+}  // namespace ostrel::core
