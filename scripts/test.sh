@@ -12,9 +12,19 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIRO_SANITIZE=ON 
 cmake --build "$build_dir" -j "$jobs"
 
 # Screen tests need a display; each test program that needs one gets this server. Tests
-# never touch the user's real home.
-test_home=$(mktemp -d)
+# never touch the user's real home: they get a private one, whose ancestors are writable by
+# their owners only (unlike /tmp), since several parts refuse to keep files below a
+# directory that others can write.
+if [ "$(id -u)" -eq 0 ]; then
+  safe_parent=/var/lib/orvonix-tests
+else
+  safe_parent="$HOME/.cache/orvonix-tests"
+fi
+mkdir -p "$safe_parent" && chmod 700 "$safe_parent"
+test_home=$(mktemp -d -p "$safe_parent" run.XXXXXX)
 trap 'rm -rf "$test_home"' EXIT
+mkdir -p "$test_home/tmp" && chmod 700 "$test_home/tmp"
+export TMPDIR="$test_home/tmp"
 export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME="$test_home/.config" \
        XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" \
        XDG_RUNTIME_DIR="$test_home/run" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
