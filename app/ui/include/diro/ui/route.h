@@ -1,0 +1,103 @@
+#pragma once
+
+// Routes: what a Navigator holds. A page route shows a page widget in the navigator's stack; a
+// modal route (sheet, dialog) shows over the window in its overlay host. Every route completes
+// its RouteResult exactly once: with the value it is popped with, or with nothing when it is
+// removed, replaced or disposed.
+
+#include <diro/ui/route_result.h>
+#include <diro/ui/scope.h>
+
+#include <gtkmm/widget.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace diro::ui {
+
+class Navigator;
+
+struct RouteSettings {
+  std::string name;
+  std::any arguments;
+};
+
+// What a pop request does with the current route (see Navigator::maybePop).
+enum class PopDisposition {
+  pop,       // the route is popped
+  doNotPop,  // the route refuses; the request counts as handled
+  bubble,    // the route is the first one; the request is left to an enclosing navigator
+};
+
+class Route : public std::enable_shared_from_this<Route> {
+ public:
+  explicit Route(RouteSettings settings = {});
+  Route(const Route&) = delete;
+  Route& operator=(const Route&) = delete;
+  virtual ~Route();
+
+  // The route whose page or surface holds `widget`, or null.
+  static Route* maybeOf(const Gtk::Widget& widget);
+
+  const RouteSettings& settings() const { return settings_; }
+  // Page routes make up a navigator's history of pages; modal routes show over them.
+  virtual bool isPage() const = 0;
+
+  // The navigator that holds the route; null before it is pushed and after it left.
+  Navigator* navigator() const { return navigator_; }
+  bool isActive() const { return navigator_ != nullptr; }
+  bool isCurrent() const;
+  bool isFirst() const;
+  bool isDisposed() const { return disposed_; }
+
+  // Completes once; see the top of this file.
+  RouteResult popped() const { return popped_; }
+
+  // A guard asked by maybePop while this route is current; false refuses the pop.
+  void setWillPop(std::function<bool()> willPop) { willPop_ = std::move(willPop); }
+  PopDisposition popDisposition() const;
+
+  // Ends this route with `result`: a pop when it is the current route, else a removal.
+  // Throws StateError when the route is not in a navigator.
+  void close(std::any result = {});
+
+ protected:
+  // Shows the route in `navigator` (called once, by the navigator, when it is pushed).
+  virtual void install(Navigator& navigator) = 0;
+  // Takes the route off the screen and lets its widgets go (called once, when it leaves).
+  virtual void uninstall() = 0;
+  // Makes the route findable from the widgets under `root` (Route::maybeOf) until
+  // detachScope().
+  void attachScope(Gtk::Widget& root);
+  void detachScope();
+
+ private:
+  friend class Navigator;
+  RouteSettings settings_;
+  Navigator* navigator_ = nullptr;
+  bool disposed_ = false;
+  RouteResult popped_;
+  std::function<bool()> willPop_;
+  ScopeAttachment scope_;
+};
+
+// A route that shows `page` as the navigator's current page while it is the top page route.
+// The route owns the page; pass a widget that is not managed by a container.
+class PageRoute : public Route {
+ public:
+  explicit PageRoute(std::unique_ptr<Gtk::Widget> page, RouteSettings settings = {});
+  bool isPage() const override { return true; }
+  // The page; null once the route has left its navigator.
+  Gtk::Widget* page() const { return page_.get(); }
+
+ protected:
+  void install(Navigator& navigator) override;
+  void uninstall() override;
+
+ private:
+  std::unique_ptr<Gtk::Widget> page_;
+};
+
+}  // namespace diro::ui

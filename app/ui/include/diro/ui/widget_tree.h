@@ -1,0 +1,29 @@
+#pragma once
+
+// Walking up the widget tree. A widget that is shown somewhere else than where it belongs (an
+// overlay entry shown over the whole window for a navigator deep inside it) names a logical
+// parent; lookups then continue from there, so the entry sees the scopes of its navigator.
+
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <memory>
+
+namespace diro::ui {
+
+// The logical parent when one was set, else the GTK parent; null at the top.
+Gtk::Widget* parentOf(const Gtk::Widget& widget);
+
+// Makes `parent` the widget whose scopes `child` sees. Null clears it. The link does not keep
+// the parent alive.
+void setLogicalParent(Gtk::Widget& child, Gtk::Widget* parent);
+
+// The nearest widget, starting with `widget` itself, for which `test` holds; null when none.
+Gtk::Widget* findAncestor(const Gtk::Widget& widget,
+                          const std::function<bool(Gtk::Widget&)>& test);
+
+// Deletes a widget that the caller owned at a later main-loop iteration, after taking it out
+// of its parent now. Used when a route goes away from inside a handler of its own page.
+void destroyLater(std::unique_ptr<Gtk::Widget> widget);
+
+}  // namespace diro::ui

@@ -1,0 +1,151 @@
+#include <diro/ui/modal_route.h>
+
+#include <diro/ui/keys.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/overlay_host.h>
+#include <diro/ui/widget_tree.h>
+#include <diro_engine/errors.h>
+
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <algorithm>
+
+namespace diro::ui {
+
+namespace {
+constexpr int kSheetMaxWidth = 640;
+}
+
+// The barrier over the window with the route's surface on it.
+class ModalBarrier : public Gtk::EventBox {
+ public:
+  ModalBarrier(ModalRoute& route, Gtk::Widget& content, const ModalOptions& options)
+      : route_(route), placement_(options.placement), fullHeight_(options.fullHeight) {
+    get_style_context()->add_class("diro-modal-barrier");
+    auto tint = Gtk::CssProvider::create();
+    tint->load_from_data("* { background-color: " + options.barrierColor.to_string() + "; }");
+    get_style_context()->add_provider(tint, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    signal_button_press_event().connect([this](GdkEventButton* event) {
+      pressed_ = event->button == 1;
+      return true;
+    });
+    signal_button_release_event().connect([this](GdkEventButton* event) {
+      bool tapped = pressed_ && event->button == 1;
+      pressed_ = false;
+      if (tapped) route_.dismiss();
+      return true;
+    });
+
+    // The surface takes every click on it, so only clicks beside it reach the barrier.
+    surface_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    surface_.signal_button_press_event().connect([](GdkEventButton*) { return true; });
+    surface_.signal_button_release_event().connect([](GdkEventButton*) { return true; });
+    if (!options.key.empty()) setKey(surface_, options.key);
+
+    if (placement_ == ModalPlacement::bottomSheet) {
+      surface_.get_style_context()->add_class("diro-bottom-sheet");
+      surface_.set_halign(Gtk::ALIGN_CENTER);
+      surface_.set_valign(Gtk::ALIGN_END);
+      if (options.showDragHandle) {
+        handle_.get_style_context()->add_class("diro-drag-handle");
+        handle_.set_halign(Gtk::ALIGN_CENTER);
+        column_.pack_start(handle_, Gtk::PACK_SHRINK);
+      }
+      scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+      scroller_.set_propagate_natural_height(true);
+      scroller_.set_propagate_natural_width(true);
+      scroller_.add(content);
+      column_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+    } else {
+      surface_.get_style_context()->add_class("diro-dialog");
+      surface_.set_halign(Gtk::ALIGN_CENTER);
+      surface_.set_valign(Gtk::ALIGN_CENTER);
+      column_.pack_start(content, Gtk::PACK_EXPAND_WIDGET);
+    }
+    surface_.add(column_);
+    add(surface_);
+    show_all();
+  }
+
+  Gtk::Widget& surface() { return surface_; }
+
+  // Sizes a sheet from the host's size: at most 640 wide, at most 9/16 of the height unless
+  // it may take all of it.
+  void fitInto(int width, int height) {
+    if (placement_ != ModalPlacement::bottomSheet || width <= 0 || height <= 0) return;
+    int sheetWidth = std::min(width, kSheetMaxWidth);
+    if (surface_.property_width_request().get_value() != sheetWidth) surface_.set_size_request(sheetWidth, -1);
+    int maxHeight = fullHeight_ ? height : height * 9 / 16;
+    if (scroller_.get_max_content_height() != maxHeight) {
+      scroller_.set_max_content_height(maxHeight);
+    }
+  }
+
+ private:
+  ModalRoute& route_;
+  ModalPlacement placement_;
+  bool fullHeight_;
+  bool pressed_ = false;
+  Gtk::EventBox surface_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box handle_;
+  Gtk::ScrolledWindow scroller_;
+};
+
+ModalRoute::ModalRoute(std::unique_ptr<Gtk::Widget> content, ModalOptions options,
+                       RouteSettings settings)
+    : Route(std::move(settings)), content_(std::move(content)), options_(std::move(options)) {
+  if (!content_) throw ArgumentError("A modal route needs content.");
+}
+
+ModalRoute::~ModalRoute() {
+  // Normally gone with uninstall; a route never pushed still owns its widgets here.
+  hostResized_.disconnect();
+  barrier_.reset();
+  content_.reset();
+}
+
+Gtk::Widget* ModalRoute::surface() const { return barrier_ ? &barrier_->surface() : nullptr; }
+
+Gtk::Widget* ModalRoute::barrier() const { return barrier_.get(); }
+
+bool ModalRoute::dismiss() {
+  if (!options_.barrierDismissible || !isActive()) return false;
+  close();
+  return true;
+}
+
+void ModalRoute::install(Navigator& navigator) {
+  OverlayHost& host = OverlayHost::of(navigator);
+  barrier_ = std::make_unique<ModalBarrier>(*this, *content_, options_);
+  // The content sees the navigator's scopes, and the navigator itself, above it.
+  setLogicalParent(*barrier_, &navigator);
+  attachScope(*barrier_);
+  host_ = &host;
+  hostLifetime_ = host.lifetime();
+  barrier_->fitInto(host.get_allocated_width(), host.get_allocated_height());
+  ModalBarrier* barrier = barrier_.get();
+  hostResized_ = host.signal_size_allocate().connect([barrier](Gtk::Allocation& allocation) {
+    barrier->fitInto(allocation.get_width(), allocation.get_height());
+  });
+  host.addModal(*barrier_);
+  barrier_->surface().child_focus(Gtk::DIR_TAB_FORWARD);
+}
+
+void ModalRoute::uninstall() {
+  if (!barrier_) return;
+  hostResized_.disconnect();
+  detachScope();
+  if (!hostLifetime_.expired()) host_->removeModal(*barrier_);
+  host_ = nullptr;
+  // The content goes with the barrier, later: the route may close from a handler inside it.
+  std::unique_ptr<Gtk::Widget> content = std::move(content_);
+  std::unique_ptr<Gtk::Widget> barrier = std::move(barrier_);
+  destroyLater(std::move(barrier));
+  destroyLater(std::move(content));
+}
+
+}  // namespace diro::ui

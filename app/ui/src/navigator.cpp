@@ -1,0 +1,222 @@
+#include <diro/ui/navigator.h>
+
+#include <diro/ui/widget_tree.h>
+#include <diro_engine/errors.h>
+
+#include <algorithm>
+
+namespace diro::ui {
+namespace {
+
+// Counts the reports in progress; a change started during one is refused.
+class ReportingScope {
+ public:
+  explicit ReportingScope(int& depth) : depth_(depth) { ++depth_; }
+  ~ReportingScope() { --depth_; }
+  ReportingScope(const ReportingScope&) = delete;
+  ReportingScope& operator=(const ReportingScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+RoutePredicate withName(std::string name) {
+  return [name = std::move(name)](const Route& route) { return route.settings().name == name; };
+}
+
+Navigator::Navigator(Observers observers)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), observers_(std::move(observers)) {
+  for (auto& observer : observers_) {
+    if (!observer) throw ArgumentError("A navigator observer is missing.");
+    if (observer->navigator_) {
+      throw StateError("A navigator observer already belongs to another navigator.");
+    }
+  }
+  for (auto& observer : observers_) observer->navigator_ = this;
+  pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  pages_.set_hexpand(true);
+  pages_.set_vexpand(true);
+  pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
+  pages_.show();
+}
+
+Navigator::~Navigator() {
+  while (!history_.empty()) {
+    std::shared_ptr<Route> route = history_.back();
+    history_.pop_back();
+    route->popped_.tryComplete({});
+    route->uninstall();
+    markLeft(*route);
+  }
+  for (auto& observer : observers_) observer->navigator_ = nullptr;
+}
+
+Navigator* Navigator::maybeOf(const Gtk::Widget& widget) {
+  Gtk::Widget* found = findAncestor(
+      widget, [](Gtk::Widget& at) { return dynamic_cast<Navigator*>(&at) != nullptr; });
+  return static_cast<Navigator*>(found);
+}
+
+Navigator& Navigator::of(const Gtk::Widget& widget) {
+  if (Navigator* navigator = maybeOf(widget)) return *navigator;
+  throw StateError("No navigator is above this widget.");
+}
+
+Navigator& Navigator::rootOf(const Gtk::Widget& widget) {
+  Navigator* outermost = nullptr;
+  for (Navigator* at = maybeOf(widget); at; at = parentOf(*at) ? maybeOf(*parentOf(*at)) : nullptr) {
+    outermost = at;
+  }
+  if (!outermost) throw StateError("No navigator is above this widget.");
+  return *outermost;
+}
+
+template <class Report>
+void Navigator::tellObservers(Report report) {
+  ReportingScope scope(reporting_);
+  // A copy, so an observer's navigator going away mid-report cannot pull the list away.
+  Observers observers = observers_;
+  for (auto& observer : observers) report(*observer);
+}
+
+void Navigator::requireUnlocked() const {
+  if (reporting_ > 0) {
+    throw StateError("A navigator cannot change while it reports a change to its observers.");
+  }
+}
+
+RouteResult Navigator::push(std::shared_ptr<Route> route) {
+  requireUnlocked();
+  if (!route) throw ArgumentError("A route is missing.");
+  if (route->isDisposed()) throw StateError("A route that has left its navigator cannot be pushed again.");
+  if (route->navigator_) throw StateError("This route is already in a navigator.");
+  std::shared_ptr<Route> previous = currentRoute();
+  route->navigator_ = this;
+  try {
+    route->install(*this);
+  } catch (...) {
+    route->navigator_ = nullptr;
+    throw;
+  }
+  history_.push_back(route);
+  showTopPage();
+  tellObservers([&](NavigatorObserver& observer) { observer.didPush(route, previous); });
+  return route->popped();
+}
+
+void Navigator::pop(std::any result) {
+  requireUnlocked();
+  popTop(std::move(result));
+}
+
+void Navigator::popTop(std::any result) {
+  if (history_.empty()) throw StateError("There is no route to pop.");
+  std::shared_ptr<Route> route = history_.back();
+  history_.pop_back();
+  route->popped_.tryComplete(std::move(result));
+  route->uninstall();
+  showTopPage();
+  std::shared_ptr<Route> now = currentRoute();
+  tellObservers([&](NavigatorObserver& observer) { observer.didPop(route, now); });
+  markLeft(*route);
+}
+
+void Navigator::popUntil(const RoutePredicate& predicate) {
+  requireUnlocked();
+  while (!history_.empty() && !predicate(*history_.back())) popTop({});
+}
+
+void Navigator::removeRoute(const std::shared_ptr<Route>& route, std::any result) {
+  requireUnlocked();
+  auto at = std::find(history_.begin(), history_.end(), route);
+  if (!route || at == history_.end()) {
+    throw ArgumentError("The route to remove is not in this navigator.");
+  }
+  std::shared_ptr<Route> removed = route;  // the caller's pointer may live in history_
+  std::shared_ptr<Route> below = at == history_.begin() ? nullptr : *(at - 1);
+  history_.erase(at);
+  removed->popped_.tryComplete(std::move(result));
+  removed->uninstall();
+  showTopPage();
+  tellObservers([&](NavigatorObserver& observer) { observer.didRemove(removed, below); });
+  markLeft(*removed);
+}
+
+void Navigator::replace(const std::shared_ptr<Route>& oldRoute, std::shared_ptr<Route> newRoute) {
+  requireUnlocked();
+  auto at = std::find(history_.begin(), history_.end(), oldRoute);
+  if (!oldRoute || at == history_.end()) {
+    throw ArgumentError("The route to replace is not in this navigator.");
+  }
+  if (!newRoute) throw ArgumentError("A route is missing.");
+  if (newRoute->isDisposed() || newRoute->navigator_) {
+    throw StateError("The replacing route is already in a navigator or has left one.");
+  }
+  std::shared_ptr<Route> replaced = oldRoute;
+  newRoute->navigator_ = this;
+  try {
+    newRoute->install(*this);
+  } catch (...) {
+    newRoute->navigator_ = nullptr;
+    throw;
+  }
+  *at = newRoute;
+  replaced->popped_.tryComplete({});
+  replaced->uninstall();
+  showTopPage();
+  tellObservers([&](NavigatorObserver& observer) { observer.didReplace(newRoute, replaced); });
+  markLeft(*replaced);
+}
+
+bool Navigator::maybePop(std::any result) {
+  std::shared_ptr<Route> route = currentRoute();
+  if (!route) return false;
+  switch (route->popDisposition()) {
+    case PopDisposition::bubble:
+      return false;
+    case PopDisposition::doNotPop:
+      return true;
+    case PopDisposition::pop:
+      pop(std::move(result));
+      return true;
+  }
+  return false;
+}
+
+bool Navigator::canPop() const { return history_.size() > 1; }
+
+std::shared_ptr<Route> Navigator::currentRoute() const {
+  return history_.empty() ? nullptr : history_.back();
+}
+
+bool Navigator::contains(const Route& route) const {
+  return std::any_of(history_.begin(), history_.end(),
+                     [&route](const auto& held) { return held.get() == &route; });
+}
+
+void Navigator::markLeft(Route& route) {
+  route.navigator_ = nullptr;
+  route.disposed_ = true;
+}
+
+void Navigator::addPage(Gtk::Widget& page) {
+  pages_.add(page);
+  page.show();
+}
+
+void Navigator::removePage(Gtk::Widget& page) {
+  if (page.get_parent() == &pages_) pages_.remove(page);
+}
+
+void Navigator::showTopPage() {
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    if (auto* page = dynamic_cast<PageRoute*>(it->get()); page && page->page()) {
+      pages_.set_visible_child(*page->page());
+      return;
+    }
+  }
+}
+
+}  // namespace diro::ui

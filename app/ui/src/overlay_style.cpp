@@ -1,0 +1,58 @@
+#include "overlay_style.h"
+
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+namespace diro::ui {
+namespace {
+
+constexpr const char* kOverlayCss = R"css(
+.diro-bottom-sheet {
+  background-color: @theme_base_color;
+  border-radius: 28px 28px 0 0;
+}
+.diro-drag-handle {
+  background-color: alpha(@theme_fg_color, 0.4);
+  border-radius: 2px;
+  min-width: 32px;
+  min-height: 4px;
+  margin: 22px 0 6px 0;
+}
+.diro-dialog {
+  background-color: @theme_base_color;
+  border-radius: 28px;
+  margin: 40px 24px;
+}
+.diro-dialog-body {
+  padding: 24px;
+}
+.diro-dialog-title {
+  font-size: 1.5em;
+}
+.diro-snack-bar {
+  background-color: #303030;
+  color: #f2f2f2;
+  border-radius: 4px;
+  margin: 12px;
+  padding: 14px 16px;
+}
+)css";
+
+// Above the GTK theme, below what the application installs.
+constexpr guint kOverlayStylePriority = GTK_STYLE_PROVIDER_PRIORITY_THEME + 100;
+
+}  // namespace
+
+void installOverlayStyle() {
+  static bool installed = false;
+  if (installed) return;
+  auto screen = Gdk::Screen::get_default();
+  if (!screen) return;
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(kOverlayCss);
+  Gtk::StyleContext::add_provider_for_screen(screen, provider, kOverlayStylePriority);
+  installed = true;
+}
+
+}  // namespace diro::ui

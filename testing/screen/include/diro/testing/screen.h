@@ -1,0 +1,111 @@
+#pragma once
+
+// Helpers for screen tests (programs registered with diro_add_test(... SCREEN), whose main
+// starts gtkmm on the test display). A screen test builds its widget, finds children by key,
+// presses and types, pumps the main loop until what it expects is shown, and may save a PNG
+// screenshot to look at.
+//
+//   TestWindow window;                         // 360 x 720 with an overlay host
+//   window.show(page);
+//   diro::testing::press(diro::testing::find<Gtk::Button>(window, "save"));
+//   ASSERT_TRUE(diro::testing::pumpUntil([&] { return saved; }, "the page saved"));
+
+#include <diro/platform/timer.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/overlay_host.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace diro::testing {
+
+// Thrown by helpers that cannot go on (no widget with a key, a button that cannot be
+// pressed); GoogleTest reports it as the test's failure with its message.
+class ScreenTestFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The shown widget with `key` under `root`, or null.
+Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key,
+                       ui::Reach reach = ui::Reach::shown);
+
+// The shown widget with `key` under `root`, as a W. Throws ScreenTestFailure when there is
+// none or it is not a W.
+template <class W = Gtk::Widget>
+W& find(Gtk::Widget& root, std::string_view key, ui::Reach reach = ui::Reach::shown) {
+  Gtk::Widget* found = maybeFind(root, key, reach);
+  if (!found) {
+    throw ScreenTestFailure("No shown widget has the key \"" + std::string(key) + "\".");
+  }
+  auto* typed = dynamic_cast<W*>(found);
+  if (!typed) {
+    throw ScreenTestFailure("The widget with the key \"" + std::string(key) +
+                            "\" is not a " + typeid(W).name() + ".");
+  }
+  return *typed;
+}
+
+// Clicks `button` as a user would and runs what is ready on the main loop. Throws
+// ScreenTestFailure when the button is hidden or insensitive.
+void press(Gtk::Button& button);
+// press() on the button with `key` under `root`.
+void press(Gtk::Widget& root, std::string_view key);
+
+// Taps `widget`: a primary-button press and release at its centre, delivered to its own
+// window. For widgets that react to taps themselves (barriers, event boxes).
+void tap(Gtk::Widget& widget);
+
+// Types `text` into `entry` at its cursor, as keystrokes would, after giving it the focus.
+// Throws ScreenTestFailure when the entry is hidden, insensitive or not editable.
+void typeInto(Gtk::Entry& entry, std::string_view text);
+
+// Runs the main loop until `condition` holds, at most `bound` long. On time-out the test
+// fails with `what` and false is returned.
+bool pumpUntil(const std::function<bool()>& condition, std::string_view what,
+               std::chrono::milliseconds bound = std::chrono::seconds(5));
+
+// Runs every event that is ready now.
+void pump();
+
+// Waits for the next painted frame of `widget`'s window (or an idle moment when it is not on
+// screen), so what was changed is laid out and drawn.
+void pumpFrame(Gtk::Widget& widget);
+
+// Draws `widget` into a PNG file named `name`.png in $DIRO_SCREENSHOT_DIR, else in
+// "screenshots" under the working directory, and returns its path. Throws ScreenTestFailure
+// when the widget has no size or the file cannot be written.
+std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name);
+
+// A window for one test: an overlay host (with the given clock) inside a window of the given
+// size; show() puts the content in and waits until it is on screen.
+class TestWindow {
+ public:
+  explicit TestWindow(int width = 360, int height = 720,
+                      platform::Clock& clock = platform::systemClock());
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  void show(Gtk::Widget& content);
+
+  Gtk::Window& window() { return window_; }
+  ui::OverlayHost& host() { return host_; }
+  operator Gtk::Widget&() { return window_; }
+
+ private:
+  Gtk::Window window_;
+  ui::OverlayHost host_;
+};
+
+}  // namespace diro::testing

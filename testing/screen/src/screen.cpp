@@ -1,0 +1,156 @@
+#include <diro/testing/screen.h>
+
+#include <diro/platform/main_loop.h>
+#include <diro/ui/scheduling.h>
+
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+namespace diro::testing {
+namespace {
+
+// Whether a user could see `widget`: it and every ancestor are visible and not a hidden page.
+bool isShown(Gtk::Widget& widget) {
+  for (GtkWidget* at = widget.gobj(); at; at = gtk_widget_get_parent(at)) {
+    if (!gtk_widget_get_visible(at) || !gtk_widget_get_child_visible(at)) return false;
+  }
+  return true;
+}
+
+std::string describe(Gtk::Widget& widget) {
+  return "\"" + std::string(widget.get_name()) + "\"";
+}
+
+void requireUsable(Gtk::Widget& widget, const char* what) {
+  if (!isShown(widget)) {
+    throw ScreenTestFailure(std::string("The ") + what + " " + describe(widget) +
+                            " is not shown.");
+  }
+  if (!widget.is_sensitive()) {
+    throw ScreenTestFailure(std::string("The ") + what + " " + describe(widget) +
+                            " is not sensitive.");
+  }
+}
+
+void sendButtonEvent(GdkEventType type, GdkWindow* window, double x, double y) {
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.send_event = TRUE;
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.x = x;
+  event->button.y = y;
+  int rootX = 0;
+  int rootY = 0;
+  gdk_window_get_root_coords(window, static_cast<int>(x), static_cast<int>(y), &rootX, &rootY);
+  event->button.x_root = rootX;
+  event->button.y_root = rootY;
+  event->button.button = 1;
+  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+}  // namespace
+
+Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key, ui::Reach reach) {
+  return ui::findByKey(root, key, reach);
+}
+
+void press(Gtk::Button& button) {
+  requireUsable(button, "button");
+  button.clicked();
+  pump();
+}
+
+void press(Gtk::Widget& root, std::string_view key) { press(find<Gtk::Button>(root, key)); }
+
+void tap(Gtk::Widget& widget) {
+  requireUsable(widget, "widget");
+  Glib::RefPtr<Gdk::Window> window = widget.get_window();
+  if (!window) throw ScreenTestFailure("The widget " + describe(widget) + " is not realised.");
+  Gtk::Allocation allocation = widget.get_allocation();
+  double x = allocation.get_width() / 2.0;
+  double y = allocation.get_height() / 2.0;
+  if (!widget.get_has_window()) {
+    // A widget without a window of its own lies inside its parent's at its allocation.
+    x += allocation.get_x();
+    y += allocation.get_y();
+  }
+  sendButtonEvent(GDK_BUTTON_PRESS, window->gobj(), x, y);
+  sendButtonEvent(GDK_BUTTON_RELEASE, window->gobj(), x, y);
+  pump();
+}
+
+void typeInto(Gtk::Entry& entry, std::string_view text) {
+  requireUsable(entry, "entry");
+  if (!entry.get_editable()) {
+    throw ScreenTestFailure("The entry " + describe(entry) + " is not editable.");
+  }
+  entry.grab_focus();
+  int position = entry.get_position();
+  Glib::ustring typed(text.data(), text.size());
+  entry.insert_text(typed, static_cast<int>(typed.bytes()), position);
+  entry.set_position(position);
+  pump();
+}
+
+bool pumpUntil(const std::function<bool()>& condition, std::string_view what,
+               std::chrono::milliseconds bound) {
+  if (platform::pumpMainLoopUntil(condition, bound)) return true;
+  ADD_FAILURE() << "Timed out after " << bound.count() << " ms waiting for " << what << ".";
+  return false;
+}
+
+void pump() { platform::drainMainLoop(); }
+
+void pumpFrame(Gtk::Widget& widget) {
+  auto painted = std::make_shared<bool>(false);
+  ui::addPostFrameCallback(widget, [painted] { *painted = true; });
+  pumpUntil([painted] { return *painted; }, "the next frame");
+}
+
+std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name) {
+  int width = widget.get_allocated_width();
+  int height = widget.get_allocated_height();
+  if (!widget.get_realized() || width <= 1 || height <= 1) {
+    throw ScreenTestFailure("The widget " + describe(widget) +
+                            " has no size on screen to take a screenshot of.");
+  }
+  const char* configured = std::getenv("DIRO_SCREENSHOT_DIR");
+  std::filesystem::path directory = configured && *configured
+                                        ? std::filesystem::path(configured)
+                                        : std::filesystem::current_path() / "screenshots";
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  std::filesystem::path file = directory / (name + ".png");
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  auto context = Cairo::Context::create(surface);
+  gtk_widget_draw(widget.gobj(), context->cobj());
+  surface->flush();
+  if (cairo_surface_write_to_png(surface->cobj(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
+    throw ScreenTestFailure("The screenshot could not be written to " + file.string() + ".");
+  }
+  return file;
+}
+
+TestWindow::TestWindow(int width, int height, platform::Clock& clock) : host_(clock) {
+  window_.set_default_size(width, height);
+  window_.add(host_);
+}
+
+TestWindow::~TestWindow() { window_.hide(); }
+
+void TestWindow::show(Gtk::Widget& content) {
+  host_.add(content);
+  window_.show_all();
+  pumpUntil([this] { return window_.get_mapped() && host_.get_allocated_width() > 1; },
+            "the test window to be on screen");
+  pumpFrame(window_);
+}
+
+}  // namespace diro::testing
