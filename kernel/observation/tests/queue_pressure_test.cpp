@@ -54,7 +54,9 @@ TEST(KernelQueuePressure, Projections) {
     const ProjectionCase& c = cases[i];
     const auto p = QueuePressure(c.loads).Project(c.from, c.to, c.cost, c.extra);
     ASSERT_EQ(p.has_value(), c.exists) << "case " << i;
-    if (!p) continue;
+    if (!p) {
+      continue;
+    }
     EXPECT_EQ(p->score, (PressureScore{0, c.score})) << "case " << i;
     EXPECT_EQ(p->target_load, c.target_load) << "case " << i;
     EXPECT_EQ(p->max_load, c.max_load) << "case " << i;
