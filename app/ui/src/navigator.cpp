@@ -203,7 +203,9 @@ void Navigator::markLeft(Route& route) {
 
 void Navigator::addPage(Gtk::Widget& page) {
   pages_.add(page);
-  page.show();
+  // As if the page had been there when the window was shown with show_all(); widgets meant
+  // to stay hidden say so with set_no_show_all().
+  page.show_all();
 }
 
 void Navigator::removePage(Gtk::Widget& page) {

@@ -84,7 +84,8 @@ class Route : public std::enable_shared_from_this<Route> {
 };
 
 // A route that shows `page` as the navigator's current page while it is the top page route.
-// The route owns the page; pass a widget that is not managed by a container.
+// The route owns the page; pass a widget that is not managed by a container. The page is
+// shown with show_all() when pushed (children that must stay hidden use set_no_show_all).
 class PageRoute : public Route {
  public:
   explicit PageRoute(std::unique_ptr<Gtk::Widget> page, RouteSettings settings = {});

@@ -1,0 +1,278 @@
+#include <diro/ui/navigator.h>
+
+#include <diro/platform/task.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/keys.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace diro::ui {
+namespace {
+
+using diro::testing::find;
+using diro::testing::maybeFind;
+using diro::testing::press;
+using diro::testing::pump;
+using diro::testing::pumpUntil;
+
+// A page with a key, a button and a flag that tells when the page is gone.
+class Page : public Gtk::Box {
+ public:
+  Page(const std::string& key, std::shared_ptr<bool> gone = nullptr)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), gone_(std::move(gone)) {
+    setKey(*this, key);
+    setKey(button_, key + "-button");
+    pack_start(label_);
+    pack_start(button_);
+    label_.set_text(key);
+  }
+  ~Page() override {
+    if (gone_) *gone_ = true;
+  }
+  Gtk::Button& button() { return button_; }
+
+ private:
+  std::shared_ptr<bool> gone_;
+  Gtk::Label label_;
+  Gtk::Button button_{"Go"};
+};
+
+std::shared_ptr<PageRoute> pageRoute(const std::string& name,
+                                     std::shared_ptr<bool> gone = nullptr) {
+  return std::make_shared<PageRoute>(std::make_unique<Page>(name, std::move(gone)),
+                                     RouteSettings{name, {}});
+}
+
+std::string nameOf(const std::shared_ptr<Route>& route) {
+  return route ? route->settings().name : "none";
+}
+
+// Writes every report as "push b over a" and the like.
+class RecordingObserver : public NavigatorObserver {
+ public:
+  std::vector<std::string> log;
+  void didPush(const std::shared_ptr<Route>& route, const std::shared_ptr<Route>& previous) override {
+    log.push_back("push " + nameOf(route) + " over " + nameOf(previous));
+  }
+  void didPop(const std::shared_ptr<Route>& route, const std::shared_ptr<Route>& previous) override {
+    log.push_back("pop " + nameOf(route) + " to " + nameOf(previous));
+  }
+  void didRemove(const std::shared_ptr<Route>& route, const std::shared_ptr<Route>& previous) override {
+    log.push_back("remove " + nameOf(route) + " above " + nameOf(previous));
+  }
+  void didReplace(const std::shared_ptr<Route>& now, const std::shared_ptr<Route>& old) override {
+    log.push_back("replace " + nameOf(old) + " by " + nameOf(now));
+  }
+};
+
+std::vector<std::string> names(const Navigator& navigator) {
+  std::vector<std::string> out;
+  for (const auto& route : navigator.history()) out.push_back(route->settings().name);
+  return out;
+}
+
+class NavigatorTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>();
+  diro::testing::TestWindow window;
+  Navigator navigator{{observer}};
+
+  void SetUp() override { window.show(navigator); }
+
+  // Pushes routes named after `keys`, bottom first, and returns them.
+  std::vector<std::shared_ptr<PageRoute>> pushAll(const std::vector<std::string>& keys) {
+    std::vector<std::shared_ptr<PageRoute>> routes;
+    for (const auto& key : keys) {
+      routes.push_back(pageRoute(key));
+      (void)navigator.push(routes.back());
+    }
+    return routes;
+  }
+};
+
+TEST_F(NavigatorTest, ShowsOnlyTheTopPageAndDeliversThePopResultToItsPusher) {
+  auto home = pageRoute("home");
+  auto gone = std::make_shared<bool>(false);
+  auto details = pageRoute("details", gone);
+  (void)navigator.push(home);
+  RouteResult pushed = navigator.push(details);
+  EXPECT_EQ(maybeFind(window, "home"), nullptr);
+  EXPECT_NE(maybeFind(window, "home", Reach::all), nullptr) << "a covered page is kept";
+  EXPECT_NE(maybeFind(window, "details"), nullptr);
+  EXPECT_TRUE(details->isCurrent());
+  EXPECT_TRUE(home->isFirst());
+
+  auto answer = std::make_shared<std::optional<std::string>>();
+  platform::spawn([](RouteResult result, auto out) -> platform::Task<void> {
+    *out = co_await result.as<std::string>();
+  }(pushed, answer));
+
+  // The page pops itself from its own button's handler.
+  auto& button = find<Gtk::Button>(window, "details-button");
+  button.signal_clicked().connect([&button] { Navigator::of(button).pop(std::string("saved")); });
+  press(button);
+
+  ASSERT_TRUE(pumpUntil([&] { return answer->has_value(); }, "the pop result"));
+  EXPECT_EQ(**answer, "saved");
+  EXPECT_NE(maybeFind(window, "home"), nullptr);
+  EXPECT_EQ(maybeFind(window, "details", Reach::all), nullptr);
+  EXPECT_TRUE(details->isDisposed());
+  EXPECT_FALSE(details->isActive());
+  EXPECT_TRUE(pumpUntil([&] { return *gone; }, "the popped page to be destroyed"));
+  EXPECT_EQ(observer->log, (std::vector<std::string>{"push home over none",
+                                                     "push details over home",
+                                                     "pop details to home"}));
+}
+
+TEST_F(NavigatorTest, PopUntilPopsFromTheTopUntilThePredicateHolds) {
+  auto routes = pushAll({"home", "a", "b", "c"});
+  observer->log.clear();
+  navigator.popUntil(withName("a"));
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home", "a"}));
+  EXPECT_EQ(observer->log, (std::vector<std::string>{"pop c to b", "pop b to a"}));
+  for (auto& popped : {routes[2], routes[3]}) {
+    ASSERT_TRUE(popped->popped().isCompleted());
+    EXPECT_FALSE(popped->popped().value().has_value()) << "popUntil pops with nothing";
+  }
+  EXPECT_NE(maybeFind(window, "a"), nullptr);
+
+  // A predicate that never holds empties the navigator.
+  navigator.popUntil([](const Route&) { return false; });
+  EXPECT_TRUE(navigator.history().empty());
+  EXPECT_THROW(navigator.pop(), StateError);
+}
+
+TEST_F(NavigatorTest, RemoveRouteTakesOutAnyRouteAndReportsTheOneBelow) {
+  auto routes = pushAll({"home", "a", "b"});
+  observer->log.clear();
+  navigator.removeRoute(routes[1], std::string("dropped"));
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home", "b"}));
+  EXPECT_EQ(std::any_cast<std::string>(routes[1]->popped().value()), "dropped");
+  EXPECT_NE(maybeFind(window, "b"), nullptr) << "the shown page stays";
+
+  navigator.removeRoute(routes[2]);
+  EXPECT_NE(maybeFind(window, "home"), nullptr) << "removing the top shows the one below";
+  navigator.removeRoute(routes[0]);
+  EXPECT_EQ(observer->log, (std::vector<std::string>{"remove a above home", "remove b above home",
+                                                     "remove home above none"}));
+  EXPECT_THROW(navigator.removeRoute(routes[0]), ArgumentError);
+}
+
+TEST_F(NavigatorTest, ReplacePutsTheNewRouteInTheOldOnesPlace) {
+  auto routes = pushAll({"home", "a", "b"});
+  observer->log.clear();
+  auto fresh = pageRoute("fresh");
+  navigator.replace(routes[1], fresh);
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home", "fresh", "b"}));
+  EXPECT_TRUE(routes[1]->popped().isCompleted());
+  EXPECT_NE(maybeFind(window, "b"), nullptr);
+  navigator.replace(routes[2], pageRoute("top"));
+  EXPECT_NE(maybeFind(window, "top"), nullptr);
+  EXPECT_EQ(observer->log, (std::vector<std::string>{"replace a by fresh", "replace b by top"}));
+  EXPECT_THROW(navigator.replace(routes[1], pageRoute("x")), ArgumentError);
+  EXPECT_THROW(navigator.replace(fresh, fresh), StateError);
+}
+
+TEST_F(NavigatorTest, MaybePopLeavesTheFirstRouteAndHonoursARefusal) {
+  auto routes = pushAll({"home", "editor"});
+  bool allowed = false;
+  routes[1]->setWillPop([&] { return allowed; });
+  EXPECT_TRUE(navigator.maybePop()) << "a refusal counts as handled";
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home", "editor"}));
+  allowed = true;
+  EXPECT_TRUE(navigator.maybePop(7));
+  EXPECT_EQ(std::any_cast<int>(routes[1]->popped().value()), 7);
+  EXPECT_FALSE(navigator.canPop());
+  EXPECT_FALSE(navigator.maybePop()) << "the first route is left to an enclosing navigator";
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home"}));
+}
+
+TEST_F(NavigatorTest, RoutesCannotBeReused) {
+  auto routes = pushAll({"home", "a"});
+  EXPECT_THROW((void)navigator.push(routes[1]), StateError);
+  navigator.pop();
+  EXPECT_THROW((void)navigator.push(routes[1]), StateError);
+  EXPECT_THROW(routes[1]->close(), StateError);
+}
+
+TEST_F(NavigatorTest, ChangesFromInsideAReportAreRefused) {
+  class PushingObserver : public NavigatorObserver {
+   public:
+    bool refused = false;
+    void didPush(const std::shared_ptr<Route>&, const std::shared_ptr<Route>&) override {
+      try {
+        navigator()->pop();
+      } catch (const StateError&) {
+        refused = true;
+      }
+    }
+  };
+  auto pushing = std::make_shared<PushingObserver>();
+  Navigator other{{pushing}};
+  (void)other.push(pageRoute("home"));
+  EXPECT_TRUE(pushing->refused);
+  EXPECT_EQ(names(other), (std::vector<std::string>{"home"}));
+  EXPECT_THROW(Navigator({pushing}), StateError) << "an observer belongs to one navigator";
+}
+
+TEST_F(NavigatorTest, DestroyedNavigatorCompletesItsRoutesWithNothing) {
+  auto observed = std::make_shared<RecordingObserver>();
+  auto route = pageRoute("orphan");
+  {
+    Navigator shortLived{{observed}};
+    (void)shortLived.push(route);
+    observed->log.clear();
+  }
+  EXPECT_TRUE(route->popped().isCompleted());
+  EXPECT_FALSE(route->popped().value().has_value());
+  EXPECT_TRUE(observed->log.empty());
+  EXPECT_EQ(observed->navigator(), nullptr);
+  Navigator reuse{{observed}};  // free to join another navigator now
+}
+
+TEST_F(NavigatorTest, OfFindsTheNearestNavigatorAndRootOfTheOutermost) {
+  auto inner = std::make_unique<Navigator>();
+  Navigator* innerNavigator = inner.get();
+  (void)navigator.push(std::make_shared<PageRoute>(std::move(inner), RouteSettings{"shell", {}}));
+  (void)innerNavigator->push(pageRoute("leaf"));
+  Gtk::Widget& leaf = find(window, "leaf-button");
+  EXPECT_EQ(&Navigator::of(leaf), innerNavigator);
+  EXPECT_EQ(&Navigator::rootOf(leaf), &navigator);
+  EXPECT_EQ(Route::maybeOf(leaf), innerNavigator->currentRoute().get());
+  Gtk::Label loose("outside");
+  EXPECT_EQ(Navigator::maybeOf(loose), nullptr);
+  EXPECT_THROW(Navigator::of(loose), StateError);
+}
+
+// A navigator with its own pop rule, as a tab host has: its first pushed page is never
+// popped; a pop of it is recorded instead.
+class KeepingNavigator : public Navigator {
+ public:
+  std::vector<std::string> kept;
+  void pop(std::any result) override {
+    if (currentRoute() && currentRoute()->settings().name == "kept") {
+      kept.push_back(result.has_value() ? std::any_cast<std::string>(result) : "nothing");
+      return;
+    }
+    Navigator::pop(std::move(result));
+  }
+};
+
+TEST(NavigatorOverrideTest, CloseAndMaybePopGoThroughTheOverriddenPop) {
+  KeepingNavigator keeping;
+  (void)keeping.push(pageRoute("root"));
+  auto kept = pageRoute("kept");
+  (void)keeping.push(kept);
+  kept->close(std::string("by close"));
+  EXPECT_TRUE(keeping.maybePop(std::string("by back")));
+  EXPECT_EQ(keeping.kept, (std::vector<std::string>{"by close", "by back"}));
+  EXPECT_TRUE(kept->isCurrent());
+}
+
+}  // namespace
+}  // namespace diro::ui
