@@ -113,7 +113,10 @@ VerifiedUpdateProofs UpdateProofsFor(const UpdateTranscript& transcript) {
   return VerifiedUpdateProofs{transcript, true, true, true, true, true};
 }
 
-ScriptedPeerVerifier::ScriptedPeerVerifier() {
+ScriptedPeerVerifier::ScriptedPeerVerifier() { Restore(); }
+
+void ScriptedPeerVerifier::Restore() {
+  available = [] { return true; };
   begin = [this](const PeerBinding& binding, std::uint64_t sequence, std::uint64_t now) {
     return std::optional<PeerTranscript>(
         PeerTranscriptFor(binding, sequence, now, NumberedDigest(next_challenge_++)));
@@ -142,7 +145,12 @@ bool ScriptedPeerVerifier::Current(const PeerTranscript& transcript, std::uint64
   return current(transcript, now);
 }
 
-ScriptedUpdateVerifier::ScriptedUpdateVerifier() {
+ScriptedUpdateVerifier::ScriptedUpdateVerifier() { Restore(); }
+
+void ScriptedUpdateVerifier::Restore() {
+  available = [] { return true; };
+  ready = [](const UpdateTranscript&, const std::string&, std::uint64_t) { return true; };
+  current = [](const UpdateTranscript&, const std::string&, std::uint64_t) { return true; };
   begin = [this](const UpdateBinding& binding, std::uint64_t sequence, std::uint64_t now) {
     return std::optional<UpdateTranscript>(
         UpdateTranscriptFor(binding, sequence, now, NumberedDigest(next_challenge_++)));

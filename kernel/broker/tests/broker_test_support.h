@@ -40,7 +40,7 @@ VerifiedUpdateProofs UpdateProofsFor(const UpdateTranscript& transcript);
 // to answer empty, or to call back into the session or broker under test.
 class ScriptedPeerVerifier : public QualifiedPeerVerifier {
  public:
-  std::function<bool()> available = [] { return true; };
+  std::function<bool()> available;
   std::function<std::optional<PeerTranscript>(const PeerBinding&, std::uint64_t, std::uint64_t)>
       begin;
   std::function<std::optional<VerifiedPeerProofs>(const PeerTranscript&, const PeerEvidence&,
@@ -50,6 +50,8 @@ class ScriptedPeerVerifier : public QualifiedPeerVerifier {
   int begin_calls = 0;
 
   ScriptedPeerVerifier();
+  // Puts back the well-behaved answers (challenge and proof numbers keep counting).
+  void Restore();
   bool Available() const override { return available(); }
   std::optional<PeerTranscript> Begin(const PeerBinding& binding, std::uint64_t sequence,
                                       std::uint64_t now) override;
@@ -65,19 +67,18 @@ class ScriptedPeerVerifier : public QualifiedPeerVerifier {
 
 class ScriptedUpdateVerifier : public QualifiedUpdateVerifier {
  public:
-  std::function<bool()> available = [] { return true; };
+  std::function<bool()> available;
   std::function<std::optional<UpdateTranscript>(const UpdateBinding&, std::uint64_t,
                                                 std::uint64_t)>
       begin;
   std::function<std::optional<VerifiedUpdateProofs>(const UpdateTranscript&,
                                                     const EvidenceBundle&, std::uint64_t)>
       verify;
-  std::function<bool(const UpdateTranscript&, const std::string&, std::uint64_t)> ready =
-      [](const UpdateTranscript&, const std::string&, std::uint64_t) { return true; };
-  std::function<bool(const UpdateTranscript&, const std::string&, std::uint64_t)> current =
-      [](const UpdateTranscript&, const std::string&, std::uint64_t) { return true; };
+  std::function<bool(const UpdateTranscript&, const std::string&, std::uint64_t)> ready;
+  std::function<bool(const UpdateTranscript&, const std::string&, std::uint64_t)> current;
 
   ScriptedUpdateVerifier();
+  void Restore();
   bool Available() const override { return available(); }
   std::optional<UpdateTranscript> Begin(const UpdateBinding& binding, std::uint64_t sequence,
                                         std::uint64_t now) override;
