@@ -1,0 +1,15 @@
+// The test main of the runner's surface tests while no shared screen test main exists: GTK
+// must be initialised (under Xvfb) before any widget is made.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run the screen tests under Xvfb\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "diro_engine/engine_view.h"
+#include "diro_engine/method_channel.h"
+
+namespace diro::runner::testing {
+
+// Runs the main loop until `done` holds or `limit` passes; true when it held.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Runs the main loop for about `span` (lets queued work settle).
+void pumpFor(std::chrono::milliseconds span);
+
+// A shown window holding an overlay whose main child is an engine view that never starts an
+// application: the native bridges see the same tree as in the program.
+class SurfaceWindow {
+ public:
+  SurfaceWindow();
+  ~SurfaceWindow();
+  SurfaceWindow(const SurfaceWindow&) = delete;
+  SurfaceWindow& operator=(const SurfaceWindow&) = delete;
+
+  GtkWindow* window() const { return window_; }
+  GtkOverlay* overlay() const { return overlay_; }
+  engine::EngineView* view() const { return view_; }
+  // Destroys the window now (the bridges' release functions run).
+  void destroy();
+
+ private:
+  GtkWindow* window_ = nullptr;
+  GtkOverlay* overlay_ = nullptr;
+  engine::EngineView* view_ = nullptr;
+};
+
+// The application's end of one channel: sends calls and records the calls the runner makes.
+class ApplicationChannel {
+ public:
+  ApplicationChannel(engine::EngineView* view, const std::string& name);
+  ~ApplicationChannel();
+
+  // Sends the call and waits (pumping the loop) for the reply.
+  engine::MethodResponse call(const std::string& method, const engine::EncodableValue& arguments = {});
+
+  // Every call the runner made on this channel, in order.
+  const std::vector<engine::MethodCall>& received() const { return received_; }
+  void clearReceived() { received_.clear(); }
+  // Waits until a received call satisfies `match`.
+  bool waitFor(const std::function<bool(const engine::MethodCall&)>& match,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+ private:
+  engine::MethodChannel channel_;
+  // The view's widget while it lives: the channel's handler is removed only then.
+  GtkWidget* viewWidget_ = nullptr;
+  std::vector<engine::MethodCall> received_;
+};
+
+// A map argument from text keys.
+engine::EncodableValue argumentsOf(std::initializer_list<std::pair<const char*, engine::EncodableValue>> entries);
+
+// A fresh directory under the test's temporary directory, removed with its contents on
+// destruction.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void writeTextFile(const std::string& path, const std::string& content, int mode = 0644);
+
+}  // namespace diro::runner::testing
+
+namespace diro::runner::testing {
+
+// Whether the terminal output holds `word` ending a line where it is not the echo of the
+// command "echo <word>" that printed it.
+bool printedLine(const std::string& output, const std::string& word);
+
+}  // namespace diro::runner::testing

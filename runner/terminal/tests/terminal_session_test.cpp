@@ -1,0 +1,155 @@
+#include "terminal_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "surface_test_kit.h"
+
+namespace diro::terminal {
+namespace {
+
+using runner::testing::pumpFor;
+using runner::testing::pumpUntil;
+using namespace std::chrono_literals;
+
+// A session of /bin/sh that gathers every event.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() : session_("/bin/sh", [this](const TerminalEvent& event) { events_.push_back(event); }) {}
+
+  std::string output() const {
+    std::string text;
+    for (const auto& event : events_) {
+      if (event.kind == TerminalEvent::Kind::output) text += event.text;
+    }
+    return text;
+  }
+
+  bool outputContains(const std::string& needle, std::chrono::milliseconds limit = 10s) {
+    return pumpUntil([&] { return output().find(needle) != std::string::npos; }, limit);
+  }
+
+  const TerminalEvent* exited() const {
+    for (const auto& event : events_) {
+      if (event.kind == TerminalEvent::Kind::exited) return &event;
+    }
+    return nullptr;
+  }
+
+  // Writes and waits for the outcome.
+  bool send(const std::string& text) {
+    std::optional<bool> outcome;
+    session_.write(text, [&](bool written) { outcome = written; });
+    pumpUntil([&] { return outcome.has_value(); }, 30s);
+    return outcome.value_or(false);
+  }
+
+  void startShell() {
+    ASSERT_EQ(session_.start(), TerminalSession::StartResult::started);
+    ASSERT_EQ(events_.front().kind, TerminalEvent::Kind::started);
+  }
+
+  std::vector<TerminalEvent> events_;
+  TerminalSession session_;
+};
+
+TEST_F(SessionTest, RunsACommandAndReportsTheExitStatus) {
+  startShell();
+  EXPECT_EQ(session_.start(), TerminalSession::StartResult::alreadyRunning);
+  ASSERT_TRUE(send("echo hi\n"));
+  EXPECT_TRUE(pumpUntil([&] { return runner::testing::printedLine(output(), "hi"); })) << output();
+
+  ASSERT_TRUE(send("exit 3\n"));
+  ASSERT_TRUE(pumpUntil([&] { return exited() != nullptr; }));
+  EXPECT_EQ(exited()->exitCode, 3);
+  EXPECT_FALSE(session_.running());
+  EXPECT_EQ(std::count_if(events_.begin(), events_.end(),
+                          [](const auto& e) { return e.kind == TerminalEvent::Kind::started; }),
+            1);
+}
+
+TEST_F(SessionTest, AShellKilledBySignalReports128PlusTheSignal) {
+  startShell();
+  ASSERT_TRUE(send("kill -9 $$\n"));
+  ASSERT_TRUE(pumpUntil([&] { return exited() != nullptr; }));
+  EXPECT_EQ(exited()->exitCode, 137);
+}
+
+TEST_F(SessionTest, ACharacterSplitAcrossReadsArrivesWhole) {
+  startShell();
+  ASSERT_TRUE(send("printf 'split:\\342\\202'; sleep 0.3; printf '\\254\\072done\\n'\n"));
+  ASSERT_TRUE(outputContains(":done"));
+  EXPECT_NE(output().find("split:\xE2\x82\xAC:done"), std::string::npos) << output();
+  EXPECT_EQ(output().find("\xEF\xBF\xBD"), std::string::npos) << output();
+}
+
+TEST_F(SessionTest, ALargePasteIsDeliveredWhole) {
+  runner::testing::TemporaryDirectory directory;
+  const std::string target = directory.file("paste.txt");
+  startShell();
+  ASSERT_TRUE(send("stty -echo; cat > '" + target + "'; echo pasted-$((40+2))\n"));
+
+  std::string paste;
+  for (int line = 0; paste.size() < 65536; ++line) {
+    std::string text = "line " + std::to_string(line) + " " + std::string(50, 'a' + line % 26) + "\n";
+    paste += text;
+  }
+  paste.resize(65535);
+  paste += "\n";
+  ASSERT_TRUE(send(paste));
+  ASSERT_TRUE(send("\x04"));
+  ASSERT_TRUE(outputContains("pasted-42", 30s)) << output().substr(0, 200);
+
+  std::ifstream file(target, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  EXPECT_EQ(content.str().size(), paste.size());
+  EXPECT_TRUE(content.str() == paste);
+}
+
+TEST_F(SessionTest, InterruptStopsTheForegroundCommand) {
+  startShell();
+  ASSERT_TRUE(send("sleep 30; echo slept-$((1+1))\n"));
+  pumpFor(500ms);
+  session_.interrupt();
+  ASSERT_TRUE(send("echo after-$((2+3))\n"));
+  EXPECT_TRUE(outputContains("after-5", 5s)) << output();
+  EXPECT_EQ(output().find("slept-2"), std::string::npos);
+  EXPECT_TRUE(session_.running());
+}
+
+TEST_F(SessionTest, TheShellDoesNotInheritTheManagedLaunchLease) {
+  const int opened = ::open("/dev/null", O_RDONLY);
+  const int lease = ::fcntl(opened, F_DUPFD, 50);  // inheritable, like the real lease
+  ::close(opened);
+  ASSERT_GE(lease, 50);
+  ::setenv("DIRO_MANAGED_LEASE_FD", std::to_string(lease).c_str(), 1);
+  startShell();
+  ::unsetenv("DIRO_MANAGED_LEASE_FD");
+  const std::string n = std::to_string(lease);
+  ASSERT_TRUE(send("echo \"fd-$( [ -e /proc/$$/fd/" + n + " ] && echo held || echo free )\" "
+                   "\"lease-${DIRO_MANAGED_LEASE_FD-unset}\"\n"));
+  EXPECT_TRUE(outputContains("fd-free lease-unset")) << output();
+  ::close(lease);
+}
+
+TEST_F(SessionTest, ResetEndsTheShellSilentlyAndFailsWaitingInput) {
+  startShell();
+  session_.reset();
+  EXPECT_FALSE(session_.running());
+  EXPECT_FALSE(send("echo late\n"));
+  pumpFor(100ms);
+  EXPECT_EQ(exited(), nullptr);
+  // A fresh start after a reset is a new shell.
+  EXPECT_EQ(session_.start(), TerminalSession::StartResult::started);
+}
+
+}  // namespace
+}  // namespace diro::terminal
