@@ -17,7 +17,7 @@ class AlertDialogContent : public Gtk::Box {
  public:
   explicit AlertDialogContent(AlertDialog alert)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), extra_(std::move(alert.content)) {
-    get_style_context()->add_class("diro-dialog-body");
+    set_border_width(24);
     auto* texts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
     if (!alert.title.empty()) {
       auto* title = Gtk::manage(new Gtk::Label(alert.title));

@@ -52,6 +52,9 @@ class ModalBarrier : public Gtk::EventBox {
       if (options.showDragHandle) {
         handle_.get_style_context()->add_class("diro-drag-handle");
         handle_.set_halign(Gtk::ALIGN_CENTER);
+        handle_.set_size_request(32, 4);
+        handle_.set_margin_top(22);
+        handle_.set_margin_bottom(6);
         column_.pack_start(handle_, Gtk::PACK_SHRINK);
       }
       scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -63,6 +66,10 @@ class ModalBarrier : public Gtk::EventBox {
       surface_.get_style_context()->add_class("diro-dialog");
       surface_.set_halign(Gtk::ALIGN_CENTER);
       surface_.set_valign(Gtk::ALIGN_CENTER);
+      surface_.set_margin_start(24);
+      surface_.set_margin_end(24);
+      surface_.set_margin_top(40);
+      surface_.set_margin_bottom(40);
       column_.pack_start(content, Gtk::PACK_EXPAND_WIDGET);
     }
     surface_.add(column_);

@@ -19,10 +19,17 @@ std::unique_ptr<Gtk::Widget> buildSnackBar(const SnackBar& snackBar) {
   bar->get_style_context()->add_class("diro-snack-bar");
   bar->set_halign(Gtk::ALIGN_CENTER);
   bar->set_valign(Gtk::ALIGN_END);
+  bar->set_margin_start(12);
+  bar->set_margin_end(12);
+  bar->set_margin_bottom(12);
   auto* text = Gtk::manage(new Gtk::Label(snackBar.message));
   text->set_line_wrap(true);
   text->set_max_width_chars(60);
   text->set_xalign(0);
+  text->set_margin_start(16);
+  text->set_margin_end(16);
+  text->set_margin_top(14);
+  text->set_margin_bottom(14);
   bar->add(*text);
   bar->show_all();
   return bar;

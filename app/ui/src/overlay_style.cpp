@@ -15,17 +15,10 @@ constexpr const char* kOverlayCss = R"css(
 .diro-drag-handle {
   background-color: alpha(@theme_fg_color, 0.4);
   border-radius: 2px;
-  min-width: 32px;
-  min-height: 4px;
-  margin: 22px 0 6px 0;
 }
 .diro-dialog {
   background-color: @theme_base_color;
   border-radius: 28px;
-  margin: 40px 24px;
-}
-.diro-dialog-body {
-  padding: 24px;
 }
 .diro-dialog-title {
   font-size: 1.5em;
@@ -34,8 +27,6 @@ constexpr const char* kOverlayCss = R"css(
   background-color: #303030;
   color: #f2f2f2;
   border-radius: 4px;
-  margin: 12px;
-  padding: 14px 16px;
 }
 )css";
 

@@ -1,0 +1,225 @@
+#include <diro/ui/bottom_sheet.h>
+#include <diro/ui/dialog.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/overlay_host.h>
+#include <diro/ui/scope.h>
+
+#include <diro/platform/task.h>
+#include <diro/platform/timer.h>
+#include <diro/testing/screen.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace diro::ui {
+namespace {
+
+using diro::testing::find;
+using diro::testing::maybeFind;
+using diro::testing::press;
+using diro::testing::pumpFrame;
+using diro::testing::pumpUntil;
+using namespace std::chrono_literals;
+
+std::unique_ptr<Gtk::Widget> labelled(const std::string& key, const std::string& text) {
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  setKey(*box, key);
+  box->pack_start(*Gtk::manage(new Gtk::Label(text)), Gtk::PACK_SHRINK);
+  return box;
+}
+
+std::shared_ptr<PageRoute> page(const std::string& key) {
+  return std::make_shared<PageRoute>(labelled(key, "Page " + key), RouteSettings{key, {}});
+}
+
+// Keeps the value a route completed with, once the microtask has delivered it.
+struct Outcome {
+  bool arrived = false;
+  std::any value;
+};
+
+std::shared_ptr<Outcome> watch(RouteResult result) {
+  auto outcome = std::make_shared<Outcome>();
+  result.then([outcome](const std::any& value) {
+    outcome->arrived = true;
+    outcome->value = value;
+  });
+  return outcome;
+}
+
+struct Theme {
+  std::string name;
+};
+
+class OverlaysTest : public ::testing::Test {
+ protected:
+  platform::ManualClock clock;
+  diro::testing::TestWindow window{360, 720, clock};
+  Navigator navigator;
+
+  void SetUp() override {
+    (void)navigator.push(page("home"));
+    window.show(navigator);
+  }
+};
+
+TEST_F(OverlaysTest, PagesSheetDialogAndSnackBarAreFoundByKeyAndCompleteWithTheirValues) {
+  (void)navigator.push(page("first"));
+  RouteResult second = navigator.push(page("second"));
+  EXPECT_NE(maybeFind(window, "second"), nullptr);
+  navigator.pop(std::string("from second"));
+  auto secondOutcome = watch(second);
+  ASSERT_TRUE(pumpUntil([&] { return secondOutcome->arrived; }, "the second page's result"));
+  EXPECT_EQ(std::any_cast<std::string>(secondOutcome->value), "from second");
+  Gtk::Widget& first = find(window, "first");
+
+  // A bottom sheet with a row that closes it with a value.
+  auto sheetContent = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* sleepRow = Gtk::manage(new Gtk::Button("Sleep"));
+  setKey(*sleepRow, "power-menu-sleep");
+  sleepRow->signal_clicked().connect([sleepRow] { Navigator::of(*sleepRow).pop(std::string("sleep")); });
+  sheetContent->pack_start(*sleepRow, Gtk::PACK_SHRINK);
+  auto sheet = watch(showModalBottomSheet(first, std::move(sheetContent),
+                                          {.key = "power-menu", .showDragHandle = true}));
+  EXPECT_FALSE(navigator.currentRoute()->isPage());
+  EXPECT_NE(maybeFind(window, "power-menu"), nullptr);
+  EXPECT_NE(maybeFind(window, "first"), nullptr) << "the page stays shown under the sheet";
+  pumpFrame(window.window());
+  diro::testing::saveScreenshot(window.window(), "ui_overlays_sheet");
+  press(window, "power-menu-sleep");
+  ASSERT_TRUE(pumpUntil([&] { return sheet->arrived; }, "the sheet's result"));
+  EXPECT_EQ(std::any_cast<std::string>(sheet->value), "sleep");
+  EXPECT_EQ(maybeFind(window, "power-menu"), nullptr);
+
+  // A dialog whose actions complete it.
+  auto dialog = watch(showAlertDialog(
+      first,
+      AlertDialog{.title = "Restart this phone?",
+                  .message = "DIRO will close safely and the phone will start again.",
+                  .actions = {{.label = "Cancel", .value = false, .key = "dialog-cancel"},
+                              {.label = "Restart", .value = true, .key = "dialog-restart",
+                               .filled = true}}},
+      {.key = "restart-dialog"}));
+  EXPECT_NE(maybeFind(window, "restart-dialog"), nullptr);
+  pumpFrame(window.window());
+  diro::testing::saveScreenshot(window.window(), "ui_overlays_dialog");
+  press(window, "dialog-restart");
+  ASSERT_TRUE(pumpUntil([&] { return dialog->arrived; }, "the dialog's answer"));
+  EXPECT_EQ(resultAs<bool>(dialog->value), true);
+  EXPECT_EQ(maybeFind(window, "restart-dialog"), nullptr);
+
+  // A snack bar, shown for its duration on the host's clock.
+  showSnackBar(first, {.message = "Cube setting could not be saved. Try again.", .key = "cube-snack"});
+  EXPECT_NE(maybeFind(window, "cube-snack"), nullptr);
+  pumpFrame(window.window());
+  diro::testing::saveScreenshot(window.window(), "ui_overlays_snack_bar");
+  clock.advance(3999ms);
+  EXPECT_NE(maybeFind(window, "cube-snack"), nullptr);
+  clock.advance(1ms);
+  EXPECT_EQ(maybeFind(window, "cube-snack"), nullptr);
+  EXPECT_EQ(navigator.history().size(), 2u);
+}
+
+TEST_F(OverlaysTest, BarrierTapDismissesOnlyDismissibleModals) {
+  auto pinned = watch(showDialog(navigator, labelled("pinned", "Importing"),
+                                 {.key = "pinned-dialog", .barrierDismissible = false}));
+  pumpFrame(window.window());
+  diro::testing::tap(*window.host().topModal());
+  EXPECT_NE(maybeFind(window, "pinned-dialog"), nullptr);
+
+  auto sheet = watch(showModalBottomSheet(navigator, labelled("choices", "Pick one"),
+                                          {.key = "choice-sheet"}));
+  pumpFrame(window.window());
+  diro::testing::tap(*window.host().topModal());
+  ASSERT_TRUE(pumpUntil([&] { return sheet->arrived; }, "the dismissed sheet's result"));
+  EXPECT_FALSE(sheet->value.has_value()) << "a dismissed sheet completes with nothing";
+  EXPECT_EQ(maybeFind(window, "choice-sheet"), nullptr);
+  EXPECT_NE(maybeFind(window, "pinned-dialog"), nullptr);
+  EXPECT_FALSE(pinned->arrived);
+}
+
+TEST_F(OverlaysTest, TappingTheSurfaceDoesNotDismiss) {
+  auto sheet = watch(showModalBottomSheet(navigator, labelled("body", "Text"), {.key = "sheet"}));
+  pumpFrame(window.window());
+  diro::testing::tap(find(window, "sheet"));
+  diro::testing::pump();
+  EXPECT_NE(maybeFind(window, "sheet"), nullptr);
+}
+
+TEST_F(OverlaysTest, ModalContentSeesTheNavigatorAndTheScopesAboveIt) {
+  Theme theme{"linen"};
+  ScopeAttachment attached = Scope<Theme>::attach(navigator, theme);
+  auto entry = std::make_unique<Gtk::Entry>();
+  Gtk::Entry* field = entry.get();
+  setKey(*entry, "sheet-field");
+  (void)showModalBottomSheet(navigator, std::move(entry), {.key = "form"});
+  EXPECT_EQ(&Navigator::of(*field), &navigator);
+  EXPECT_EQ(Scope<Theme>::maybeOf(*field), &theme);
+  ASSERT_NE(Route::maybeOf(*field), nullptr);
+  EXPECT_EQ(Route::maybeOf(*field), navigator.currentRoute().get());
+
+  diro::testing::typeInto(find<Gtk::Entry>(window, "sheet-field"), "Grace");
+  diro::testing::typeInto(*field, " note");
+  EXPECT_EQ(field->get_text(), "Grace note");
+}
+
+TEST_F(OverlaysTest, SheetsTakeAtMostNineSixteenthsOfTheHeightUnlessScrollControlled) {
+  auto tall = [] {
+    auto content = labelled("tall", "Long list");
+    content->set_size_request(-1, 2000);
+    return content;
+  };
+  (void)showModalBottomSheet(navigator, tall(), {.key = "short-sheet"});
+  pumpFrame(window.window());
+  int hostHeight = window.host().get_allocated_height();
+  int capped = find(window, "short-sheet").get_allocated_height();
+  EXPECT_LE(capped, hostHeight * 9 / 16 + 1);
+  EXPECT_GT(capped, hostHeight / 3);
+  navigator.pop();
+
+  (void)showModalBottomSheet(navigator, tall(), {.key = "full-sheet", .isScrollControlled = true});
+  pumpFrame(window.window());
+  EXPECT_GT(find(window, "full-sheet").get_allocated_height(), hostHeight * 9 / 16 + 1);
+}
+
+TEST_F(OverlaysTest, SnackBarsQueueAndCanBeHidden) {
+  showSnackBar(navigator, {.message = "One", .duration = 1000ms, .key = "one"});
+  showSnackBar(navigator, {.message = "Two", .duration = 2000ms, .key = "two"});
+  showSnackBar(navigator, {.message = "Three", .key = "three"});
+  EXPECT_NE(maybeFind(window, "one"), nullptr);
+  EXPECT_EQ(maybeFind(window, "two"), nullptr);
+  clock.advance(1000ms);
+  EXPECT_EQ(maybeFind(window, "one"), nullptr);
+  EXPECT_NE(maybeFind(window, "two"), nullptr);
+  window.host().hideCurrentSnackBar();
+  EXPECT_NE(maybeFind(window, "three"), nullptr);
+  window.host().clearSnackBars();
+  EXPECT_EQ(window.host().currentSnackBar(), nullptr);
+  clock.advance(10000ms);
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  EXPECT_THROW(showSnackBar(navigator, {.message = "Never", .duration = 0ms}), ArgumentError);
+}
+
+TEST(OverlayWithoutHostTest, ModalNeedsAnOverlayHostAndLeavesTheNavigatorAsItWas) {
+  Navigator lone;
+  (void)lone.push(page("home"));
+  EXPECT_THROW(showDialog(lone, labelled("d", "Dialog")), StateError);
+  EXPECT_EQ(lone.history().size(), 1u);
+  EXPECT_THROW(showSnackBar(lone, {.message = "Nowhere"}), StateError);
+}
+
+TEST_F(OverlaysTest, ScreenshotIsWrittenAsPng) {
+  pumpFrame(window.window());
+  std::filesystem::path file = diro::testing::saveScreenshot(window.window(), "ui_overlays_home");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_GT(std::filesystem::file_size(file), 100u);
+}
+
+}  // namespace
+}  // namespace diro::ui
