@@ -1,0 +1,232 @@
+#pragma once
+
+// The HTTP client (libsoup 3 on the main loop): whole replies, streamed bodies, byte ranges,
+// per-request time-outs and cancellation. Production URLs are used exactly as written; tests
+// trust their own CA with setTlsDatabase() and reroute host names to a loopback server with
+// rerouteHost().
+//
+//   HttpClient& client = HttpClient::shared();
+//   HttpResponse reply = co_await client.send(HttpRequest::postJson(url, {{"data", payload}}));
+//   if (!reply.ok()) ...
+//   Json value = reply.json("The store reply");
+
+#include <diro/platform/cancellation.h>
+#include <diro/platform/gobject_ref.h>
+#include <diro/platform/json.h>
+#include <diro/platform/task.h>
+#include <diro/platform/timer.h>
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+typedef struct _SoupSession SoupSession;
+typedef struct _SoupMessage SoupMessage;
+
+namespace diro::platform {
+
+// Header fields in order; names compare without regard to case.
+class HttpHeaders {
+ public:
+  void add(std::string name, std::string value);
+  // Replaces every field of that name.
+  void set(std::string name, std::string value);
+  std::optional<std::string> get(std::string_view name) const;
+  bool contains(std::string_view name) const { return get(name).has_value(); }
+  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+// Bytes `first` to `last` (inclusive) of the body; without `last`, to the end.
+struct ByteRange {
+  std::uint64_t first = 0;
+  std::optional<std::uint64_t> last;
+};
+
+inline constexpr std::size_t kDefaultHttpBodyLimit = 64u * 1024u * 1024u;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+  std::string contentType;
+  std::optional<ByteRange> range;
+  // The bound on the whole exchange for send(); for open(), on receiving the reply head and
+  // then on each chunk read.
+  Milliseconds timeout{30000};
+  CancellationToken cancel;
+  // send() refuses a reply body larger than this.
+  std::size_t maxBodyBytes = kDefaultHttpBodyLimit;
+
+  static HttpRequest get(std::string url);
+  // A POST with `body` as "application/json".
+  static HttpRequest postJson(std::string url, const Json& body);
+  static HttpRequest postJson(std::string url, const OrderedJson& body);
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::string reason;
+  HttpHeaders headers;
+  std::string body;
+
+  bool ok() const { return status >= 200 && status <= 299; }
+  // The body as JSON; FormatError naming `what` when it is not.
+  Json json(std::string_view what = "The reply") const;
+};
+
+enum class HttpFailure {
+  timedOut,     // the time-out passed
+  connection,   // no connection, or it broke
+  tls,          // the server's certificate was not trusted
+  invalidUrl,   // not an absolute http(s)/ws(s) URL
+  tooLarge,     // the body passed maxBodyBytes
+  notRouted,    // a host the client is not allowed to reach (tests)
+  protocol,     // anything else the transport reported
+};
+
+class HttpError : public std::runtime_error {
+ public:
+  HttpError(HttpFailure failure, const std::string& message)
+      : std::runtime_error(message), failure_(failure) {}
+  HttpFailure failure() const { return failure_; }
+
+ private:
+  HttpFailure failure_;
+};
+
+namespace detail {
+class HttpExchange;
+}
+
+// A reply whose body is read chunk by chunk. Dropping it before the end abandons the rest.
+class HttpBodyStream {
+ public:
+  explicit HttpBodyStream(std::shared_ptr<detail::HttpExchange> exchange);
+  HttpBodyStream(HttpBodyStream&&) noexcept;
+  HttpBodyStream& operator=(HttpBodyStream&&) noexcept;
+  ~HttpBodyStream();
+
+  int status() const;
+  const std::string& reason() const;
+  const HttpHeaders& headers() const;
+  bool ok() const { return status() >= 200 && status() <= 299; }
+
+  // The next chunk of at most `maxBytes`, or nullopt at the end of the body.
+  Task<std::optional<std::string>> readChunk(std::size_t maxBytes = 64 * 1024);
+  // The rest of the body; HttpError (tooLarge) past `maxBytes`.
+  Task<std::string> readAll(std::size_t maxBytes = kDefaultHttpBodyLimit);
+
+ private:
+  std::shared_ptr<detail::HttpExchange> exchange_;
+};
+
+struct WebSocketMessage {
+  bool binary = false;
+  std::string data;
+};
+
+namespace detail {
+class WebSocketState;
+}
+
+// One WebSocket connection. Messages that arrive while nobody is receiving are kept in order.
+class WebSocket {
+ public:
+  explicit WebSocket(std::shared_ptr<detail::WebSocketState> state);
+  WebSocket(WebSocket&&) noexcept;
+  WebSocket& operator=(WebSocket&&) noexcept;
+  ~WebSocket();
+
+  void sendText(std::string_view text);
+  void sendBinary(std::string_view bytes);
+  // The next message, or nullopt once the connection has closed. One receiver at a time.
+  Task<std::optional<WebSocketMessage>> receive(CancellationToken cancel = {});
+  // Closes with `code` and waits (at most `timeout`) for the peer's answer.
+  Task<void> close(int code = 1000, std::string reason = {}, Milliseconds timeout = Milliseconds(5000));
+
+  bool isOpen() const;
+  // The peer's close code once closed (0 when none was given).
+  int closeCode() const;
+  std::string protocol() const;
+
+ private:
+  std::shared_ptr<detail::WebSocketState> state_;
+};
+
+struct WebSocketRequest {
+  std::string url;  // ws://, wss:// (or http(s):// for the same)
+  HttpHeaders headers;
+  std::vector<std::string> protocols;
+  std::string origin;
+  Milliseconds timeout{30000};
+  CancellationToken cancel;
+};
+
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The client the application shares.
+  static HttpClient& shared();
+
+  // The whole reply; HttpError for transport failures (a reply of any status is returned),
+  // OperationCancelled when the request's token is cancelled.
+  Task<HttpResponse> send(HttpRequest request);
+  // The reply head, with the body left to read.
+  Task<HttpBodyStream> open(HttpRequest request);
+  Task<WebSocket> connectWebSocket(WebSocketRequest request);
+
+  // The certificate authorities to trust; null returns to the system's.
+  void setTlsDatabase(GTlsDatabase* database);
+  // Connections to host:port go to targetHost:targetPort instead, while the URL, the Host
+  // header and the certificate check still use `host`. For tests.
+  void rerouteHost(const std::string& host, std::uint16_t port, const std::string& targetHost,
+                   std::uint16_t targetPort);
+  // When true, only rerouted hosts may be reached; any other is refused (notRouted). Tests
+  // use it so that nothing but loopback is ever contacted.
+  void setRefuseUnroutedHosts(bool refuse);
+  // Removes every reroute and the refusal.
+  void clearRoutes();
+  void setUserAgent(std::string userAgent);
+
+ private:
+  struct Route {
+    std::string host;
+    std::uint16_t port;
+  };
+  struct Target {
+    GObjectRef<SoupSession> session;
+    std::optional<std::string> identityHost;
+    std::uint16_t identityPort = 0;
+  };
+
+  Target targetFor(const std::string& url);
+  Task<std::shared_ptr<detail::HttpExchange>> startExchange(HttpRequest request,
+                                                            bool boundWholeExchange);
+  GObjectRef<SoupSession> makeSession(const Route* route);
+  void dropSessions();
+
+  GObjectRef<GTlsDatabase> tlsDatabase_;
+  std::string userAgent_ = "diro";
+  std::map<std::string, Route> routes_;  // "host:port" -> where to connect
+  bool refuseUnrouted_ = false;
+  GObjectRef<SoupSession> defaultSession_;
+  std::map<std::string, GObjectRef<SoupSession>> reroutedSessions_;  // "host:port" of target
+};
+
+}  // namespace diro::platform

@@ -1,0 +1,150 @@
+#include "http_exchange.h"
+
+namespace diro::platform::detail {
+namespace {
+
+struct IdentityHolder {
+  GObjectRef<GSocketConnectable> identity;
+};
+
+void setIdentity(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer data) {
+  if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CLIENT_CONNECTION(connection)) return;
+  g_tls_client_connection_set_server_identity(G_TLS_CLIENT_CONNECTION(connection),
+                                              static_cast<IdentityHolder*>(data)->identity.get());
+}
+
+void deleteIdentity(gpointer data, GClosure*) { delete static_cast<IdentityHolder*>(data); }
+
+void collectHeader(const char* name, const char* value, gpointer data) {
+  static_cast<HttpHeaders*>(data)->add(name, value);
+}
+
+}  // namespace
+
+void throwTransportError(const GError* error, bool timedOut, const std::string& url) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    if (timedOut) throw HttpError(HttpFailure::timedOut, "The request to " + url + " timed out.");
+    throw OperationCancelled();
+  }
+  const std::string detail = std::string(" (") + (error ? error->message : "unknown") + ")";
+  if (error && error->domain == G_TLS_ERROR) {
+    throw HttpError(HttpFailure::tls, "The server of " + url + " was not trusted" + detail);
+  }
+  if (error && (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR)) {
+    throw HttpError(HttpFailure::connection, "The connection for " + url + " failed" + detail);
+  }
+  throw HttpError(HttpFailure::protocol, "The request to " + url + " failed" + detail);
+}
+
+void keepServerIdentity(SoupMessage* message, const std::string& host, std::uint16_t port) {
+  auto* holder = new IdentityHolder{
+      GObjectRef<GSocketConnectable>::adopt(g_network_address_new(host.c_str(), port))};
+  g_signal_connect_data(message, "network-event", G_CALLBACK(setIdentity), holder, deleteIdentity,
+                        static_cast<GConnectFlags>(0));
+}
+
+HttpHeaders copyHeaders(SoupMessageHeaders* headers) {
+  HttpHeaders copy;
+  if (headers) soup_message_headers_foreach(headers, collectHeader, &copy);
+  return copy;
+}
+
+HttpExchange::HttpExchange(GObjectRef<SoupSession> session, GObjectRef<SoupMessage> message,
+                           std::string url, Milliseconds timeout, CancellationToken cancel,
+                           bool boundWholeExchange)
+    : session_(std::move(session)),
+      message_(std::move(message)),
+      cancellable_(GObjectRef<GCancellable>::adopt(g_cancellable_new())),
+      url_(std::move(url)),
+      timeout_(timeout),
+      boundWholeExchange_(boundWholeExchange) {
+  cancel.throwIfCancelled();
+  GCancellable* own = cancellable_.get();
+  // g_cancellable_cancel is safe from any thread.
+  userCancel_ = cancel.onCancel([own] { g_cancellable_cancel(own); });
+}
+
+HttpExchange::~HttpExchange() {
+  userCancel_.reset();
+  wholeDeadline_.cancel();
+  // An unfinished body is abandoned: cancelling first keeps the stream's close from waiting
+  // for the rest of it.
+  if (!finished_) g_cancellable_cancel(cancellable_.get());
+}
+
+TimerHandle HttpExchange::armTimeout() {
+  if (boundWholeExchange_) {
+    if (!wholeDeadline_.active() && !*timedOut_) wholeDeadline_ = startTimeout();
+    return TimerHandle();
+  }
+  return startTimeout();
+}
+
+TimerHandle HttpExchange::startTimeout() {
+  std::shared_ptr<bool> timedOut = timedOut_;
+  GCancellable* own = cancellable_.get();
+  return startMainLoopTimer(timeout_, [timedOut, own] {
+    *timedOut = true;
+    g_cancellable_cancel(own);
+  });
+}
+
+Task<void> HttpExchange::start() {
+  if (g_cancellable_is_cancelled(cancellable_.get())) throw OperationCancelled();
+  TimerHandle deadline = armTimeout();
+  SoupSession* session = session_.get();
+  SoupMessage* message = message_.get();
+  GCancellable* cancellable = cancellable_.get();
+  AsyncResultAwaiter sending([session, message, cancellable](GAsyncReadyCallback done,
+                                                            gpointer data) {
+    soup_session_send_async(session, message, G_PRIORITY_DEFAULT, cancellable, done, data);
+  });
+  GAsyncResult* result = co_await sending;
+  deadline.cancel();
+  GErrorHolder error;
+  body_ = GObjectRef<GInputStream>::adopt(soup_session_send_finish(session, result, error.out()));
+  if (!body_) {
+    finished_ = true;
+    throwTransportError(error.get(), *timedOut_, url_);
+  }
+  status_ = static_cast<int>(soup_message_get_status(message));
+  const char* reason = soup_message_get_reason_phrase(message);
+  reason_ = reason ? reason : "";
+  headers_ = copyHeaders(soup_message_get_response_headers(message));
+}
+
+Task<std::optional<std::string>> HttpExchange::read(std::size_t maxBytes) {
+  if (finished_ || !body_) co_return std::nullopt;
+  if (g_cancellable_is_cancelled(cancellable_.get())) {
+    finished_ = true;
+    if (*timedOut_) throw HttpError(HttpFailure::timedOut, "The request to " + url_ + " timed out.");
+    throw OperationCancelled();
+  }
+  TimerHandle deadline = armTimeout();
+  GInputStream* body = body_.get();
+  GCancellable* cancellable = cancellable_.get();
+  AsyncResultAwaiter reading([body, maxBytes, cancellable](GAsyncReadyCallback done,
+                                                          gpointer data) {
+    g_input_stream_read_bytes_async(body, maxBytes, G_PRIORITY_DEFAULT, cancellable, done, data);
+  });
+  GAsyncResult* result = co_await reading;
+  deadline.cancel();
+  GErrorHolder error;
+  GBytes* bytes = g_input_stream_read_bytes_finish(body, result, error.out());
+  if (!bytes) {
+    finished_ = true;
+    throwTransportError(error.get(), *timedOut_, url_);
+  }
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string chunk(data ? data : "", size);
+  g_bytes_unref(bytes);
+  if (size == 0) {
+    finished_ = true;
+    wholeDeadline_.cancel();
+    co_return std::nullopt;
+  }
+  co_return chunk;
+}
+
+}  // namespace diro::platform::detail

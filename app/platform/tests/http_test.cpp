@@ -1,0 +1,316 @@
+#include <diro/platform/http.h>
+
+#include <diro/testing/loopback_https_server.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace diro::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using diro::testing::LoopbackHttpsServer;
+using diro::testing::RecordedRequest;
+using diro::testing::ScriptedResponse;
+
+constexpr const char* kHost = "functions.example.test";
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpClientTest() { server_.configure(client_); }
+
+  HttpResponse send(HttpRequest request) {
+    return runUntilComplete(client_.send(std::move(request)), 10000ms);
+  }
+  std::string url(const std::string& path) const { return server_.url(kHost, path); }
+
+  LoopbackHttpsServer server_{{kHost, "storage.example.test"}};
+  HttpClient client_;
+};
+
+TEST_F(HttpClientTest, JsonPostReachesTheRoutedHostAndTheReplyReadsBack) {
+  server_.route("/callable", [](const RecordedRequest& request) {
+    Json body = request.json();
+    return ScriptedResponse::json({{"result", {{"echo", body["data"]}, {"ok", true}}}});
+  });
+  HttpRequest request = HttpRequest::postJson(url("/callable"), Json{{"data", {{"n", 7}}}});
+  request.headers.set("Authorization", "Bearer token-1");
+  HttpResponse reply = send(request);
+
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.ok());
+  EXPECT_EQ(reply.headers.get("content-type"), "application/json");
+  EXPECT_EQ(reply.json()["result"]["echo"]["n"], 7);
+  ASSERT_EQ(server_.requests().size(), 1u);
+  const RecordedRequest& seen = server_.requests()[0];
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.host, kHost) << "the URL's host is kept although the connection is rerouted";
+  EXPECT_EQ(seen.headers.get("Authorization"), "Bearer token-1");
+  EXPECT_EQ(seen.headers.get("Content-Type"), "application/json");
+  EXPECT_EQ(seen.json(), (Json{{"data", {{"n", 7}}}}));
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAReplyNotAnException) {
+  HttpResponse reply = send(HttpRequest::get(url("/missing?x=1")));
+  EXPECT_EQ(reply.status, 404);
+  EXPECT_FALSE(reply.ok());
+  EXPECT_EQ(server_.requests().at(0).query, "x=1");
+  EXPECT_THROW(reply.json("The missing reply"), FormatError);
+}
+
+TEST_F(HttpClientTest, StreamedBodyArrivesChunkByChunk) {
+  ScriptedResponse streamed;
+  streamed.chunks = {"alpha,", "beta,", "gamma"};
+  streamed.chunkDelay = 30ms;
+  server_.route("/stream", streamed);
+  auto read = [this]() -> Task<std::vector<std::string>> {
+    HttpBodyStream stream = co_await client_.open(HttpRequest::get(url("/stream")));
+    EXPECT_EQ(stream.status(), 200);
+    std::vector<std::string> chunks;
+    while (auto chunk = co_await stream.readChunk(1024)) chunks.push_back(*chunk);
+    co_return chunks;
+  };
+  std::vector<std::string> chunks = runUntilComplete(read(), 10000ms);
+  std::string joined;
+  for (const auto& chunk : chunks) joined += chunk;
+  EXPECT_EQ(joined, "alpha,beta,gamma");
+  EXPECT_GE(chunks.size(), 2u) << "the body was handed over before it was complete";
+}
+
+TEST_F(HttpClientTest, ByteRangesAskForAndReceiveTheirSlice) {
+  const std::string content = "0123456789abcdefghij";
+  server_.route("/file", [&](const RecordedRequest& request) {
+    return ScriptedResponse::rangedFile(request, content);
+  });
+  struct Case {
+    ByteRange range;
+    const char* header;
+    const char* body;
+    const char* contentRange;
+  };
+  const Case cases[] = {
+      {{5, 9}, "bytes=5-9", "56789", "bytes 5-9/20"},
+      {{15, std::nullopt}, "bytes=15-", "fghij", "bytes 15-19/20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    HttpRequest request = HttpRequest::get(url("/file"));
+    request.range = c.range;
+    HttpResponse reply = send(request);
+    EXPECT_EQ(reply.status, 206);
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_EQ(reply.headers.get("Content-Range"), c.contentRange);
+    EXPECT_EQ(server_.requests().back().headers.get("Range"), c.header);
+  }
+}
+
+TEST_F(HttpClientTest, SlowReplyTimesOut) {
+  ScriptedResponse slow = ScriptedResponse::text("late");
+  slow.delay = 3000ms;
+  server_.route("/slow", slow);
+  HttpRequest request = HttpRequest::get(url("/slow"));
+  request.timeout = 150ms;
+  try {
+    send(request);
+    FAIL() << "expected a time-out";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::timedOut) << error.what();
+  }
+}
+
+TEST_F(HttpClientTest, StalledStreamTimesOutBetweenChunks) {
+  ScriptedResponse stalled;
+  stalled.chunks = {"first", "second"};
+  stalled.chunkDelay = 3000ms;
+  server_.route("/stalled", stalled);
+  auto read = [this]() -> Task<std::string> {
+    HttpRequest request = HttpRequest::get(url("/stalled"));
+    request.timeout = 300ms;
+    HttpBodyStream stream = co_await client_.open(request);
+    std::optional<std::string> first = co_await stream.readChunk();
+    EXPECT_EQ(first, "first");
+    co_return co_await stream.readAll();
+  };
+  try {
+    runUntilComplete(read(), 10000ms);
+    FAIL() << "expected a time-out";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::timedOut) << error.what();
+  }
+}
+
+TEST_F(HttpClientTest, CancellationStopsTheRequest) {
+  ScriptedResponse slow = ScriptedResponse::text("late");
+  slow.delay = 3000ms;
+  server_.route("/slow", slow);
+  CancellationSource source;
+  HttpRequest request = HttpRequest::get(url("/slow"));
+  request.cancel = source.token();
+  TimerHandle cancelSoon = startMainLoopTimer(50ms, [&source] { source.cancel(); });
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(send(request), OperationCancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+
+  const std::size_t asked = server_.requests().size();
+  EXPECT_THROW(send(request), OperationCancelled) << "a cancelled token sends nothing";
+  EXPECT_EQ(server_.requests().size(), asked);
+}
+
+TEST_F(HttpClientTest, DroppedConnectionIsAConnectionFailure) {
+  ScriptedResponse dropped;
+  dropped.dropConnection = true;
+  server_.route("/drop", dropped);
+  ScriptedResponse cut;
+  cut.chunks = {"partial"};
+  cut.dropAfterChunks = true;
+  server_.route("/cut", cut);
+  for (const char* path : {"/drop", "/cut"}) {
+    SCOPED_TRACE(path);
+    try {
+      send(HttpRequest::get(url(path)));
+      ADD_FAILURE() << "expected a failure";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.failure(), HttpFailure::connection) << error.what();
+    }
+  }
+  server_.route("/after", ScriptedResponse::text("fine"));
+  EXPECT_EQ(send(HttpRequest::get(url("/after"))).body, "fine") << "the client recovers";
+}
+
+TEST_F(HttpClientTest, ReplyBodyOverTheLimitIsRefused) {
+  server_.route("/big", ScriptedResponse::text(std::string(1000, 'x')));
+  HttpRequest request = HttpRequest::get(url("/big"));
+  request.maxBodyBytes = 100;
+  try {
+    send(request);
+    FAIL() << "expected a refusal";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::tooLarge);
+  }
+}
+
+TEST_F(HttpClientTest, AbandonedStreamDoesNotBlockTheNextRequest) {
+  ScriptedResponse endless;
+  endless.chunks = std::vector<std::string>(50, std::string(1000, 'z'));
+  endless.chunkDelay = 100ms;
+  server_.route("/endless", endless);
+  server_.route("/next", ScriptedResponse::text("next"));
+  auto readOneThenDrop = [this]() -> Task<std::string> {
+    {
+      HttpBodyStream stream = co_await client_.open(HttpRequest::get(url("/endless")));
+      co_await stream.readChunk();
+    }
+    HttpResponse next = co_await client_.send(HttpRequest::get(url("/next")));
+    co_return next.body;
+  };
+  EXPECT_EQ(runUntilComplete(readOneThenDrop(), 5000ms), "next");
+}
+
+TEST_F(HttpClientTest, OnlyRoutedHostsAndValidUrlsAreAccepted) {
+  struct Case {
+    const char* url;
+    HttpFailure failure;
+  };
+  const Case cases[] = {
+      {"https://elsewhere.example.com/x", HttpFailure::notRouted},
+      {"https://functions.example.test:8443/x", HttpFailure::notRouted},
+      {"not a url", HttpFailure::invalidUrl},
+      {"ftp://functions.example.test/x", HttpFailure::invalidUrl},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    try {
+      send(HttpRequest::get(c.url));
+      ADD_FAILURE() << "expected a refusal";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.failure(), c.failure) << error.what();
+    }
+  }
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST(HttpTlsTest, ReroutedConnectionChecksTheCertificateOfTheUrlsHost) {
+  // This certificate names only the production host, not 127.0.0.1: the request succeeds
+  // only if the rerouted connection verifies the URL's host name.
+  LoopbackHttpsServer server({"api.example.test"}, /*certificateIncludesLoopback=*/false);
+  server.route("/ping", ScriptedResponse::text("pong"));
+  HttpClient client;
+  server.configure(client);
+  EXPECT_EQ(runUntilComplete(client.send(HttpRequest::get(server.url("api.example.test", "/ping"))))
+                .body,
+            "pong");
+
+  // A host the certificate does not name is refused, although it is routed to the server.
+  client.rerouteHost("other.example.test", 443, "127.0.0.1", server.port());
+  try {
+    runUntilComplete(client.send(HttpRequest::get("https://other.example.test/ping")));
+    ADD_FAILURE() << "expected a TLS failure";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::tls) << error.what();
+  }
+}
+
+TEST(HttpTlsTest, ServerSignedByAnUntrustedAuthorityIsRefused) {
+  LoopbackHttpsServer server({"api.example.test"});
+  HttpClient client;
+  client.rerouteHost("api.example.test", 443, "127.0.0.1", server.port());
+  client.setRefuseUnroutedHosts(true);
+  // Another CA than the server's.
+  diro::testing::TestCertificateAuthority stranger({"api.example.test"});
+  client.setTlsDatabase(stranger.database());
+  try {
+    runUntilComplete(client.send(HttpRequest::get(server.url("api.example.test", "/ping"))));
+    FAIL() << "expected a TLS failure";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::tls) << error.what();
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, WebSocketEchoesTextAndBinaryAndCloses) {
+  server_.webSocketEcho("/socket");
+  auto talk = [this]() -> Task<std::vector<WebSocketMessage>> {
+    WebSocketRequest request;
+    request.url = "wss://functions.example.test/socket";
+    WebSocket socket = co_await client_.connectWebSocket(request);
+    EXPECT_TRUE(socket.isOpen());
+    socket.sendText("hello");
+    socket.sendBinary(std::string("\x00\x01\x02", 3));
+    std::vector<WebSocketMessage> received;
+    for (int i = 0; i < 2; ++i) {
+      std::optional<WebSocketMessage> message = co_await socket.receive();
+      if (message) received.push_back(*message);
+    }
+    co_await socket.close(1000, "done");
+    EXPECT_FALSE(socket.isOpen());
+    std::optional<WebSocketMessage> after = co_await socket.receive();
+    EXPECT_FALSE(after.has_value()) << "a closed socket receives nothing";
+    co_return received;
+  };
+  std::vector<WebSocketMessage> received = runUntilComplete(talk(), 10000ms);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_FALSE(received[0].binary);
+  EXPECT_EQ(received[0].data, "hello");
+  EXPECT_TRUE(received[1].binary);
+  EXPECT_EQ(received[1].data, std::string("\x00\x01\x02", 3));
+  ASSERT_FALSE(server_.requestsTo("/socket").empty());
+  EXPECT_EQ(server_.requestsTo("/socket")[0].host, kHost);
+}
+
+TEST_F(HttpClientTest, WebSocketReceiveCanBeCancelled) {
+  server_.webSocketEcho("/socket");
+  auto wait = [this]() -> Task<void> {
+    WebSocketRequest request;
+    request.url = "wss://functions.example.test/socket";
+    WebSocket socket = co_await client_.connectWebSocket(request);
+    CancellationSource source;
+    TimerHandle cancelSoon = startMainLoopTimer(50ms, [&source] { source.cancel(); });
+    co_await socket.receive(source.token());
+  };
+  EXPECT_THROW(runUntilComplete(wait(), 5000ms), OperationCancelled);
+}
+
+}  // namespace
+}  // namespace diro::platform

@@ -1,0 +1,104 @@
+#pragma once
+
+// A loopback HTTPS server for tests (SoupServer on 127.0.0.1, a free port). Each test scripts
+// the replies of its routes and reads back what was asked. configure(client) makes a platform
+// HttpClient trust the test CA and send the production host names here, and nowhere else.
+//
+//   LoopbackHttpsServer server({"functions.example.test"});
+//   server.route("/listDiroStore", ScriptedResponse::json({{"result", {}}}));
+//   server.configure(client);
+//   co_await client.send(HttpRequest::postJson("https://functions.example.test/listDiroStore", body));
+//   EXPECT_EQ(server.requests().at(0).body, ...);
+
+#include <diro/platform/http.h>
+#include <diro/testing/test_certificate_authority.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _SoupServer SoupServer;
+
+namespace diro::testing {
+
+using diro::platform::HttpHeaders;
+using diro::platform::Json;
+using std::chrono::milliseconds;
+
+struct RecordedRequest {
+  std::string method;
+  std::string host;   // the Host header
+  std::string path;
+  std::string query;  // without the "?"
+  HttpHeaders headers;
+  std::string body;
+
+  Json json() const;
+};
+
+struct ScriptedResponse {
+  int status = 200;
+  HttpHeaders headers;
+  std::string body;
+  // When not empty, the body is sent in these chunks (chunked encoding), `chunkDelay` apart.
+  std::vector<std::string> chunks;
+  milliseconds chunkDelay{0};
+  // Waits this long before answering.
+  milliseconds delay{0};
+  // Closes the connection instead of answering (after `delay`).
+  bool dropConnection = false;
+  // Closes the connection after sending the chunks, without ending the body.
+  bool dropAfterChunks = false;
+
+  static ScriptedResponse json(const Json& body, int status = 200);
+  static ScriptedResponse text(std::string body, int status = 200,
+                               std::string contentType = "text/plain");
+  // `content` as a file that honours a "Range: bytes=a-b" request (206 with Content-Range).
+  static ScriptedResponse rangedFile(const RecordedRequest& request, const std::string& content);
+};
+
+using RouteHandler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+class LoopbackHttpsServer {
+ public:
+  explicit LoopbackHttpsServer(std::vector<std::string> hostNames = {"api.example.test"},
+                               bool certificateIncludesLoopback = true);
+  ~LoopbackHttpsServer();
+  LoopbackHttpsServer(const LoopbackHttpsServer&) = delete;
+  LoopbackHttpsServer& operator=(const LoopbackHttpsServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  const TestCertificateAuthority& authority() const { return authority_; }
+  // "https://<host><path>" for a production host name.
+  std::string url(const std::string& host, const std::string& path) const;
+
+  // Answers requests to exactly `path` (or, when it ends in "/*", every path below it).
+  // Unknown paths get 404.
+  void route(const std::string& path, RouteHandler handler);
+  void route(const std::string& path, ScriptedResponse response);
+  // Echoes every WebSocket message at `path` back to its sender.
+  void webSocketEcho(const std::string& path);
+
+  const std::vector<RecordedRequest>& requests() const { return requests_; }
+  std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+
+  // Makes `client` trust the test CA, send the host names (port 443) here and refuse every
+  // other host.
+  void configure(diro::platform::HttpClient& client) const;
+
+  class Impl;
+
+ private:
+  TestCertificateAuthority authority_;
+  std::unique_ptr<Impl> impl_;
+  std::uint16_t port_ = 0;
+  std::vector<RecordedRequest> requests_;
+  std::map<std::string, RouteHandler> routes_;
+};
+
+}  // namespace diro::testing

@@ -1,0 +1,229 @@
+#include <diro/testing/loopback_https_server.h>
+
+#include <diro/platform/timer.h>
+
+#include <libsoup/soup.h>
+
+#include <stdexcept>
+
+namespace diro::testing {
+
+using diro::platform::GObjectRef;
+using diro::platform::TimerHandle;
+
+class LoopbackHttpsServer::Impl {
+ public:
+  explicit Impl(LoopbackHttpsServer& owner) : owner_(owner) {}
+
+  ~Impl() {
+    timers_.clear();
+    for (auto& socket : webSockets_) {
+      g_signal_handlers_disconnect_by_data(socket.get(), this);
+      if (soup_websocket_connection_get_state(socket.get()) == SOUP_WEBSOCKET_STATE_OPEN) {
+        soup_websocket_connection_close(socket.get(), SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+      }
+    }
+    webSockets_.clear();
+    if (server_) soup_server_disconnect(server_.get());
+  }
+
+  void start(GTlsCertificate* certificate) {
+    server_ = GObjectRef<SoupServer>::adopt(
+        soup_server_new("tls-certificate", certificate, nullptr));
+    soup_server_add_handler(server_.get(), nullptr, &Impl::handle, this, nullptr);
+    GError* error = nullptr;
+    if (!soup_server_listen_local(server_.get(), 0,
+                                  static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS |
+                                                                       SOUP_SERVER_LISTEN_IPV4_ONLY),
+                                  &error)) {
+      std::string message = error ? error->message : "unknown";
+      g_clear_error(&error);
+      throw std::runtime_error("loopback server: " + message);
+    }
+    GSList* uris = soup_server_get_uris(server_.get());
+    if (uris) port_ = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+
+  void addWebSocketEcho(const std::string& path) {
+    soup_server_add_websocket_handler(server_.get(), path.c_str(), nullptr, nullptr,
+                                      &Impl::acceptWebSocket, this, nullptr);
+  }
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  static RecordedRequest record(SoupServerMessage* message) {
+    RecordedRequest request;
+    request.method = soup_server_message_get_method(message);
+    GUri* uri = soup_server_message_get_uri(message);
+    request.path = g_uri_get_path(uri) ? g_uri_get_path(uri) : "";
+    request.query = g_uri_get_query(uri) ? g_uri_get_query(uri) : "";
+    soup_message_headers_foreach(
+        soup_server_message_get_request_headers(message),
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<HttpHeaders*>(data)->add(name, value);
+        },
+        &request.headers);
+    request.host = request.headers.get("Host").value_or("");
+    SoupMessageBody* body = soup_server_message_get_request_body(message);
+    if (body && body->data) request.body.assign(body->data, static_cast<std::size_t>(body->length));
+    return request;
+  }
+
+  RouteHandler* findRoute(const std::string& path) {
+    auto exact = owner_.routes_.find(path);
+    if (exact != owner_.routes_.end()) return &exact->second;
+    RouteHandler* best = nullptr;
+    std::size_t bestLength = 0;
+    for (auto& [pattern, handler] : owner_.routes_) {
+      if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, "/*") == 0) {
+        std::string prefix = pattern.substr(0, pattern.size() - 1);
+        if (path.rfind(prefix, 0) == 0 && prefix.size() > bestLength) {
+          best = &handler;
+          bestLength = prefix.size();
+        }
+      }
+    }
+    return best;
+  }
+
+  static void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+                     gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    RecordedRequest request = record(message);
+    self->owner_.requests_.push_back(request);
+    RouteHandler* route = self->findRoute(request.path);
+    ScriptedResponse response;
+    if (route) {
+      response = (*route)(request);
+    } else {
+      response = ScriptedResponse::text("No route for " + request.path, 404);
+    }
+    self->respond(message, std::move(response));
+  }
+
+  void later(milliseconds delay, std::function<void()> step) {
+    timers_.push_back(diro::platform::startMainLoopTimer(delay, std::move(step)));
+  }
+
+  static void drop(SoupServerMessage* message) {
+    // Shutting the socket down under TLS makes the client see the connection break.
+    GSocket* socket = soup_server_message_get_socket(message);
+    if (socket) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+  }
+
+  void respond(SoupServerMessage* message, ScriptedResponse response) {
+    soup_server_message_pause(message);
+    auto held = GObjectRef<SoupServerMessage>::share(message);
+    auto shared = std::make_shared<ScriptedResponse>(std::move(response));
+    later(shared->delay, [this, held, shared] { deliver(held, shared); });
+  }
+
+  void deliver(const GObjectRef<SoupServerMessage>& message,
+               const std::shared_ptr<ScriptedResponse>& response) {
+    SoupServerMessage* raw = message.get();
+    if (response->dropConnection) {
+      drop(raw);
+      return;
+    }
+    soup_server_message_set_status(raw, static_cast<guint>(response->status), nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(raw);
+    for (const auto& [name, value] : response->headers.fields()) {
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    SoupMessageBody* body = soup_server_message_get_response_body(raw);
+    if (response->chunks.empty()) {
+      soup_message_body_append(body, SOUP_MEMORY_COPY, response->body.data(),
+                               response->body.size());
+      soup_server_message_unpause(raw);
+      return;
+    }
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    sendChunk(message, response, 0);
+  }
+
+  void sendChunk(const GObjectRef<SoupServerMessage>& message,
+                 const std::shared_ptr<ScriptedResponse>& response, std::size_t index) {
+    SoupServerMessage* raw = message.get();
+    SoupMessageBody* body = soup_server_message_get_response_body(raw);
+    if (index == response->chunks.size()) {
+      if (response->dropAfterChunks) {
+        drop(raw);
+      } else {
+        soup_message_body_complete(body);
+        soup_server_message_unpause(raw);
+      }
+      return;
+    }
+    const std::string& chunk = response->chunks[index];
+    soup_message_body_append(body, SOUP_MEMORY_COPY, chunk.data(), chunk.size());
+    soup_server_message_unpause(raw);
+    later(response->chunkDelay, [this, message, response, index] {
+      sendChunk(message, response, index + 1);
+    });
+  }
+
+  static void acceptWebSocket(SoupServer*, SoupServerMessage* message, const char*,
+                              SoupWebsocketConnection* connection, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->owner_.requests_.push_back(record(message));
+    auto held = GObjectRef<SoupWebsocketConnection>::share(connection);
+    g_signal_connect(connection, "message", G_CALLBACK(&Impl::echo), self);
+    self->webSockets_.push_back(held);
+  }
+
+  static void echo(SoupWebsocketConnection* connection, gint type, GBytes* message, gpointer) {
+    if (soup_websocket_connection_get_state(connection) != SOUP_WEBSOCKET_STATE_OPEN) return;
+    soup_websocket_connection_send_message(connection, static_cast<SoupWebsocketDataType>(type),
+                                           message);
+  }
+
+  LoopbackHttpsServer& owner_;
+  GObjectRef<SoupServer> server_;
+  std::uint16_t port_ = 0;
+  std::vector<TimerHandle> timers_;
+  std::vector<GObjectRef<SoupWebsocketConnection>> webSockets_;
+};
+
+LoopbackHttpsServer::LoopbackHttpsServer(std::vector<std::string> hostNames,
+                                         bool certificateIncludesLoopback)
+    : authority_(std::move(hostNames), certificateIncludesLoopback),
+      impl_(std::make_unique<Impl>(*this)) {
+  impl_->start(authority_.serverCertificate());
+  port_ = impl_->port();
+}
+
+LoopbackHttpsServer::~LoopbackHttpsServer() = default;
+
+std::string LoopbackHttpsServer::url(const std::string& host, const std::string& path) const {
+  return "https://" + host + path;
+}
+
+void LoopbackHttpsServer::route(const std::string& path, RouteHandler handler) {
+  routes_[path] = std::move(handler);
+}
+
+void LoopbackHttpsServer::route(const std::string& path, ScriptedResponse response) {
+  routes_[path] = [response](const RecordedRequest&) { return response; };
+}
+
+void LoopbackHttpsServer::webSocketEcho(const std::string& path) { impl_->addWebSocketEcho(path); }
+
+std::vector<RecordedRequest> LoopbackHttpsServer::requestsTo(const std::string& path) const {
+  std::vector<RecordedRequest> matching;
+  for (const auto& request : requests_) {
+    if (request.path == path) matching.push_back(request);
+  }
+  return matching;
+}
+
+void LoopbackHttpsServer::configure(diro::platform::HttpClient& client) const {
+  client.setTlsDatabase(authority_.database());
+  for (const auto& host : authority_.hostNames()) {
+    client.rerouteHost(host, 443, "127.0.0.1", port_);
+  }
+  client.setRefuseUnroutedHosts(true);
+}
+
+}  // namespace diro::testing
