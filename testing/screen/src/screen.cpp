@@ -91,8 +91,16 @@ void typeInto(Gtk::Entry& entry, std::string_view text) {
   if (!entry.get_editable()) {
     throw ScreenTestFailure("The entry " + describe(entry) + " is not editable.");
   }
-  entry.grab_focus();
+  // Focus as a click would give it, without the select-all of keyboard focus.
+  gtk_entry_grab_focus_without_selecting(entry.gobj());
   int position = entry.get_position();
+  int selectionStart = 0;
+  int selectionEnd = 0;
+  if (entry.get_selection_bounds(selectionStart, selectionEnd)) {
+    // A keystroke replaces the selected text.
+    entry.delete_text(selectionStart, selectionEnd);
+    position = selectionStart;
+  }
   Glib::ustring typed(text.data(), text.size());
   entry.insert_text(typed, static_cast<int>(typed.bytes()), position);
   entry.set_position(position);

@@ -66,7 +66,8 @@ void press(Gtk::Widget& root, std::string_view key);
 // window. For widgets that react to taps themselves (barriers, event boxes).
 void tap(Gtk::Widget& widget);
 
-// Types `text` into `entry` at its cursor, as keystrokes would, after giving it the focus.
+// Types `text` into `entry` at its cursor (replacing the selection), as keystrokes would,
+// after giving it the focus.
 // Throws ScreenTestFailure when the entry is hidden, insensitive or not editable.
 void typeInto(Gtk::Entry& entry, std::string_view text);
 

@@ -1,0 +1,64 @@
+#include <diro/ui/scheduling.h>
+
+#include <diro/platform/main_loop.h>
+#include <diro/testing/screen.h>
+#include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/label.h>
+
+#include <string>
+#include <vector>
+
+namespace diro::ui {
+namespace {
+
+using diro::testing::pumpUntil;
+
+TEST(SchedulingTest, MicrotaskRunsBeforeStepsThatWereWaitingAlready) {
+  std::vector<std::string> order;
+  platform::postToMainLoop([&] { order.push_back("ordinary"); });
+  scheduleMicrotask([&] { order.push_back("microtask"); });
+  ScheduledStep cancelled = scheduleMicrotask([&] { order.push_back("cancelled"); });
+  cancelled.cancel();
+  ASSERT_TRUE(pumpUntil([&] { return order.size() >= 2; }, "both steps"));
+  diro::testing::pump();
+  EXPECT_EQ(order, (std::vector<std::string>{"microtask", "ordinary"}));
+}
+
+TEST(SchedulingTest, PostFrameCallbackOfAWidgetOffScreenRunsWhenIdle) {
+  Gtk::Label offScreen("not shown");
+  bool ran = false;
+  addPostFrameCallback(offScreen, [&] { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(pumpUntil([&] { return ran; }, "the post-frame callback"));
+}
+
+// Counts its paints, so a test can tell whether a frame was drawn before a callback.
+class PaintCounter : public Gtk::DrawingArea {
+ public:
+  int paints = 0;
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>&) override {
+    ++paints;
+    return true;
+  }
+};
+
+TEST(SchedulingTest, PostFrameCallbackRunsAfterTheNextFrameIsPainted) {
+  diro::testing::TestWindow window;
+  PaintCounter canvas;
+  canvas.set_size_request(50, 50);
+  window.show(canvas);
+  canvas.queue_draw();
+  int paintsBefore = canvas.paints;
+  int paintsSeen = -1;
+  ScheduledStep cancelled = addPostFrameCallback(canvas, [] { FAIL() << "a cancelled step ran"; });
+  cancelled.cancel();
+  addPostFrameCallback(canvas, [&] { paintsSeen = canvas.paints; });
+  ASSERT_TRUE(pumpUntil([&] { return paintsSeen >= 0; }, "the post-frame callback"));
+  EXPECT_GT(paintsSeen, paintsBefore);
+}
+
+}  // namespace
+}  // namespace diro::ui
