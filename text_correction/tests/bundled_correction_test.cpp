@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "bundled_dictionary.h"
 #include "word_dictionary.h"
 #include "diro_wendril/correction.h"
-#include "dictionary_paths.h"
 #include "edit_application.h"
 #include "rule_engine.h"
 
@@ -70,7 +70,8 @@ TEST(BundledCorrection, ConcurrentCallsAgreeWithASingleThread) {
   };
 
   // What each text must give, from a dictionary of its own.
-  const std::unique_ptr<WordDictionary> reference = LoadEnglishDictionary(testing::BundleDirectory());
+  const std::unique_ptr<WordDictionary> reference =
+      LoadEnglishDictionary(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
   ASSERT_NE(reference, nullptr);
   std::vector<std::vector<std::string>> expected(kThreads);
   for (int t = 0; t < kThreads; ++t) {

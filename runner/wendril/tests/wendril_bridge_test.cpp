@@ -69,6 +69,9 @@ TEST_F(WendrilBridgeTest, TheWindowGoesAfterItsView) {
   // Destroying the window frees the view (and its messenger) before the window's own data;
   // releasing the bridge then must not reach into the freed messenger (AddressSanitizer).
   diro_wendril_register(window_, view_);
+  // Let the view's start-up run, so that nothing but the window holds the view's widget.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
   gtk_widget_destroy(GTK_WIDGET(window_));
   window_ = nullptr;
   while (g_main_context_iteration(nullptr, FALSE)) {
