@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "glb_builder.h"
+#include "model_window.h"
+
+namespace diro::model {
+namespace {
+
+using testing::ModelWindow;
+using testing::TempDir;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(GdkPixbuf* pixbuf, int x, int y) {
+  const guint8* p = gdk_pixbuf_read_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
+                    x * gdk_pixbuf_get_n_channels(pixbuf);
+  return {p[0], p[1], p[2]};
+}
+
+bool near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string describe(Rgb c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+const Rgb kBackground = {9, 13, 26};
+
+class NativeModelRender : public ::testing::Test {
+ protected:
+  std::filesystem::path write(const std::string& name, const testing::GlbDocument& document) {
+    std::filesystem::path path = dir_ / name;
+    testing::write_file(path, testing::glb_file(document));
+    return path;
+  }
+  TempDir dir_;
+};
+
+TEST_F(NativeModelRender, OpenedCubeReportsReadyAndIsDrawnOverTheBackground) {
+  ModelWindow window;
+  const auto cube = write("cube.glb", testing::textured_cube(testing::solid_png(8, 8, 220, 40, 30)));
+  ASSERT_TRUE(window.open(7, cube, 100, 50, 400, 300).ok());
+  ASSERT_TRUE(window.waitForEvent("7:ready"));
+  EXPECT_EQ(window.events(), std::vector<std::string>{"7:ready"});
+
+  EXPECT_EQ(window.placement(), (std::array<int, 4>{100, 50, 400, 300}));
+
+  window.settle();
+  GdkPixbuf* shot = window.capture(100, 50, 400, 300);
+  ASSERT_NE(shot, nullptr);
+  // The cube faces the viewer with its textured +z side, lit by the fixed light.
+  const Rgb centre = pixel(shot, 200, 150);
+  EXPECT_GT(centre.r, 120) << describe(centre);
+  EXPECT_LT(centre.g, 80) << describe(centre);
+  // At zoom 1 the bounding sphere spans 95% of the height, so the corners stay background.
+  EXPECT_TRUE(near(pixel(shot, 3, 3), kBackground)) << describe(pixel(shot, 3, 3));
+  EXPECT_TRUE(near(pixel(shot, 396, 296), kBackground)) << describe(pixel(shot, 396, 296));
+  g_object_unref(shot);
+
+  // Closing hides the surface and gives the application's view back.
+  ASSERT_TRUE(window.call("close", engine::EncodableMap{{"owner", 7}}).ok());
+  EXPECT_FALSE(gtk_widget_get_visible(window.state().area));
+  EXPECT_EQ(window.state().program, 0u);
+}
+
+TEST_F(NativeModelRender, NearerSurfaceHidesTheOneBehindIt) {
+  testing::GlbDocument squares;
+  testing::add_square(squares, 0.0f, 1.0f, 200, 20, 20);  // large, far, red
+  testing::add_square(squares, 0.5f, 0.4f, 20, 200, 20);  // small, near, green, drawn second
+  // Draw the near square first so that only the depth test can put it in front.
+  std::swap(squares.json["meshes"][0], squares.json["meshes"][1]);
+  ModelWindow window;
+  ASSERT_TRUE(window.open(1, write("squares.glb", squares)).ok());
+  ASSERT_TRUE(window.waitForEvent("1:ready"));
+  window.settle();
+  GdkPixbuf* shot = window.capture(100, 50, 400, 300);
+  ASSERT_NE(shot, nullptr);
+  const Rgb centre = pixel(shot, 200, 150);
+  EXPECT_GT(centre.g, 120) << describe(centre);
+  EXPECT_LT(centre.r, 80) << describe(centre);
+  const Rgb rim = pixel(shot, 200, 150 - 60);  // outside the near square, inside the far one
+  EXPECT_GT(rim.r, 120) << describe(rim);
+  g_object_unref(shot);
+}
+
+TEST_F(NativeModelRender, UndecodableTextureIsReportedOnceAndNothingIsDrawn) {
+  std::vector<uint8_t> broken = testing::png_header(8, 8);
+  broken.insert(broken.end(), 40, 0x5A);
+  ModelWindow window;
+  ASSERT_TRUE(window.open(3, write("broken.glb", testing::textured_cube(broken))).ok());
+  ASSERT_TRUE(window.waitForEvent("3:error:texture"));
+  window.settle();
+  // Gestures still answer, but nothing more is drawn or reported.
+  ASSERT_TRUE(window.call("drag", engine::EncodableMap{{"owner", 3}, {"dx", 5}, {"dy", 5}}).ok());
+  window.settle();
+  EXPECT_EQ(window.events(), std::vector<std::string>{"3:error:texture"});
+  EXPECT_EQ(window.state().program, 0u);
+  EXPECT_TRUE(window.state().textures.empty());
+}
+
+TEST_F(NativeModelRender, SecondOpenOnARealizedAreaUploadsAndReportsReadyAgain) {
+  ModelWindow window;
+  const auto cube = write("cube.glb", testing::textured_cube());
+  ASSERT_TRUE(window.open(1, cube).ok());
+  ASSERT_TRUE(window.waitForEvent("1:ready"));
+  ASSERT_TRUE(gtk_widget_get_realized(window.state().area));
+  ASSERT_TRUE(window.call("visibility", engine::EncodableMap{{"owner", 1}, {"visible", false}}).ok());
+  ASSERT_TRUE(window.open(2, cube, 0, 0, 300, 300).ok());
+  EXPECT_NE(window.state().program, 0u) << "the model is uploaded by the open itself";
+  ASSERT_TRUE(window.waitForEvent("2:ready"));
+  EXPECT_EQ(window.events(), (std::vector<std::string>{"1:ready", "2:ready"}));
+}
+
+TEST_F(NativeModelRender, ResizeMovesTheSurfaceToTheNewRectangle) {
+  ModelWindow window;
+  ASSERT_TRUE(window.open(1, write("cube.glb", testing::textured_cube())).ok());
+  ASSERT_TRUE(window.waitForEvent("1:ready"));
+  ASSERT_TRUE(window.call("resize", engine::EncodableMap{{"owner", 1}, {"x", 10.4}, {"y", 20.5}, {"width", 250},
+                                                         {"height", 260.0}})
+                  .ok());
+  // Halves round away from zero.
+  const std::array<int, 4> expected = {10, 21, 250, 260};
+  EXPECT_TRUE(testing::pump_until([&] { return window.placement() == expected; }));
+  EXPECT_EQ(window.placement(), expected);
+}
+
+}  // namespace
+}  // namespace diro::model
