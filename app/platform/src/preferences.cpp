@@ -36,9 +36,11 @@ void PreferenceStore::reload() {
 
 void PreferenceStore::load() {
   if (loaded_) return;
+  // A refused file throws before the store counts as loaded, so a later write can never
+  // replace settings that were not read.
+  std::optional<std::string> text = readPrivateFile(file_, kPreferenceFileLimit);
   loaded_ = true;
   values_ = Json::object();
-  std::optional<std::string> text = readPrivateFile(file_, kPreferenceFileLimit);
   if (!text) return;
   Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_object()) {

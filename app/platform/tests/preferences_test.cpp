@@ -125,6 +125,9 @@ TEST_F(PreferenceStoreTest, FileReadableByOthersIsRefused) {
   const auto file = tree.writeFile("prefs.json", "{}", 0644);
   PreferenceStore store(file);
   EXPECT_THROW(store.getBool("diro.any.v1"), PrivateFileError);
+  EXPECT_THROW(store.setBool("diro.any.v1", true), PrivateFileError)
+      << "settings that could not be read are never overwritten";
+  EXPECT_EQ(fileMode(file), 0644);
 }
 
 }  // namespace

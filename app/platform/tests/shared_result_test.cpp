@@ -71,5 +71,14 @@ TEST_F(SharedPendingTest, WorkGoesOnWhenTheStartingReaderIsDropped) {
   EXPECT_EQ(seen_, (std::vector<std::string>{"value 1"}));
 }
 
+TEST_F(SharedPendingTest, StartThatThrowsAtOnceLeavesNothingPending) {
+  auto refuse = []() -> Task<std::string> { throw std::runtime_error("not signed in"); };
+  EXPECT_THROW(pending_.get(refuse), std::runtime_error);
+  EXPECT_FALSE(pending_.inFlight());
+  spawn(reader());
+  clock_.advance(100ms);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"value 1"}));
+}
+
 }  // namespace
 }  // namespace diro::platform

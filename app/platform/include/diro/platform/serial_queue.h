@@ -72,7 +72,9 @@ class SerialQueue {
   }
 
   // Steps that were queued and have not finished.
-  std::size_t pending() const { return state_->nextTicket - state_->serving; }
+  std::size_t pending() const {
+    return state_->nextTicket - state_->serving - state_->finishedEarly.size();
+  }
 
  private:
   template <class Result, class Step>

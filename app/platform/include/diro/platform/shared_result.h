@@ -22,10 +22,11 @@ class SharedPending {
   // its own, so it finishes even when the caller that started it stops waiting.
   template <class Start>
   Task<T> get(Start start) {
-    if (!current_ || current_->done) {
+    if (!inFlight()) {
+      // Started before the flight is recorded: a start that throws leaves nothing pending.
+      Task<T> work = start();
       auto flight = std::make_shared<Flight>();
       current_ = flight;
-      Task<T> work = start();
       produce(std::move(work), flight);
     }
     return awaitFlight(current_);
