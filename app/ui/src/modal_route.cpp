@@ -143,7 +143,10 @@ void ModalRoute::install(Navigator& navigator) {
 }
 
 void ModalRoute::uninstall() {
-  if (!barrier_) return;
+  if (!barrier_) {
+    destroyLater(std::move(content_));
+    return;
+  }
   hostResized_.disconnect();
   detachScope();
   if (!hostLifetime_.expired()) host_->removeModal(*barrier_);

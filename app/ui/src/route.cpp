@@ -39,6 +39,14 @@ void Route::close(std::any result) {
   }
 }
 
+void Route::dispose() {
+  if (navigator_) throw StateError("A route in a navigator is disposed by removing it there.");
+  if (disposed_) return;
+  disposed_ = true;
+  popped_.tryComplete({});
+  uninstall();
+}
+
 PageRoute::PageRoute(std::unique_ptr<Gtk::Widget> page, RouteSettings settings)
     : Route(std::move(settings)), page_(std::move(page)) {
   if (!page_) throw ArgumentError("A page route needs a page.");

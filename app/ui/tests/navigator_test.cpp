@@ -200,6 +200,21 @@ TEST_F(NavigatorTest, RoutesCannotBeReused) {
   EXPECT_THROW(routes[1]->close(), StateError);
 }
 
+TEST_F(NavigatorTest, RouteDroppedBeforeBeingPushedCompletesAndLetsItsPageGo) {
+  auto gone = std::make_shared<bool>(false);
+  auto unused = pageRoute("unused", gone);
+  unused->dispose();
+  unused->dispose();
+  EXPECT_TRUE(unused->popped().isCompleted());
+  EXPECT_FALSE(unused->popped().value().has_value());
+  EXPECT_TRUE(pumpUntil([&] { return *gone; }, "the dropped page to be destroyed"));
+  EXPECT_THROW((void)navigator.push(unused), StateError);
+
+  auto held = pageRoute("held");
+  (void)navigator.push(held);
+  EXPECT_THROW(held->dispose(), StateError);
+}
+
 TEST_F(NavigatorTest, ChangesFromInsideAReportAreRefused) {
   class PushingObserver : public NavigatorObserver {
    public:

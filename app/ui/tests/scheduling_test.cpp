@@ -1,6 +1,7 @@
 #include <diro/ui/scheduling.h>
 
 #include <diro/platform/main_loop.h>
+#include <diro/platform/task.h>
 #include <diro/testing/screen.h>
 #include <gtest/gtest.h>
 #include <gtkmm/drawingarea.h>
@@ -57,6 +58,20 @@ TEST(SchedulingTest, PostFrameCallbackRunsAfterTheNextFrameIsPainted) {
   cancelled.cancel();
   addPostFrameCallback(canvas, [&] { paintsSeen = canvas.paints; });
   ASSERT_TRUE(pumpUntil([&] { return paintsSeen >= 0; }, "the post-frame callback"));
+  EXPECT_GT(paintsSeen, paintsBefore);
+}
+
+TEST(SchedulingTest, NextFrameResumesACoroutineAfterThePaint) {
+  diro::testing::TestWindow window;
+  PaintCounter canvas;
+  canvas.set_size_request(50, 50);
+  window.show(canvas);
+  int paintsBefore = canvas.paints;
+  canvas.queue_draw();
+  int paintsSeen = platform::runUntilComplete([](PaintCounter& c) -> platform::Task<int> {
+    co_await NextFrame(c);
+    co_return c.paints;
+  }(canvas));
   EXPECT_GT(paintsSeen, paintsBefore);
 }
 

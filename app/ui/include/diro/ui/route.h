@@ -63,10 +63,16 @@ class Route : public std::enable_shared_from_this<Route> {
   // Throws StateError when the route is not in a navigator.
   void close(std::any result = {});
 
+  // Drops a route that will not be pushed after all: it completes with nothing and lets its
+  // widgets go. Throws StateError while it is in a navigator (remove it there instead).
+  // Calling it again does nothing.
+  void dispose();
+
  protected:
   // Shows the route in `navigator` (called once, by the navigator, when it is pushed).
   virtual void install(Navigator& navigator) = 0;
-  // Takes the route off the screen and lets its widgets go (called once, when it leaves).
+  // Takes the route off the screen and lets its widgets go (when it leaves its navigator, or
+  // when it is disposed without having been pushed).
   virtual void uninstall() = 0;
   // Makes the route findable from the widgets under `root` (Route::maybeOf) until
   // detachScope().

@@ -6,6 +6,7 @@
 
 #include <gtkmm/widget.h>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -27,5 +28,24 @@ class ScheduledStep {
 ScheduledStep scheduleMicrotask(std::function<void()> step);
 
 ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> step);
+
+// `co_await NextFrame(widget);` resumes once the next frame of `widget`'s window has been
+// painted (see addPostFrameCallback). A coroutine destroyed while it waits is not resumed.
+class NextFrame {
+ public:
+  explicit NextFrame(Gtk::Widget& widget) : widget_(widget) {}
+  NextFrame(const NextFrame&) = delete;
+  NextFrame& operator=(const NextFrame&) = delete;
+  ~NextFrame() { step_.cancel(); }
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    step_ = addPostFrameCallback(widget_, [awaiting] { awaiting.resume(); });
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  Gtk::Widget& widget_;
+  ScheduledStep step_;
+};
 
 }  // namespace diro::ui
