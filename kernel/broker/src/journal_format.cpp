@@ -131,10 +131,12 @@ std::string Frame(std::string_view payload) {
   return frame;
 }
 
-// The journal never skips or repairs a frame: a truncated or damaged last frame may be a write
-// that a crash cut short, but it may equally be tampering or a medium fault, and the frames it
-// would drop could be the very records (a consumed grant, an install being applied) that keep a
-// grant from being used twice. So the whole file is refused and a person must decide what to do.
+// Fail-closed by design: a file whose last frame is torn (a write cut short by a crash) or
+// damaged is refused as a whole, never truncated back to the last good frame or repaired. The
+// lost tail may be exactly the record that keeps a grant from being used twice (a consume, or
+// an install marked as applying), and a torn tail looks the same as tampering or a failing
+// medium. Dropping it silently could turn a spent grant back into a usable one, so the broker
+// instead stays without a journal (and refuses all work) until someone looks at the file.
 bool ReadImage(std::string_view image, std::string_view identity,
                const std::function<bool(std::string_view payload)>& apply) {
   if (image.empty() || image.size() > kMaxFileSize) return false;
