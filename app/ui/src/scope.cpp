@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -15,6 +16,10 @@ std::string readableTypeName(const std::type_info& type) {
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
+
+GQuark scopeKey(const void* tag) {
+  return g_quark_from_string(("diro-ui-scope:" + std::to_string(reinterpret_cast<std::uintptr_t>(tag))).c_str());
 }
 
 }  // namespace detail

@@ -9,6 +9,10 @@
 #include <string>
 
 namespace diro::ui {
+
+ScopeAttachment attachOtherFilesPresentation(Gtk::Widget& host);
+bool otherFilesPresentationIsAt(const Gtk::Widget& widget);
+
 namespace {
 
 struct Presentation {
@@ -99,6 +103,15 @@ TEST_F(ScopeTest, LogicalParentLeadsTheLookupPastTheGtkParent) {
   EXPECT_EQ(parentOf(entry), &inner);
   setLogicalParent(entry, nullptr);
   EXPECT_EQ(parentOf(entry), &outer);
+}
+
+TEST_F(ScopeTest, TypesOfTheSameNameInDifferentFilesAreDifferentScopes) {
+  Presentation mine{"mine"};
+  ScopeAttachment a = Scope<Presentation>::attach(inner, mine);
+  EXPECT_FALSE(otherFilesPresentationIsAt(leaf));
+  ScopeAttachment b = attachOtherFilesPresentation(outer);
+  EXPECT_TRUE(otherFilesPresentationIsAt(leaf));
+  EXPECT_EQ(Scope<Presentation>::maybeOf(leaf), &mine);
 }
 
 }  // namespace

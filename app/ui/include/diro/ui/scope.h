@@ -21,6 +21,7 @@ namespace diro::ui {
 
 namespace detail {
 std::string readableTypeName(const std::type_info& type);
+GQuark scopeKey(const void* tag);
 }
 
 class [[nodiscard]] ScopeAttachment {
@@ -69,9 +70,11 @@ class Scope {
   }
 
  private:
+  // Named after a variable of this instantiation, not the type's name: two types of the same
+  // name in anonymous namespaces of different files must not find each other.
   static GQuark key() {
-    static const GQuark quark =
-        g_quark_from_string(("diro-ui-scope:" + std::string(typeid(T).name())).c_str());
+    static const char tag = 0;
+    static const GQuark quark = detail::scopeKey(&tag);
     return quark;
   }
   static std::string name() { return detail::readableTypeName(typeid(T)); }
