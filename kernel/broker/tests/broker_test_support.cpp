@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "broker_test_support.h"
 
 #include <sys/stat.h>
@@ -180,8 +181,12 @@ std::unique_ptr<PreparedInstall> ScriptedExecutor::PrepareInstall(const UpdateTr
 }
 
 PrivateScratch::PrivateScratch() {
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-  const std::string base = (program.parent_path() / "kernel_broker_scratch").string();
+  // The test command points TMPDIR at a private directory with safe ancestors; without it,
+  // the program's own directory is used (a build tree below /tmp would then be refused).
+  const char* tmp = std::getenv("TMPDIR");
+  const std::filesystem::path parent =
+      tmp && *tmp ? std::filesystem::path(tmp) : std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::string base = (parent / "kernel_broker_scratch").string();
   ::mkdir(base.c_str(), 0700);
   ::chmod(base.c_str(), 0700);
   std::string pattern = base + "/run-XXXXXX";
