@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include "broker_test_support.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
