@@ -142,6 +142,10 @@ void ModalRoute::install(Navigator& navigator) {
   barrier_->surface().child_focus(Gtk::DIR_TAB_FORWARD);
 }
 
+void ModalRoute::setCovered(bool covered) {
+  if (barrier_) barrier_->set_visible(!covered);
+}
+
 void ModalRoute::uninstall() {
   if (!barrier_) {
     destroyLater(std::move(content_));

@@ -213,10 +213,13 @@ void Navigator::removePage(Gtk::Widget& page) {
 }
 
 void Navigator::showTopPage() {
+  bool pageAbove = false;
   for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    (*it)->setCovered(pageAbove);
+    if (pageAbove || !(*it)->isPage()) continue;
+    pageAbove = true;
     if (auto* page = dynamic_cast<PageRoute*>(it->get()); page && page->page()) {
       pages_.set_visible_child(*page->page());
-      return;
     }
   }
 }

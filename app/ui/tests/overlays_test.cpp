@@ -144,6 +144,16 @@ TEST_F(OverlaysTest, BarrierTapDismissesOnlyDismissibleModals) {
   EXPECT_FALSE(pinned->arrived);
 }
 
+TEST_F(OverlaysTest, PagePushedAboveADialogCoversItUntilItIsPopped) {
+  (void)showDialog(navigator, labelled("question", "Open details?"), {.key = "question-dialog"});
+  (void)navigator.push(page("details"));
+  EXPECT_NE(maybeFind(window, "details"), nullptr);
+  EXPECT_EQ(maybeFind(window, "question-dialog"), nullptr);
+  navigator.pop();
+  EXPECT_NE(maybeFind(window, "question-dialog"), nullptr);
+  EXPECT_NE(maybeFind(window, "home"), nullptr) << "the page under the dialog shows again";
+}
+
 TEST_F(OverlaysTest, TappingTheSurfaceDoesNotDismiss) {
   auto sheet = watch(showModalBottomSheet(navigator, labelled("body", "Text"), {.key = "sheet"}));
   pumpFrame(window.window());

@@ -56,6 +56,8 @@ class ModalRoute : public Route {
  protected:
   void install(Navigator& navigator) override;
   void uninstall() override;
+  // A page pushed above the route shows over it, so the route hides until the page is gone.
+  void setCovered(bool covered) override;
 
  private:
   std::unique_ptr<Gtk::Widget> content_;

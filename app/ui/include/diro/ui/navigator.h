@@ -1,7 +1,8 @@
 #pragma once
 
 // Navigator: a stack of routes. Page routes are kept alive in a stack of page widgets of
-// which only the top one is shown; modal routes (sheets, dialogs) show over the window.
+// which only the top one is shown; modal routes (sheets, dialogs) show over the window, and
+// hide while a page route of the same navigator lies above them.
 //
 //   auto route = std::make_shared<PageRoute>(std::make_unique<SettingsPage>(),
 //                                            RouteSettings{"settings"});

@@ -74,6 +74,8 @@ class Route : public std::enable_shared_from_this<Route> {
   // Takes the route off the screen and lets its widgets go (when it leaves its navigator, or
   // when it is disposed without having been pushed).
   virtual void uninstall() = 0;
+  // Told after each change of the navigator whether a page route lies above this route.
+  virtual void setCovered(bool covered) {}
   // Makes the route findable from the widgets under `root` (Route::maybeOf) until
   // detachScope().
   void attachScope(Gtk::Widget& root);
