@@ -2,6 +2,8 @@
 
 #include "async_result.h"
 
+#include <memory>
+
 #include <diro/platform/errors.h>
 
 #include <gio/gio.h>
@@ -9,21 +11,117 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 
 namespace diro::platform {
 namespace {
 
 // Runs in the child before exec: a process group of its own, so a time-out kills the tool
-// together with anything it started (which would otherwise hold the output pipes open).
-void startOwnProcessGroup(gpointer) { ::setpgid(0, 0); }
-
-std::string bytesToString(GBytes* bytes) {
-  if (!bytes) return {};
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  return std::string(data ? data : "", size);
+// together with anything it started (which would otherwise hold the output pipes open); and
+// the default SIGPIPE action back, which the application itself ignores.
+void prepareChild(gpointer) {
+  ::setpgid(0, 0);
+  ::signal(SIGPIPE, SIG_DFL);
 }
+
+// A tool that exits without reading all of its input leaves a closed pipe behind; writing the
+// rest must fail with EPIPE rather than end the application with SIGPIPE.
+void ignoreBrokenPipes() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+// Drains the child's output into memory, writes its input and waits for it to exit. Unlike
+// g_subprocess_communicate, a tool that stops reading its input does not lose its output.
+class ChildIo {
+ public:
+  static std::shared_ptr<ChildIo> start(GSubprocess* process, std::string stdinText) {
+    auto io = std::shared_ptr<ChildIo>(new ChildIo(process, std::move(stdinText)));
+    g_output_stream_splice_async(io->stdout_.get(), g_subprocess_get_stdout_pipe(process),
+                                 kCloseBoth, G_PRIORITY_DEFAULT, nullptr, &ChildIo::drained,
+                                 new std::shared_ptr<ChildIo>(io));
+    g_output_stream_splice_async(io->stderr_.get(), g_subprocess_get_stderr_pipe(process),
+                                 kCloseBoth, G_PRIORITY_DEFAULT, nullptr, &ChildIo::drained,
+                                 new std::shared_ptr<ChildIo>(io));
+    g_subprocess_wait_async(process, nullptr, &ChildIo::exited, new std::shared_ptr<ChildIo>(io));
+    GOutputStream* input = g_subprocess_get_stdin_pipe(process);
+    if (io->stdinText_.empty()) {
+      g_output_stream_close(input, nullptr, nullptr);
+    } else {
+      g_output_stream_write_all_async(input, io->stdinText_.data(), io->stdinText_.size(),
+                                      G_PRIORITY_DEFAULT, nullptr, &ChildIo::written,
+                                      new std::shared_ptr<ChildIo>(io));
+    }
+    return io;
+  }
+
+  class Finished {
+   public:
+    explicit Finished(std::shared_ptr<ChildIo> io) : io_(std::move(io)) {}
+    bool await_ready() const noexcept { return io_->pending_ == 0; }
+    void await_suspend(std::coroutine_handle<> awaiting) { io_->waiter_ = awaiting; }
+    void await_resume() const noexcept {}
+
+   private:
+    std::shared_ptr<ChildIo> io_;
+  };
+
+  std::string stdoutText() const { return collected(stdout_.get()); }
+  std::string stderrText() const { return collected(stderr_.get()); }
+
+ private:
+  static constexpr auto kCloseBoth = static_cast<GOutputStreamSpliceFlags>(
+      G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET);
+
+  ChildIo(GSubprocess* process, std::string stdinText)
+      : process_(GObjectRef<GSubprocess>::share(process)),
+        stdout_(GObjectRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable())),
+        stderr_(GObjectRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable())),
+        stdinText_(std::move(stdinText)) {}
+
+  static std::string collected(GOutputStream* stream) {
+    auto* memory = G_MEMORY_OUTPUT_STREAM(stream);
+    const auto* data = static_cast<const char*>(g_memory_output_stream_get_data(memory));
+    return std::string(data ? data : "", g_memory_output_stream_get_data_size(memory));
+  }
+
+  void finishOne() {
+    if (--pending_ == 0 && waiter_) std::exchange(waiter_, {}).resume();
+  }
+
+  static std::shared_ptr<ChildIo> take(gpointer data) {
+    std::unique_ptr<std::shared_ptr<ChildIo>> box(static_cast<std::shared_ptr<ChildIo>*>(data));
+    return *box;
+  }
+
+  static void drained(GObject* source, GAsyncResult* result, gpointer data) {
+    std::shared_ptr<ChildIo> io = take(data);
+    // A read error ends the draining; what was read is kept.
+    g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, nullptr);
+    io->finishOne();
+  }
+
+  static void exited(GObject* source, GAsyncResult* result, gpointer data) {
+    std::shared_ptr<ChildIo> io = take(data);
+    g_subprocess_wait_finish(G_SUBPROCESS(source), result, nullptr);
+    io->finishOne();
+  }
+
+  static void written(GObject* source, GAsyncResult* result, gpointer data) {
+    std::shared_ptr<ChildIo> io = take(data);
+    // EPIPE here only means the tool stopped reading; its output and exit still count.
+    g_output_stream_write_all_finish(G_OUTPUT_STREAM(source), result, nullptr, nullptr);
+    g_output_stream_close(G_OUTPUT_STREAM(source), nullptr, nullptr);
+  }
+
+  GObjectRef<GSubprocess> process_;
+  GObjectRef<GOutputStream> stdout_;
+  GObjectRef<GOutputStream> stderr_;
+  std::string stdinText_;
+  int pending_ = 3;  // stdout, stderr, exit
+  std::coroutine_handle<> waiter_;
+};
 
 class ProcessGroupKiller {
  public:
@@ -66,7 +164,8 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
   if (options.workingDirectory) {
     g_subprocess_launcher_set_cwd(launcher.get(), options.workingDirectory->c_str());
   }
-  g_subprocess_launcher_set_child_setup(launcher.get(), startOwnProcessGroup, nullptr, nullptr);
+  g_subprocess_launcher_set_child_setup(launcher.get(), prepareChild, nullptr, nullptr);
+  ignoreBrokenPipes();
 
   std::vector<const char*> argv;
   argv.push_back(program.c_str());
@@ -97,26 +196,14 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
   });
 
   // Without stdin text the child reads end of file at once (never the application's stdin).
-  const std::string stdinText = options.stdinText.value_or(std::string());
-  GBytes* stdinBytes = g_bytes_new(stdinText.data(), stdinText.size());
-  detail::AsyncResultAwaiter communicate([&](GAsyncReadyCallback done, gpointer data) {
-    // No cancellable: the call must always drain the pipes and reap the child.
-    g_subprocess_communicate_async(process.get(), stdinBytes, nullptr, done, data);
-  });
-  GAsyncResult* finished = co_await communicate;
-  g_bytes_unref(stdinBytes);
+  std::shared_ptr<ChildIo> io = ChildIo::start(process.get(), options.stdinText.value_or(""));
+  ChildIo::Finished finished(io);
+  co_await finished;
   deadline.cancel();
   onCancel.reset();
   const bool cancelled = cancelFlag->load();
-
-  GBytes* out = nullptr;
-  GBytes* err = nullptr;
-  detail::GErrorHolder communicateError;
-  g_subprocess_communicate_finish(process.get(), finished, &out, &err, communicateError.out());
-  result.stdoutText = bytesToString(out);
-  result.stderrText = bytesToString(err);
-  if (out) g_bytes_unref(out);
-  if (err) g_bytes_unref(err);
+  result.stdoutText = io->stdoutText();
+  result.stderrText = io->stderrText();
 
   if (cancelled) throw OperationCancelled();
   if (timedOut) {
@@ -129,7 +216,7 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
     result.signal = g_subprocess_get_term_sig(process.get());
   } else {
     result.outcome = ProcessOutcome::failedToStart;
-    result.failure = communicateError ? communicateError.message() : "The tool did not finish.";
+    result.failure = "The tool did not finish.";
   }
   co_return result;
 }

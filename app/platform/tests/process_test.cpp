@@ -52,6 +52,16 @@ TEST_F(ProcessTest, StdinTextIsWrittenAndClosed) {
   EXPECT_EQ(run("echoer").stdoutText, "") << "without stdin text the tool reads end of file";
 }
 
+TEST_F(ProcessTest, ToolThatIgnoresItsInputDoesNotHarmTheApplication) {
+  // The tool exits without reading: writing the rest of stdin meets a closed pipe.
+  tools_.addShellTool("deaf", "echo done");
+  ProcessOptions options;
+  options.stdinText = std::string(4 * 1024 * 1024, 'x');
+  ProcessResult result = run("deaf", {}, options);
+  EXPECT_EQ(result.outcome, ProcessOutcome::exited);
+  EXPECT_EQ(result.stdoutText, "done\n");
+}
+
 TEST_F(ProcessTest, TimeOutKillsTheToolAndWhatItStartedAndKeepsItsOutput) {
   tools_.addShellTool("hang", "echo started\nsleep 30 &\nsleep 30");
   ProcessOptions options;

@@ -4,7 +4,8 @@
 // through a shell), its output is always drained, its wait is bounded and it is killed (with
 // everything it started) when the time runs out. The child's environment never carries the
 // runner's library variables (LD_LIBRARY_PATH, LD_PRELOAD, GTK_PATH, GTK_IM_MODULE,
-// GTK_IM_MODULE_FILE).
+// GTK_IM_MODULE_FILE). The application ignores SIGPIPE from the first run on (a tool that
+// stops reading its input must not end the application); tools get the default action back.
 //
 //   auto pactl = ToolResolver::shared().require("pactl");
 //   ProcessResult result = co_await runProcess(pactl, {"get-sink-volume", "@DEFAULT_SINK@"});
