@@ -132,3 +132,47 @@ TEST_F(NativeModelRender, ResizeMovesTheSurfaceToTheNewRectangle) {
 
 }  // namespace
 }  // namespace diro::model
+
+namespace diro::model {
+namespace {
+
+TEST(NativeModelLifecycle, WindowClosedWhileSpinningLeavesNoTimerBehind) {
+  TempDir dir;
+  testing::write_file(dir / "cube.glb", testing::glb_file(testing::textured_cube()));
+  auto window = std::make_unique<ModelWindow>();
+  ASSERT_TRUE(window->open(1, dir / "cube.glb").ok());
+  ASSERT_TRUE(window->call("spin", engine::EncodableMap{{"owner", 1}, {"enabled", true}}).ok());
+  ASSERT_NE(window->state().spinTimer, 0u);
+  window.reset();
+  // A tick on the released state would be caught by the address sanitizer.
+  const gint64 until = g_get_monotonic_time() + 150'000;
+  while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+}
+
+TEST(NativeModelLifecycle, EngineViewGoneBeforeTheWindowSilencesTheChannel) {
+  TempDir dir;
+  testing::write_file(dir / "cube.glb", testing::glb_file(testing::textured_cube()));
+  ModelWindow window;
+  ASSERT_TRUE(window.open(1, dir / "cube.glb").ok());
+  gtk_widget_destroy(window.engineViewWidget());
+  EXPECT_EQ(window.state().channel, nullptr);
+  window.settle();  // the first frame would report "ready" on a channel that no longer exists
+  EXPECT_TRUE(window.events().empty());
+}
+
+TEST(NativeModelShaders, FailedCompileIsLoggedAndLeavesNoShader) {
+  TempDir dir;
+  testing::write_file(dir / "cube.glb", testing::glb_file(testing::textured_cube()));
+  ModelWindow window;
+  ASSERT_TRUE(window.open(1, dir / "cube.glb").ok());
+  ASSERT_TRUE(window.waitForEvent("1:ready"));
+  gtk_gl_area_make_current(GTK_GL_AREA(window.state().area));
+  EXPECT_EQ(compile_shader(GL_FRAGMENT_SHADER, "void main() { this is not \x01 GLSL }"), 0u);
+  const GLuint good = compile_shader(GL_VERTEX_SHADER, "void main() { gl_Position = vec4(0.0); }");
+  EXPECT_NE(good, 0u);
+  glDeleteShader(good);
+  EXPECT_TRUE(drain_gl_errors());
+}
+
+}  // namespace
+}  // namespace diro::model
