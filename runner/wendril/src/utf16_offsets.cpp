@@ -3,10 +3,18 @@
 namespace diro::wendril {
 
 bool Utf8ByteOffsetToUtf16(const std::string& text, uint64_t byteOffset, uint64_t* units) {
-  if (units == nullptr || byteOffset > text.size()) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  uint64_t position = 0;
-  uint64_t count = 0;
+  return Utf16OffsetCounter(text).UnitsBefore(byteOffset, units);
+}
+
+bool Utf16OffsetCounter::UnitsBefore(uint64_t byteOffset, uint64_t* units) {
+  if (units == nullptr || byteOffset > text_.size()) return false;
+  if (byteOffset < position_) {
+    position_ = 0;
+    unitsBefore_ = 0;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+  uint64_t position = position_;
+  uint64_t count = unitsBefore_;
   while (position < byteOffset) {
     const unsigned char lead = bytes[position];
     uint64_t length = 0;
@@ -41,6 +49,8 @@ bool Utf8ByteOffsetToUtf16(const std::string& text, uint64_t byteOffset, uint64_
     count += codePoint > 0xFFFF ? 2 : 1;
     position += length;
   }
+  position_ = position;
+  unitsBefore_ = count;
   *units = count;
   return true;
 }

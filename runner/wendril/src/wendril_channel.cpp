@@ -28,13 +28,14 @@ MethodResponse CorrectText(const std::string& text, uint32_t flags, CorrectFunct
   if (!corrected.ok || !diro::wendril::Utf8ByteOffsetToUtf16(text, text.size(), &textLength)) {
     return InvalidInput("Text could not be processed");
   }
+  // The edits are sorted, so one counter walks the text once for all of them.
+  diro::wendril::Utf16OffsetCounter counter(text);
   EncodableList edits;
   edits.reserve(corrected.edits.size());
   for (const diro::wendril::Edit& edit : corrected.edits) {
     uint64_t start = 0;
     uint64_t end = 0;
-    if (!diro::wendril::Utf8ByteOffsetToUtf16(text, edit.start, &start) ||
-        !diro::wendril::Utf8ByteOffsetToUtf16(text, edit.end, &end)) {
+    if (!counter.UnitsBefore(edit.start, &start) || !counter.UnitsBefore(edit.end, &end)) {
       return InvalidInput("Edit boundary could not be converted");
     }
     edits.emplace_back(EncodableMap{{"start", static_cast<int64_t>(start)},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "utf16_offsets.h"
 
@@ -57,6 +58,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, OffsetTable, ::testing::Values(
     });
 
 TEST(Utf8ByteOffsetToUtf16, NeedsAnOutput) { EXPECT_FALSE(Utf8ByteOffsetToUtf16("abc", 1, nullptr)); }
+
+// Expected units before every byte offset of the text, or -1 inside a character.
+std::vector<int64_t> UnitsAtEveryOffset(const std::string& text) {
+  std::vector<int64_t> units;
+  for (uint64_t offset = 0; offset <= text.size(); ++offset) {
+    uint64_t count = 0;
+    units.push_back(Utf8ByteOffsetToUtf16(text, offset, &count) ? static_cast<int64_t>(count) : -1);
+  }
+  return units;
+}
+
+TEST(Utf16OffsetCounter, AgreesWithTheSingleConversionInAnyOrder) {
+  const std::string text = "a" + kEmoji + " \xC3\xA9t\xE2\x82\xAC" + kEmoji + "z";
+  const std::vector<int64_t> expected = UnitsAtEveryOffset(text);
+  ASSERT_EQ(expected.back(), 10);  // a, emoji (2), space, e-acute, t, euro, emoji (2), z
+
+  std::vector<uint64_t> orders[3];
+  for (uint64_t offset = 0; offset <= text.size(); ++offset) orders[0].push_back(offset);
+  orders[1].assign(orders[0].rbegin(), orders[0].rend());
+  for (uint64_t offset = 0; offset <= text.size(); ++offset) orders[2].push_back((offset * 7) % (text.size() + 1));
+  for (const auto& order : orders) {
+    Utf16OffsetCounter counter(text);
+    for (uint64_t offset : order) {
+      uint64_t units = 0;
+      const bool converts = counter.UnitsBefore(offset, &units);
+      EXPECT_EQ(converts ? static_cast<int64_t>(units) : -1, expected[offset]) << "offset " << offset;
+    }
+  }
+}
+
+TEST(Utf16OffsetCounter, InvalidBytesFailEveryLaterOffset) {
+  const std::string text = "ab\xFF" "cd";
+  Utf16OffsetCounter counter(text);
+  uint64_t units = 0;
+  EXPECT_TRUE(counter.UnitsBefore(2, &units));
+  EXPECT_FALSE(counter.UnitsBefore(4, &units));
+  EXPECT_FALSE(counter.UnitsBefore(5, &units));
+  EXPECT_TRUE(counter.UnitsBefore(1, &units));
+  EXPECT_EQ(units, 1u);
+}
 
 }  // namespace
 }  // namespace diro::wendril

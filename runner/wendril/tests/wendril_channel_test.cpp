@@ -77,6 +77,23 @@ TEST_F(WendrilChannelTest, RepliesWithUtf16OffsetsInTheDocumentedOrder) {
   EXPECT_EQ(*edits[0].member("replacement"), EncodableValue("The"));
 }
 
+TEST_F(WendrilChannelTest, EveryEditOfALongTextIsConverted) {
+  // Each repetition is "é teh " (two-byte letter, then the misspelling): 6 units, 7 bytes.
+  std::string text;
+  constexpr int kRepetitions = 2000;
+  for (int i = 0; i < kRepetitions; ++i) text += "\xC3\xA9 teh ";
+  const auto response = Correct(text);
+  ASSERT_TRUE(response.has_value());
+  ASSERT_TRUE(response->ok());
+  EXPECT_EQ(Integer(response->value, "textLength"), 6 * kRepetitions);
+  const EncodableList& edits = Edits(*response);
+  ASSERT_EQ(edits.size(), static_cast<std::size_t>(kRepetitions));
+  for (int i = 0; i < kRepetitions; ++i) {
+    ASSERT_EQ(Integer(edits[i], "start"), 6 * i + 2) << i;
+    ASSERT_EQ(Integer(edits[i], "end"), 6 * i + 5) << i;
+  }
+}
+
 TEST_F(WendrilChannelTest, EmptyTextIsAccepted) {
   const auto response = Correct("", 4);
   ASSERT_TRUE(response.has_value());
