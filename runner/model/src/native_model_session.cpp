@@ -47,7 +47,8 @@ void apply_rect(NativeModel& state) {
 void create_area(NativeModel& state) {
   GtkWidget* area = gtk_gl_area_new();
   gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(area), TRUE);
-  gtk_gl_area_set_required_version(GTK_GL_AREA(area), 2, 0);
+  // GL 2.0 is all the model needs, and GTK never creates less (ES 2.0, or desktop 3.2); asking
+  // for 2.0 explicitly only makes GTK warn that desktop contexts start at 3.2.
   // Frames are drawn on demand only (input, a resize, a view change, the spin), not on every
   // repaint of the window.
   gtk_gl_area_set_auto_render(GTK_GL_AREA(area), FALSE);
