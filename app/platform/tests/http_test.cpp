@@ -299,6 +299,29 @@ TEST_F(HttpClientTest, WebSocketEchoesTextAndBinaryAndCloses) {
   EXPECT_EQ(server_.requestsTo("/socket")[0].host, kHost);
 }
 
+TEST_F(HttpClientTest, WebSocketToAPlainRouteIsRefused) {
+  server_.route("/plain", ScriptedResponse::text("not a socket"));
+  WebSocketRequest request;
+  request.url = "wss://functions.example.test/plain";
+  try {
+    runUntilComplete(client_.connectWebSocket(request), 5000ms);
+    FAIL() << "expected a refusal";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::protocol) << error.what();
+  }
+}
+
+TEST_F(HttpClientTest, PrefixRoutesAnswerBelowTheirPathAndExactRoutesWin) {
+  server_.route("/v1/*", [](const RecordedRequest& request) {
+    return ScriptedResponse::text("prefix " + request.path);
+  });
+  server_.route("/v1/special", ScriptedResponse::text("exact"));
+  EXPECT_EQ(send(HttpRequest::get(url("/v1/a/b"))).body, "prefix /v1/a/b");
+  EXPECT_EQ(send(HttpRequest::get(url("/v1/special"))).body, "exact");
+  EXPECT_EQ(send(HttpRequest::get(url("/v2/a"))).status, 404);
+  EXPECT_EQ(server_.requestsTo("/v1/a/b").size(), 1u);
+}
+
 TEST_F(HttpClientTest, WebSocketReceiveCanBeCancelled) {
   server_.webSocketEcho("/socket");
   auto wait = [this]() -> Task<void> {
