@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+#include "sound_test_files.h"
+
+namespace diro::sound_test {
+
+// A PulseAudio server of the test's own: a private runtime and state directory, a socket in
+// it, anonymous access, a null sink named "speaker" (its monitor is the default source) and no
+// contact with any other server or session bus. It is killed by the destructor.
+class PrivatePulseServer {
+ public:
+  PrivatePulseServer();
+  ~PrivatePulseServer();
+  PrivatePulseServer(const PrivatePulseServer&) = delete;
+  PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
+
+  // False when the server could not be started here; failure() then says why.
+  bool running() const { return running_; }
+  const std::string& failure() const { return failure_; }
+  // The server string for clients ("unix:" and the socket path).
+  const std::string& address() const { return address_; }
+  const std::filesystem::path& directory() const { return dir_.path(); }
+
+  // What the named program (pulseaudio, paplay, ...) last wrote while started by this server.
+  std::string log(const std::string& program) const;
+  // Runs /usr/bin/pactl against this server.
+  ToolRun pactl(const std::vector<std::string>& arguments) const;
+  // Starts a tool (paplay, ...) against this server without waiting for it.
+  GSubprocess* spawn(const std::vector<std::string>& argv) const;
+
+ private:
+  TempDir dir_;
+  GSubprocess* server_ = nullptr;
+  std::string address_;
+  std::string failure_;
+  bool running_ = false;
+};
+
+// Waits for a subprocess started with spawn() and returns its exit code (-1 on a signal).
+int waitFor(GSubprocess* process);
+
+}  // namespace diro::sound_test
