@@ -181,9 +181,11 @@ GObjectRef<SoupSession> HttpClient::makeSession(const Route* route) {
   if (route) {
     auto target = GObjectRef<GSocketConnectable>::adopt(
         g_network_address_new(route->host.c_str(), route->port));
-    session = soup_session_new_with_options("remote-connectable", target.get(), "user-agent",
-                                            userAgent_.c_str(), "max-conns-per-host", 8,
-                                            nullptr);
+    // A rerouted connection goes straight to its target, never through a proxy.
+    auto direct = GObjectRef<GProxyResolver>::adopt(g_simple_proxy_resolver_new(nullptr, nullptr));
+    session = soup_session_new_with_options("remote-connectable", target.get(), "proxy-resolver",
+                                            direct.get(), "user-agent", userAgent_.c_str(),
+                                            "max-conns-per-host", 8, nullptr);
   } else {
     session = soup_session_new_with_options("user-agent", userAgent_.c_str(),
                                             "max-conns-per-host", 8, nullptr);
