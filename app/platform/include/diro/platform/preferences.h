@@ -24,7 +24,8 @@ class PreferenceStore {
   // The store at `file`.
   explicit PreferenceStore(std::filesystem::path file);
 
-  // The application's store: "preferences.json" in the data directory (~/.local/share/diro).
+  // The application's store: "preferences.json" in the data directory (~/.local/share/diro),
+  // located on first use. Tests make a store of their own at a path of their choice.
   static PreferenceStore& shared();
   static std::filesystem::path defaultFile();
 
