@@ -29,6 +29,11 @@ if(DIRO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+if(DIRO_BUILD_FUZZ)
+  # Every library a fuzzer links is instrumented, so coverage guides it into them too.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+
 # Native deliverables search lib/ beside the resolved executable first, then the portal
 # runtime's libraries.
 set(DIRO_PROGRAM_RPATH "\$ORIGIN/lib:\$ORIGIN/portal-runtime/lib")

@@ -1,6 +1,6 @@
 # diro_add_test(NAME name SOURCES ... LIBS ... [SCREEN] [LABELS ...])
-# One GoogleTest program per call, registered with CTest. SCREEN tests need a display
-# (the test command runs CTest under Xvfb) and use the screen test main from testing/.
+# One GoogleTest program per call, registered with CTest and run on its own virtual X
+# server. SCREEN tests use the screen test main from testing/screen.
 function(diro_add_test)
   cmake_parse_arguments(T "SCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT DIRO_BUILD_TESTS)
@@ -13,7 +13,8 @@ function(diro_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # Every test program gets a virtual X server of its own (screens, GL, and GTK's own start-up).
+  add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/testing/with_display.sh $<TARGET_FILE:${T_NAME}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

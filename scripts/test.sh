@@ -11,7 +11,7 @@ jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIRO_SANITIZE=ON -DDIRO_BUILD_TESTS=ON
 cmake --build "$build_dir" -j "$jobs"
 
-# Screen tests need a display; each test program that needs one gets this server. Tests
+# Each test program runs on a virtual X server of its own (testing/with_display.sh). Tests
 # never touch the user's real home: they get a private one, whose ancestors are writable by
 # their owners only (unlike /tmp), since several parts refuse to keep files below a
 # directory that others can write.
@@ -29,5 +29,4 @@ export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME
        XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" \
        XDG_RUNTIME_DIR="$test_home/run" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-xvfb-run -a -s "-screen 0 1440x900x24" \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$((jobs / 2 > 0 ? jobs / 2 : 1))"
+ctest --test-dir "$build_dir" --output-on-failure -j "$((jobs / 2 > 0 ? jobs / 2 : 1))"
