@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Settings stay in memory: tests have no session bus.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run the screen tests under Xvfb\n");
     return 1;
