@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "correction_entry.h"
 #include "diro_wendril/correction.h"
 
 static_assert(sizeof(diro_wendril_result) == 24);
@@ -26,7 +27,7 @@ diro_wendril_result WithStatus(uint32_t status, uint64_t written = 0, uint64_t t
 diro_wendril_result CorrectInto(const char* text, size_t length, uint32_t flags,
                                 diro_wendril_edit* edits, size_t capacity) {
   const std::string input = text == nullptr ? std::string() : std::string(text, length);
-  const diro::wendril::Result corrected = diro::wendril::Correct(input, flags);
+  const diro::wendril::Result corrected = diro::wendril::CorrectWithBundledDictionary(input, flags);
   if (!corrected.ok) return WithStatus(DIRO_WENDRIL_STATUS_NOT_PROCESSED);
 
   const uint64_t total = corrected.edits.size();

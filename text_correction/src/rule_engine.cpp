@@ -1,6 +1,7 @@
 #include "rule_engine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "agreement.h"

@@ -40,7 +40,8 @@ struct DIRO_WENDRIL_EXPORT Result {
 };
 
 // Corrects `text` (UTF-8 bytes) with the bundled English dictionary when it can be loaded.
-// Safe to call from several threads at once. Allocation failures propagate as exceptions.
-DIRO_WENDRIL_EXPORT Result Correct(const std::string& text, Context context);
+// Safe to call from several threads at once. Never throws: an internal failure (such as
+// running out of memory) gives a result that is not ok.
+DIRO_WENDRIL_EXPORT Result Correct(const std::string& text, Context context) noexcept;
 
 }  // namespace diro::wendril
