@@ -170,7 +170,9 @@ NativeMemoryBinding Binding(const std::string& root) {
   binding.policy.lease_ns = 10'000'000'000;
   binding.reader = MakeLinuxMemoryBudgetReader(root);
   binding.clock = &MemoryBudgetMonotonicNs;
-  binding.refresh_period_ns = 5'000'000;
+  // Longer than a batch of these rows takes, so no lease refresh races the jobs' own revision
+  // steps (the refresh path has its own tests).
+  binding.refresh_period_ns = 500'000'000;
   return binding;
 }
 
