@@ -1,0 +1,201 @@
+// The "dictavox" channel as the application drives it, with the stand-in recogniser and no
+// working sound server (a missing one, or one that never answers).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dictation_harness.h"
+#include "silent_sound_server.h"
+#include "sound_test_files.h"
+#include "stt_engine.h"
+
+namespace {
+
+using namespace dictavox_test;
+using diro::engine::EncodableList;
+using diro::sound_test::TempDir;
+
+const char kMissingPath[] = "A Vosk model path must be supplied via the 'modelPath' option";
+
+EncodableValue modelArguments(const std::filesystem::path& model, bool debugLogging = false) {
+  return EncodableMap{{"modelPath", model.string()}, {"debugLogging", debugLogging}};
+}
+
+bool isBool(const std::optional<MethodResponse>& reply, bool expected) {
+  return reply && reply->ok() && reply->value == EncodableValue(expected);
+}
+
+bool isNull(const std::optional<MethodResponse>& reply) { return reply && reply->ok() && reply->value.isNull(); }
+
+class DictationChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No sound server at this address: capture can only fail to open.
+    setenv("PULSE_SERVER", ("unix:" + (dir.path() / "no-server").string()).c_str(), 1);
+    model = writeStandInModel(dir.path() / "model", {"hello world"});
+  }
+
+  bool waitForStatus(const std::string& word) {
+    return harness.pumpUntil([&] { return harness.has("notifyStatus", word); });
+  }
+
+  TempDir dir;
+  std::filesystem::path model;
+  DictationHarness harness;
+};
+
+TEST_F(DictationChannelTest, QuickMethodsAnswerWithoutAModel) {
+  EXPECT_TRUE(isBool(harness.call("hasPermission"), true));
+  const auto locales = harness.call("locales");
+  ASSERT_TRUE(locales && locales->ok());
+  EXPECT_EQ(locales->value, EncodableValue(EncodableList{"en_US:English (United States)"}));
+  const auto unknown = harness.call("frobnicate");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->kind, MethodResponse::Kind::notImplemented);
+  EXPECT_TRUE(isNull(harness.call("stop")));
+  EXPECT_TRUE(isNull(harness.call("cancel")));
+  harness.pumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(harness.events().empty());
+}
+
+TEST_F(DictationChannelTest, InitializeWithoutAModelPathFailsWithAPermanentError) {
+  const EncodableValue arguments[] = {
+      EncodableValue(),
+      EncodableValue("not a map"),
+      EncodableMap{{"modelPath", 5}},
+      EncodableMap{{"modelPath", ""}, {"debugLogging", true}},
+  };
+  std::size_t expectedEvents = 0;
+  for (const EncodableValue& args : arguments) {
+    EXPECT_TRUE(isBool(harness.call("initialize", args), false));
+    ASSERT_TRUE(harness.pumpUntil([&] { return harness.events().size() > expectedEvents; }));
+    const Event& event = harness.events()[expectedEvents++];
+    EXPECT_EQ(event.method, "notifyError");
+    EXPECT_EQ(event.text(), errorJson(kMissingPath, true));
+  }
+}
+
+TEST_F(DictationChannelTest, AModelThatDoesNotLoadFailsWithAPermanentError) {
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(dir.path() / "absent")), false));
+  ASSERT_TRUE(harness.pumpUntil([&] { return !harness.events().empty(); }));
+  EXPECT_EQ(harness.events()[0].method, "notifyError");
+  EXPECT_EQ(harness.events()[0].text(), errorJson("Failed to load Vosk model", true));
+}
+
+TEST_F(DictationChannelTest, ListenBeforeAModelIsLoadedIsRefusedSilently) {
+  EXPECT_TRUE(isBool(harness.call("listen"), false));
+  harness.pumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(harness.events().empty());
+}
+
+TEST_F(DictationChannelTest, InitializeLoadsEachPathOnceAndSetsTheLogLevel) {
+  const int loads = standInModelLoads();
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(model, true)), true));
+  EXPECT_EQ(standInModelLoads(), loads + 1);
+  EXPECT_EQ(standInLogLevel(), 0);
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(model)), true));
+  EXPECT_EQ(standInModelLoads(), loads + 1);
+  EXPECT_EQ(standInLogLevel(), -1);
+
+  const auto other = writeStandInModel(dir.path() / "other", {"other words"});
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(other)), true));
+  EXPECT_EQ(standInModelLoads(), loads + 2);
+  // A failed load keeps the loaded model: listening still starts.
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(dir.path() / "absent")), false));
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  EXPECT_TRUE(waitForStatus("doneNoResult"));
+}
+
+TEST_F(DictationChannelTest, CaptureThatCannotOpenReportsItAndEndsTheRun) {
+  ASSERT_TRUE(isBool(harness.call("initialize", modelArguments(model)), true));
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  ASSERT_TRUE(waitForStatus("doneNoResult"));
+  harness.pumpFor(std::chrono::milliseconds(50));
+  ASSERT_EQ(harness.events().size(), 3u);
+  EXPECT_EQ(harness.events()[0].method, "notifyError");
+  EXPECT_EQ(harness.events()[0].text(), errorJson("Unable to open microphone", true));
+  EXPECT_EQ(harness.statuses(), (std::vector<std::string>{"notListening", "doneNoResult"}));
+  // The run is over: another one may start.
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  EXPECT_TRUE(harness.pumpUntil([&] { return harness.statuses().size() == 4; }));
+}
+
+TEST_F(DictationChannelTest, ARecognizerThatCannotBeMadeEndsTheRun) {
+  const auto broken = writeStandInModel(dir.path() / "broken", {"!no-recognizer"});
+  ASSERT_TRUE(isBool(harness.call("initialize", modelArguments(broken)), true));
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  ASSERT_TRUE(waitForStatus("doneNoResult"));
+  ASSERT_EQ(harness.events().size(), 3u);
+  EXPECT_EQ(harness.events()[0].text(), errorJson("Failed to create Vosk recognizer", true));
+  EXPECT_EQ(harness.statuses(), (std::vector<std::string>{"notListening", "doneNoResult"}));
+}
+
+TEST_F(DictationChannelTest, StopWhileCaptureIsStillOpeningEndsWithoutAnError) {
+  SilentSoundServer hanging(dir.path() / "hanging");
+  setenv("PULSE_SERVER", hanging.address().c_str(), 1);
+  ASSERT_TRUE(isBool(harness.call("initialize", modelArguments(model)), true));
+  const int finals = standInFinalResults();
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  harness.pumpFor(std::chrono::milliseconds(200));
+
+  // While a run is active, neither a new model nor a second run is accepted.
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(model)), false));
+  EXPECT_TRUE(isBool(harness.call("listen"), false));
+
+  EXPECT_TRUE(isNull(harness.call("stop")));
+  harness.pumpFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(harness.has("notifyError"));
+  EXPECT_EQ(harness.statuses(), (std::vector<std::string>{"notListening", "doneNoResult"}));
+  EXPECT_EQ(standInFinalResults(), finals + 1);
+  // Once the stop has been answered, nothing refuses a new run.
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  EXPECT_TRUE(isNull(harness.call("cancel")));
+}
+
+TEST_F(DictationChannelTest, CancelWhileOpeningDropsTheRunsClosingEvents) {
+  SilentSoundServer hanging(dir.path() / "hanging");
+  setenv("PULSE_SERVER", hanging.address().c_str(), 1);
+  ASSERT_TRUE(isBool(harness.call("initialize", modelArguments(model)), true));
+  EXPECT_TRUE(isBool(harness.call("listen"), true));
+  harness.pumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(isNull(harness.call("cancel")));
+  harness.pumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(harness.events().empty());
+}
+
+TEST_F(DictationChannelTest, DisposingDuringARunEndsItAndSendsNothing) {
+  SilentSoundServer hanging(dir.path() / "hanging");
+  setenv("PULSE_SERVER", hanging.address().c_str(), 1);
+  ASSERT_TRUE(isBool(harness.call("initialize", modelArguments(model)), true));
+  auto reply = harness.send("listen");
+  harness.dispose();
+  harness.pumpFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(harness.events().empty());
+}
+
+TEST(SttEngineTest, AListenOvertakenByAStopIsRefused) {
+  TempDir dir;
+  const auto model = writeStandInModel(dir.path() / "model", {"hello"});
+  SilentSoundServer hanging(dir.path() / "hanging");
+  setenv("PULSE_SERVER", hanging.address().c_str(), 1);
+  dictavox::SttEngine engine(nullptr, dictavox::LoadVoskApi);
+  ASSERT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+
+  const uint64_t listenTicket = engine.CurrentTicket();
+  engine.RequestStop(false);
+  EXPECT_FALSE(engine.Listen(true, listenTicket));  // stop requested
+  engine.FinishStop(true, engine.CurrentTicket());
+  EXPECT_FALSE(engine.Listen(true, listenTicket));  // overtaken by the stop
+  EXPECT_TRUE(engine.Listen(true, engine.CurrentTicket()));
+
+  // A stop whose ticket is older than the run does not wait for it, and leaves the stop
+  // request standing for the later operation.
+  const uint64_t staleTicket = engine.CurrentTicket() - 1;
+  engine.RequestStop(false);
+  engine.FinishStop(true, staleTicket);
+  EXPECT_FALSE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+  engine.FinishStop(true, engine.CurrentTicket());
+  EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+}
+
+}  // namespace
