@@ -4,24 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "ostrel/core/detail/file_descriptor.h"
+
 namespace ostrel::core {
 
 namespace detail {
-
-// Owns one descriptor (-1 = none); closing on destruction keeps errno as it was. The runner
-// carries its own copy so that it does not depend on the kernel library.
-class FileDescriptor {
- public:
-  FileDescriptor() noexcept = default;
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  ~FileDescriptor();
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const noexcept { return fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 // A shared (or, for the launcher, exclusive) flock on the release base's "launch.lock",
 // carried by a private descriptor of the lock file.

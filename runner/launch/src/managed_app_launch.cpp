@@ -75,8 +75,6 @@ bool ParseLeaseDescriptor(const char* text, int& fd) {
 
 }  // namespace
 
-FileDescriptor::~FileDescriptor() { CloseKeepingErrno(fd_); }
-
 bool ReleaseAnchorMatches(int directory, int lock) {
   if (!DirectoryShape(directory)) return false;
   struct stat held, named;
