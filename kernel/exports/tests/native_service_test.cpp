@@ -20,7 +20,7 @@ class ServiceFixture : public ::testing::Test {
  protected:
   void Machine(unsigned cpus, const std::string& allowed) {
     cpu_count = cpus;
-    tree.Write("sys/devices/system/cpu/online", "0-" + std::to_string(cpus - 1) + "\n");
+    tree.Write("sys/devices/system/cpu/online", std::string("0-") + std::to_string(cpus - 1) + "\n");
     tree.Write("proc/sys/kernel/random/boot_id", std::string(kBootId) + "\n");
     tree.Write("proc/thread-self/status", "Name:\tt\nCpus_allowed_list:\t" + allowed + "\n");
     Advance();
@@ -31,7 +31,7 @@ class ServiceFixture : public ::testing::Test {
     for (unsigned cpu = 0; cpu < cpu_count; ++cpu) {
       // Each CPU is (cpu + 1) * 5 % busy in every interval.
       const unsigned busy = (cpu + 1) * 5;
-      stat += "cpu" + std::to_string(cpu) + " " + std::to_string(step * busy) + " 0 0 " +
+      stat += std::string("cpu") + std::to_string(cpu) + std::string(" ") + std::to_string(step * busy) + " 0 0 " +
               std::to_string(step * (100 - busy)) + " 0 0 0 0 0 0\n";
     }
     tree.Write("proc/stat", stat);

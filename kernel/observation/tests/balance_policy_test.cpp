@@ -285,7 +285,7 @@ struct RefusalCase {
 
 TEST(KernelBalancePolicy, RefusalTable) {
   std::vector<ManagedJob> nine;
-  for (int i = 0; i < 9; ++i) nine.push_back(PolicyJob("n" + std::to_string(i), {0}));
+  for (int i = 0; i < 9; ++i) nine.push_back(PolicyJob(std::string("n") + std::to_string(i), {0}));
   auto foreign = PolicyJob("f", {0});
   foreign.owner = "other";
   const std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();

@@ -91,7 +91,7 @@ TEST(KernelDispatcherTable, RegisterRefusals) {
 
 TEST(KernelDispatcherTable, NinthRegistrationFailsEvenWhenAllAreFinal) {
   ManagedDispatcher d = Plain({0});
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(d.Register(0, Job("j" + std::to_string(i)), Noop(), {}));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(d.Register(0, Job(std::string("j") + std::to_string(i)), Noop(), {}));
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(d.RunNext(0).has_value());
   EXPECT_EQ(d.Lifecycle().completed, 8u);
   EXPECT_FALSE(d.Register(0, Job("j8"), Noop(), {}));

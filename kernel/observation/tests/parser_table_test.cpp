@@ -12,7 +12,7 @@
 namespace ostrel::core {
 namespace {
 
-std::string Range(unsigned first, unsigned last) { return std::to_string(first) + "-" + std::to_string(last); }
+std::string Range(unsigned first, unsigned last) { return std::to_string(first) + std::string("-") + std::to_string(last); }
 
 struct CpuListCase {
   std::string text;
@@ -22,7 +22,10 @@ struct CpuListCase {
 
 TEST(KernelParserTable, CpuLists) {
   std::string many_singles;
-  for (unsigned cpu = 0; cpu < 257; ++cpu) many_singles += (cpu ? "," : "") + std::to_string(cpu * 2);
+  for (unsigned cpu = 0; cpu < 257; ++cpu) {
+    if (cpu != 0) many_singles += ',';
+    many_singles += std::to_string(cpu * 2);
+  }
   const std::vector<CpuListCase> cases = {
       {"0-3\n", true, {0, 1, 2, 3}},
       {"0-3,6,8-9", true, {0, 1, 2, 3, 6, 8, 9}},
@@ -134,7 +137,7 @@ TEST(KernelParserTable, ProcStatLines) {
   EXPECT_EQ(four.ticks.at(0), (CpuTicks{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
 
   std::string lines;
-  for (unsigned cpu = 0; cpu < 257; ++cpu) lines += "cpu" + std::to_string(cpu) + " 1 1 1 1\n";
+  for (unsigned cpu = 0; cpu < 257; ++cpu) lines += std::string("cpu") + std::to_string(cpu) + " 1 1 1 1\n";
   EXPECT_FALSE(ParseProcStat(lines, {0}).ok) << "a 257th per-CPU line is refused";
 }
 
@@ -153,8 +156,8 @@ TEST(KernelParserTable, MembershipLines) {
       {"0::/\n", true, "/", 0},
       {"0::/user.slice/session-1.scope\n", true, "/user.slice/session-1.scope", 2},
       {"0::/a b", true, "/a b", 1},
-      {"0::" + deep32, true, deep32, 32},
-      {"0::" + deep32 + "/c", false, "", 0},
+      {std::string("0::") + deep32, true, deep32, 32},
+      {std::string("0::") + deep32 + "/c", false, "", 0},
       {"0::/a//b", false, "", 0},
       {"0::/a/", false, "", 0},
       {"0::/a/./b", false, "", 0},
@@ -167,8 +170,8 @@ TEST(KernelParserTable, MembershipLines) {
       {"1::/", false, "", 0},
       {"4:memory:/x", false, "", 0},
       {"", false, "", 0},
-      {"0::/" + std::string(256, 'x'), false, "", 0},
-      {"0::/" + std::string(255, 'x'), true, "/" + std::string(255, 'x'), 1},
+      {std::string("0::/") + std::string(256, 'x'), false, "", 0},
+      {std::string("0::/") + std::string(255, 'x'), true, std::string("/") + std::string(255, 'x'), 1},
   };
   for (const MembershipCase& c : cases) {
     std::string path = "unchanged";

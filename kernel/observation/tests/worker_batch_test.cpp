@@ -60,8 +60,8 @@ TEST(KernelWorkerBatch, RunsDependentJobsOnEveryWorker) {
   for (int i = 0; i < 8; ++i) {
     const std::uint32_t worker = static_cast<std::uint32_t>(i % 4);
     std::vector<std::string> deps;
-    if (i >= 4) deps.push_back("job" + std::to_string(i - 4));
-    ASSERT_TRUE(d->Register(worker, Job("job" + std::to_string(i), all), work, deps));
+    if (i >= 4) deps.push_back(std::string("job") + std::to_string(i - 4));
+    ASSERT_TRUE(d->Register(worker, Job(std::string("job") + std::to_string(i), all), work, deps));
   }
   PlacementLog log;
   const WorkerBatchResult r = RunWorkerBatch(ServiceWorker{d}, Placements(log), {});
@@ -107,7 +107,7 @@ TEST(KernelWorkerBatch, EarlyAnswers) {
 
 TEST(KernelWorkerBatch, RefusedPlacementStartsNothing) {
   auto d = Dispatcher();
-  for (std::uint32_t w = 0; w < 4; ++w) ASSERT_TRUE(d->Register(w, Job("j" + std::to_string(w), {w}), Noop(), {}));
+  for (std::uint32_t w = 0; w < 4; ++w) ASSERT_TRUE(d->Register(w, Job(std::string("j") + std::to_string(w), {w}), Noop(), {}));
   PlacementLog log;
   const WorkerBatchResult r = RunWorkerBatch(ServiceWorker{d}, Placements(log, 2, false), {});
   EXPECT_EQ(r.status, 1u);
