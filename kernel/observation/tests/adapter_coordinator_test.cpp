@@ -179,5 +179,54 @@ TEST_F(CoordinatorFixture, MemoryBatchStartsWithAZeroLeaseBudget) {
   EXPECT_EQ(Next().reason, "adapter_observation_unavailable");
 }
 
+// A qualified client plans on its own batch: after warming and arming, Balance moves one
+// queued job from the busy CPU's worker to the idle one and acknowledges it.
+TEST(KernelServiceCoordinator, BalanceAppliesAPlannedMove) {
+  ServiceCoordinator coordinator(
+      testing::kOwner, ServiceConfig(true),
+      Contract({AdapterOperation::Observe, AdapterOperation::Plan, AdapterOperation::Acknowledge}));
+  std::uint64_t now = 1'000'000'000;
+  CpuTicks busy{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  CpuTicks idle = busy;
+  const auto observe = [&] {
+    now += 250'000'000;
+    busy.user += 80;
+    busy.idle += 20;
+    idle.user += 20;
+    idle.idle += 80;
+    RawSample s = Sample(now, 0);
+    s.ticks[0] = busy;
+    s.ticks[1] = idle;
+    return coordinator.Observe(s);
+  };
+  observe();
+  ASSERT_TRUE(observe().valid);
+  const auto batch = coordinator.StartBatch(std::nullopt);
+  ASSERT_TRUE(batch);
+  ASSERT_TRUE(coordinator.Register(*batch, 0, testing::Job("j1", {0, 1}), testing::Noop(), {}));
+  ASSERT_TRUE(coordinator.Register(*batch, 0, testing::Job("j2", {0, 1}), testing::Noop(), {}));
+
+  std::vector<std::string> reasons;
+  BalanceOutcome outcome;
+  for (int i = 0; i < 6; ++i) {
+    observe();
+    outcome = coordinator.Balance(*batch);
+    reasons.push_back(outcome.reason);
+  }
+  EXPECT_EQ(reasons, (std::vector<std::string>{"warming", "warming", "warming", "hysteresis", "hysteresis",
+                                                "planned_move"}));
+  ASSERT_TRUE(outcome.decision.has_value());
+  EXPECT_EQ(outcome.decision->job, "j1");
+  EXPECT_TRUE(outcome.applied);
+  const DispatchView view = coordinator.Worker(*batch)->dispatcher->Snapshot();
+  ASSERT_EQ(view.workers.size(), 2u);
+  ASSERT_EQ(view.workers[1].jobs.size(), 1u);
+  EXPECT_EQ(view.workers[1].jobs[0].id, "j1");
+
+  observe();
+  EXPECT_EQ(coordinator.Balance(*batch).reason, "no_beneficial_movable_work")
+      << "the move was read back on its target, and moving the other job would not lower the pressure";
+}
+
 }  // namespace
 }  // namespace ostrel::core
