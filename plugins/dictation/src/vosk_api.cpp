@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <glib.h>
 
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 namespace dictavox {
 namespace {
@@ -15,12 +17,34 @@ bool resolve(void* library, const char* name, Function& target) {
   return target != nullptr;
 }
 
-const VoskApi* loadOnce() {
+// The directory of the object that holds this code (the plug-in library), or empty.
+std::filesystem::path ownDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LoadVoskApi), &info) == 0 || !info.dli_fname) return {};
+  return std::filesystem::path(info.dli_fname).parent_path();
+}
+
+// The library search path first; then the plug-in's own directory, where the bundle keeps
+// libvosk.so. The second look is needed where dlopen does not see the plug-in's run path
+// (a sanitizer's dlopen interceptor makes the runtime the caller).
+void* openLibrary() {
   void* library = dlopen(kVoskLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
+  if (library) return library;
+  const std::string searchError = dlerror();
+  const std::filesystem::path beside = ownDirectory() / kVoskLibraryName;
+  if (!ownDirectory().empty() && std::filesystem::exists(beside)) {
+    library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library) return library;
     g_warning("dictavox: the Vosk library could not be loaded: %s", dlerror());
     return nullptr;
   }
+  g_warning("dictavox: the Vosk library could not be loaded: %s", searchError.c_str());
+  return nullptr;
+}
+
+const VoskApi* loadOnce() {
+  void* library = openLibrary();
+  if (!library) return nullptr;
   static VoskApi api;
   const bool complete = resolve(library, "vosk_set_log_level", api.set_log_level) &&
                         resolve(library, "vosk_model_new", api.model_new) &&
