@@ -1,0 +1,24 @@
+#pragma once
+
+// Small text steps shared by the bridge's sources.
+
+#include <diro/platform/json.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace diro::accounts::detail {
+
+// Without leading and trailing white space.
+std::string trimmed(std::string_view text);
+// ASCII letters lower-cased; every other byte kept.
+std::string lowerAscii(std::string_view text);
+// The body as JSON, or nothing when it is not JSON.
+std::optional<platform::Json> parseJsonOrNothing(std::string_view body);
+// The member when it is a non-empty string.
+std::optional<std::string> nonEmptyString(const platform::Json& object, std::string_view key);
+// Percent-encoding for a query or form value.
+std::string urlEncoded(std::string_view value);
+
+}  // namespace diro::accounts::detail

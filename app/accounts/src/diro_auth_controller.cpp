@@ -1,0 +1,288 @@
+#include <diro/accounts/diro_auth_controller.h>
+
+#include <diro/accounts/diro_username.h>
+#include <diro/accounts/firebase_auth_rest_client.h>
+#include <diro/accounts/tamblo_session_store.h>
+#include <diro/platform/errors.h>
+
+#include "account_recovery_request.h"
+#include "auth_failure_message.h"
+#include "text.h"
+
+#include <glib.h>
+
+namespace diro::accounts {
+
+std::shared_ptr<DiroAuthController> DiroAuthController::create(DiroAuthDependencies dependencies) {
+  dependencies.config.validate(true);
+  std::shared_ptr<FirebaseSessionStore> store = dependencies.store;
+  if (!store) store = TambloSessionStore::create();
+  auto controller = std::make_shared<DiroAuthController>(Private(), std::move(dependencies),
+                                                         std::move(store),
+                                                         DiroAuthStatus::restoring);
+  controller->startStartupRestore();
+  return controller;
+}
+
+std::shared_ptr<DiroAuthController> DiroAuthController::signedOut(
+    DiroAuthDependencies dependencies) {
+  std::shared_ptr<FirebaseSessionStore> store = dependencies.store;
+  if (!store) store = std::make_shared<MemoryFirebaseSessionStore>();
+  return std::make_shared<DiroAuthController>(Private(), std::move(dependencies), std::move(store),
+                                              DiroAuthStatus::signedOut);
+}
+
+DiroAuthController::DiroAuthController(Private, DiroAuthDependencies dependencies,
+                                       std::shared_ptr<FirebaseSessionStore> store,
+                                       DiroAuthStatus initial)
+    : config_(std::move(dependencies.config)),
+      clock_(dependencies.clock ? dependencies.clock : &platform::systemClock()),
+      timeouts_(dependencies.timeouts),
+      makeHttpClient_(std::move(dependencies.makeHttpClient)),
+      status_(initial) {
+  auto identity = std::make_shared<FirebaseAuthRestClient>(
+      config_, makeHttpClient(makeHttpClient_), *clock_, timeouts_.identity);
+  coordinator_ = std::make_unique<DiroIdentityCoordinator>(std::move(identity), std::move(store),
+                                                           *clock_);
+  // The callable client asks this controller for tokens. It is only ever called from this
+  // controller's own operations, which keep the controller alive while they run.
+  callable_ = std::make_unique<FirebaseCallableRestClient>(
+      config_,
+      [this]() -> platform::Task<std::string> { return requireIdToken(); },
+      makeHttpClient(makeHttpClient_), timeouts_.callable);
+}
+
+DiroAuthController::~DiroAuthController() = default;
+
+std::optional<std::string> DiroAuthController::uid() const {
+  if (!session_) return std::nullopt;
+  return session_->identity.uid;
+}
+
+std::optional<std::string> DiroAuthController::username() const {
+  if (!session_) return std::nullopt;
+  return DiroUsername::fromFirebaseEmail(session_->identity.email);
+}
+
+void DiroAuthController::notify() {
+  if (!disposed_) notifyListeners();
+}
+
+// ---- Restores -------------------------------------------------------------------------------
+
+platform::Task<void> DiroAuthController::restore() {
+  auto self = shared_from_this();
+  if (disposed_) co_return;
+  co_await restoreInFlight_.get([self] { return self->runSavedIdentityRestore(); });
+}
+
+platform::Task<bool> DiroAuthController::runSavedIdentityRestore() {
+  auto self = shared_from_this();
+  retryTimer_.cancel();
+  status_ = DiroAuthStatus::restoring;
+  notify();
+
+  std::optional<DiroIdentityResult> result;
+  std::exception_ptr failure;
+  try {
+    result = co_await coordinator_->restore();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (disposed_) co_return false;
+
+  if (!failure) {
+    session_ = result ? std::optional<FirebaseSession>(result->session) : std::nullopt;
+    status_ = result ? DiroAuthStatus::signedIn : DiroAuthStatus::signedOut;
+    message_.reset();
+    notify();
+    co_return true;
+  }
+  g_message("[DIRO Auth] saved-session restore failed: %s",
+            detail::errorTypeName(failure).c_str());
+  status_ = DiroAuthStatus::error;
+  if (detail::isConnectionFailure(failure)) {
+    message_ = "Connecting to Firebase\u2026";
+    scheduleRetry();
+  } else {
+    session_.reset();
+    message_ = "Your saved session could not be verified.";
+  }
+  notify();
+  co_return false;
+}
+
+void DiroAuthController::scheduleRetry() {
+  std::weak_ptr<DiroAuthController> weak = weak_from_this();
+  retryTimer_ = clock().startTimer(kRetryInterval, [weak] {
+    auto self = weak.lock();
+    if (!self || self->disposed_) return;
+    platform::spawn(self->restore(), "[DIRO Auth] saved-session retry");
+  });
+}
+
+void DiroAuthController::startStartupRestore() {
+  if (disposed_ || startupRunning_) return;
+  startupRunning_ = true;
+  platform::spawn(runStartupSequence(shared_from_this()), "[DIRO Auth] start-up restore");
+}
+
+platform::Task<void> DiroAuthController::runStartupSequence(std::shared_ptr<DiroAuthController> self) {
+  for (int attempt = 1; attempt <= kStartupAttempts && !self->disposed_; ++attempt) {
+    co_await self->restore();
+    const DiroAuthStatus status = self->status_;
+    if (self->disposed_ || status == DiroAuthStatus::signedIn ||
+        status == DiroAuthStatus::signedOut || attempt == kStartupAttempts) {
+      break;
+    }
+    // 1, 2 and 4 seconds after attempts 1, 2 and 3.
+    const platform::Milliseconds pause(1000 << (attempt - 1));
+    bool cancelled = false;
+    try {
+      co_await platform::delay(self->clock(), pause, self->startupCancel_.token());
+    } catch (const platform::OperationCancelled&) {
+      cancelled = true;
+    }
+    if (cancelled) break;
+  }
+  self->startupRunning_ = false;
+}
+
+// ---- Tokens and backend calls ---------------------------------------------------------------
+
+platform::Task<std::string> DiroAuthController::requireIdToken() {
+  auto self = shared_from_this();
+  if (!session_ || !session_->isUsableAt(clock().now())) co_await restore();
+  if (session_ && session_->isUsableAt(clock().now())) co_return session_->idToken;
+  throw FormatError("Firebase connection is not available yet.");
+}
+
+platform::Task<std::string> DiroAuthController::requireIdTokenForUid(std::string uid) {
+  auto self = shared_from_this();
+  const std::string wanted = detail::trimmed(uid);
+  if (wanted.empty() || this->uid() != wanted) {
+    throw StateError("The signed-in account changed before the request.");
+  }
+  std::string token = co_await requireIdToken();
+  if (this->uid() != wanted) throw StateError("The signed-in account changed during the request.");
+  co_return token;
+}
+
+platform::Task<platform::Json> DiroAuthController::callAuthenticated(std::string functionName,
+                                                                     platform::Json data) {
+  auto self = shared_from_this();
+  co_return co_await callable_->call(std::move(functionName), std::move(data));
+}
+
+platform::Task<platform::Json> DiroAuthController::callAuthenticatedForUid(
+    std::string uid, std::string functionName, platform::Json data) {
+  auto self = shared_from_this();
+  // A malformed name is refused before any token is fetched, as the plain call does.
+  std::string name = requireCallableName(functionName);
+  std::string token = co_await requireIdTokenForUid(std::move(uid));
+  co_return co_await callable_->call(std::move(name), std::move(data), std::move(token));
+}
+
+// ---- Actions --------------------------------------------------------------------------------
+
+void DiroAuthController::beginAction() {
+  status_ = DiroAuthStatus::busy;
+  message_.reset();
+  notify();
+}
+
+bool DiroAuthController::finishAction(std::exception_ptr failure) {
+  if (failure) {
+    status_ = DiroAuthStatus::error;
+    message_ = detail::actionFailureMessage(failure);
+    notify();
+    return false;
+  }
+  status_ = DiroAuthStatus::signedIn;
+  notify();
+  return true;
+}
+
+platform::Task<bool> DiroAuthController::signIn(std::string username, std::string password) {
+  auto self = shared_from_this();
+  if (disposed_) co_return false;
+  beginAction();
+  std::exception_ptr failure;
+  try {
+    std::string normalized = DiroUsername::normalize(username);
+    DiroIdentityResult result =
+        co_await coordinator_->signInWithUsername(std::move(normalized), std::move(password));
+    if (disposed_) co_return false;
+    session_ = result.session;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (disposed_) co_return false;
+  co_return finishAction(failure);
+}
+
+platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::string username,
+                                                         std::string password,
+                                                         std::string firstPet,
+                                                         std::string firstJob) {
+  auto self = shared_from_this();
+  if (disposed_) co_return false;
+  beginAction();
+  std::exception_ptr failure;
+  try {
+    std::string normalized = DiroUsername::normalize(username);
+    DiroIdentityResult result = co_await coordinator_->registerWithUsername(
+        detail::trimmed(name), std::move(password), normalized);
+    if (disposed_) co_return false;
+    session_ = result.session;
+    platform::Json questions = {{"username", normalized},
+                                {"firstPet", detail::trimmed(firstPet)},
+                                {"firstJob", detail::trimmed(firstJob)}};
+    // The account exists from here on; a failed call leaves it signed in but reports failure.
+    co_await callable_->call("setDiroRecoveryQuestions", std::move(questions),
+                             result.session.idToken);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (disposed_) co_return false;
+  co_return finishAction(failure);
+}
+
+platform::Task<bool> DiroAuthController::recover(std::string username, std::string newPassword,
+                                                 std::string firstPet, std::string firstJob) {
+  auto self = shared_from_this();
+  if (disposed_) co_return false;
+  beginAction();
+  std::exception_ptr failure;
+  try {
+    std::string normalized = DiroUsername::normalize(username);
+    platform::Json recovery = {{"username", normalized},
+                               {"firstPet", detail::trimmed(firstPet)},
+                               {"firstJob", detail::trimmed(firstJob)},
+                               {"newPassword", newPassword}};
+    co_await detail::requestAccountRecovery(config_, makeHttpClient_, timeouts_.recovery,
+                                            std::move(recovery));
+    if (disposed_) co_return false;
+    DiroIdentityResult result =
+        co_await coordinator_->signInWithUsername(std::move(normalized), std::move(newPassword));
+    if (disposed_) co_return false;
+    session_ = result.session;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (disposed_) co_return false;
+  co_return finishAction(failure);
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+void DiroAuthController::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  retryTimer_.cancel();
+  startupCancel_.cancel();
+  callable_->close();
+  ui::ChangeNotifier::dispose();
+}
+
+}  // namespace diro::accounts

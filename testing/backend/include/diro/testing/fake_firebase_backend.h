@@ -1,0 +1,156 @@
+#pragma once
+
+// A loopback fake of the hosted backend: the identity service (accounts:signUp,
+// accounts:signInWithPassword, accounts:lookup, accounts:update), the secure-token service
+// (/v1/token) and the callable functions endpoint, all over HTTPS on 127.0.0.1 under their
+// production host names. Accounts and tokens live in memory; every reply can be scripted.
+//
+//   FakeFirebaseBackend backend(hosts);
+//   backend.function("listDiroStore", [](const FakeCallableRequest& call) {
+//     return FakeFirebaseBackend::result({{"items", Json::array()}});
+//   });
+//   backend.scriptNext("token", ScriptedResponse::json({...}, 503));   // one reply
+//   backend.setOffline(true);                                           // drop every connection
+//   auto client = backend.httpClientFactory()();                        // reaches the fake only
+
+#include <diro/platform/http.h>
+#include <diro/platform/json.h>
+#include <diro/testing/loopback_https_server.h>
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diro::testing {
+
+struct FakeFirebaseHosts {
+  std::string identityHost = "identitytoolkit.googleapis.com";
+  std::string secureTokenHost = "securetoken.googleapis.com";
+  std::string functionsHost;
+  // Requests to the identity and token services must carry this key.
+  std::string apiKey;
+  // Named as "project_id" in token refresh replies (the project number when set).
+  std::string projectId;
+  std::string projectNumber;
+};
+
+struct FakeAccount {
+  std::string uid;
+  std::string email;
+  std::string password;
+  std::optional<std::string> displayName;
+  bool emailVerified = false;
+};
+
+struct FakeTokens {
+  std::string idToken;
+  std::string refreshToken;
+};
+
+// One call of a backend function as the fake saw it.
+struct FakeCallableRequest {
+  std::string function;
+  // The account of a valid bearer identity token, else nothing.
+  std::optional<std::string> uid;
+  std::string bearerToken;
+  // The request's "data" member (null when absent or the body is not JSON).
+  Json data;
+  RecordedRequest raw;
+};
+
+using FakeCallableHandler = std::function<ScriptedResponse(const FakeCallableRequest&)>;
+
+class FakeFirebaseBackend {
+ public:
+  explicit FakeFirebaseBackend(FakeFirebaseHosts hosts);
+  FakeFirebaseBackend(const FakeFirebaseBackend&) = delete;
+  FakeFirebaseBackend& operator=(const FakeFirebaseBackend&) = delete;
+
+  // ---- Accounts and tokens ----
+  // Adds an account and returns its uid.
+  std::string addAccount(std::string email, std::string password,
+                         std::optional<std::string> displayName = std::nullopt);
+  FakeAccount* account(const std::string& uid);
+  FakeAccount* accountByEmail(const std::string& email);
+  // New tokens for the account, as a sign-in would issue them.
+  FakeTokens issueTokens(const std::string& uid);
+  // Every identity or refresh token of the account stops working.
+  void revokeTokens(const std::string& uid);
+  std::optional<std::string> uidForIdToken(const std::string& idToken) const;
+  // The expiresIn / expires_in of issued tokens (default 3600 s).
+  void setTokenLifetime(std::chrono::seconds lifetime) { tokenLifetime_ = lifetime; }
+
+  // ---- Scripting ----
+  // Operations: "signUp", "signInWithPassword", "lookup", "update", "token", or a function
+  // name. The next request of that operation gets `response` instead of the fake's own reply;
+  // several scripted replies are used in order.
+  void scriptNext(const std::string& operation, ScriptedResponse response);
+  // Every reply of the operation waits this long first.
+  void setDelay(const std::string& operation, std::chrono::milliseconds delay);
+  // While offline every connection is dropped without an answer.
+  void setOffline(bool offline) { offline_ = offline; }
+
+  // ---- Backend functions ----
+  // A function that requires a valid identity token (401 UNAUTHENTICATED otherwise).
+  void function(const std::string& name, FakeCallableHandler handler);
+  // A function that answers without a token.
+  void publicFunction(const std::string& name, FakeCallableHandler handler);
+  // {"result": value}
+  static ScriptedResponse result(const Json& value);
+  // {"error": {"status", "message"[, "details"]}} with `httpStatus`.
+  static ScriptedResponse callableError(const std::string& status, const std::string& message,
+                                        int httpStatus = 400,
+                                        std::optional<Json> details = std::nullopt);
+  // An identity-service refusal: {"error": {"code", "message"}}.
+  static ScriptedResponse identityError(const std::string& message, int httpStatus = 400);
+
+  // ---- What was asked ----
+  std::vector<RecordedRequest> requests(const std::string& operation) const;
+  std::size_t requestCount(const std::string& operation) const;
+  std::vector<FakeCallableRequest> calls(const std::string& function) const;
+
+  // ---- Clients ----
+  // Makes `client` trust the fake and reach its host names (and nothing else).
+  void configure(diro::platform::HttpClient& client) const;
+  // Makes such clients; they stay usable (and unanswered) after the fake is gone.
+  std::function<std::shared_ptr<diro::platform::HttpClient>()> httpClientFactory() const;
+
+  const FakeFirebaseHosts& hosts() const { return hosts_; }
+  LoopbackHttpsServer& server() { return server_; }
+
+ private:
+  struct Function {
+    FakeCallableHandler handler;
+    bool requiresToken = true;
+  };
+
+  ScriptedResponse dispatch(const RecordedRequest& request);
+  ScriptedResponse identity(const std::string& operation, const RecordedRequest& request);
+  ScriptedResponse token(const RecordedRequest& request);
+  ScriptedResponse callable(const std::string& name, const RecordedRequest& request);
+  Json sessionReply(const FakeAccount& account, const FakeTokens& tokens) const;
+  Json userRecord(const FakeAccount& account) const;
+  bool keyAccepted(const RecordedRequest& request) const;
+
+  FakeFirebaseHosts hosts_;
+  LoopbackHttpsServer server_;
+  std::map<std::string, FakeAccount> accounts_;
+  std::map<std::string, std::string> idTokens_;       // token -> uid
+  std::map<std::string, std::string> refreshTokens_;  // token -> uid
+  std::map<std::string, std::deque<ScriptedResponse>> scripted_;
+  std::map<std::string, std::chrono::milliseconds> delays_;
+  std::map<std::string, Function> functions_;
+  std::vector<std::pair<std::string, RecordedRequest>> log_;
+  std::vector<FakeCallableRequest> callLog_;
+  std::chrono::seconds tokenLifetime_{3600};
+  bool offline_ = false;
+  std::size_t counter_ = 0;
+};
+
+}  // namespace diro::testing

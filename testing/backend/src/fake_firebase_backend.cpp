@@ -1,0 +1,324 @@
+#include <diro/testing/fake_firebase_backend.h>
+
+#include <glib.h>
+
+namespace diro::testing {
+namespace {
+
+using diro::platform::HttpClient;
+
+std::map<std::string, std::string> parseForm(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  GHashTable* table = g_uri_parse_params(text.c_str(), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
+  if (!table) return fields;
+  GHashTableIter iter;
+  gpointer key = nullptr;
+  gpointer value = nullptr;
+  g_hash_table_iter_init(&iter, table);
+  while (g_hash_table_iter_next(&iter, &key, &value)) {
+    fields[static_cast<const char*>(key)] = static_cast<const char*>(value);
+  }
+  g_hash_table_unref(table);
+  return fields;
+}
+
+Json bodyJson(const RecordedRequest& request) {
+  Json value = Json::parse(request.body, nullptr, false);
+  return value.is_discarded() ? Json() : value;
+}
+
+std::string stringMember(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+FakeFirebaseBackend::FakeFirebaseBackend(FakeFirebaseHosts hosts)
+    : hosts_(std::move(hosts)),
+      server_({hosts_.identityHost, hosts_.secureTokenHost, hosts_.functionsHost}) {
+  server_.route("/*", [this](const RecordedRequest& request) { return dispatch(request); });
+}
+
+// ---- Accounts and tokens ----------------------------------------------------------------------
+
+std::string FakeFirebaseBackend::addAccount(std::string email, std::string password,
+                                            std::optional<std::string> displayName) {
+  std::string uid = "fake-uid-" + std::to_string(++counter_);
+  accounts_[uid] = FakeAccount{uid, std::move(email), std::move(password), std::move(displayName)};
+  return uid;
+}
+
+FakeAccount* FakeFirebaseBackend::account(const std::string& uid) {
+  auto found = accounts_.find(uid);
+  return found == accounts_.end() ? nullptr : &found->second;
+}
+
+FakeAccount* FakeFirebaseBackend::accountByEmail(const std::string& email) {
+  for (auto& [uid, account] : accounts_) {
+    if (account.email == email) return &account;
+  }
+  return nullptr;
+}
+
+FakeTokens FakeFirebaseBackend::issueTokens(const std::string& uid) {
+  const std::string serial = std::to_string(++counter_);
+  FakeTokens tokens{"fake-id-token." + uid + "." + serial,
+                    "fake-refresh-token." + uid + "." + serial};
+  idTokens_[tokens.idToken] = uid;
+  refreshTokens_[tokens.refreshToken] = uid;
+  return tokens;
+}
+
+void FakeFirebaseBackend::revokeTokens(const std::string& uid) {
+  std::erase_if(idTokens_, [&uid](const auto& entry) { return entry.second == uid; });
+  std::erase_if(refreshTokens_, [&uid](const auto& entry) { return entry.second == uid; });
+}
+
+std::optional<std::string> FakeFirebaseBackend::uidForIdToken(const std::string& idToken) const {
+  auto found = idTokens_.find(idToken);
+  if (found == idTokens_.end()) return std::nullopt;
+  return found->second;
+}
+
+// ---- Scripting --------------------------------------------------------------------------------
+
+void FakeFirebaseBackend::scriptNext(const std::string& operation, ScriptedResponse response) {
+  scripted_[operation].push_back(std::move(response));
+}
+
+void FakeFirebaseBackend::setDelay(const std::string& operation, std::chrono::milliseconds delay) {
+  delays_[operation] = delay;
+}
+
+void FakeFirebaseBackend::function(const std::string& name, FakeCallableHandler handler) {
+  functions_[name] = Function{std::move(handler), true};
+}
+
+void FakeFirebaseBackend::publicFunction(const std::string& name, FakeCallableHandler handler) {
+  functions_[name] = Function{std::move(handler), false};
+}
+
+ScriptedResponse FakeFirebaseBackend::result(const Json& value) {
+  return ScriptedResponse::json(Json{{"result", value}});
+}
+
+ScriptedResponse FakeFirebaseBackend::callableError(const std::string& status,
+                                                    const std::string& message, int httpStatus,
+                                                    std::optional<Json> details) {
+  Json error = {{"status", status}, {"message", message}};
+  if (details) error["details"] = *details;
+  return ScriptedResponse::json(Json{{"error", error}}, httpStatus);
+}
+
+ScriptedResponse FakeFirebaseBackend::identityError(const std::string& message, int httpStatus) {
+  return ScriptedResponse::json(
+      Json{{"error", {{"code", httpStatus}, {"message", message}, {"errors", Json::array()}}}},
+      httpStatus);
+}
+
+// ---- What was asked ---------------------------------------------------------------------------
+
+std::vector<RecordedRequest> FakeFirebaseBackend::requests(const std::string& operation) const {
+  std::vector<RecordedRequest> matching;
+  for (const auto& [name, request] : log_) {
+    if (name == operation) matching.push_back(request);
+  }
+  return matching;
+}
+
+std::size_t FakeFirebaseBackend::requestCount(const std::string& operation) const {
+  return requests(operation).size();
+}
+
+std::vector<FakeCallableRequest> FakeFirebaseBackend::calls(const std::string& function) const {
+  std::vector<FakeCallableRequest> matching;
+  for (const auto& call : callLog_) {
+    if (call.function == function) matching.push_back(call);
+  }
+  return matching;
+}
+
+// ---- Clients ----------------------------------------------------------------------------------
+
+void FakeFirebaseBackend::configure(HttpClient& client) const { server_.configure(client); }
+
+std::function<std::shared_ptr<HttpClient>()> FakeFirebaseBackend::httpClientFactory() const {
+  // The trust store and the routes are copied into each client, so clients outlive the fake.
+  GTlsDatabase* database = server_.authority().database();
+  auto trusted = diro::platform::GObjectRef<GTlsDatabase>::share(database);
+  std::vector<std::string> hosts = {hosts_.identityHost, hosts_.secureTokenHost,
+                                    hosts_.functionsHost};
+  const std::uint16_t port = server_.port();
+  return [trusted, hosts, port] {
+    auto client = std::make_shared<HttpClient>();
+    client->setTlsDatabase(trusted.get());
+    for (const auto& host : hosts) client->rerouteHost(host, 443, "127.0.0.1", port);
+    client->setRefuseUnroutedHosts(true);
+    return client;
+  };
+}
+
+// ---- Serving ----------------------------------------------------------------------------------
+
+ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
+  std::string operation;
+  std::string functionName;
+  if (request.host == hosts_.identityHost && request.path.rfind("/v1/accounts:", 0) == 0) {
+    operation = request.path.substr(std::string("/v1/accounts:").size());
+  } else if (request.host == hosts_.secureTokenHost && request.path == "/v1/token") {
+    operation = "token";
+  } else if (request.host == hosts_.functionsHost && request.path.size() > 1) {
+    operation = functionName = request.path.substr(1);
+  } else {
+    return ScriptedResponse::text("Not found", 404);
+  }
+  log_.emplace_back(operation, request);
+
+  ScriptedResponse response;
+  if (offline_) {
+    response.dropConnection = true;
+  } else if (auto queued = scripted_.find(operation);
+             queued != scripted_.end() && !queued->second.empty()) {
+    response = std::move(queued->second.front());
+    queued->second.pop_front();
+    if (!functionName.empty()) {
+      // A scripted function reply is still a call that tests may want to read back.
+      FakeCallableRequest call;
+      call.function = functionName;
+      call.raw = request;
+      Json body = bodyJson(request);
+      call.data = body.is_object() && body.contains("data") ? body["data"] : Json();
+      callLog_.push_back(std::move(call));
+    }
+  } else if (!functionName.empty()) {
+    response = callable(functionName, request);
+  } else if (operation == "token") {
+    response = token(request);
+  } else {
+    response = identity(operation, request);
+  }
+  if (auto delay = delays_.find(operation); delay != delays_.end()) response.delay = delay->second;
+  return response;
+}
+
+bool FakeFirebaseBackend::keyAccepted(const RecordedRequest& request) const {
+  auto query = parseForm(request.query);
+  auto key = query.find("key");
+  return key != query.end() && key->second == hosts_.apiKey;
+}
+
+Json FakeFirebaseBackend::userRecord(const FakeAccount& account) const {
+  Json user = {{"localId", account.uid},
+               {"email", account.email},
+               {"emailVerified", account.emailVerified},
+               {"providerUserInfo",
+                Json::array({{{"providerId", "password"},
+                              {"federatedId", account.email},
+                              {"email", account.email},
+                              {"rawId", account.email}}})}};
+  if (account.displayName) user["displayName"] = *account.displayName;
+  return user;
+}
+
+Json FakeFirebaseBackend::sessionReply(const FakeAccount& account, const FakeTokens& tokens) const {
+  Json reply = userRecord(account);
+  reply["idToken"] = tokens.idToken;
+  reply["refreshToken"] = tokens.refreshToken;
+  reply["expiresIn"] = std::to_string(tokenLifetime_.count());
+  return reply;
+}
+
+ScriptedResponse FakeFirebaseBackend::identity(const std::string& operation,
+                                               const RecordedRequest& request) {
+  if (!keyAccepted(request)) {
+    return identityError("API key not valid. Please pass a valid API key.", 400);
+  }
+  const Json body = bodyJson(request);
+  if (operation == "signUp") {
+    const std::string email = stringMember(body, "email");
+    const std::string password = stringMember(body, "password");
+    if (email.empty()) return identityError("MISSING_EMAIL");
+    if (accountByEmail(email)) return identityError("EMAIL_EXISTS");
+    if (password.size() < 6) {
+      return identityError("WEAK_PASSWORD : Password should be at least 6 characters");
+    }
+    std::string uid = addAccount(email, password);
+    return ScriptedResponse::json(sessionReply(accounts_[uid], issueTokens(uid)));
+  }
+  if (operation == "signInWithPassword") {
+    FakeAccount* account = accountByEmail(stringMember(body, "email"));
+    if (!account || account->password != stringMember(body, "password")) {
+      return identityError("INVALID_LOGIN_CREDENTIALS");
+    }
+    Json reply = sessionReply(*account, issueTokens(account->uid));
+    reply["registered"] = true;
+    return ScriptedResponse::json(reply);
+  }
+  if (operation == "lookup") {
+    auto uid = uidForIdToken(stringMember(body, "idToken"));
+    if (!uid) return identityError("INVALID_ID_TOKEN");
+    return ScriptedResponse::json(Json{{"kind", "identitytoolkit#GetAccountInfoResponse"},
+                                       {"users", Json::array({userRecord(accounts_[*uid])})}});
+  }
+  if (operation == "update") {
+    auto uid = uidForIdToken(stringMember(body, "idToken"));
+    if (!uid) return identityError("INVALID_ID_TOKEN");
+    FakeAccount& account = accounts_[*uid];
+    const std::string name = stringMember(body, "displayName");
+    if (!name.empty()) account.displayName = name;
+    return ScriptedResponse::json(sessionReply(account, issueTokens(account.uid)));
+  }
+  return identityError("OPERATION_NOT_ALLOWED", 400);
+}
+
+ScriptedResponse FakeFirebaseBackend::token(const RecordedRequest& request) {
+  if (!keyAccepted(request)) {
+    return identityError("API key not valid. Please pass a valid API key.", 400);
+  }
+  auto form = parseForm(request.body);
+  if (form["grant_type"] != "refresh_token") return identityError("INVALID_GRANT_TYPE");
+  auto found = refreshTokens_.find(form["refresh_token"]);
+  if (found == refreshTokens_.end()) return identityError("INVALID_REFRESH_TOKEN");
+  const std::string uid = found->second;
+  const std::string refreshToken = found->first;
+  const std::string idToken = "fake-id-token." + uid + "." + std::to_string(++counter_);
+  idTokens_[idToken] = uid;
+  const std::string lifetime = std::to_string(tokenLifetime_.count());
+  return ScriptedResponse::json(Json{
+      {"access_token", idToken},
+      {"expires_in", lifetime},
+      {"token_type", "Bearer"},
+      {"refresh_token", refreshToken},
+      {"id_token", idToken},
+      {"user_id", uid},
+      {"project_id", hosts_.projectNumber.empty() ? hosts_.projectId : hosts_.projectNumber}});
+}
+
+ScriptedResponse FakeFirebaseBackend::callable(const std::string& name,
+                                               const RecordedRequest& request) {
+  FakeCallableRequest call;
+  call.function = name;
+  call.raw = request;
+  const Json body = bodyJson(request);
+  call.data = body.is_object() && body.contains("data") ? body["data"] : Json();
+  const std::string authorization = request.headers.get("Authorization").value_or("");
+  if (authorization.rfind("Bearer ", 0) == 0) {
+    call.bearerToken = authorization.substr(7);
+    call.uid = uidForIdToken(call.bearerToken);
+  }
+  callLog_.push_back(call);
+
+  auto found = functions_.find(name);
+  if (found == functions_.end()) {
+    return callableError("NOT_FOUND", "Function " + name + " does not exist.", 404);
+  }
+  if (request.method != "POST") return callableError("INVALID_ARGUMENT", "Bad Request", 400);
+  if (found->second.requiresToken && !call.uid) {
+    return callableError("UNAUTHENTICATED", "Unauthenticated", 401);
+  }
+  return found->second.handler(call);
+}
+
+}  // namespace diro::testing
