@@ -158,10 +158,11 @@ void SttEngine::Run() {
   bool sentText = false;
   bool openFailed = false;
   bool failed = false;
-  auto microphone = std::make_unique<PulseMicrophone>();
+  std::unique_ptr<PulseMicrophone> microphone;
   bool capturing = false;
   if (listening_) {
     vosk_->recognizer_set_words(recognizer, 1);
+    microphone = std::make_unique<PulseMicrophone>();
     {
       std::lock_guard state(stateMutex_);
       runningLoop_ = microphone->mainLoop();
