@@ -80,7 +80,7 @@ void NativeApps::closeSurface() {
   mediaMode_ = false;
   surfaceOwner_.clear();
   playingAudio_ = false;
-  gtk_widget_grab_focus(view_->widget());
+  if (!releasing_) gtk_widget_grab_focus(view_->widget());
 }
 
 void NativeApps::runScript(const std::string& script) {

@@ -80,6 +80,8 @@ class NativeApps {
   DeferredMedia deferred_;
   guint pendingStart_ = 0;
   bool visible_ = true;
+  // The window is going: focus is no longer handed back.
+  bool releasing_ = false;
   // Shared with a running file chooser, which must not touch a state released meanwhile.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

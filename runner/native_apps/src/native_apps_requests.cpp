@@ -45,6 +45,7 @@ NativeApps::NativeApps(GtkWindow* window, GtkOverlay* overlay, engine::EngineVie
 
 NativeApps::~NativeApps() {
   *alive_ = false;
+  releasing_ = true;
   closeSurface();
   channel_.setMethodCallHandler({});
   g_signal_handler_disconnect(overlay_, positionHandler_);

@@ -147,7 +147,7 @@ TEST_F(NativeAppsTest, AChosenWavPlaysThroughToTheEnd) {
 TEST_F(NativeAppsTest, OpenRefusesBadOwnersRectanglesAndFiles) {
   expectError(app_.call("mediaOpen", openArguments("", wav_)), "owner", "Media owner unavailable");
   expectError(app_.call("mediaOpen", EncodableValue()), "owner", "Media owner unavailable");
-  for (double width : {119.4, 119.5}) {
+  for (double width : {119.4, 119.5, 1e12}) {
     expectError(app_.call("mediaOpen", openArguments("player", wav_, width)), "geometry", "Media viewport unavailable");
   }
   expectError(app_.call("mediaOpen", argumentsOf({{"owner", "player"}, {"x", "10"}, {"y", 0}, {"width", 200},

@@ -71,7 +71,7 @@ void Portal::closePlayer() {
   lease_->release("player-close");
   if (playerContent_) {
     g_signal_handlers_disconnect_by_data(playerContent_, this);
-    webkit_user_content_manager_unregister_script_message_handler(playerContent_, "portal");
+    if (!pageNonce_.empty()) webkit_user_content_manager_unregister_script_message_handler(playerContent_, "portal");
     g_clear_object(&playerContent_);
   }
   pageAddress_.clear();
@@ -82,7 +82,7 @@ void Portal::closePlayer() {
   g_signal_handlers_disconnect_by_data(player, this);
   webkit_web_view_stop_loading(player);
   gtk_widget_destroy(GTK_WIDGET(player));
-  gtk_widget_grab_focus(view_->widget());
+  if (!releasing_) gtk_widget_grab_focus(view_->widget());
 }
 
 gboolean Portal::positionChild(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer data) {

@@ -64,6 +64,8 @@ class Portal {
   guint thermalTimer_ = 0;
   gulong positionHandler_ = 0;
   gulong keyHandler_ = 0;
+  // The window is going: focus is no longer handed back.
+  bool releasing_ = false;
 };
 
 }  // namespace diro::portal

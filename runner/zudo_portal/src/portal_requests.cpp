@@ -55,6 +55,7 @@ Portal::Portal(GtkWindow* window, GtkOverlay* overlay, engine::EngineView* view,
 }
 
 Portal::~Portal() {
+  releasing_ = true;
   if (thermalTimer_ != 0) g_source_remove(thermalTimer_);
   powerKey_.reset();  // stops and joins the reader before its descriptors close
   *mediaKeysOpen_ = false;

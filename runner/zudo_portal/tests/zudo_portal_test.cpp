@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "fake_cgroup_tree.h"
 #include "portal_settings.h"
@@ -262,6 +263,34 @@ TEST_F(PortalTest, AFailedPlayerScriptAndAnEndedWebProcessAreReported) {
   webkit_web_view_terminate_web_process(player());
   ASSERT_TRUE(pumpUntil([&] { return contains(statesOf(youtube_), "error:process"); }));
   EXPECT_NE(player(), nullptr);  // left in place until it is closed
+}
+
+// The web process that the player page runs in is protected while the page plays.
+TEST_F(PortalTest, AReadyPlayerTakesThePlaybackLeaseUntilItCloses) {
+  PortalSettings leased = settings();
+  writeTextFile(leased.leasePaths.profilePath, "memory_low_bytes=33554432\n", 0600);
+  // The fake cgroup tree holds the cgroup that this program (and so its web process) runs in.
+  std::istringstream lines(testing::readWhole("/proc/self/cgroup"));
+  std::string starting;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("0::/", 0) == 0) starting = line.substr(3);
+  }
+  ASSERT_FALSE(starting.empty());
+  const std::string original = leased.leasePaths.cgroupRoot + starting;
+  std::filesystem::create_directories(original);
+  writeTextFile(original + "/cgroup.procs", "");
+  const std::string statePath = leased.leasePaths.runtimeDirectory + "/diro-youtube-playback.state";
+  registerPlayer(leased);
+
+  ASSERT_TRUE(openReadyVideo());
+  ASSERT_TRUE(pumpUntil([&] { return ::access(statePath.c_str(), F_OK) == 0; }));
+  EXPECT_NE(testing::readWhole(statePath).find("memory_low_bytes=33554432\n"), std::string::npos);
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(youtube_.call("close").ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DIRO_YOUTUBE_LEASE released reason=player-close\n");
+  EXPECT_NE(::access(statePath.c_str(), F_OK), 0);
+  EXPECT_FALSE(std::filesystem::exists(original + "/diro-youtube-playback"));
 }
 
 TEST_F(PortalTest, VolumeKeysGoToTheApplicationOnlyWhileThePlayerHasTheFocus) {
