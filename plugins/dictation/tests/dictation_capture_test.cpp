@@ -17,6 +17,9 @@ using diro::sound_test::PrivatePulseServer;
 using diro::sound_test::runTool;
 using diro::sound_test::TempDir;
 
+const char kSecondUtterance[] = R"(second \"phrase\")";
+const std::string kBothUtterances = std::string("hello world ") + kSecondUtterance;
+
 std::string partial(const std::string& text) {
   return R"({"alternates":[{"recognizedWords":")" + text + R"(","confidence":1.0}],"resultType":0})";
 }
@@ -43,7 +46,8 @@ class DictationCaptureTest : public ::testing::Test {
     if (!server_->running()) GTEST_SKIP() << "no private PulseAudio server here: " << server_->failure();
     if (!speechError_.empty()) GTEST_SKIP() << speechError_;
     setenv("PULSE_SERVER", server_->address().c_str(), 1);
-    const auto model = writeStandInModel(dir_.path() / "model", {"hello world", "second phrase"});
+    // The second utterance carries JSON escapes, as a recogniser writes a quoted word.
+    const auto model = writeStandInModel(dir_.path() / "model", {"hello world", kSecondUtterance});
     const auto reply = harness_.call("initialize", EncodableMap{{"modelPath", model.string()}});
     ASSERT_TRUE(reply && reply->ok() && reply->value == EncodableValue(true));
   }
@@ -88,7 +92,7 @@ TEST_F(DictationCaptureTest, ListenSendsLevelsThenPartialAndFinalTextsInOrder) {
   GSubprocess* player = listenAndSpeak();
   finishPlaying(player);
   // The second utterance ends on the silence after the speech.
-  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("textRecognition", partial("hello world second phrase")); }));
+  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("textRecognition", partial(kBothUtterances)); }));
   const auto stop = harness_.call("stop");
   ASSERT_TRUE(stop && stop->ok() && stop->value.isNull());
   ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "done"); }));
@@ -98,11 +102,11 @@ TEST_F(DictationCaptureTest, ListenSendsLevelsThenPartialAndFinalTextsInOrder) {
   EXPECT_EQ(events.front().method, "notifyStatus");
   EXPECT_EQ(harness_.statuses(), (std::vector<std::string>{"listening", "notListening", "done"}));
   EXPECT_FALSE(harness_.has("notifyError"));
+  // Escapes pass through unchanged: the application decodes the JSON once.
   EXPECT_EQ(texts(), (std::vector<std::string>{partial("hello"), partial("hello world"), partial("hello world second"),
-                                               partial("hello world second phrase"),
-                                               final("hello world second phrase")}));
+                                               partial(kBothUtterances), final(kBothUtterances)}));
   // The final text comes after the last level and is followed only by the closing statuses.
-  const int finalAt = harness_.find("textRecognition", final("hello world second phrase"));
+  const int finalAt = harness_.find("textRecognition", final(kBothUtterances));
   ASSERT_EQ(finalAt, static_cast<int>(events.size()) - 3);
 
   int silent = 0;
@@ -125,7 +129,7 @@ TEST_F(DictationCaptureTest, WithoutPartialResultsOnlyTheFinalTextIsSent) {
   const auto stop = harness_.call("stop");
   ASSERT_TRUE(stop && stop->ok());
   ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "done"); }));
-  EXPECT_EQ(texts(), (std::vector<std::string>{final("hello world second phrase")}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{final(kBothUtterances)}));
 }
 
 TEST_F(DictationCaptureTest, StopDuringSpeechKeepsTheUtteranceHeardSoFar) {
