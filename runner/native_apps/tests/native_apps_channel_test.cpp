@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -250,6 +251,79 @@ TEST_F(NativeAppsTest, TouchesOnTheSurfaceAreReportedAsActivity) {
     const EncodableValue* kind = call.arguments.member("kind");
     return kind && kind->get<std::string>() == "activity" && call.arguments.member("value")->get<std::string>() == "input";
   }));
+}
+
+TEST_F(NativeAppsTest, AFileThatCannotBePlayedIsReportedAndCanBeRetried) {
+  const std::string broken = directory_.file("broken.wav");
+  diro::runner::testing::writeTextFile(broken, std::string(4096, 'x'));
+  ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", broken)).ok());
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
+  ASSERT_TRUE(sawMedia("error"));
+  EXPECT_EQ(mediaStates().back().detail, "Could not play this file.");
+
+  // The start was withdrawn: the next toggle starts again.
+  app_.clearReceived();
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
+  ASSERT_FALSE(mediaStates().empty());
+  EXPECT_EQ(mediaStates()[0].value, "loading");
+}
+
+TEST_F(NativeAppsTest, TwoTogglesBeforeThePageIsReadyLeaveItPaused) {
+  ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", wav_)).ok());
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
+  EXPECT_FALSE(sawMedia("playing", 1500ms));
+}
+
+// The page's position, read through a script.
+double currentTime(WebKitWebView* view) {
+  struct Read {
+    bool done = false;
+    double value = -1;
+  } read;
+  webkit_web_view_evaluate_javascript(
+      view, "document.getElementById('m').currentTime", -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* read = static_cast<Read*>(data);
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) {
+          read->value = jsc_value_to_double(value);
+          g_object_unref(value);
+        }
+        read->done = true;
+      },
+      &read);
+  pumpUntil([&] { return read.done; });
+  return read.value;
+}
+
+TEST_F(NativeAppsTest, SeekingMovesWithinTheMedia) {
+  const std::string longer = directory_.file("long.wav");
+  writeWav(longer, 30);
+  ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", longer)).ok());
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
+  ASSERT_TRUE(sawMedia("playing"));
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());  // pause
+  ASSERT_TRUE(sawMedia("paused"));
+
+  auto seek = [&](const EncodableValue& seconds, bool absolute) {
+    ASSERT_TRUE(app_.call("mediaSeek", argumentsOf({{"owner", "player"}, {"seconds", seconds}, {"absolute", absolute}}))
+                    .ok());
+  };
+  auto positionIs = [&](double expected) {
+    return pumpUntil([&] { return std::abs(currentTime(surface()) - expected) < 0.5; }, 5s);
+  };
+  seek(20, true);
+  EXPECT_TRUE(positionIs(20));
+  seek(5, false);
+  EXPECT_TRUE(positionIs(25));
+  seek(86400.5, true);  // out of range: nothing
+  seek(-1, true);
+  seek("3", true);
+  pumpFor(200ms);
+  EXPECT_TRUE(positionIs(25));
+  seek(100, true);  // limited to the duration
+  EXPECT_TRUE(positionIs(30));
 }
 
 // The file chooser runs while the request waits; closing it without a file is reported.

@@ -1,12 +1,14 @@
 #include "terminal_session.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -112,6 +114,39 @@ TEST_F(SessionTest, ALargePasteIsDeliveredWhole) {
   content << file.rdbuf();
   EXPECT_EQ(content.str().size(), paste.size());
   EXPECT_TRUE(content.str() == paste);
+}
+
+TEST_F(SessionTest, InputBeyondWhatTheShellCanTakeIsRefusedWholeNotCut) {
+  startShell();
+  ASSERT_TRUE(send("sleep 30\n"));  // the shell reads nothing meanwhile
+  std::vector<std::optional<bool>> outcomes(TerminalSession::kPendingInputLimit / 65536 + 1);
+  for (auto& outcome : outcomes) session_.write(std::string(65536, 'x'), [&outcome](bool written) { outcome = written; });
+  pumpFor(100ms);
+  EXPECT_EQ(outcomes.back(), std::optional<bool>(false));
+  EXPECT_FALSE(outcomes[outcomes.size() - 2].has_value());  // still waiting for the terminal
+  session_.reset();
+  // Nothing is left waiting once the shell is gone; what the terminal never took failed.
+  for (const auto& outcome : outcomes) EXPECT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcomes[outcomes.size() - 2], std::optional<bool>(false));
+}
+
+TEST_F(SessionTest, APseudoTerminalThatCannotBeMadeIsReported) {
+  struct rlimit original {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  std::vector<int> filler;
+  struct rlimit tight = original;
+  tight.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+  const auto result = session_.start();
+  for (int fd : filler) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &original);
+
+  EXPECT_EQ(result, TerminalSession::StartResult::failed);
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_EQ(events_[0].kind, TerminalEvent::Kind::error);
+  EXPECT_EQ(events_[0].text, g_strerror(EMFILE));
+  EXPECT_FALSE(session_.running());
 }
 
 TEST_F(SessionTest, InterruptStopsTheForegroundCommand) {

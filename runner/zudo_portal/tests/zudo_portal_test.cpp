@@ -293,6 +293,16 @@ TEST_F(PortalTest, AReadyPlayerTakesThePlaybackLeaseUntilItCloses) {
   EXPECT_FALSE(std::filesystem::exists(original + "/diro-youtube-playback"));
 }
 
+TEST_F(PortalTest, APageThatFailsToLoadIsReported) {
+  PortalSettings missing = settings();
+  missing.radioAddress = "file://" + directory_.file("no-such-radio.html");
+  registerPlayer(missing);
+  ASSERT_TRUE(zudo_.call("page", argumentsOf({{"x", 0}, {"y", 0}, {"width", 400}, {"height", 400},
+                                              {"uri", missing.radioAddress}})).ok());
+  ASSERT_TRUE(pumpUntil([&] { return contains(statesOf(youtube_), "error:load"); }));
+  EXPECT_TRUE(contains(statesOf(zudo_), "error:load"));
+}
+
 TEST_F(PortalTest, VolumeKeysGoToTheApplicationOnlyWhileThePlayerHasTheFocus) {
   registerPlayer(settings());
   EXPECT_FALSE(pressKey(GDK_KEY_AudioRaiseVolume));
