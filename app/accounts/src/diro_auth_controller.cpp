@@ -4,6 +4,7 @@
 #include <diro/accounts/firebase_auth_rest_client.h>
 #include <diro/accounts/tamblo_session_store.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/main_loop.h>
 
 #include "account_recovery_request.h"
 #include "auth_failure_message.h"
@@ -20,7 +21,12 @@ std::shared_ptr<DiroAuthController> DiroAuthController::create(DiroAuthDependenc
   auto controller = std::make_shared<DiroAuthController>(Private(), std::move(dependencies),
                                                          std::move(store),
                                                          DiroAuthStatus::restoring);
-  controller->startStartupRestore();
+  // Started from the main loop, so that whoever created the controller can listen first and
+  // sees every change of the start-up restore.
+  std::weak_ptr<DiroAuthController> weak = controller;
+  platform::postToMainLoop([weak] {
+    if (auto self = weak.lock()) self->startStartupRestore();
+  });
   return controller;
 }
 
@@ -73,7 +79,10 @@ void DiroAuthController::notify() {
 platform::Task<void> DiroAuthController::restore() {
   auto self = shared_from_this();
   if (disposed_) co_return;
-  co_await restoreInFlight_.get([self] { return self->runSavedIdentityRestore(); });
+  // A named task: g++ 12 destroys a lambda temporary inside co_await twice.
+  auto start = [self] { return self->runSavedIdentityRestore(); };
+  platform::Task<bool> shared = restoreInFlight_.get(start);
+  co_await std::move(shared);
 }
 
 platform::Task<bool> DiroAuthController::runSavedIdentityRestore() {
@@ -139,7 +148,9 @@ platform::Task<void> DiroAuthController::runStartupSequence(std::shared_ptr<Diro
     const platform::Milliseconds pause(1000 << (attempt - 1));
     bool cancelled = false;
     try {
-      co_await platform::delay(self->clock(), pause, self->startupCancel_.token());
+      platform::CancellationToken cancel = self->startupCancel_.token();
+      platform::Task<void> waiting = platform::delay(self->clock(), pause, cancel);
+      co_await std::move(waiting);
     } catch (const platform::OperationCancelled&) {
       cancelled = true;
     }

@@ -48,8 +48,8 @@ class DiroAuthController : public ui::ChangeNotifier,
                            public std::enable_shared_from_this<DiroAuthController> {
  public:
   // The start-up controller: validates the configuration (StateError for a missing API key or
-  // application id), opens the saved session store and starts the start-up restore without
-  // waiting for it.
+  // application id), opens the saved session store and starts the start-up restore from the
+  // main loop (listeners added right after creation see all of it).
   static std::shared_ptr<DiroAuthController> create(DiroAuthDependencies dependencies = {});
   // A controller that is signed out, keeps its session in memory and never restores at
   // start-up.
