@@ -18,8 +18,14 @@ constexpr char kMicrophoneReadFailed[] = "Microphone read failed";
 
 }  // namespace
 
-SttEngine::SttEngine(std::shared_ptr<diro::engine::MethodChannel> channel, VoskLoader loadVosk)
-    : gate_(std::make_shared<SpeechEventGate>()), channel_(std::move(channel)), loadVosk_(loadVosk) {}
+SttEngine::SttEngine(std::shared_ptr<diro::engine::MethodChannel> channel, VoskLoader loadVosk,
+                     ThreadStarter startThread)
+    : gate_(std::make_shared<SpeechEventGate>()),
+      channel_(std::move(channel)),
+      loadVosk_(loadVosk),
+      startThread_(startThread) {}
+
+std::thread SttEngine::StartRecognitionThread(SttEngine* engine) { return std::thread(&SttEngine::Run, engine); }
 
 SttEngine::~SttEngine() {
   FinishStop(false, kNoTicket);
@@ -120,7 +126,7 @@ bool SttEngine::Listen(bool partialResults, uint64_t ticket) {
     listening_ = true;
   }
   try {
-    thread_ = std::thread(&SttEngine::Run, this);
+    thread_ = startThread_(this);
   } catch (const std::system_error&) {
     listening_ = false;
     EmitError(kWorkerStartFailed, false);

@@ -38,9 +38,15 @@ class SttEngine {
  public:
   static constexpr uint64_t kNoTicket = ~uint64_t{0};
 
+  // Starts the recognition thread on the engine's Run; throws std::system_error when no
+  // thread can be started.
+  using ThreadStarter = std::thread (*)(SttEngine* engine);
+  static std::thread StartRecognitionThread(SttEngine* engine);
+
   // `loadVosk` is called on the first Initialize (on a worker thread); when it gives null, the
   // library is missing and loading a model fails.
-  SttEngine(std::shared_ptr<diro::engine::MethodChannel> channel, VoskLoader loadVosk);
+  SttEngine(std::shared_ptr<diro::engine::MethodChannel> channel, VoskLoader loadVosk,
+            ThreadStarter startThread = StartRecognitionThread);
   ~SttEngine();
   SttEngine(const SttEngine&) = delete;
   SttEngine& operator=(const SttEngine&) = delete;
@@ -86,6 +92,7 @@ class SttEngine {
   std::string modelPath_;
   std::shared_ptr<diro::engine::MethodChannel> channel_;
   VoskLoader loadVosk_;
+  ThreadStarter startThread_;
   const VoskApi* vosk_ = nullptr;  // set under the lifecycle lock before the first model
   VoskModel* model_ = nullptr;
   const std::string localeId_ = "en_US";

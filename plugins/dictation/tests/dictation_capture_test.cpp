@@ -161,4 +161,24 @@ TEST_F(DictationCaptureTest, CancelDropsTheFinalTextAndEverythingStillQueued) {
   EXPECT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "doneNoResult"); }));
 }
 
+TEST_F(DictationCaptureTest, ASoundServerThatGoesAwayIsReportedAndTheRunEnds) {
+  // A server of this test's own, ended while the run records from it.
+  auto doomed = std::make_unique<PrivatePulseServer>();
+  ASSERT_TRUE(doomed->running()) << doomed->failure();
+  setenv("PULSE_SERVER", doomed->address().c_str(), 1);
+  const auto reply = harness_.call("listen");
+  ASSERT_TRUE(reply && reply->ok() && reply->value == EncodableValue(true));
+  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "listening"); }));
+  doomed.reset();
+
+  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "doneNoResult"); }));
+  const int error = harness_.find("notifyError");
+  ASSERT_GE(error, 0);
+  EXPECT_EQ(harness_.events()[error].text(), errorJson("Microphone read failed", true));
+  EXPECT_LT(error, harness_.find("notifyStatus", "notListening"));
+  EXPECT_EQ(harness_.statuses(), (std::vector<std::string>{"listening", "notListening", "doneNoResult"}));
+  const auto stop = harness_.call("stop");
+  EXPECT_TRUE(stop && stop->ok() && stop->value.isNull());
+}
+
 }  // namespace

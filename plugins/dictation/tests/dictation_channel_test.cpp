@@ -2,7 +2,11 @@
 // working sound server (a missing one, or one that never answers).
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "dictation_harness.h"
 #include "silent_sound_server.h"
@@ -196,6 +200,37 @@ TEST(SttEngineTest, AListenOvertakenByAStopIsRefused) {
   EXPECT_FALSE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
   engine.FinishStop(true, engine.CurrentTicket());
   EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+}
+
+TEST(SttEngineTest, AWorkerThatCannotStartIsReportedAsATemporaryError) {
+  TempDir dir;
+  const auto model = writeStandInModel(dir.path() / "model", {"hello"});
+  diro::engine::BinaryMessenger messenger;
+  auto native = std::make_shared<diro::engine::MethodChannel>(
+      diro::engine::MessengerEndpoint(messenger, diro::engine::MessengerSide::native), "dictavox");
+  diro::engine::MethodChannel application(
+      diro::engine::MessengerEndpoint(messenger, diro::engine::MessengerSide::application), "dictavox");
+  std::vector<Event> events;
+  application.setMethodCallHandler(
+      [&](const diro::engine::MethodCall& call, std::unique_ptr<diro::engine::MethodResult> result) {
+        events.push_back(Event{call.method, call.arguments});
+        result->success();
+      });
+  {
+    dictavox::SttEngine engine(native, dictavox::LoadVoskApi, [](dictavox::SttEngine*) -> std::thread {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    ASSERT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+    EXPECT_FALSE(engine.Listen(true, dictavox::SttEngine::kNoTicket));
+    // Events still queued when the engine goes are dropped, so collect them first.
+    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+    while (events.empty() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+    // No run is left behind: the engine takes a model at once.
+    EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+  }
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].method, "notifyError");
+  EXPECT_EQ(events[0].text(), errorJson("Unable to start microphone worker", false));
 }
 
 }  // namespace
