@@ -62,15 +62,13 @@ std::shared_ptr<SttEngine> MakeEngine(std::shared_ptr<MethodChannel> channel, di
   return std::shared_ptr<SttEngine>(new SttEngine(std::move(channel), loadVosk), DestroyOnWorker);
 }
 
-void WarnUnsent(const char* format, const std::exception& error) { g_warning(format, error.what()); }
-
 // Sends an immediate reply; a reply that cannot be sent is only logged.
 template <typename Send>
 void ReplyNow(Send send) {
   try {
     send();
   } catch (const std::exception& error) {
-    WarnUnsent("Failed to send method call response: %s", error);
+    g_warning("Failed to send method call response: %s", error.what());
   }
 }
 
@@ -92,7 +90,7 @@ gboolean ReplyAsync(gpointer data) {
         break;
     }
   } catch (const std::exception& error) {
-    WarnUnsent("Unable to complete microphone operation: %s", error);
+    g_warning("Unable to complete microphone operation: %s", error.what());
   }
   return G_SOURCE_REMOVE;
 }
