@@ -35,6 +35,22 @@ bool passesGate(const std::string& method) {
 
 void logPhase(const char* phase) { g_message("DIRO media: phase=%s", phase); }
 
+struct PhaseLines {
+  const char* method;
+  const char* requested;
+  const char* dispatched;
+};
+
+const PhaseLines* phaseLinesOf(const std::string& method) {
+  static constexpr PhaseLines kLines[] = {{"mediaToggle", "toggle-requested", "toggle-dispatched"},
+                                          {"mediaStop", "stop-requested", "stop-dispatched"},
+                                          {"mediaFullscreen", "fullscreen-requested", "fullscreen-dispatched"}};
+  for (const PhaseLines& lines : kLines) {
+    if (method == lines.method) return &lines;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 NativeApps::NativeApps(GtkWindow* window, GtkOverlay* overlay, engine::EngineView* view)
@@ -70,10 +86,9 @@ void NativeApps::methodCall(const MethodCall& call, Result result) {
   if (method == "mediaOpen") return mediaOpen(call.arguments, std::move(result));
   if (method == "mediaPick") return mediaPick(call.arguments, std::move(result));
 
-  const bool logged = method == "mediaToggle" || method == "mediaStop" || method == "mediaFullscreen";
-  if (method == "mediaToggle") logPhase("toggle-requested");
-  if (method == "mediaStop") logPhase("stop-requested");
-  if (method == "mediaFullscreen") logPhase("fullscreen-requested");
+  // These requests leave a trace whoever sends them.
+  const PhaseLines* phases = phaseLinesOf(method);
+  if (phases) logPhase(phases->requested);
 
   const std::optional<std::string> owner = stringArgument(call.arguments, "owner");
   if (owner && !owner->empty() && *owner == surfaceOwner_) {
@@ -94,11 +109,7 @@ void NativeApps::methodCall(const MethodCall& call, Result result) {
     }
   }
 
-  if (logged) {
-    if (method == "mediaToggle") logPhase("toggle-dispatched");
-    if (method == "mediaStop") logPhase("stop-dispatched");
-    if (method == "mediaFullscreen") logPhase("fullscreen-dispatched");
-  }
+  if (phases) logPhase(phases->dispatched);
   result->success();
 }
 
