@@ -4,7 +4,7 @@
 #include "diro_engine/plugin_registrar.h"
 
 #ifdef DIRO_HAVE_DICTAVOX
-#include "dictavox_plugin.h"
+#include "dictavox_plugin/dictavox_plugin.h"
 #endif
 
 void diro_register_plugins(diro::engine::EngineView& view) {
