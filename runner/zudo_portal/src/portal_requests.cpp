@@ -72,10 +72,10 @@ void Portal::startPowerKeyReader() {
   std::shared_ptr<bool> open = mediaKeysOpen_;
   powerKey_ = PowerKeyReader::start(settings_.sysRoot, settings_.devRoot, settings_.clock,
                                     [channel, open](const char* method) {
-                                      g_main_context_invoke_full(
-                                          nullptr, G_PRIORITY_DEFAULT, &dispatchPower,
-                                          new PowerDispatch{channel, open, method},
-                                          [](gpointer data) { delete static_cast<PowerDispatch*>(data); });
+                                      // Always through the main loop, never on the reader's thread.
+                                      g_idle_add_full(G_PRIORITY_DEFAULT, &dispatchPower,
+                                                      new PowerDispatch{channel, open, method},
+                                                      [](gpointer data) { delete static_cast<PowerDispatch*>(data); });
                                     });
 }
 
