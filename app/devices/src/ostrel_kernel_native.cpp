@@ -3,6 +3,7 @@
 #include <diro/devices/native_library_location.h>
 #include <diro/platform/shared_result.h>
 
+#include "main_loop_inbox.h"
 #include "one_shot.h"
 #include "ostrel_kernel_worker.h"
 
@@ -87,10 +88,11 @@ void spawnWorker(const std::shared_ptr<OstrelKernelAdapter>& self, State& state)
   state.listening = true;
   state.mailbox = std::make_shared<detail::OstrelKernelMailbox>();
   std::weak_ptr<OstrelKernelAdapter> weak = self;
-  auto deliver = [weak, &state](detail::OstrelKernelWorkerMessage message) {
+  detail::MainLoopInbox& inbox = detail::MainLoopInbox::shared();
+  auto deliver = [weak, &state, &inbox](detail::OstrelKernelWorkerMessage message) {
     // On the worker thread: only the weak reference travels; the state is touched on the
     // main loop, and only while the adapter lives.
-    platform::postToMainLoop([weak, &state, message = std::move(message)] {
+    inbox.post([weak, &state, message = std::move(message)] {
       if (auto adapter = weak.lock()) state.receive(message);
     });
   };
