@@ -6,9 +6,23 @@
 
 namespace dictavox {
 
+namespace {
+
+// Position of the first `"key"` that is followed by a colon (white space allowed between), so
+// that a word result whose value is the key's own name (the word "text") is not taken for it.
+std::size_t findMember(std::string_view json, std::string_view quotedKey) {
+  for (std::size_t at = json.find(quotedKey); at != std::string_view::npos; at = json.find(quotedKey, at + 1)) {
+    const std::size_t next = json.find_first_not_of(" \t\r\n", at + quotedKey.size());
+    if (next != std::string_view::npos && json[next] == ':') return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ExtractRawString(std::string_view json, std::string_view key) {
   const std::string quotedKey = "\"" + std::string(key) + "\"";
-  const std::size_t keyAt = json.find(quotedKey);
+  const std::size_t keyAt = findMember(json, quotedKey);
   if (keyAt == std::string_view::npos) return {};
   const std::size_t colon = json.find(':', keyAt + quotedKey.size());
   if (colon == std::string_view::npos) return {};

@@ -26,9 +26,14 @@ TEST(ExtractRawStringTest, ReadsTheFirstStringMemberWithItsEscapesKept) {
       {R"({"text" : "ends in \)", "text", R"(ends in \)"},
       {R"({"text" : ""})", "text", ""},
       {R"({"partial" : "x"})", "text", ""},        // no such key
-      {R"({"text" 5})", "text", ""},               // no colon
+      {R"({"text" 5})", "text", ""},               // not followed by a colon
       {R"({"text" : 5})", "text", ""},             // no opening quote
       {R"({"texts" : "no"})", "text", ""},         // key must match whole
+      // With word results on, a spoken word "text" comes first as a value, not as the member.
+      {"{\n  \"result\" : [{\n      \"conf\" : 1.000000,\n      \"word\" : \"text\"\n    }],\n"
+       "  \"text\" : \"text\"\n}",
+       "text", "text"},
+      {R"({"result" : [{"word" : "text"}, {"word" : "me"}], "text" : "text me"})", "text", "text me"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractRawString(c.json, c.key), c.expected) << c.json;
 }
