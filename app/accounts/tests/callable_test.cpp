@@ -123,6 +123,8 @@ TEST_F(CallableTest, AnInvalidNameIsRefusedBeforeAnyTokenOrRequest) {
       }
     }
   }
+  // The data is always an object.
+  EXPECT_THROW(call("probe", Json::array()), ArgumentError);
   EXPECT_EQ(backend_.server().requests().size(), before);
 }
 

@@ -3,6 +3,8 @@
 #include <diro/accounts/encrypted_file_firebase_session_store.h>
 #include <diro/testing/fixture_tree.h>
 
+#include <glib.h>
+
 namespace diro::accounts {
 namespace {
 
@@ -137,10 +139,24 @@ TEST_F(ControllerRestoreTest, AnOverloadedServiceDuringARoutineRefreshKeepsTheSe
 TEST_F(ControllerRestoreTest, ARefusedRefreshTokenDropsTheSessionButNotTheFile) {
   const std::string uid = addUser("ada");
   auto store = fileStore();
-  platform::runUntilComplete(store->save(savedSession(uid, 60s)));
+  const FirebaseSession saved = savedSession(uid, 60s);
+  platform::runUntilComplete(store->save(saved));
   backend_.revokeTokens(uid);
+
+  std::vector<std::string> logged;
+  const guint handler = g_log_set_handler(
+      nullptr, G_LOG_LEVEL_MESSAGE,
+      [](const gchar*, GLogLevelFlags, const gchar* message, gpointer lines) {
+        static_cast<std::vector<std::string>*>(lines)->push_back(message);
+      },
+      &logged);
   auto auth = startController(store);
   pumpUntil([&] { return notifications_ == 2; });
+  g_log_remove_handler(nullptr, handler);
+  // The log names the kind of failure only, never a token or the request.
+  EXPECT_EQ(logged, std::vector<std::string>{
+                        "[DIRO Auth] saved-session restore failed: FirebaseAuthRestException"});
+
   EXPECT_EQ(auth->status(), DiroAuthStatus::error);
   EXPECT_EQ(auth->message(), "Your saved session could not be verified.");
   EXPECT_EQ(auth->session(), std::nullopt);
