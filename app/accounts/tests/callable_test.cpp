@@ -107,7 +107,7 @@ TEST_F(CallableTest, RepliesGiveTheirValueOrTheirError) {
 }
 
 TEST_F(CallableTest, AnInvalidNameIsRefusedBeforeAnyTokenOrRequest) {
-  const std::size_t before = backend_.server().requests().size();  // the sign-in
+  std::size_t before = backend_.server().requests().size();  // the sign-in
   for (const std::string& name : std::vector<std::string>{"", "   ", "1abc", "list-store", "a b", "_x", "caf\u00e9"}) {
     SCOPED_TRACE(name);
     for (int forUid = 0; forUid < 2; ++forUid) {
@@ -123,8 +123,12 @@ TEST_F(CallableTest, AnInvalidNameIsRefusedBeforeAnyTokenOrRequest) {
       }
     }
   }
-  // The data is always an object.
+  // The data is always an object; no data is an empty one.
   EXPECT_THROW(call("probe", Json::array()), ArgumentError);
+  backend_.function("probe", [](const FakeCallableRequest&) { return FakeFirebaseBackend::result(1); });
+  EXPECT_EQ(runUntilComplete(account_.controller->callAuthenticated("probe", {})), 1);
+  EXPECT_EQ(backend_.calls("probe").at(0).raw.json(), (Json{{"data", Json::object()}}));
+  ++before;
   EXPECT_EQ(backend_.server().requests().size(), before);
 }
 

@@ -82,6 +82,8 @@ platform::Task<platform::Json> FirebaseCallableRestClient::call(std::string func
   const std::string name = requireCallableName(functionName);
   // Checked per call, so that a signed-out controller can exist in a build without a key.
   config_.validate();
+  // No data (a default Json, as `{}` makes) is an empty argument object.
+  if (data.is_null()) data = platform::Json::object();
   if (!data.is_object()) throw ArgumentError("Callable data must be a JSON object.");
   if (closed_) throw StateError("The backend function client is closed.");
 

@@ -58,7 +58,8 @@ class FirebaseCallableRestClient {
                              std::shared_ptr<platform::HttpClient> http,
                              platform::Milliseconds timeout = FirebaseTimeouts().callable);
 
-  // The function's decoded result (null for none). `data` must be a JSON object. With
+  // The function's decoded result (null for none). `data` must be a JSON object (null stands
+  // for an empty one). With
   // `idToken` the token source is not asked. StateError when the configuration has no API key.
   platform::Task<platform::Json> call(std::string functionName, platform::Json data,
                                       std::optional<std::string> idToken = std::nullopt);
