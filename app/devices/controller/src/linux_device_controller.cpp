@@ -38,7 +38,8 @@ platform::Task<platform::ProcessResult> DiroLinuxDeviceController::pactl(
 
 platform::Task<std::optional<int>> DiroLinuxDeviceController::readVolume() {
   try {
-    platform::ProcessResult result = co_await pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+    std::vector<std::string> arguments{"get-sink-volume", "@DEFAULT_SINK@"};
+    platform::ProcessResult result = co_await pactl(std::move(arguments));
     if (!result.ok()) co_return std::nullopt;
     co_return parseVolume(result.stdoutText);
   } catch (const std::exception&) {
@@ -48,7 +49,8 @@ platform::Task<std::optional<int>> DiroLinuxDeviceController::readVolume() {
 
 platform::Task<std::optional<bool>> DiroLinuxDeviceController::readMuted() {
   try {
-    platform::ProcessResult result = co_await pactl({"get-sink-mute", "@DEFAULT_SINK@"});
+    std::vector<std::string> arguments{"get-sink-mute", "@DEFAULT_SINK@"};
+    platform::ProcessResult result = co_await pactl(std::move(arguments));
     if (!result.ok()) co_return std::nullopt;
     co_return parseMuted(result.stdoutText);
   } catch (const std::exception&) {
@@ -65,8 +67,8 @@ platform::Task<DiroDeviceSnapshot> DiroLinuxDeviceController::read() {
 platform::Task<DiroDeviceOperation> DiroLinuxDeviceController::setVolume(int level) {
   const int target = std::clamp(level, 0, 100);
   DiroDeviceOperation operation = co_await operations_.run([this, target]() -> platform::Task<DiroDeviceOperation> {
-    platform::ProcessResult set =
-        co_await pactl({"set-sink-volume", "@DEFAULT_SINK@", std::to_string(target) + "%"});
+    std::vector<std::string> arguments{"set-sink-volume", "@DEFAULT_SINK@", std::to_string(target) + "%"};
+    platform::ProcessResult set = co_await pactl(std::move(arguments));
     if (!set.ok()) co_return DiroDeviceOperation{false, "PulseAudio did not confirm the volume change.", std::nullopt};
     std::optional<int> confirmed = co_await readVolume();
     if (!confirmed) co_return DiroDeviceOperation{false, "PulseAudio did not confirm the volume change.", std::nullopt};
@@ -77,9 +79,10 @@ platform::Task<DiroDeviceOperation> DiroLinuxDeviceController::setVolume(int lev
 
 platform::Task<DiroDeviceOperation> DiroLinuxDeviceController::setMuted(bool muted) {
   DiroDeviceOperation operation = co_await operations_.run([this, muted]() -> platform::Task<DiroDeviceOperation> {
-    platform::ProcessResult set =
-        co_await pactl({"set-sink-mute", "@DEFAULT_SINK@", muted ? "1" : "0"});
-    std::optional<bool> now = set.ok() ? co_await readMuted() : std::nullopt;
+    std::vector<std::string> arguments{"set-sink-mute", "@DEFAULT_SINK@", muted ? "1" : "0"};
+    platform::ProcessResult set = co_await pactl(std::move(arguments));
+    std::optional<bool> now;
+    if (set.ok()) now = co_await readMuted();
     if (!now || *now != muted) {
       co_return DiroDeviceOperation{false, "PulseAudio did not confirm the mute change.", std::nullopt};
     }
@@ -97,11 +100,9 @@ platform::Task<DiroDeviceOperation> DiroLinuxDeviceController::askLogind(std::st
   platform::ProcessOptions options;
   options.timeout = kToolTimeout;
   // "interactive" lets polkit ask the user when the session alone is not allowed to.
-  platform::ProcessResult result = co_await platform::runProcess(
-      *busctl,
-      {"call", "org.freedesktop.login1", "/org/freedesktop/login1",
-       "org.freedesktop.login1.Manager", method, "b", "true"},
-      options);
+  std::vector<std::string> arguments{"call", "org.freedesktop.login1", "/org/freedesktop/login1",
+                                     "org.freedesktop.login1.Manager", method, "b", "true"};
+  platform::ProcessResult result = co_await platform::runProcess(*busctl, std::move(arguments), options);
   if (!result.ok()) co_return DiroDeviceOperation{false, refused, std::nullopt};
   co_return DiroDeviceOperation{true, done, std::nullopt};
 }

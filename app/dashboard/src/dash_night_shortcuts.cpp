@@ -1,0 +1,23 @@
+#include <diro/dashboard/dash_night_shortcuts.h>
+
+#include <gdk/gdkkeysyms.h>
+
+namespace diro::dashboard {
+
+DiroDashNightShortcuts::DiroDashNightShortcuts(Gtk::Widget& target,
+                                               std::function<void(bool)> onNight)
+    : onNight_(std::move(onNight)) {
+  target.add_events(Gdk::KEY_PRESS_MASK);
+  connection_ = target.signal_key_press_event().connect(
+      [this](GdkEventKey* event) { return handleKey(event->keyval); }, false);
+}
+
+DiroDashNightShortcuts::~DiroDashNightShortcuts() { connection_.disconnect(); }
+
+bool DiroDashNightShortcuts::handleKey(unsigned keyval) {
+  if (keyval != GDK_KEY_F9 && keyval != GDK_KEY_F10) return false;
+  if (onNight_) onNight_(keyval == GDK_KEY_F10);
+  return true;
+}
+
+}  // namespace diro::dashboard

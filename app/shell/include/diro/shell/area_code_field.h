@@ -1,0 +1,37 @@
+#pragma once
+
+// DiroAreaCodeField: the area code input of the phone-number screens (key
+// "diro-phone-area-code"): digits only, at most 4, focused when shown. Below a presentation
+// scope it also shows its helper text and a character counter.
+
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <string>
+
+namespace diro::shell {
+
+class DiroAreaCodeField : public Gtk::Box {
+ public:
+  explicit DiroAreaCodeField(std::function<void(const std::string&)> onSubmitted);
+
+  Gtk::Entry& entry() { return entry_; }
+
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+
+ private:
+  void refreshCounter();
+
+  std::function<void(const std::string&)> onSubmitted_;
+  Gtk::Label label_;
+  Gtk::Entry entry_;
+  Gtk::Box footer_;
+  Gtk::Label helper_;
+  Gtk::Label counter_;
+  bool filtering_ = false;
+};
+
+}  // namespace diro::shell

@@ -1,0 +1,164 @@
+#pragma once
+
+// DiroRingPressTabHost: the application's home route. It draws the home view in a layer of
+// its own and turns every page the shell opens into a retained tab with a navigator of its
+// own. The tabs form one linear history, as in a web browser: opening a page discards the
+// tabs ahead of the active one, back returns to the previous tab without closing the page,
+// forward returns to it. At most 11 tabs are kept (the home tab and the 10 most recent
+// pages); a tab that stays hidden for 600 s is retired. Screen-edge swipes, mouse-edge
+// buttons and the pages' own back actions move through the history.
+
+#include <diro/platform/timer.h>
+#include <diro/shell/ring_press_binding.h>
+#include <diro/shell/shell_gesture.h>
+#include <diro/ui/change_notifier.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route_result.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/stack.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diro::shell {
+
+class DiroRingPressTabHost : public Gtk::EventBox {
+ public:
+  static constexpr std::size_t kMaxTabs = 11;
+  static constexpr platform::Milliseconds kRetireAfter{600000};
+  static constexpr double kEdgeZone = 28;
+  static constexpr double kMinInwardTravel = 72;
+  static constexpr std::int64_t kMaxSwipeMilliseconds = 900;
+  static constexpr double kHoverZone = 10;
+  static constexpr double kHoverZoneWithButton = 56;
+
+  struct Configuration {
+    std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;
+    // The session controller; the host listens to it for a change of user.
+    ui::Listenable* session = nullptr;
+    std::function<std::optional<std::string>()> currentUid;
+    // Further observers for each new tab's navigator.
+    std::function<ui::Navigator::Observers()> observerFactory;
+    platform::Clock* clock = nullptr;  // nothing: the system clock
+  };
+
+  explicit DiroRingPressTabHost(Configuration configuration);
+  ~DiroRingPressTabHost() override;
+
+  // A different home builder rebuilds the home view, a different session moves the listener;
+  // then the user is checked again.
+  void reconfigure(Configuration configuration);
+
+  // What the binding and the pages use.
+  void showHome();
+  // Opens `route` as a new tab after the active one. With an `owner` tab that is no longer
+  // active, the route is dropped and the result completes with nothing.
+  ui::RouteResult openRoute(std::shared_ptr<ui::Route> route);
+  platform::Task<bool> popPage();
+  void requestDesktopBack();
+  void desktopForward();
+
+  // What tests and diagnostics read.
+  std::size_t tabCount() const { return tabs_.size(); }
+  // The index of the active tab (0: the home tab).
+  std::size_t activeIndex() const;
+  // Whether a page (or a page about to be shown) is shown over the home.
+  bool showsPage() const;
+  // The navigator of the active tab (null on the home tab's empty navigator it still exists).
+  ui::Navigator* activeNavigator() const;
+  std::vector<int> tabIds() const;
+  Gtk::Widget& homeView() { return *home_; }
+  DiroRingPressBinding& ownBinding() { return ownBinding_; }
+  DiroRingPressBinding* attachedBinding() const { return binding_; }
+  ui::ValueNotifier<bool>& pageCovered() { return pageCovered_; }
+  int hoverEdge() const { return hoverEdge_; }
+
+  // Pointer input as the host sees it (x relative to the left edge of the screen, time in
+  // ms); wired to the window's events, public for screens that forward their own.
+  void edgeDown(PointerId pointer, double x, double y, std::uint32_t time);
+  void edgeUp(PointerId pointer, double x, double y, std::uint32_t time);
+  void edgeCancel(PointerId pointer);
+  void edgeHover(double x);
+
+  struct RetainedTab;
+
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+
+ private:
+  class WorkspaceNavigator;
+  class TabObserver;
+  friend class DiroRingPressBinding;
+
+  std::shared_ptr<RetainedTab> newTab();
+  ui::RouteResult openDesktopRoute(std::shared_ptr<ui::Route> route, RetainedTab* owner);
+  void select(const std::shared_ptr<RetainedTab>& tab);
+  void retire(const std::shared_ptr<RetainedTab>& tab);
+  void desktopBack(std::any result);
+  void goHomeIfActive(RetainedTab& tab);
+  void openingRoutePopped(RetainedTab& tab, std::any result);
+  void visibilityChanged();
+  void routeChanged();
+  void identityChanged();
+  void dependenciesChanged();
+  void rebuild();
+  bool hasPage(const RetainedTab& tab) const;
+  bool isShown(const RetainedTab& tab) const;
+  std::ptrdiff_t indexOf(const RetainedTab& tab) const;
+  void releasePointer(PointerId pointer);
+  double screenWidth() const;
+  double xOnScreen(const GdkEvent* event) const;
+  static gboolean captured(GtkWidget* widget, GdkEvent* event, gpointer self);
+  bool leaveHost(GdkEventCrossing* event);
+  void buildHistoryButton(Gtk::Button& button, bool back);
+
+  Configuration configuration_;
+  platform::Clock& clock_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::vector<std::shared_ptr<RetainedTab>> tabs_;
+  std::shared_ptr<RetainedTab> active_;
+  int nextTabId_ = 0;
+  std::optional<std::string> lastUid_;
+
+  DiroRingPressBinding ownBinding_;
+  DiroRingPressBinding* binding_ = nullptr;
+  bool dependenciesResolved_ = false;
+  DiroRingPressScope* outerScope_ = nullptr;
+  ui::Subscription outerScopeSubscription_;
+  ui::Subscription outerCoveredSubscription_;
+  ui::ValueNotifier<bool>* outerCovered_ = nullptr;
+  ui::ValueNotifier<bool> pageCovered_{false};
+  ui::Subscription sessionSubscription_;
+
+  struct EdgeTracking {
+    PointerId pointer;
+    double x;
+    double y;
+    std::uint32_t time;
+    bool back;
+  };
+  std::optional<EdgeTracking> tracking_;
+  std::vector<PointerId> excludedPointers_;
+  int hoverEdge_ = 0;
+
+  Gtk::Overlay overlay_;
+  Gtk::Stack layers_;
+  Gtk::Box homeLayer_;
+  std::unique_ptr<Gtk::Widget> home_;
+  DiroRingPressScope homeScope_{nullptr, &pageCovered_, true};
+  ui::ScopeAttachment homeScopeAttachment_;
+  Gtk::EventBox backCard_;
+  Gtk::EventBox forwardCard_;
+  Gtk::Button backButton_;
+  Gtk::Button forwardButton_;
+  std::unique_ptr<DiroShellGestureHost> gestureHost_;
+};
+
+}  // namespace diro::shell

@@ -1,0 +1,60 @@
+#include <diro/shell/area_code_field.h>
+
+#include <diro/shell/appearance.h>
+#include <diro/ui/keys.h>
+
+#include <gtkmm/window.h>
+
+namespace diro::shell {
+
+DiroAreaCodeField::DiroAreaCodeField(std::function<void(const std::string&)> onSubmitted)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), onSubmitted_(std::move(onSubmitted)),
+      label_("U.S. area code"), footer_(Gtk::ORIENTATION_HORIZONTAL),
+      helper_("Three-digit area code; an initial 1 is optional.") {
+  label_.set_xalign(0);
+  pack_start(label_, Gtk::PACK_SHRINK);
+  ui::setKey(entry_, "diro-phone-area-code");
+  entry_.set_placeholder_text("631 or 1631");
+  entry_.set_max_length(4);
+  entry_.set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
+  entry_.signal_insert_text().connect(
+      [this](const Glib::ustring& text, int*) {
+        if (filtering_) return;
+        for (gunichar c : text) {
+          if (c < '0' || c > '9') {
+            entry_.signal_insert_text().emission_stop();
+            return;
+          }
+        }
+      },
+      false);
+  entry_.signal_changed().connect([this] { refreshCounter(); });
+  entry_.signal_activate().connect([this] {
+    if (onSubmitted_) onSubmitted_(entry_.get_text());
+  });
+  pack_start(entry_, Gtk::PACK_SHRINK);
+  helper_.set_xalign(0);
+  helper_.set_line_wrap(true);
+  helper_.set_lines(6);
+  helper_.get_style_context()->add_class("diro-dash-muted");
+  counter_.set_xalign(1);
+  footer_.pack_start(helper_, Gtk::PACK_EXPAND_WIDGET);
+  footer_.pack_end(counter_, Gtk::PACK_SHRINK);
+  footer_.set_no_show_all(true);
+  helper_.show();
+  counter_.show();
+  pack_start(footer_, Gtk::PACK_SHRINK);
+  refreshCounter();
+}
+
+void DiroAreaCodeField::refreshCounter() {
+  counter_.set_text(std::to_string(entry_.get_text_length()) + "/4");
+}
+
+void DiroAreaCodeField::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
+  Gtk::Box::on_hierarchy_changed(previousToplevel);
+  footer_.set_visible(DiroAppearanceScope::usesRefinedPresentation(*this));
+  if (get_toplevel() && get_toplevel()->get_is_toplevel()) entry_.grab_focus();
+}
+
+}  // namespace diro::shell

@@ -1,0 +1,710 @@
+#include <diro/shell/ring_press_tab_host.h>
+
+#include "captured_events.h"
+
+#include <diro/dashboard/spirit_route.h>
+#include <diro/shell/bounded_navigation_observer.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/scheduling.h>
+#include <diro/ui/widget_tree.h>
+
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace diro::shell {
+
+// ---------------------------------------------------------------------------------------------
+// A tab's navigator: a push opens a new tab instead of stacking, and the tab's opening route
+// is never popped or removed: going back from it moves through the tabs instead.
+
+class DiroRingPressTabHost::WorkspaceNavigator : public ui::Navigator {
+ public:
+  WorkspaceNavigator(DiroRingPressTabHost& host, std::weak_ptr<RetainedTab> tab, Observers observers)
+      : ui::Navigator(std::move(observers)), host_(host), hostAlive_(host.alive_), tab_(std::move(tab)) {}
+
+  ui::RouteResult push(std::shared_ptr<ui::Route> route) override;
+  // The host's own push of the opening route.
+  ui::RouteResult pushDirect(std::shared_ptr<ui::Route> route) { return ui::Navigator::push(std::move(route)); }
+
+  void pop(std::any result) override;
+  void popUntil(const ui::RoutePredicate& predicate) override;
+  void removeRoute(const std::shared_ptr<ui::Route>& route, std::any result) override;
+
+ private:
+  // The tab while it and the host live; a retired tab's navigator lingers until its pages
+  // have finished their handlers.
+  std::shared_ptr<RetainedTab> liveTab() const {
+    auto alive = hostAlive_.lock();
+    if (!alive || !*alive) return nullptr;
+    return tab_.lock();
+  }
+
+  DiroRingPressTabHost& host_;
+  std::weak_ptr<bool> hostAlive_;
+  std::weak_ptr<RetainedTab> tab_;
+};
+
+class DiroRingPressTabHost::TabObserver : public ui::NavigatorObserver {
+ public:
+  explicit TabObserver(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+  void didPush(const std::shared_ptr<ui::Route>& route, const std::shared_ptr<ui::Route>&) override {
+    routes_.push_back(route);
+    changed_();
+  }
+  void didPop(const std::shared_ptr<ui::Route>& route, const std::shared_ptr<ui::Route>&) override {
+    drop(route);
+    changed_();
+  }
+  void didRemove(const std::shared_ptr<ui::Route>& route, const std::shared_ptr<ui::Route>&) override {
+    drop(route);
+    changed_();
+  }
+  void didReplace(const std::shared_ptr<ui::Route>& newRoute,
+                  const std::shared_ptr<ui::Route>& oldRoute) override {
+    auto at = std::find(routes_.begin(), routes_.end(), oldRoute);
+    if (at != routes_.end()) *at = newRoute;
+    changed_();
+  }
+
+  // The root route and at least one page.
+  bool hasPage() const { return routes_.size() >= 2; }
+
+ private:
+  void drop(const std::shared_ptr<ui::Route>& route) {
+    routes_.erase(std::remove(routes_.begin(), routes_.end(), route), routes_.end());
+  }
+  std::function<void()> changed_;
+  std::vector<std::shared_ptr<ui::Route>> routes_;
+};
+
+struct DiroRingPressTabHost::RetainedTab {
+  int id = 0;
+  platform::TimerHandle retireTimer;
+  bool pending = false;
+  std::shared_ptr<ui::Route> openingRoute;
+  ui::RouteResult result;
+  std::shared_ptr<TabObserver> observer;
+  std::unique_ptr<ui::ValueNotifier<bool>> covered = std::make_unique<ui::ValueNotifier<bool>>(true);
+  std::unique_ptr<DiroRingPressScope> scope;
+  // The layer holds the navigator; both go away together.
+  std::unique_ptr<Gtk::Box> layer;
+  std::unique_ptr<WorkspaceNavigator> navigator;
+  ui::ScopeAttachment scopeAttachment;
+  bool retired = false;
+};
+
+ui::RouteResult DiroRingPressTabHost::WorkspaceNavigator::push(std::shared_ptr<ui::Route> route) {
+  std::shared_ptr<RetainedTab> tab = liveTab();
+  if (!tab || tab->retired) {
+    route->dispose();
+    ui::RouteResult nothing;
+    nothing.complete();
+    return nothing;
+  }
+  return host_.openDesktopRoute(std::move(route), tab.get());
+}
+
+void DiroRingPressTabHost::WorkspaceNavigator::pop(std::any result) {
+  std::shared_ptr<RetainedTab> tab = liveTab();
+  if (tab && tab->openingRoute && currentRoute() == tab->openingRoute) {
+    host_.openingRoutePopped(*tab, std::move(result));
+    return;
+  }
+  ui::Navigator::pop(std::move(result));
+}
+
+void DiroRingPressTabHost::WorkspaceNavigator::popUntil(const ui::RoutePredicate& predicate) {
+  std::shared_ptr<RetainedTab> tab = liveTab();
+  if (tab && tab->openingRoute && contains(*tab->openingRoute) && !predicate(*tab->openingRoute)) {
+    host_.goHomeIfActive(*tab);
+    return;
+  }
+  ui::Navigator::popUntil(predicate);
+}
+
+void DiroRingPressTabHost::WorkspaceNavigator::removeRoute(const std::shared_ptr<ui::Route>& route,
+                                                           std::any result) {
+  std::shared_ptr<RetainedTab> tab = liveTab();
+  if (tab && route && route == tab->openingRoute) {
+    host_.goHomeIfActive(*tab);
+    return;
+  }
+  ui::Navigator::removeRoute(route, std::move(result));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The binding and the scope.
+
+DiroRingPressBinding::DiroRingPressBinding() = default;
+
+DiroRingPressBinding::~DiroRingPressBinding() { *alive_ = false; }
+
+bool DiroRingPressBinding::showHome() {
+  if (!host_) return false;
+  host_->showHome();
+  return true;
+}
+
+bool DiroRingPressBinding::openPage(std::unique_ptr<Gtk::Widget> frame,
+                                    sound::DiroOsSoundRouteSettings soundRouteSettings) {
+  if (!host_) return false;
+  auto route = dashboard::diroSpiritRoute(std::move(frame), soundRouteSettings.toRouteSettings());
+  ui::RouteResult ignored = host_->openRoute(std::move(route));
+  (void)ignored;
+  return true;
+}
+
+platform::Task<bool> DiroRingPressBinding::popPage() {
+  if (!host_) co_return false;
+  bool popped = co_await host_->popPage();
+  co_return popped;
+}
+
+void DiroRingPressBinding::setNativeSurfaceActive(const void* owner, bool active) {
+  if (active) {
+    nativeSurfaceOwners_.insert(owner);
+  } else {
+    nativeSurfaceOwners_.erase(owner);
+  }
+  std::weak_ptr<bool> alive = alive_;
+  ui::scheduleMicrotask([this, alive] {
+    if (auto held = alive.lock(); held && *held) {
+      nativeSurfaceActive_.setValue(!nativeSurfaceOwners_.empty());
+    }
+  });
+}
+
+void DiroRingPressBinding::detachSavedPages(const DiroRingPressTabHost* host) {
+  if (host && host_ == host) host_ = nullptr;
+}
+
+void DiroRingPressScope::update(DiroRingPressBinding* binding, ui::ValueNotifier<bool>* covered,
+                                bool visible) {
+  if (binding == binding_ && covered == covered_ && visible == visible_) return;
+  binding_ = binding;
+  covered_ = covered;
+  visible_ = visible;
+  notifyListeners();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host.
+
+DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
+    : configuration_(std::move(configuration)),
+      clock_(configuration_.clock ? *configuration_.clock : platform::systemClock()),
+      homeLayer_(Gtk::ORIENTATION_VERTICAL) {
+  ui::setKey(*this, "diro-ring-press-tab-host");
+  set_visible_window(false);
+  set_above_child(false);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK |
+             Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK);
+  detail::listenToCapturedEvents(*this, [this](GdkEvent* event) { captured(nullptr, event, this); });
+  signal_leave_notify_event().connect(sigc::mem_fun(*this, &DiroRingPressTabHost::leaveHost), false);
+  gestureHost_ = std::make_unique<DiroShellGestureHost>(
+      *this, [this](PointerId pointer) { releasePointer(pointer); });
+
+  layers_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  layers_.set_hexpand(true);
+  layers_.set_vexpand(true);
+  ui::setKey(homeLayer_, "retained-home-layer");
+  homeScopeAttachment_ = ui::Scope<DiroRingPressScope>::attach(homeLayer_, homeScope_);
+  layers_.add(homeLayer_, "home");
+  overlay_.add(layers_);
+
+  buildHistoryButton(backButton_, true);
+  buildHistoryButton(forwardButton_, false);
+  backCard_.add(backButton_);
+  forwardCard_.add(forwardButton_);
+  backCard_.set_halign(Gtk::ALIGN_START);
+  forwardCard_.set_halign(Gtk::ALIGN_END);
+  for (Gtk::EventBox* card : {&backCard_, &forwardCard_}) {
+    card->set_valign(Gtk::ALIGN_CENTER);
+    card->get_style_context()->add_class("diro-dash-surface");
+    card->set_no_show_all(true);
+    backButton_.show();
+    forwardButton_.show();
+    overlay_.add_overlay(*card);
+  }
+  add(overlay_);
+
+  // Start: the user seen now, the first tab, the home view, and the session listener.
+  lastUid_ = configuration_.currentUid ? configuration_.currentUid() : std::nullopt;
+  active_ = newTab();
+  home_ = configuration_.homeBuilder ? configuration_.homeBuilder() : std::make_unique<Gtk::Box>();
+  home_->set_hexpand(true);
+  home_->set_vexpand(true);
+  homeLayer_.pack_start(*home_, Gtk::PACK_EXPAND_WIDGET);
+  if (configuration_.session) {
+    sessionSubscription_ = configuration_.session->listen([this] { identityChanged(); });
+  }
+  overlay_.show_all();
+  rebuild();
+}
+
+DiroRingPressTabHost::~DiroRingPressTabHost() {
+  *alive_ = false;
+  sessionSubscription_.cancel();
+  outerScopeSubscription_.cancel();
+  outerCoveredSubscription_.cancel();
+  if (binding_) binding_->detachSavedPages(this);
+  auto tabs = std::move(tabs_);
+  tabs_.clear();
+  active_.reset();
+  for (auto& tab : tabs) retire(tab);
+}
+
+void DiroRingPressTabHost::buildHistoryButton(Gtk::Button& button, bool back) {
+  button.set_image_from_icon_name(back ? "go-previous-symbolic" : "go-next-symbolic",
+                                  Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  button.set_relief(Gtk::RELIEF_NONE);
+  button.set_tooltip_text(back ? "Back to previous page" : "Forward");
+  ui::setKey(button, back ? "desktop-history-back" : "desktop-history-forward");
+  button.signal_clicked().connect([this, back] {
+    if (back) {
+      requestDesktopBack();
+    } else {
+      desktopForward();
+    }
+  });
+}
+
+void DiroRingPressTabHost::reconfigure(Configuration configuration) {
+  const bool newHome = static_cast<bool>(configuration.homeBuilder);
+  if (configuration.session != configuration_.session) {
+    sessionSubscription_.cancel();
+    if (configuration.session) {
+      sessionSubscription_ = configuration.session->listen([this] { identityChanged(); });
+    }
+  }
+  configuration_.session = configuration.session;
+  configuration_.currentUid = std::move(configuration.currentUid);
+  configuration_.observerFactory = std::move(configuration.observerFactory);
+  if (newHome) {
+    configuration_.homeBuilder = std::move(configuration.homeBuilder);
+    homeLayer_.remove(*home_);
+    home_ = configuration_.homeBuilder();
+    home_->set_hexpand(true);
+    home_->set_vexpand(true);
+    homeLayer_.pack_start(*home_, Gtk::PACK_EXPAND_WIDGET);
+    home_->show_all();
+  }
+  identityChanged();
+}
+
+std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::newTab() {
+  auto tab = std::make_shared<RetainedTab>();
+  tab->id = nextTabId_++;
+  std::weak_ptr<bool> alive = alive_;
+  tab->observer = std::make_shared<TabObserver>([this, alive] {
+    if (auto held = alive.lock(); held && *held) routeChanged();
+  });
+  ui::Navigator::Observers observers{tab->observer, std::make_shared<DiroBoundedVuduvavionObserver>(10)};
+  if (configuration_.observerFactory) {
+    for (auto& extra : configuration_.observerFactory()) observers.push_back(std::move(extra));
+  }
+  tab->layer = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  ui::setKey(*tab->layer, "retained-tab-" + std::to_string(tab->id));
+  tab->scope = std::make_unique<DiroRingPressScope>(binding_, tab->covered.get(), false);
+  tab->scopeAttachment = ui::Scope<DiroRingPressScope>::attach(*tab->layer, *tab->scope);
+  tab->navigator = std::make_unique<WorkspaceNavigator>(*this, tab, std::move(observers));
+  tab->navigator->set_can_focus(true);
+  tab->layer->pack_start(*tab->navigator, Gtk::PACK_EXPAND_WIDGET);
+  // The root route of every tab: a page that shows nothing.
+  auto root = std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Box>(),
+                                              ui::RouteSettings{"retained-workspace-root", {}});
+  tab->navigator->pushDirect(root);
+  layers_.add(*tab->layer, "retained-tab-" + std::to_string(tab->id));
+  tab->layer->show_all();
+  tabs_.push_back(tab);
+  return tab;
+}
+
+ui::RouteResult DiroRingPressTabHost::openRoute(std::shared_ptr<ui::Route> route) {
+  return openDesktopRoute(std::move(route), nullptr);
+}
+
+ui::RouteResult DiroRingPressTabHost::openDesktopRoute(std::shared_ptr<ui::Route> route,
+                                                       RetainedTab* owner) {
+  if (owner && owner != active_.get()) {
+    // The page that asked is no longer shown: its request is dropped.
+    route->dispose();
+    ui::RouteResult nothing;
+    nothing.complete();
+    return nothing;
+  }
+  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
+  if (at >= 0) {
+    std::vector<std::shared_ptr<RetainedTab>> forward(tabs_.begin() + at + 1, tabs_.end());
+    tabs_.erase(tabs_.begin() + at + 1, tabs_.end());
+    for (auto& tab : forward) retire(tab);
+  }
+  std::shared_ptr<RetainedTab> tab = newTab();
+  tab->openingRoute = route;
+  tab->pending = true;
+  select(tab);
+  while (tabs_.size() > kMaxTabs) {
+    std::shared_ptr<RetainedTab> oldest = tabs_[1];
+    tabs_.erase(tabs_.begin() + 1);
+    retire(oldest);
+  }
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<RetainedTab> weakTab = tab;
+  ui::addPostFrameCallback(*this, [this, alive, weakTab, route] {
+    auto held = alive.lock();
+    auto opened = weakTab.lock();
+    if (!held || !*held || !opened || opened->retired) {
+      if (!route->isActive()) route->dispose();
+      return;
+    }
+    opened->navigator->pushDirect(route);
+    opened->pending = false;
+    routeChanged();
+  });
+  rebuild();
+  return tab->result;
+}
+
+void DiroRingPressTabHost::select(const std::shared_ptr<RetainedTab>& tab) {
+  if (tab == active_) return;
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel()); window && window->get_is_toplevel()) {
+    window->unset_focus();
+  }
+  std::shared_ptr<RetainedTab> previous = active_;
+  active_ = tab;
+  tab->retireTimer.cancel();
+  if (previous && indexOf(*previous) >= 1) {
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<RetainedTab> weak = previous;
+    previous->retireTimer = clock_.startTimer(kRetireAfter, [this, alive, weak] {
+      auto held = alive.lock();
+      auto hidden = weak.lock();
+      if (!held || !*held || !hidden || hidden == active_) return;
+      const std::ptrdiff_t at = indexOf(*hidden);
+      if (at < 0) return;
+      tabs_.erase(tabs_.begin() + at);
+      retire(hidden);
+      visibilityChanged();
+      rebuild();
+    });
+  }
+  visibilityChanged();
+  rebuild();
+}
+
+void DiroRingPressTabHost::retire(const std::shared_ptr<RetainedTab>& tab) {
+  if (tab->retired) return;
+  tab->retired = true;
+  tab->retireTimer.cancel();
+  tab->result.tryComplete();
+  tab->scopeAttachment.detach();
+  if (tab->layer) {
+    if (tab->layer->get_parent() == &layers_) layers_.remove(*tab->layer);
+    // The navigator and its pages may be in the middle of a handler: they go later, the
+    // navigator first (it lives inside the layer).
+    tab->layer->remove(*tab->navigator);
+    ui::destroyLater(std::move(tab->navigator));
+    ui::destroyLater(std::move(tab->layer));
+  }
+  // The covered value outlives this frame's readers.
+  std::shared_ptr<ui::ValueNotifier<bool>> covered(tab->covered.release());
+  std::shared_ptr<DiroRingPressScope> scope(tab->scope.release());
+  ui::scheduleMicrotask([covered, scope] {
+    scope->dispose();
+    covered->dispose();
+  });
+}
+
+std::ptrdiff_t DiroRingPressTabHost::indexOf(const RetainedTab& tab) const {
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    if (tabs_[i].get() == &tab) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+void DiroRingPressTabHost::openingRoutePopped(RetainedTab& tab, std::any result) {
+  if (&tab == active_.get()) {
+    desktopBack(std::move(result));
+  } else {
+    tab.result.tryComplete(std::move(result));
+  }
+}
+
+void DiroRingPressTabHost::goHomeIfActive(RetainedTab& tab) {
+  if (&tab == active_.get()) showHome();
+}
+
+void DiroRingPressTabHost::desktopBack(std::any result) {
+  if (!active_) return;
+  const std::ptrdiff_t at = indexOf(*active_);
+  if (at <= 0) return;
+  std::shared_ptr<RetainedTab> left = active_;
+  select(tabs_[at - 1]);
+  // The left tab stays as forward history.
+  left->result.tryComplete(std::move(result));
+}
+
+void DiroRingPressTabHost::desktopForward() {
+  if (!active_) return;
+  const std::ptrdiff_t at = indexOf(*active_);
+  if (at < 0 || at + 1 >= static_cast<std::ptrdiff_t>(tabs_.size())) return;
+  select(tabs_[at + 1]);
+}
+
+void DiroRingPressTabHost::requestDesktopBack() {
+  if (!active_ || indexOf(*active_) <= 0 || !active_->navigator) return;
+  active_->navigator->maybePop();
+}
+
+void DiroRingPressTabHost::showHome() {
+  if (!tabs_.empty()) select(tabs_.front());
+}
+
+platform::Task<bool> DiroRingPressTabHost::popPage() {
+  if (!showsPage() || !active_ || !active_->navigator) co_return false;
+  co_return active_->navigator->maybePop();
+}
+
+bool DiroRingPressTabHost::hasPage(const RetainedTab& tab) const {
+  return tab.observer && tab.observer->hasPage();
+}
+
+bool DiroRingPressTabHost::isShown(const RetainedTab& tab) const {
+  return &tab == active_.get() && (tab.pending || hasPage(tab));
+}
+
+bool DiroRingPressTabHost::showsPage() const { return active_ && isShown(*active_); }
+
+std::size_t DiroRingPressTabHost::activeIndex() const {
+  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
+  return at < 0 ? 0 : static_cast<std::size_t>(at);
+}
+
+ui::Navigator* DiroRingPressTabHost::activeNavigator() const {
+  return active_ ? active_->navigator.get() : nullptr;
+}
+
+std::vector<int> DiroRingPressTabHost::tabIds() const {
+  std::vector<int> ids;
+  for (const auto& tab : tabs_) ids.push_back(tab->id);
+  return ids;
+}
+
+void DiroRingPressTabHost::visibilityChanged() {
+  const bool parentCovered = outerCovered_ ? outerCovered_->value() : false;
+  pageCovered_.setValue(showsPage() ? true : parentCovered);
+  for (const auto& tab : tabs_) {
+    if (!tab->covered) continue;
+    const bool visiblePage = tab == active_ && hasPage(*tab);
+    tab->covered->setValue(visiblePage ? parentCovered : true);
+  }
+}
+
+void DiroRingPressTabHost::routeChanged() {
+  std::weak_ptr<bool> alive = alive_;
+  ui::scheduleMicrotask([this, alive] {
+    auto held = alive.lock();
+    if (!held || !*held) return;
+    visibilityChanged();
+    rebuild();
+  });
+}
+
+void DiroRingPressTabHost::identityChanged() {
+  std::optional<std::string> uid = configuration_.currentUid ? configuration_.currentUid() : std::nullopt;
+  if (uid == lastUid_) return;
+  lastUid_ = uid;
+  std::vector<std::shared_ptr<RetainedTab>> old = std::move(tabs_);
+  tabs_.clear();
+  active_ = newTab();
+  rebuild();
+  for (auto& tab : old) retire(tab);
+  visibilityChanged();
+}
+
+void DiroRingPressTabHost::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
+  Gtk::EventBox::on_hierarchy_changed(previousToplevel);
+  Gtk::Widget* top = get_toplevel();
+  if (top && top->get_is_toplevel()) dependenciesChanged();
+}
+
+void DiroRingPressTabHost::dependenciesChanged() {
+  Gtk::Widget* parent = ui::parentOf(*this);
+  DiroRingPressScope* outer = parent ? DiroRingPressScope::maybeOf(*parent) : nullptr;
+  if (outer != outerScope_ || !dependenciesResolved_) {
+    outerScope_ = outer;
+    outerScopeSubscription_.cancel();
+    if (outer) outerScopeSubscription_ = outer->listen([this] { dependenciesChanged(); });
+  }
+  dependenciesResolved_ = true;
+  // A host inside a page of another host takes over the outer binding.
+  DiroRingPressBinding* wanted = outer && outer->binding() ? outer->binding() : &ownBinding_;
+  if (wanted != binding_) {
+    if (binding_) binding_->detachSavedPages(this);
+    binding_ = wanted;
+    binding_->attach(this);
+  }
+  ui::ValueNotifier<bool>* covered = outer ? outer->covered() : nullptr;
+  if (covered != outerCovered_) {
+    outerCoveredSubscription_.cancel();
+    outerCovered_ = covered;
+    if (covered) outerCoveredSubscription_ = covered->listen([this] { visibilityChanged(); });
+  }
+  visibilityChanged();
+  rebuild();
+}
+
+void DiroRingPressTabHost::rebuild() {
+  const bool pageShown = showsPage();
+  homeScope_.update(binding_, &pageCovered_, !pageShown);
+  for (const auto& tab : tabs_) {
+    if (tab->scope) tab->scope->update(binding_, tab->covered.get(), tab == active_ && hasPage(*tab));
+  }
+  if (pageShown && active_->layer) {
+    layers_.set_visible_child(*active_->layer);
+  } else {
+    layers_.set_visible_child(homeLayer_);
+  }
+  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
+  backCard_.set_visible(hoverEdge_ == -1 && at > 0);
+  forwardCard_.set_visible(hoverEdge_ == 1 && at >= 0 &&
+                           at + 1 < static_cast<std::ptrdiff_t>(tabs_.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edge swipes and mouse edges.
+
+double DiroRingPressTabHost::screenWidth() const {
+  const Gtk::Widget* top = get_toplevel();
+  if (top && top->get_is_toplevel() && top->get_allocated_width() > 1) return top->get_allocated_width();
+  return get_allocated_width();
+}
+
+double DiroRingPressTabHost::xOnScreen(const GdkEvent* event) const {
+  double rootX = 0;
+  double rootY = 0;
+  gdk_event_get_root_coords(event, &rootX, &rootY);
+  const Gtk::Widget* top = get_toplevel();
+  if (!top || !top->get_window()) return rootX;
+  int originX = 0;
+  int originY = 0;
+  top->get_window()->get_origin(originX, originY);
+  return rootX - originX;
+}
+
+void DiroRingPressTabHost::releasePointer(PointerId pointer) {
+  if (std::find(excludedPointers_.begin(), excludedPointers_.end(), pointer) == excludedPointers_.end()) {
+    excludedPointers_.push_back(pointer);
+  }
+  if (tracking_ && tracking_->pointer == pointer) tracking_.reset();
+}
+
+void DiroRingPressTabHost::edgeDown(PointerId pointer, double x, double y, std::uint32_t time) {
+  if (tracking_) {
+    // A second finger: no swipe.
+    tracking_.reset();
+    return;
+  }
+  if (std::find(excludedPointers_.begin(), excludedPointers_.end(), pointer) != excludedPointers_.end()) {
+    return;
+  }
+  const double width = screenWidth();
+  if (x > kEdgeZone && x < width - kEdgeZone) return;
+  tracking_ = EdgeTracking{pointer, x, y, time, x <= kEdgeZone};
+}
+
+void DiroRingPressTabHost::edgeUp(PointerId pointer, double x, double y, std::uint32_t time) {
+  excludedPointers_.erase(std::remove(excludedPointers_.begin(), excludedPointers_.end(), pointer),
+                          excludedPointers_.end());
+  if (!tracking_ || tracking_->pointer != pointer) return;
+  const EdgeTracking start = *tracking_;
+  tracking_.reset();
+  const std::int64_t elapsed = static_cast<std::int64_t>(time) - static_cast<std::int64_t>(start.time);
+  const double inward = start.back ? x - start.x : start.x - x;
+  const double vertical = std::abs(y - start.y);
+  if (elapsed < 0 || elapsed > kMaxSwipeMilliseconds) return;
+  if (inward < kMinInwardTravel || inward < 1.5 * vertical) return;
+  if (start.back) {
+    requestDesktopBack();
+  } else {
+    desktopForward();
+  }
+}
+
+void DiroRingPressTabHost::edgeCancel(PointerId pointer) {
+  excludedPointers_.erase(std::remove(excludedPointers_.begin(), excludedPointers_.end(), pointer),
+                          excludedPointers_.end());
+  tracking_.reset();
+}
+
+void DiroRingPressTabHost::edgeHover(double x) {
+  const double width = get_allocated_width() > 1 ? get_allocated_width() : screenWidth();
+  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
+  const bool backShown = hoverEdge_ == -1 && at > 0;
+  const bool forwardShown = hoverEdge_ == 1 && at >= 0 && at + 1 < static_cast<std::ptrdiff_t>(tabs_.size());
+  int edge = 0;
+  if (x <= (backShown ? kHoverZoneWithButton : kHoverZone)) {
+    edge = -1;
+  } else if (x >= width - (forwardShown ? kHoverZoneWithButton : kHoverZone)) {
+    edge = 1;
+  }
+  if (edge == hoverEdge_) return;
+  hoverEdge_ = edge;
+  rebuild();
+}
+
+bool DiroRingPressTabHost::leaveHost(GdkEventCrossing* event) {
+  // Leaving into a child window is not leaving the host.
+  if (event->detail == GDK_NOTIFY_INFERIOR) return false;
+  if (hoverEdge_ != 0) {
+    hoverEdge_ = 0;
+    rebuild();
+  }
+  return false;
+}
+
+gboolean DiroRingPressTabHost::captured(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* host = static_cast<DiroRingPressTabHost*>(data);
+  GdkDevice* device = gdk_event_get_source_device(event);
+  const GdkInputSource source = device ? gdk_device_get_source(device) : GDK_SOURCE_MOUSE;
+  double rootX = 0;
+  double rootY = 0;
+  gdk_event_get_root_coords(event, &rootX, &rootY);
+  const double x = host->xOnScreen(event);
+  const double y = rootY;
+  const std::uint32_t time = gdk_event_get_time(event);
+  switch (event->type) {
+    case GDK_TOUCH_BEGIN:
+      host->edgeDown(pointerIdOf(event), x, y, time);
+      break;
+    case GDK_TOUCH_END:
+      host->edgeUp(pointerIdOf(event), x, y, time);
+      break;
+    case GDK_TOUCH_CANCEL:
+      host->edgeCancel(pointerIdOf(event));
+      break;
+    case GDK_BUTTON_PRESS:
+      if (source == GDK_SOURCE_PEN) host->edgeDown(pointerIdOf(event), x, y, time);
+      break;
+    case GDK_BUTTON_RELEASE:
+      if (source == GDK_SOURCE_PEN) host->edgeUp(pointerIdOf(event), x, y, time);
+      break;
+    case GDK_MOTION_NOTIFY:
+      if (source == GDK_SOURCE_MOUSE || source == GDK_SOURCE_TOUCHPAD) {
+        int originX = 0;
+        int originY = 0;
+        if (host->get_window()) host->get_window()->get_origin(originX, originY);
+        const double hostX = rootX - originX - (host->get_has_window() ? 0 : host->get_allocation().get_x());
+        host->edgeHover(hostX);
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace diro::shell

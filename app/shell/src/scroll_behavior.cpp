@@ -1,0 +1,25 @@
+#include <diro/shell/scroll_behavior.h>
+
+#include <gtkmm/settings.h>
+
+#include <algorithm>
+
+namespace diro::shell {
+
+double DiroScrollPhysics::flingVelocity(double velocity) const {
+  if (reduceMotion_) return 0.0;
+  return std::clamp(velocity, -kMaxFlingVelocity, kMaxFlingVelocity);
+}
+
+bool DiroScrollBehavior::platformReducesMotion() {
+  auto settings = Gtk::Settings::get_default();
+  if (!settings) return false;
+  return !settings->property_gtk_enable_animations().get_value();
+}
+
+void DiroScrollBehavior::apply(Gtk::ScrolledWindow& scrollable) {
+  scrollable.set_kinetic_scrolling(!physics().reduceMotion());
+  scrollable.set_overlay_scrolling(true);
+}
+
+}  // namespace diro::shell

@@ -1,0 +1,305 @@
+#include <diro/shell/ring_press_tab_host.h>
+
+#include <diro/platform/timer.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/keys.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+namespace diro::shell {
+namespace {
+
+using testing::pumpUntil;
+
+class FakeSession : public ui::ChangeNotifier {
+ public:
+  std::optional<std::string> uid = std::string("user-a");
+  void changeUser(std::optional<std::string> next) {
+    uid = std::move(next);
+    notifyListeners();
+  }
+};
+
+// A page with a text field (its state), a plain touch area and an area without edge swipes.
+class TestPage : public Gtk::Box {
+ public:
+  explicit TestPage(int number) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+    ui::setKey(*this, "page-" + std::to_string(number));
+    ui::setKey(entry, "entry-" + std::to_string(number));
+    pack_start(entry, Gtk::PACK_SHRINK);
+    touchArea.set_visible_window(true);
+    touchArea.set_size_request(-1, 300);
+    ui::setKey(touchArea, "touch-area");
+    pack_start(touchArea, Gtk::PACK_EXPAND_WIDGET);
+    excludedArea.set_visible_window(true);
+    excludedArea.set_size_request(-1, 100);
+    exclusion.add(excludedArea);
+    pack_start(exclusion, Gtk::PACK_SHRINK);
+  }
+  Gtk::Entry entry;
+  Gtk::EventBox touchArea;
+  DiroShellGestureExclusion exclusion;
+  Gtk::EventBox excludedArea;
+};
+
+std::shared_ptr<ui::PageRoute> pageRoute(int number, TestPage** page = nullptr) {
+  auto widget = std::make_unique<TestPage>(number);
+  if (page) *page = widget.get();
+  return std::make_shared<ui::PageRoute>(std::move(widget),
+                                         ui::RouteSettings{"page-" + std::to_string(number), {}});
+}
+
+class TabHostTest : public ::testing::Test {
+ protected:
+  TabHostTest() : window(360, 720, clock) {
+    DiroRingPressTabHost::Configuration configuration;
+    configuration.homeBuilder = [] {
+      auto home = std::make_unique<Gtk::Label>("Home");
+      ui::setKey(*home, "home-view");
+      return home;
+    };
+    configuration.session = &session;
+    configuration.currentUid = [this] { return session.uid; };
+    configuration.clock = &clock;
+    host = std::make_unique<DiroRingPressTabHost>(std::move(configuration));
+    window.show(*host);
+  }
+
+  // Opens a page from the active page's navigator (or from the host for the first one) and
+  // waits until it shows.
+  ui::RouteResult open(int number, TestPage* from, TestPage** opened) {
+    auto route = pageRoute(number, opened);
+    ui::RouteResult result = from ? ui::Navigator::of(*from).push(route) : host->openRoute(route);
+    pumpUntil([&] { return route->isActive(); }, "the page is pushed on its tab");
+    testing::pump();
+    return result;
+  }
+
+  bool shown(const std::string& key) { return testing::maybeFind(*host, key) != nullptr; }
+
+  platform::ManualClock clock;
+  FakeSession session;
+  testing::TestWindow window;
+  std::unique_ptr<DiroRingPressTabHost> host;
+};
+
+TEST_F(TabHostTest, TwelveChainedPagesKeepTheHomeTabAndTenMore) {
+  std::vector<TestPage*> pages(13, nullptr);
+  std::vector<ui::RouteResult> openers;
+  for (int number = 1; number <= 12; ++number) {
+    openers.push_back(open(number, number == 1 ? nullptr : pages[number - 1], &pages[number]));
+  }
+  EXPECT_EQ(host->tabCount(), 11u);
+  EXPECT_EQ(host->activeIndex(), 10u);
+  EXPECT_TRUE(shown("page-12"));
+  EXPECT_FALSE(shown("home-view"));
+  // The two oldest pages were retired; their openers received nothing.
+  for (int retired : {0, 1}) {
+    ASSERT_TRUE(openers[retired].isCompleted()) << retired;
+    EXPECT_FALSE(openers[retired].value().has_value());
+  }
+  for (std::size_t kept = 2; kept < openers.size(); ++kept) {
+    EXPECT_FALSE(openers[kept].isCompleted()) << kept;
+  }
+
+  // Back delivers the page's pop result to its opener; forward returns to the same page.
+  testing::typeInto(pages[12]->entry, "kept state");
+  ui::Navigator::of(*pages[12]).pop(std::string("done"));
+  testing::pump();
+  EXPECT_EQ(host->activeIndex(), 9u);
+  EXPECT_TRUE(shown("page-11"));
+  ASSERT_TRUE(openers[11].isCompleted());
+  EXPECT_EQ(ui::resultAs<std::string>(openers[11].value()), "done");
+  host->desktopForward();
+  testing::pump();
+  EXPECT_TRUE(shown("page-12"));
+  EXPECT_EQ(pages[12]->entry.get_text(), "kept state");
+
+  // Hidden tabs are retired 600 s after they stopped being active; revisiting cancels that.
+  host->requestDesktopBack();
+  testing::pump();
+  clock.advance(std::chrono::seconds(599));
+  EXPECT_EQ(host->tabCount(), 11u);
+  host->desktopForward();
+  clock.advance(std::chrono::seconds(10));
+  testing::pump();
+  EXPECT_EQ(host->activeIndex(), host->tabCount() - 1);
+  EXPECT_TRUE(shown("page-12"));
+  host->requestDesktopBack();
+  clock.advance(std::chrono::seconds(600));
+  testing::pump();
+  // Every hidden page tab is gone; the home tab and the shown page stay.
+  EXPECT_EQ(host->tabCount(), 2u);
+  EXPECT_TRUE(shown("page-11"));
+  host->desktopForward();
+  EXPECT_EQ(host->activeIndex(), 1u);
+}
+
+TEST_F(TabHostTest, OpeningFromHomeDiscardsForwardTabsAndBackGoesHome) {
+  TestPage* first = nullptr;
+  TestPage* second = nullptr;
+  ui::RouteResult firstOpener = open(1, nullptr, &first);
+  host->showHome();
+  EXPECT_TRUE(shown("home-view"));
+  ui::RouteResult secondOpener = open(2, nullptr, &second);
+  EXPECT_EQ(host->tabCount(), 2u);
+  EXPECT_TRUE(firstOpener.isCompleted());
+  host->requestDesktopBack();
+  testing::pump();
+  EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_TRUE(shown("home-view"));
+  EXPECT_TRUE(secondOpener.isCompleted());
+  // A page's opener that is no longer active is dropped at once.
+  auto late = pageRoute(3);
+  ui::RouteResult dropped = ui::Navigator::of(*second).push(late);
+  EXPECT_TRUE(dropped.isCompleted());
+  EXPECT_TRUE(late->isDisposed());
+  EXPECT_EQ(host->tabCount(), 2u);
+}
+
+TEST_F(TabHostTest, AnotherUserClosesEveryTab) {
+  TestPage* page = nullptr;
+  ui::RouteResult opener = open(1, nullptr, &page);
+  session.changeUser(std::string("user-a"));
+  EXPECT_EQ(host->tabCount(), 2u);
+  session.changeUser(std::string("user-b"));
+  testing::pump();
+  EXPECT_EQ(host->tabCount(), 1u);
+  EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_TRUE(opener.isCompleted());
+  EXPECT_TRUE(shown("home-view"));
+}
+
+TEST_F(TabHostTest, BindingOpensPagesOnlyWhileAttached) {
+  DiroRingPressScope* scope = DiroRingPressScope::maybeOf(host->homeView());
+  ASSERT_NE(scope, nullptr);
+  ASSERT_NE(scope->binding(), nullptr);
+  EXPECT_TRUE(scope->visible());
+  auto opened = std::make_unique<Gtk::Label>("Opened");
+  ui::setKey(*opened, "opened-page");
+  EXPECT_TRUE(scope->binding()->openPage(std::move(opened)));
+  EXPECT_FALSE(scope->visible());
+  pumpUntil([&] { return shown("opened-page"); }, "the opened page shows");
+  EXPECT_TRUE(host->pageCovered().value());
+  EXPECT_TRUE(platform::runUntilComplete(scope->binding()->popPage()));
+  testing::pump();
+  EXPECT_FALSE(host->showsPage());
+  DiroRingPressBinding* binding = scope->binding();
+  binding->detachSavedPages(host.get());
+  EXPECT_FALSE(binding->openPage(std::make_unique<Gtk::Label>("Late")));
+  EXPECT_FALSE(binding->showHome());
+  EXPECT_FALSE(platform::runUntilComplete(binding->popPage()));
+}
+
+// Sends one touch event at (x, y) of the window to `target`'s own window.
+void sendTouch(Gtk::Widget& target, GdkEventType type, std::uintptr_t sequence, double x, double y,
+               std::uint32_t time) {
+  GdkWindow* window = target.get_window()->gobj();
+  int targetX = 0;
+  int targetY = 0;
+  gdk_window_get_origin(window, &targetX, &targetY);
+  int topX = 0;
+  int topY = 0;
+  gdk_window_get_origin(target.get_toplevel()->get_window()->gobj(), &topX, &topY);
+  GdkEvent* event = gdk_event_new(type);
+  event->touch.window = GDK_WINDOW(g_object_ref(window));
+  event->touch.send_event = TRUE;
+  event->touch.time = time;
+  event->touch.x_root = topX + x;
+  event->touch.y_root = topY + y;
+  event->touch.x = event->touch.x_root - targetX;
+  event->touch.y = event->touch.y_root - targetY;
+  event->touch.sequence = reinterpret_cast<GdkEventSequence*>(sequence);
+  GdkDevice* device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  gdk_event_set_device(event, device);
+  gdk_event_set_source_device(event, device);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+TEST_F(TabHostTest, EdgeSwipesFollowTheirTable) {
+  TestPage* page = nullptr;
+  ui::RouteResult opener = open(1, nullptr, &page);
+  struct Case {
+    const char* what;
+    double startX;
+    double dx;
+    double dy;
+    std::uint32_t milliseconds;
+    bool excluded;
+    bool goesBack;
+  };
+  const Case cases[] = {
+      {"start 30 px from the edge", 30, 80, 0, 500, false, false},
+      {"20 px in, 80 inward, 40 vertical, 0.5 s", 20, 80, 40, 500, false, true},
+      {"the same with 60 vertical", 20, 80, 60, 500, false, false},
+      {"950 ms", 20, 80, 0, 950, false, false},
+      {"900 ms is still a swipe", 20, 80, 0, 900, false, true},
+      {"71 px inward", 20, 71, 0, 300, false, false},
+      {"outward from the left edge", 20, -80, 0, 300, false, false},
+      {"inside an exclusion", 20, 80, 0, 300, true, false},
+  };
+  std::uintptr_t sequence = 100;
+  std::uint32_t clockMs = 1000;
+  for (const Case& c : cases) {
+    if (host->activeIndex() == 0) host->desktopForward();
+    testing::pumpFrame(*host);
+    ASSERT_EQ(host->activeIndex(), 1u) << c.what;
+    Gtk::Widget& target = c.excluded ? static_cast<Gtk::Widget&>(page->excludedArea) : page->touchArea;
+    const double y = c.excluded ? 650 : 300;
+    ++sequence;
+    sendTouch(target, GDK_TOUCH_BEGIN, sequence, c.startX, y, clockMs);
+    sendTouch(target, GDK_TOUCH_END, sequence, c.startX + c.dx, y + c.dy, clockMs + c.milliseconds);
+    clockMs += 5000;
+    testing::pump();
+    EXPECT_EQ(host->activeIndex(), c.goesBack ? 0u : 1u) << c.what;
+  }
+
+  // A second finger during a swipe cancels it.
+  if (host->activeIndex() == 0) host->desktopForward();
+  sendTouch(page->touchArea, GDK_TOUCH_BEGIN, 900, 10, 300, clockMs);
+  sendTouch(page->touchArea, GDK_TOUCH_BEGIN, 901, 200, 300, clockMs + 10);
+  sendTouch(page->touchArea, GDK_TOUCH_END, 900, 100, 300, clockMs + 200);
+  sendTouch(page->touchArea, GDK_TOUCH_END, 901, 200, 300, clockMs + 210);
+  testing::pump();
+  EXPECT_EQ(host->activeIndex(), 1u);
+
+  // From the right edge: forward only when a tab follows.
+  host->edgeDown(1, 345, 300, 0);
+  host->edgeUp(1, 250, 300, 200);
+  EXPECT_EQ(host->activeIndex(), 1u);
+  host->requestDesktopBack();
+  host->edgeDown(2, 345, 300, 1000);
+  host->edgeUp(2, 250, 300, 1200);
+  EXPECT_EQ(host->activeIndex(), 1u);
+  // From the left edge on the home tab: nothing.
+  host->showHome();
+  host->edgeDown(3, 5, 300, 2000);
+  host->edgeUp(3, 100, 300, 2200);
+  EXPECT_EQ(host->activeIndex(), 0u);
+}
+
+TEST_F(TabHostTest, MouseEdgesShowTheHistoryButtons) {
+  TestPage* page = nullptr;
+  ui::RouteResult opener = open(1, nullptr, &page);
+  host->edgeHover(5);
+  testing::pump();
+  ASSERT_NE(testing::maybeFind(*host, "desktop-history-back"), nullptr);
+  // The zone widens while the button shows.
+  host->edgeHover(40);
+  EXPECT_EQ(host->hoverEdge(), -1);
+  host->edgeHover(180);
+  EXPECT_EQ(host->hoverEdge(), 0);
+  host->edgeHover(2);
+  testing::press(*host, "desktop-history-back");
+  EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_EQ(testing::maybeFind(*host, "desktop-history-back"), nullptr);
+  host->edgeHover(355);
+  testing::press(*host, "desktop-history-forward");
+  EXPECT_EQ(host->activeIndex(), 1u);
+  EXPECT_EQ(testing::maybeFind(*host, "desktop-history-forward"), nullptr);
+}
+
+}  // namespace
+}  // namespace diro::shell

@@ -1,0 +1,27 @@
+#pragma once
+
+// DiroOsSoundDizododavObserver: reports "route_opened" (or the route's own event) when a page
+// is pushed and "route_closed" when one is popped, unless the route is silent.
+
+#include <diro/sound/os_sound_event.h>
+#include <diro/ui/navigator_observer.h>
+
+#include <functional>
+
+namespace diro::sound {
+
+class DiroOsSoundDizododavObserver : public ui::NavigatorObserver {
+ public:
+  explicit DiroOsSoundDizododavObserver(std::function<void(DiroOsSoundEvent)> onEvent)
+      : onEvent_(std::move(onEvent)) {}
+
+  void didPush(const std::shared_ptr<ui::Route>& route,
+               const std::shared_ptr<ui::Route>& previousRoute) override;
+  void didPop(const std::shared_ptr<ui::Route>& route,
+              const std::shared_ptr<ui::Route>& previousRoute) override;
+
+ private:
+  std::function<void(DiroOsSoundEvent)> onEvent_;
+};
+
+}  // namespace diro::sound
