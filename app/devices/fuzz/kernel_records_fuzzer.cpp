@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the two record decoders, as a kernel library would hand them over:
 // a record is at least as long as its own size word claims.
-#include <diro/devices/diro_root_storage_native.h>
+#include <diro/devices/diro_root_storage_record.h>
 #include <diro/devices/ostrel_kernel_snapshot_record.h>
 
 #include <cstddef>
