@@ -55,7 +55,8 @@ class DiroAuthController : public ui::ChangeNotifier,
   // start-up.
   static std::shared_ptr<DiroAuthController> signedOut(DiroAuthDependencies dependencies = {});
 
-  // Seconds waited after failed start-up attempts 1, 2 and 3; then every 30 s.
+  // At most four start-up restores, 1, 2 and 4 s apart; while the service cannot be reached
+  // after that, a restore every 30 s.
   static constexpr int kStartupAttempts = 4;
   static constexpr platform::Milliseconds kRetryInterval{30000};
 
@@ -93,7 +94,8 @@ class DiroAuthController : public ui::ChangeNotifier,
                                std::string firstPet, std::string firstJob);
 
   // Ends the controller: no retry fires, restores that finish later change nothing, the
-  // backend function client closes and the listeners are released. Idempotent.
+  // backend function client closes and the listeners are released. Idempotent. (It hides
+  // ChangeNotifier::dispose, which would only release the listeners.)
   void dispose();
 
   // Public for make_shared only; use create() or signedOut().
