@@ -1,18 +1,57 @@
 // The application's entry point; the engine calls it once the view exists.
 #include <gtkmm.h>
 
+#include <diro/accounts/diro_auth_controller.h>
+#include <diro/devices/native_apps_bridge.h>
+#include <diro/platform/task.h>
+#include <diro/shell/appearance.h>
+#include <diro/shell/caffeinate.h>
+#include <diro/shell/orvonix_os_pinephone_app.h>
+#include <diro/shell/pinephone_platform.h>
+#include <diro/shell/text_size.h>
+
 #include "diro_engine/application_host.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
-// Shown until the shell's root view takes this place.
-Gtk::Widget* buildPlaceholderRoot() {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  box->set_name("diro-placeholder-root");
-  auto* title = Gtk::make_managed<Gtk::Label>("Orvonix OS");
-  box->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-  box->show_all();
-  return box;
+using namespace diro;
+
+// An automated run starts signed out with a session kept in memory; a build without its backend
+// settings does the same, so the phone still starts and says why nobody can sign in.
+std::shared_ptr<accounts::DiroAuthController> createSessionController() {
+  if (shell::isAutomatedTestRun()) return accounts::DiroAuthController::signedOut();
+  try {
+    return accounts::DiroAuthController::create();
+  } catch (const std::exception& error) {
+    g_warning("Sign-in is unavailable in this build: %s", error.what());
+    return accounts::DiroAuthController::signedOut();
+  }
+}
+
+std::filesystem::path homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  return std::filesystem::current_path();
+}
+
+platform::Task<void> startApplication(engine::ApplicationHost* host) {
+  shell::configurePinephoneImageCache();
+  shell::OrvonixOsPinephoneApp::Setup setup;
+  setup.platform = shell::PinephonePlatformInfo::current();
+  setup.native = true;
+  setup.session = std::make_shared<shell::DiroAuthControllerSession>(createSessionController());
+  const std::filesystem::path data = homeDirectory() / ".local/share/diro";
+  setup.appearance = co_await shell::DiroAppearanceController::restore(data / "appearance");
+  setup.textSize = co_await shell::DiroTextSizeController::restore(data / "text-size");
+  setup.caffeinate = shell::createDefaultDiroCaffeinateController();
+  setup.profile = shell::PinephonePerformanceProfile::chill();
+  setup.messenger = host->messenger();
+  devices::DiroMethodChannelNativeAppsBridge::instance().listen(host->messenger());
+  auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));
+  host->mountRoot(GTK_WIDGET(root->gobj()));
 }
 
 }  // namespace
@@ -20,5 +59,6 @@ Gtk::Widget* buildPlaceholderRoot() {
 extern "C" __attribute__((visibility("default"))) void diro_application_main(diro::engine::ApplicationHost* host) {
   // The runner initialised GTK through its C interface; gtkmm needs its own wrappers set up.
   Gtk::Main::init_gtkmm_internals();
-  host->mountRoot(buildPlaceholderRoot()->gobj());
+  // Never throws into the engine: a failure of the start is logged by spawn.
+  diro::platform::spawn(startApplication(host), "Application start");
 }

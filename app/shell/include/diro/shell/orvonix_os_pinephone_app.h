@@ -1,0 +1,210 @@
+#pragma once
+
+// OrvonixOsPinephoneApp: the root view, alive for the whole run. It owns the services that
+// outlive every page (device controller, daily activity reporter, starting provision, the
+// presentation state), puts the shared scopes above every page, makes the workspace tab host
+// the only home route, and handles what belongs to the phone rather than to a page: hardware
+// and media keys, the volume overlay, the sleep clock, the power menu, lifecycle sounds and
+// the reactions to a change of signed-in user.
+
+#include <diro/correction/wendril_host.h>
+#include <diro/correction/wendril_presence.h>
+#include <diro/dashboard/dash_backdrop.h>
+#include <diro/dashboard/dash_night_shortcuts.h>
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/devices/device_controller.h>
+#include <diro/devices/native_apps_bridge.h>
+#include <diro/platform/preferences.h>
+#include <diro/platform/serial_queue.h>
+#include <diro/platform/timer.h>
+#include <diro/rings/daily_activity_reporter.h>
+#include <diro/rings/starting_provision.h>
+#include <diro/shell/appearance.h>
+#include <diro/shell/caffeinate.h>
+#include <diro/shell/pinephone_platform.h>
+#include <diro/shell/power_menu.h>
+#include <diro/shell/ring_press_tab_host.h>
+#include <diro/shell/session_reaction.h>
+#include <diro/shell/shell_session.h>
+#include <diro/shell/text_size.h>
+#include <diro/shell/volume_overlay.h>
+#include <diro/sound/os_sound_engine.h>
+#include <diro/sound/os_sound_navigator_observer.h>
+#include <diro/sound/sound_glow.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/overlay_host.h>
+#include <diro/ui/value_notifier.h>
+#include <diro/wellbeing/journal_store.h>
+#include <diro_engine/binary_messenger.h>
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/gesturelongpress.h>
+#include <gtkmm/window.h>
+#include <gtkmm/overlay.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace diro::shell {
+
+enum class DiroAppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+class OrvonixOsPinephoneApp : public Gtk::EventBox {
+ public:
+  static constexpr platform::Milliseconds kVolumeOverlayDuration{2000};
+  static constexpr const char* kTempleCubeKey = "diro.dash.templeCubeEnabled";
+
+  struct Setup {
+    PinephonePlatformInfo platform = PinephonePlatformInfo::current();
+    bool native = true;
+    std::shared_ptr<DiroShellSession> session;
+    PinephonePerformanceProfile profile = PinephonePerformanceProfile::chill();
+    std::shared_ptr<DiroCaffeinateController> caffeinate;
+    std::shared_ptr<DiroTextSizeController> textSize;
+    std::shared_ptr<DiroAppearanceController> appearance;
+
+    // What the run takes from its surroundings; each has the production default.
+    // The application's side of the engine messenger ("diro/media_keys"); none: no media keys.
+    std::optional<engine::MessengerEndpoint> messenger;
+    // None: the Linux controller inside a Wayland session, else the unavailable one.
+    std::shared_ptr<devices::DiroDeviceController> deviceController;
+    platform::Clock* clock = nullptr;
+    platform::PreferenceStore* preferences = nullptr;
+    wellbeing::DiroJournalStore* journal = nullptr;
+    // The home view; none: the placeholder home.
+    std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;
+    // HOME for the usage files; none: the environment's.
+    std::optional<std::filesystem::path> home;
+  };
+
+  explicit OrvonixOsPinephoneApp(Setup setup);
+  ~OrvonixOsPinephoneApp() override;
+
+  // The hardware keys (key press and repeat; release is never handled). Returns whether the
+  // key was handled.
+  bool handleHardwareKey(unsigned keyval, bool press = true);
+  // The lifecycle of the application as the window reports it.
+  void didChangeAppLifecycleState(DiroAppLifecycleState state);
+  // The home reports the OS sound runtime it started.
+  void handleOsSoundRuntimeChanged(sound::DiroOsSoundRuntimeStartResult result);
+  // The home hands over its sound glow.
+  void setSoundGlow(std::shared_ptr<sound::DiroSoundGlowController> glow);
+  void setChillMode(bool chill);
+
+  void queueHardwareVolume(int delta);
+  void showPowerMenu();
+  void toggleSleepClock();
+  void setDashTempleCube(bool enabled);
+
+  // What the home and tests read.
+  bool sleepClockShown() const { return sleepClock_; }
+  bool templeCube() const { return templeCube_; }
+  bool powerMenuOpen() const { return powerMenuOpen_; }
+  bool keyOperationBusy() const { return keyBusy_; }
+  const std::optional<int>& volumeOverlayValue() const { return volumeOverlay_.value(); }
+  const PinephonePerformanceProfile& profile() const { return profile_; }
+  ui::Navigator& rootNavigator() { return *rootNavigator_; }
+  DiroRingPressTabHost& tabHost() { return *tabHost_; }
+  ui::OverlayHost& overlayHost() { return overlayHost_; }
+  devices::DiroDeviceController& deviceController() { return *deviceController_; }
+  rings::DiroDailyActivityReporter& dailyActivity() { return *dailyActivity_; }
+  rings::DiroStartingProvision& startingProvision() { return *startingProvision_; }
+  dashboard::DiroDashPresentation& presentation() { return presentation_; }
+
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+
+ private:
+  void start();
+  void emit(sound::DiroOsSoundEvent event);
+  void emitShutdownOnce();
+  void rebuild();
+  void applyTheme();
+  void applyTextSize();
+  void handleRewardAuthentication();
+  void observeInput(GdkEvent* event);
+  platform::Task<void> runHardwareVolume(int delta);
+  platform::Task<void> runHardwareMute();
+  platform::Task<std::optional<int>> readHardwareVolume();
+  platform::Task<void> powerMenuFlow();
+  platform::Task<bool> confirmPowerAction(PowerAction action);
+  platform::Task<void> runPowerAction(PowerAction action);
+  platform::Task<void> restoreDashTempleCube();
+  void installMediaKeys();
+  void installWindowHooks();
+  dashboard::DiroDashPresentation::Settings presentationSettings();
+  std::optional<std::filesystem::path> usageFile(const std::string& key) const;
+  bool mounted() const { return *alive_; }
+
+  Setup setup_;
+  platform::Clock& clock_;
+  platform::PreferenceStore& preferences_;
+  wellbeing::DiroJournalStore& journal_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Presentation state.
+  dashboard::DiroDashVisualStyle visualStyle_ = dashboard::DiroDashVisualStyle::royalLinen;
+  bool night_ = false;
+  bool templeCube_ = false;
+  int templeCubeGeneration_ = 0;
+  platform::SerialQueue templeCubeSaves_;
+
+  PinephonePerformanceProfile profile_;
+  std::shared_ptr<DiroCaffeinateController> caffeinate_;
+  std::shared_ptr<devices::DiroDeviceController> deviceController_;
+  std::shared_ptr<DiroShellSession> session_;
+  std::unique_ptr<rings::DiroDailyActivityReporter> dailyActivity_;
+  std::unique_ptr<rings::DiroStartingProvision> startingProvision_;
+
+  bool keyBusy_ = false;
+  bool powerMenuOpen_ = false;
+  platform::SerialQueue volumeChain_;
+  bool sleepClock_ = false;
+
+  std::shared_ptr<DiroTextSizeController> textSize_;
+  std::shared_ptr<DiroAppearanceController> appearance_;
+  ui::ValueNotifier<std::optional<int>> volumeOverlay_{std::nullopt};
+  sound::DiroSoundGlowValue soundGlow_{nullptr};
+
+  std::shared_ptr<sound::DiroOsSoundDizododavObserver> osSoundObserver_;
+  sound::DiroOsSoundRuntimeStartResult osSoundRuntime_;
+  bool bootReadyEmitted_ = false;
+  bool sleeping_ = false;
+  bool shutdownEmitted_ = false;
+  std::unique_ptr<DiroSessionReactionTracker> sessionReaction_;
+  platform::TimerHandle volumeOverlayTimer_;
+  ui::Subscription nativeAppsSubscription_;
+  ui::Subscription sessionSubscription_;
+  ui::Subscription textSizeSubscription_;
+  ui::Subscription volumeOverlaySubscription_;
+
+  // The widgets, outermost first.
+  dashboard::DiroDashPresentation presentation_;
+  ui::ScopeAttachment presentationScope_;
+  std::unique_ptr<dashboard::DiroDashNightShortcuts> nightShortcuts_;
+  ui::ScopeAttachment appearanceScope_;
+  correction::DiroWendrilHost wendrilHost_;
+  std::unique_ptr<sound::DiroSoundGlowRoot> soundGlowRoot_;
+  Gtk::EventBox textSizeScopeBox_;
+  ui::ScopeAttachment textSizeScope_;
+  ui::OverlayHost overlayHost_;
+  Gtk::EventBox usageInput_;
+  Gtk::Overlay stack_;
+  dashboard::DiroDashBackdrop liveSurface_;
+  ui::ScopeAttachment osSoundScope_;
+  std::unique_ptr<ui::Navigator> rootNavigator_;
+  DiroRingPressTabHost* tabHost_ = nullptr;
+  DiroVolumeOverlay volumeCard_;
+  std::unique_ptr<Gtk::Widget> sleepClockOverlay_;
+  Glib::RefPtr<Gtk::GestureLongPress> sleepClockLongPress_;
+  Glib::RefPtr<Gtk::CssProvider> themeProvider_;
+  Glib::RefPtr<Gtk::CssProvider> textSizeProvider_;
+  sigc::connection keyConnection_;
+  sigc::connection windowStateConnection_;
+  Gtk::Window* hookedWindow_ = nullptr;
+  bool started_ = false;
+};
+
+}  // namespace diro::shell

@@ -1,0 +1,95 @@
+#pragma once
+
+// Fakes for the root view's tests: a session whose status and user the test sets, a device
+// controller that records what it was asked, and a sound engine that records what it played.
+
+#include <diro/devices/device_controller.h>
+#include <diro/shell/shell_session.h>
+#include <diro/sound/os_sound_engine.h>
+#include <diro/ui/route_result.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <vector>
+
+namespace diro::shell::testing_support {
+
+class FakeSession : public DiroShellSession {
+ public:
+  class Notifier : public ui::ChangeNotifier {
+   public:
+    using ui::ChangeNotifier::notifyListeners;
+  };
+
+  DiroAuthStatus status() const override { return status_; }
+  std::optional<std::string> uid() const override { return uid_; }
+  ui::Listenable& changes() override { return notifier_; }
+  platform::Task<platform::Json> callAuthenticated(std::string, platform::Json) override {
+    co_return platform::Json::object();
+  }
+  platform::Task<platform::Json> callAuthenticatedForUid(std::string, std::string, platform::Json) override {
+    co_return platform::Json::object();
+  }
+
+  void set(DiroAuthStatus status, std::optional<std::string> uid) {
+    status_ = status;
+    uid_ = std::move(uid);
+    notifier_.notifyListeners();
+  }
+
+ private:
+  DiroAuthStatus status_ = DiroAuthStatus::signedOut;
+  std::optional<std::string> uid_;
+  Notifier notifier_;
+};
+
+class FakeDeviceController : public devices::DiroDeviceController {
+ public:
+  int volume = 50;
+  std::optional<bool> muted = false;
+  bool failPower = false;
+  std::vector<int> volumeRequests;
+  // While set, a volume change waits until it completes.
+  std::optional<ui::RouteResult> volumeGate;
+  std::vector<std::string> powerRequests;
+
+  platform::Task<devices::DiroDeviceSnapshot> read() override {
+    co_return devices::DiroDeviceSnapshot{volume, muted};
+  }
+  platform::Task<devices::DiroDeviceOperation> setVolume(int level) override {
+    volumeRequests.push_back(level);
+    if (volumeGate) {
+      ui::RouteResult gate = *volumeGate;
+      co_await gate;
+    }
+    volume = level;
+    co_return devices::DiroDeviceOperation{true, "Volume confirmed.", level};
+  }
+  platform::Task<devices::DiroDeviceOperation> setMuted(bool value) override {
+    muted = value;
+    co_return devices::DiroDeviceOperation{true, value ? "Sound mute confirmed." : "Sound output confirmed.",
+                                           std::nullopt};
+  }
+  platform::Task<devices::DiroDeviceOperation> sleep() override { return power("sleep"); }
+  platform::Task<devices::DiroDeviceOperation> restart() override { return power("restart"); }
+  platform::Task<devices::DiroDeviceOperation> powerOff() override { return power("powerOff"); }
+
+ private:
+  platform::Task<devices::DiroDeviceOperation> power(std::string what) {
+    powerRequests.push_back(what);
+    if (failPower) co_return devices::DiroDeviceOperation{false, "systemd-logind did not accept the " + what + " request.", std::nullopt};
+    co_return devices::DiroDeviceOperation{true, what + " requested.", std::nullopt};
+  }
+};
+
+class RecordingSoundEngine : public sound::DiroOsSoundEngine {
+ public:
+  std::vector<sound::DiroOsSoundEvent> events;
+  void emit(sound::DiroOsSoundEvent event) override { events.push_back(event); }
+  int count(sound::DiroOsSoundEvent event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
+};
+
+}  // namespace diro::shell::testing_support
