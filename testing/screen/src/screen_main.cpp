@@ -9,6 +9,11 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Settings stay in memory: tests have no session bus, and some widgets (file choosers)
+  // wait for one otherwise.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  // A critical warning is a fault of the code under test, not noise.
+  g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr,
                  "Screen tests need a display, and none could be opened. Run them under a "
