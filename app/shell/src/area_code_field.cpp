@@ -17,15 +17,20 @@ DiroAreaCodeField::DiroAreaCodeField(std::function<void(const std::string&)> onS
   entry_.set_placeholder_text("631 or 1631");
   entry_.set_max_length(4);
   entry_.set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
+  // Digits only: whatever else is typed or pasted is left out.
   entry_.signal_insert_text().connect(
-      [this](const Glib::ustring& text, int*) {
+      [this](const Glib::ustring& text, int* position) {
         if (filtering_) return;
+        Glib::ustring digits;
         for (gunichar c : text) {
-          if (c < '0' || c > '9') {
-            entry_.signal_insert_text().emission_stop();
-            return;
-          }
+          if (c >= '0' && c <= '9') digits += c;
         }
+        if (digits == text) return;
+        entry_.signal_insert_text().emission_stop();
+        if (digits.empty()) return;
+        filtering_ = true;
+        entry_.insert_text(digits, static_cast<int>(digits.bytes()), *position);
+        filtering_ = false;
       },
       false);
   entry_.signal_changed().connect([this] { refreshCounter(); });
@@ -47,6 +52,8 @@ DiroAreaCodeField::DiroAreaCodeField(std::function<void(const std::string&)> onS
   refreshCounter();
 }
 
+DiroAreaCodeField::~DiroAreaCodeField() { outsideTap_.disconnect(); }
+
 void DiroAreaCodeField::refreshCounter() {
   counter_.set_text(std::to_string(entry_.get_text_length()) + "/4");
 }
@@ -54,7 +61,16 @@ void DiroAreaCodeField::refreshCounter() {
 void DiroAreaCodeField::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   Gtk::Box::on_hierarchy_changed(previousToplevel);
   footer_.set_visible(DiroAppearanceScope::usesRefinedPresentation(*this));
-  if (get_toplevel() && get_toplevel()->get_is_toplevel()) entry_.grab_focus();
+  outsideTap_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel()) return;
+  entry_.grab_focus();
+  // A tap that no other widget takes reaches the window: outside the field it ends the input.
+  window->add_events(Gdk::BUTTON_PRESS_MASK);
+  outsideTap_ = window->signal_button_press_event().connect([this, window](GdkEventButton*) {
+    if (entry_.is_focus()) window->unset_focus();
+    return false;
+  });
 }
 
 }  // namespace diro::shell

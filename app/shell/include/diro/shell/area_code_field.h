@@ -16,6 +16,7 @@ namespace diro::shell {
 class DiroAreaCodeField : public Gtk::Box {
  public:
   explicit DiroAreaCodeField(std::function<void(const std::string&)> onSubmitted);
+  ~DiroAreaCodeField() override;
 
   Gtk::Entry& entry() { return entry_; }
 
@@ -32,6 +33,7 @@ class DiroAreaCodeField : public Gtk::Box {
   Gtk::Label helper_;
   Gtk::Label counter_;
   bool filtering_ = false;
+  sigc::connection outsideTap_;
 };
 
 }  // namespace diro::shell
