@@ -8,6 +8,7 @@
 #include <diro/ui/scheduling.h>
 #include <diro/ui/widget_tree.h>
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -247,6 +248,7 @@ DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
 
 DiroRingPressTabHost::~DiroRingPressTabHost() {
   *alive_ = false;
+  systemBackConnection_.disconnect();
   sessionSubscription_.cancel();
   outerScopeSubscription_.cancel();
   outerCoveredSubscription_.cancel();
@@ -459,6 +461,20 @@ void DiroRingPressTabHost::requestDesktopBack() {
   active_->navigator->maybePop();
 }
 
+bool DiroRingPressTabHost::handleSystemBack() {
+  if (!active_ || !hasPage(*active_) || !active_->navigator) return false;
+  active_->navigator->maybePop();
+  return true;
+}
+
+bool DiroRingPressTabHost::systemBackKey(GdkEventKey* event) {
+  const bool altLeft = event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK);
+  if (event->keyval != GDK_KEY_Back && !altLeft) return false;
+  // Only the host whose pages are on screen answers (a host inside a hidden page stays quiet).
+  if (!get_mapped()) return false;
+  return handleSystemBack();
+}
+
 void DiroRingPressTabHost::showHome() {
   if (!tabs_.empty()) select(tabs_.front());
 }
@@ -528,6 +544,15 @@ void DiroRingPressTabHost::identityChanged() {
 void DiroRingPressTabHost::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
   Gtk::EventBox::on_hierarchy_changed(previousToplevel);
   Gtk::Widget* top = get_toplevel();
+  auto* window = top && top->get_is_toplevel() ? dynamic_cast<Gtk::Window*>(top) : nullptr;
+  if (window != keyWindow_) {
+    systemBackConnection_.disconnect();
+    keyWindow_ = window;
+    if (window) {
+      systemBackConnection_ = window->signal_key_press_event().connect(
+          sigc::mem_fun(*this, &DiroRingPressTabHost::systemBackKey), false);
+    }
+  }
   if (top && top->get_is_toplevel()) dependenciesChanged();
 }
 

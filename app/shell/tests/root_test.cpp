@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <fstream>
+
 namespace diro::shell {
 namespace {
 
@@ -196,6 +198,17 @@ TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersIsKept) {
   EXPECT_TRUE(root->templeCube());
   EXPECT_TRUE(root->presentation().templeCube());
   EXPECT_EQ(preferences.getBool(OrvonixOsPinephoneApp::kTempleCubeKey), true);
+}
+
+TEST_F(RootTest, AFailedTempleCubeWriteSaysSoAndKeepsTheSetting) {
+  std::ofstream(directory.path() / "not-a-directory") << "x";
+  platform::PreferenceStore broken(directory.path() / "not-a-directory" / "preferences.json");
+  build([&](OrvonixOsPinephoneApp::Setup& setup) { setup.preferences = &broken; });
+  root->setDashTempleCube(true);
+  ASSERT_TRUE(pumpUntil([&] { return shown("temple-cube-failure"); }, "the failure shows"));
+  EXPECT_TRUE(root->templeCube());
+  clock.advance(std::chrono::seconds(4));
+  EXPECT_FALSE(shown("temple-cube-failure"));
 }
 
 TEST_F(RootTest, TempleCubeIsRestoredFromThePreferences) {

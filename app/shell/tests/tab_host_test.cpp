@@ -158,6 +158,22 @@ TEST_F(TabHostTest, OpeningFromHomeDiscardsForwardTabsAndBackGoesHome) {
   EXPECT_EQ(host->tabCount(), 2u);
 }
 
+TEST_F(TabHostTest, TheBackKeyPopsTheShownPage) {
+  EXPECT_FALSE(host->handleSystemBack());
+  TestPage* page = nullptr;
+  ui::RouteResult opener = open(1, nullptr, &page);
+  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+  key->key.window = GDK_WINDOW(g_object_ref(window.window().get_window()->gobj()));
+  key->key.keyval = GDK_KEY_Back;
+  key->key.send_event = TRUE;
+  gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(key);
+  gdk_event_free(key);
+  testing::pump();
+  EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_TRUE(opener.isCompleted());
+}
+
 TEST_F(TabHostTest, AnotherUserClosesEveryTab) {
   TestPage* page = nullptr;
   ui::RouteResult opener = open(1, nullptr, &page);

@@ -99,6 +99,12 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   void setDashTempleCube(bool enabled);
 
   // What the home and tests read.
+  const PinephonePlatformInfo& platformInfo() const { return setup_.platform; }
+  bool chillMode() const { return profile_.chillMode(); }
+  DiroCaffeinateController& caffeinateController() { return *caffeinate_; }
+  DiroTextSizeController& textSizeController() { return *textSize_; }
+  DiroAppearanceController& appearanceController() { return *appearance_; }
+  DiroShellSession& session() { return *session_; }
   bool sleepClockShown() const { return sleepClock_; }
   bool templeCube() const { return templeCube_; }
   bool powerMenuOpen() const { return powerMenuOpen_; }

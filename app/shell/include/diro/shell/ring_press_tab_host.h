@@ -19,6 +19,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/window.h>
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,9 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   platform::Task<bool> popPage();
   void requestDesktopBack();
   void desktopForward();
+  // The system's back action (the Back key, Alt+Left): pops the shown page's top route.
+  // Returns whether a page was shown to handle it.
+  bool handleSystemBack();
 
   // What tests and diagnostics read.
   std::size_t tabCount() const { return tabs_.size(); }
@@ -116,6 +120,7 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   double xOnScreen(const GdkEvent* event) const;
   static gboolean captured(GtkWidget* widget, GdkEvent* event, gpointer self);
   bool leaveHost(GdkEventCrossing* event);
+  bool systemBackKey(GdkEventKey* event);
   void buildHistoryButton(Gtk::Button& button, bool back);
 
   Configuration configuration_;
@@ -159,6 +164,8 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   Gtk::Button backButton_;
   Gtk::Button forwardButton_;
   std::unique_ptr<DiroShellGestureHost> gestureHost_;
+  sigc::connection systemBackConnection_;
+  Gtk::Window* keyWindow_ = nullptr;
 };
 
 }  // namespace diro::shell
