@@ -48,16 +48,20 @@ std::string uriComponent(const std::string& text) {
   return result;
 }
 
-// Sets a flag for its lifetime, clearing it on every way out.
+// Sets a flag of the root for its lifetime, clearing it on every way out (unless the root has
+// gone meanwhile).
 class FlagHold {
  public:
-  explicit FlagHold(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagHold() { flag_ = false; }
+  FlagHold(bool& flag, std::weak_ptr<bool> alive) : flag_(flag), alive_(std::move(alive)) { flag_ = true; }
+  ~FlagHold() {
+    if (auto held = alive_.lock(); held && *held) flag_ = false;
+  }
   FlagHold(const FlagHold&) = delete;
   FlagHold& operator=(const FlagHold&) = delete;
 
  private:
   bool& flag_;
+  std::weak_ptr<bool> alive_;
 };
 
 }  // namespace
@@ -504,14 +508,17 @@ platform::Task<std::optional<int>> OrvonixOsPinephoneApp::readHardwareVolume() {
 platform::Task<void> OrvonixOsPinephoneApp::runHardwareVolume(int delta) {
   std::weak_ptr<bool> alive = alive_;
   auto device = deviceController_;
-  FlagHold busy(keyBusy_);
+  FlagHold busy(keyBusy_, alive);
   std::optional<int> current = co_await readHardwareVolume();
-  if (!current) co_return;
+  if (!current || alive.expired() || !*alive.lock()) co_return;
   const int target = std::clamp(*current + delta, 0, 100);
   devices::DiroDeviceOperation operation = co_await device->setVolume(target);
   if (!operation.ok) co_return;
   std::optional<int> level = operation.value;
-  if (!level) level = co_await readHardwareVolume();
+  if (!level) {
+    if (auto still = alive.lock(); !still || !*still) co_return;
+    level = co_await readHardwareVolume();
+  }
   auto held = alive.lock();
   if (!held || !*held || !level) co_return;
   volumeOverlay_.setValue(std::clamp(*level, 0, 100));
@@ -522,7 +529,7 @@ platform::Task<void> OrvonixOsPinephoneApp::runHardwareVolume(int delta) {
 
 platform::Task<void> OrvonixOsPinephoneApp::runHardwareMute() {
   auto device = deviceController_;
-  FlagHold busy(keyBusy_);
+  FlagHold busy(keyBusy_, alive_);
   devices::DiroDeviceSnapshot snapshot = co_await device->read();
   if (!snapshot.muted) co_return;
   devices::DiroDeviceOperation ignored = co_await device->setMuted(!*snapshot.muted);
@@ -544,7 +551,7 @@ platform::Task<void> OrvonixOsPinephoneApp::powerMenuFlow() {
     return held && *held;
   };
   if (powerMenuOpen_) co_return;
-  FlagHold open(powerMenuOpen_);
+  FlagHold open(powerMenuOpen_, alive);
   if (sleepClock_) {
     sleepClock_ = false;
     rebuild();

@@ -108,6 +108,19 @@ TEST_F(RootTest, MuteIsRefusedWhileAVolumeStepRuns) {
   EXPECT_FALSE(root->handleHardwareKey(GDK_KEY_a));
 }
 
+TEST_F(RootTest, AStepThatOutlivesTheRootChangesNothing) {
+  build();
+  device->volumeGate.emplace();
+  root->handleHardwareKey(GDK_KEY_AudioRaiseVolume);
+  ASSERT_TRUE(pumpUntil([&] { return device->volumeRequests.size() == 1; }, "the step waits on the device"));
+  root->showPowerMenu();
+  ASSERT_TRUE(pumpUntil([&] { return shown("power-menu"); }, "the menu opens"));
+  root.reset();
+  device->volumeGate->complete();
+  diro::testing::pump();
+  EXPECT_TRUE(journal.isLocked());
+}
+
 TEST_F(RootTest, PowerMenuRunsSleepAtOnceAndAsksBeforePowerOff) {
   build();
   // The power key shows the sleep clock; a long press hides it and opens the menu.
