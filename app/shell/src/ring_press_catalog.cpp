@@ -6,7 +6,6 @@
 #include <cctype>
 #include <map>
 #include <regex>
-#include <sstream>
 
 namespace diro::shell {
 namespace {
@@ -198,13 +197,6 @@ std::vector<DiroRingPressDestination> buildDestinations() {
   return std::move(b.list);
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 struct Catalog {
   std::vector<DiroRingPressDestination> destinations = buildDestinations();
   std::map<std::string, std::size_t, std::less<>> byId;
@@ -219,17 +211,6 @@ const Catalog& catalog() {
 }
 
 }  // namespace
-
-bool DiroRingPressDestination::matches(std::string_view query) const {
-  std::string haystack = lower(title + "\n" + section + "\n" + description);
-  for (const auto& keyword : keywords) haystack += "\n" + lower(keyword);
-  std::istringstream words{lower(query)};
-  std::string word;
-  while (words >> word) {
-    if (haystack.find(word) == std::string::npos) return false;
-  }
-  return true;
-}
 
 const std::vector<DiroRingPressDestination>& DiroRingPressCatalog::destinations() {
   return catalog().destinations;

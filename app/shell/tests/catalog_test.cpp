@@ -70,15 +70,6 @@ TEST(RingPressCatalog, BoostEntriesCarryTheirRouteTitleAsKeyword) {
   EXPECT_EQ(DiroRingPressCatalog::find("os/paint")->tone, DiroRingTone::redGold);
 }
 
-TEST(RingPressCatalog, SearchMatchesTitleSectionDescriptionAndKeywords) {
-  const auto* tube = DiroRingPressCatalog::find("ostrel/tube");
-  EXPECT_TRUE(tube->matches("YouTube"));
-  EXPECT_TRUE(tube->matches("reading lessons"));
-  EXPECT_TRUE(tube->matches("ostrel chat"));
-  EXPECT_FALSE(tube->matches("calculator"));
-  EXPECT_TRUE(DiroRingPressCatalog::find("codex")->matches("visionary artifacts"));
-}
-
 TEST(RingPressCatalog, TitleRuleMatchesTheMemberNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"sacraments", "Sacraments"},

@@ -25,10 +25,6 @@ struct DiroRingPressDestination {
   std::string description;
   std::vector<std::string> keywords;
   bool enabled = true;
-
-  // Whether every word of `query` (case-insensitive) occurs in the title, section,
-  // description or keywords.
-  bool matches(std::string_view query) const;
 };
 
 class DiroRingPressCatalog {
