@@ -29,7 +29,13 @@ function(diro_add_fuzzer)
   if(NOT DIRO_BUILD_FUZZ)
     return()
   endif()
+  if(NOT TARGET diro_fuzzers)
+    # Only the fuzzers are built in a fuzzing tree: the deliverables refuse undefined
+    # symbols, which an instrumented shared library without its runtime has.
+    add_custom_target(diro_fuzzers)
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
+  add_dependencies(diro_fuzzers ${F_NAME})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})

@@ -8,7 +8,7 @@ seconds=${1:-60}
 build_dir=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDIRO_BUILD_TESTS=OFF -DDIRO_BUILD_FUZZ=ON
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$(nproc)" --target diro_fuzzers
 for fuzzer in "$build_dir"/fuzz/*; do
   [ -x "$fuzzer" ] || continue
   echo "== $(basename "$fuzzer") for ${seconds}s"

@@ -1,5 +1,6 @@
 #include <diro/devices/bounded_text_file.h>
 
+#include <diro/platform/unique_fd.h>
 #include <diro/platform/worker.h>
 
 #include <fcntl.h>
@@ -13,25 +14,11 @@
 namespace diro::devices {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The bytes of a regular file, or nothing when it holds more than `limit` bytes or cannot be
 // read as a file. Blocking.
 std::optional<std::string> readBoundedBytes(const std::filesystem::path& path, std::size_t limit) {
   // Non-blocking open: a FIFO put where a file belongs must not hang the worker.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.get() < 0) return std::nullopt;
   struct stat status {};
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

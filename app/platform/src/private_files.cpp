@@ -1,4 +1,5 @@
 #include <diro/platform/private_files.h>
+#include <diro/platform/unique_fd.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,21 +23,6 @@ namespace {
   throw PrivateFileError(PrivateFileRefusal::ioFailure,
                          what + ": " + path.string() + " (" + std::strerror(error) + ")");
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target) {
   static std::atomic<unsigned long> counter{0};
@@ -105,7 +91,7 @@ void writePrivateFile(const std::filesystem::path& target, ByteView content) {
 
   const std::filesystem::path temporary = temporaryNameFor(target);
   // Exclusive creation with mode 600: the file is never readable by others, not even briefly.
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            0600));
   if (fd.get() < 0) failWithErrno(temporary, "The file could not be created");
   try {
@@ -127,7 +113,7 @@ void writePrivateFile(const std::filesystem::path& target, ByteView content) {
 std::optional<std::string> readPrivateFile(const std::filesystem::path& path,
                                            std::uintmax_t maxBytes) {
   // O_NOFOLLOW refuses a symlink; O_NONBLOCK keeps a FIFO from blocking the open.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     if (errno == ELOOP) fail(PrivateFileRefusal::notRegularFile, path, "Refused a symbolic link");

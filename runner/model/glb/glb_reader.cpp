@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "compact_json.h"
+#include "ostrel/core/detail/file_descriptor.h"
 
 namespace diro::model {
 namespace {
@@ -448,20 +449,6 @@ bool ends_with(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool read_whole(int fd, uint8_t* into, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
@@ -490,13 +477,13 @@ bool parse_glb(const std::string& path, CpuModel& model, std::string& failure) {
       failure = "path";
       return false;
     }
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    ostrel::core::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
       failure = "open";
       return false;
     }
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
+    if (::fstat(file.Get(), &info) != 0) {
       failure = "read";
       return false;
     }
@@ -505,7 +492,7 @@ bool parse_glb(const std::string& path, CpuModel& model, std::string& failure) {
       return false;
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    if (!read_whole(file.get(), bytes.data(), bytes.size())) {
+    if (!read_whole(file.Get(), bytes.data(), bytes.size())) {
       failure = "read";
       return false;
     }
