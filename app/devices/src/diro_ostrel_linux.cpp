@@ -8,10 +8,10 @@ namespace {
 
 OstrelPressureObserver::FileReader pressureFileReader(std::filesystem::path procRoot) {
   return [procRoot = std::move(procRoot)](OstrelPressureFile file) {
-    const OstrelPressureFileSpec spec = ostrelPressureFileSpec(file);
+    const OstrelPressureFileSpec pressureFile = ostrelPressureFileSpec(file);
     // The proc root, "/", and the relative path joined as text.
-    std::filesystem::path path = procRoot.string() + "/" + spec.relativePath;
-    return readBoundedTextFile(std::move(path), spec.byteLimit, spec.trimmed);
+    std::filesystem::path path = procRoot.string() + "/" + pressureFile.relativePath;
+    return readBoundedTextFile(std::move(path), pressureFile.byteLimit, pressureFile.trimmed);
   };
 }
 

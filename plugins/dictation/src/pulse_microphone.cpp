@@ -46,8 +46,8 @@ PulseMicrophone::OpenResult PulseMicrophone::open(const std::atomic<bool>& liste
   });
   if (result != OpenResult::ready) return result;
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
-  stream_ = pa_stream_new(context_, "recognition", &spec, nullptr);
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kSampleRate, 1};
+  stream_ = pa_stream_new(context_, "recognition", &sampleFormat, nullptr);
   if (!stream_) return OpenResult::failed;
   pa_buffer_attr attributes;
   attributes.maxlength = kMaxBufferedBytes;

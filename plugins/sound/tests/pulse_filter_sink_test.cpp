@@ -20,10 +20,10 @@ constexpr int kRate = 44100;
 // recorded samples.
 std::vector<int16_t> recordWhilePlaying(const PrivatePulseServer& server, const std::string& device,
                                         const std::filesystem::path& file, double seconds) {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 2};
   int error = 0;
   pa_simple* recorder = pa_simple_new(server.address().c_str(), "diro_sound test", PA_STREAM_RECORD,
-                                      "speaker.monitor", "monitor", &spec, nullptr, nullptr, &error);
+                                      "speaker.monitor", "monitor", &sampleFormat, nullptr, nullptr, &error);
   if (!recorder) throw std::runtime_error(std::string("cannot record: ") + pa_strerror(error));
   // A short latency, as the application's own sounds use: with paplay's default buffer the
   // tone would reach the speaker only after the recording window.
