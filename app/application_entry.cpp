@@ -3,6 +3,7 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/devices/native_apps_bridge.h>
+#include <diro/platform/paths.h>
 #include <diro/platform/task.h>
 #include <diro/shell/appearance.h>
 #include <diro/shell/caffeinate.h>
@@ -12,7 +13,6 @@
 
 #include "diro_engine/application_host.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -31,19 +31,13 @@ std::shared_ptr<accounts::DiroAuthController> createSessionController() {
   }
 }
 
-std::filesystem::path homeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  return std::filesystem::current_path();
-}
-
 platform::Task<void> startApplication(engine::ApplicationHost* host) {
   shell::configurePinephoneImageCache();
   shell::OrvonixOsPinephoneApp::Setup setup;
   setup.platform = shell::PinephonePlatformInfo::current();
   setup.native = true;
   setup.session = std::make_shared<shell::DiroAuthControllerSession>(createSessionController());
-  const std::filesystem::path data = homeDirectory() / ".local/share/diro";
+  const std::filesystem::path data = platform::diroDataDirectory();  // XDG_DATA_HOME honoured
   setup.appearance = co_await shell::DiroAppearanceController::restore(data / "appearance");
   setup.textSize = co_await shell::DiroTextSizeController::restore(data / "text-size");
   setup.caffeinate = shell::createDefaultDiroCaffeinateController();
