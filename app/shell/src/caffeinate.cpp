@@ -1,7 +1,6 @@
 #include <diro/shell/caffeinate.h>
 
 #include <diro/platform/errors.h>
-#include <diro/ui/route_result.h>
 #include <diro/ui/scheduling.h>
 
 #include <gio/gio.h>
@@ -149,13 +148,13 @@ platform::Task<DiroCaffeinateResult> DiroSystemdCaffeinateController::disable() 
   ++generation_;
   if (!process_) {
     if (pending_) {
-      ui::RouteResult pending = *pending_;
+      platform::Completer<void> pending = *pending_;
       co_await pending;
     }
     co_return DiroCaffeinateResult{true, "Caffeinate is already off. Normal sleep is available."};
   }
   std::unique_ptr<DiroCaffeinateProcess> process = std::move(process_);
-  ui::RouteResult pending;
+  platform::Completer<void> pending;
   pending_ = pending;
   std::string failure;
   try {

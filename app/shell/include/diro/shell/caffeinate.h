@@ -5,7 +5,7 @@
 
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
-#include <diro/ui/route_result.h>
+#include <diro/platform/completer.h>
 
 #include <csignal>
 #include <filesystem>
@@ -74,7 +74,7 @@ class DiroSystemdCaffeinateController final : public DiroCaffeinateController {
   bool closed_ = false;
   int generation_ = 0;
   // The running stop, which a later disable() waits for.
-  std::optional<ui::RouteResult> pending_;
+  std::optional<platform::Completer<void>> pending_;
 };
 
 // A process started through GIO, its output discarded.

@@ -11,6 +11,7 @@
 // Waiting coroutines and callbacks run in a microtask after completion, never inside the
 // navigator operation that completed it. A coroutine destroyed while it waits is forgotten.
 
+#include <diro/platform/completer.h>
 #include <diro_engine/errors.h>
 
 #include <any>
@@ -31,6 +32,7 @@ std::optional<T> resultAs(const std::any& value) {
   throw StateError("A route completed with a result of another type than the one expected.");
 }
 
+// A one-time completion of a route; for any other one-shot result use platform::Completer.
 class RouteResult {
  public:
   // A fresh result that has not completed.
@@ -47,28 +49,13 @@ class RouteResult {
   // Calls `callback` with the value in a microtask once it has completed.
   void then(std::function<void(const std::any&)> callback) const;
 
-  class Waiter;
-  struct State;
-
-  class Awaiter {
-   public:
-    explicit Awaiter(std::shared_ptr<State> state);
-    Awaiter(const Awaiter&) = delete;
-    Awaiter& operator=(const Awaiter&) = delete;
-    ~Awaiter();
-    bool await_ready() const noexcept;
-    void await_suspend(std::coroutine_handle<> awaiting);
-    std::any await_resume() const;
-
-   private:
-    std::shared_ptr<State> state_;
-    std::shared_ptr<Waiter> waiter_;
-  };
+  using Awaiter = platform::Completer<std::any>::Awaiter;
 
   template <class T>
   class TypedAwaiter {
    public:
-    explicit TypedAwaiter(std::shared_ptr<State> state) : inner_(std::move(state)) {}
+    explicit TypedAwaiter(const platform::Completer<std::any>& completer)
+        : inner_(completer.operator co_await()) {}
     bool await_ready() const noexcept { return inner_.await_ready(); }
     void await_suspend(std::coroutine_handle<> awaiting) { inner_.await_suspend(awaiting); }
     std::optional<T> await_resume() const { return resultAs<T>(inner_.await_resume()); }
@@ -77,15 +64,15 @@ class RouteResult {
     Awaiter inner_;
   };
 
-  Awaiter operator co_await() const { return Awaiter(state_); }
+  Awaiter operator co_await() const { return completer_.operator co_await(); }
   // Awaits the value as a T (see resultAs).
   template <class T>
   TypedAwaiter<T> as() const {
-    return TypedAwaiter<T>(state_);
+    return TypedAwaiter<T>(completer_);
   }
 
  private:
-  std::shared_ptr<State> state_;
+  platform::Completer<std::any> completer_;
 };
 
 }  // namespace diro::ui
