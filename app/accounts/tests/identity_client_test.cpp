@@ -135,19 +135,68 @@ TEST_F(IdentityClientTest, MalformedSuccessRepliesAreFormatErrors) {
 }
 
 TEST_F(IdentityClientTest, CredentialsAreCheckedBeforeAnyRequest) {
-  EXPECT_THROW(signIn("   ", "secret1"), ArgumentError);
-  try {
-    signIn("ada@example.test", "12345");
-    ADD_FAILURE() << "accepted";
-  } catch (const ArgumentError& error) {
-    EXPECT_STREQ(error.what(), "Firebase passwords require at least six characters.");
-  }
-  EXPECT_EQ(backend_.requestCount("signInWithPassword"), 0u);
+  using Operation = platform::Task<FirebaseSession> (FirebaseAuthRestClient::*)(std::string,
+                                                                                std::string);
+  struct Endpoint {
+    const char* name;
+    Operation operation;
+  };
+  const Endpoint endpoints[] = {
+      {"signInWithPassword", &FirebaseAuthRestClient::signInWithEmailAndPassword},
+      {"signUp", &FirebaseAuthRestClient::registerWithEmailAndPassword},
+  };
+  struct Refused {
+    std::string email;
+    std::string password;
+    std::string message;
+  };
+  const Refused refused[] = {
+      {"   ", "secret1", "Email is required."},
+      {"\u00a0\u3000", "secret1", "Email is required."},
+      {"ada@example.test", "12345", "Firebase passwords require at least six characters."},
+      // Five characters, ten bytes.
+      {"ada@example.test", "\u00e9\u00e9\u00e9\u00e9\u00e9",
+       "Firebase passwords require at least six characters."},
+  };
+  struct Accepted {
+    std::string email;
+    std::string password;
+    std::string sentEmail;
+  };
+  const Accepted accepted[] = {
+      // Six spaces are a password, sent exactly as typed.
+      {"ada@example.test", "      ", "ada@example.test"},
+      {" \u00a0ada@example.test\u3000", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+       "ada@example.test"},
+  };
+  const Json session = {{"localId", "uid-1"}, {"idToken", "t"}, {"refreshToken", "r"},
+                        {"expiresIn", "3600"}};
+  for (const Endpoint& endpoint : endpoints) {
+    SCOPED_TRACE(endpoint.name);
+    for (const Refused& r : refused) {
+      SCOPED_TRACE(r.password);
+      try {
+        runUntilComplete((client_.*endpoint.operation)(r.email, r.password));
+        ADD_FAILURE() << "accepted";
+      } catch (const ArgumentError& error) {
+        EXPECT_EQ(error.what(), r.message);
+      }
+    }
+    EXPECT_EQ(backend_.requestCount(endpoint.name), 0u);
 
-  // Six spaces are a password, sent exactly as typed.
-  backend_.addAccount("spaces@example.test", "      ");
-  EXPECT_NO_THROW(signIn("spaces@example.test", "      "));
-  EXPECT_EQ(backend_.requests("signInWithPassword").at(0).json()["password"], "      ");
+    for (const Accepted& a : accepted) {
+      SCOPED_TRACE(a.password);
+      backend_.scriptNext(endpoint.name, ScriptedResponse::json(session));
+      EXPECT_EQ(runUntilComplete((client_.*endpoint.operation)(a.email, a.password)).identity.uid,
+                "uid-1");
+      const auto request = backend_.requests(endpoint.name).back();
+      EXPECT_EQ(request.query, "key=" + config_.apiKey);
+      EXPECT_EQ(request.headers.get("Content-Type"), "application/json");
+      EXPECT_EQ(request.json(), (Json{{"email", a.sentEmail},
+                                      {"password", a.password},
+                                      {"returnSecureToken", true}}));
+    }
+  }
 }
 
 TEST_F(IdentityClientTest, LookupNeedsExactlyOneUser) {
@@ -156,7 +205,12 @@ TEST_F(IdentityClientTest, LookupNeedsExactlyOneUser) {
   EXPECT_EQ(runUntilComplete(client_.lookup(session.idToken)).uid, uid);
   EXPECT_EQ(backend_.requests("lookup").at(0).json(), (Json{{"idToken", session.idToken}}));
 
-  EXPECT_THROW(runUntilComplete(client_.lookup("")), ArgumentError);
+  try {
+    runUntilComplete(client_.lookup(""));
+    ADD_FAILURE() << "accepted";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "Token is required.");
+  }
   EXPECT_EQ(backend_.requestCount("lookup"), 1u);
 
   struct Case {
@@ -245,7 +299,12 @@ TEST_F(IdentityClientTest, DisplayNameUpdateKeepsTheAccount) {
   EXPECT_EQ(backend_.requests("update").at(0).json(),
             (Json{{"idToken", session.idToken}, {"displayName", "Ada L."}, {"returnSecureToken", true}}));
 
-  EXPECT_THROW(runUntilComplete(client_.updateDisplayName("  ", session)), ArgumentError);
+  try {
+    runUntilComplete(client_.updateDisplayName(" \u3000 ", session));
+    ADD_FAILURE() << "accepted";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "Name is required.");
+  }
   EXPECT_EQ(backend_.requestCount("update"), 1u);
 
   backend_.scriptNext("update", ScriptedResponse::json(Json{{"localId", "other"},

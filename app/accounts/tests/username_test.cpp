@@ -16,6 +16,10 @@ TEST(DiroUsernameTest, NormalizeKeepsOnlyValidNames) {
   };
   const Case cases[] = {
       {"  @Grace.Hopper_1  ", "grace.hopper_1"},
+      // No-break and ideographic spaces (a paste, an Asian keyboard) are trimmed too.
+      {"\u00a0@Ada\u3000", "ada"},
+      {"\ufeffada\u2009\n", "ada"},
+      {"a\u00a0b", std::nullopt},
       {"abc", "abc"},
       {"a-b", "a-b"},
       {std::string(30, 'x'), std::string(30, 'x')},

@@ -33,8 +33,10 @@ platform::Task<FirebaseSession> FirebaseAuthRestClient::emailPassword(std::strin
                                                                       std::string password) {
   const std::string address = detail::trimmed(email);
   if (address.empty()) throw ArgumentError("Email is required.");
-  // The password is sent exactly as typed; only its length is checked.
-  if (password.size() < 6) throw ArgumentError("Firebase passwords require at least six characters.");
+  // The password is sent exactly as typed; only its length in characters is checked.
+  if (detail::characterCount(password) < 6) {
+    throw ArgumentError("Firebase passwords require at least six characters.");
+  }
   platform::Json body = {{"email", address}, {"password", password}, {"returnSecureToken", true}};
   platform::HttpRequest request =
       platform::HttpRequest::postJson(config_.identityToolkitEndpoint(operation), body);
