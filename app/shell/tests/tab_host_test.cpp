@@ -208,32 +208,6 @@ TEST_F(TabHostTest, BindingOpensPagesOnlyWhileAttached) {
   EXPECT_FALSE(platform::runUntilComplete(binding->popPage()));
 }
 
-// Sends one touch event at (x, y) of the window to `target`'s own window.
-void sendTouch(Gtk::Widget& target, GdkEventType type, std::uintptr_t sequence, double x, double y,
-               std::uint32_t time) {
-  GdkWindow* window = target.get_window()->gobj();
-  int targetX = 0;
-  int targetY = 0;
-  gdk_window_get_origin(window, &targetX, &targetY);
-  int topX = 0;
-  int topY = 0;
-  gdk_window_get_origin(target.get_toplevel()->get_window()->gobj(), &topX, &topY);
-  GdkEvent* event = gdk_event_new(type);
-  event->touch.window = GDK_WINDOW(g_object_ref(window));
-  event->touch.send_event = TRUE;
-  event->touch.time = time;
-  event->touch.x_root = topX + x;
-  event->touch.y_root = topY + y;
-  event->touch.x = event->touch.x_root - targetX;
-  event->touch.y = event->touch.y_root - targetY;
-  event->touch.sequence = reinterpret_cast<GdkEventSequence*>(sequence);
-  GdkDevice* device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-  gdk_event_set_device(event, device);
-  gdk_event_set_source_device(event, device);
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
 TEST_F(TabHostTest, EdgeSwipesFollowTheirTable) {
   TestPage* page = nullptr;
   ui::RouteResult opener = open(1, nullptr, &page);
@@ -265,8 +239,7 @@ TEST_F(TabHostTest, EdgeSwipesFollowTheirTable) {
     Gtk::Widget& target = c.excluded ? static_cast<Gtk::Widget&>(page->excludedArea) : page->touchArea;
     const double y = c.excluded ? 650 : 300;
     ++sequence;
-    sendTouch(target, GDK_TOUCH_BEGIN, sequence, c.startX, y, clockMs);
-    sendTouch(target, GDK_TOUCH_END, sequence, c.startX + c.dx, y + c.dy, clockMs + c.milliseconds);
+    testing::swipe(target, sequence, {c.startX, y}, {c.startX + c.dx, y + c.dy}, clockMs, c.milliseconds);
     clockMs += 5000;
     testing::pump();
     EXPECT_EQ(host->activeIndex(), c.goesBack ? 0u : 1u) << c.what;
@@ -274,10 +247,11 @@ TEST_F(TabHostTest, EdgeSwipesFollowTheirTable) {
 
   // A second finger during a swipe cancels it.
   if (host->activeIndex() == 0) host->desktopForward();
-  sendTouch(page->touchArea, GDK_TOUCH_BEGIN, 900, 10, 300, clockMs);
-  sendTouch(page->touchArea, GDK_TOUCH_BEGIN, 901, 200, 300, clockMs + 10);
-  sendTouch(page->touchArea, GDK_TOUCH_END, 900, 100, 300, clockMs + 200);
-  sendTouch(page->touchArea, GDK_TOUCH_END, 901, 200, 300, clockMs + 210);
+  using testing::TouchPhase;
+  testing::touch(page->touchArea, TouchPhase::begin, 900, {10, 300}, clockMs);
+  testing::touch(page->touchArea, TouchPhase::begin, 901, {200, 300}, clockMs + 10);
+  testing::touch(page->touchArea, TouchPhase::end, 900, {100, 300}, clockMs + 200);
+  testing::touch(page->touchArea, TouchPhase::end, 901, {200, 300}, clockMs + 210);
   testing::pump();
   EXPECT_EQ(host->activeIndex(), 1u);
 

@@ -55,6 +55,20 @@ void sendButtonEvent(GdkEventType type, GdkWindow* window, double x, double y) {
   gdk_event_free(event);
 }
 
+GdkEventType touchEventType(TouchPhase phase) {
+  switch (phase) {
+    case TouchPhase::begin:
+      return GDK_TOUCH_BEGIN;
+    case TouchPhase::update:
+      return GDK_TOUCH_UPDATE;
+    case TouchPhase::end:
+      return GDK_TOUCH_END;
+    case TouchPhase::cancel:
+      break;
+  }
+  return GDK_TOUCH_CANCEL;
+}
+
 }  // namespace
 
 Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key, ui::Reach reach) {
@@ -83,6 +97,50 @@ void tap(Gtk::Widget& widget) {
   }
   sendButtonEvent(GDK_BUTTON_PRESS, window->gobj(), x, y);
   sendButtonEvent(GDK_BUTTON_RELEASE, window->gobj(), x, y);
+  pump();
+}
+
+void touch(Gtk::Widget& target, TouchPhase phase, std::uintptr_t sequence, WindowPoint at,
+           std::uint32_t time) {
+  requireUsable(target, "widget");
+  Gtk::Widget* top = target.get_toplevel();
+  if (!target.get_window() || !top || !top->get_window()) {
+    throw ScreenTestFailure("The widget " + describe(target) + " is not realised.");
+  }
+  GdkWindow* window = target.get_window()->gobj();
+  int targetX = 0;
+  int targetY = 0;
+  gdk_window_get_origin(window, &targetX, &targetY);
+  int topX = 0;
+  int topY = 0;
+  gdk_window_get_origin(top->get_window()->gobj(), &topX, &topY);
+  GdkEvent* event = gdk_event_new(touchEventType(phase));
+  event->touch.window = GDK_WINDOW(g_object_ref(window));
+  event->touch.send_event = TRUE;
+  event->touch.time = time;
+  event->touch.x_root = topX + at.x;
+  event->touch.y_root = topY + at.y;
+  event->touch.x = event->touch.x_root - targetX;
+  event->touch.y = event->touch.y_root - targetY;
+  event->touch.sequence = reinterpret_cast<GdkEventSequence*>(sequence);
+  event->touch.emulating_pointer = FALSE;
+  GdkDevice* device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  gdk_event_set_device(event, device);
+  gdk_event_set_source_device(event, device);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, WindowPoint to,
+           std::uint32_t startTime, std::uint32_t milliseconds, int moves) {
+  touch(target, TouchPhase::begin, sequence, from, startTime);
+  for (int step = 1; step <= moves; ++step) {
+    const double share = static_cast<double>(step) / (moves + 1);
+    const WindowPoint at{from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share};
+    touch(target, TouchPhase::update, sequence, at,
+          startTime + static_cast<std::uint32_t>(milliseconds * share));
+  }
+  touch(target, TouchPhase::end, sequence, to, startTime + milliseconds);
   pump();
 }
 

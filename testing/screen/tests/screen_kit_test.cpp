@@ -3,9 +3,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 
 #include <string>
+#include <vector>
 
 namespace diro::testing {
 namespace {
@@ -68,6 +70,72 @@ TEST_F(ScreenKitTest, TypingInsertsAtTheCursor) {
   EXPECT_EQ(name.get_text(), "Lady Grace");
   name.set_editable(false);
   EXPECT_THROW(typeInto(name, "x"), ScreenTestFailure);
+}
+
+// A touch area below a spacer, so that window and area coordinates differ.
+class ScreenKitTouchTest : public ::testing::Test {
+ protected:
+  struct Seen {
+    GdkEventType type;
+    std::uintptr_t sequence;
+    double windowX;
+    double windowY;
+    std::uint32_t time;
+  };
+
+  TestWindow window;
+  Gtk::Box content{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Label spacer{"spacer"};
+  Gtk::EventBox area;
+  std::vector<Seen> seen;
+
+  void SetUp() override {
+    spacer.set_size_request(-1, 100);
+    content.pack_start(spacer, Gtk::PACK_SHRINK);
+    area.set_visible_window(true);
+    area.add_events(Gdk::TOUCH_MASK);
+    content.pack_start(area, Gtk::PACK_EXPAND_WIDGET);
+    area.signal_touch_event().connect([this](GdkEventTouch* event) {
+      int areaX = 0;
+      int areaY = 0;
+      area.translate_coordinates(window.window(), 0, 0, areaX, areaY);
+      seen.push_back(Seen{event->type, reinterpret_cast<std::uintptr_t>(event->sequence),
+                          event->x + areaX, event->y + areaY, event->time});
+      return true;
+    });
+    window.show(content);
+  }
+};
+
+TEST_F(ScreenKitTouchTest, ASwipeIsOneFingerGoingDownMovingAndLiftingAtWindowPoints) {
+  swipe(area, 7, {20, 300}, {120, 340}, 1000, 500, 1);
+  ASSERT_EQ(seen.size(), 3u);
+  const GdkEventType types[] = {GDK_TOUCH_BEGIN, GDK_TOUCH_UPDATE, GDK_TOUCH_END};
+  const double xs[] = {20, 70, 120};
+  const double ys[] = {300, 320, 340};
+  const std::uint32_t times[] = {1000, 1250, 1500};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].type, types[i]) << i;
+    EXPECT_EQ(seen[i].sequence, 7u) << i;
+    EXPECT_DOUBLE_EQ(seen[i].windowX, xs[i]) << i;
+    EXPECT_DOUBLE_EQ(seen[i].windowY, ys[i]) << i;
+    EXPECT_EQ(seen[i].time, times[i]) << i;
+  }
+}
+
+TEST_F(ScreenKitTouchTest, FingersAreTheirOwnSequencesAndHiddenTargetsAreRefused) {
+  touch(area, TouchPhase::begin, 1, {10, 200}, 10);
+  touch(area, TouchPhase::begin, 2, {200, 200}, 20);
+  touch(area, TouchPhase::cancel, 1, {10, 200}, 30);
+  touch(area, TouchPhase::end, 2, {200, 250}, 40);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2].type, GDK_TOUCH_CANCEL);
+  EXPECT_EQ(seen[2].sequence, 1u);
+  EXPECT_EQ(seen[3].sequence, 2u);
+  area.hide();
+  EXPECT_THROW(touch(area, TouchPhase::begin, 3, {10, 200}, 50), ScreenTestFailure);
+  Gtk::EventBox loose;
+  EXPECT_THROW(swipe(loose, 4, {0, 0}, {10, 0}, 0, 100), ScreenTestFailure);
 }
 
 TEST(ScreenKitPumpTest, PumpUntilFailsTheTestWithWhatItWaitedFor) {

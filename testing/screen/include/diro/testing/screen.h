@@ -20,6 +20,7 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -65,6 +66,28 @@ void press(Gtk::Widget& root, std::string_view key);
 // Taps `widget`: a primary-button press and release at its centre, delivered to its own
 // window. For widgets that react to taps themselves (barriers, event boxes).
 void tap(Gtk::Widget& widget);
+
+// One finger's touch events, as a touchscreen sends them.
+enum class TouchPhase { begin, update, end, cancel };
+
+// A point in a toplevel window, in its coordinates.
+struct WindowPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// Sends one touch event of finger `sequence` at `at` in `target`'s toplevel window, stamped
+// `time` ms, to `target`'s own GDK window as the display would (so it travels down from the
+// toplevel like a real touch). Does not run the main loop: call pump() after the gesture.
+// Throws ScreenTestFailure when `target` is not shown or not realised.
+void touch(Gtk::Widget& target, TouchPhase phase, std::uintptr_t sequence, WindowPoint at,
+           std::uint32_t time);
+
+// A one-finger swipe on `target`: the finger goes down at `from` at `startTime`, moves
+// through `moves` even steps and lifts at `to` `milliseconds` later; then the main loop runs
+// what is ready. Throws as touch().
+void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, WindowPoint to,
+           std::uint32_t startTime, std::uint32_t milliseconds, int moves = 4);
 
 // Types `text` into `entry` at its cursor (replacing the selection), as keystrokes would,
 // after giving it the focus.
