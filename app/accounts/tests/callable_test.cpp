@@ -79,6 +79,11 @@ TEST_F(CallableTest, RepliesGiveTheirValueOrTheirError) {
       {"429 RESOURCE_EXHAUSTED",
        FakeFirebaseBackend::callableError("RESOURCE_EXHAUSTED", "Slow down.", 429), std::nullopt,
        "resource-exhausted", "Slow down.", 429},
+      {"error object without message",
+       ScriptedResponse::json(Json{{"error", {{"status", "ABORTED"}}}, {"result", 1}}),
+       std::nullopt, "aborted", "Firebase callable returned an error.", 200},
+      {"error that is not an object", ScriptedResponse::json(Json{{"error", "boom"}}),
+       std::nullopt, "internal", "Firebase callable returned an error.", 200},
       {"error status without message",
        ScriptedResponse::json(Json{{"error", {{"status", "UNAVAILABLE"}}}}, 503), std::nullopt,
        "unavailable", "Firebase callable probe failed.", 503},
@@ -86,6 +91,7 @@ TEST_F(CallableTest, RepliesGiveTheirValueOrTheirError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend_.scriptNext("probe", c.reply);
+    const std::size_t callsBefore = backend_.calls("probe").size();
     try {
       Json value = call("probe");
       ASSERT_TRUE(c.value) << "succeeded with " << value.dump();
@@ -103,7 +109,17 @@ TEST_F(CallableTest, RepliesGiveTheirValueOrTheirError) {
       EXPECT_EQ(c.status, "");
       EXPECT_EQ(error.what(), c.message);
     }
+    auto calls = backend_.calls("probe");
+    ASSERT_EQ(calls.size(), callsBefore + 1);
+    EXPECT_EQ(calls.back().uid, account_.uid) << "sent with the account's token";
   }
+}
+
+TEST_F(CallableTest, ALostConnectionPassesThroughAndIsNotRetried) {
+  backend_.function("probe", [](const FakeCallableRequest&) { return FakeFirebaseBackend::result(1); });
+  backend_.setOffline(true);
+  EXPECT_THROW(call("probe"), platform::HttpError);
+  EXPECT_EQ(backend_.requestCount("probe"), 1u);
 }
 
 TEST_F(CallableTest, AnInvalidNameIsRefusedBeforeAnyTokenOrRequest) {
@@ -168,6 +184,11 @@ TEST_F(CallableTest, TheTokenSourceIsAskedOnlyWhenNoTokenIsGiven) {
     }
   };
   refused(std::string("   "));
+  EXPECT_EQ(asked, 0);
+  // An invalid name is refused before the token source is asked.
+  for (const char* name : {"", "1abc", "list-store"}) {
+    EXPECT_THROW(runUntilComplete(client.call(name, Json::object())), ArgumentError) << name;
+  }
   EXPECT_EQ(asked, 0);
   refused(std::nullopt);
   EXPECT_EQ(asked, 1);

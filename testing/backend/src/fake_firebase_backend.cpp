@@ -183,15 +183,8 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
              queued != scripted_.end() && !queued->second.empty()) {
     response = std::move(queued->second.front());
     queued->second.pop_front();
-    if (!functionName.empty()) {
-      // A scripted function reply is still a call that tests may want to read back.
-      FakeCallableRequest call;
-      call.function = functionName;
-      call.raw = request;
-      Json body = bodyJson(request);
-      call.data = body.is_object() && body.contains("data") ? body["data"] : Json();
-      callLog_.push_back(std::move(call));
-    }
+    // A scripted function reply is still a call that tests may want to read back.
+    if (!functionName.empty()) callLog_.push_back(callRecord(functionName, request));
   } else if (!functionName.empty()) {
     response = callable(functionName, request);
   } else if (operation == "token") {
@@ -296,8 +289,8 @@ ScriptedResponse FakeFirebaseBackend::token(const RecordedRequest& request) {
       {"project_id", hosts_.projectNumber.empty() ? hosts_.projectId : hosts_.projectNumber}});
 }
 
-ScriptedResponse FakeFirebaseBackend::callable(const std::string& name,
-                                               const RecordedRequest& request) {
+FakeCallableRequest FakeFirebaseBackend::callRecord(const std::string& name,
+                                                   const RecordedRequest& request) const {
   FakeCallableRequest call;
   call.function = name;
   call.raw = request;
@@ -308,6 +301,12 @@ ScriptedResponse FakeFirebaseBackend::callable(const std::string& name,
     call.bearerToken = authorization.substr(7);
     call.uid = uidForIdToken(call.bearerToken);
   }
+  return call;
+}
+
+ScriptedResponse FakeFirebaseBackend::callable(const std::string& name,
+                                               const RecordedRequest& request) {
+  FakeCallableRequest call = callRecord(name, request);
   callLog_.push_back(call);
 
   auto found = functions_.find(name);

@@ -134,6 +134,8 @@ class FakeFirebaseBackend {
   ScriptedResponse identity(const std::string& operation, const RecordedRequest& request);
   ScriptedResponse token(const RecordedRequest& request);
   ScriptedResponse callable(const std::string& name, const RecordedRequest& request);
+  // The call as tests read it back, scripted or answered by a handler.
+  FakeCallableRequest callRecord(const std::string& name, const RecordedRequest& request) const;
   Json sessionReply(const FakeAccount& account, const FakeTokens& tokens) const;
   Json userRecord(const FakeAccount& account) const;
   bool keyAccepted(const RecordedRequest& request) const;
