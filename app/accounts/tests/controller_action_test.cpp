@@ -1,5 +1,8 @@
 #include "controller_fixture.h"
 
+#include <diro/accounts/encrypted_file_firebase_session_store.h>
+#include <diro/testing/fake_tools.h>
+
 namespace diro::accounts {
 namespace {
 
@@ -79,6 +82,7 @@ TEST_F(ControllerActionTest, RegistrationNamesTheAccountAndSetsRecoveryQuestions
   EXPECT_TRUE(runUntilComplete(
       auth->registerAccount("  Ada Lovelace ", "@Ada", "secret1", " Rex ", " Baker ")));
   EXPECT_EQ(auth->status(), DiroAuthStatus::signedIn);
+  EXPECT_EQ(seen_, (std::vector{DiroAuthStatus::busy, DiroAuthStatus::signedIn}));
   ASSERT_TRUE(auth->uid());
   EXPECT_EQ(auth->session()->identity.displayName, "Ada Lovelace");
   EXPECT_EQ(backend_.account(*auth->uid())->email, DiroUsername::firebaseEmail("ada"));
@@ -98,6 +102,7 @@ TEST_F(ControllerActionTest, AFailedRecoveryQuestionCallLeavesTheNewAccountSigne
   auto auth = signedOutController();
   EXPECT_FALSE(runUntilComplete(auth->registerAccount("Ada", "ada", "secret1", "Rex", "Baker")));
   EXPECT_EQ(auth->status(), DiroAuthStatus::error);
+  EXPECT_EQ(seen_, (std::vector{DiroAuthStatus::busy, DiroAuthStatus::error}));
   EXPECT_EQ(auth->message(), "Recovery answers could not be saved.");
   ASSERT_TRUE(auth->uid());
   EXPECT_EQ(backend_.account(*auth->uid())->email, DiroUsername::firebaseEmail("ada"));
@@ -124,6 +129,58 @@ TEST_F(ControllerActionTest, RegistrationOfATakenNameOrAnIncompleteReply) {
   EXPECT_EQ(auth->session()->identity.displayName, std::nullopt);
 }
 
+TEST_F(ControllerActionTest, ARefusedNameUpdateEndsTheRegistrationUnsaved) {
+  backend_.function("setDiroRecoveryQuestions",
+                    [](const FakeCallableRequest&) { return FakeFirebaseBackend::result(true); });
+  ScriptedResponse dropped;
+  dropped.dropConnection = true;
+  struct Case {
+    const char* username;
+    ScriptedResponse reply;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ada", FakeFirebaseBackend::identityError("INVALID_ID_TOKEN"),
+       "Firebase authentication could not complete."},
+      {"bea", dropped, "The secure Firebase connection could not complete."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.username);
+    auto store = std::make_shared<MemoryFirebaseSessionStore>();
+    auto auth = signedOutController(store);
+    backend_.scriptNext("update", c.reply);
+    EXPECT_FALSE(runUntilComplete(auth->registerAccount("Name", c.username, "secret1", "a", "b")));
+    EXPECT_EQ(auth->message(), c.message);
+    EXPECT_EQ(auth->uid(), std::nullopt);
+    EXPECT_EQ(runUntilComplete(store->load()), std::nullopt);
+    EXPECT_NE(backend_.accountByEmail(DiroUsername::firebaseEmail(c.username)), nullptr)
+        << "the account itself was made";
+  }
+  EXPECT_TRUE(backend_.calls("setDiroRecoveryQuestions").empty());
+}
+
+TEST_F(ControllerActionTest, ASessionThatCannotBeSavedIsNotSignedIn) {
+  addUser("ada");
+  addUser("bea");
+  auto saved = startController(fileStore());
+  pumpUntil([&] { return saved->status() == DiroAuthStatus::signedOut; });
+  ASSERT_TRUE(runUntilComplete(saved->signIn("ada", kPassword)));
+
+  diro::testing::FakeToolDirectory tools;
+  const auto failingOpenssl =
+      tools.addShellTool("openssl", "cat > /dev/null\necho 'unable to write' >&2\nexit 1\n");
+  auto auth = signedOutController(
+      std::make_shared<EncryptedFileFirebaseSessionStore>(storeDirectory(), failingOpenssl));
+  EXPECT_FALSE(runUntilComplete(auth->signIn("bea", kPassword)));
+  EXPECT_EQ(auth->status(), DiroAuthStatus::error);
+  EXPECT_EQ(auth->message(), "The secure Firebase connection could not complete.");
+  EXPECT_EQ(auth->uid(), std::nullopt);
+  // Ada's saved session is still the one the next start finds.
+  auto restored = runUntilComplete(fileStore()->load());
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->identity.uid, saved->uid());
+}
+
 TEST_F(ControllerActionTest, RecoverySetsTheNewPasswordWithoutATokenThenSignsIn) {
   const std::string uid = addUser("ada");
   backend_.publicFunction("recoverDiroPassword", [this, uid](const FakeCallableRequest& call) {
@@ -136,9 +193,12 @@ TEST_F(ControllerActionTest, RecoverySetsTheNewPasswordWithoutATokenThenSignsIn)
   auto auth = signedOutController();
   EXPECT_FALSE(runUntilComplete(auth->recover("ada", "new-secret", "Tom", "Baker")));
   EXPECT_EQ(auth->message(), "Those answers do not match.");
+  EXPECT_EQ(seen_, (std::vector{DiroAuthStatus::busy, DiroAuthStatus::error}));
 
+  seen_.clear();
   EXPECT_TRUE(runUntilComplete(auth->recover(" @Ada", "new-secret", " Rex ", " Baker ")));
   EXPECT_EQ(auth->uid(), uid);
+  EXPECT_EQ(seen_, (std::vector{DiroAuthStatus::busy, DiroAuthStatus::signedIn}));
   auto calls = backend_.calls("recoverDiroPassword");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].data, (Json{{"username", "ada"},

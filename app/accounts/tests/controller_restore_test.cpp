@@ -1,9 +1,13 @@
 #include "controller_fixture.h"
 
 #include <diro/accounts/encrypted_file_firebase_session_store.h>
+#include <diro/accounts/firebase_auth_rest_client.h>
+#include <diro/platform/errors.h>
 #include <diro/testing/fixture_tree.h>
 
 #include <glib.h>
+
+#include <cstdlib>
 
 namespace diro::accounts {
 namespace {
@@ -162,6 +166,104 @@ TEST_F(ControllerRestoreTest, ARefusedRefreshTokenDropsTheSessionButNotTheFile) 
   EXPECT_EQ(auth->session(), std::nullopt);
   EXPECT_TRUE(fs::exists(storeDirectory() / EncryptedFileFirebaseSessionStore::kSessionFile));
   EXPECT_EQ(backend_.requestCount("lookup"), 0u);
+}
+
+TEST_F(ControllerRestoreTest, TheRestoredSessionCarriesTheLookedUpIdentity) {
+  const std::string uid = addUser("ada");
+  auto store = std::make_shared<MemoryFirebaseSessionStore>();
+  DiroIdentityCoordinator coordinator(
+      std::make_shared<FirebaseAuthRestClient>(config_, backend_.httpClientFactory()(), clock_),
+      store, clock_);
+  const FirebaseSession saved = savedSession(uid, 3600s);
+  platform::runUntilComplete(store->save(saved));
+  // The name was changed on another device since this session was saved.
+  backend_.account(uid)->displayName = "Ada L.";
+  auto restored = platform::runUntilComplete(coordinator.restore());
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->session.identity.displayName, "Ada L.");
+  EXPECT_EQ(restored->session.idToken, saved.idToken);
+  EXPECT_EQ(platform::runUntilComplete(store->load()), restored->session);
+
+  // Another account behind the token: the saved session is forgotten.
+  backend_.scriptNext("lookup", ScriptedResponse::json(Json{{"users", {{{"localId", "intruder"}}}}}));
+  try {
+    platform::runUntilComplete(coordinator.restore());
+    ADD_FAILURE() << "restored";
+  } catch (const StateError& error) {
+    EXPECT_STREQ(error.what(), "Restored Firebase identity did not match the securely stored UID.");
+  }
+  EXPECT_EQ(platform::runUntilComplete(store->load()), std::nullopt);
+}
+
+TEST_F(ControllerRestoreTest, CreateRefusesAConfigurationWithoutKeyOrApplicationId) {
+  struct Case {
+    std::string apiKey;
+    std::string appId;
+    std::string messagePart;
+  };
+  const Case cases[] = {
+      {" ", "app", "DIRO_FIREBASE_API_KEY"},
+      {"key", "", "Missing DIRO_FIREBASE_APP_ID for the DIRO Linux app registration."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.messagePart);
+    DiroAuthDependencies broken = dependencies(std::make_shared<MemoryFirebaseSessionStore>());
+    broken.config.apiKey = c.apiKey;
+    broken.config.appId = c.appId;
+    try {
+      DiroAuthController::create(broken);
+      ADD_FAILURE() << "created";
+    } catch (const StateError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
+    }
+  }
+  platform::drainMainLoop();
+  EXPECT_EQ(backend_.server().requests().size(), 0u);
+}
+
+// Runs with HOME set to `home` (nothing: unset) from the working directory `directory`, and
+// puts both back.
+class ScopedHomeAndDirectory {
+ public:
+  ScopedHomeAndDirectory(const char* home, const fs::path& directory)
+      : directory_(fs::current_path()) {
+    if (const char* previous = std::getenv("HOME")) home_ = previous;
+    setHome(home);
+    fs::current_path(directory);
+  }
+  ~ScopedHomeAndDirectory() {
+    fs::current_path(directory_);
+    setHome(home_ ? home_->c_str() : nullptr);
+  }
+
+ private:
+  static void setHome(const char* home) {
+    if (home) {
+      ::setenv("HOME", home, 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  std::optional<std::string> home_;
+  fs::path directory_;
+};
+
+TEST_F(ControllerRestoreTest, WithoutAHomeASignInLastsOnlyForTheRun) {
+  addUser("ada");
+  for (const char* home : {static_cast<const char*>(nullptr), "", " \t"}) {
+    SCOPED_TRACE(home ? "\"" + std::string(home) + "\"" : "unset");
+    // From the empty home directory: a session written to a relative path would land there.
+    ScopedHomeAndDirectory scope(home, home_.path());
+    auto first = startController(nullptr);
+    pumpUntil([&] { return first->status() == DiroAuthStatus::signedOut; });
+    EXPECT_TRUE(platform::runUntilComplete(first->signIn("ada", kPassword)));
+    EXPECT_EQ(first->status(), DiroAuthStatus::signedIn);
+    EXPECT_TRUE(fs::is_empty(home_.path())) << "written to disk";
+
+    auto next = startController(nullptr);
+    pumpUntil([&] { return next->status() != DiroAuthStatus::restoring; });
+    EXPECT_EQ(next->status(), DiroAuthStatus::signedOut);
+  }
 }
 
 TEST_F(ControllerRestoreTest, AfterDisposeNoRetryFiresAndNoRestoreChangesAnything) {

@@ -1,4 +1,5 @@
 #include <diro/accounts/encrypted_file_firebase_session_store.h>
+#include <diro/accounts/secret_tool_firebase_session_store.h>
 #include <diro/accounts/tamblo_session_store.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/process.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace diro::accounts {
@@ -201,6 +203,43 @@ TEST_F(EncryptedSessionStoreTest, UnreadableFilesAreClearedButForeignValuesAreLe
   runUntilComplete(sessions.clear());
   EXPECT_FALSE(fs::exists(sessionFile()));
   EXPECT_TRUE(fs::exists(keyFile()));
+}
+
+TEST_F(EncryptedSessionStoreTest, ATruncatedOrForeignFileOrAChangedKeyIsCleared) {
+  auto sessions = store();
+  const fs::path otherKey = home_.path() / "other.key";
+  diro::testing::FixtureTree(home_.path()).writeFile("other.key", std::string(64, 'Q'), 0600);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"truncated",
+       [&] {
+         const std::string whole = readFile(sessionFile());
+         fs::resize_file(sessionFile(), whole.size() / 2);
+       }},
+      {"encrypted with another key",
+       [&] {
+         const std::string record = SecretToolFirebaseSessionStore::encode(
+             sampleSession("uid-9", "token-9"));
+         platform::ProcessOptions options;
+         options.stdinText = record;
+         std::vector<std::string> arguments = {"enc", "-aes-256-cbc", "-pbkdf2", "-salt", "-pass",
+                                               "file:" + otherKey.string(), "-out",
+                                               sessionFile().string()};
+         ASSERT_TRUE(runUntilComplete(platform::runProcess("/usr/bin/openssl", arguments, options)).ok());
+       }},
+      {"key file changed", [&] { fs::copy_file(otherKey, keyFile(), fs::copy_options::overwrite_existing); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runUntilComplete(sessions.save(sampleSession("uid-1", "token-1")));
+    c.damage();
+    EXPECT_EQ(runUntilComplete(sessions.load()), std::nullopt);
+    EXPECT_FALSE(fs::exists(sessionFile()));
+    EXPECT_TRUE(fs::exists(keyFile())) << "the key stays for the next save";
+  }
 }
 
 TEST_F(EncryptedSessionStoreTest, ConcurrentSavesRunOneAtATime) {
