@@ -96,12 +96,16 @@ TEST_F(ControllerRestoreTest, SignInIsSavedPrivatelyAndRestoredByTheNextRun) {
   EXPECT_FALSE(fs::exists(storeDirectory() / EncryptedFileFirebaseSessionStore::kSessionFile));
 }
 
-TEST_F(ControllerRestoreTest, AnOverloadedServiceDuringARoutineRefreshKeepsTheSession) {
+TEST_F(ControllerRestoreTest, AnUnreachableOrOverloadedServiceDuringARoutineRefreshKeepsTheSession) {
   struct Case {
     const char* operation;
     ScriptedResponse reply;
   };
+  ScriptedResponse dropped;
+  dropped.dropConnection = true;
   const Case cases[] = {
+      {"token", dropped},
+      {"lookup", dropped},
       {"token", ScriptedResponse::text("<html>Service Unavailable</html>", 503, "text/html")},
       {"token", FakeFirebaseBackend::identityError("INTERNAL_ERROR", 500)},
       {"token", FakeFirebaseBackend::identityError("TOO_MANY_ATTEMPTS_TRY_LATER", 429)},
@@ -264,6 +268,26 @@ TEST_F(ControllerRestoreTest, WithoutAHomeASignInLastsOnlyForTheRun) {
     pumpUntil([&] { return next->status() != DiroAuthStatus::restoring; });
     EXPECT_EQ(next->status(), DiroAuthStatus::signedOut);
   }
+}
+
+TEST_F(ControllerRestoreTest, ARefusedSessionIsTriedFourTimesAtStartUpAndThenLeft) {
+  const std::string uid = addUser("ada");
+  const FirebaseSession saved = savedSession(uid, 60s);
+  backend_.revokeTokens(uid);
+  auto auth = startController(storeWith(saved));
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    if (attempt > 1) clock_.advance(std::chrono::milliseconds(1000 << (attempt - 2)));
+    pumpUntil([&] { return notifications_ == 2 * attempt; });
+    EXPECT_EQ(backend_.requestCount("token"), static_cast<std::size_t>(attempt));
+    EXPECT_EQ(auth->status(), DiroAuthStatus::error);
+    EXPECT_EQ(auth->message(), "Your saved session could not be verified.");
+  }
+  // No 30-second retry follows a refusal.
+  EXPECT_EQ(clock_.pendingTimers(), 0u);
+  clock_.advance(60000ms);
+  platform::drainMainLoop();
+  EXPECT_EQ(backend_.requestCount("token"), 4u);
 }
 
 TEST_F(ControllerRestoreTest, AfterDisposeNoRetryFiresAndNoRestoreChangesAnything) {

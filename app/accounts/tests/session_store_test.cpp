@@ -56,12 +56,13 @@ class EncryptedSessionStoreTest : public ::testing::Test {
     return EncryptedFileFirebaseSessionStore(directory(), openssl, chmod);
   }
 
-  // Writes `record` into the session file as the store would, with the store's key.
-  void encryptRecord(const std::string& record) const {
+  // Writes `record` into the session file as the store would, with the store's key (or
+  // `key`).
+  void encryptRecord(const std::string& record, const fs::path& key = {}) const {
     platform::ProcessOptions options;
     options.stdinText = record;
     std::vector<std::string> arguments = {"enc", "-aes-256-cbc", "-pbkdf2", "-salt", "-pass",
-                                          "file:" + keyFile().string(), "-out",
+                                          "file:" + (key.empty() ? keyFile() : key).string(), "-out",
                                           sessionFile().string()};
     auto result = runUntilComplete(platform::runProcess("/usr/bin/openssl", arguments, options));
     ASSERT_TRUE(result.ok()) << result.stderrText;
@@ -221,16 +222,11 @@ TEST_F(EncryptedSessionStoreTest, ATruncatedOrForeignFileOrAChangedKeyIsCleared)
        }},
       {"encrypted with another key",
        [&] {
-         const std::string record = SecretToolFirebaseSessionStore::encode(
-             sampleSession("uid-9", "token-9"));
-         platform::ProcessOptions options;
-         options.stdinText = record;
-         std::vector<std::string> arguments = {"enc", "-aes-256-cbc", "-pbkdf2", "-salt", "-pass",
-                                               "file:" + otherKey.string(), "-out",
-                                               sessionFile().string()};
-         ASSERT_TRUE(runUntilComplete(platform::runProcess("/usr/bin/openssl", arguments, options)).ok());
+         encryptRecord(SecretToolFirebaseSessionStore::encode(sampleSession("uid-9", "token-9")),
+                       otherKey);
        }},
-      {"key file changed", [&] { fs::copy_file(otherKey, keyFile(), fs::copy_options::overwrite_existing); }},
+      {"key file changed",
+       [&] { fs::copy_file(otherKey, keyFile(), fs::copy_options::overwrite_existing); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
