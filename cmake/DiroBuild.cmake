@@ -53,9 +53,9 @@ function(diro_use_gtk_pch target)
   target_precompile_headers(${target} PRIVATE <gtkmm.h>)
 endfunction()
 
-# Adds `dir` (relative to the top source directory) when DIRO_ONLY is empty or names it, a
-# directory inside it, or a directory that contains it.
-function(diro_add_subdirectory_if_wanted dir)
+# Sets `out` to whether `dir` (relative to the current source directory) is part of this
+# build: DIRO_ONLY is empty or names it, a directory inside it, or a directory that contains it.
+function(diro_directory_wanted dir out)
   file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   set(wanted FALSE)
   if(NOT DIRO_ONLY)
@@ -68,6 +68,12 @@ function(diro_add_subdirectory_if_wanted dir)
       set(wanted TRUE)
     endif()
   endforeach()
+  set(${out} ${wanted} PARENT_SCOPE)
+endfunction()
+
+# Adds `dir` when it is part of this build (see diro_directory_wanted).
+function(diro_add_subdirectory_if_wanted dir)
+  diro_directory_wanted(${dir} wanted)
   if(wanted)
     add_subdirectory(${dir})
   endif()
