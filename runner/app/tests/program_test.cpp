@@ -116,6 +116,37 @@ TEST_F(ProgramTest, MarkerProblemsAreLoggedAndTheProgramRunsOn) {
   EXPECT_NE(missing.log.find("DIRO_GPU"), std::string::npos);
 }
 
+TEST_F(ProgramTest, OnlyTheExactDesktopPresentationChoosesTheDesktopWindow) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"DIRO_PRESENTATION=kaelo-dash", "1440x900"},
+      {"DIRO_PRESENTATION=Kaelo-Dash", "360x720"},
+      {"DIRO_PRESENTATION=kaelo-dash ", "360x720"},
+      {"DIRO_PRESENTATION=", "360x720"},
+  };
+  for (const auto& [presentation, size] : cases) {
+    const fs::path marker = dir_ / "ff";
+    const fs::path windowFile = dir_ / "window";
+    fs::remove(marker);
+    fs::remove(windowFile);
+    run({}, {presentation, "DIRO_FIRST_FRAME_FILE=" + marker.string(), "DIRO_TEST_WINDOW_FILE=" + windowFile.string()},
+        marker);
+    EXPECT_EQ(readFile(windowFile), size) << presentation;
+  }
+}
+
+TEST_F(ProgramTest, IncompleteIsolatedBundleEndsTheProcessWithoutAWindow) {
+  // This machine has no bundle under /opt/phone; "true" and "01" are not the switch.
+  ASSERT_FALSE(fs::exists("/opt/phone/lib/libshell_app.so"));
+  Result isolated = run({}, {"DIRO_ISOLATED_NATIVE=1"}, {});
+  EXPECT_NE(isolated.log.find("DIRO isolated native bundle is unavailable"), std::string::npos) << isolated.log;
+  EXPECT_NE(isolated.log.find("DIRO isolated native project creation refused"), std::string::npos);
+  EXPECT_EQ(isolated.log.find("DIRO_FIRST_FRAME ready"), std::string::npos);
+  for (const std::string value : {"true", "01"}) {
+    Result plain = run({}, {"DIRO_ISOLATED_NATIVE=" + value}, {});
+    EXPECT_NE(plain.log.find("DIRO_FIRST_FRAME ready"), std::string::npos) << value << "\n" << plain.log;
+  }
+}
+
 TEST_F(ProgramTest, RefusedManagedStartExitsWith75) {
   std::string program = (dir_ / "orvonix_os").string();
   std::string out, err;
