@@ -97,12 +97,12 @@ bool StartsSentence(const std::string& text, const std::vector<Word>& words, std
                     const ProtectedSpans& spans) {
   if (index == 0) return true;
   for (uint64_t p = words[index - 1].end; p < words[index].start; ++p) {
+    if (!IsSentenceMark(text[p]) || spans.Covers(p)) continue;
     // A decimal point or the full stop of an abbreviation does not end a sentence either;
-    // capitalising after them would turn "3.14 each" into "3.14 Each".
-    if (IsSentenceMark(text[p]) && !spans.Covers(p) && !IsInsideNumber(text, p) &&
-        !FollowsAbbreviation(text, p)) {
-      return true;
-    }
+    // capitalising after them would turn "3.14 each" into "3.14 Each". An exclamation or
+    // question mark always does ("Plan e? Yes").
+    if (text[p] == '.' && (IsInsideNumber(text, p) || FollowsAbbreviation(text, p))) continue;
+    return true;
   }
   return false;
 }

@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(SentenceCapitals, CorrectionTable, ::testing::Values(
     Case{"Wait!! what", "Wait!! What"},
     Case{"It costs 3.50 each", "It costs 3.50 each"},
     Case{"See e.g this and etc.and more", "See e.g this and etc.and more"},
+    // Only a full stop can be a decimal point or close an abbreviation.
+    Case{"Plan e? yes", "Plan e? Yes"},
+    Case{"Call Dr! now", "Call Dr! Now"},
+    Case{"Score 3!4 go", "Score 3!4 Go"},
+    Case{"Call Dr. now", "Call Dr. now"},
     Case{"Ask \"him. now\" ok", "Ask \"him. now\" ok"}));
 
 INSTANTIATE_TEST_SUITE_P(Spacing, CorrectionTable, ::testing::Values(
