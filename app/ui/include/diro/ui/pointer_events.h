@@ -1,0 +1,57 @@
+#pragma once
+
+// Seeing every pointer event of a widget tree on its way down, before any child can take it
+// (the toolkit's pointer router, for gesture arbiters such as edge swipes and for counting
+// activity). The listener only looks: the event always goes on to where it was going.
+//
+//   Subscription pointers_ = listenToPointers(*this, [this](const PointerEvent& event) {
+//     if (event.kind == PointerKind::down) ...
+//   });
+
+#include <diro/ui/listener_list.h>
+
+#include <gdk/gdk.h>
+#include <gtkmm/widget.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace diro::ui {
+
+// One finger, pen or mouse: the touch sequence of a touch event, else its device.
+using PointerId = std::uintptr_t;
+
+// The pointer `event` belongs to.
+PointerId pointerIdOf(const GdkEvent* event);
+
+enum class PointerKind {
+  down,    // a touch begins, a button is pressed
+  move,    // a touch moves, the pointer moves (with or without a button)
+  up,      // a touch ends, a button is released
+  cancel,  // a touch is taken away (another gesture claimed it)
+  scroll,  // a scroll step or wheel turn
+  panZoom, // a touchpad swipe or pinch, in any of its phases
+};
+
+struct PointerEvent {
+  PointerKind kind = PointerKind::down;
+  PointerId pointer = 0;
+  // In the toplevel window, in its coordinates.
+  double x = 0;
+  double y = 0;
+  // The event's time stamp, in ms.
+  std::uint32_t time = 0;
+  // From a touch sequence; otherwise a button, motion, scroll or touchpad event (which a
+  // touchscreen may also emulate).
+  bool touch = false;
+  // The kind of the device that made it; a mouse when the event does not say.
+  GdkInputSource source = GDK_SOURCE_MOUSE;
+};
+
+// Calls `listener` with each pointer event that goes to `widget` or a widget inside it,
+// before they see it, until the subscription ends or the widget goes. The widget must ask
+// for the events it wants to see (add_events), as for its own handlers.
+Subscription listenToPointers(Gtk::Widget& widget,
+                              std::function<void(const PointerEvent&)> listener);
+
+}  // namespace diro::ui
