@@ -1,6 +1,7 @@
 #include <diro/shell/area_code_field.h>
 
 #include <diro/shell/appearance.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
 
 #include <gtkmm/window.h>
@@ -50,20 +51,24 @@ DiroAreaCodeField::DiroAreaCodeField(std::function<void(const std::string&)> onS
   counter_.show();
   pack_start(footer_, Gtk::PACK_SHRINK);
   refreshCounter();
+  anchoring_ = ui::onAnchored(
+      *this, [this](Gtk::Window& window) { placeChanged(&window); }, [this] { placeChanged(nullptr); });
 }
 
-DiroAreaCodeField::~DiroAreaCodeField() { outsideTap_.disconnect(); }
+DiroAreaCodeField::~DiroAreaCodeField() {
+  anchoring_.cancel();
+  outsideTap_.disconnect();
+}
 
 void DiroAreaCodeField::refreshCounter() {
   counter_.set_text(std::to_string(entry_.get_text_length()) + "/4");
 }
 
-void DiroAreaCodeField::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
-  Gtk::Box::on_hierarchy_changed(previousToplevel);
+void DiroAreaCodeField::placeChanged(Gtk::Window* window) {
+  // The scopes above may differ in the new place.
   footer_.set_visible(DiroAppearanceScope::usesRefinedPresentation(*this));
   outsideTap_.disconnect();
-  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (!window || !window->get_is_toplevel()) return;
+  if (!window) return;
   entry_.grab_focus();
   // A tap that no other widget takes reaches the window: outside the field it ends the input.
   window->add_events(Gdk::BUTTON_PRESS_MASK);

@@ -8,11 +8,10 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/bottom_sheet.h>
 #include <diro/ui/dialog.h>
+#include <diro/ui/keyboard_handlers.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
 #include <diro_engine/method_channel.h>
-
-#include "captured_events.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <glib.h>
@@ -195,7 +194,8 @@ void OrvonixOsPinephoneApp::start() {
   ui::setKey(usageInput_, "diro-usage-input");
   usageInput_.set_visible_window(false);
   usageInput_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::POINTER_MOTION_MASK | Gdk::SCROLL_MASK | Gdk::TOUCH_MASK);
-  detail::listenToCapturedEvents(usageInput_, [this](GdkEvent* event) { observeInput(event); });
+  usageInputSubscription_ =
+      ui::listenToPointers(usageInput_, [this](const ui::PointerEvent& event) { observeInput(event); });
   usageInput_.add(stack_);
   overlayHost_.add(usageInput_);
   textSizeScopeBox_.add(overlayHost_);
@@ -207,14 +207,16 @@ void OrvonixOsPinephoneApp::start() {
   applyTheme();
   applyTextSize();
   installMediaKeys();
+  installWindowHooks();
   started_ = true;
 }
 
 OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
   *alive_ = false;
-  if (windowStateConnection_.connected()) windowStateConnection_.disconnect();
+  lifecycleSubscription_.cancel();
   journal_.lock();
-  if (keyConnection_.connected()) keyConnection_.disconnect();
+  keySubscription_.cancel();
+  usageInputSubscription_.cancel();
   if (setup_.messenger) engine::MethodChannel(*setup_.messenger, kMediaKeysChannel).setMethodCallHandler({});
   volumeOverlayTimer_.cancel();
   nativeAppsSubscription_.cancel();
@@ -376,17 +378,14 @@ void OrvonixOsPinephoneApp::didChangeAppLifecycleState(DiroAppLifecycleState sta
   }
 }
 
-void OrvonixOsPinephoneApp::observeInput(GdkEvent* event) {
-  switch (event->type) {
-    case GDK_BUTTON_PRESS:
-    case GDK_TOUCH_BEGIN:
-    case GDK_SCROLL:
-    case GDK_TOUCHPAD_SWIPE:
-    case GDK_TOUCHPAD_PINCH:
+void OrvonixOsPinephoneApp::observeInput(const ui::PointerEvent& event) {
+  switch (event.kind) {
+    case ui::PointerKind::down:
+    case ui::PointerKind::scroll:
+    case ui::PointerKind::panZoom:
       dailyActivity_->observePointer(false, false);
       break;
-    case GDK_MOTION_NOTIFY:
-    case GDK_TOUCH_UPDATE:
+    case ui::PointerKind::move:
       dailyActivity_->observePointer(true, false);
       break;
     default:
@@ -394,34 +393,12 @@ void OrvonixOsPinephoneApp::observeInput(GdkEvent* event) {
   }
 }
 
-void OrvonixOsPinephoneApp::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
-  Gtk::EventBox::on_hierarchy_changed(previousToplevel);
-  installWindowHooks();
-}
-
 void OrvonixOsPinephoneApp::installWindowHooks() {
-  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (window == hookedWindow_) return;
-  keyConnection_.disconnect();
-  windowStateConnection_.disconnect();
-  hookedWindow_ = window;
-  if (!window) return;
-  window->add_events(Gdk::KEY_PRESS_MASK | Gdk::STRUCTURE_MASK | Gdk::FOCUS_CHANGE_MASK);
-  keyConnection_ = window->signal_key_press_event().connect(
-      [this](GdkEventKey* event) { return handleHardwareKey(event->keyval, true); }, false);
-  windowStateConnection_ = window->signal_window_state_event().connect(
-      [this](GdkEventWindowState* event) {
-        const auto state = event->new_window_state;
-        if (state & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED)) {
-          didChangeAppLifecycleState(DiroAppLifecycleState::paused);
-        } else if (state & GDK_WINDOW_STATE_FOCUSED) {
-          didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
-        } else {
-          didChangeAppLifecycleState(DiroAppLifecycleState::inactive);
-        }
-        return false;
-      },
-      false);
+  // Both follow the root into whichever window it is shown in.
+  keySubscription_ = ui::KeyboardHandlers::addFor(
+      *this, [this](const GdkEventKey& event) { return handleHardwareKey(event.keyval, true); });
+  lifecycleSubscription_ =
+      lifecycle_.listen([this](ui::AppLifecycleState state) { didChangeAppLifecycleState(state); });
 }
 
 // ---------------------------------------------------------------------------------------------

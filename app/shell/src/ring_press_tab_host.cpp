@@ -1,9 +1,9 @@
 #include <diro/shell/ring_press_tab_host.h>
 
-#include "captured_events.h"
-
 #include <diro/dashboard/spirit_route.h>
 #include <diro/shell/bounded_navigation_observer.h>
+#include <diro/ui/anchoring.h>
+#include <diro/ui/keyboard_handlers.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
 #include <diro/ui/widget_tree.h>
@@ -203,7 +203,7 @@ DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
   set_above_child(false);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK |
              Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK);
-  detail::listenToCapturedEvents(*this, [this](GdkEvent* event) { captured(nullptr, event, this); });
+  pointers_ = ui::listenToPointers(*this, [this](const ui::PointerEvent& event) { pointerEvent(event); });
   signal_leave_notify_event().connect(sigc::mem_fun(*this, &DiroRingPressTabHost::leaveHost), false);
   gestureHost_ = std::make_unique<DiroShellGestureHost>(
       *this, [this](PointerId pointer) { releasePointer(pointer); });
@@ -244,11 +244,19 @@ DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
   }
   overlay_.show_all();
   rebuild();
+
+  // The Back key of the window the host is in, and the scopes above it, looked up again each
+  // time it comes into a window.
+  systemBackKeys_ = ui::KeyboardHandlers::addFor(
+      *this, [this](const GdkEventKey& event) { return systemBackKey(event); });
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { dependenciesChanged(); });
 }
 
 DiroRingPressTabHost::~DiroRingPressTabHost() {
   *alive_ = false;
-  systemBackConnection_.disconnect();
+  anchoring_.cancel();
+  systemBackKeys_.cancel();
+  pointers_.cancel();
   sessionSubscription_.cancel();
   outerScopeSubscription_.cancel();
   outerCoveredSubscription_.cancel();
@@ -467,9 +475,9 @@ bool DiroRingPressTabHost::handleSystemBack() {
   return true;
 }
 
-bool DiroRingPressTabHost::systemBackKey(GdkEventKey* event) {
-  const bool altLeft = event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK);
-  if (event->keyval != GDK_KEY_Back && !altLeft) return false;
+bool DiroRingPressTabHost::systemBackKey(const GdkEventKey& event) {
+  const bool altLeft = event.keyval == GDK_KEY_Left && (event.state & GDK_MOD1_MASK);
+  if (event.keyval != GDK_KEY_Back && !altLeft) return false;
   // Only the host whose pages are on screen answers (a host inside a hidden page stays quiet).
   if (!get_mapped()) return false;
   return handleSystemBack();
@@ -541,21 +549,6 @@ void DiroRingPressTabHost::identityChanged() {
   visibilityChanged();
 }
 
-void DiroRingPressTabHost::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
-  Gtk::EventBox::on_hierarchy_changed(previousToplevel);
-  Gtk::Widget* top = get_toplevel();
-  auto* window = top && top->get_is_toplevel() ? dynamic_cast<Gtk::Window*>(top) : nullptr;
-  if (window != keyWindow_) {
-    systemBackConnection_.disconnect();
-    keyWindow_ = window;
-    if (window) {
-      systemBackConnection_ = window->signal_key_press_event().connect(
-          sigc::mem_fun(*this, &DiroRingPressTabHost::systemBackKey), false);
-    }
-  }
-  if (top && top->get_is_toplevel()) dependenciesChanged();
-}
-
 void DiroRingPressTabHost::dependenciesChanged() {
   Gtk::Widget* parent = ui::parentOf(*this);
   DiroRingPressScope* outer = parent ? DiroRingPressScope::maybeOf(*parent) : nullptr;
@@ -606,18 +599,6 @@ double DiroRingPressTabHost::screenWidth() const {
   const Gtk::Widget* top = get_toplevel();
   if (top && top->get_is_toplevel() && top->get_allocated_width() > 1) return top->get_allocated_width();
   return get_allocated_width();
-}
-
-double DiroRingPressTabHost::xOnScreen(const GdkEvent* event) const {
-  double rootX = 0;
-  double rootY = 0;
-  gdk_event_get_root_coords(event, &rootX, &rootY);
-  const Gtk::Widget* top = get_toplevel();
-  if (!top || !top->get_window()) return rootX;
-  int originX = 0;
-  int originY = 0;
-  top->get_window()->get_origin(originX, originY);
-  return rootX - originX;
 }
 
 void DiroRingPressTabHost::releasePointer(PointerId pointer) {
@@ -691,45 +672,32 @@ bool DiroRingPressTabHost::leaveHost(GdkEventCrossing* event) {
   return false;
 }
 
-gboolean DiroRingPressTabHost::captured(GtkWidget*, GdkEvent* event, gpointer data) {
-  auto* host = static_cast<DiroRingPressTabHost*>(data);
-  GdkDevice* device = gdk_event_get_source_device(event);
-  const GdkInputSource source = device ? gdk_device_get_source(device) : GDK_SOURCE_MOUSE;
-  double rootX = 0;
-  double rootY = 0;
-  gdk_event_get_root_coords(event, &rootX, &rootY);
-  const double x = host->xOnScreen(event);
-  const double y = rootY;
-  const std::uint32_t time = gdk_event_get_time(event);
-  switch (event->type) {
-    case GDK_TOUCH_BEGIN:
-      host->edgeDown(pointerIdOf(event), x, y, time);
+void DiroRingPressTabHost::pointerEvent(const ui::PointerEvent& event) {
+  // Fingers and pens swipe; a mouse or touchpad only hovers over the edges.
+  const bool swipes = event.touch || event.source == GDK_SOURCE_PEN;
+  switch (event.kind) {
+    case ui::PointerKind::down:
+      if (swipes) edgeDown(event.pointer, event.x, event.y, event.time);
       break;
-    case GDK_TOUCH_END:
-      host->edgeUp(pointerIdOf(event), x, y, time);
+    case ui::PointerKind::up:
+      if (swipes) edgeUp(event.pointer, event.x, event.y, event.time);
       break;
-    case GDK_TOUCH_CANCEL:
-      host->edgeCancel(pointerIdOf(event));
+    case ui::PointerKind::cancel:
+      if (event.touch) edgeCancel(event.pointer);
       break;
-    case GDK_BUTTON_PRESS:
-      if (source == GDK_SOURCE_PEN) host->edgeDown(pointerIdOf(event), x, y, time);
-      break;
-    case GDK_BUTTON_RELEASE:
-      if (source == GDK_SOURCE_PEN) host->edgeUp(pointerIdOf(event), x, y, time);
-      break;
-    case GDK_MOTION_NOTIFY:
-      if (source == GDK_SOURCE_MOUSE || source == GDK_SOURCE_TOUCHPAD) {
-        int originX = 0;
-        int originY = 0;
-        if (host->get_window()) host->get_window()->get_origin(originX, originY);
-        const double hostX = rootX - originX - (host->get_has_window() ? 0 : host->get_allocation().get_x());
-        host->edgeHover(hostX);
+    case ui::PointerKind::move:
+      if (!event.touch && (event.source == GDK_SOURCE_MOUSE || event.source == GDK_SOURCE_TOUCHPAD)) {
+        int hostX = 0;
+        int hostY = 0;
+        if (Gtk::Widget* top = get_toplevel(); top && top != this) {
+          translate_coordinates(*top, 0, 0, hostX, hostY);
+        }
+        edgeHover(event.x - hostX);
       }
       break;
     default:
       break;
   }
-  return FALSE;
 }
 
 }  // namespace diro::shell

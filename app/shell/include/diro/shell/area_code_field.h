@@ -4,9 +4,12 @@
 // "diro-phone-area-code"): digits only, at most 4, focused when shown. Below a presentation
 // scope it also shows its helper text and a character counter.
 
+#include <diro/ui/listener_list.h>
+
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/window.h>
 
 #include <functional>
 #include <string>
@@ -20,10 +23,9 @@ class DiroAreaCodeField : public Gtk::Box {
 
   Gtk::Entry& entry() { return entry_; }
 
- protected:
-  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
-
  private:
+  // Runs each time the field comes into a window (`window`) or leaves it (null).
+  void placeChanged(Gtk::Window* window);
   void refreshCounter();
 
   std::function<void(const std::string&)> onSubmitted_;
@@ -34,6 +36,7 @@ class DiroAreaCodeField : public Gtk::Box {
   Gtk::Label counter_;
   bool filtering_ = false;
   sigc::connection outsideTap_;
+  ui::Subscription anchoring_;
 };
 
 }  // namespace diro::shell

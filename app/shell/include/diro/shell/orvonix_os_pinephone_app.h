@@ -31,8 +31,11 @@
 #include <diro/sound/os_sound_engine.h>
 #include <diro/sound/os_sound_navigator_observer.h>
 #include <diro/sound/sound_glow.h>
+#include <diro/ui/app_lifecycle.h>
+#include <diro/ui/listener_list.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
+#include <diro/ui/pointer_events.h>
 #include <diro/ui/value_notifier.h>
 #include <diro/wellbeing/journal_store.h>
 #include <diro_engine/binary_messenger.h>
@@ -49,7 +52,7 @@
 
 namespace diro::shell {
 
-enum class DiroAppLifecycleState { resumed, inactive, hidden, paused, detached };
+using DiroAppLifecycleState = ui::AppLifecycleState;
 
 class OrvonixOsPinephoneApp : public Gtk::EventBox {
  public:
@@ -85,7 +88,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   // The hardware keys (key press and repeat; release is never handled). Returns whether the
   // key was handled.
   bool handleHardwareKey(unsigned keyval, bool press = true);
-  // The lifecycle of the application as the window reports it.
+  // The lifecycle of the application (the window's reports reach it through ui::AppLifecycle).
   void didChangeAppLifecycleState(DiroAppLifecycleState state);
   // The home reports the OS sound runtime it started.
   void handleOsSoundRuntimeChanged(sound::DiroOsSoundRuntimeStartResult result);
@@ -119,9 +122,6 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   rings::DiroStartingProvision& startingProvision() { return *startingProvision_; }
   dashboard::DiroDashPresentation& presentation() { return presentation_; }
 
- protected:
-  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
-
  private:
   void start();
   void emit(sound::DiroOsSoundEvent event);
@@ -130,7 +130,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   void applyTheme();
   void applyTextSize();
   void handleRewardAuthentication();
-  void observeInput(GdkEvent* event);
+  void observeInput(const ui::PointerEvent& event);
   platform::Task<void> runHardwareVolume(int delta);
   platform::Task<void> runHardwareMute();
   platform::Task<std::optional<int>> readHardwareVolume();
@@ -207,9 +207,10 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   Glib::RefPtr<Gtk::GestureLongPress> sleepClockLongPress_;
   Glib::RefPtr<Gtk::CssProvider> themeProvider_;
   Glib::RefPtr<Gtk::CssProvider> textSizeProvider_;
-  sigc::connection keyConnection_;
-  sigc::connection windowStateConnection_;
-  Gtk::Window* hookedWindow_ = nullptr;
+  ui::AppLifecycle lifecycle_{*this};
+  ui::Subscription lifecycleSubscription_;
+  ui::Subscription keySubscription_;
+  ui::Subscription usageInputSubscription_;
   bool started_ = false;
 };
 

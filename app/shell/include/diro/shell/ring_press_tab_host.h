@@ -12,7 +12,9 @@
 #include <diro/shell/ring_press_binding.h>
 #include <diro/shell/shell_gesture.h>
 #include <diro/ui/change_notifier.h>
+#include <diro/ui/listener_list.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/pointer_events.h>
 #include <diro/ui/route_result.h>
 
 #include <gtkmm/button.h>
@@ -84,16 +86,14 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   int hoverEdge() const { return hoverEdge_; }
 
   // Pointer input as the host sees it (x relative to the left edge of the screen, time in
-  // ms); wired to the window's events, public for screens that forward their own.
+  // ms); wired to the pointer events of the host's tree, public for screens that forward
+  // their own.
   void edgeDown(PointerId pointer, double x, double y, std::uint32_t time);
   void edgeUp(PointerId pointer, double x, double y, std::uint32_t time);
   void edgeCancel(PointerId pointer);
   void edgeHover(double x);
 
   struct RetainedTab;
-
- protected:
-  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
 
  private:
   class WorkspaceNavigator;
@@ -117,10 +117,9 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   std::ptrdiff_t indexOf(const RetainedTab& tab) const;
   void releasePointer(PointerId pointer);
   double screenWidth() const;
-  double xOnScreen(const GdkEvent* event) const;
-  static gboolean captured(GtkWidget* widget, GdkEvent* event, gpointer self);
+  void pointerEvent(const ui::PointerEvent& event);
   bool leaveHost(GdkEventCrossing* event);
-  bool systemBackKey(GdkEventKey* event);
+  bool systemBackKey(const GdkEventKey& event);
   void buildHistoryButton(Gtk::Button& button, bool back);
 
   Configuration configuration_;
@@ -164,8 +163,9 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   Gtk::Button backButton_;
   Gtk::Button forwardButton_;
   std::unique_ptr<DiroShellGestureHost> gestureHost_;
-  sigc::connection systemBackConnection_;
-  Gtk::Window* keyWindow_ = nullptr;
+  ui::Subscription pointers_;
+  ui::Subscription anchoring_;
+  ui::Subscription systemBackKeys_;
 };
 
 }  // namespace diro::shell

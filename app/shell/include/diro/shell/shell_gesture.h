@@ -4,19 +4,17 @@
 // canvas): a pointer that goes down inside a DiroShellGestureExclusion is reported to every
 // enclosing DiroShellGestureHost, which then neither starts nor completes a swipe with it.
 
+#include <diro/ui/listener_list.h>
+#include <diro/ui/pointer_events.h>
 #include <diro/ui/scope.h>
 
 #include <gtkmm/eventbox.h>
 
-#include <cstdint>
 #include <functional>
 
 namespace diro::shell {
 
-using PointerId = std::uintptr_t;
-
-// The pointer an event belongs to: its touch sequence, else its device.
-PointerId pointerIdOf(const GdkEvent* event);
+using PointerId = ui::PointerId;
 
 class DiroShellGestureHost {
  public:
@@ -41,7 +39,10 @@ class DiroShellGestureExclusion : public Gtk::EventBox {
   DiroShellGestureExclusion();
 
  private:
-  static gboolean captured(GtkWidget* widget, GdkEvent* event, gpointer self);
+  // Tells every enclosing host to leave `pointer` alone.
+  void releaseToHosts(PointerId pointer);
+
+  ui::Subscription pointers_;
 };
 
 }  // namespace diro::shell
