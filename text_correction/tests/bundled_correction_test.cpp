@@ -31,6 +31,27 @@ TEST(BundledCorrection, TheProcessWideDictionaryIsLoaded) {
   EXPECT_TRUE(BundledEnglishDictionary()->Contains("morning"));
 }
 
+TEST(BundledCorrection, AnEmptyTextIsOkWithoutEdits) {
+  for (Context context : {0u, kNoCorrection}) {
+    const Result result = Correct("", context);
+    EXPECT_TRUE(result.ok) << context;
+    EXPECT_FALSE(result.hasPendingWork) << context;
+    EXPECT_TRUE(result.edits.empty()) << context;
+  }
+}
+
+TEST(BundledCorrection, InvalidUtf8IsNotProcessedEvenWithoutCorrection) {
+  const std::string sequences[] = {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82"};
+  for (const std::string& bytes : sequences) {
+    for (Context context : {0u, kNoCorrection}) {
+      // The cut-short sequence ends the text.
+      const Result result = Correct("teh  alot " + bytes, context);
+      EXPECT_FALSE(result.ok) << context;
+      EXPECT_TRUE(result.edits.empty()) << context;
+    }
+  }
+}
+
 TEST(BundledCorrection, RunTogetherWordsAreSplit) {
   const std::string text = "see you at dinnerlater, callme";
   const Result result = Correct(text, 0);

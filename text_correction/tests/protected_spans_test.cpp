@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Tokens, SpanTable, ::testing::Values(
     SpanCase{"camelCase Camelcase CamelCase", {{0, 9}}},
     SpanCase{"LOL haha Sooo hmmm soo", {{0, 3}, {4, 8}, {9, 13}, {14, 18}}},
     SpanCase{"V1.2 v10.0.1 V1 V12 V.12", {{0, 4}, {5, 12}}},
+    SpanCase{"v1.2 V10.0.1 v1 v12 v.12", {{0, 4}, {5, 12}}},
     SpanCase{"caf\xC3\xA9 don\xE2\x80\x99t ok", {{0, 5}, {6, 13}}}));
 
 INSTANTIATE_TEST_SUITE_P(Merging, SpanTable, ::testing::Values(

@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Agreement, CorrectionTable, ::testing::Values(
     Case{"she try hard but they studies", "She tries hard but they study"},
     Case{"\"he go\"", "\"he go\""},
     Case{"He `go`", "He `go`"},
+    Case{"`he` go", "`he` go"},
+    Case{"`the report` are", "`the report` are"},
     Case{"It works. he run", "It works. He runs"}));
 
 INSTANTIATE_TEST_SUITE_P(ProtectedText, CorrectionTable, ::testing::Values(

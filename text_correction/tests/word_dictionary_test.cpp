@@ -193,8 +193,13 @@ TEST(HunspellDictionary, MissingPiecesGiveNoDictionary) {
   std::filesystem::remove_all(directory);
 }
 
-TEST(BundledEnglishDictionary, AbsentBesideTheProgramStaysAbsent) {
-  // The tests directory holds no asset bundle, so the build fails, once and for good.
+TEST(BundledEnglishDictionary, WithoutItsWordListStaysAbsent) {
+  // This program's asset bundle holds the affix file but no word list, so the build fails,
+  // once and for good.
+  const std::string base =
+      EnglishDictionaryBasePath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+  ASSERT_EQ(::access((base + ".aff").c_str(), R_OK), 0);
+  ASSERT_NE(::access((base + ".dic").c_str(), F_OK), 0);
   EXPECT_EQ(BundledEnglishDictionary(), nullptr);
   EXPECT_EQ(BundledEnglishDictionary(), nullptr);
 }
