@@ -58,8 +58,6 @@ bool Contains(const std::vector<std::string>& history, const std::string& text) 
   return std::find(history.begin(), history.end(), text) != history.end();
 }
 
-// Holds `busy` for one operation and clears it on every way out.
-
 }  // namespace
 
 PeerAccess::PeerAccess(QualifiedPeerVerifier* provider) noexcept : provider_(provider) {}
@@ -127,10 +125,12 @@ bool PeerAccess::BeginSteps(const PeerBinding& binding, std::uint64_t sequence,
   last_sequence_ = sequence;
   request_history_.push_back(copy.request_id);
 
+  // An unavailable verifier is refused before the counter is looked at: its answer stands
+  // even when it also ended the session.
   const std::uint64_t remembered = changes_;
   const bool available = provider_ != nullptr && provider_->Available();
-  if (Moved(remembered)) return false;
   if (!available) return End("qualified_provider_unavailable");
+  if (Moved(remembered)) return false;
 
   std::optional<PeerTranscript> answer = provider_->Begin(copy, sequence, now);
   if (Moved(remembered)) return false;
@@ -157,8 +157,8 @@ bool PeerAccess::VerifySteps(const PeerEvidence& evidence, std::uint64_t now) {
   const PeerEvidence evidence_copy = evidence;
   const std::uint64_t remembered = changes_;
   const bool available = provider_ != nullptr && provider_->Available();
-  if (Moved(remembered)) return false;
   if (!available) return End("qualified_provider_unavailable");
+  if (Moved(remembered)) return false;
 
   const std::optional<VerifiedPeerProofs> answer =
       provider_->Verify(transcript, evidence_copy, now);
@@ -190,8 +190,8 @@ bool PeerAccess::ConsumeSteps(const PeerBinding& binding, std::uint64_t sequence
   const PeerTranscript transcript = *transcript_;
   const std::uint64_t remembered = changes_;
   bool available = provider_ != nullptr && provider_->Available();
-  if (Moved(remembered)) return false;
   if (!available) return End("qualified_provider_unavailable");
+  if (Moved(remembered)) return false;
 
   const bool current = provider_->Current(transcript, now);
   if (Moved(remembered)) return false;

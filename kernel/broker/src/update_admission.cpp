@@ -124,6 +124,8 @@ bool UpdateAdmission::Consume(const std::string& artifact, std::uint64_t now) no
   return Guarded([&] { return ConsumeSteps(artifact, now); });
 }
 
+// A verifier that throws is refused here, not by the calling operation, so that a caller which
+// names its own check over a failed liveness check (MayPrepare) does so for this case too.
 bool UpdateAdmission::CheckLive(std::uint64_t now) noexcept {
   try {
     return LiveSteps(now);
@@ -139,8 +141,8 @@ bool UpdateAdmission::LiveSteps(std::uint64_t now) {
   if (provider_ == nullptr) return End("qualified_provider_unavailable");
   const std::uint64_t remembered = changes_;
   const bool available = provider_->Available();
-  if (Moved(remembered)) return false;
   if (!available) return End("qualified_provider_unavailable");
+  if (Moved(remembered)) return false;
   return transcript_.has_value();
 }
 
@@ -169,8 +171,8 @@ bool UpdateAdmission::BeginSteps(const UpdateBinding& binding, std::uint64_t seq
 
   const std::uint64_t remembered = changes_;
   const bool available = provider_ != nullptr && provider_->Available();
-  if (Moved(remembered)) return false;
   if (!available) return End("qualified_provider_unavailable");
+  if (Moved(remembered)) return false;
   if (!SameBinding(binding, copy)) return End("request_changed_during_verification");
 
   std::optional<UpdateTranscript> answer = provider_->Begin(copy, sequence, now);
@@ -190,7 +192,7 @@ bool UpdateAdmission::BeginSteps(const UpdateBinding& binding, std::uint64_t seq
 
 bool UpdateAdmission::VerifySteps(const EvidenceBundle& evidence, std::uint64_t now) {
   if (state_ != UpdateAdmissionState::kAwaitingEvidence) return End("unexpected_evidence");
-  if (!LiveSteps(now)) return false;
+  if (!CheckLive(now)) return false;
   if (!EvidenceWithinBounds(evidence)) return End("invalid_evidence_bounds");
 
   const std::uint64_t remembered = changes_;
@@ -205,8 +207,8 @@ bool UpdateAdmission::VerifySteps(const EvidenceBundle& evidence, std::uint64_t 
     return End("proof_verification_failed");
   }
   const bool available = provider_->Available();
-  if (Moved(remembered)) return false;
   if (!available) return End("qualified_provider_unavailable");
+  if (Moved(remembered)) return false;
 
   state_ = UpdateAdmissionState::kAwaitingInstallConsent;
   reason_ = "awaiting_install_consent";
@@ -220,7 +222,7 @@ bool UpdateAdmission::ApproveSteps(const std::string& artifact, std::uint64_t se
   }
   if (artifact.size() != kArtifactBytes) return End("invalid_artifact");
   const std::string copy = artifact;
-  if (!LiveSteps(now)) return false;
+  if (!CheckLive(now)) return false;
   if (artifact == copy && decision == InstallDecision::kApproved &&
       sequence == transcript_->sequence && artifact == transcript_->binding.artifact_digest) {
     state_ = UpdateAdmissionState::kGranted;
@@ -235,8 +237,9 @@ bool UpdateAdmission::MayPrepareSteps(const std::string& artifact, std::uint64_t
     return End("no_exact_preparation_grant");
   }
   const std::string copy = artifact;
-  // Whatever made the session not live, the answer names the preparation check that failed.
-  if (!LiveSteps(now) || artifact != copy || artifact != transcript_->binding.artifact_digest) {
+  // Whatever made the session not live (a throwing verifier included), the answer names the
+  // preparation check that failed.
+  if (!CheckLive(now) || artifact != copy || artifact != transcript_->binding.artifact_digest) {
     return End("invalid_preparation_artifact");
   }
 
@@ -255,7 +258,7 @@ bool UpdateAdmission::ConsumeSteps(const std::string& artifact, std::uint64_t no
   if (state_ != UpdateAdmissionState::kGranted) return End("no_install_grant");
   if (artifact.size() != kArtifactBytes) return End("invalid_artifact");
   const std::string copy = artifact;
-  if (!LiveSteps(now)) return false;
+  if (!CheckLive(now)) return false;
   if (artifact != copy || artifact != transcript_->binding.artifact_digest) {
     return End("artifact_changed");
   }

@@ -193,6 +193,16 @@ INSTANTIATE_TEST_SUITE_P(
         MisbehaviourCase{"available_cancels", Step::kBegin,
                          [](ScriptedPeerVerifier& v, PeerAccess& a) { v.available = [&a] { a.Cancel(); return true; }; },
                          "canceled"},
+        // An unavailable answer is refused even when the same call also ended the session.
+        MisbehaviourCase{"available_cancels_and_refuses_at_begin", Step::kBegin,
+                         [](ScriptedPeerVerifier& v, PeerAccess& a) { v.available = [&a] { a.Cancel(); return false; }; },
+                         "qualified_provider_unavailable"},
+        MisbehaviourCase{"available_cancels_and_refuses_at_verify", Step::kVerify,
+                         [](ScriptedPeerVerifier& v, PeerAccess& a) { v.available = [&a] { a.Cancel(); return false; }; },
+                         "qualified_provider_unavailable"},
+        MisbehaviourCase{"available_cancels_and_refuses_at_consume", Step::kConsume,
+                         [](ScriptedPeerVerifier& v, PeerAccess& a) { v.available = [&a] { a.Cancel(); return false; }; },
+                         "qualified_provider_unavailable"},
         MisbehaviourCase{"verify_throws", Step::kVerify,
                          [](ScriptedPeerVerifier& v, PeerAccess&) {
                            v.verify = [](const PeerTranscript&, const PeerEvidence&, std::uint64_t) -> std::optional<VerifiedPeerProofs> { Throw(); return std::nullopt; };
@@ -291,14 +301,38 @@ TEST_F(PeerAccessTest, RefusedRequestChecksSpendNeitherSequenceNorTime) {
   EXPECT_TRUE(Open(ValidPeerBinding("peer-request-2"), 6, 15));
 }
 
-TEST_F(PeerAccessTest, ARequestRefusedByTheVerifierIsStillSpent) {
-  verifier.available = [] { return false; };
+struct SpentCase {
+  const char* name;
+  std::function<void(ScriptedPeerVerifier&)> refuse;
+  const char* reason;
+};
+
+class PeerRefusedBegin : public PeerAccessTest, public testing::WithParamInterface<SpentCase> {};
+
+TEST_P(PeerRefusedBegin, StillSpendsTheRequestId) {
+  GetParam().refuse(verifier);
   EXPECT_FALSE(Open());
-  ExpectDenied("qualified_provider_unavailable");
-  verifier.available = [] { return true; };
+  ExpectDenied(GetParam().reason);
+  verifier.Restore();
   EXPECT_FALSE(Open(binding, 2, 10));
   ExpectDenied("reused_request");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PeerRefusedBegin,
+    testing::Values(
+        SpentCase{"unavailable", [](ScriptedPeerVerifier& v) { v.available = [] { return false; }; },
+                  "qualified_provider_unavailable"},
+        SpentCase{"invalid_transcript",
+                  [](ScriptedPeerVerifier& v) {
+                    v.begin = [](const PeerBinding& b, std::uint64_t s, std::uint64_t n) {
+                      PeerTranscript t = PeerTranscriptFor(b, s, n, Digest('c'));
+                      t.version = 1;
+                      return std::optional<PeerTranscript>(t);
+                    };
+                  },
+                  "invalid_bound_transcript"}),
+    [](const testing::TestParamInfo<SpentCase>& info) { return info.param.name; });
 
 TEST_F(PeerAccessTest, ConsentMustBeGivenForTheRequest) {
   EXPECT_FALSE(access.Begin(binding, 1, PeerConsent::kNone, 10));

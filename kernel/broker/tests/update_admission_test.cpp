@@ -218,6 +218,30 @@ INSTANTIATE_TEST_SUITE_P(
                            v.available = [calls] { return ++*calls < 2; };
                          },
                          "qualified_provider_unavailable"},
+        // An unavailable answer is refused even when the same call also ended the session.
+        MisbehaviourCase{"available_cancels_and_refuses_at_begin", Step::kBegin,
+                         [](ScriptedUpdateVerifier& v, UpdateAdmission& a) { v.available = [&a] { a.Cancel(); return false; }; },
+                         "qualified_provider_unavailable"},
+        MisbehaviourCase{"available_cancels_and_refuses_in_live_check", Step::kVerify,
+                         [](ScriptedUpdateVerifier& v, UpdateAdmission& a) { v.available = [&a] { a.Cancel(); return false; }; },
+                         "qualified_provider_unavailable"},
+        MisbehaviourCase{"available_cancels_and_refuses_after_verify", Step::kVerify,
+                         [](ScriptedUpdateVerifier& v, UpdateAdmission& a) {
+                           auto calls = std::make_shared<int>(0);
+                           v.available = [calls, &a] {
+                             if (++*calls < 2) return true;
+                             a.Cancel();
+                             return false;
+                           };
+                         },
+                         "qualified_provider_unavailable"},
+        // A throwing verifier fails the liveness check; preparation names its own check over it.
+        MisbehaviourCase{"available_throws_before_preparation", Step::kPrepare,
+                         [](ScriptedUpdateVerifier& v, UpdateAdmission&) { v.available = []() -> bool { Throw(); return true; }; },
+                         "invalid_preparation_artifact"},
+        MisbehaviourCase{"available_throws_before_consumption", Step::kConsume,
+                         [](ScriptedUpdateVerifier& v, UpdateAdmission&) { v.available = []() -> bool { Throw(); return true; }; },
+                         "provider_failure"},
         MisbehaviourCase{"ready_to_prepare_refuses", Step::kPrepare,
                          [](ScriptedUpdateVerifier& v, UpdateAdmission&) { v.ready = Answer(false); },
                          "preparation_revalidation_failed"},
