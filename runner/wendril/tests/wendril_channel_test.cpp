@@ -95,11 +95,14 @@ TEST_F(WendrilChannelTest, EveryEditOfALongTextIsConverted) {
 }
 
 TEST_F(WendrilChannelTest, EmptyTextIsAccepted) {
-  const auto response = Correct("", 4);
-  ASSERT_TRUE(response.has_value());
-  ASSERT_TRUE(response->ok());
-  EXPECT_EQ(Integer(response->value, "textLength"), 0);
-  EXPECT_TRUE(Edits(*response).empty());
+  for (int64_t flags : {0, 4}) {
+    const auto response = Correct("", flags);
+    ASSERT_TRUE(response.has_value());
+    ASSERT_TRUE(response->ok()) << flags;
+    EXPECT_EQ(Integer(response->value, "textLength"), 0);
+    EXPECT_TRUE(Edits(*response).empty());
+    EXPECT_EQ(*response->value.member("hasPendingWork"), EncodableValue(false));
+  }
 }
 
 TEST_F(WendrilChannelTest, TheEngineSeesTheTextUpToItsFirstNul) {
@@ -160,6 +163,14 @@ diro::wendril::Result EditInsideACharacter(const std::string&, diro::wendril::Co
   return result;
 }
 
+// The last letter of "a", U+1F600, "b" replaced, and a pending flag to pass through.
+diro::wendril::Result EditAfterAnAstralCharacter(const std::string&, diro::wendril::Context) {
+  diro::wendril::Result result;
+  result.hasPendingWork = true;
+  result.edits.push_back({5, 6, "c"});
+  return result;
+}
+
 diro::wendril::Result NotProcessed(const std::string&, diro::wendril::Context) {
   diro::wendril::Result result;
   result.ok = false;
@@ -167,6 +178,20 @@ diro::wendril::Result NotProcessed(const std::string&, diro::wendril::Context) {
 }
 
 diro::wendril::Result OutOfMemory(const std::string&, diro::wendril::Context) { throw std::bad_alloc(); }
+
+TEST(WendrilAnswer, ACharacterOutsideTheBasicPlaneCountsTwoUnits) {
+  const engine::MethodCall call{"correct",
+                                EncodableMap{{"text", "a\xF0\x9F\x98\x80" "b"}, {"contextFlags", 0}}};
+  const MethodResponse response = AnswerMethodCall(call, &EditAfterAnAstralCharacter);
+  ASSERT_TRUE(response.ok()) << response.code;
+  EXPECT_EQ(Integer(response.value, "textLength"), 4);
+  EXPECT_EQ(*response.value.member("hasPendingWork"), EncodableValue(true));
+  const EncodableList& edits = Edits(response);
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(Integer(edits[0], "start"), 3);
+  EXPECT_EQ(Integer(edits[0], "end"), 4);
+  EXPECT_EQ(*edits[0].member("replacement"), EncodableValue("c"));
+}
 
 TEST(WendrilAnswer, FailuresOfTheEngineBecomeInvalidInput) {
   const engine::MethodCall call{"correct", EncodableMap{{"text", "a\xC3\xA9z"}, {"contextFlags", 0}}};
