@@ -1,5 +1,6 @@
 #include "ostrel/core/native_service.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -38,6 +39,21 @@ void WriteSnapshotRow(const ActivitySnapshot& snapshot, std::size_t index, Ostre
   out.iowait_percent = row.iowait_percent;
   out.idle_percent = row.idle_percent;
   out.steal_percent = row.steal_percent;
+}
+
+std::string SnapshotJobId(std::size_t row) { return "snapshot_" + std::to_string(row); }
+
+std::vector<std::uint32_t> SnapshotBatchWorkers(const std::set<std::uint32_t>& allowed, std::size_t jobs) {
+  std::vector<std::uint32_t> workers;
+  if (allowed.empty()) return workers;
+  workers.reserve(jobs);
+  // The cursor starts at the smallest allowed CPU in every batch and wraps after the largest.
+  auto cursor = allowed.begin();
+  for (std::size_t n = 0; n < jobs; ++n) {
+    workers.push_back(*cursor);
+    if (++cursor == allowed.end()) cursor = allowed.begin();
+  }
+  return workers;
 }
 
 NativeObservationService::NativeObservationService(LinuxObservationReader reader, LinuxMonotonicClock clock,
@@ -130,12 +146,11 @@ bool NativeObservationService::EncodeBatches(const ActivitySnapshot& snapshot, O
         memory_ ? coordinator_.StartMemoryBatch(memory_->clock) : coordinator_.StartBatch(std::nullopt);
     if (!batch) return false;
 
-    // The cursor restarts at the smallest allowed CPU in every batch.
-    auto cursor = snapshot.allowed_cpus.begin();
     const std::size_t end = std::min(i + kRowsPerBatch, rows);
-    for (; i < end; ++i) {
+    const std::vector<std::uint32_t> workers = SnapshotBatchWorkers(snapshot.allowed_cpus, end - i);
+    for (std::size_t slot = 0; i < end; ++i, ++slot) {
       ManagedJob job;
-      job.id = "snapshot_" + std::to_string(i);
+      job.id = SnapshotJobId(i);
       job.generation = snapshot.generation;
       job.owner = kOwner;
       job.urgency = 1;
@@ -149,8 +164,7 @@ bool NativeObservationService::EncodeBatches(const ActivitySnapshot& snapshot, O
       auto work = [index, &record, &snapshot](const WorkContext& context) {
         if (!context.canceled->load()) WriteSnapshotRow(snapshot, index, record);
       };
-      if (!coordinator_.Register(*batch, *cursor, std::move(job), std::move(work), {})) return false;
-      if (++cursor == snapshot.allowed_cpus.end()) cursor = snapshot.allowed_cpus.begin();
+      if (!coordinator_.Register(*batch, workers[slot], std::move(job), std::move(work), {})) return false;
     }
 
     const std::optional<ServiceWorker> worker = coordinator_.Worker(*batch);

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "../../observation/tests/fixture_tree.h"
 #include "diro/service/root_storage.h"
 #include "ostrel/core/native_service.h"
+#include "ostrel/core/process_snapshot.h"
 
 namespace ostrel::core {
 namespace {
@@ -76,6 +78,47 @@ TEST_F(ServiceFixture, BaselineThenValidDirectRows) {
     EXPECT_DOUBLE_EQ(second.cores[cpu].useful_percent, (cpu + 1) * 5.0);
     EXPECT_DOUBLE_EQ(second.cores[cpu].idle_percent, 100 - (cpu + 1) * 5.0);
   }
+}
+
+TEST_F(ServiceFixture, IntervalWithoutNewTicksIsABaseline) {
+  Machine(2, "0-1");
+  auto service = Service();
+  ASSERT_EQ(Read(*service).status, kOstrelSnapshotBaseline);
+  // Asked again before any CPU accounted a tick: the accounting refuses the interval.
+  const OstrelNativeSnapshotV1 sooner = Read(*service);
+  EXPECT_EQ(sooner.status, kOstrelSnapshotBaseline);
+  EXPECT_EQ(sooner.generation, 1u);
+  EXPECT_EQ(sooner.sequence, 2u);
+  EXPECT_EQ(sooner.interval_ns, 250'000'000u) << "the refused interval keeps its length";
+  EXPECT_EQ(sooner.core_count, 0u);
+  EXPECT_EQ(sooner.cores[0].cpu_id, 0u);
+  EXPECT_EQ(sooner.cores[1].idle_percent, 0.0);
+  Advance();
+  const OstrelNativeSnapshotV1 later = Read(*service);
+  EXPECT_EQ(later.status, kOstrelSnapshotValid) << "the refused sample stayed the base";
+  EXPECT_EQ(later.sequence, 3u);
+}
+
+TEST_F(ServiceFixture, ProcessServiceIsBuiltAgainAfterAThrowingBuild) {
+  Machine(2, "0-1");
+  int builds = 0;
+  const auto build = [&] {
+    if (++builds == 1) throw std::runtime_error("the first construction fails");
+    return NativeObservationService(MakeLinuxObservationReader(tree.root()), [this] { return now += 250'000'000; },
+                                    {}, NativeBrokerConfig{}, std::nullopt);
+  };
+  EXPECT_EQ(CreateProcessSnapshot(1, build), nullptr);
+  OstrelNativeSnapshotV1* first = CreateProcessSnapshot(1, build);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->status, kOstrelSnapshotBaseline);
+  EXPECT_EQ(first->sequence, 1u);
+  delete first;
+  Advance();
+  OstrelNativeSnapshotV1* second = CreateProcessSnapshot(1, build);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->status, kOstrelSnapshotValid);
+  delete second;
+  EXPECT_EQ(builds, 2) << "built once after the failure, then kept";
 }
 
 TEST_F(ServiceFixture, DeniedModesChangeNothing) {
@@ -208,6 +251,18 @@ TEST_F(ServiceFixture, MemoryBatchesWriteEveryRow) {
   tree.Write("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 1024 kB\n");
   Advance();
   EXPECT_EQ(Read(*service).status, kOstrelSnapshotUnavailable) << "no memory budget for the rows";
+}
+
+TEST(KernelNativeService, RowJobNamesAndWorkers) {
+  EXPECT_EQ(SnapshotJobId(0), "snapshot_0");
+  EXPECT_EQ(SnapshotJobId(12), "snapshot_12");
+  EXPECT_EQ(SnapshotJobId(19), "snapshot_19");
+  // 20 rows on the allowed CPUs 2, 5 and 9 run as batches of 8, 8 and 4 rows, each starting
+  // again at the smallest allowed CPU.
+  const std::set<std::uint32_t> allowed = {2, 5, 9};
+  EXPECT_EQ(SnapshotBatchWorkers(allowed, 8), (std::vector<std::uint32_t>{2, 5, 9, 2, 5, 9, 2, 5}));
+  EXPECT_EQ(SnapshotBatchWorkers(allowed, 4), (std::vector<std::uint32_t>{2, 5, 9, 2}));
+  EXPECT_TRUE(SnapshotBatchWorkers({}, 3).empty());
 }
 
 TEST(KernelRootStorageRules, CounterTable) {

@@ -26,9 +26,10 @@ std::vector<std::string_view> Tokens(std::string_view line) {
   return tokens;
 }
 
+// Printable ASCII and the three separators; DEL is a control byte like the ones below 0x20.
 bool AllowedByte(unsigned char c) {
   if (c == '\t' || c == '\n' || c == '\r') return true;
-  return c >= 0x20 && c < 0x80;
+  return c >= 0x20 && c < 0x7F;
 }
 
 }  // namespace

@@ -145,6 +145,41 @@ TEST(KernelDispatcherRun, OutcomesOfWorkFunctions) {
   EXPECT_FALSE(d.RunNext(3).has_value()) << "not a worker";
 }
 
+// Work functions run with the mutex released, so a job can look at its own worker while it
+// runs: the worker is busy, and a flagged or finished job cannot be canceled again.
+TEST(KernelDispatcherRun, BusyWorkerAndFinishedJobs) {
+  ManagedDispatcher d(kOwner, kGeneration, {0}, false, std::nullopt, {});
+  std::optional<ManagedDispatcher::RunOutcome> nested;
+  bool first_cancel = false;
+  bool second_cancel = true;
+  ASSERT_TRUE(d.Register(0, Job("a-runs"),
+                         [&](const WorkContext&) {
+                           nested = d.RunNext(0);
+                           first_cancel = d.CancelJob(d.Revision(), "a-runs");
+                           second_cancel = d.CancelJob(d.Revision(), "a-runs");
+                         },
+                         {}));
+  ASSERT_TRUE(d.Register(0, Job("b-waits"), Noop(), {}));
+  ASSERT_TRUE(d.Register(0, Job("c-throws"), [](const WorkContext&) { throw std::runtime_error("boom"); }, {}));
+
+  const auto ran = d.RunNext(0);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran->id, "a-runs");
+  EXPECT_FALSE(nested.has_value()) << "a worker with a running job answers empty at once";
+  EXPECT_TRUE(first_cancel) << "a running job can be flagged once";
+  EXPECT_FALSE(second_cancel) << "an already flagged job";
+  EXPECT_EQ(ran->state, JobState::Canceled);
+  EXPECT_EQ(d.State("b-waits"), JobState::Queued) << "flagging a running job cancels nothing queued";
+
+  ASSERT_TRUE(d.RunNext(0));
+  const auto failed = d.RunNext(0);
+  ASSERT_TRUE(failed);
+  ASSERT_EQ(failed->state, JobState::Failed);
+  for (const char* id : {"a-runs", "b-waits", "c-throws"}) {
+    EXPECT_FALSE(d.CancelJob(d.Revision(), id)) << id << " is final";
+  }
+}
+
 TEST(KernelDispatcherRun, SnapshotOfInactiveDispatcherShowsOnlyRunningJobs) {
   ManagedDispatcher d(kOwner, kGeneration, {0, 1}, false, std::nullopt, {});
   std::promise<void> entered;

@@ -118,6 +118,7 @@ TEST(KernelParserTable, ProcStatLines) {
       {"NUL byte", std::string("cpu0 1 2 3 4\n\0", 14), {0}, false},
       {"high byte", "cpu0 1 2 3 4\n\xc3\xa9\n", {0}, false},
       {"control byte", "cpu0 1 2 3 4\n\x01\n", {0}, false},
+      {"DEL byte in an ignored line", "cpu0 1 2 3 4\nintr 12\x7f 34\n", {0}, false},
       {"empty text", "", {0}, false},
       {"empty CPU set", "cpu0 1 2 3 4\n", {}, false},
       {"signed counter", "cpu0 -1 2 3 4\n", {0}, false},
