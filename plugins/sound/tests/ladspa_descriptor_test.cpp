@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "diro_sound/sound_dsp.h"
+
 namespace {
 
 class LadspaPluginTest : public ::testing::Test {
@@ -107,30 +109,63 @@ TEST_F(LadspaPluginTest, RunWithoutActivateConfiguresFromTheControls) {
 }
 
 TEST_F(LadspaPluginTest, ControlValuesAreMappedBeforeConfiguring) {
-  // Each case: controls, and whether the filter then passes 0.25 through unchanged.
+  // Each case: the two control values, and the emphasis and preset that the filter must then
+  // be configured with, checked sample for sample against the filter configured directly.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
   const struct {
     float frequency;
     float preset;
-    bool passThrough;
+    double emphasis;
+    int configuredPreset;
   } cases[] = {
-      {0, 0, true},
-      {440, 0, true},
-      {432, 0, false},
-      {0, 2.9f, false},
-      {0, 0.9f, true},  // truncates to preset 0
-      {0, 3.5f, true},
-      {0, -1, true},
-      {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), true},
+      {0, 0, 0, 0},          {440, 0, 0, 0},        {432, 0, 432, 0},      {963, 3, 963, 3},
+      {0, 2.9f, 0, 2},       {0, 0.9f, 0, 0},       {0, 1.0f, 0, 1},       {0, 3.0f, 0, 3},
+      {0, 3.5f, 0, 0},       {0, -1, 0, 0},         {0, -0.5f, 0, 0},      {528, 1.99f, 528, 1},
+      {nan, infinity, 0, 0}, {infinity, 2, 0, 2},   {-infinity, nan, 0, 0}, {528.4f, 1, 0, 1},
   };
-  instantiate(44100, 16);
+  constexpr unsigned long kFrames = 64;
+  instantiate(44100, kFrames);
   for (const auto& c : cases) {
     frequency_ = c.frequency;
     preset_ = c.preset;
     descriptor_->activate(handle_);
-    fill(0.25f);
-    descriptor_->run(handle_, 16);
-    EXPECT_EQ(leftOut_[0] == 0.25f, c.passThrough) << c.frequency << "/" << c.preset;
+    for (unsigned long i = 0; i < kFrames; ++i) leftIn_[i] = rightIn_[i] = i % 8 < 4 ? 0.25f : -0.25f;
+    descriptor_->run(handle_, kFrames);
+
+    diro::SoundDsp expected;
+    expected.configure(44100, c.emphasis, c.configuredPreset);
+    for (unsigned long i = 0; i < kFrames; ++i) {
+      float left = 0.0f;
+      float right = 0.0f;
+      expected.process(leftIn_[i], rightIn_[i], left, right);
+      ASSERT_EQ(leftOut_[i], left) << c.frequency << "/" << c.preset << " frame " << i;
+      ASSERT_EQ(rightOut_[i], right) << c.frequency << "/" << c.preset << " frame " << i;
+    }
   }
+}
+
+TEST_F(LadspaPluginTest, RunReconfiguresOnlyWhenAControlChanges) {
+  instantiate(48000, 1);
+  frequency_ = 0.0f;
+  preset_ = 2.0f;
+  diro::SoundDsp expected;
+  expected.configure(48000, 0, 2);
+  // One frame per run: the filter state carries over between runs while the controls stay.
+  for (int i = 0; i < 8; ++i) {
+    fill(i == 0 ? 0.8f : 0.0f);
+    descriptor_->run(handle_, 1);
+    float left = 0.0f;
+    float right = 0.0f;
+    expected.process(leftIn_[0], rightIn_[0], left, right);
+    ASSERT_EQ(leftOut_[0], left) << i;
+  }
+  // A changed control reconfigures, which clears the ringing state.
+  frequency_ = 174.0f;
+  expected.configure(48000, 174, 2);
+  fill(0.0f);
+  descriptor_->run(handle_, 1);
+  EXPECT_EQ(leftOut_[0], 0.0f);
 }
 
 TEST_F(LadspaPluginTest, ProcessesInPlace) {

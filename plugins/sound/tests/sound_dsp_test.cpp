@@ -172,6 +172,28 @@ TEST(SoundDspTest, NonFiniteInputGivesSilenceAndDoesNotPoisonTheState) {
   EXPECT_EQ(right, 0.0f);
 }
 
+TEST(SoundDspTest, FilteringSeesInputsClampedToFullScale) {
+  // Out-of-range inputs must reach the filter as the rail itself, in every configuration.
+  const struct {
+    double emphasis;
+    int preset;
+  } configurations[] = {{0, 1}, {432, 0}, {852, 3}, {174, 2}};
+  for (const auto& c : configurations) {
+    SoundDsp overdriven;
+    SoundDsp atRail;
+    overdriven.configure(kRate, c.emphasis, c.preset);
+    atRail.configure(kRate, c.emphasis, c.preset);
+    for (int i = 0; i < 64; ++i) {
+      const bool high = i % 16 < 8;
+      float left = 0.0f, right = 0.0f, expectedLeft = 0.0f, expectedRight = 0.0f;
+      overdriven.process(high ? 1.5f : -7.0f, high ? -2.0f : 1.0001f, left, right);
+      atRail.process(high ? 1.0f : -1.0f, high ? -1.0f : 1.0f, expectedLeft, expectedRight);
+      ASSERT_EQ(left, expectedLeft) << c.emphasis << "/" << c.preset << " frame " << i;
+      ASSERT_EQ(right, expectedRight) << c.emphasis << "/" << c.preset << " frame " << i;
+    }
+  }
+}
+
 TEST(SoundDspTest, DecayingStateIsFlushedToExactZero) {
   SoundDsp dsp;
   dsp.configure(kRate, 174, 1);
