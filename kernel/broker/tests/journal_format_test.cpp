@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "broker_test_support.h"
 #include "journal_format.h"
@@ -118,6 +119,70 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"other_identity", [](std::string& b) { b[23] = 'f'; }},
         Damage{"magic_line_changed", [](std::string& b) { b[21] = '2'; }}),
     [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+// Replaying a file applies every record under the same rules as writing it: a frame that is
+// well formed but whose record is short, unknown or not acceptable in the state built so far
+// refuses the whole file.
+std::string Reserve(std::uint64_t stamp) {
+  return fmt::Payload(fmt::kReserve, stamp, fmt::Encode(FixtureBinding()));
+}
+
+std::string RevokeBody(const std::string& broker_id, std::uint64_t generation) {
+  std::string body;
+  fmt::Text(body, broker_id);
+  fmt::Number(body, generation);
+  return body;
+}
+
+struct ReplayCase {
+  const char* name;
+  std::vector<std::string> payloads;
+  bool opens;
+};
+
+class JournalReplay : public testing::TestWithParam<ReplayCase> {};
+
+TEST_P(JournalReplay, AppliesEveryRecordOrRefusesTheFile) {
+  std::string image = fmt::Header(kIdentity);
+  for (const std::string& payload : GetParam().payloads) image += fmt::Frame(payload);
+  PrivateScratch scratch;
+  const std::string directory = scratch.MakeDirectory("journal");
+  broker_test::WriteFileBytes(directory + "/journal", image);
+  EXPECT_EQ(BrokerJournal::Open(directory, kIdentity) != nullptr, GetParam().opens);
+}
+
+const std::string kBinding = fmt::Encode(FixtureBinding());
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, JournalReplay,
+    testing::Values(
+        ReplayCase{"reserve_then_consume", {Reserve(5), fmt::Payload(fmt::kConsume, 5, kBinding)}, true},
+        ReplayCase{"payload_of_1_byte", {std::string(1, '\x01')}, false},
+        ReplayCase{"payload_of_8_bytes", {std::string(8, '\x01')}, false},
+        ReplayCase{"record_kind_0", {fmt::Payload(0, 5, kBinding)}, false},
+        ReplayCase{"record_kind_8", {fmt::Payload(8, 5, kBinding)}, false},
+        ReplayCase{"binding_with_a_byte_left_over", {fmt::Payload(fmt::kReserve, 5, kBinding + "x")}, false},
+        ReplayCase{"consume_without_reserve", {fmt::Payload(fmt::kConsume, 5, kBinding)}, false},
+        ReplayCase{"consumed_twice",
+                   {Reserve(5), fmt::Payload(fmt::kConsume, 5, kBinding), fmt::Payload(fmt::kConsume, 5, kBinding)},
+                   false},
+        ReplayCase{"peer_entry_applying",
+                   {Reserve(5), fmt::Payload(fmt::kConsume, 5, kBinding), fmt::Payload(fmt::kApplying, 5, kBinding)},
+                   false},
+        ReplayCase{"stamp_going_back", {Reserve(5), fmt::Payload(fmt::kConsume, 4, kBinding)}, false},
+        ReplayCase{"reserved_twice", {Reserve(5), Reserve(6)}, false},
+        ReplayCase{"revoke_without_body", {fmt::Payload(fmt::kRevoke, 5, "")}, false},
+        ReplayCase{"revoke_of_generation_0", {fmt::Payload(fmt::kRevoke, 5, RevokeBody("broker-a", 0))}, false},
+        ReplayCase{"revoke_with_a_byte_left_over",
+                   {fmt::Payload(fmt::kRevoke, 5, RevokeBody("broker-a", 1) + "x")}, false},
+        ReplayCase{"revoke_not_above_the_floor",
+                   {fmt::Payload(fmt::kRevoke, 5, RevokeBody("broker-a", 3)),
+                    fmt::Payload(fmt::kRevoke, 5, RevokeBody("broker-a", 3))},
+                   false},
+        ReplayCase{"reserve_at_the_floor", {fmt::Payload(fmt::kRevoke, 5, RevokeBody("broker-a", 2)), Reserve(5)}, false},
+        ReplayCase{"reserve_above_another_floor",
+                   {fmt::Payload(fmt::kRevoke, 5, RevokeBody("broker-b", 2)), Reserve(5)}, true}),
+    [](const testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
 
 TEST(JournalFormat, HeaderAloneIsAnEmptyJournal) {
   PrivateScratch scratch;

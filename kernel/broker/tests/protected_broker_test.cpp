@@ -203,6 +203,56 @@ TEST_F(BrokerTest, BindingTextsAreBoundedBeforeAnythingIsCopied) {
   EXPECT_EQ(Broker().Peer().Reason(), "canceled");
 }
 
+// The broker front bounds each proof and their total at 65,536 bytes but lets empty proofs
+// through; the sessions refuse those. Whether the front let the evidence through shows in the
+// verifier being asked whether it is available (the front's readiness check comes after it).
+struct EvidenceCase {
+  const char* name;
+  bool update;
+  std::vector<std::size_t> sizes;  // of proof_1, proof_2, ...; one more for an update
+  bool front_accepts;
+  bool verified;
+};
+
+class BrokerEvidenceBounds : public BrokerTest, public testing::WithParamInterface<EvidenceCase> {};
+
+TEST_P(BrokerEvidenceBounds, AreTheFrontsBoundsAndThenTheSessions) {
+  const EvidenceCase& c = GetParam();
+  std::vector<std::string> proofs;
+  for (const std::size_t size : c.sizes) proofs.emplace_back(size, 'p');
+  auto availability_asked = std::make_shared<int>(0);
+  bool verified = false;
+  if (c.update) {
+    ASSERT_TRUE(Broker().BeginUpdate(ValidUpdateBinding("update-1", artifact_), 1,
+                                     DisclosureDecision::kApproved, 10));
+    update_verifier.available = [availability_asked] { return ++*availability_asked > 0; };
+    verified = Broker().VerifyUpdate(
+        EvidenceBundle{proofs[0], proofs[1], proofs[2], proofs[3], proofs[4]}, 11);
+  } else {
+    ASSERT_TRUE(Broker().BeginPeer(ValidPeerBinding("peer-1"), 1, PeerConsent::kConsented, 10));
+    peer_verifier.available = [availability_asked] { return ++*availability_asked > 0; };
+    verified = Broker().VerifyPeer(PeerEvidence{proofs[0], proofs[1], proofs[2], proofs[3]}, 11);
+  }
+  EXPECT_EQ(verified, c.verified);
+  EXPECT_EQ(*availability_asked > 0, c.front_accepts);
+  if (!c.verified) {
+    EXPECT_EQ(Broker().Peer().Reason(), "canceled");
+    EXPECT_EQ(Broker().Update().Reason(), "canceled");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BrokerEvidenceBounds,
+    testing::Values(
+        EvidenceCase{"peer_total_65536", false, {65533, 1, 1, 1}, true, true},
+        EvidenceCase{"peer_empty_proof", false, {0, 1, 1, 1}, true, false},
+        EvidenceCase{"peer_proof_of_65537", false, {65537, 0, 0, 0}, false, false},
+        EvidenceCase{"peer_total_65537", false, {65534, 1, 1, 1}, false, false},
+        EvidenceCase{"update_total_65536", true, {65532, 1, 1, 1, 1}, true, true},
+        EvidenceCase{"update_empty_proof", true, {1, 1, 1, 1, 0}, true, false},
+        EvidenceCase{"update_total_65537", true, {65533, 1, 1, 1, 1}, false, false}),
+    [](const testing::TestParamInfo<EvidenceCase>& info) { return info.param.name; });
+
 TEST_F(BrokerTest, ExecutePeerRefusesOversizedRequestsAndMissingReservations) {
   const PeerBinding binding = ValidPeerBinding("peer-1");
   EXPECT_FALSE(Broker().ExecutePeer(binding, 1, request_, 10));
