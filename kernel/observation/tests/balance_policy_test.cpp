@@ -277,6 +277,45 @@ TEST(KernelBalancePolicy, TieBreakTable) {
   EXPECT_EQ(r.decision->job, "small");
 }
 
+// Equal improvements are told apart by the loads they leave before anything about the jobs:
+// in each case the chosen job is the less urgent one, so the urgency rule alone would pick the
+// other. Workers 0 and 1 are busy, worker 2 idle and empty; only moves to worker 2 qualify.
+TEST(KernelBalancePolicy, EqualImprovementsGoToTheSmallerLoads) {
+  auto job = [](std::string id, std::set<std::uint32_t> cpus, std::uint64_t cost, std::uint64_t move_cost,
+                std::uint32_t urgency) {
+    ManagedJob j = PolicyJob(std::move(id), std::move(cpus), cost, move_cost);
+    j.urgency = urgency;
+    return j;
+  };
+  const std::set<std::uint32_t> all = {0, 1, 2};
+  struct LoadCase {
+    const char* name;
+    std::map<std::uint32_t, std::vector<ManagedJob>> jobs;
+    std::string chosen;
+  };
+  const std::vector<LoadCase> cases = {
+      // Loads 4/7/0 (pressure 14). Moving "a" (cost 3, move cost 2) leaves 4/4/5, moving "b"
+      // (cost 4) leaves 4/3/4: both pressure 2, improvement 12; "b" leaves the smaller maximum.
+      {"smaller maximum load",
+       {{0, {job("p", all, 1, 0, 3), job("q", all, 3, 0, 3)}}, {1, {job("a", all, 3, 2, 1), job("b", all, 4, 0, 2)}}},
+       "b"},
+      // Loads 2/3/0 (pressure 6). Moving "a" (cost 2) leaves 2/1/2, moving "b" (cost 1) leaves
+      // 2/2/1: both pressure 2 with maximum 2; "b" leaves the smaller target load.
+      {"smaller target load",
+       {{0, {job("p", all, 1, 0, 3), job("q", all, 1, 0, 3)}}, {1, {job("a", all, 2, 0, 1), job("b", all, 1, 0, 2)}}},
+       "b"},
+  };
+  for (const LoadCase& c : cases) {
+    Driver driver(all);
+    const auto queues = driver.Queues(c.jobs);
+    PolicyResult r;
+    for (int i = 0; i < 6; ++i) r = driver.Feed({80, 80, 20}, queues);
+    ASSERT_TRUE(r.decision.has_value()) << c.name << ": " << r.reason;
+    EXPECT_EQ(r.decision->job, c.chosen) << c.name;
+    EXPECT_EQ(r.decision->to_worker, 2u) << c.name;
+  }
+}
+
 struct RefusalCase {
   const char* name;
   std::map<std::uint32_t, std::vector<ManagedJob>> jobs;
