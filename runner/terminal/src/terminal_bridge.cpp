@@ -36,7 +36,7 @@ class Terminal {
  public:
   explicit Terminal(diro::engine::EngineView* view)
       : channel_(view->nativeMessenger(), "diro/terminal"),
-        session_(diro::terminal::loginShell(), [this](const TerminalEvent& event) { emitState(event); }) {
+        session_(&diro::terminal::loginShell, [this](const TerminalEvent& event) { emitState(event); }) {
     channel_.setMethodCallHandler(
         [this](const MethodCall& call, std::unique_ptr<MethodResult> result) { methodCall(call, std::move(result)); });
   }

@@ -41,7 +41,7 @@ int exitCodeOf(int status) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(std::string shell, EventSink sink)
+TerminalSession::TerminalSession(ShellSource shell, EventSink sink)
     : shell_(std::move(shell)), sink_(std::move(sink)) {}
 
 TerminalSession::~TerminalSession() { reset(); }
@@ -49,7 +49,7 @@ TerminalSession::~TerminalSession() { reset(); }
 TerminalSession::StartResult TerminalSession::start() {
   if (running()) return StartResult::alreadyRunning;
 
-  ShellLaunch launch = prepareShellLaunch(shell_);
+  ShellLaunch launch = prepareShellLaunch(shell_());
   std::vector<char*> environment;
   environment.reserve(launch.environment.size() + 1);
   for (std::string& entry : launch.environment) environment.push_back(entry.data());

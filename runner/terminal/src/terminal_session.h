@@ -24,13 +24,16 @@ struct TerminalEvent {
 class TerminalSession {
  public:
   using EventSink = std::function<void(const TerminalEvent&)>;
+  // The shell to start, asked at every start: a shell the user changed meanwhile is the one
+  // the next terminal gets.
+  using ShellSource = std::function<std::string()>;
   // Told once per write: true when every byte reached the terminal.
   using WriteDone = std::function<void(bool written)>;
 
   // Bytes waiting for the terminal beyond which further input is refused.
   static constexpr std::size_t kPendingInputLimit = 1 << 20;
 
-  TerminalSession(std::string shell, EventSink sink);
+  TerminalSession(ShellSource shell, EventSink sink);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -66,7 +69,7 @@ class TerminalSession {
   void closeTerminal();
   int waitForExit();
 
-  std::string shell_;
+  ShellSource shell_;
   EventSink sink_;
   int master_ = -1;
   pid_t child_ = -1;

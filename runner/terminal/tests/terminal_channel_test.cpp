@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
 
 #include "surface_test_kit.h"
 #include "terminal_bridge.h"
@@ -79,6 +84,52 @@ TEST_F(TerminalChannelTest, RefusesInputThatIsNotATextOrTooLong) {
   EXPECT_TRUE(app_.call("interrupt").ok());
   EXPECT_TRUE(app_.call("close").ok());
   EXPECT_TRUE(app_.call("close").ok());
+  expectError(app_.call("write", argumentsOf({{"text", "echo\n"}})), "input", "Terminal input unavailable");
+}
+
+TEST_F(TerminalChannelTest, EventsCarryOnlyTheirOwnKeys) {
+  ASSERT_TRUE(app_.call("start").ok());
+  ASSERT_TRUE(app_.call("write", argumentsOf({{"text", "echo keys\n"}})).ok());
+  ASSERT_TRUE(app_.waitFor([](const MethodCall& call) { return kindOf(call) == "output"; }));
+  for (const auto& call : app_.received()) {
+    const auto& state = call.arguments.get<EncodableMap>();
+    if (kindOf(call) == "started") EXPECT_EQ(state.size(), 1u);
+    if (kindOf(call) == "output") {
+      EXPECT_EQ(state.size(), 2u);
+      EXPECT_TRUE(state.find(std::string("text"))->is<std::string>());
+    }
+  }
+}
+
+// "resize" takes what it is given; without arguments the terminal is 80 by 24 again.
+TEST_F(TerminalChannelTest, ResizeWithoutArgumentsRestoresEightyByTwentyFour) {
+  ASSERT_TRUE(app_.call("start").ok());
+  ASSERT_TRUE(app_.call("resize", argumentsOf({{"columns", 100}, {"rows", 30}})).ok());
+  ASSERT_TRUE(app_.call("write", argumentsOf({{"text", "echo \"size=$(stty size)\"\n"}})).ok());
+  ASSERT_TRUE(diro::runner::testing::pumpUntil([&] { return output().find("size=30 100") != std::string::npos; }))
+      << output();
+  ASSERT_TRUE(app_.call("resize").ok());
+  ASSERT_TRUE(app_.call("write", argumentsOf({{"text", "echo \"size=$(stty size)\"\n"}})).ok());
+  EXPECT_TRUE(diro::runner::testing::pumpUntil([&] { return output().find("size=24 80") != std::string::npos; }))
+      << output();
+}
+
+TEST_F(TerminalChannelTest, APseudoTerminalThatCannotBeMadeIsAnErrorEventAndReply) {
+  struct rlimit original {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  struct rlimit tight = original;
+  tight.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> filler;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+  const MethodResponse response = app_.call("start");
+  for (int fd : filler) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &original);
+
+  expectError(response, "start", "Shell could not start");
+  ASSERT_EQ(app_.received().size(), 1u);
+  EXPECT_EQ(kindOf(app_.received()[0]), "error");
+  EXPECT_EQ(app_.received()[0].arguments.member("text")->get<std::string>(), g_strerror(EMFILE));
   expectError(app_.call("write", argumentsOf({{"text", "echo\n"}})), "input", "Terminal input unavailable");
 }
 

@@ -24,7 +24,15 @@ using namespace std::chrono_literals;
 // A session of /bin/sh that gathers every event.
 class SessionTest : public ::testing::Test {
  protected:
-  SessionTest() : session_("/bin/sh", [this](const TerminalEvent& event) { events_.push_back(event); }) {}
+  SessionTest()
+      : session_(
+            // Counted through a plain pointer: one start runs with every descriptor in use,
+            // when the sanitizer could not check an access through the fixture.
+            [asked = &shellsAsked_] {
+              ++*asked;
+              return std::string("/bin/sh");
+            },
+            [this](const TerminalEvent& event) { events_.push_back(event); }) {}
 
   std::string output() const {
     std::string text;
@@ -58,6 +66,7 @@ class SessionTest : public ::testing::Test {
     ASSERT_EQ(events_.front().kind, TerminalEvent::Kind::started);
   }
 
+  int shellsAsked_ = 0;
   std::vector<TerminalEvent> events_;
   TerminalSession session_;
 };
@@ -75,6 +84,15 @@ TEST_F(SessionTest, RunsACommandAndReportsTheExitStatus) {
   EXPECT_EQ(std::count_if(events_.begin(), events_.end(),
                           [](const auto& e) { return e.kind == TerminalEvent::Kind::started; }),
             1);
+}
+
+TEST_F(SessionTest, TheShellIsALoginShellLookedUpAtEachStart) {
+  startShell();
+  ASSERT_TRUE(send("tr '\\0' ' ' < /proc/$$/cmdline; echo arguments-end\n"));
+  EXPECT_TRUE(outputContains("/bin/sh -l arguments-end")) << output();
+  session_.reset();
+  ASSERT_EQ(session_.start(), TerminalSession::StartResult::started);
+  EXPECT_EQ(shellsAsked_, 2);
 }
 
 TEST_F(SessionTest, AShellKilledBySignalReports128PlusTheSignal) {
