@@ -48,7 +48,8 @@ bool writeFixedFile(const std::string& path, const std::string& text) {
 }
 
 std::optional<uint64_t> parseDecimal(const std::string& text, uint64_t low, uint64_t high) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
+  // Leading zeros are allowed: only the value counts, and the overflow check bounds it.
+  if (text.empty()) return std::nullopt;
   uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -108,6 +108,7 @@ TEST(MemoryProfileTest, AcceptsOneLineWithinSixteenTo512MiB) {
                         Case{"memory_low_bytes=33554432\n\n", 0600, std::nullopt},
                         Case{"memory_low_bytes=33554432\n", 0620, std::nullopt},
                         Case{"memory_low_bytes=99999999999999999999999\n", 0600, std::nullopt},
+                        Case{"memory_low_bytes=0000000000000000000000033554432\n", 0600, 33554432},
                         Case{"", 0600, std::nullopt}}) {
     writeTextFile(path, c.content, c.mode);
     EXPECT_EQ(readMemoryProfile(path), c.value) << c.content << " mode " << c.mode;
@@ -190,6 +191,39 @@ TEST_F(LeaseTest, AnUntrustedOrMalformedLeftoverIsLeftUnsettled) {
     FakeCgroupDirectories().remove(leaseDirectory_);
     ::unlink(statePath_.c_str());
   }
+}
+
+// A web process in the root cgroup: its starting path is the cgroup root itself, and the
+// lease directory's path keeps the doubled "/" the record is checked against.
+TEST_F(LeaseTest, AWebProcessInTheRootCgroupIsLeasedBelowTheRoot) {
+  writeProfile("memory_low_bytes=33554432\n");
+  const std::string process = directory_.file("proc/" + std::to_string(web_.pid()));
+  std::filesystem::create_directories(process);
+  writeTextFile(process + "/status", "Name:\tWebKitWebProcess\nPPid:\t" + std::to_string(::getpid()) +
+                                         "\nUid:\t" + std::to_string(::getuid()) + "\t0\t0\t0\n");
+  writeTextFile(process + "/stat", std::to_string(web_.pid()) +
+                                       " (Web Kit) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 19 20\n");
+  writeTextFile(process + "/cgroup", "1:name=systemd:/user\n0::/\n");
+  ASSERT_EQ(::symlink("/usr/lib/webkit/WebKitWebProcess", (process + "/exe").c_str()), 0);
+  paths_.procRoot = directory_.file("proc");
+  writeTextFile(paths_.cgroupRoot + "/cgroup.procs", "");
+
+  auto lease = makeLease();
+  ASSERT_TRUE(lease->begin(web_.pid()));
+  const std::string rootLease = paths_.cgroupRoot + "//diro-youtube-playback";
+  EXPECT_EQ(lease->leaseDirectory(), rootLease);
+  EXPECT_EQ(readWhole(statePath_), "pid=" + std::to_string(web_.pid()) + "\nstart_ticks=777\noriginal=" +
+                                       paths_.cgroupRoot + "/\nlease=" + rootLease +
+                                       "\nmemory_low_bytes=33554432\n");
+
+  // The next run settles it as a leftover: the process goes back to the root.
+  auto next = makeLease();
+  EXPECT_EQ(readWhole(paths_.cgroupRoot + "/cgroup.procs"), std::to_string(web_.pid()));
+  EXPECT_FALSE(exists(rootLease));
+  EXPECT_FALSE(exists(statePath_));
+  ::testing::internal::CaptureStderr();
+  lease.reset();
+  ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(LeaseTest, FindsTheOwnedWebProcessOnlyFromThisProgram) {
