@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "agreement.h"
+#include "edit_order.h"
 #include "protected_spans.h"
 #include "spellings.h"
 #include "text_bytes.h"
@@ -191,17 +192,7 @@ Result Correct(const std::string& text, Context context, const WordDictionary* d
   AddSpaceEdits(text, spans, result);
   AddMissingSpacesAfterMarks(text, spans, result);
 
-  std::stable_sort(result.edits.begin(), result.edits.end(), [](const Edit& a, const Edit& b) {
-    return a.start != b.start ? a.start < b.start : a.end < b.end;
-  });
-  for (std::size_t i = 0; i + 1 < result.edits.size(); ++i) {
-    if (result.edits[i].end > result.edits[i + 1].start) {
-      // Edits that overlap cannot all be applied; the text counts as not processed.
-      result.edits.clear();
-      result.ok = false;
-      break;
-    }
-  }
+  SortAndCheckEdits(result);
   return result;
 }
 

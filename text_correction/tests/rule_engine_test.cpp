@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "edit_application.h"
+#include "edit_order.h"
 #include "fake_dictionary.h"
 #include "rule_engine.h"
 
@@ -176,6 +177,28 @@ TEST(RuleEngine, InsertionSortsBeforeTheEditAtTheSameOffset) {
   EXPECT_EQ(result.edits[1].start, 3u);
   EXPECT_EQ(result.edits[1].end, 6u);
   EXPECT_EQ(result.edits[1].replacement, "The");
+}
+
+TEST(EditOrder, SortsByStartThenEndAndKeepsTouchingEdits) {
+  Result result;
+  result.edits = {{6, 8, "c"}, {3, 6, "b"}, {3, 3, " "}, {0, 2, "a"}};
+  SortAndCheckEdits(result);
+  ASSERT_TRUE(result.ok);
+  ASSERT_EQ(result.edits.size(), 4u);
+  EXPECT_EQ(result.edits[0].replacement, "a");
+  EXPECT_EQ(result.edits[1].replacement, " ");
+  EXPECT_EQ(result.edits[2].replacement, "b");
+  EXPECT_EQ(result.edits[3].replacement, "c");
+}
+
+TEST(EditOrder, OverlappingEditsAreAllDiscarded) {
+  Result result;
+  result.hasPendingWork = true;
+  result.edits = {{0, 2, "a"}, {5, 9, "c"}, {4, 6, "b"}};
+  SortAndCheckEdits(result);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.edits.empty());
+  EXPECT_TRUE(result.hasPendingWork);
 }
 
 struct Utf8Case {
