@@ -398,6 +398,92 @@ TEST_F(UpdateAdmissionTest, AnArtifactChangedWhileTheVerifierRanIsRefused) {
   ExpectDenied("artifact_changed_during_verification");
 }
 
+// A step called in a state that does not expect it, or at an earlier time, ends the session.
+struct OutOfOrderCase {
+  const char* name;
+  int steps_done;  // 0 idle, 1 opened, 2 verified, 3 granted
+  std::function<bool(UpdateAdmission&, const std::string& artifact)> call;
+  const char* reason;
+};
+
+class UpdateOutOfOrder : public UpdateAdmissionTest,
+                         public testing::WithParamInterface<OutOfOrderCase> {};
+
+TEST_P(UpdateOutOfOrder, EndsTheSession) {
+  const OutOfOrderCase& c = GetParam();
+  if (c.steps_done >= 1) {
+    ASSERT_TRUE(Open());
+  }
+  if (c.steps_done >= 2) {
+    ASSERT_TRUE(admission.Verify(ValidEvidenceBundle(), 11));
+  }
+  if (c.steps_done >= 3) {
+    ASSERT_TRUE(admission.ApproveInstall(artifact, 1, InstallDecision::kApproved, 12));
+  }
+  EXPECT_FALSE(c.call(admission, artifact));
+  ExpectDenied(c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, UpdateOutOfOrder,
+    testing::Values(
+        OutOfOrderCase{"evidence_while_idle", 0,
+                       [](UpdateAdmission& a, const std::string&) { return a.Verify(ValidEvidenceBundle(), 11); },
+                       "unexpected_evidence"},
+        OutOfOrderCase{"evidence_twice", 2,
+                       [](UpdateAdmission& a, const std::string&) { return a.Verify(ValidEvidenceBundle(), 12); },
+                       "unexpected_evidence"},
+        OutOfOrderCase{"evidence_from_the_past", 1,
+                       [](UpdateAdmission& a, const std::string&) { return a.Verify(ValidEvidenceBundle(), 9); },
+                       "clock_rollback"},
+        OutOfOrderCase{"install_consent_before_evidence", 1,
+                       [](UpdateAdmission& a, const std::string& artifact) {
+                         return a.ApproveInstall(artifact, 1, InstallDecision::kApproved, 12);
+                       },
+                       "unexpected_install_consent"},
+        OutOfOrderCase{"install_consent_from_the_past", 2,
+                       [](UpdateAdmission& a, const std::string& artifact) {
+                         return a.ApproveInstall(artifact, 1, InstallDecision::kApproved, 10);
+                       },
+                       "clock_rollback"},
+        OutOfOrderCase{"preparation_before_consent", 2,
+                       [](UpdateAdmission& a, const std::string& artifact) { return a.MayPrepare(artifact, 12); },
+                       "no_exact_preparation_grant"},
+        OutOfOrderCase{"preparation_of_63_bytes", 3,
+                       [](UpdateAdmission& a, const std::string& artifact) {
+                         return a.MayPrepare(artifact.substr(1), 12);
+                       },
+                       "no_exact_preparation_grant"},
+        OutOfOrderCase{"consumption_before_consent", 2,
+                       [](UpdateAdmission& a, const std::string& artifact) { return a.Consume(artifact, 12); },
+                       "no_install_grant"},
+        OutOfOrderCase{"consumption_of_65_bytes", 3,
+                       [](UpdateAdmission& a, const std::string& artifact) { return a.Consume(artifact + "a", 12); },
+                       "invalid_artifact"},
+        OutOfOrderCase{"consumption_after_expiry", 3,
+                       [](UpdateAdmission& a, const std::string& artifact) { return a.Consume(artifact, 310); },
+                       "expired_or_missing_session"},
+        OutOfOrderCase{"live_check_from_the_past", 1,
+                       [](UpdateAdmission& a, const std::string&) { return a.CheckLive(9); },
+                       "clock_rollback"},
+        OutOfOrderCase{"live_check_without_a_session", 0,
+                       [](UpdateAdmission& a, const std::string&) { return a.CheckLive(10); },
+                       "expired_or_missing_session"}),
+    [](const testing::TestParamInfo<OutOfOrderCase>& info) { return info.param.name; });
+
+TEST_F(UpdateAdmissionTest, WithoutAVerifierNothingOpens) {
+  UpdateAdmission lonely(nullptr);
+  EXPECT_FALSE(lonely.Begin(binding, 1, DisclosureDecision::kApproved, 10));
+  EXPECT_EQ(lonely.Reason(), "qualified_provider_unavailable");
+}
+
+TEST_F(UpdateAdmissionTest, CheckLiveLeavesALiveSessionAsItIs) {
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(admission.CheckLive(309));
+  EXPECT_EQ(admission.State(), UpdateAdmissionState::kAwaitingEvidence);
+  EXPECT_EQ(admission.Reason(), "awaiting_evidence");
+}
+
 TEST_F(UpdateAdmissionTest, ProviderAvailableSwallowsExceptions) {
   EXPECT_TRUE(admission.ProviderAvailable());
   verifier.available = []() -> bool { throw std::runtime_error("gone"); };
