@@ -1,8 +1,6 @@
 #include "stt_engine.h"
 
-#include <algorithm>
-#include <system_error>
-
+#include "fragment_chunks.h"
 #include "pulse_microphone.h"
 #include "speech_payloads.h"
 
@@ -127,7 +125,9 @@ bool SttEngine::Listen(bool partialResults, uint64_t ticket) {
   }
   try {
     thread_ = startThread_(this);
-  } catch (const std::system_error&) {
+  } catch (...) {
+    // Whatever kept the thread from starting (no thread resource, no memory for its state),
+    // no run exists: the engine must not stay marked as listening.
     listening_ = false;
     EmitError(kWorkerStartFailed, false);
     return false;
@@ -183,7 +183,6 @@ void SttEngine::Run() {
     }
   }
 
-  static const char kSilence[PulseMicrophone::kChunkBytes] = {};
   while (capturing && !failed && listening_) {
     if (!microphone->ready()) {
       failed = true;
@@ -207,11 +206,7 @@ void SttEngine::Run() {
     }
     if (size == 0) continue;
 
-    for (std::size_t offset = 0; listening_;) {
-      const std::size_t chunk = std::min<std::size_t>(size - offset, PulseMicrophone::kChunkBytes) & ~std::size_t{1};
-      if (chunk == 0) break;
-      // A hole in the stream reads as silence.
-      const char* bytes = data ? static_cast<const char*>(data) + offset : kSilence;
+    ForEachChunk(data, size, listening_, [&](const char* bytes, std::size_t chunk) {
       EmitSoundLevel(SoundLevel(bytes, chunk));
       const bool utteranceEnded =
           vosk_->recognizer_accept_waveform(recognizer, bytes, static_cast<int>(chunk)) != 0;
@@ -227,8 +222,7 @@ void SttEngine::Run() {
           sentText = true;
         }
       }
-      offset += chunk;
-    }
+    });
     if (pa_stream_drop(stream) < 0) failed = true;
   }
 

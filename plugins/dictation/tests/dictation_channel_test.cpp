@@ -5,6 +5,9 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <future>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -84,6 +87,21 @@ TEST_F(DictationChannelTest, AModelThatDoesNotLoadFailsWithAPermanentError) {
   ASSERT_TRUE(harness.pumpUntil([&] { return !harness.events().empty(); }));
   EXPECT_EQ(harness.events()[0].method, "notifyError");
   EXPECT_EQ(harness.events()[0].text(), errorJson("Failed to load Vosk model", true));
+}
+
+const dictavox::VoskApi* ThrowingVoskLoader() { throw std::runtime_error("the recogniser library broke"); }
+
+TEST(DictationFrameTest, AnEngineOperationThatThrowsRepliesFalse) {
+  TempDir dir;
+  const auto model = writeStandInModel(dir.path() / "model", {"hello"});
+  DictationHarness harness(ThrowingVoskLoader);
+  EXPECT_TRUE(isBool(harness.call("initialize", modelArguments(model)), false));
+  // The frame is intact: the next calls are answered as usual.
+  EXPECT_TRUE(isBool(harness.call("listen"), false));
+  EXPECT_TRUE(isNull(harness.call("stop")));
+  EXPECT_TRUE(isBool(harness.call("hasPermission"), true));
+  harness.pumpFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(harness.events().empty());
 }
 
 TEST_F(DictationChannelTest, ListenBeforeAModelIsLoadedIsRefusedSilently) {
@@ -202,35 +220,92 @@ TEST(SttEngineTest, AListenOvertakenByAStopIsRefused) {
   EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
 }
 
-TEST(SttEngineTest, AWorkerThatCannotStartIsReportedAsATemporaryError) {
-  TempDir dir;
-  const auto model = writeStandInModel(dir.path() / "model", {"hello"});
-  diro::engine::BinaryMessenger messenger;
-  auto native = std::make_shared<diro::engine::MethodChannel>(
-      diro::engine::MessengerEndpoint(messenger, diro::engine::MessengerSide::native), "dictavox");
-  diro::engine::MethodChannel application(
-      diro::engine::MessengerEndpoint(messenger, diro::engine::MessengerSide::application), "dictavox");
-  std::vector<Event> events;
-  application.setMethodCallHandler(
-      [&](const diro::engine::MethodCall& call, std::unique_ptr<diro::engine::MethodResult> result) {
-        events.push_back(Event{call.method, call.arguments});
-        result->success();
-      });
-  {
-    dictavox::SttEngine engine(native, dictavox::LoadVoskApi, [](dictavox::SttEngine*) -> std::thread {
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    });
-    ASSERT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
-    EXPECT_FALSE(engine.Listen(true, dictavox::SttEngine::kNoTicket));
-    // Events still queued when the engine goes are dropped, so collect them first.
-    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
-    while (events.empty() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-    // No run is left behind: the engine takes a model at once.
-    EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+// An engine on a channel of its own, with the events that reach the application side.
+class SttEngineEventsTest : public ::testing::Test {
+ protected:
+  SttEngineEventsTest() {
+    setenv("PULSE_SERVER", ("unix:" + (dir.path() / "no-server").string()).c_str(), 1);
+    application.setMethodCallHandler(
+        [this](const diro::engine::MethodCall& call, std::unique_ptr<diro::engine::MethodResult> result) {
+          events.push_back(Event{call.method, call.arguments});
+          result->success();
+        });
   }
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].method, "notifyError");
-  EXPECT_EQ(events[0].text(), errorJson("Unable to start microphone worker", false));
+
+  // Runs the main loop until `count` events arrived (at most a second), then a little longer
+  // so that an unexpected extra event shows. Events still queued when an engine goes are
+  // dropped, so tests collect them while it lives.
+  void collect(std::size_t count) {
+    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+    while (events.size() < count && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+    const gint64 settle = g_get_monotonic_time() + 50 * 1000;
+    while (g_get_monotonic_time() < settle) g_main_context_iteration(nullptr, FALSE);
+  }
+
+  TempDir dir;
+  std::filesystem::path model = writeStandInModel(dir.path() / "model", {"hello"});
+  diro::engine::BinaryMessenger messenger;
+  std::shared_ptr<diro::engine::MethodChannel> native = std::make_shared<diro::engine::MethodChannel>(
+      diro::engine::MessengerEndpoint(messenger, diro::engine::MessengerSide::native), "dictavox");
+  diro::engine::MethodChannel application{
+      diro::engine::MessengerEndpoint(messenger, diro::engine::MessengerSide::application), "dictavox"};
+  std::vector<Event> events;
+};
+
+std::thread FailWithoutThreadResources(dictavox::SttEngine*) {
+  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+std::thread FailWithoutMemory(dictavox::SttEngine*) { throw std::bad_alloc(); }
+
+TEST_F(SttEngineEventsTest, AWorkerThatCannotStartIsReportedAsATemporaryError) {
+  for (const dictavox::SttEngine::ThreadStarter starter : {FailWithoutThreadResources, FailWithoutMemory}) {
+    events.clear();
+    {
+      dictavox::SttEngine engine(native, dictavox::LoadVoskApi, starter);
+      ASSERT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+      EXPECT_FALSE(engine.Listen(true, dictavox::SttEngine::kNoTicket));
+      collect(1);
+      // No run is left behind: the engine takes a model and a new listening request at once.
+      EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+      EXPECT_FALSE(engine.Listen(true, dictavox::SttEngine::kNoTicket));
+      collect(2);
+    }
+    ASSERT_EQ(events.size(), 2u);
+    for (const Event& event : events) {
+      EXPECT_EQ(event.method, "notifyError");
+      EXPECT_EQ(event.text(), errorJson("Unable to start microphone worker", false));
+    }
+  }
+}
+
+// The recognition thread waits for this before it runs, so a test can stop the run first.
+std::promise<void> threadRelease;
+
+std::thread StartWhenReleased(dictavox::SttEngine* engine) {
+  return std::thread([engine, released = threadRelease.get_future()] {
+    released.wait();
+    dictavox::SttEngine::StartRecognitionThread(engine).join();
+  });
+}
+
+TEST_F(SttEngineEventsTest, AStopBeforeTheServerConnectionEndsTheRunWithoutCapture) {
+  threadRelease = std::promise<void>();
+  dictavox::SttEngine engine(native, dictavox::LoadVoskApi, StartWhenReleased);
+  ASSERT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+  ASSERT_TRUE(engine.Listen(true, dictavox::SttEngine::kNoTicket));
+  const int finals = standInFinalResults();
+  engine.RequestStop(false);
+  threadRelease.set_value();
+  engine.FinishStop(true, engine.CurrentTicket());
+  collect(2);
+  // No error (the missing sound server was never contacted), no "listening", but the
+  // recogniser was still asked for its final result.
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].method, "notifyStatus");
+  EXPECT_EQ(events[0].text(), "notListening");
+  EXPECT_EQ(events[1].method, "notifyStatus");
+  EXPECT_EQ(events[1].text(), "doneNoResult");
+  EXPECT_EQ(standInFinalResults(), finals + 1);
 }
 
 }  // namespace

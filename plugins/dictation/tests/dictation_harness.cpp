@@ -22,7 +22,7 @@ std::string Event::text() const {
   return s ? *s : std::string();
 }
 
-DictationHarness::DictationHarness()
+DictationHarness::DictationHarness(dictavox::VoskLoader loadVosk)
     : messenger_(std::make_unique<BinaryMessenger>()),
       application_(std::make_unique<MethodChannel>(MessengerEndpoint(*messenger_, MessengerSide::application),
                                                    "dictavox")) {
@@ -30,7 +30,7 @@ DictationHarness::DictationHarness()
     events_.push_back(Event{call.method, call.arguments});
     result->success();
   });
-  dictavox::RegisterDictavox(MessengerEndpoint(*messenger_, MessengerSide::native), dictavox::LoadVoskApi);
+  dictavox::RegisterDictavox(MessengerEndpoint(*messenger_, MessengerSide::native), loadVosk);
 }
 
 DictationHarness::~DictationHarness() { dispose(); }

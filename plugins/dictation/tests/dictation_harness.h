@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diro_engine/method_channel.h"
+#include "vosk_api.h"
 
 namespace dictavox_test {
 
@@ -25,7 +26,8 @@ struct Event {
 // plug-in registered on the native side. Events are collected in arrival order.
 class DictationHarness {
  public:
-  DictationHarness();
+  // `loadVosk` stands for the run-time lookup of the recogniser library.
+  explicit DictationHarness(dictavox::VoskLoader loadVosk = dictavox::LoadVoskApi);
   ~DictationHarness();
 
   // Sends a call and pumps the main loop until its reply (at most `limit`).
