@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -390,6 +391,82 @@ TEST_F(BrokerTest, RepeatingARevocationFailsAndBlocksTheBroker) {
   EXPECT_FALSE(Broker().Revoke(1, 10));
   EXPECT_FALSE(Broker().BeginPeer(ValidPeerBinding(), 1, PeerConsent::kConsented, 11));
 }
+
+TEST_F(BrokerTest, RecoveryAndRevocationStillRunWhileTheBrokerIsBlocked) {
+  executor.script_install = [](ScriptedInstall& install) {
+    install.apply = [] { return false; };
+    install.rollback = [] { return false; };
+  };
+  const auto transcript = Broker().BeginUpdate(ValidUpdateBinding("update-1", artifact_), 1,
+                                               DisclosureDecision::kApproved, 10);
+  ASSERT_TRUE(transcript);
+  ASSERT_TRUE(Broker().VerifyUpdate(ValidEvidenceBundle(), 10));
+  ASSERT_FALSE(Broker().Install(artifact_, 1, InstallDecision::kApproved, 10));
+
+  // The unsettled install does not keep the revocation out...
+  EXPECT_TRUE(Broker().Revoke(kGeneration, 11));
+  // ...and recovery needs neither the verifiers nor an unrevoked broker.
+  peer_verifier.available = [] { return false; };
+  update_verifier.available = [] { return false; };
+  EXPECT_TRUE(Broker().Recover(UpdateRecordOf(*transcript), 12));
+  EXPECT_EQ(Records(), (std::vector<int>{1, 2, 3, 7, 6}));
+  peer_verifier.Restore();
+  EXPECT_FALSE(Broker().BeginPeer(ValidPeerBinding(), 2, PeerConsent::kConsented, 13));
+}
+
+// Revoke asks the update verifier when one is configured, else the peer verifier, and the
+// executor; a revocation that cannot be recorded blocks the broker.
+struct RevokeCase {
+  const char* name;
+  std::function<void(ProtectedBrokerConfig&, ScriptedPeerVerifier&, ScriptedUpdateVerifier&,
+                     ScriptedExecutor&)>
+      change;
+  bool recorded;
+};
+
+class BrokerRevokeReadiness : public BrokerTest, public testing::WithParamInterface<RevokeCase> {};
+
+TEST_P(BrokerRevokeReadiness, DecidesWhetherTheRevocationIsRecorded) {
+  ProtectedBrokerConfig config = Config();
+  GetParam().change(config, peer_verifier, update_verifier, executor);
+  ProtectedServiceBroker broker(config);
+  EXPECT_EQ(broker.Revoke(1, 10), GetParam().recorded);
+  EXPECT_EQ(Records(), GetParam().recorded ? std::vector<int>{7} : std::vector<int>{});
+  // A generation below the broker's own blocks it only when it could not be recorded.
+  peer_verifier.Restore();
+  update_verifier.Restore();
+  executor.available = true;
+  EXPECT_EQ(broker.BeginPeer(ValidPeerBinding(), 1, PeerConsent::kConsented, 11).has_value(),
+            GetParam().recorded && config.peer_verifier != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readiness, BrokerRevokeReadiness,
+    testing::Values(
+        RevokeCase{"all_ready", [](auto&, auto&, auto&, auto&) {}, true},
+        RevokeCase{"update_verifier_unavailable",
+                   [](auto&, auto&, ScriptedUpdateVerifier& u, auto&) { u.available = [] { return false; }; },
+                   false},
+        RevokeCase{"peer_verifier_unavailable_but_update_verifier_set",
+                   [](auto&, ScriptedPeerVerifier& p, auto&, auto&) { p.available = [] { return false; }; },
+                   true},
+        RevokeCase{"no_update_verifier_and_peer_verifier_unavailable",
+                   [](ProtectedBrokerConfig& c, ScriptedPeerVerifier& p, auto&, auto&) {
+                     c.update_verifier = nullptr;
+                     p.available = [] { return false; };
+                   },
+                   false},
+        RevokeCase{"no_update_verifier",
+                   [](ProtectedBrokerConfig& c, auto&, auto&, auto&) { c.update_verifier = nullptr; }, true},
+        RevokeCase{"no_verifier_at_all",
+                   [](ProtectedBrokerConfig& c, auto&, auto&, auto&) {
+                     c.update_verifier = nullptr;
+                     c.peer_verifier = nullptr;
+                   },
+                   false},
+        RevokeCase{"executor_unavailable",
+                   [](auto&, auto&, auto&, ScriptedExecutor& e) { e.available = false; }, false}),
+    [](const testing::TestParamInfo<RevokeCase>& info) { return info.param.name; });
 
 TEST_F(BrokerTest, AVerifierThatCancelsDuringBeginLeavesNoReservation) {
   peer_verifier.begin = [this](const PeerBinding& b, std::uint64_t s, std::uint64_t n) {
