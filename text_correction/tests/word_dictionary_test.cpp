@@ -183,14 +183,24 @@ TEST(HunspellDictionary, MissingPiecesGiveNoDictionary) {
       std::filesystem::temp_directory_path() / ("wendril-dict-" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory / "data/diro_assets/assets/wendril");
   const std::string base = EnglishDictionaryBasePath(directory.string());
-  std::filesystem::copy_file(EnglishDictionaryBasePath(testing::BundleDirectory()) + ".aff", base + ".aff");
+  const std::string bundled = EnglishDictionaryBasePath(testing::BundleDirectory());
 
+  std::filesystem::copy_file(bundled + ".dic", base + ".dic");
+  EXPECT_EQ(OpenHunspellDictionary(base), nullptr);  // no .aff
+  std::filesystem::remove(base + ".dic");
+  std::filesystem::copy_file(bundled + ".aff", base + ".aff");
   EXPECT_EQ(OpenHunspellDictionary(base), nullptr);  // no .dic
   EXPECT_EQ(LoadEnglishDictionary(directory.string()), nullptr);
-  std::filesystem::copy_file(EnglishDictionaryBasePath(testing::BundleDirectory()) + ".dic", base + ".dic");
+  std::filesystem::copy_file(bundled + ".dic", base + ".dic");
   EXPECT_EQ(OpenHunspellDictionary(base, "libwendril-no-such-library.so.0"), nullptr);
+  EXPECT_EQ(OpenHunspellDictionary(base, "libc.so.6"), nullptr);  // no Hunspell functions
   EXPECT_NE(OpenHunspellDictionary(base), nullptr);
   std::filesystem::remove_all(directory);
+}
+
+TEST(HunspellDictionary, WithoutAHandleKnowsNothing) {
+  const HunspellDictionary empty(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(empty.Contains("hello"));
 }
 
 TEST(BundledEnglishDictionary, WithoutItsWordListStaysAbsent) {
