@@ -120,6 +120,38 @@ void writeTextFile(const std::string& path, const std::string& content, int mode
   if (!whole) throw std::runtime_error("short write to " + path);
 }
 
+// GLib keeps the data of the handler it replaces to itself; the standard handler needs none.
+MessageLog::MessageLog() { previous_ = g_log_set_default_handler(&MessageLog::record, this); }
+
+MessageLog::~MessageLog() { g_log_set_default_handler(previous_, previousData_); }
+
+void MessageLog::record(const gchar* domain, GLogLevelFlags level, const gchar* text, gpointer data) {
+  auto* self = static_cast<MessageLog*>(data);
+  if ((level & G_LOG_LEVEL_MASK) == G_LOG_LEVEL_MESSAGE) {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->messages_.emplace_back(text ? text : "");
+    return;
+  }
+  (self->previous_ ? self->previous_ : g_log_default_handler)(domain, level, text, self->previousData_);
+}
+
+std::vector<std::string> MessageLog::messages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return messages_;
+}
+
+int MessageLog::count(const std::string& text) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int found = 0;
+  for (const std::string& message : messages_) found += message == text ? 1 : 0;
+  return found;
+}
+
+void MessageLog::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  messages_.clear();
+}
+
 }  // namespace diro::runner::testing
 
 namespace diro::runner::testing {

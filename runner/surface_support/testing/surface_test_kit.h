@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,28 @@ class TemporaryDirectory {
 };
 
 void writeTextFile(const std::string& path, const std::string& content, int mode = 0644);
+
+// Records the messages (log level "message") logged while it lives; every other level goes
+// on to the handler that was in place before.
+class MessageLog {
+ public:
+  MessageLog();
+  ~MessageLog();
+  MessageLog(const MessageLog&) = delete;
+  MessageLog& operator=(const MessageLog&) = delete;
+
+  std::vector<std::string> messages() const;
+  // How many recorded messages equal `text`.
+  int count(const std::string& text) const;
+  void clear();
+
+ private:
+  static void record(const gchar* domain, GLogLevelFlags level, const gchar* text, gpointer self);
+  GLogFunc previous_ = nullptr;
+  gpointer previousData_ = nullptr;
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
 
 }  // namespace diro::runner::testing
 

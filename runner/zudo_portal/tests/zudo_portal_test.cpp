@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "fake_cgroup_tree.h"
+#include "player_page.h"
 #include "portal_settings.h"
 #include "surface_test_kit.h"
 
@@ -22,6 +23,7 @@ using engine::MethodCall;
 using engine::MethodResponse;
 using runner::testing::ApplicationChannel;
 using runner::testing::argumentsOf;
+using runner::testing::MessageLog;
 using runner::testing::pumpFor;
 using runner::testing::pumpUntil;
 using runner::testing::SurfaceWindow;
@@ -149,6 +151,7 @@ class PortalTest : public ::testing::Test {
 };
 
 TEST_F(PortalTest, PlayerReportsReachTheirChannels) {
+  MessageLog log;
   registerPlayer(settings());
   ASSERT_TRUE(openReadyVideo());
   ASSERT_TRUE(pumpUntil([&] { return contains(statesOf(youtube_), "time:12:345"); }));
@@ -161,6 +164,14 @@ TEST_F(PortalTest, PlayerReportsReachTheirChannels) {
     EXPECT_FALSE(contains(states, "error:1500"));
   }
   for (const std::string& state : statesOf(zudo_)) EXPECT_NE(state.rfind("time:", 0), 0u) << state;
+
+  // What goes to both channels is logged; time reports are not.
+  EXPECT_EQ(log.count("DIRO_ZUDO_PLAYER ready"), 1);
+  EXPECT_EQ(log.count("DIRO_ZUDO_PLAYER error:150"), 1);
+  for (const std::string& message : log.messages()) {
+    EXPECT_EQ(message.find("time:"), std::string::npos) << message;
+    EXPECT_EQ(message.find("error:1500"), std::string::npos) << message;
+  }
 }
 
 TEST_F(PortalTest, ControlsReachThePlayerPage) {
@@ -242,7 +253,11 @@ TEST_F(PortalTest, RequestsAreCheckedBeforeThePlayerChanges) {
   }));
   ASSERT_TRUE(youtube_.call("close").ok());
   EXPECT_EQ(player(), nullptr);
+  expectError(youtube_.call("play"), "player", "Open a video first");
   EXPECT_TRUE(youtube_.call("stop").ok());
+  EXPECT_TRUE(zudo_.call("interrupt").ok());
+  // Without a player a valid resize only moves the stored rectangle.
+  EXPECT_TRUE(zudo_.call("resize", argumentsOf({{"x", 0}, {"y", 0}, {"width", 200}, {"height", 200}})).ok());
 }
 
 TEST_F(PortalTest, TheRadioPageGetsNoMessageHandler) {
@@ -349,6 +364,49 @@ TEST_F(PortalTest, ThePowerKeyReachesTheApplication) {
   EXPECT_EQ(keys_.received()[1].method, "powerLongPress");
   window_.destroy();  // joins the reader while it waits for input
   ::close(writer);
+}
+
+TEST(PlayerPageTest, SortsThePagesReportsByWhereTheyGo) {
+  struct Case {
+    const char* text;
+    PlayerReport report;
+  };
+  const PlayerReport both = PlayerReport::bothChannels, video = PlayerReport::videoChannelOnly,
+                     none = PlayerReport::ignored;
+  for (const Case& c : {Case{"ready", both}, Case{"buffering", both}, Case{"playing", both}, Case{"paused", both},
+                        Case{"ended", both}, Case{"error:0", both}, Case{"error:150", both},
+                        Case{"error:1500", none}, Case{"error:", none}, Case{"error:15a", none},
+                        Case{"time:12:345", video}, Case{"time:12345678:87654321", video},
+                        Case{"time:123456789:345", none}, Case{"time:12:", none}, Case{"time:-1:5", none},
+                        Case{"Ready", none}, Case{"ready ", none}, Case{"", none}}) {
+    EXPECT_EQ(classifyPlayerReport(c.text), c.report) << c.text;
+  }
+}
+
+TEST(PlayerPageTest, AcceptsOnlyElevenCharacterVideoIds) {
+  for (const char* id : {"abcDEF_12-z", "___________", "-----------", "0123456789A"}) EXPECT_TRUE(validVideoId(id)) << id;
+  for (const char* id : {"abcDEF_12-", "abcDEF?12-z", "abcDEF_12-zz", "abcDEF 12-z", "", "abcDEF_12-\n"}) {
+    EXPECT_FALSE(validVideoId(id)) << id;
+  }
+}
+
+TEST(PlayerPageTest, ControlCallsWriteTheSecondsWithSeventeenDigits) {
+  EXPECT_EQ(controlScript("seek", 42.5), "diroControl('seek',42.5)");
+  EXPECT_EQ(controlScript("play", 0), "diroControl('play',0)");
+  EXPECT_EQ(controlScript("seek", 99999999.5), "diroControl('seek',99999999.5)");
+  EXPECT_EQ(controlScript("seek", 0.1), "diroControl('seek',0.10000000000000001)");
+}
+
+TEST(PortalSettingsTest, TheThermalHoldLiesUnderTheHomeWhateverTheStateDirectory) {
+  ::setenv("XDG_STATE_HOME", "/nonexistent/state", 1);
+  const PortalSettings settings = PortalSettings::standard();
+  ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(settings.thermalHoldPath, std::string(g_get_home_dir()) + "/.local/state/diro/thermal-hold");
+  EXPECT_EQ(settings.thermalIntervalMs, 2000u);
+  EXPECT_EQ(settings.sysRoot, "/sys");
+  EXPECT_EQ(settings.devRoot, "/dev");
+  EXPECT_EQ(settings.leasePaths.runtimeDirectory, "/run/user/" + std::to_string(::getuid()));
+  EXPECT_EQ(settings.leasePaths.cgroupRoot, "/sys/fs/cgroup");
 }
 
 }  // namespace
