@@ -473,7 +473,9 @@ bool parse_glb_bytes(const uint8_t* data, std::size_t size, CpuModel& model, std
 
 bool parse_glb(const std::string& path, CpuModel& model, std::string& failure) {
   try {
-    if (path.empty() || path.front() != '/' || !ends_with(path, ".glb")) {
+    // A path with a NUL byte would open a shorter name than the one checked here.
+    if (path.empty() || path.front() != '/' || !ends_with(path, ".glb") ||
+        path.find('\0') != std::string::npos) {
       failure = "path";
       return false;
     }

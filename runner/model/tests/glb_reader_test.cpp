@@ -129,6 +129,26 @@ const RefusalCase kRefusals[] = {
      },
      "unsupported-layout"},
     {"no_meshes", [] { return cube_text("\"meshes\"", "\"mesh_list\""); }, "mesh"},
+    {"two_hundred_fifty_seven_vertex_groups",
+     [] {
+       return cube_with([](GlbDocument& d) {
+         Json primitive = d.json["meshes"][0]["primitives"][0];
+         for (int i = 0; i < 256; ++i) {
+           // Each primitive names its own position accessor (all on the same data).
+           primitive["attributes"]["POSITION"] = d.addAccessor(0, 5126, 24, "VEC3");
+           d.json["meshes"][0]["primitives"].push_back(primitive);
+         }
+       });
+     },
+     "vertex-budget"},
+    {"two_hundred_fifty_seven_draw_ranges",
+     [] {
+       return cube_with([](GlbDocument& d) {
+         const Json primitive = d.json["meshes"][0]["primitives"][0];
+         for (int i = 0; i < 256; ++i) d.json["meshes"][0]["primitives"].push_back(primitive);
+       });
+     },
+     "indices"},
     {"space_after_the_position_colon", [] { return cube_text("\"POSITION\":0", "\"POSITION\": 0"); }, "primitive"},
     {"primitive_without_material",
      [] { return cube_with([](GlbDocument& d) { d.json["meshes"][0]["primitives"][0].erase("material"); }); },
@@ -323,6 +343,56 @@ TEST(GlbReader, MaterialColourAndImageReachTheDrawRange) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(model.drawRanges[0].color[i], expected[i]);
 }
 
+TEST(GlbReader, LimitsAreInclusive) {
+  // 256 primitives, each with its own vertex group and draw range.
+  CpuModel model = accepted(cube_with([](GlbDocument& d) {
+    Json primitive = d.json["meshes"][0]["primitives"][0];
+    for (int i = 0; i < 255; ++i) {
+      primitive["attributes"]["POSITION"] = d.addAccessor(0, 5126, 24, "VEC3");
+      d.json["meshes"][0]["primitives"].push_back(primitive);
+    }
+  }));
+  EXPECT_EQ(model.drawRanges.size(), 256u);
+  EXPECT_EQ(model.vertices.size(), 256u * 24u);
+  // 32 images and a 4096-wide one.
+  model = accepted(cube_with([](GlbDocument& d) {
+    for (int i = 0; i < 30; ++i) d.addImage(png_header(1, 1));
+    d.addImage(png_header(4096, 1));
+  }));
+  EXPECT_EQ(model.images.size(), 32u);
+}
+
+TEST(GlbReader, NodeTransformsCountOnlyBeforeTheNodesArrayCloses) {
+  // "scale" of a normal texture, after a nodes array without transforms, is no node transform.
+  CpuModel model = accepted(cube_with([](GlbDocument& d) {
+    Json materials = d.json["materials"];
+    d.json.erase("materials");
+    d.json["nodes"] = Json::array({{{"mesh", 0}}});
+    materials[0]["normalTexture"] = {{"index", 0}, {"scale", 1}};
+    d.json["materials"] = materials;  // written after the nodes
+  }));
+  EXPECT_EQ(model.drawRanges.size(), 1u);
+}
+
+TEST(GlbReader, EmptyBinaryChunkLeavesRoomForTheNextOne) {
+  GlbDocument cube = textured_cube();
+  Bytes good = glb_file(cube);
+  // The JSON chunk, then an empty binary chunk, then the real one.
+  const std::size_t jsonEnd = 12 + 8 + (good[12] | good[13] << 8 | good[14] << 16);
+  Bytes bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(jsonEnd));
+  for (uint32_t word : {0u, 0x004E4942u}) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+  }
+  bytes.insert(bytes.end(), good.begin() + static_cast<std::ptrdiff_t>(jsonEnd), good.end());
+  // A trailing chunk of another type whose length is not a multiple of four is skipped.
+  for (uint32_t word : {3u, 0x12345678u}) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+  }
+  bytes.insert(bytes.end(), {1, 2, 3});
+  put_le32(bytes, 8, static_cast<uint32_t>(bytes.size()));
+  EXPECT_EQ(accepted(bytes).vertices.size(), 24u);
+}
+
 TEST(GlbReader, FirstNonEmptyJsonChunkIsRead) {
   GlbDocument cube = textured_cube();
   Bytes good = glb_file(cube);
@@ -366,6 +436,9 @@ TEST_F(GlbFile, PathOpenAndSizeRefusals) {
   EXPECT_EQ(read(""), "path");
   EXPECT_EQ(read("cube.glb"), "path");
   EXPECT_EQ(read((dir_ / "cube.GLB").string()), "path");
+  // The name checked must be the name opened: nothing after a NUL byte may supply ".glb".
+  std::string truncated = (dir_ / "cube.glb").string() + std::string(1, '\0') + ".glb";
+  EXPECT_EQ(read(truncated), "path");
   EXPECT_EQ(read((dir_ / "missing.glb").string()), "open");
   EXPECT_EQ(read((dir_ / "short.glb").string()), "size");
   const std::string folder = read((dir_ / "folder.glb").string());
