@@ -5,7 +5,7 @@
 #include <string>
 
 #include "correction_entry.h"
-#include "diro_wendril/correction.h"
+#include "plain_records.h"
 
 static_assert(sizeof(diro_wendril_result) == 24);
 static_assert(offsetof(diro_wendril_result, written) == 8);
@@ -24,10 +24,11 @@ diro_wendril_result WithStatus(uint32_t status, uint64_t written = 0, uint64_t t
   return result;
 }
 
-diro_wendril_result CorrectInto(const char* text, size_t length, uint32_t flags,
-                                diro_wendril_edit* edits, size_t capacity) {
+diro_wendril_result CopyInto(const char* text, size_t length, uint32_t flags,
+                             diro_wendril_edit* edits, size_t capacity,
+                             diro::wendril::CorrectionFunction correct) {
   const std::string input = text == nullptr ? std::string() : std::string(text, length);
-  const diro::wendril::Result corrected = diro::wendril::CorrectWithBundledDictionary(input, flags);
+  const diro::wendril::Result corrected = correct(input, flags);
   if (!corrected.ok) return WithStatus(DIRO_WENDRIL_STATUS_NOT_PROCESSED);
 
   const uint64_t total = corrected.edits.size();
@@ -51,18 +52,29 @@ diro_wendril_result CorrectInto(const char* text, size_t length, uint32_t flags,
 
 }  // namespace
 
-extern "C" diro_wendril_result diro_wendril_correct(const char* text, size_t length, uint32_t flags,
-                                                    diro_wendril_edit* edits, size_t capacity) {
+namespace diro::wendril {
+
+diro_wendril_result CorrectIntoRecords(const char* text, size_t length, uint32_t flags,
+                                       diro_wendril_edit* edits, size_t capacity,
+                                       CorrectionFunction correct) {
   if ((text == nullptr && length > 0) ||
       length > static_cast<size_t>(std::numeric_limits<int64_t>::max()) ||
       (edits == nullptr && capacity > 0)) {
     return WithStatus(DIRO_WENDRIL_STATUS_BAD_ARGUMENTS);
   }
   try {
-    return CorrectInto(text, length, flags, edits, capacity);
+    return CopyInto(text, length, flags, edits, capacity, correct);
   } catch (...) {
     return WithStatus(DIRO_WENDRIL_STATUS_FAILURE);
   }
+}
+
+}  // namespace diro::wendril
+
+extern "C" diro_wendril_result diro_wendril_correct(const char* text, size_t length, uint32_t flags,
+                                                    diro_wendril_edit* edits, size_t capacity) {
+  return diro::wendril::CorrectIntoRecords(text, length, flags, edits, capacity,
+                                           &diro::wendril::CorrectWithBundledDictionary);
 }
 
 extern "C" int diro_wendril_version(void) { return 1; }
