@@ -1,5 +1,6 @@
 #include "ostrel/core/balance_policy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -276,16 +277,18 @@ PolicyResult BalancePolicy::Observe(const ActivitySnapshot& s, const std::vector
       sums[row.cpu] += static_cast<long double>(sample.interval_ns) * static_cast<long double>(row.useful_percent);
     }
   }
+  // The averages stay in long double for the source test below; the spread is taken between
+  // the largest and smallest average rounded to double.
   std::map<std::uint32_t, long double> average;
-  long double lowest = 100;
-  long double highest = 0;
+  double lowest = 100;
+  double highest = 0;
   for (const auto& [cpu, sum] : sums) {
     const long double value = sum / total;
     average[cpu] = value;
-    if (value < lowest) lowest = value;
-    if (value > highest) highest = value;
+    lowest = std::min(lowest, static_cast<double>(value));
+    highest = std::max(highest, static_cast<double>(value));
   }
-  const double spread = static_cast<double>(highest - lowest);
+  const double spread = highest - lowest;
 
   if (spread <= config_.balanced_band) {
     armed_ = false;

@@ -127,6 +127,30 @@ std::map<std::uint32_t, std::vector<ManagedJob>> TwoJobsOn(std::uint32_t worker,
   return {{worker, {PolicyJob("j1", cpus), PolicyJob("j2", cpus)}}};
 }
 
+// The averages are long double; the spread is the difference of the largest and smallest
+// average each rounded to double. Each case is a window of four samples in which CPU 0 is
+// exactly 5 points busier than CPU 1; the rounding of the averages decides which side of the
+// band the spread falls on.
+TEST(KernelBalancePolicy, SpreadIsTakenBetweenDoubleAverages) {
+  struct SpreadCase {
+    const char* name;
+    std::vector<double> lower;
+    const char* reason;
+  };
+  const std::vector<SpreadCase> cases = {
+      // long double spread exactly 5, double spread 5.0000000000000036
+      {"double spread just above the band", {33.84, 24.09, 46.28, 16.65}, "hysteresis"},
+      // long double spread 5.0000000000000018, double spread exactly 5
+      {"double spread exactly the band", {63.62, 17.10, 48.23, 85.04}, "balanced"},
+  };
+  for (const SpreadCase& c : cases) {
+    Driver driver({0, 1});
+    PolicyResult r;
+    for (const double lower : c.lower) r = driver.Feed({lower + 5.0, lower});
+    EXPECT_EQ(r.reason, c.reason) << c.name;
+  }
+}
+
 TEST(KernelBalancePolicy, PlansAcknowledgesAndWaitsForTheReadback) {
   Driver driver({0, 1});
   const auto queues = driver.Queues(TwoJobsOn(0, {0, 1}));
