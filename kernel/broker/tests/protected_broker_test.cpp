@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "broker_test_support.h"
+#include "journal_format.h"
 #include "ostrel/core/protected_broker.h"
 
 namespace {
@@ -112,6 +113,43 @@ TEST_F(BrokerTest, AnUpdateIsJournalledThroughCompletion) {
   ASSERT_TRUE(RunUpdate("update-1", 1, 10));
   EXPECT_EQ(Records(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_TRUE(RunPeer("peer-1", 1, 11));
+}
+
+// The bindings of the journal's reservations, in order.
+std::vector<JournalBinding> Reservations(const std::string& journal_path) {
+  namespace fmt = ostrel::core::journal_format;
+  std::vector<JournalBinding> bindings;
+  fmt::ReadImage(ReadFileBytes(journal_path), kIdentity, [&bindings](std::string_view payload) {
+    if (static_cast<std::uint8_t>(payload[0]) != fmt::kReserve) return true;
+    std::size_t pos = fmt::kPayloadHeaderSize;
+    const auto binding = fmt::Decode(payload, pos);
+    if (binding) bindings.push_back(*binding);
+    return true;
+  });
+  return bindings;
+}
+
+TEST_F(BrokerTest, ReservationsCarryTheTranscriptInTheirFixedPlaces) {
+  PeerBinding peer = ValidPeerBinding("peer-1");
+  peer.operation = PeerOperation::kOperation1;
+  const auto peer_transcript = Broker().BeginPeer(peer, 1, PeerConsent::kConsented, 10);
+  ASSERT_TRUE(peer_transcript);
+  Broker().Cancel();
+  const auto update_transcript = Broker().BeginUpdate(ValidUpdateBinding("update-1", artifact_),
+                                                      2, DisclosureDecision::kApproved, 11);
+  ASSERT_TRUE(update_transcript);
+
+  JournalBinding peer_record;
+  peer_record.kind = 2;  // operation 1
+  const PeerTranscript& t = *peer_transcript;
+  peer_record.texts = {"broker.main",         t.binding.identifier_1, t.binding.identifier_2,
+                       t.binding.identifier_3, t.binding.identifier_4, t.binding.identifier_5,
+                       t.binding.request_id,  t.challenge,            t.binding.digest_1,
+                       "",                    t.binding.digest_2,     t.digest_6};
+  peer_record.sequence = 1;
+  peer_record.generation = kGeneration;
+  EXPECT_EQ(Reservations(directory_ + "/journal"),
+            (std::vector<JournalBinding>{peer_record, UpdateRecordOf(*update_transcript)}));
 }
 
 TEST_F(BrokerTest, AnEmptyConfigurationRefusesEverythingAndNeverOpensAJournal) {
