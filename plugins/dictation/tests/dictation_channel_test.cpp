@@ -220,6 +220,30 @@ TEST(SttEngineTest, AListenOvertakenByAStopIsRefused) {
   EXPECT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
 }
 
+TEST(SttEngineTest, AnInitializeIsRefusedWhileAStopIsPendingAndWhenOvertaken) {
+  TempDir dir;
+  const auto model = writeStandInModel(dir.path() / "model", {"hello"}).string();
+  dictavox::SttEngine engine(nullptr, dictavox::LoadVoskApi);
+  constexpr uint64_t kNoTicket = dictavox::SttEngine::kNoTicket;
+
+  engine.RequestStop(true);
+  EXPECT_EQ(engine.TakeInitializeTicket(), kNoTicket);  // answered false without the engine
+  engine.FinishStop(false, engine.CurrentTicket());
+  // Once the stop has been answered, an initialise is accepted again.
+  const uint64_t first = engine.TakeInitializeTicket();
+  ASSERT_NE(first, kNoTicket);
+  const uint64_t second = engine.TakeInitializeTicket();
+  EXPECT_FALSE(engine.Initialize(model, false, first));  // a later initialise overtook it
+  EXPECT_TRUE(engine.Initialize(model, false, second));
+
+  // A stop that arrives while an initialise waits for the engine overtakes it as well.
+  const uint64_t third = engine.TakeInitializeTicket();
+  engine.RequestStop(false);
+  EXPECT_FALSE(engine.Initialize(model, false, third));
+  engine.FinishStop(true, engine.CurrentTicket());
+  EXPECT_TRUE(engine.Initialize(model, false, engine.TakeInitializeTicket()));
+}
+
 // An engine on a channel of its own, with the events that reach the application side.
 class SttEngineEventsTest : public ::testing::Test {
  protected:

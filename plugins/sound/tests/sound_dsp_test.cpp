@@ -151,6 +151,17 @@ TEST(SoundDspTest, UnusableSampleRatesAreTreatedAs48kHz) {
   }
 }
 
+TEST(SoundDspTest, RatesAtTheLimitsAreUsedAsTheyAre) {
+  SoundDsp reference;
+  reference.configure(48000, 639, 2);
+  for (double rate : {8000.0, 192000.0}) {
+    SoundDsp dsp;
+    dsp.configure(rate, 639, 2);
+    EXPECT_NE(dsp.section(0).b0, reference.section(0).b0) << rate;
+    EXPECT_NEAR(sectionGainDb(dsp.section(0), 639, rate), 2.0, 1e-9) << rate;
+  }
+}
+
 TEST(SoundDspTest, NonFiniteInputGivesSilenceAndDoesNotPoisonTheState) {
   SoundDsp dsp;
   dsp.configure(kRate, 852, 3);
