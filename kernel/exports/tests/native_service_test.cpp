@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,21 @@
 #include "diro/service/root_storage.h"
 #include "ostrel/core/native_service.h"
 #include "ostrel/core/process_snapshot.h"
+
+// The test program's non-throwing allocation, which fails for snapshot records while
+// `fail_record_allocation` is set and otherwise allocates as usual.
+namespace {
+std::atomic<bool> fail_record_allocation{false};
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size == sizeof(OstrelNativeSnapshotV1) && fail_record_allocation.load()) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace ostrel::core {
 namespace {
@@ -119,6 +135,39 @@ TEST_F(ServiceFixture, ProcessServiceIsBuiltAgainAfterAThrowingBuild) {
   EXPECT_EQ(second->status, kOstrelSnapshotValid);
   delete second;
   EXPECT_EQ(builds, 2) << "built once after the failure, then kept";
+}
+
+TEST_F(ServiceFixture, UnallocatedRecordForgetsTheObservation) {
+  Machine(2, "0-1");
+  auto service = Service();
+  OstrelNativeSnapshotV1* first = service->CreateSnapshot(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->status, kOstrelSnapshotBaseline);
+  delete first;
+
+  Advance();
+  fail_record_allocation = true;
+  EXPECT_EQ(service->CreateSnapshot(1), nullptr);
+  fail_record_allocation = false;
+  OstrelNativeSnapshotV1* after = service->CreateSnapshot(1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->status, kOstrelSnapshotBaseline) << "the observation was forgotten";
+  EXPECT_EQ(after->sequence, 2u) << "nothing was observed for the lost record";
+  delete after;
+  Advance();
+  OstrelNativeSnapshotV1* valid = service->CreateSnapshot(1);
+  ASSERT_NE(valid, nullptr);
+  EXPECT_EQ(valid->status, kOstrelSnapshotValid);
+  delete valid;
+
+  fail_record_allocation = true;
+  EXPECT_EQ(service->CreateSnapshot(3), nullptr) << "a denied mode forgets nothing";
+  fail_record_allocation = false;
+  Advance();
+  OstrelNativeSnapshotV1* still_valid = service->CreateSnapshot(1);
+  ASSERT_NE(still_valid, nullptr);
+  EXPECT_EQ(still_valid->status, kOstrelSnapshotValid);
+  delete still_valid;
 }
 
 TEST_F(ServiceFixture, DeniedModesChangeNothing) {
