@@ -299,6 +299,11 @@ TEST_F(PeerAccessTest, RefusedRequestChecksSpendNeitherSequenceNorTime) {
   ExpectDenied("reused_request");
   // Neither the sequence 7 nor the time 20 of the refused call was taken in.
   EXPECT_TRUE(Open(ValidPeerBinding("peer-request-2"), 6, 15));
+  access.Cancel();
+  EXPECT_FALSE(Open(ValidPeerBinding("peer-request-3"), 8, 14));  // time going back
+  ExpectDenied("invalid_request");
+  EXPECT_FALSE(Open(ValidPeerBinding("peer-request-3"), 0, 15));
+  ExpectDenied("invalid_request");
 }
 
 struct SpentCase {
