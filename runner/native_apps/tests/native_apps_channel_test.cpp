@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ using diro::engine::EncodableValue;
 using diro::engine::MethodCall;
 using diro::engine::MethodResponse;
 using diro::runner::testing::ApplicationChannel;
+using diro::runner::testing::MessageLog;
 using diro::runner::testing::argumentsOf;
 using diro::runner::testing::pumpFor;
 using diro::runner::testing::pumpUntil;
@@ -158,7 +161,14 @@ TEST_F(NativeAppsTest, OpenRefusesBadOwnersRectanglesAndFiles) {
 
   const std::string mkv = directory_.file("film.mkv");
   diro::runner::testing::writeTextFile(mkv, "x");
-  for (const std::string& path : {std::string("tone.wav"), directory_.path() + "/", mkv, directory_.file("none.wav")}) {
+  const std::string folder = directory_.file("folder.mp3");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::vector<std::string> refused = {"tone.wav", folder, mkv, directory_.file("none.wav")};
+  if (::geteuid() != 0) {  // the superuser reads every file
+    refused.push_back(directory_.file("closed.wav"));
+    diro::runner::testing::writeTextFile(refused.back(), "x", 0200);
+  }
+  for (const std::string& path : refused) {
     app_.clearReceived();
     expectError(app_.call("mediaOpen", openArguments("player", path)), "media", "Unsupported media file");
     ASSERT_EQ(mediaStates().size(), 1u) << path;
@@ -176,6 +186,62 @@ TEST_F(NativeAppsTest, EveryOtherMethodNeedsTheRemoteBrowser) {
     expectError(app_.call(method, argumentsOf({{"owner", "player"}})), "remote_required",
                 "Open websites in Dodure with your remote browser session.");
   }
+}
+
+// The phase lines of the log, in order.
+std::vector<std::string> phasesOf(const MessageLog& log) {
+  std::vector<std::string> phases;
+  for (const std::string& message : log.messages()) {
+    if (message.rfind("DIRO media: phase=", 0) == 0) phases.push_back(message.substr(18));
+  }
+  return phases;
+}
+
+TEST_F(NativeAppsTest, PhaseLinesOfTogglesStopsAndFullscreenAreWrittenWhoeverAsks) {
+  MessageLog log;
+  ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", wav_)).ok());
+  EXPECT_EQ(phasesOf(log), (std::vector<std::string>{"prepare-requested", "prepared"}));
+  log.clear();
+  ASSERT_FALSE(app_.call("mediaOpen", openArguments("", wav_)).ok());
+  EXPECT_EQ(phasesOf(log), (std::vector<std::string>{"prepare-requested"}));
+
+  struct Case {
+    const char* method;
+    EncodableValue arguments;
+    std::vector<std::string> phases;
+  };
+  const EncodableValue other = argumentsOf({{"owner", "other"}, {"visible", false}});
+  const EncodableValue owner = argumentsOf({{"owner", "player"}, {"visible", true}});
+  const std::vector<Case> cases = {
+      {"mediaToggle", other, {"toggle-requested", "toggle-dispatched"}},
+      {"mediaStop", other, {"stop-requested", "stop-dispatched"}},
+      {"mediaFullscreen", other, {"fullscreen-requested", "fullscreen-dispatched"}},
+      {"mediaFullscreen", EncodableValue(), {"fullscreen-requested", "fullscreen-dispatched"}},
+      {"nativeSurfaceSetVisible", other, {}},
+      {"nativeSurfaceSetVisible", owner, {"visibility-requested", "visibility-dispatched"}},
+      {"mediaSeek", other, {}},
+      {"resize", other, {}},
+      {"close", other, {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    EXPECT_TRUE(app_.call(c.method, c.arguments).ok()) << c.method;
+    EXPECT_EQ(phasesOf(log), c.phases) << c.method;
+  }
+}
+
+TEST_F(NativeAppsTest, RequestsWithoutArgumentsSucceedAndChangeNothing) {
+  ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", wav_)).ok());
+  for (const char* method :
+       {"close", "resize", "nativeSurfaceSetVisible", "mediaToggle", "mediaSeek", "mediaStop", "mediaFullscreen"}) {
+    EXPECT_TRUE(app_.call(method).ok()) << method;
+    EXPECT_TRUE(app_.call(method, EncodableValue("player")).ok()) << method;
+  }
+  // The choice is still there: the owner's first toggle starts it.
+  app_.clearReceived();
+  ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
+  ASSERT_EQ(mediaStates().size(), 1u);
+  EXPECT_EQ(mediaStates()[0].value, "loading");
 }
 
 TEST_F(NativeAppsTest, OnlyTheOwnerMovesClosesOrHidesTheSurface) {
@@ -326,47 +392,126 @@ TEST_F(NativeAppsTest, SeekingMovesWithinTheMedia) {
   EXPECT_TRUE(positionIs(30));
 }
 
-// The file chooser runs while the request waits; closing it without a file is reported.
-TEST_F(NativeAppsTest, PickingReportsTheChoiceOrTheCancel) {
-  auto answerChooser = [](const std::string& file) {
-    auto* chosen = new std::string(file);
-    g_timeout_add_full(G_PRIORITY_DEFAULT, 100, [](gpointer data) -> gboolean {
-      auto* file = static_cast<std::string*>(data);
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* item = windows; item; item = item->next) {
-        if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data)) continue;
-        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(item->data)), "Choose Media");
-        GtkFileChooser* chooser = GTK_FILE_CHOOSER(item->data);
-        gchar* selected = gtk_file_chooser_get_filename(chooser);
-        const bool ready = selected && *file == selected;
-        g_free(selected);
+// What the test saw of the file chooser it answered.
+struct ChooserAnswer {
+  std::string file;  // empty: cancel
+  GtkWindow* parent = nullptr;
+  bool seen = false;
+  std::string title;
+  bool modal = false;
+  GtkWindow* transientFor = nullptr;
+  std::string cancelLabel;
+  std::string openLabel;
+  std::vector<std::string> filterNames;
+  std::vector<std::string> shownFiles;
+};
+
+// The names of `candidates` that the chooser's filter lets through.
+std::vector<std::string> filtered(GtkFileFilter* filter, const std::vector<std::string>& candidates) {
+  std::vector<std::string> shown;
+  for (const std::string& name : candidates) {
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = name.c_str();
+    if (gtk_file_filter_filter(filter, &info)) shown.push_back(name);
+  }
+  return shown;
+}
+
+std::string buttonLabel(GtkDialog* dialog, gint response) {
+  GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
+  return button && GTK_IS_BUTTON(button) ? gtk_button_get_label(GTK_BUTTON(button)) : "";
+}
+
+// Waits for the chooser, notes what it shows, then picks `answer->file` or cancels.
+void answerChooser(std::shared_ptr<ChooserAnswer> answer) {
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 100,
+      [](gpointer data) -> gboolean {
+        ChooserAnswer& answer = **static_cast<std::shared_ptr<ChooserAnswer>*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkWidget* dialog = nullptr;
+        for (GList* item = windows; item; item = item->next) {
+          if (GTK_IS_FILE_CHOOSER_DIALOG(item->data)) dialog = GTK_WIDGET(item->data);
+        }
         g_list_free(windows);
-        if (file->empty()) {
-          gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-        } else if (ready) {
-          gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-        } else {
+        if (!dialog) return G_SOURCE_CONTINUE;
+
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        if (!answer.seen) {
+          answer.seen = true;
+          answer.title = gtk_window_get_title(GTK_WINDOW(dialog));
+          answer.modal = gtk_window_get_modal(GTK_WINDOW(dialog));
+          answer.transientFor = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+          answer.cancelLabel = buttonLabel(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+          answer.openLabel = buttonLabel(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+          GSList* filters = gtk_file_chooser_list_filters(chooser);
+          for (GSList* item = filters; item; item = item->next) {
+            answer.filterNames.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data)));
+          }
+          if (filters) {
+            answer.shownFiles = filtered(GTK_FILE_FILTER(filters->data),
+                                         {"a.mp3", "a.ogg", "a.flac", "a.wav", "a.WAV", "a.mp4", "a.webm", "a.MP3",
+                                          "a.OGG", "a.Wav", "a.MP4", "a.mkv", "a.m4a"});
+          }
+          g_slist_free(filters);
+        }
+        if (answer.file.empty()) {
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+          return G_SOURCE_REMOVE;
+        }
+        gchar* selected = gtk_file_chooser_get_filename(chooser);
+        const bool ready = selected && answer.file == selected;
+        g_free(selected);
+        if (!ready) {
           // The chooser selects the file once it has read its folder.
-          gtk_file_chooser_set_filename(chooser, file->c_str());
+          gtk_file_chooser_set_filename(chooser, answer.file.c_str());
           return G_SOURCE_CONTINUE;
         }
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
         return G_SOURCE_REMOVE;
-      }
-      g_list_free(windows);
-      return G_SOURCE_CONTINUE;
-    }, chosen, [](gpointer data) { delete static_cast<std::string*>(data); });
-  };
+      },
+      new std::shared_ptr<ChooserAnswer>(std::move(answer)),
+      [](gpointer data) { delete static_cast<std::shared_ptr<ChooserAnswer>*>(data); });
+}
+
+// The file chooser runs while the request waits; closing it without a file is reported.
+TEST_F(NativeAppsTest, PickingReportsTheChoiceOrTheCancel) {
   const EncodableValue pick = argumentsOf({{"owner", "player"}, {"x", 0}, {"y", 0}, {"width", 200}, {"height", 200}});
 
-  answerChooser("");
+  auto cancelled = std::make_shared<ChooserAnswer>();
+  answerChooser(cancelled);
   ASSERT_TRUE(app_.call("mediaPick", pick).ok());
   ASSERT_EQ(mediaStates().size(), 1u);
   EXPECT_EQ(mediaStates()[0].value, "cancelled");
   EXPECT_EQ(mediaStates()[0].detail, "Choose an audio or video file.");
 
-  answerChooser(wav_);
+  ASSERT_TRUE(cancelled->seen);
+  EXPECT_EQ(cancelled->title, "Choose Media");
+  EXPECT_TRUE(cancelled->modal);
+  EXPECT_EQ(cancelled->transientFor, window_.window());
+  EXPECT_EQ(cancelled->cancelLabel, "Cancel");
+  EXPECT_EQ(cancelled->openLabel, "Open");
+  EXPECT_EQ(cancelled->filterNames, (std::vector<std::string>{"Audio and video"}));
+  // "*.WAV" is the one upper-case pattern.
+  EXPECT_EQ(cancelled->shownFiles,
+            (std::vector<std::string>{"a.mp3", "a.ogg", "a.flac", "a.wav", "a.WAV", "a.mp4", "a.webm"}));
+
+  auto chosen = std::make_shared<ChooserAnswer>();
+  chosen->file = wav_;
+  answerChooser(chosen);
   ASSERT_TRUE(app_.call("mediaPick", pick).ok());
   EXPECT_EQ(mediaStates().back().value, "prepared");
+
+  // A picked file is checked like an opened one.
+  const std::string mkv = directory_.file("film.mkv");
+  diro::runner::testing::writeTextFile(mkv, "x");
+  auto refused = std::make_shared<ChooserAnswer>();
+  refused->file = mkv;
+  answerChooser(refused);
+  ASSERT_TRUE(app_.call("mediaPick", pick).ok());
+  EXPECT_EQ(mediaStates().back().value, "error");
+  EXPECT_EQ(mediaStates().back().detail, "Unsupported media file.");
 }
 
 }  // namespace
