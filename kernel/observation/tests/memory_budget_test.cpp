@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <stdexcept>
 
 #include "fixture_tree.h"
 #include "ostrel/core/linux_memory_budget.h"
@@ -217,6 +219,37 @@ TEST_F(BudgetFixture, LeaseAndScope) {
   EXPECT_EQ(controller.Capture().status, 4u);
   scope = LinuxMemoryScopeObservation{};
   EXPECT_EQ(controller.Capture().status, 4u) << "an unavailable scope";
+}
+
+TEST_F(BudgetFixture, MissingReaderExceptionsAndAnExpiredLease) {
+  const auto clock = [this] { return now += 10; };
+  EXPECT_EQ(LinuxMemoryBudgetController(kBootId, PlainPolicy(), {}, clock, {}).Capture().status, 2u)
+      << "no reader";
+
+  LinuxMemoryBudgetController throwing_reader(
+      kBootId, PlainPolicy(),
+      [](LinuxMemoryBudgetFile, std::uint64_t) -> LinuxReadResult { throw std::runtime_error("read"); }, clock, {});
+  LinuxMemoryBudgetReading r = throwing_reader.Capture();
+  EXPECT_EQ(r.status, 2u);
+  EXPECT_EQ(r.budget_bytes, 0u);
+
+  LinuxMemoryBudgetPolicy scoped = PlainPolicy();
+  scoped.lease_ns = 1000;
+  scoped.scope_path = "/app";
+  auto throwing_scope = Make(scoped, []() -> LinuxMemoryScopeObservation { throw std::runtime_error("scope"); });
+  r = throwing_scope.Capture();
+  EXPECT_EQ(r.status, 2u);
+  EXPECT_EQ(r.lease.expires_ns, 0u);
+
+  // A lease whose end does not fit in 64 bits would already have expired.
+  LinuxMemoryBudgetPolicy leased = PlainPolicy();
+  leased.lease_ns = 1000;
+  auto late = Make(leased);
+  now = std::numeric_limits<std::uint64_t>::max() - 100;
+  r = late.Capture();
+  EXPECT_EQ(r.status, 5u);
+  EXPECT_EQ(r.budget_bytes, 0u);
+  EXPECT_EQ(r.lease.expires_ns, 0u);
 }
 
 TEST_F(BudgetFixture, RefreshPeriodAndOptionalWork) {
