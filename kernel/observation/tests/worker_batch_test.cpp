@@ -119,6 +119,32 @@ TEST(KernelWorkerBatch, RefusedPlacementStartsNothing) {
   EXPECT_EQ(log.left.load(), 4) << "every placement leaves, entered or not";
 }
 
+TEST(KernelWorkerBatch, PlacementThatCannotBeMadeStartsNothing) {
+  struct MakeCase {
+    const char* name;
+    bool throws;
+  };
+  for (const MakeCase c : {MakeCase{"no placement", false}, MakeCase{"placement throws", true}}) {
+    auto d = Dispatcher();
+    for (std::uint32_t w = 0; w < 4; ++w) {
+      ASSERT_TRUE(d->Register(w, Job(std::string("j") + std::to_string(w), {w}), Noop(), {}));
+    }
+    PlacementLog log;
+    const WorkerPlacementFactory placements = [&log, c](std::uint32_t cpu) -> std::unique_ptr<WorkerPlacement> {
+      if (cpu == 1 && c.throws) throw std::runtime_error("placement");
+      if (cpu == 1) return nullptr;
+      return std::make_unique<FakePlacement>(log, true, true, true);
+    };
+    const WorkerBatchResult r = RunWorkerBatch(ServiceWorker{d}, placements, {});
+    EXPECT_EQ(r.status, 1u) << c.name;
+    EXPECT_EQ(r.placed, 3u) << c.name;
+    EXPECT_EQ(r.ran, 0u) << c.name;
+    EXPECT_EQ(r.canceled, 4u) << c.name;
+    EXPECT_TRUE(r.placements_released) << c.name;
+    EXPECT_EQ(log.left.load(), 3) << c.name << ": the three made placements leave";
+  }
+}
+
 TEST(KernelWorkerBatch, ThrowingJobAbortsTheBatch) {
   auto d = Dispatcher({0, 1});
   std::atomic<bool> release{false};
