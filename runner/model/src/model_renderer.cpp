@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "gl_capabilities.h"
 #include "native_model.h"
 #include "png_texture.h"
 #include "shader_sources.h"
@@ -102,7 +103,7 @@ const char* upload(NativeModel& state, GtkGLArea* area) {
   const bool es = gdk_gl_context_get_use_es(context);
   int major = 0, minor = 0;
   gdk_gl_context_get_version(context, &major, &minor);
-  const bool uintIndices = !es || major >= 3 || epoxy_has_gl_extension("GL_OES_element_index_uint");
+  const bool uintIndices = uint_indices_available(es, major, epoxy_has_gl_extension("GL_OES_element_index_uint"));
   char version[129], renderer[129];
   copy_gl_string(GL_VERSION, version);
   copy_gl_string(GL_RENDERER, renderer);

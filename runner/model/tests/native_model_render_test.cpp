@@ -89,19 +89,93 @@ TEST_F(NativeModelRender, NearerSurfaceHidesTheOneBehindIt) {
   g_object_unref(shot);
 }
 
-TEST_F(NativeModelRender, UndecodableTextureIsReportedOnceAndNothingIsDrawn) {
-  std::vector<uint8_t> broken = testing::png_header(8, 8);
-  broken.insert(broken.end(), 40, 0x5A);
+// A real PNG whose header was edited to claim another size (its checksum no longer fits).
+std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = testing::solid_png(4, 4, 220, 40, 30);
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+  }
+  return png;
+}
+
+TEST_F(NativeModelRender, UndecodableTextureIsReportedOnceAndNothingIsDrawnUntilTheNextOpen) {
+  std::vector<uint8_t> garbage = testing::png_header(8, 8);
+  garbage.insert(garbage.end(), 40, 0x5A);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> png;
+  } cases[] = {{"garbage after the header", garbage}, {"4 x 4 image with a 64 x 64 header", png_claiming(64, 64)}};
+  const auto good = write("good.glb", testing::textured_cube());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelWindow window;
+    ASSERT_TRUE(window.open(3, write("broken.glb", testing::textured_cube(c.png))).ok());
+    ASSERT_TRUE(window.waitForEvent("3:error:texture"));
+    window.settle();
+    // Gestures still answer, but nothing more is drawn or reported.
+    ASSERT_TRUE(window.call("drag", engine::EncodableMap{{"owner", 3}, {"dx", 5}, {"dy", 5}}).ok());
+    ASSERT_TRUE(window.call("zoom", engine::EncodableMap{{"owner", 3}, {"scale", 1.5}}).ok());
+    window.settle();
+    EXPECT_EQ(window.events(), std::vector<std::string>{"3:error:texture"});
+    EXPECT_EQ(window.state().program, 0u);
+    EXPECT_TRUE(window.state().textures.empty());
+    // The next open starts afresh.
+    ASSERT_TRUE(window.open(3, good).ok());
+    ASSERT_TRUE(window.waitForEvent("3:ready"));
+  }
+}
+
+TEST_F(NativeModelRender, AfterARenderFailureNothingIsDrawnOrReportedUntilTheNextOpen) {
   ModelWindow window;
-  ASSERT_TRUE(window.open(3, write("broken.glb", testing::textured_cube(broken))).ok());
-  ASSERT_TRUE(window.waitForEvent("3:error:texture"));
+  const auto cube = write("cube.glb", testing::textured_cube(testing::solid_png(8, 8, 220, 40, 30)));
+  ASSERT_TRUE(window.open(1, cube, 100, 50, 400, 300).ok());
+  ASSERT_TRUE(window.waitForEvent("1:ready"));
+  ASSERT_TRUE(window.call("spin", engine::EncodableMap{{"owner", 1}, {"enabled", true}}).ok());
+  NativeModel& state = window.state();
+  // A location the program does not have: setting it makes the next frame end in a GL error.
+  const GLint baseColor = state.baseColorLocation;
+  state.baseColorLocation = 4242;
+  ASSERT_TRUE(window.waitForEvent("1:error:render"));
+  EXPECT_EQ(state.spinTimer, 0u) << "a failure stops the spin";
+  EXPECT_FALSE(state.spinning);
   window.settle();
-  // Gestures still answer, but nothing more is drawn or reported.
-  ASSERT_TRUE(window.call("drag", engine::EncodableMap{{"owner", 3}, {"dx", 5}, {"dy", 5}}).ok());
+
+  // With a sound location again, a drawn frame would show the cube at half its size; the
+  // surface keeps the last frame instead, where 60 pixels above the centre is still the cube.
+  state.baseColorLocation = baseColor;
+  ASSERT_TRUE(window.call("zoom", engine::EncodableMap{{"owner", 1}, {"scale", 0.5}}).ok());
+  ASSERT_TRUE(window.call("drag", engine::EncodableMap{{"owner", 1}, {"dx", 0}, {"dy", 0}}).ok());
   window.settle();
-  EXPECT_EQ(window.events(), std::vector<std::string>{"3:error:texture"});
-  EXPECT_EQ(window.state().program, 0u);
-  EXPECT_TRUE(window.state().textures.empty());
+  GdkPixbuf* shot = window.capture(100, 50, 400, 300);
+  ASSERT_NE(shot, nullptr);
+  const Rgb above = pixel(shot, 200, 150 - 60);
+  EXPECT_GT(above.r, 120) << describe(above);
+  g_object_unref(shot);
+  EXPECT_EQ(window.events(), (std::vector<std::string>{"1:ready", "1:error:render"}));
+
+  ASSERT_TRUE(window.open(1, cube, 100, 50, 400, 300).ok());
+  EXPECT_TRUE(testing::pump_until([&] { return window.events().size() == 3; }));
+  EXPECT_EQ(window.events(), (std::vector<std::string>{"1:ready", "1:error:render", "1:ready"}));
+}
+
+TEST_F(NativeModelRender, VertexAndBaseColoursMultiplyTheTextureAndTheirAlphaIsIgnored) {
+  testing::GlbDocument cube = testing::textured_cube(testing::solid_png(8, 8, 200, 200, 200));
+  std::vector<float> colours;
+  for (int i = 0; i < 24; ++i) colours.insert(colours.end(), {1.0f, 0.5f, 1.0f, 0.0f});
+  cube.json["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = cube.addFloats(colours, "VEC4");
+  cube.json["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"] = {1, 1, 0.5, 0};
+  ModelWindow window;
+  ASSERT_TRUE(window.open(1, write("coloured.glb", cube), 100, 50, 400, 300).ok());
+  ASSERT_TRUE(window.waitForEvent("1:ready"));
+  window.settle();
+  GdkPixbuf* shot = window.capture(100, 50, 400, 300);
+  ASSERT_NE(shot, nullptr);
+  // The +z face: light 0.42 + 0.78 x (0.75 / |(0.35, 0.55, 0.75)|) = 1.0087 on 200 grey,
+  // green halved by the vertex colour and blue by the base colour; alpha 0 shows no background.
+  const Rgb centre = pixel(shot, 200, 150);
+  EXPECT_TRUE(near(centre, {202, 101, 101}, 4)) << describe(centre);
+  g_object_unref(shot);
 }
 
 TEST_F(NativeModelRender, SecondOpenOnARealizedAreaUploadsAndReportsReadyAgain) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gl_capabilities.h"
 #include "png_texture.h"
 #include "glb_builder.h"
 #include "view_matrix.h"
@@ -75,6 +76,22 @@ TEST(ViewMatrix, YawTurnsXTowardsTheViewerSideAndPitchTiltsY) {
   pose.yaw = 0;
   pose.pitch = M_PI / 2;
   EXPECT_NEAR(transform(view_matrix(pose), 0, 0, 1).y, -0.95, 1e-6);
+}
+
+TEST(GlCapabilities, OpenGlEs2WithoutTheExtensionHasNo32BitIndices) {
+  const struct {
+    bool es;
+    int major;
+    bool extension;
+    bool available;
+  } cases[] = {
+      {false, 2, false, true}, {false, 3, false, true}, {true, 2, false, false},
+      {true, 2, true, true},   {true, 3, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(uint_indices_available(c.es, c.major, c.extension), c.available)
+        << (c.es ? "ES " : "desktop ") << c.major << (c.extension ? " with" : " without") << " the extension";
+  }
 }
 
 TEST(PngTexture, DecodedRowsArePackedTightly) {
