@@ -134,7 +134,11 @@ bool DiroYoutubePlaybackLease::begin(pid_t pid) {
                              "\noriginal=" + originalDirectory() + "\nlease=" + leaseDirectory_ +
                              "\nmemory_low_bytes=" + std::to_string(*protection) + "\n";
   bool recorded = false;
-  const int fd = ::open(statePath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // A record the next start could not read back (a very deep cgroup) is not written: a
+  // crash would leave a lease nobody settles.
+  const int fd = record.size() <= static_cast<std::size_t>(kLargestState)
+                     ? ::open(statePath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                     : -1;
   if (fd >= 0) {
     const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
     recorded = ::close(fd) == 0 && written;

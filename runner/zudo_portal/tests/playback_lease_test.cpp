@@ -193,19 +193,25 @@ TEST_F(LeaseTest, AnUntrustedOrMalformedLeftoverIsLeftUnsettled) {
   }
 }
 
+// Describes the stand-in web process in a fixture proc tree, in the cgroup that
+// `cgroupLine` names, with start ticks 777.
+void describeInProcTree(const std::string& procRoot, pid_t pid, const std::string& cgroupLine) {
+  const std::string process = procRoot + "/" + std::to_string(pid);
+  std::filesystem::create_directories(process);
+  writeTextFile(process + "/status", "Name:\tWebKitWebProcess\nPPid:\t" + std::to_string(::getpid()) + "\nUid:\t" +
+                                         std::to_string(::getuid()) + "\t0\t0\t0\n");
+  writeTextFile(process + "/stat",
+                std::to_string(pid) + " (Web Kit) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 19 20\n");
+  writeTextFile(process + "/cgroup", "1:name=systemd:/user\n" + cgroupLine + "\n");
+  ::symlink("/usr/lib/webkit/WebKitWebProcess", (process + "/exe").c_str());
+}
+
 // A web process in the root cgroup: its starting path is the cgroup root itself, and the
 // lease directory's path keeps the doubled "/" the record is checked against.
 TEST_F(LeaseTest, AWebProcessInTheRootCgroupIsLeasedBelowTheRoot) {
   writeProfile("memory_low_bytes=33554432\n");
-  const std::string process = directory_.file("proc/" + std::to_string(web_.pid()));
-  std::filesystem::create_directories(process);
-  writeTextFile(process + "/status", "Name:\tWebKitWebProcess\nPPid:\t" + std::to_string(::getpid()) +
-                                         "\nUid:\t" + std::to_string(::getuid()) + "\t0\t0\t0\n");
-  writeTextFile(process + "/stat", std::to_string(web_.pid()) +
-                                       " (Web Kit) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 19 20\n");
-  writeTextFile(process + "/cgroup", "1:name=systemd:/user\n0::/\n");
-  ASSERT_EQ(::symlink("/usr/lib/webkit/WebKitWebProcess", (process + "/exe").c_str()), 0);
   paths_.procRoot = directory_.file("proc");
+  describeInProcTree(paths_.procRoot, web_.pid(), "0::/");
   writeTextFile(paths_.cgroupRoot + "/cgroup.procs", "");
 
   auto lease = makeLease();
@@ -224,6 +230,24 @@ TEST_F(LeaseTest, AWebProcessInTheRootCgroupIsLeasedBelowTheRoot) {
   ::testing::internal::CaptureStderr();
   lease.reset();
   ::testing::internal::GetCapturedStderr();
+}
+
+// The state file holds at most 1,024 bytes, the most a later start reads back.
+TEST_F(LeaseTest, NoLeaseWhoseRecordWouldNotFitTheStateFile) {
+  writeProfile("memory_low_bytes=33554432\n");
+  paths_.procRoot = directory_.file("proc");
+  std::string deep;
+  while (deep.size() < 1000) deep += "/" + std::string(60, 'd');
+  describeInProcTree(paths_.procRoot, web_.pid(), "0::" + deep);
+  std::filesystem::create_directories(paths_.cgroupRoot + deep);
+  writeTextFile(paths_.cgroupRoot + deep + "/cgroup.procs", "");
+
+  auto lease = makeLease();
+  EXPECT_FALSE(lease->begin(web_.pid()));
+  EXPECT_FALSE(lease->active());
+  EXPECT_FALSE(exists(paths_.cgroupRoot + deep + "/diro-youtube-playback"));
+  EXPECT_FALSE(exists(statePath_));
+  EXPECT_EQ(readWhole(paths_.cgroupRoot + deep + "/cgroup.procs"), "");
 }
 
 TEST_F(LeaseTest, FindsTheOwnedWebProcessOnlyFromThisProgram) {
