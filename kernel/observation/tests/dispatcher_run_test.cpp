@@ -121,6 +121,53 @@ TEST(KernelDispatcherRun, IdleWorkerTakesOverWork) {
   }
 }
 
+// Two jobs an idle worker could take over: "x" behind a job of worker 1, "y" behind a job of
+// worker 2. The gain of each is the cost of the job ahead of it (move costs are 0). Rank comes
+// first, then priority, then gain, then the id.
+TEST(KernelDispatcherRun, TakeOverOrder) {
+  struct Candidate {
+    std::uint32_t urgency;
+    std::uint64_t priority;
+    std::uint64_t ahead;
+  };
+  struct OrderCase {
+    const char* name;
+    Candidate x, y;
+    const char* taken;
+  };
+  const std::vector<OrderCase> cases = {
+      {"the more urgent job before the larger gain", {2, 0, 100}, {1, 0, 5}, "y"},
+      {"the larger priority before the larger gain", {1, 0, 100}, {1, 1, 5}, "y"},
+      {"the larger gain before the smaller id", {1, 0, 5}, {1, 0, 100}, "y"},
+      {"the smaller id on a full tie", {1, 0, 50}, {1, 0, 50}, "x"},
+  };
+  for (const OrderCase& c : cases) {
+    ManagedDispatcher d(kOwner, kGeneration, {0, 1, 2}, true, std::nullopt, {});
+    // The jobs ahead are of urgency 0 and priority 2, so they precede the candidates.
+    const auto lead = [](std::string id, std::uint32_t worker, std::uint64_t cost) {
+      ManagedJob job = Job(std::move(id), {worker}, cost);
+      job.priority = 2;
+      return job;
+    };
+    const auto candidate = [](std::string id, std::uint32_t worker, const Candidate& values) {
+      ManagedJob job = Job(std::move(id), {0, worker}, 10);
+      job.urgency = values.urgency;
+      job.priority = values.priority;
+      return job;
+    };
+    ASSERT_TRUE(d.Register(1, lead("lead1", 1, c.x.ahead), Noop(), {}));
+    ASSERT_TRUE(d.Register(2, lead("lead2", 2, c.y.ahead), Noop(), {}));
+    ASSERT_TRUE(d.Register(1, candidate("x", 1, c.x), Noop(), {}));
+    ASSERT_TRUE(d.Register(2, candidate("y", 2, c.y), Noop(), {}));
+    ManagedJob waiting = Job("w", {0}, 1);
+    waiting.urgency = 3;
+    ASSERT_TRUE(d.Register(0, waiting, Noop(), {"lead1"}));
+    const auto outcome = d.RunNext(0);
+    ASSERT_TRUE(outcome.has_value()) << c.name;
+    EXPECT_EQ(outcome->id, c.taken) << c.name;
+  }
+}
+
 TEST(KernelDispatcherRun, OutcomesOfWorkFunctions) {
   ManagedDispatcher d(kOwner, kGeneration, {0}, false, std::nullopt, {});
   ASSERT_TRUE(d.Register(0, Job("a-throws"), [](const WorkContext&) { throw std::runtime_error("boom"); }, {}));
