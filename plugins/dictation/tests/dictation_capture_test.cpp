@@ -181,4 +181,32 @@ TEST_F(DictationCaptureTest, ASoundServerThatGoesAwayIsReportedAndTheRunEnds) {
   EXPECT_TRUE(stop && stop->ok() && stop->value.isNull());
 }
 
+TEST_F(DictationCaptureTest, TextHeardBeforeTheSoundServerWentAwayIsStillTheFinalResult) {
+  auto doomed = std::make_unique<PrivatePulseServer>();
+  ASSERT_TRUE(doomed->running()) << doomed->failure();
+  setenv("PULSE_SERVER", doomed->address().c_str(), 1);
+  const auto reply = harness_.call("listen");
+  ASSERT_TRUE(reply && reply->ok() && reply->value == EncodableValue(true));
+  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "listening"); }));
+  GSubprocess* player = doomed->spawn({"/usr/bin/paplay", "--server=" + doomed->address(), "--device=speaker",
+                                       "--latency-msec=50", speech_.string()});
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("textRecognition", partial("hello")); }));
+  doomed.reset();
+  diro::sound_test::waitFor(player);  // the player loses its server too
+
+  ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "done"); }));
+  harness_.pumpFor(std::chrono::milliseconds(50));
+  const int error = harness_.find("notifyError");
+  ASSERT_GE(error, 0);
+  EXPECT_EQ(harness_.events()[error].text(), errorJson("Microphone read failed", true));
+  // The utterance under way when capture broke off is completed by the recogniser and sent.
+  const int finalAt = harness_.find("textRecognition", final("hello world"));
+  EXPECT_GT(finalAt, error);
+  EXPECT_LT(finalAt, harness_.find("notifyStatus", "notListening"));
+  EXPECT_EQ(harness_.statuses(), (std::vector<std::string>{"listening", "notListening", "done"}));
+  const auto stop = harness_.call("stop");
+  EXPECT_TRUE(stop && stop->ok() && stop->value.isNull());
+}
+
 }  // namespace
