@@ -121,13 +121,15 @@ void writeTextFile(const std::string& path, const std::string& content, int mode
 }
 
 // GLib keeps the data of the handler it replaces to itself; the standard handler needs none.
-MessageLog::MessageLog() { previous_ = g_log_set_default_handler(&MessageLog::record, this); }
+MessageLog::MessageLog(GLogLevelFlags level) : level_(level) {
+  previous_ = g_log_set_default_handler(&MessageLog::record, this);
+}
 
 MessageLog::~MessageLog() { g_log_set_default_handler(previous_, previousData_); }
 
 void MessageLog::record(const gchar* domain, GLogLevelFlags level, const gchar* text, gpointer data) {
   auto* self = static_cast<MessageLog*>(data);
-  if ((level & G_LOG_LEVEL_MASK) == G_LOG_LEVEL_MESSAGE) {
+  if ((level & G_LOG_LEVEL_MASK) == self->level_) {
     std::lock_guard<std::mutex> lock(self->mutex_);
     self->messages_.emplace_back(text ? text : "");
     return;

@@ -80,11 +80,11 @@ class TemporaryDirectory {
 
 void writeTextFile(const std::string& path, const std::string& content, int mode = 0644);
 
-// Records the messages (log level "message") logged while it lives; every other level goes
-// on to the handler that was in place before.
+// Records the messages of `level` (by default "message") logged while it lives; every other
+// level goes on to the handler that was in place before.
 class MessageLog {
  public:
-  MessageLog();
+  explicit MessageLog(GLogLevelFlags level = G_LOG_LEVEL_MESSAGE);
   ~MessageLog();
   MessageLog(const MessageLog&) = delete;
   MessageLog& operator=(const MessageLog&) = delete;
@@ -96,6 +96,7 @@ class MessageLog {
 
  private:
   static void record(const gchar* domain, GLogLevelFlags level, const gchar* text, gpointer self);
+  GLogLevelFlags level_;
   GLogFunc previous_ = nullptr;
   gpointer previousData_ = nullptr;
   mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "power_key_reader.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 namespace diro::portal {
 namespace {
 
+using runner::testing::MessageLog;
 using runner::testing::TemporaryDirectory;
 using runner::testing::writeTextFile;
 
@@ -106,9 +108,38 @@ TEST_F(PowerKeyTest, TheReaderEndsWhenTheDeviceGoesAway) {
 }
 
 TEST_F(PowerKeyTest, NoDeviceNoReader) {
+  MessageLog warnings(G_LOG_LEVEL_WARNING);
   EXPECT_EQ(PowerKeyReader::start(directory_.file("nothing"), directory_.file("dev"), [] { return int64_t{0}; },
                                   [](const char*) {}),
             nullptr);
+  EXPECT_EQ(warnings.count("DIRO power-key input adapter unavailable"), 1);
+}
+
+// The device opens but no descriptor is left for the wake event: no reader, and the
+// device is closed again.
+TEST_F(PowerKeyTest, NoWakeDescriptorNoReader) {
+  MessageLog warnings(G_LOG_LEVEL_WARNING);
+  struct rlimit original {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  struct rlimit tight = original;
+  tight.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> filler;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+  ::close(filler.back());  // room for the device only
+  filler.pop_back();
+  const std::string sysRoot = directory_.file("sys"), devRoot = directory_.file("dev");
+  std::unique_ptr<PowerKeyReader> reader =
+      PowerKeyReader::start(sysRoot, devRoot, [] { return int64_t{0}; }, [](const char*) {});
+  const int freed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (int fd : filler) ::close(fd);
+  if (freed >= 0) ::close(freed);
+  ::setrlimit(RLIMIT_NOFILE, &original);
+
+  EXPECT_EQ(reader, nullptr);
+  EXPECT_GE(freed, 0);  // the device's descriptor was given back
+  EXPECT_EQ(warnings.count("DIRO power-key wake adapter unavailable"), 1);
+  EXPECT_EQ(warnings.count("DIRO power-key input adapter unavailable"), 0);
 }
 
 TEST_F(PowerKeyTest, TheSearchStopsAtTheFirstPowerKeyEvenWhenItCannotBeOpened) {
