@@ -1,5 +1,6 @@
 // A memory-budgeted batch: the plain batch runs on a thread of its own while the calling
 // thread renews the dispatcher's memory lease once per refresh period.
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -14,6 +15,18 @@ constexpr auto kReady = std::future_status::ready;
 bool Usable(const LinuxMemoryBudgetReading& reading, std::uint64_t min_budget) {
   return reading.status == static_cast<std::uint32_t>(LinuxMemoryBudgetStatus::Ready) &&
          reading.budget_bytes >= min_budget;
+}
+
+// Waits for the batch at most `period_ns`. The deadline is cut to the end of the steady clock's
+// range, so that the longest accepted refresh period cannot overflow the clock arithmetic.
+bool ReadyWithin(std::future<WorkerBatchResult>& running, std::uint64_t period_ns) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::max() - now);
+  const auto period = std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(
+      std::min<std::uint64_t>(period_ns, static_cast<std::uint64_t>(room.count()))));
+  const Clock::time_point deadline = now + std::chrono::duration_cast<Clock::duration>(period);
+  return running.wait_until(deadline) == kReady;
 }
 
 // Cancels the dispatcher on every way out once the batch thread has started.
@@ -40,7 +53,7 @@ WorkerBatchResult Renew(ServiceCoordinator& coordinator, std::uint64_t batch, Li
     return running.get();
   };
   while (true) {
-    if (running.wait_for(std::chrono::nanoseconds(refresh_period_ns)) == kReady) return running.get();
+    if (ReadyWithin(running, refresh_period_ns)) return running.get();
 
     LinuxMemoryBudgetReading reading;
     bool applied = false;

@@ -301,6 +301,21 @@ TEST_F(MemoryBatchFixture, LeaseRefusedOnceThenAcceptedKeepsRunning) {
   EXPECT_EQ(dispatcher->State("a-blocks"), JobState::Completed);
 }
 
+// The longest refresh period the controller accepts (2^63 - 1 ns) is waited for without
+// overflowing the clock; the batch finishes long before it.
+TEST_F(MemoryBatchFixture, LongestRefreshPeriod) {
+  ASSERT_TRUE(coordinator.Register(batch, 0, MemoryJob("a", 0), Noop(), {}));
+  LinuxMemoryBudgetPolicy policy = Policy();
+  policy.lease_ns = (1ull << 63) + (1ull << 62);
+  LinuxMemoryBudgetController controller(kBootId, policy, MakeLinuxMemoryBudgetReader(tree.root()),
+                                         &MemoryBudgetMonotonicNs, {});
+  const std::uint64_t longest = (1ull << 63) - 1;
+  ASSERT_TRUE(controller.SupportsRefreshPeriod(longest));
+  const WorkerBatchResult r = RunMemoryWorkerBatch(coordinator, batch, controller, 48, longest, Placements(log));
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(r.completed, 1u);
+}
+
 TEST_F(MemoryBatchFixture, BudgetBelowTheMinimumCancels) {
   tree.Write("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 1024 kB\n");
   ASSERT_TRUE(coordinator.Register(batch, 0, MemoryJob("a", 0), Noop(), {}));
