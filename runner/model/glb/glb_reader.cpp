@@ -479,7 +479,9 @@ bool parse_glb(const std::string& path, CpuModel& model, std::string& failure) {
       failure = "path";
       return false;
     }
-    ostrel::core::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO given as a model cannot hold the UI thread in open(); it
+    // then has no size and is refused like an empty file.
+    ostrel::core::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
       failure = "open";
       return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "glb_builder.h"
@@ -443,6 +444,9 @@ TEST_F(GlbFile, PathOpenAndSizeRefusals) {
   EXPECT_EQ(read((dir_ / "short.glb").string()), "size");
   const std::string folder = read((dir_ / "folder.glb").string());
   EXPECT_TRUE(folder == "size" || folder == "read") << folder;
+  // A FIFO with no writer would block a plain open() for ever.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.glb").c_str(), 0600), 0);
+  EXPECT_EQ(read((dir_ / "pipe.glb").string()), "size");
 }
 
 }  // namespace
