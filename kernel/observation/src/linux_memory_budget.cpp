@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bounded_file_read.h"
+#include "ostrel/core/linux_lifecycle.h"
 #include "ostrel/core/linux_text.h"
 #include "ostrel/core/service_coordinator.h"
 
@@ -28,13 +29,6 @@ const char* PathOf(LinuxMemoryBudgetFile file) {
       return "/proc/pressure/memory";
   }
   return nullptr;
-}
-
-std::uint64_t SteadyNs() {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count();
-  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }
 
 bool PlainText(const std::string& text, std::size_t limit) {
@@ -77,7 +71,7 @@ LinuxMemoryBudgetController::LinuxMemoryBudgetController(std::string boot_id, Li
     : boot_id_(std::move(boot_id)),
       policy_(std::move(policy)),
       reader_(std::move(reader)),
-      clock_(clock ? std::move(clock) : LinuxMemoryBudgetClock(&SteadyNs)),
+      clock_(clock ? std::move(clock) : LinuxMemoryBudgetClock(&MemoryBudgetMonotonicNs)),
       scope_(std::move(scope)) {}
 
 bool LinuxMemoryBudgetController::Configured() const {

@@ -6,6 +6,7 @@
 
 #include "ostrel/core/cpu_accounting.h"
 #include "ostrel/core/identifier_rules.h"
+#include "ostrel/core/linux_lifecycle.h"
 #include "ostrel/core/linux_text.h"
 
 namespace ostrel::core {
@@ -19,13 +20,6 @@ constexpr std::string_view kAllowedPrefix = "Cpus_allowed_list:";
 constexpr std::string_view kUnavailableOnHost = "linux_observation_unavailable_on_host";
 
 using PlainReader = LinuxReadResult (*)(LinuxObservationFile, std::uint64_t);
-
-std::uint64_t LocalMonotonicNs() {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count();
-  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
-}
 
 bool IsLocalReader(const LinuxObservationReader& reader) {
   const PlainReader* target = reader.target<PlainReader>();
@@ -71,7 +65,7 @@ LinuxObserver::LinuxObserver(LinuxObservationReader reader, LinuxMonotonicClock 
                              LinuxLifecycleReader lifecycle)
     : reader_(std::move(reader)) {
   const bool clock_given = static_cast<bool>(clock);
-  clock_ = clock_given ? std::move(clock) : LinuxMonotonicClock(&LocalMonotonicNs);
+  clock_ = clock_given ? std::move(clock) : LinuxMonotonicClock(&MemoryBudgetMonotonicNs);
   if (lifecycle) {
     fence_.emplace(std::move(lifecycle));
   } else if (!clock_given && IsLocalReader(reader_)) {
