@@ -27,13 +27,13 @@ void NativeApps::startPlayback(const QueuedStart& start) {
   }
   const std::string page = mediaPlayerPage(*address);
   g_message("DIRO media: phase=surface-create-start");
-  createSurface(start.owner);
+  create_surface(start.owner);
   g_message("DIRO media: phase=surface-created");
   webkit_web_view_load_html(surface_, page.c_str(), address->c_str());
 }
 
-void NativeApps::createSurface(const std::string& owner) {
-  closeSurface();
+void NativeApps::create_surface(const std::string& owner) {
+  close_surface();
   surfaceOwner_ = owner;
   mediaMode_ = true;
 
@@ -50,12 +50,12 @@ void NativeApps::createSurface(const std::string& owner) {
   g_object_unref(settings);
   g_object_unref(context);
 
-  g_signal_connect(surface_, "event", G_CALLBACK(&NativeApps::userActivity), this);
-  g_signal_connect(surface_, "load-changed", G_CALLBACK(&NativeApps::loadChanged), this);
-  g_signal_connect(surface_, "load-failed", G_CALLBACK(&NativeApps::loadFailed), this);
-  g_signal_connect(surface_, "notify::title", G_CALLBACK(&NativeApps::titleChanged), this);
-  g_signal_connect(surface_, "notify::is-playing-audio", G_CALLBACK(&NativeApps::audioStateChanged), this);
-  g_signal_connect(surface_, "web-process-terminated", G_CALLBACK(&NativeApps::webProcessTerminated), this);
+  g_signal_connect(surface_, "event", G_CALLBACK(&NativeApps::user_activity), this);
+  g_signal_connect(surface_, "load-changed", G_CALLBACK(&NativeApps::load_changed), this);
+  g_signal_connect(surface_, "load-failed", G_CALLBACK(&NativeApps::load_failed), this);
+  g_signal_connect(surface_, "notify::title", G_CALLBACK(&NativeApps::title_changed), this);
+  g_signal_connect(surface_, "notify::is-playing-audio", G_CALLBACK(&NativeApps::audio_state_changed), this);
+  g_signal_connect(surface_, "web-process-terminated", G_CALLBACK(&NativeApps::web_process_terminated), this);
 
   GtkWidget* widget = GTK_WIDGET(surface_);
   gtk_widget_set_halign(widget, GTK_ALIGN_START);
@@ -66,7 +66,7 @@ void NativeApps::createSurface(const std::string& owner) {
   if (visible_) gtk_widget_grab_focus(widget);
 }
 
-void NativeApps::closeSurface() {
+void NativeApps::close_surface() {
   if (pendingStart_ != 0) g_source_remove(pendingStart_);
   pendingStart_ = 0;
   if (surface_) {
@@ -88,9 +88,9 @@ void NativeApps::runScript(const std::string& script) {
   webkit_web_view_evaluate_javascript(surface_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void NativeApps::applyMediaIntent() { runScript(applyIntentScript(deferred_.rewindIntent, deferred_.playIntent)); }
+void NativeApps::apply_media_intent() { runScript(applyIntentScript(deferred_.rewindIntent, deferred_.playIntent)); }
 
-gboolean NativeApps::positionChild(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
+gboolean NativeApps::position_child(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   if (!self->surface_ || child != GTK_WIDGET(self->surface_)) return FALSE;
   allocation->x = self->rect_.x;
@@ -100,20 +100,20 @@ gboolean NativeApps::positionChild(GtkOverlay*, GtkWidget* child, GdkRectangle* 
   return TRUE;
 }
 
-gboolean NativeApps::userActivity(GtkWidget*, GdkEvent* event, gpointer data) {
+gboolean NativeApps::user_activity(GtkWidget*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   switch (event->type) {
     case GDK_TOUCH_UPDATE:
-      self->emitState("activity", "drag");
+      self->emit_state("activity", "drag");
       break;
     case GDK_MOTION_NOTIFY:
-      if (event->motion.state & GDK_BUTTON1_MASK) self->emitState("activity", "drag");
+      if (event->motion.state & GDK_BUTTON1_MASK) self->emit_state("activity", "drag");
       break;
     case GDK_BUTTON_PRESS:
     case GDK_KEY_PRESS:
     case GDK_SCROLL:
     case GDK_TOUCH_BEGIN:
-      self->emitState("activity", "input");
+      self->emit_state("activity", "input");
       break;
     default:
       break;
@@ -121,18 +121,18 @@ gboolean NativeApps::userActivity(GtkWidget*, GdkEvent* event, gpointer data) {
   return FALSE;
 }
 
-void NativeApps::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void NativeApps::load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   if (event != WEBKIT_LOAD_FINISHED || !self->mediaMode_) return;
   g_message("DIRO media: phase=document-ready");
   DeferredMedia& deferred = self->deferred_;
   if (self->deferredOwnsSurface() && deferred.startRequested && !deferred.documentReady) {
     deferred.documentReady = true;
-    self->applyMediaIntent();
+    self->apply_media_intent();
   }
 }
 
-gboolean NativeApps::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+gboolean NativeApps::load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
   if (self->mediaMode_) {
@@ -144,7 +144,7 @@ gboolean NativeApps::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*
   return FALSE;
 }
 
-void NativeApps::titleChanged(GObject*, GParamSpec*, gpointer data) {
+void NativeApps::title_changed(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   if (!self->mediaMode_ || !self->surface_) return;
   const char* title = webkit_web_view_get_title(self->surface_);
@@ -174,7 +174,7 @@ void NativeApps::titleChanged(GObject*, GParamSpec*, gpointer data) {
   }
 }
 
-void NativeApps::audioStateChanged(GObject*, GParamSpec*, gpointer data) {
+void NativeApps::audio_state_changed(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   if (!self->surface_) return;
   const bool playing = webkit_web_view_is_playing_audio(self->surface_);
@@ -187,7 +187,7 @@ void NativeApps::audioStateChanged(GObject*, GParamSpec*, gpointer data) {
   }
 }
 
-void NativeApps::webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+void NativeApps::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<NativeApps*>(data);
   if (!self->mediaMode_) return;
   g_message("DIRO media: phase=web-process-terminated reason=%d", static_cast<int>(reason));

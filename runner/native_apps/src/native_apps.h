@@ -29,7 +29,7 @@ class NativeApps {
   using Result = std::unique_ptr<engine::MethodResult>;
 
   // Requests (native_apps_requests.cpp).
-  void methodCall(const engine::MethodCall& call, Result result);
+  void method_call(const engine::MethodCall& call, Result result);
   void mediaOpen(const engine::EncodableValue& arguments, Result result);
   void mediaPick(const engine::EncodableValue& arguments, Result result);
   void mediaToggle();
@@ -38,8 +38,8 @@ class NativeApps {
   void resize(const engine::EncodableValue& arguments);
   void setVisible(const engine::EncodableValue& arguments);
   void close();
-  std::optional<SurfaceRect> checkedRect(const engine::EncodableValue& arguments) const;
-  bool prepareMedia(const std::string& path, const std::string& owner);
+  std::optional<SurfaceRect> geometry(const engine::EncodableValue& arguments) const;
+  bool prepare_media(const std::string& path, const std::string& owner);
   bool deferredOwnsSurface() const { return !surfaceOwner_.empty() && surfaceOwner_ == deferred_.owner; }
   void withdrawStartIfOwned();
 
@@ -52,19 +52,19 @@ class NativeApps {
   };
   static gboolean runQueuedStart(gpointer data);
   void startPlayback(const QueuedStart& start);
-  void createSurface(const std::string& owner);
-  void closeSurface();
+  void create_surface(const std::string& owner);
+  void close_surface();
   void runScript(const std::string& script);
-  void applyMediaIntent();
-  static gboolean positionChild(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
-  static gboolean userActivity(GtkWidget* widget, GdkEvent* event, gpointer self);
-  static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static gboolean loadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
-  static void titleChanged(GObject* view, GParamSpec* property, gpointer self);
-  static void audioStateChanged(GObject* view, GParamSpec* property, gpointer self);
-  static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  void apply_media_intent();
+  static gboolean position_child(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
+  static gboolean user_activity(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+  static void title_changed(GObject* view, GParamSpec* property, gpointer self);
+  static void audio_state_changed(GObject* view, GParamSpec* property, gpointer self);
+  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
-  void emitState(const char* kind, const char* value, const char* detail = nullptr);
+  void emit_state(const char* kind, const char* value, const char* detail = nullptr);
   void emitMedia(const char* value, const std::string& detail);
 
   GtkWindow* window_;

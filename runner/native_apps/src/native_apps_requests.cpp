@@ -55,19 +55,19 @@ const PhaseLines* phaseLinesOf(const std::string& method) {
 
 NativeApps::NativeApps(GtkWindow* window, GtkOverlay* overlay, engine::EngineView* view)
     : window_(window), overlay_(overlay), view_(view), channel_(view->nativeMessenger(), "diro/native_apps") {
-  channel_.setMethodCallHandler([this](const MethodCall& call, Result result) { methodCall(call, std::move(result)); });
-  positionHandler_ = g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&NativeApps::positionChild), this);
+  channel_.setMethodCallHandler([this](const MethodCall& call, Result result) { method_call(call, std::move(result)); });
+  positionHandler_ = g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&NativeApps::position_child), this);
 }
 
 NativeApps::~NativeApps() {
   *alive_ = false;
   releasing_ = true;
-  closeSurface();
+  close_surface();
   channel_.setMethodCallHandler({});
   g_signal_handler_disconnect(overlay_, positionHandler_);
 }
 
-void NativeApps::emitState(const char* kind, const char* value, const char* detail) {
+void NativeApps::emit_state(const char* kind, const char* value, const char* detail) {
   EncodableMap state;
   state.set("kind", kind);
   state.set("value", value);
@@ -75,9 +75,9 @@ void NativeApps::emitState(const char* kind, const char* value, const char* deta
   channel_.invokeMethod("state", EncodableValue(std::move(state)));
 }
 
-void NativeApps::emitMedia(const char* value, const std::string& detail) { emitState("media", value, detail.c_str()); }
+void NativeApps::emitMedia(const char* value, const std::string& detail) { emit_state("media", value, detail.c_str()); }
 
-void NativeApps::methodCall(const MethodCall& call, Result result) {
+void NativeApps::method_call(const MethodCall& call, Result result) {
   const std::string& method = call.method;
   if (!passesGate(method)) {
     result->error("remote_required", "Open websites in Dodure with your remote browser session.");
@@ -113,7 +113,7 @@ void NativeApps::methodCall(const MethodCall& call, Result result) {
   result->success();
 }
 
-std::optional<SurfaceRect> NativeApps::checkedRect(const EncodableValue& arguments) const {
+std::optional<SurfaceRect> NativeApps::geometry(const EncodableValue& arguments) const {
   const double x = numberArgument(arguments, "x");
   const double y = numberArgument(arguments, "y");
   const double width = numberArgument(arguments, "width");
@@ -123,12 +123,12 @@ std::optional<SurfaceRect> NativeApps::checkedRect(const EncodableValue& argumen
   return roundedRect(x, y, width, height);
 }
 
-bool NativeApps::prepareMedia(const std::string& path, const std::string& owner) {
+bool NativeApps::prepare_media(const std::string& path, const std::string& owner) {
   if (owner.empty() || !acceptableMediaFile(path)) {
     emitMedia("error", "Unsupported media file.");
     return false;
   }
-  closeSurface();
+  close_surface();
   deferred_.Prepare(owner, path);
   surfaceOwner_ = owner;
   visible_ = true;
@@ -140,10 +140,10 @@ void NativeApps::mediaOpen(const EncodableValue& arguments, Result result) {
   logPhase("prepare-requested");
   const std::string owner = stringArgument(arguments, "owner").value_or("");
   if (owner.empty()) return result->error("owner", "Media owner unavailable");
-  const std::optional<SurfaceRect> rect = checkedRect(arguments);
+  const std::optional<SurfaceRect> rect = geometry(arguments);
   if (!rect) return result->error("geometry", "Media viewport unavailable");
   rect_ = *rect;
-  if (!prepareMedia(stringArgument(arguments, "path").value_or(""), owner)) {
+  if (!prepare_media(stringArgument(arguments, "path").value_or(""), owner)) {
     return result->error("media", "Unsupported media file");
   }
   logPhase("prepared");
@@ -153,7 +153,7 @@ void NativeApps::mediaOpen(const EncodableValue& arguments, Result result) {
 void NativeApps::mediaPick(const EncodableValue& arguments, Result result) {
   const std::string owner = stringArgument(arguments, "owner").value_or("");
   if (owner.empty()) return result->error("owner", "Media owner unavailable");
-  const std::optional<SurfaceRect> rect = checkedRect(arguments);
+  const std::optional<SurfaceRect> rect = geometry(arguments);
   if (!rect) return result->error("geometry", "Media viewport unavailable");
   rect_ = *rect;
 
@@ -173,7 +173,7 @@ void NativeApps::mediaPick(const EncodableValue& arguments, Result result) {
   gtk_widget_destroy(dialog);
   if (*alive) {
     if (chosen) {
-      prepareMedia(chosen, owner);
+      prepare_media(chosen, owner);
     } else {
       emitMedia("cancelled", "Choose an audio or video file.");
     }
@@ -217,11 +217,11 @@ void NativeApps::mediaStop() {
   if (!deferredOwnsSurface()) return;
   deferred_.playIntent = false;
   deferred_.rewindIntent = true;
-  if (deferred_.documentReady) applyMediaIntent();
+  if (deferred_.documentReady) apply_media_intent();
 }
 
 void NativeApps::resize(const EncodableValue& arguments) {
-  const std::optional<SurfaceRect> rect = checkedRect(arguments);
+  const std::optional<SurfaceRect> rect = geometry(arguments);
   if (!rect) return;
   rect_ = *rect;
   if (!surface_) return;
@@ -240,7 +240,7 @@ void NativeApps::setVisible(const EncodableValue& arguments) {
 
 void NativeApps::close() {
   if (deferredOwnsSurface()) deferred_.Clear();
-  closeSurface();
+  close_surface();
 }
 
 void NativeApps::withdrawStartIfOwned() {

@@ -36,19 +36,19 @@ class Terminal {
  public:
   explicit Terminal(diro::engine::EngineView* view)
       : channel_(view->nativeMessenger(), "diro/terminal"),
-        session_(&diro::terminal::loginShell, [this](const TerminalEvent& event) { emitState(event); }) {
+        session_(&diro::terminal::loginShell, [this](const TerminalEvent& event) { emit_state(event); }) {
     channel_.setMethodCallHandler(
-        [this](const MethodCall& call, std::unique_ptr<MethodResult> result) { methodCall(call, std::move(result)); });
+        [this](const MethodCall& call, std::unique_ptr<MethodResult> result) { method_call(call, std::move(result)); });
   }
 
   ~Terminal() {
     released_ = true;
-    session_.reset();
+    session_.reset_session();
     channel_.setMethodCallHandler({});
   }
 
  private:
-  void emitState(const TerminalEvent& event) {
+  void emit_state(const TerminalEvent& event) {
     if (released_) return;
     EncodableMap state;
     state.set("kind", kindName(event.kind));
@@ -59,7 +59,7 @@ class Terminal {
     channel_.invokeMethod("state", EncodableValue(std::move(state)));
   }
 
-  void methodCall(const MethodCall& call, std::unique_ptr<MethodResult> result) {
+  void method_call(const MethodCall& call, std::unique_ptr<MethodResult> result) {
     const std::string& method = call.method;
     if (method == "start") {
       if (session_.start() == TerminalSession::StartResult::failed) {
@@ -76,7 +76,7 @@ class Terminal {
       session_.resize(dimension(call.arguments, "columns", 80), dimension(call.arguments, "rows", 24));
       result->success();
     } else if (method == "close") {
-      session_.reset();
+      session_.reset_session();
       result->success();
     } else {
       result->notImplemented();

@@ -44,7 +44,7 @@ int exitCodeOf(int status) {
 TerminalSession::TerminalSession(ShellSource shell, EventSink sink)
     : shell_(std::move(shell)), sink_(std::move(sink)) {}
 
-TerminalSession::~TerminalSession() { reset(); }
+TerminalSession::~TerminalSession() { reset_session(); }
 
 TerminalSession::StartResult TerminalSession::start() {
   if (running()) return StartResult::alreadyRunning;
@@ -80,10 +80,10 @@ TerminalSession::StartResult TerminalSession::start() {
 }
 
 gboolean TerminalSession::outputReady(gint, GIOCondition condition, gpointer self) {
-  return static_cast<TerminalSession*>(self)->readOutput(condition) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  return static_cast<TerminalSession*>(self)->read_output(condition) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
-bool TerminalSession::readOutput(GIOCondition condition) {
+bool TerminalSession::read_output(GIOCondition condition) {
   if (condition & G_IO_IN) {
     char buffer[kReadSize];
     const ssize_t count = ::read(master_, buffer, sizeof buffer);
@@ -201,7 +201,7 @@ void TerminalSession::closeTerminal() {
   failPendingInput();
 }
 
-void TerminalSession::reset() {
+void TerminalSession::reset_session() {
   closeTerminal();
   if (child_ >= 1) {
     int status = 0;

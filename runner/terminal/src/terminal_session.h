@@ -50,7 +50,7 @@ class TerminalSession {
   void interrupt();
   void resize(int columns, int rows);
   // Ends the shell without an "exited" event.
-  void reset();
+  void reset_session();
 
  private:
   struct PendingInput {
@@ -61,7 +61,7 @@ class TerminalSession {
 
   static gboolean outputReady(gint fd, GIOCondition condition, gpointer self);
   static gboolean inputWritable(gint fd, GIOCondition condition, gpointer self);
-  bool readOutput(GIOCondition condition);
+  bool read_output(GIOCondition condition);
   // Writes what the terminal takes now; false when the terminal failed.
   bool flushInput();
   void watchInput();

@@ -93,7 +93,9 @@ TEST_F(TerminalChannelTest, EventsCarryOnlyTheirOwnKeys) {
   ASSERT_TRUE(app_.waitFor([](const MethodCall& call) { return kindOf(call) == "output"; }));
   for (const auto& call : app_.received()) {
     const auto& state = call.arguments.get<EncodableMap>();
-    if (kindOf(call) == "started") EXPECT_EQ(state.size(), 1u);
+    if (kindOf(call) == "started") {
+      EXPECT_EQ(state.size(), 1u);
+    }
     if (kindOf(call) == "output") {
       EXPECT_EQ(state.size(), 2u);
       EXPECT_TRUE(state.find(std::string("text"))->is<std::string>());

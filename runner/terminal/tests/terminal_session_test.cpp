@@ -90,7 +90,7 @@ TEST_F(SessionTest, TheShellIsALoginShellLookedUpAtEachStart) {
   startShell();
   ASSERT_TRUE(send("tr '\\0' ' ' < /proc/$$/cmdline; echo arguments-end\n"));
   EXPECT_TRUE(outputContains("/bin/sh -l arguments-end")) << output();
-  session_.reset();
+  session_.reset_session();
   ASSERT_EQ(session_.start(), TerminalSession::StartResult::started);
   EXPECT_EQ(shellsAsked_, 2);
 }
@@ -142,7 +142,7 @@ TEST_F(SessionTest, InputBeyondWhatTheShellCanTakeIsRefusedWholeNotCut) {
   pumpFor(100ms);
   EXPECT_EQ(outcomes.back(), std::optional<bool>(false));
   EXPECT_FALSE(outcomes[outcomes.size() - 2].has_value());  // still waiting for the terminal
-  session_.reset();
+  session_.reset_session();
   // Nothing is left waiting once the shell is gone; what the terminal never took failed.
   for (const auto& outcome : outcomes) EXPECT_TRUE(outcome.has_value());
   EXPECT_EQ(outcomes[outcomes.size() - 2], std::optional<bool>(false));
@@ -195,7 +195,7 @@ TEST_F(SessionTest, TheShellDoesNotInheritTheManagedLaunchLease) {
 
 TEST_F(SessionTest, ResetEndsTheShellSilentlyAndFailsWaitingInput) {
   startShell();
-  session_.reset();
+  session_.reset_session();
   EXPECT_FALSE(session_.running());
   EXPECT_FALSE(send("echo late\n"));
   pumpFor(100ms);

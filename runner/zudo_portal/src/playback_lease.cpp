@@ -103,11 +103,11 @@ bool DiroYoutubePlaybackLease::begin(pid_t pid) {
   const std::optional<uint64_t> protection = readMemoryProfile(paths_.profilePath);
   if (!protection) return false;
 
-  if (!probe_.isOwnedDescendant(pid) || probe_.executableName(pid) != kWebProcessName) return false;
-  startTicks_ = probe_.startTicks(pid);
+  if (!probe_.is_owned_descendant(pid) || probe_.executable_name(pid) != kWebProcessName) return false;
+  startTicks_ = probe_.process_start_ticks(pid);
   if (startTicks_ == 0) return false;
 
-  std::istringstream lines(readSmallFile(probe_.path(pid, "cgroup")));
+  std::istringstream lines(read_small_file(probe_.path(pid, "cgroup")));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("0::/", 0) == 0 && line.find("..") == std::string::npos) {
       startingCgroup_ = line.substr(3);
@@ -124,7 +124,7 @@ bool DiroYoutubePlaybackLease::begin(pid_t pid) {
     clear();
     return false;
   }
-  if (!writeFixedFile(leaseDirectory_ + "/memory.low", std::to_string(*protection))) {
+  if (!write_fixed_file(leaseDirectory_ + "/memory.low", std::to_string(*protection))) {
     directories_->remove(leaseDirectory_);
     clear();
     return false;
@@ -143,14 +143,14 @@ bool DiroYoutubePlaybackLease::begin(pid_t pid) {
     const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
     recorded = ::close(fd) == 0 && written;
   }
-  if (recorded && writeFixedFile(leaseDirectory_ + "/cgroup.procs", std::to_string(pid))) {
+  if (recorded && write_fixed_file(leaseDirectory_ + "/cgroup.procs", std::to_string(pid))) {
     pid_ = pid;
     active_ = true;
     return true;
   }
 
   ::unlink(statePath_.c_str());
-  writeFixedFile(leaseDirectory_ + "/memory.low", "0");
+  write_fixed_file(leaseDirectory_ + "/memory.low", "0");
   directories_->remove(leaseDirectory_);
   clear();
   return false;
@@ -158,10 +158,10 @@ bool DiroYoutubePlaybackLease::begin(pid_t pid) {
 
 void DiroYoutubePlaybackLease::release(const char* reason) {
   if (!active_) return;
-  if (pid_ > 1 && processExists(pid_) && probe_.isOwnedDescendant(pid_) && probe_.startTicks(pid_) == startTicks_) {
-    writeFixedFile(originalDirectory() + "/cgroup.procs", std::to_string(pid_));
+  if (pid_ > 1 && processExists(pid_) && probe_.is_owned_descendant(pid_) && probe_.process_start_ticks(pid_) == startTicks_) {
+    write_fixed_file(originalDirectory() + "/cgroup.procs", std::to_string(pid_));
   }
-  writeFixedFile(leaseDirectory_ + "/memory.low", "0");
+  write_fixed_file(leaseDirectory_ + "/memory.low", "0");
   directories_->remove(leaseDirectory_);
   ::unlink(statePath_.c_str());
   if (reason) std::fprintf(stderr, "DIRO_YOUTUBE_LEASE released reason=%s\n", reason);
@@ -187,11 +187,11 @@ void DiroYoutubePlaybackLease::settleLeftover() {
 
   const pid_t process = static_cast<pid_t>(*pid);
   if (processExists(process)) {
-    const bool ours = probe_.realUser(process) == ::getuid() && probe_.executableName(process) == kWebProcessName &&
-                      probe_.startTicks(process) == *ticks;
-    if (ours && !writeFixedFile(original + "/cgroup.procs", std::to_string(process))) return;
+    const bool ours = probe_.realUser(process) == ::getuid() && probe_.executable_name(process) == kWebProcessName &&
+                      probe_.process_start_ticks(process) == *ticks;
+    if (ours && !write_fixed_file(original + "/cgroup.procs", std::to_string(process))) return;
   }
-  writeFixedFile(lease + "/memory.low", "0");
+  write_fixed_file(lease + "/memory.low", "0");
   const int removal = directories_->remove(lease);
   if (removal == 0 || removal == ENOENT) ::unlink(statePath_.c_str());
 }
@@ -206,12 +206,12 @@ pid_t diro_find_owned_web_process(pid_t pid, const std::string& procRoot) {
     queue.pop_front();
     if (!visited.insert(current).second) continue;
     std::istringstream children(
-        readSmallFile(procRoot + "/" + std::to_string(current) + "/task/" + std::to_string(current) + "/children"));
+        read_small_file(procRoot + "/" + std::to_string(current) + "/task/" + std::to_string(current) + "/children"));
     for (std::string word; children >> word;) {
       const std::optional<uint64_t> child = parseDecimal(word, 2, kLargestPid);
       if (!child) continue;
       const pid_t id = static_cast<pid_t>(*child);
-      if (probe.executableName(id) == kWebProcessName && probe.isOwnedDescendant(id)) return id;
+      if (probe.executable_name(id) == kWebProcessName && probe.is_owned_descendant(id)) return id;
       queue.push_back(id);
     }
   }

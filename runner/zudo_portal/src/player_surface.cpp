@@ -32,15 +32,15 @@ void Portal::emitPlayerState(const std::string& state) {
   zudo_.invokeMethod("state", engine::EncodableValue(state));
 }
 
-void Portal::createPlayer(bool generatedPage) {
-  closePlayer();
+void Portal::create_player(bool generatedPage) {
+  close_player();
   playerContent_ = webkit_user_content_manager_new();
   if (generatedPage) {
     // Only the page generated here reports; the radio station's own site gets no handler.
     pageNonce_ = freshNonce();
     pageAddress_ = "https://" + settings_.applicationId + "/";
     webkit_user_content_manager_register_script_message_handler(playerContent_, "portal");
-    g_signal_connect(playerContent_, "script-message-received::portal", G_CALLBACK(&Portal::scriptMessage), this);
+    g_signal_connect(playerContent_, "script-message-received::portal", G_CALLBACK(&Portal::script_message), this);
   }
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -56,8 +56,8 @@ void Portal::createPlayer(bool generatedPage) {
   g_signal_connect(player_, "permission-request", G_CALLBACK(denyPermission), nullptr);
   g_signal_connect(player_, "create", G_CALLBACK(refuseNewWindow), nullptr);
   g_signal_connect(player_, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
-  g_signal_connect(player_, "load-failed", G_CALLBACK(&Portal::loadFailed), this);
-  g_signal_connect(player_, "web-process-terminated", G_CALLBACK(&Portal::webProcessTerminated), this);
+  g_signal_connect(player_, "load-failed", G_CALLBACK(&Portal::load_failed), this);
+  g_signal_connect(player_, "web-process-terminated", G_CALLBACK(&Portal::web_process_terminated), this);
 
   GtkWidget* widget = GTK_WIDGET(player_);
   gtk_widget_set_halign(widget, GTK_ALIGN_START);
@@ -67,7 +67,7 @@ void Portal::createPlayer(bool generatedPage) {
   gtk_widget_grab_focus(widget);
 }
 
-void Portal::closePlayer() {
+void Portal::close_player() {
   lease_->release("player-close");
   if (playerContent_) {
     g_signal_handlers_disconnect_by_data(playerContent_, this);
@@ -85,7 +85,7 @@ void Portal::closePlayer() {
   if (!releasing_) gtk_widget_grab_focus(view_->widget());
 }
 
-gboolean Portal::positionChild(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
+gboolean Portal::position_child(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<Portal*>(data);
   if (!self->player_ || child != GTK_WIDGET(self->player_)) return FALSE;
   allocation->x = self->rect_.x;
@@ -95,7 +95,7 @@ gboolean Portal::positionChild(GtkOverlay*, GtkWidget* child, GdkRectangle* allo
   return TRUE;
 }
 
-gboolean Portal::focusedMediaKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+gboolean Portal::focused_media_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<Portal*>(data);
   if (!self->player_ || !gtk_widget_is_focus(GTK_WIDGET(self->player_))) return FALSE;
   int step = 0;
@@ -106,7 +106,7 @@ gboolean Portal::focusedMediaKey(GtkWidget*, GdkEventKey* event, gpointer data) 
   return TRUE;
 }
 
-void Portal::scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
+void Portal::script_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
   auto* self = static_cast<Portal*>(data);
   if (!self->player_ || self->pageNonce_.empty()) return;
   // Reports come only from the generated page still shown in the main frame: it alone
@@ -138,25 +138,25 @@ void Portal::scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* me
   }
 }
 
-gboolean Portal::loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+gboolean Portal::load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
   static_cast<Portal*>(data)->emitPlayerState("error:load");
   return FALSE;
 }
 
-void Portal::webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void Portal::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto* self = static_cast<Portal*>(data);
   self->lease_->release("web-process-terminated");
   self->emitPlayerState("error:process");
 }
 
-gboolean Portal::checkThermalHold(gpointer data) {
+gboolean Portal::check_thermal_hold(gpointer data) {
   auto* self = static_cast<Portal*>(data);
   struct stat status {};
   if (self->player_ && ::lstat(self->settings_.thermalHoldPath.c_str(), &status) == 0) {
     self->emitPlayerState("error:thermal");
     self->lease_->release("thermal-hold");
-    self->closePlayer();
+    self->close_player();
   }
   return G_SOURCE_CONTINUE;
 }

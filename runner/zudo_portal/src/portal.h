@@ -25,21 +25,21 @@ class Portal {
   using Result = std::unique_ptr<engine::MethodResult>;
 
   // Requests (portal_requests.cpp).
-  void methodCall(const engine::MethodCall& call, Result result);
+  void method_call(const engine::MethodCall& call, Result result);
   bool storeRect(const engine::EncodableValue& arguments);
   void sizePlayer(const engine::EncodableValue& arguments);
   void runControl(const std::string& action, double seconds);
 
   // The player (player_surface.cpp).
-  void createPlayer(bool generatedPage);
-  void closePlayer();
+  void create_player(bool generatedPage);
+  void close_player();
   void emitPlayerState(const std::string& state);
-  static gboolean positionChild(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
-  static gboolean focusedMediaKey(GtkWidget* window, GdkEventKey* event, gpointer self);
-  static void scriptMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer self);
-  static gboolean loadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
-  static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
-  static gboolean checkThermalHold(gpointer self);
+  static gboolean position_child(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
+  static gboolean focused_media_key(GtkWidget* window, GdkEventKey* event, gpointer self);
+  static void script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer self);
+  static gboolean load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean check_thermal_hold(gpointer self);
 
   // Keys (portal_requests.cpp).
   void startPowerKeyReader();

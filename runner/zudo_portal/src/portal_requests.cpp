@@ -28,7 +28,7 @@ struct PowerDispatch {
   const char* method;
 };
 
-gboolean dispatchPower(gpointer data) {
+gboolean dispatch_power(gpointer data) {
   auto* dispatch = static_cast<PowerDispatch*>(data);
   if (*dispatch->open) dispatch->channel->invokeMethod(dispatch->method);
   return G_SOURCE_REMOVE;
@@ -46,12 +46,12 @@ Portal::Portal(GtkWindow* window, GtkOverlay* overlay, engine::EngineView* view,
       mediaKeys_(std::make_shared<engine::MethodChannel>(view->nativeMessenger(), "diro/media_keys")),
       lease_(std::make_unique<DiroYoutubePlaybackLease>(settings_.leasePaths, settings_.cgroups)) {
   startPowerKeyReader();
-  auto handler = [this](const MethodCall& call, Result result) { methodCall(call, std::move(result)); };
+  auto handler = [this](const MethodCall& call, Result result) { method_call(call, std::move(result)); };
   youtube_.setMethodCallHandler(handler);
   zudo_.setMethodCallHandler(handler);
-  thermalTimer_ = g_timeout_add(settings_.thermalIntervalMs, &Portal::checkThermalHold, this);
-  positionHandler_ = g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&Portal::positionChild), this);
-  keyHandler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(&Portal::focusedMediaKey), this);
+  thermalTimer_ = g_timeout_add(settings_.thermalIntervalMs, &Portal::check_thermal_hold, this);
+  positionHandler_ = g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&Portal::position_child), this);
+  keyHandler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(&Portal::focused_media_key), this);
 }
 
 Portal::~Portal() {
@@ -59,7 +59,7 @@ Portal::~Portal() {
   if (thermalTimer_ != 0) g_source_remove(thermalTimer_);
   powerKey_.reset();  // stops and joins the reader before its descriptors close
   *mediaKeysOpen_ = false;
-  closePlayer();
+  close_player();
   youtube_.setMethodCallHandler({});
   zudo_.setMethodCallHandler({});
   g_signal_handler_disconnect(overlay_, positionHandler_);
@@ -73,7 +73,7 @@ void Portal::startPowerKeyReader() {
   powerKey_ = PowerKeyReader::start(settings_.sysRoot, settings_.devRoot, settings_.clock,
                                     [channel, open](const char* method) {
                                       // Always through the main loop, never on the reader's thread.
-                                      g_idle_add_full(G_PRIORITY_DEFAULT, &dispatchPower,
+                                      g_idle_add_full(G_PRIORITY_DEFAULT, &dispatch_power,
                                                       new PowerDispatch{channel, open, method},
                                                       [](gpointer data) { delete static_cast<PowerDispatch*>(data); });
                                     });
@@ -106,11 +106,11 @@ void Portal::runControl(const std::string& action, double seconds) {
                                       nullptr, nullptr);
 }
 
-void Portal::methodCall(const MethodCall& call, Result result) {
+void Portal::method_call(const MethodCall& call, Result result) {
   const std::string& method = call.method;
   const EncodableValue& arguments = call.arguments;
   if (method == "close" || method == "stop" || method == "interrupt") {
-    closePlayer();
+    close_player();
     return result->success();
   }
   if (method == "open" || method == "page" || method == "resize") {
@@ -120,7 +120,7 @@ void Portal::methodCall(const MethodCall& call, Result result) {
     if (method == "open") {
       const std::string id = stringArgument(arguments, "id").value_or("");
       if (!validVideoId(id)) return result->error("video", "Invalid video ID");
-      createPlayer(true);
+      create_player(true);
       const std::string origin = "https://" + settings_.applicationId;
       const std::string page = videoPlayerPage(id, origin, settings_.playerScriptAddress, pageNonce_);
       webkit_web_view_load_html(player_, page.c_str(), pageAddress_.c_str());
@@ -129,7 +129,7 @@ void Portal::methodCall(const MethodCall& call, Result result) {
       if (!address || settings_.radioAddress.empty() || *address != settings_.radioAddress) {
         return result->error("page", "Unsupported page");
       }
-      createPlayer(false);
+      create_player(false);
       webkit_web_view_load_uri(player_, address->c_str());
     }
     sizePlayer(arguments);
@@ -151,12 +151,12 @@ void Portal::methodCall(const MethodCall& call, Result result) {
 }
 
 namespace {
-void destroyPortal(gpointer state) { delete static_cast<Portal*>(state); }
+void destroy_portal(gpointer state) { delete static_cast<Portal*>(state); }
 }  // namespace
 
 void registerPortal(GtkWindow* window, GtkOverlay* overlay, engine::EngineView* view, PortalSettings settings) {
   try {
-    runner::attachToWindow(window, kDataKey, new Portal(window, overlay, view, std::move(settings)), destroyPortal);
+    runner::attachToWindow(window, kDataKey, new Portal(window, overlay, view, std::move(settings)), destroy_portal);
   } catch (const std::exception& error) {
     g_warning("DIRO player unavailable: %s", error.what());
   }

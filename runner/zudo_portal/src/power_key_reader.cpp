@@ -61,7 +61,7 @@ PowerKeyReader::PowerKeyReader(int input, int wake, Clock clock, Press press)
     : input_(input), wake_(wake), clock_(std::move(clock)), press_(std::move(press)) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "diro-power-key");
-    run();
+    power_key_reader();
   });
 }
 
@@ -77,7 +77,7 @@ PowerKeyReader::~PowerKeyReader() {
   ::close(wake_);
 }
 
-void PowerKeyReader::run() {
+void PowerKeyReader::power_key_reader() {
   while (running_) {
     struct pollfd descriptors[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
     if (::poll(descriptors, 2, -1) <= 0) continue;

@@ -35,7 +35,7 @@ class PowerKeyReader {
 
  private:
   PowerKeyReader(int input, int wake, Clock clock, Press press);
-  void run();
+  void power_key_reader();
   // Acts on one 24-byte input event record.
   void handle(const unsigned char* record);
 

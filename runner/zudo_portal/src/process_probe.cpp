@@ -15,7 +15,7 @@ constexpr std::size_t kSmallFileLimit = 4096;
 constexpr int kMaximumGenerations = 31;
 }  // namespace
 
-std::string readSmallFile(const std::string& path) {
+std::string read_small_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return {};
   std::string content;
@@ -39,7 +39,7 @@ std::string readSmallFile(const std::string& path) {
   return failed ? std::string() : content;
 }
 
-bool writeFixedFile(const std::string& path, const std::string& text) {
+bool write_fixed_file(const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   const ssize_t written = ::write(fd, text.data(), text.size());
@@ -66,7 +66,7 @@ std::string ProcessProbe::path(pid_t pid, const std::string& name) const {
 }
 
 std::optional<uint64_t> ProcessProbe::statusNumber(pid_t pid, const char* field, uint64_t high) const {
-  std::istringstream lines(readSmallFile(path(pid, "status")));
+  std::istringstream lines(read_small_file(path(pid, "status")));
   const std::string prefix = std::string(field) + ":";
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(prefix, 0) != 0) continue;
@@ -78,7 +78,7 @@ std::optional<uint64_t> ProcessProbe::statusNumber(pid_t pid, const char* field,
   return std::nullopt;
 }
 
-bool ProcessProbe::isOwnedDescendant(pid_t pid) const {
+bool ProcessProbe::is_owned_descendant(pid_t pid) const {
   if (pid < 2) return false;
   const pid_t self = ::getpid();
   std::set<pid_t> seen{pid};
@@ -93,8 +93,8 @@ bool ProcessProbe::isOwnedDescendant(pid_t pid) const {
   return false;
 }
 
-uint64_t ProcessProbe::startTicks(pid_t pid) const {
-  const std::string stat = readSmallFile(path(pid, "stat"));
+uint64_t ProcessProbe::process_start_ticks(pid_t pid) const {
+  const std::string stat = read_small_file(path(pid, "stat"));
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 > stat.size()) return 0;
   std::istringstream fields(stat.substr(close + 2));
@@ -105,7 +105,7 @@ uint64_t ProcessProbe::startTicks(pid_t pid) const {
   return parseDecimal(field, 0, std::numeric_limits<uint64_t>::max()).value_or(0);
 }
 
-std::string ProcessProbe::executableName(pid_t pid) const {
+std::string ProcessProbe::executable_name(pid_t pid) const {
   char target[4097];
   const ssize_t length = ::readlink(path(pid, "exe").c_str(), target, 4096);
   if (length <= 0) return {};

@@ -71,7 +71,7 @@ TEST_F(LeaseTest, BeginProtectsTheWebProcessAndReleaseMovesItBack) {
   ASSERT_TRUE(lease->begin(web_.pid()));
   EXPECT_TRUE(lease->active());
 
-  const uint64_t ticks = ProcessProbe().startTicks(web_.pid());
+  const uint64_t ticks = ProcessProbe().process_start_ticks(web_.pid());
   ASSERT_NE(ticks, 0u);
   EXPECT_EQ(readWhole(statePath_), stateRecord(web_.pid(), ticks));
   struct stat status {};
@@ -158,7 +158,7 @@ TEST_F(LeaseTest, BeginFailsWhileALeaseDirectoryIsLeft) {
 }
 
 TEST_F(LeaseTest, ALeftoverLeaseOfTheWebProcessIsSettledAtStart) {
-  leaveLeaseBehind(stateRecord(web_.pid(), ProcessProbe().startTicks(web_.pid())));
+  leaveLeaseBehind(stateRecord(web_.pid(), ProcessProbe().process_start_ticks(web_.pid())));
   auto lease = makeLease();
   EXPECT_EQ(readWhole(original_ + "/cgroup.procs"), std::to_string(web_.pid()));
   EXPECT_FALSE(exists(leaseDirectory_));
@@ -167,7 +167,7 @@ TEST_F(LeaseTest, ALeftoverLeaseOfTheWebProcessIsSettledAtStart) {
 
 TEST_F(LeaseTest, ALeftoverLeaseWhoseProcessIdWasReusedLeavesThatProgramAlone) {
   StandInWebProcess other(directory_.path(), "sleeper");
-  leaveLeaseBehind(stateRecord(other.pid(), ProcessProbe().startTicks(other.pid())));
+  leaveLeaseBehind(stateRecord(other.pid(), ProcessProbe().process_start_ticks(other.pid())));
   auto lease = makeLease();
   EXPECT_EQ(readWhole(original_ + "/cgroup.procs"), "");
   EXPECT_FALSE(exists(leaseDirectory_));
