@@ -38,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   output += stream.flush();
   if (!validWithNul(output)) std::abort();
   if (validWithNul(input) && output != input) std::abort();
+  // Where the pieces are cut never changes the text.
+  if (output != diro::terminal::validUtf8(input)) std::abort();
   return 0;
 }

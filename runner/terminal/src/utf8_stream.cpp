@@ -33,6 +33,25 @@ std::size_t unfinishedTail(const std::string& text) {
   return size;
 }
 
+// The length of the invalid sequence at `bytes` (at most `available` bytes): a lead byte
+// with the continuation bytes that could still have completed it, or one stray byte. The
+// whole sequence becomes one U+FFFD.
+std::size_t invalidSequenceLength(const unsigned char* bytes, std::size_t available) {
+  const unsigned char lead = bytes[0];
+  const std::size_t needed = sequenceLength(lead);
+  if (needed < 2) return 1;
+  // The second byte's range excludes overlong forms, surrogates and code points above U+10FFFF.
+  unsigned char lowest = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char highest = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  std::size_t length = 1;
+  while (length < needed && length < available && bytes[length] >= lowest && bytes[length] <= highest) {
+    lowest = 0x80;
+    highest = 0xBF;
+    ++length;
+  }
+  return length;
+}
+
 }  // namespace
 
 std::string validUtf8(const std::string& bytes) {
@@ -48,10 +67,11 @@ std::string validUtf8(const std::string& bytes) {
     if (cursor >= end) break;
     if (*cursor == '\0') {
       text.push_back('\0');
-    } else {
-      text.append(kReplacement);
+      ++cursor;
+      continue;
     }
-    ++cursor;
+    text.append(kReplacement);
+    cursor += invalidSequenceLength(reinterpret_cast<const unsigned char*>(cursor), end - cursor);
   }
   return text;
 }

@@ -19,7 +19,9 @@ class Utf8Stream {
   std::string pending_;
 };
 
-// `bytes` with every invalid sequence replaced by U+FFFD (NUL bytes are kept).
+// `bytes` with every invalid sequence replaced by one U+FFFD (NUL bytes are kept). An
+// invalid sequence is a stray byte, or a lead byte with those of its continuation bytes
+// that arrived before the sequence broke off.
 std::string validUtf8(const std::string& bytes);
 
 }  // namespace diro::terminal

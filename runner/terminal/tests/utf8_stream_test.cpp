@@ -39,9 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"euro_split_after_two", {"\xE2\x82", "\xAC"}, {"", kEuro}, ""},
         StreamCase{"emoji_in_three_reads", {"\xF0\x9F", "\x98", "\x80!"}, {"", "", kEmoji + "!"}, ""},
         StreamCase{"stray_continuation_replaced", {"a\x80" "b"}, {"a" + kReplacement + "b"}, ""},
-        StreamCase{"broken_lead_then_ascii", {"\xE2\x82", "x"}, {"", kReplacement + kReplacement + "x"}, ""},
+        StreamCase{"broken_lead_then_ascii", {"\xE2\x82", "x"}, {"", kReplacement + "x"}, ""},
+        StreamCase{"broken_emoji_then_euro", {"\xF0\x9F\x98" "\xE2\x82\xAC"}, {kReplacement + kEuro}, ""},
+        StreamCase{"surrogate_is_three_sequences", {"\xED\xA0\x80"}, {kReplacement + kReplacement + kReplacement}, ""},
+        StreamCase{"overlong_is_two_sequences", {"\xC0\xAF"}, {kReplacement + kReplacement}, ""},
+        StreamCase{"too_high_lead", {"\xF4\x90\x80\x80"}, {kReplacement + kReplacement + kReplacement + kReplacement}, ""},
         StreamCase{"invalid_lead_not_held", {"a\xFF"}, {"a" + kReplacement}, ""},
-        StreamCase{"unfinished_at_end_flushed", {"ok\xE2\x82"}, {"ok"}, kReplacement + kReplacement},
+        StreamCase{"unfinished_at_end_flushed", {"ok\xE2\x82"}, {"ok"}, kReplacement},
         StreamCase{"nul_kept", {std::string("a\0b", 3)}, {std::string("a\0b", 3)}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
