@@ -136,7 +136,9 @@ TEST_F(NativeAppsTest, AChosenWavPlaysThroughToTheEnd) {
   for (const auto& state : mediaStates()) {
     if (state.value == "playing") playing = state.detail == "Media playing.";
     if (state.value == "position") position = state.detail.find(':') != std::string::npos;
-    if (state.value == "ended") EXPECT_EQ(state.detail, "Playback finished.");
+    if (state.value == "ended") {
+      EXPECT_EQ(state.detail, "Playback finished.");
+    }
     EXPECT_NE(state.value, "error") << state.detail;
   }
   EXPECT_TRUE(playing);
@@ -270,11 +272,37 @@ TEST_F(NativeAppsTest, OnlyTheOwnerMovesClosesOrHidesTheSurface) {
   EXPECT_TRUE(mediaStates().empty());
 }
 
+// A number the page's script works out, e.g. the element's position.
+double pageNumber(WebKitWebView* view, const std::string& expression) {
+  struct Read {
+    bool done = false;
+    double value = -1;
+  } read;
+  webkit_web_view_evaluate_javascript(
+      view, expression.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* read = static_cast<Read*>(data);
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) {
+          read->value = jsc_value_to_double(value);
+          g_object_unref(value);
+        }
+        read->done = true;
+      },
+      &read);
+  pumpUntil([&] { return read.done; });
+  return read.value;
+}
+
 TEST_F(NativeAppsTest, StopBeforeThePageIsReadyKeepsItPausedUntilTheNextToggle) {
   ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", wav_)).ok());
   ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
   ASSERT_TRUE(app_.call("mediaStop", argumentsOf({{"owner", "player"}})).ok());
   EXPECT_FALSE(sawMedia("playing", 1500ms));
+  // The page loaded at the start, paused.
+  ASSERT_NE(surface(), nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return pageNumber(surface(), "document.getElementById('m').paused?1:0") == 1; }, 5s));
+  EXPECT_EQ(pageNumber(surface(), "document.getElementById('m').currentTime"), 0);
 
   ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
   EXPECT_TRUE(sawMedia("playing"));
@@ -341,28 +369,6 @@ TEST_F(NativeAppsTest, TwoTogglesBeforeThePageIsReadyLeaveItPaused) {
   EXPECT_FALSE(sawMedia("playing", 1500ms));
 }
 
-// The page's position, read through a script.
-double currentTime(WebKitWebView* view) {
-  struct Read {
-    bool done = false;
-    double value = -1;
-  } read;
-  webkit_web_view_evaluate_javascript(
-      view, "document.getElementById('m').currentTime", -1, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* read = static_cast<Read*>(data);
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value) {
-          read->value = jsc_value_to_double(value);
-          g_object_unref(value);
-        }
-        read->done = true;
-      },
-      &read);
-  pumpUntil([&] { return read.done; });
-  return read.value;
-}
-
 TEST_F(NativeAppsTest, SeekingMovesWithinTheMedia) {
   const std::string longer = directory_.file("long.wav");
   writeWav(longer, 30);
@@ -377,17 +383,17 @@ TEST_F(NativeAppsTest, SeekingMovesWithinTheMedia) {
                     .ok());
   };
   auto positionIs = [&](double expected) {
-    return pumpUntil([&] { return std::abs(currentTime(surface()) - expected) < 0.5; }, 5s);
+    return pumpUntil([&] { return std::abs(pageNumber(surface(), "document.getElementById('m').currentTime") - expected) < 0.5; }, 5s);
   };
-  seek(20, true);
+  seek(10, true);
+  EXPECT_TRUE(positionIs(10));
+  seek(10, false);  // 10 s on from where it is
   EXPECT_TRUE(positionIs(20));
-  seek(5, false);
-  EXPECT_TRUE(positionIs(25));
   seek(86400.5, true);  // out of range: nothing
   seek(-1, true);
   seek("3", true);
   pumpFor(200ms);
-  EXPECT_TRUE(positionIs(25));
+  EXPECT_TRUE(positionIs(20));
   seek(100, true);  // limited to the duration
   EXPECT_TRUE(positionIs(30));
 }
