@@ -26,8 +26,10 @@ std::optional<std::string> readBoundedBytes(const std::filesystem::path& path, s
   std::string bytes;
   char chunk[16384];
   while (true) {
-    // One byte past the limit is enough to know that the file is too large.
-    const std::size_t wanted = std::min(sizeof chunk, limit + 1 - bytes.size());
+    // One byte past the limit is enough to know that the file is too large. Counted from the
+    // room left (never more than the limit), so a limit at the top of the range cannot wrap.
+    const std::size_t room = limit - bytes.size();
+    const std::size_t wanted = room >= sizeof chunk ? sizeof chunk : room + 1;
     const ssize_t got = ::read(file.get(), chunk, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -4,6 +4,7 @@
 #include <diro/testing/temporary_directory.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace diro::devices {
@@ -54,6 +55,16 @@ TEST_F(CollectorTest, ReadsUpToTheLimitAndRefusesOneByteMore) {
   EXPECT_EQ(read("small", 5), std::nullopt);
   tree.writeFile("empty", "");
   EXPECT_EQ(read("empty"), "");
+  tree.writeFile("zero-limit", "a");
+  EXPECT_EQ(read("zero-limit", 0), std::nullopt);
+  EXPECT_EQ(read("empty", 0), "");
+}
+
+TEST_F(CollectorTest, LimitAtTheTopOfTheRangeReadsTheWholeFile) {
+  // limit + 1 wraps to 0 here: the reader must still ask for bytes.
+  tree.writeFile("release", "NAME=\"Debian\"\n");
+  EXPECT_EQ(read("release", std::numeric_limits<std::size_t>::max(), false), "NAME=\"Debian\"\n");
+  EXPECT_EQ(read("release", std::numeric_limits<std::size_t>::max() - 1), "NAME=\"Debian\"");
 }
 
 TEST_F(CollectorTest, TrimsWhiteSpaceOnlyWhenAsked) {

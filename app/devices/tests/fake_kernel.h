@@ -22,6 +22,9 @@ struct FakeKernelCounts {
   long rootStorageDestroys;
   long foreignDestroys;
   std::uint32_t lastMode;
+  // The thread that took the last snapshot: its kernel id and name.
+  long lastThread;
+  char lastThreadName[16];
 };
 
 class FakeKernel {

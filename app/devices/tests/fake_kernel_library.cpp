@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct FakeKernel {
   RecordKind rootStorage;
   long foreignDestroys = 0;
   std::uint32_t lastMode = 0;
+  // The thread of the last snapshot create: its kernel id and name.
+  long lastThread = 0;
+  char lastThreadName[16] = {};
 };
 
 FakeKernel& kernel() {
@@ -64,6 +69,8 @@ void destroyRecord(RecordKind& kind, void* record) {
 FAKE_EXPORT void* ostrel_kernel_snapshot_create_v1(std::uint32_t mode) {
   std::lock_guard lock(kernel().mutex);
   kernel().lastMode = mode;
+  kernel().lastThread = static_cast<long>(gettid());
+  pthread_getname_np(pthread_self(), kernel().lastThreadName, sizeof kernel().lastThreadName);
   return createRecord(kernel().snapshot);
 }
 
@@ -103,13 +110,17 @@ struct FakeKernelCounts {
   long rootStorageDestroys;
   long foreignDestroys;
   std::uint32_t lastMode;
+  long lastThread;
+  char lastThreadName[16];
 };
 
 FAKE_EXPORT void fake_kernel_counts(FakeKernelCounts* counts) {
   std::lock_guard lock(kernel().mutex);
   *counts = {kernel().snapshot.creates,    kernel().snapshot.destroys,
              kernel().rootStorage.creates, kernel().rootStorage.destroys,
-             kernel().foreignDestroys,     kernel().lastMode};
+             kernel().foreignDestroys,     kernel().lastMode,
+             kernel().lastThread,          {}};
+  std::memcpy(counts->lastThreadName, kernel().lastThreadName, sizeof counts->lastThreadName);
 }
 
 FAKE_EXPORT void fake_kernel_reset() {
@@ -118,4 +129,6 @@ FAKE_EXPORT void fake_kernel_reset() {
   kernel().rootStorage = {};
   kernel().foreignDestroys = 0;
   kernel().lastMode = 0;
+  kernel().lastThread = 0;
+  std::memset(kernel().lastThreadName, 0, sizeof kernel().lastThreadName);
 }

@@ -7,6 +7,9 @@
 #include "fake_kernel.h"
 #include "kernel_records.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -189,6 +192,24 @@ TEST_F(KernelSnapshotReaderTest, NullRecordIsUnavailableWithNothingToFree) {
   EXPECT_EQ(readWith(testing::snapshotRecord(1)).status(), "baseline");
 }
 
+TEST_F(KernelSnapshotReaderTest, ConsecutiveReadsAreAnsweredByOneLongLivedWorker) {
+  fake.setSnapshot(testing::snapshotRecord(1).bytes());
+  EXPECT_EQ(runUntilComplete(readOstrelKernelNative()).status(), "baseline");
+  const auto first = fake.counts();
+  fake.setSnapshot(validSnapshot(threeCpus()).bytes());
+  const auto second = runUntilComplete(readOstrelKernelNative());
+  EXPECT_TRUE(second.isValid());
+  EXPECT_EQ(second.values().size(), 5u + 6u * 3u);
+  const auto counts = fake.counts();
+
+  // The library is called on the worker, never on the main loop, and the same worker stays.
+  EXPECT_NE(first.lastThread, 0);
+  EXPECT_NE(first.lastThread, static_cast<long>(gettid()));
+  EXPECT_EQ(counts.lastThread, first.lastThread);
+  EXPECT_STREQ(counts.lastThreadName, "ostrel-kernel-w");
+  expectEveryRecordFreedOnce(2);
+}
+
 TEST_F(KernelSnapshotReaderTest, ConcurrentReadsShareOneRequest) {
   fake.setSnapshot(validSnapshot(threeCpus()).bytes());
   auto adapter = OstrelKernelAdapter::create(kFakeLibrary);
@@ -224,7 +245,9 @@ TEST_F(KernelSnapshotReaderTest, ClosedReaderAnswersUnavailableAndDrainsOnce) {
   };
   runUntilComplete(closeTwice(adapter));
   EXPECT_TRUE(adapter->closed());
-  EXPECT_EQ(runUntilComplete(adapter->read()).status(), "unavailable");
+  // Answered at once: no main-loop iteration is needed.
+  EXPECT_EQ(runUntilComplete(adapter->read(), std::chrono::milliseconds(0)).status(),
+            "unavailable");
   expectEveryRecordFreedOnce(1);
 }
 
