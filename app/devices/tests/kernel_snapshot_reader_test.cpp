@@ -56,6 +56,13 @@ class KernelSnapshotReaderTest : public ::testing::Test {
 
 std::vector<SnapshotRow> threeCpus() { return {{0}, {2}, {5}}; }
 
+// CPUs 0 to count - 1.
+std::vector<SnapshotRow> cpus(std::uint32_t count) {
+  std::vector<SnapshotRow> rows;
+  for (std::uint32_t cpu = 0; cpu < count; ++cpu) rows.push_back({cpu});
+  return rows;
+}
+
 struct RecordCase {
   const char* name;
   std::function<RecordBytes()> record;
@@ -99,6 +106,22 @@ const std::vector<RecordCase>& recordCases() {
        "unavailable"},
       {"sequence 0", [] { return validWith([](auto& r) { r.u64(field::kSequence, 0); }); },
        "unavailable"},
+      {"sequence with the top bit",
+       [] { return validWith([](auto& r) { r.u64(field::kSequence, 1ull << 63); }); },
+       "unavailable"},
+      {"monotonic time with the top bit",
+       [] { return validWith([](auto& r) { r.u64(field::kMonotonic, ~0ull); }); },
+       "unavailable"},
+      {"interval with the top bit",
+       [] { return validWith([](auto& r) { r.u64(field::kInterval, 1ull << 63); }); },
+       "unavailable"},
+      {"256 cores", [] { return validSnapshot(cpus(256)); }, "valid"},
+      {"rows past the count are not read",
+       [] {
+         RecordBytes record = validSnapshot(threeCpus());
+         return testing::putRow(record, 3, {0, 7, -1.0, 0.0, 0.0, 0.0, 0.0});
+       },
+       "valid"},
       {"monotonic time 0",
        [] { return validWith([](auto& r) { r.u64(field::kMonotonic, 0); }); }, "unavailable"},
       {"same CPU twice", [] { return validSnapshot({{3}, {3}}); }, "unavailable"},
