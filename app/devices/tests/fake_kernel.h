@@ -22,7 +22,8 @@ struct FakeKernelCounts {
   long rootStorageDestroys;
   long foreignDestroys;
   std::uint32_t lastMode;
-  // The thread that took the last snapshot: its kernel id and name.
+  // The thread of the last create of either record (its kernel id), and the name of the
+  // thread that took the last snapshot.
   long lastThread;
   char lastThreadName[16];
 };

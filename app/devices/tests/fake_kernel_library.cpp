@@ -30,7 +30,7 @@ struct FakeKernel {
   RecordKind rootStorage;
   long foreignDestroys = 0;
   std::uint32_t lastMode = 0;
-  // The thread of the last snapshot create: its kernel id and name.
+  // The thread of the last create: its kernel id, and the name of the last snapshot create's.
   long lastThread = 0;
   char lastThreadName[16] = {};
 };
@@ -83,6 +83,7 @@ FAKE_EXPORT void ostrel_kernel_snapshot_destroy_v1(void* record) {
 #ifndef FAKE_KERNEL_WITHOUT_ROOT_STORAGE
 FAKE_EXPORT void* diro_root_storage_create_v1() {
   std::lock_guard lock(kernel().mutex);
+  kernel().lastThread = static_cast<long>(gettid());
   return createRecord(kernel().rootStorage);
 }
 

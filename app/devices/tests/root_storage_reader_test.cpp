@@ -6,6 +6,8 @@
 #include "fake_kernel.h"
 #include "kernel_records.h"
 
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
@@ -83,6 +85,9 @@ TEST_F(RootStorageReaderTest, EveryRecordIsCheckedAndFreedOnce) {
     SCOPED_TRACE(storageCase.name);
     EXPECT_EQ(readWith(storageCase.record()), storageCase.expected);
     expectEveryRecordFreedOnce(++created);
+    // The library is called on a background worker, never on the main loop.
+    EXPECT_NE(fake.counts().lastThread, 0);
+    EXPECT_NE(fake.counts().lastThread, static_cast<long>(gettid()));
   }
 }
 
