@@ -84,10 +84,14 @@ OrvonixOsPinephoneApp::OrvonixOsPinephoneApp(Setup setup)
 }
 
 void OrvonixOsPinephoneApp::start() {
-  // 2. The temple-cube preference is read after this step, so an early set wins.
+  // 2. The temple-cube preference is read after this step; the generation is taken now, so
+  // that a set made before the store answers wins over the stored value.
   std::weak_ptr<bool> alive = alive_;
-  ui::scheduleMicrotask([this, alive] {
-    if (auto held = alive.lock(); held && *held) platform::spawn(restoreDashTempleCube(), "Temple cube restore");
+  const int cubeGeneration = templeCubeGeneration_;
+  ui::scheduleMicrotask([this, alive, cubeGeneration] {
+    if (auto held = alive.lock(); held && *held) {
+      platform::spawn(restoreDashTempleCube(cubeGeneration), "Temple cube restore");
+    }
   });
   // 3-4.
   osSoundObserver_ = std::make_shared<sound::DiroOsSoundDizododavObserver>(
@@ -588,8 +592,7 @@ platform::Task<void> OrvonixOsPinephoneApp::runPowerAction(PowerAction action) {
 // ---------------------------------------------------------------------------------------------
 // The temple cube preference.
 
-platform::Task<void> OrvonixOsPinephoneApp::restoreDashTempleCube() {
-  const int generation = templeCubeGeneration_;
+platform::Task<void> OrvonixOsPinephoneApp::restoreDashTempleCube(int generation) {
   try {
     std::optional<bool> stored = preferences_.getBool(kTempleCubeKey);
     if (!mounted() || generation != templeCubeGeneration_) co_return;

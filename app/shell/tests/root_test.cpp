@@ -2,6 +2,8 @@
 
 #include "root_test_support.h"
 
+#include <diro/platform/errors.h>
+#include <diro/platform/task.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro_engine/method_channel.h>
@@ -24,7 +26,9 @@ class RootTest : public ::testing::Test {
  protected:
   RootTest() : window(360, 720, clock), preferences(directory.path() / "preferences.json") {}
 
-  void build(std::function<void(OrvonixOsPinephoneApp::Setup&)> adjust = {}) {
+  // `beforeShown` runs on the new root before the main loop turns once.
+  void build(std::function<void(OrvonixOsPinephoneApp::Setup&)> adjust = {}, bool withSound = true,
+             std::function<void(OrvonixOsPinephoneApp&)> beforeShown = {}) {
     OrvonixOsPinephoneApp::Setup setup;
     setup.session = session;
     setup.deviceController = device;
@@ -35,9 +39,10 @@ class RootTest : public ::testing::Test {
     setup.home = directory.path();
     if (adjust) adjust(setup);
     root = std::make_unique<OrvonixOsPinephoneApp>(std::move(setup));
+    if (beforeShown) beforeShown(*root);
     window.show(*root);
     runtime = std::make_shared<sound::DiroOsSoundRuntime>(engine);
-    root->handleOsSoundRuntimeChanged({runtime, "started"});
+    if (withSound) root->handleOsSoundRuntimeChanged({runtime, "started"});
   }
 
   void mediaKey(const std::string& method, engine::EncodableValue argument = {}) {
@@ -91,6 +96,129 @@ TEST_F(RootTest, VolumeKeysAskForClampedLevelsAndShowTheOverlayForTwoSeconds) {
   ASSERT_TRUE(pumpUntil([&] { return device->volumeRequests.size() == 4 && !root->keyOperationBusy(); },
                         "both steps ran"));
   EXPECT_EQ(device->volumeRequests, (std::vector<int>{100, 0, 5, 10}));
+}
+
+TEST_F(RootTest, AVolumeStepThatFailsLeavesTheOverlayAndTheChainGoesOn) {
+  using Outcome = FakeDeviceController::VolumeOutcome;
+  struct Case {
+    const char* what;
+    int missingReadings;
+    std::vector<Outcome> outcomes;
+    std::size_t requests;  // volume changes the failing step asks for
+  };
+  const Case cases[] = {
+      {"no volume reading", 1, {}, 0},
+      {"a refused change", 0, {Outcome::refused}, 1},
+      {"a change that throws", 0, {Outcome::throws}, 1},
+  };
+  build();
+  for (const Case& c : cases) {
+    device->volume = 50;
+    device->volumeRequests.clear();
+    root->queueHardwareVolume(5);
+    ASSERT_TRUE(pumpUntil([&] { return root->volumeOverlayValue() == 55 && !root->keyOperationBusy(); },
+                          "the overlay shows 55"))
+        << c.what;
+
+    device->missingReadings = c.missingReadings;
+    device->volumeOutcomes = c.outcomes;
+    device->volumeGate.emplace();
+    root->queueHardwareVolume(5);
+    // The next step is queued behind the failing one.
+    root->queueHardwareVolume(-5);
+    if (c.requests > 0) {
+      ASSERT_TRUE(pumpUntil([&] { return device->volumeRequests.size() == 2; }, "the failing step asks")) << c.what;
+      // The next step waits on a gate of its own.
+      ui::RouteResult failing = *device->volumeGate;
+      device->volumeGate.emplace();
+      failing.complete();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return device->volumeRequests.size() == 2 + c.requests; }, "the next step asks"))
+        << c.what;
+    EXPECT_EQ(root->volumeOverlayValue(), 55) << c.what;
+    device->volumeGate->complete();
+    device->volumeGate.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !root->keyOperationBusy(); }, "both steps ran")) << c.what;
+    EXPECT_EQ(device->volumeRequests.back(), 50) << c.what;
+    ASSERT_TRUE(pumpUntil([&] { return root->volumeOverlayValue() == 50; }, "the next step shows its level"))
+        << c.what;
+  }
+  clock.advance(OrvonixOsPinephoneApp::kVolumeOverlayDuration);
+  EXPECT_FALSE(root->volumeOverlayValue().has_value());
+}
+
+TEST_F(RootTest, OtherKeysAndNativeSurfacesCountAsActivity) {
+  session->set(DiroAuthStatus::signedIn, std::string("user-a"));
+  build();
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
+  rings::DiroDailyActivityReporter& reporter = root->dailyActivity();
+
+  EXPECT_FALSE(root->handleHardwareKey(GDK_KEY_a));
+  EXPECT_EQ(reporter.continuousInteractions(), 1);
+  EXPECT_FALSE(root->handleHardwareKey(GDK_KEY_a, false));
+  EXPECT_EQ(reporter.continuousInteractions(), 1);
+  EXPECT_TRUE(root->handleHardwareKey(GDK_KEY_PowerOff));
+  EXPECT_TRUE(root->sleepClockShown());
+  EXPECT_FALSE(root->handleHardwareKey(GDK_KEY_a));
+  EXPECT_EQ(reporter.continuousInteractions(), 1);
+  EXPECT_TRUE(root->handleHardwareKey(GDK_KEY_Sleep));
+  EXPECT_FALSE(root->sleepClockShown());
+
+  struct Case {
+    const char* kind;
+    const char* value;
+    int interactions;
+    int continuous;
+    int nativeSurface;
+  };
+  const Case cases[] = {
+      {"activity", "input", 1, 0, 1},
+      {"activity", "drag", 1, 1, 1},
+      {"activity", "scroll", 0, 0, 0},
+      {"state", "input", 0, 0, 0},
+  };
+  auto& states = devices::DiroMethodChannelNativeAppsBridge::instance().states();
+  for (const Case& c : cases) {
+    const int interactions = reporter.interactions();
+    const int continuous = reporter.continuousInteractions();
+    const int nativeSurface = reporter.nativeSurfaceInteractions();
+    states.emit(devices::DiroNativeAppsState{c.kind, c.value, ""});
+    EXPECT_EQ(reporter.interactions() - interactions, c.interactions) << c.kind << " " << c.value;
+    EXPECT_EQ(reporter.continuousInteractions() - continuous, c.continuous) << c.kind << " " << c.value;
+    EXPECT_EQ(reporter.nativeSurfaceInteractions() - nativeSurface, c.nativeSurface) << c.kind << " " << c.value;
+  }
+}
+
+TEST_F(RootTest, TheRewardsCallerNeedsASignedInUserAndUsageFilesAreEncoded) {
+  build();
+  rings::DiroDailyActivityReporter& reporter = root->dailyActivity();
+  try {
+    platform::runUntilComplete(reporter.call("confirmDailyActivity", platform::Json::object()));
+    ADD_FAILURE() << "the call went through without a user";
+  } catch (const StateError& error) {
+    EXPECT_STREQ(error.what(), "Sign in to confirm rewards.");
+  }
+  EXPECT_EQ(reporter.usageFileOf("2026-12-17/user a"),
+            directory.path() / ".local/state/diro/rewards-usage" / "2026-12-17%2Fuser%20a.json");
+}
+
+TEST_F(RootTest, WithoutASoundRuntimeRootSoundsAreDroppedAndBootReadyPlaysOnce) {
+  build({}, /*withSound=*/false);
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::paused);
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
+  EXPECT_TRUE(engine->events.empty());
+
+  root->handleOsSoundRuntimeChanged({runtime, "started"});
+  EXPECT_EQ(engine->events, std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::bootReady});
+  root->handleOsSoundRuntimeChanged({runtime, "started"});
+  root->handleOsSoundRuntimeChanged({runtime, "restarted"});
+  root->handleOsSoundRuntimeChanged({nullptr, "stopped"});
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::paused);
+  EXPECT_EQ(engine->events, std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::bootReady});
+  root->handleOsSoundRuntimeChanged({runtime, "started"});
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
+  EXPECT_EQ(engine->count(DiroOsSoundEvent::bootReady), 1);
+  EXPECT_EQ(engine->count(DiroOsSoundEvent::systemWake), 1);
 }
 
 TEST_F(RootTest, MuteIsRefusedWhileAVolumeStepRuns) {
@@ -211,6 +339,34 @@ TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersIsKept) {
   EXPECT_TRUE(root->templeCube());
   EXPECT_TRUE(root->presentation().templeCube());
   EXPECT_EQ(preferences.getBool(OrvonixOsPinephoneApp::kTempleCubeKey), true);
+}
+
+TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersWinsEvenWhenItsWriteFails) {
+  // The store has read "on"; then its file can no longer be replaced, so the write of "off"
+  // fails and the store still holds "on" when the restore reads it.
+  const std::filesystem::path file = directory.path() / "preferences.json";
+  preferences.setBool(OrvonixOsPinephoneApp::kTempleCubeKey, true);
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  build({}, true, [](OrvonixOsPinephoneApp& fresh) { fresh.setDashTempleCube(false); });
+  ASSERT_TRUE(pumpUntil([&] { return shown("temple-cube-failure"); }, "the failure shows"));
+  diro::testing::pump();
+  EXPECT_EQ(preferences.getBool(OrvonixOsPinephoneApp::kTempleCubeKey), true);
+  EXPECT_FALSE(root->templeCube());
+  EXPECT_FALSE(root->presentation().templeCube());
+}
+
+TEST_F(RootTest, AFailedTempleCubeRestoreLeavesTheCubeOff) {
+  // A preference file that others may read is refused.
+  const std::filesystem::path file = directory.path() / "shared-preferences.json";
+  std::ofstream(file) << R"({"diro.dash.templeCubeEnabled": true})";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  platform::PreferenceStore refused(file);
+  build([&](OrvonixOsPinephoneApp::Setup& setup) { setup.preferences = &refused; });
+  diro::testing::pump();
+  diro::testing::pumpFrame(window);
+  EXPECT_FALSE(root->templeCube());
 }
 
 TEST_F(RootTest, AFailedTempleCubeWriteSaysSoAndKeepsTheSetting) {

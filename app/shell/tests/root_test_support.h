@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include <vector>
 
@@ -49,12 +50,21 @@ class FakeDeviceController : public devices::DiroDeviceController {
   int volume = 50;
   std::optional<bool> muted = false;
   bool failPower = false;
+  // How many of the next snapshots carry no volume.
+  int missingReadings = 0;
+  // How the next volume changes end (applied once these are used up).
+  enum class VolumeOutcome { applied, refused, throws };
+  std::vector<VolumeOutcome> volumeOutcomes;
   std::vector<int> volumeRequests;
   // While set, a volume change waits until it completes.
   std::optional<ui::RouteResult> volumeGate;
   std::vector<std::string> powerRequests;
 
   platform::Task<devices::DiroDeviceSnapshot> read() override {
+    if (missingReadings > 0) {
+      --missingReadings;
+      co_return devices::DiroDeviceSnapshot{std::nullopt, muted};
+    }
     co_return devices::DiroDeviceSnapshot{volume, muted};
   }
   platform::Task<devices::DiroDeviceOperation> setVolume(int level) override {
@@ -62,6 +72,15 @@ class FakeDeviceController : public devices::DiroDeviceController {
     if (volumeGate) {
       ui::RouteResult gate = *volumeGate;
       co_await gate;
+    }
+    VolumeOutcome outcome = VolumeOutcome::applied;
+    if (!volumeOutcomes.empty()) {
+      outcome = volumeOutcomes.front();
+      volumeOutcomes.erase(volumeOutcomes.begin());
+    }
+    if (outcome == VolumeOutcome::throws) throw std::runtime_error("The mixer went away.");
+    if (outcome == VolumeOutcome::refused) {
+      co_return devices::DiroDeviceOperation{false, "The volume was not changed.", std::nullopt};
     }
     volume = level;
     co_return devices::DiroDeviceOperation{true, "Volume confirmed.", level};

@@ -208,6 +208,31 @@ TEST_F(TabHostTest, BindingOpensPagesOnlyWhileAttached) {
   EXPECT_FALSE(platform::runUntilComplete(binding->popPage()));
 }
 
+TEST_F(TabHostTest, APageLeftBehindByOpeningAnotherIsRetiredAndBackSkipsIt) {
+  TestPage* first = nullptr;
+  TestPage* second = nullptr;
+  ui::RouteResult firstOpener = open(1, nullptr, &first);
+  ui::RouteResult secondOpener = open(2, first, &second);
+  ASSERT_EQ(host->tabCount(), 3u);
+  clock.advance(std::chrono::seconds(599));
+  testing::pump();
+  EXPECT_EQ(host->tabCount(), 3u);
+  clock.advance(std::chrono::seconds(1));
+  testing::pump();
+  // The first page's tab is gone and its opener received nothing; the shown page stays.
+  EXPECT_EQ(host->tabCount(), 2u);
+  ASSERT_TRUE(firstOpener.isCompleted());
+  EXPECT_FALSE(firstOpener.value().has_value());
+  EXPECT_FALSE(secondOpener.isCompleted());
+  EXPECT_TRUE(shown("page-2"));
+  // Back from the newer page selects the tab before the retired one: the home.
+  host->requestDesktopBack();
+  testing::pump();
+  EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_TRUE(shown("home-view"));
+  EXPECT_TRUE(secondOpener.isCompleted());
+}
+
 TEST_F(TabHostTest, EdgeSwipesFollowTheirTable) {
   TestPage* page = nullptr;
   ui::RouteResult opener = open(1, nullptr, &page);

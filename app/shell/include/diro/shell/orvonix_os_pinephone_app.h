@@ -137,7 +137,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   platform::Task<void> powerMenuFlow();
   platform::Task<bool> confirmPowerAction(PowerAction action);
   platform::Task<void> runPowerAction(PowerAction action);
-  platform::Task<void> restoreDashTempleCube();
+  // `generation`: the temple-cube generation when the restore was asked for.
+  platform::Task<void> restoreDashTempleCube(int generation);
   void installMediaKeys();
   void installWindowHooks();
   dashboard::DiroDashPresentation::Settings presentationSettings();
