@@ -274,7 +274,11 @@ void OrvonixOsPinephoneApp::rebuild() {
     power->set_valign(Gtk::ALIGN_START);
     power->set_margin_top(12);
     power->set_margin_end(12);
-    power->signal_clicked().connect(sound::DiroOsSoundControls::press(*this, [this] { showPowerMenu(); }));
+    // The press sound follows the whole power-menu step, and only when it played nothing itself.
+    power->signal_clicked().connect(sound::DiroOsSoundControls::pressAwaiting(*this, [this]() -> platform::Task<void> {
+      if (!mounted() || powerMenuOpen_) co_return;
+      co_await powerMenuFlow();
+    }));
     layers->add_overlay(*power);
     overlay->add(*layers);
     // A long press anywhere on the clock opens the power menu.

@@ -293,6 +293,24 @@ TEST_F(RootTest, PowerMenuRunsSleepAtOnceAndAsksBeforePowerOff) {
   EXPECT_EQ(engine->count(DiroOsSoundEvent::systemShutdown), 1);
 }
 
+TEST_F(RootTest, TheSleepClockPowerButtonOpensTheMenuAndSoundsOnlyWhenTheMenuWasSilent) {
+  build();
+  mediaKey("power");
+  ASSERT_TRUE(shown("sleep-clock-power-menu"));
+  diro::testing::press(window, "sleep-clock-power-menu");
+  ASSERT_TRUE(pumpUntil([&] { return shown("power-menu"); }, "the power menu opens"));
+  EXPECT_FALSE(root->sleepClockShown());
+  // The press sound waits for the whole power-menu step.
+  EXPECT_EQ(engine->count(DiroOsSoundEvent::primaryPress), 0);
+  EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 1);
+  diro::testing::press(window, "power-menu-cancel");
+  ASSERT_TRUE(pumpUntil([&] { return !root->powerMenuOpen(); }, "the menu closes"));
+  diro::testing::pump();
+  // Opening the sheet made a sound of its own, so the press plays nothing.
+  EXPECT_EQ(engine->count(DiroOsSoundEvent::primaryPress), 0);
+  EXPECT_TRUE(device->powerRequests.empty());
+}
+
 TEST_F(RootTest, AFailedPowerActionShowsTheControllersSentence) {
   device->failPower = true;
   build();

@@ -105,7 +105,7 @@ class FakeDeviceController : public devices::DiroDeviceController {
 class RecordingSoundEngine : public sound::DiroOsSoundEngine {
  public:
   std::vector<sound::DiroOsSoundEvent> events;
-  void emit(sound::DiroOsSoundEvent event) override { events.push_back(event); }
+  void play(sound::DiroOsSoundEvent event) override { events.push_back(event); }
   int count(sound::DiroOsSoundEvent event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
   }

@@ -6,16 +6,28 @@
 #include <diro/sound/os_sound_event.h>
 #include <diro/ui/scope.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace diro::sound {
 
-class DiroOsSoundEngine {
+class DiroOsSoundEngine : public std::enable_shared_from_this<DiroOsSoundEngine> {
  public:
   virtual ~DiroOsSoundEngine() = default;
   // Queues one event; fire and forget; nothing after disposal.
-  virtual void emit(DiroOsSoundEvent event) = 0;
+  void emit(DiroOsSoundEvent event) {
+    ++emitted_;
+    play(event);
+  }
+  // How many events were emitted so far: a press stays quiet when its action made a sound.
+  std::uint64_t emittedCount() const { return emitted_; }
+
+ protected:
+  virtual void play(DiroOsSoundEvent event) = 0;
+
+ private:
+  std::uint64_t emitted_ = 0;
 };
 
 class DiroOsSoundRuntime {
