@@ -164,6 +164,15 @@ TEST_F(RootTest, OtherKeysAndNativeSurfacesCountAsActivity) {
   EXPECT_TRUE(root->handleHardwareKey(GDK_KEY_Sleep));
   EXPECT_FALSE(root->sleepClockShown());
 
+  // Touches anywhere count, without being taken: down as activity, moves as continuous.
+  const int touchesBefore = reporter.interactions();
+  const int movesBefore = reporter.continuousInteractions();
+  diro::testing::swipe(diro::testing::find<Gtk::Widget>(window, "diro-placeholder-home"), 77, {120, 40}, {200, 40},
+                       1000, 200);
+  diro::testing::pump();
+  EXPECT_GE(reporter.interactions() - touchesBefore, 2);
+  EXPECT_GE(reporter.continuousInteractions() - movesBefore, 1);
+
   struct Case {
     const char* kind;
     const char* value;
