@@ -3,7 +3,6 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/devices/native_apps_bridge.h>
-#include <diro/platform/paths.h>
 #include <diro/platform/task.h>
 #include <diro/shell/appearance.h>
 #include <diro/shell/caffeinate.h>
@@ -13,6 +12,7 @@
 
 #include "diro_engine/application_host.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -31,13 +31,21 @@ std::shared_ptr<accounts::DiroAuthController> createSessionController() {
   }
 }
 
+// These two settings live under HOME whatever XDG_DATA_HOME says; without HOME, the current
+// directory stands in.
+std::filesystem::path homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  return std::filesystem::current_path();
+}
+
 platform::Task<void> startApplication(engine::ApplicationHost* host) {
   shell::configurePinephoneImageCache();
   shell::OrvonixOsPinephoneApp::Setup setup;
   setup.platform = shell::PinephonePlatformInfo::current();
   setup.native = true;
   setup.session = std::make_shared<shell::DiroAuthControllerSession>(createSessionController());
-  const std::filesystem::path data = platform::diroDataDirectory();  // XDG_DATA_HOME honoured
+  const std::filesystem::path data = homeDirectory() / ".local/share/diro";
   setup.appearance = co_await shell::DiroAppearanceController::restore(data / "appearance");
   setup.textSize = co_await shell::DiroTextSizeController::restore(data / "text-size");
   setup.caffeinate = shell::createDefaultDiroCaffeinateController();
