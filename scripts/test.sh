@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# DIRO_TEST_BUILD_DIR, DIRO_TEST_JOBS and DIRO_TEST_REGEX (a ctest -R pattern) let several
+# builds share one machine; the defaults build and run everything.
 build_dir=${DIRO_TEST_BUILD_DIR:-build/test}
-jobs=$(nproc)
+jobs=${DIRO_TEST_JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIRO_SANITIZE=ON -DDIRO_BUILD_TESTS=ON
 cmake --build "$build_dir" -j "$jobs"
 
@@ -29,4 +31,6 @@ export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME
        XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" \
        XDG_RUNTIME_DIR="$test_home/run" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-ctest --test-dir "$build_dir" --output-on-failure -j "$((jobs / 2 > 0 ? jobs / 2 : 1))"
+ctest_filter=()
+[ -z "${DIRO_TEST_REGEX:-}" ] || ctest_filter=(-R "$DIRO_TEST_REGEX")
+ctest --test-dir "$build_dir" --output-on-failure -j "$((jobs / 2 > 0 ? jobs / 2 : 1))" "${ctest_filter[@]}"
