@@ -48,9 +48,64 @@ function(diro_deliverable_library target)
   install(TARGETS ${target} LIBRARY DESTINATION lib)
 endfunction()
 
-# Heavy GTK headers are precompiled once per target that includes them.
+# The heavy GTK headers are precompiled once, in a library of their own, and every target that
+# includes them reuses that header (a precompiled gtkmm.h is about 250 MB and half a minute).
 function(diro_use_gtk_pch target)
-  target_precompile_headers(${target} PRIVATE <gtkmm.h>)
+  if(NOT TARGET diro_gtk_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/diro_gtk_pch.cpp "// Carries the shared precompiled gtkmm header.\n")
+    add_library(diro_gtk_pch STATIC ${CMAKE_BINARY_DIR}/diro_gtk_pch.cpp)
+    target_link_libraries(diro_gtk_pch PRIVATE PkgConfig::GTKMM)
+    target_precompile_headers(diro_gtk_pch PRIVATE <gtkmm.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM diro_gtk_pch)
+endfunction()
+
+# diro_add_subsystem(<target> [GTK] SOURCES ... [LINKS ...])
+# One subsystem of the application, from the directory that calls it: the static library
+# <target> built from SOURCES, with include/ as its public include folder, linked publicly with
+# LINKS (diro_platform when none are named; a GTK subsystem names diro_ui), the shared
+# precompiled gtkmm header for a GTK subsystem, and tests/ when tests are built. The
+# application library links every subsystem.
+function(diro_add_subsystem target)
+  cmake_parse_arguments(S "GTK" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${target} STATIC ${S_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  if(NOT S_LINKS)
+    set(S_LINKS diro_platform)
+  endif()
+  target_link_libraries(${target} PUBLIC ${S_LINKS})
+  if(S_GTK)
+    diro_use_gtk_pch(${target})
+  endif()
+  if(DIRO_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DIRO_APP_SUBSYSTEMS ${target})
+endfunction()
+
+# Fails the configuration when `target` links (directly or through its libraries) any of the
+# libraries named after it: a lower layer must stay free of what it must not depend on.
+function(diro_forbid_links target)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    get_target_property(private_links ${current} LINK_LIBRARIES)
+    foreach(link IN LISTS links private_links)
+      if(link MATCHES "^\\$<" OR link MATCHES "NOTFOUND$")
+        continue()
+      endif()
+      if(link IN_LIST ARGN)
+        message(FATAL_ERROR "${target} must not link ${link} (reached through ${current}).")
+      endif()
+      list(APPEND queue ${link})
+    endforeach()
+  endwhile()
 endfunction()
 
 # Sets `out` to whether `dir` (relative to the current source directory) is part of this

@@ -293,7 +293,7 @@ void DiroAuthController::dispose() {
   retryTimer_.cancel();
   startupCancel_.cancel();
   callable_->close();
-  ui::ChangeNotifier::dispose();
+  platform::ChangeNotifier::dispose();
 }
 
 }  // namespace diro::accounts

@@ -105,7 +105,7 @@ class ControllerTest : public ::testing::Test {
   int notifications_ = 0;
   std::vector<DiroAuthStatus> seen_;
   std::vector<std::shared_ptr<DiroAuthController>> controllers_;
-  std::vector<ui::Subscription> subscriptions_;
+  std::vector<platform::Subscription> subscriptions_;
 };
 
 }  // namespace diro::accounts

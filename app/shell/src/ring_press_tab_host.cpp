@@ -88,7 +88,7 @@ struct DiroRingPressTabHost::RetainedTab {
   std::shared_ptr<ui::Route> openingRoute;
   ui::RouteResult result;
   std::shared_ptr<TabObserver> observer;
-  std::unique_ptr<ui::ValueNotifier<bool>> covered = std::make_unique<ui::ValueNotifier<bool>>(true);
+  std::unique_ptr<platform::ValueNotifier<bool>> covered = std::make_unique<platform::ValueNotifier<bool>>(true);
   std::unique_ptr<DiroRingPressScope> scope;
   // The layer holds the navigator; both go away together.
   std::unique_ptr<Gtk::Box> layer;
@@ -182,7 +182,7 @@ void DiroRingPressBinding::detachSavedPages(const DiroRingPressTabHost* host) {
   if (host && host_ == host) host_ = nullptr;
 }
 
-void DiroRingPressScope::update(DiroRingPressBinding* binding, ui::ValueNotifier<bool>* covered,
+void DiroRingPressScope::update(DiroRingPressBinding* binding, platform::ValueNotifier<bool>* covered,
                                 bool visible) {
   if (binding == binding_ && covered == covered_ && visible == visible_) return;
   binding_ = binding;
@@ -420,7 +420,7 @@ void DiroRingPressTabHost::retire(const std::shared_ptr<RetainedTab>& tab) {
     ui::destroyLater(std::move(tab->layer));
   }
   // The covered value outlives this frame's readers.
-  std::shared_ptr<ui::ValueNotifier<bool>> covered(tab->covered.release());
+  std::shared_ptr<platform::ValueNotifier<bool>> covered(tab->covered.release());
   std::shared_ptr<DiroRingPressScope> scope(tab->scope.release());
   ui::scheduleMicrotask([covered, scope] {
     scope->dispose();
@@ -565,7 +565,7 @@ void DiroRingPressTabHost::dependenciesChanged() {
     binding_ = wanted;
     binding_->attach(this);
   }
-  ui::ValueNotifier<bool>* covered = outer ? outer->covered() : nullptr;
+  platform::ValueNotifier<bool>* covered = outer ? outer->covered() : nullptr;
   if (covered != outerCovered_) {
     outerCoveredSubscription_.cancel();
     outerCovered_ = covered;

@@ -18,14 +18,14 @@ namespace diro::shell::testing_support {
 
 class FakeSession : public DiroShellSession {
  public:
-  class Notifier : public ui::ChangeNotifier {
+  class Notifier : public platform::ChangeNotifier {
    public:
-    using ui::ChangeNotifier::notifyListeners;
+    using platform::ChangeNotifier::notifyListeners;
   };
 
   DiroAuthStatus status() const override { return status_; }
   std::optional<std::string> uid() const override { return uid_; }
-  ui::Listenable& changes() override { return notifier_; }
+  platform::Listenable& changes() override { return notifier_; }
   platform::Task<platform::Json> callAuthenticated(std::string, platform::Json) override {
     co_return platform::Json::object();
   }

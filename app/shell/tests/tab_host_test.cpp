@@ -12,7 +12,7 @@ namespace {
 
 using testing::pumpUntil;
 
-class FakeSession : public ui::ChangeNotifier {
+class FakeSession : public platform::ChangeNotifier {
  public:
   std::optional<std::string> uid = std::string("user-a");
   void changeUser(std::optional<std::string> next) {

@@ -1,6 +1,6 @@
 #include <diro/ui/anchoring.h>
 
-#include <diro/ui/signal.h>
+#include <diro/platform/signal.h>
 
 #include "widget_data.h"
 
@@ -10,7 +10,7 @@ namespace {
 // One hierarchy-changed handler per widget, whatever the number of listeners. A null window
 // means the widget left its window.
 struct AnchorHooks {
-  Signal<Gtk::Window*> changed;
+  platform::Signal<Gtk::Window*> changed;
 };
 
 void hierarchyChanged(GtkWidget* widget, GtkWidget*, gpointer data) {
@@ -26,7 +26,7 @@ Gtk::Window* anchoringWindow(const Gtk::Widget& widget) {
   return Glib::wrap(GTK_WINDOW(top));
 }
 
-Subscription onAnchored(Gtk::Widget& widget, std::function<void(Gtk::Window&)> anchored,
+platform::Subscription onAnchored(Gtk::Widget& widget, std::function<void(Gtk::Window&)> anchored,
                         std::function<void()> left) {
   static const GQuark key = g_quark_from_static_string("diro-ui-anchor-hooks");
   AnchorHooks& hooks = detail::widgetData<AnchorHooks>(widget, key, [&widget] {
@@ -35,7 +35,7 @@ Subscription onAnchored(Gtk::Widget& widget, std::function<void(Gtk::Window&)> a
     return made;
   });
   Gtk::Window* now = anchoringWindow(widget);
-  Subscription subscription = hooks.changed.subscribe(
+  platform::Subscription subscription = hooks.changed.subscribe(
       [anchored, left = std::move(left)](Gtk::Window* const& window) {
         if (window) {
           if (anchored) anchored(*window);

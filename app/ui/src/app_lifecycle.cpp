@@ -27,7 +27,7 @@ AppLifecycle::~AppLifecycle() {
   windowState_.disconnect();
 }
 
-Subscription AppLifecycle::listen(std::function<void(AppLifecycleState)> listener) {
+platform::Subscription AppLifecycle::listen(std::function<void(AppLifecycleState)> listener) {
   return changes_.subscribe(
       [listener = std::move(listener)](const AppLifecycleState& state) { listener(state); });
 }

@@ -36,7 +36,7 @@ KeyboardHandlers& KeyboardHandlers::of(Gtk::Window& window) {
   });
 }
 
-Subscription KeyboardHandlers::add(Handler handler) {
+platform::Subscription KeyboardHandlers::add(Handler handler) {
   return handlers_.subscribe([handler = std::move(handler)](detail::KeyDispatch* const& dispatch) {
     if (dispatch->consumed) return;
     dispatch->consumed = handler(dispatch->event);
@@ -49,10 +49,10 @@ bool KeyboardHandlers::dispatch(const GdkEventKey& event) {
   return current.consumed;
 }
 
-Subscription KeyboardHandlers::addFor(Gtk::Widget& widget, Handler handler) {
+platform::Subscription KeyboardHandlers::addFor(Gtk::Widget& widget, Handler handler) {
   struct Following {
-    Subscription inWindow;
-    Subscription anchoring;
+    platform::Subscription inWindow;
+    platform::Subscription anchoring;
   };
   auto following = std::make_shared<Following>();
   Following* held = following.get();

@@ -1,6 +1,6 @@
 #include <diro/ui/pointer_events.h>
 
-#include <diro/ui/signal.h>
+#include <diro/platform/signal.h>
 
 #include "widget_data.h"
 
@@ -18,7 +18,7 @@ using CapturedEventHandler = gboolean (*)(GtkWidget*, GdkEvent*);
 constexpr const char* kCapturedEventHandlerKey = "captured-event-handler";
 
 struct PointerHooks {
-  Signal<PointerEvent> events;
+  platform::Signal<PointerEvent> events;
   // A handler that GTK itself had put there; it still decides whether the event is taken.
   CapturedEventHandler previous = nullptr;
 };
@@ -100,7 +100,7 @@ PointerId pointerIdOf(const GdkEvent* event) {
   return reinterpret_cast<PointerId>(gdk_event_get_device(event));
 }
 
-Subscription listenToPointers(Gtk::Widget& widget,
+platform::Subscription listenToPointers(Gtk::Widget& widget,
                               std::function<void(const PointerEvent&)> listener) {
   PointerHooks& hooks = detail::widgetData<PointerHooks>(widget, hooksKey(), [&widget] {
     auto* made = new PointerHooks;

@@ -5,14 +5,14 @@
 namespace diro::ui::detail {
 namespace {
 
-class KeptStates final : public ListenerRegistry {
+class KeptStates final : public platform::detail::ListenerRegistry {
  public:
-  ListenerId add(std::shared_ptr<void> state) {
+  platform::ListenerId add(std::shared_ptr<void> state) {
     states_.emplace(++lastId_, std::move(state));
     return lastId_;
   }
 
-  void remove(ListenerId id) override {
+  void remove(platform::ListenerId id) override {
     auto at = states_.find(id);
     if (at == states_.end()) return;
     // Destroyed outside the map: ending a state may end others of this widget.
@@ -22,8 +22,8 @@ class KeptStates final : public ListenerRegistry {
   }
 
  private:
-  std::map<ListenerId, std::shared_ptr<void>> states_;
-  ListenerId lastId_ = 0;
+  std::map<platform::ListenerId, std::shared_ptr<void>> states_;
+  platform::ListenerId lastId_ = 0;
 };
 
 struct KeptStatesHolder {
@@ -32,11 +32,11 @@ struct KeptStatesHolder {
 
 }  // namespace
 
-Subscription keepWhileWidgetLives(Gtk::Widget& widget, std::shared_ptr<void> state) {
+platform::Subscription keepWhileWidgetLives(Gtk::Widget& widget, std::shared_ptr<void> state) {
   static const GQuark key = g_quark_from_static_string("diro-ui-kept-states");
   auto& holder = widgetData<KeptStatesHolder>(widget, key, [] { return new KeptStatesHolder; });
-  const ListenerId id = holder.states->add(std::move(state));
-  return Subscription(holder.states, id);
+  const platform::ListenerId id = holder.states->add(std::move(state));
+  return platform::Subscription(holder.states, id);
 }
 
 }  // namespace diro::ui::detail

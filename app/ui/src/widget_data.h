@@ -3,7 +3,7 @@
 // Objects that the layer keeps on a widget for as long as it lives: the per-widget hook
 // records, and what a subscription made for a widget holds.
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <glib-object.h>
 #include <gtkmm/widget.h>
@@ -26,6 +26,6 @@ T& widgetData(Gtk::Widget& widget, GQuark key, Make make) {
 
 // Keeps `state` until the returned subscription ends or `widget` goes, whichever is first.
 // For subscriptions that hold several of their own (a hook and what it connected).
-Subscription keepWhileWidgetLives(Gtk::Widget& widget, std::shared_ptr<void> state);
+platform::Subscription keepWhileWidgetLives(Gtk::Widget& widget, std::shared_ptr<void> state);
 
 }  // namespace diro::ui::detail

@@ -20,7 +20,7 @@ TEST(AnchoringTest, FollowsTheWidgetIntoAndOutOfWindows) {
   holder.add(widget);
   std::vector<std::string> log;
   auto name = [&](Gtk::Window& window) { return &window == &first ? "first" : &window == &second ? "second" : "other"; };
-  Subscription following = onAnchored(
+  platform::Subscription following = onAnchored(
       widget, [&](Gtk::Window& window) { log.push_back(name(window)); }, [&] { log.push_back("left"); });
   EXPECT_TRUE(log.empty()) << "not in a window yet";
   first.add(holder);
@@ -32,7 +32,7 @@ TEST(AnchoringTest, FollowsTheWidgetIntoAndOutOfWindows) {
 
   // A widget already in a window is reported at once.
   std::vector<std::string> late;
-  Subscription now = onAnchored(widget, [&](Gtk::Window& window) { late.push_back(name(window)); });
+  platform::Subscription now = onAnchored(widget, [&](Gtk::Window& window) { late.push_back(name(window)); });
   EXPECT_EQ(late, (std::vector<std::string>{"second"}));
 
   following.cancel();
@@ -44,7 +44,7 @@ TEST(AnchoringTest, FollowsTheWidgetIntoAndOutOfWindows) {
 }
 
 TEST(AnchoringTest, ASubscriptionMayOutliveItsWidget) {
-  Subscription following;
+  platform::Subscription following;
   int calls = 0;
   {
     auto widget = std::make_unique<Gtk::Label>("short-lived");

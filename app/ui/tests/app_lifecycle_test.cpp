@@ -47,7 +47,7 @@ TEST(AppLifecycleTest, ReportsTheStatesOfTheWindowItsWidgetIsIn) {
   testing::pump();
   AppLifecycle lifecycle(content);
   std::vector<AppLifecycleState> seen;
-  Subscription listening = lifecycle.listen([&](AppLifecycleState state) { seen.push_back(state); });
+  platform::Subscription listening = lifecycle.listen([&](AppLifecycleState state) { seen.push_back(state); });
   reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
   reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
   reportWindowState(first.window(), GDK_WINDOW_STATE_ICONIFIED);

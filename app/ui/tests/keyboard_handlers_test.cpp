@@ -51,12 +51,12 @@ class KeyboardHandlersTest : public ::testing::Test {
 TEST_F(KeyboardHandlersTest, HandlersRunInRegistrationOrderUntilOneConsumesTheKey) {
   KeyboardHandlers& handlers = KeyboardHandlers::of(window.window());
   EXPECT_EQ(&KeyboardHandlers::of(window.window()), &handlers);
-  Subscription first = handlers.add(logging("first", GDK_KEY_Back));
-  Subscription failing = handlers.add([this](const GdkEventKey&) -> bool {
+  platform::Subscription first = handlers.add(logging("first", GDK_KEY_Back));
+  platform::Subscription failing = handlers.add([this](const GdkEventKey&) -> bool {
     log.push_back("failing");
     throw std::runtime_error("broken handler");
   });
-  Subscription second = handlers.add(logging("second", GDK_KEY_Escape));
+  platform::Subscription second = handlers.add(logging("second", GDK_KEY_Escape));
   pressKey(window.window(), GDK_KEY_a);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "failing", "second", "window"}));
   log.clear();
@@ -73,7 +73,7 @@ TEST_F(KeyboardHandlersTest, HandlersRunInRegistrationOrderUntilOneConsumesTheKe
 }
 
 TEST_F(KeyboardHandlersTest, AWidgetsHandlerFollowsItToAnotherWindow) {
-  Subscription following = KeyboardHandlers::addFor(content, logging("content", GDK_KEY_Back));
+  platform::Subscription following = KeyboardHandlers::addFor(content, logging("content", GDK_KEY_Back));
   pressKey(window.window(), GDK_KEY_Back);
   EXPECT_EQ(log, (std::vector<std::string>{"content"}));
 

@@ -49,7 +49,7 @@ class PointerEventsTest : public ::testing::Test {
     window.show(outer);
   }
 
-  Subscription record(Gtk::Widget& widget, const std::string& name) {
+  platform::Subscription record(Gtk::Widget& widget, const std::string& name) {
     return listenToPointers(widget, [this, name](const PointerEvent& event) {
       log.push_back(name);
       seen.push_back(event);
@@ -58,7 +58,7 @@ class PointerEventsTest : public ::testing::Test {
 };
 
 TEST_F(PointerEventsTest, TouchesAreSeenOnTheirWayDownBeforeTheChildTakesThem) {
-  Subscription listening = record(outer, "listener");
+  platform::Subscription listening = record(outer, "listener");
   testing::swipe(inner, 7, {20, 300}, {120, 340}, 1000, 500, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"listener", "inner", "listener", "inner", "listener", "inner"}));
   ASSERT_EQ(seen.size(), 3u);
@@ -83,9 +83,9 @@ TEST_F(PointerEventsTest, TouchesAreSeenOnTheirWayDownBeforeTheChildTakesThem) {
 }
 
 TEST_F(PointerEventsTest, ListenersOfATreeHearInOrderFromTheTopUntilTheirSubscriptionEnds) {
-  Subscription first = record(outer, "first");
-  Subscription second = record(outer, "second");
-  Subscription nested = record(inner, "nested");
+  platform::Subscription first = record(outer, "first");
+  platform::Subscription second = record(outer, "second");
+  platform::Subscription nested = record(inner, "nested");
   testing::tap(inner);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "nested", "inner", "first", "second", "nested"}));
   ASSERT_EQ(seen.size(), 6u);
@@ -97,7 +97,7 @@ TEST_F(PointerEventsTest, ListenersOfATreeHearInOrderFromTheTopUntilTheirSubscri
 
   log.clear();
   first.cancel();
-  nested = Subscription();
+  nested = platform::Subscription();
   testing::tap(inner);
   EXPECT_EQ(log, (std::vector<std::string>{"second", "inner", "second"}));
 }
@@ -108,7 +108,7 @@ gboolean takeButtonPresses(GtkWidget*, GdkEvent* event) { return event->type == 
 TEST_F(PointerEventsTest, AWidgetsOwnCapturedHandlerStillDecides) {
   g_object_set_data(G_OBJECT(outer.gobj()), "captured-event-handler",
                     reinterpret_cast<gpointer>(&takeButtonPresses));
-  Subscription listening = record(outer, "listener");
+  platform::Subscription listening = record(outer, "listener");
   testing::tap(inner);
   // The press was taken on its way down; the release went on.
   EXPECT_EQ(log, (std::vector<std::string>{"listener", "listener"}));

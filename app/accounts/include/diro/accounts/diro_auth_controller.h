@@ -21,7 +21,7 @@
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 
 #include <exception>
 #include <memory>
@@ -44,7 +44,7 @@ struct DiroAuthDependencies {
   FirebaseTimeouts timeouts;
 };
 
-class DiroAuthController : public ui::ChangeNotifier,
+class DiroAuthController : public platform::ChangeNotifier,
                            public std::enable_shared_from_this<DiroAuthController> {
  public:
   // The start-up controller: validates the configuration (StateError for a missing API key or

@@ -3,7 +3,7 @@
 // The process-wide correction state bound to the signed-in owner: the adaptive writing
 // profile and the on/off presence, and the observer that tells the presence which page shows.
 
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 #include <diro/ui/navigator_observer.h>
 
 #include <optional>
@@ -26,7 +26,7 @@ class DiroWendrilAdaptiveTextEngine {
 };
 
 // The on/off setting of correction for the owner, and the page it is shown on.
-class DiroWendrilPresence : public ui::ChangeNotifier {
+class DiroWendrilPresence : public platform::ChangeNotifier {
  public:
   static DiroWendrilPresence& shared();
   // Binding the same owner again does nothing.

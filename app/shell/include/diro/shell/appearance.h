@@ -4,7 +4,7 @@
 // changes it from dream during a run; pages ask the scope which colour variant to use.
 
 #include <diro/platform/task.h>
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 #include <diro/ui/scope.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace diro::shell {
 
 enum class DiroAppearance { dream, awake };
 
-class DiroAppearanceController : public ui::ChangeNotifier {
+class DiroAppearanceController : public platform::ChangeNotifier {
  public:
   explicit DiroAppearanceController(DiroAppearance value = DiroAppearance::dream) : value_(value) {}
 

@@ -4,7 +4,7 @@
 // "diro-phone-area-code"): digits only, at most 4, focused when shown. Below a presentation
 // scope it also shows its helper text and a character counter.
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
@@ -36,7 +36,7 @@ class DiroAreaCodeField : public Gtk::Box {
   Gtk::Label counter_;
   bool filtering_ = false;
   sigc::connection outsideTap_;
-  ui::Subscription anchoring_;
+  platform::Subscription anchoring_;
 };
 
 }  // namespace diro::shell

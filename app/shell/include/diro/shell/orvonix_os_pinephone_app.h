@@ -32,11 +32,11 @@
 #include <diro/sound/os_sound_navigator_observer.h>
 #include <diro/sound/sound_glow.h>
 #include <diro/ui/app_lifecycle.h>
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/pointer_events.h>
-#include <diro/ui/value_notifier.h>
+#include <diro/platform/value_notifier.h>
 #include <diro/wellbeing/journal_store.h>
 #include <diro_engine/binary_messenger.h>
 
@@ -172,7 +172,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
 
   std::shared_ptr<DiroTextSizeController> textSize_;
   std::shared_ptr<DiroAppearanceController> appearance_;
-  ui::ValueNotifier<std::optional<int>> volumeOverlay_{std::nullopt};
+  platform::ValueNotifier<std::optional<int>> volumeOverlay_{std::nullopt};
   sound::DiroSoundGlowValue soundGlow_{nullptr};
 
   std::shared_ptr<sound::DiroOsSoundDizododavObserver> osSoundObserver_;
@@ -182,10 +182,10 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   bool shutdownEmitted_ = false;
   std::unique_ptr<DiroSessionReactionTracker> sessionReaction_;
   platform::TimerHandle volumeOverlayTimer_;
-  ui::Subscription nativeAppsSubscription_;
-  ui::Subscription sessionSubscription_;
-  ui::Subscription textSizeSubscription_;
-  ui::Subscription volumeOverlaySubscription_;
+  platform::Subscription nativeAppsSubscription_;
+  platform::Subscription sessionSubscription_;
+  platform::Subscription textSizeSubscription_;
+  platform::Subscription volumeOverlaySubscription_;
 
   // The widgets, outermost first.
   dashboard::DiroDashPresentation presentation_;
@@ -209,9 +209,9 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   Glib::RefPtr<Gtk::CssProvider> themeProvider_;
   Glib::RefPtr<Gtk::CssProvider> textSizeProvider_;
   ui::AppLifecycle lifecycle_{*this};
-  ui::Subscription lifecycleSubscription_;
-  ui::Subscription keySubscription_;
-  ui::Subscription usageInputSubscription_;
+  platform::Subscription lifecycleSubscription_;
+  platform::Subscription keySubscription_;
+  platform::Subscription usageInputSubscription_;
   bool started_ = false;
 };
 

@@ -5,9 +5,9 @@
 
 #include <diro/platform/task.h>
 #include <diro/sound/os_sound_route_settings.h>
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 #include <diro/ui/scope.h>
-#include <diro/ui/value_notifier.h>
+#include <diro/platform/value_notifier.h>
 
 #include <gtkmm/widget.h>
 
@@ -36,7 +36,7 @@ class DiroRingPressBinding {
 
   // The native media player says while it shows a native video surface.
   void setNativeSurfaceActive(const void* owner, bool active);
-  ui::ValueNotifier<bool>& nativeSurfaceActive() { return nativeSurfaceActive_; }
+  platform::ValueNotifier<bool>& nativeSurfaceActive() { return nativeSurfaceActive_; }
 
   // Detaches the binding when `host` is the attached one.
   void detachSavedPages(const DiroRingPressTabHost* host);
@@ -47,16 +47,16 @@ class DiroRingPressBinding {
   void attach(DiroRingPressTabHost* host) { host_ = host; }
 
   std::set<const void*> nativeSurfaceOwners_;
-  ui::ValueNotifier<bool> nativeSurfaceActive_{false};
+  platform::ValueNotifier<bool> nativeSurfaceActive_{false};
   DiroRingPressTabHost* host_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Above the home layer and above each tab: the binding in use, the layer's covered value and
 // whether the layer is the visible page. Listeners hear of every change.
-class DiroRingPressScope : public ui::ChangeNotifier {
+class DiroRingPressScope : public platform::ChangeNotifier {
  public:
-  DiroRingPressScope(DiroRingPressBinding* binding, ui::ValueNotifier<bool>* covered, bool visible)
+  DiroRingPressScope(DiroRingPressBinding* binding, platform::ValueNotifier<bool>* covered, bool visible)
       : binding_(binding), covered_(covered), visible_(visible) {}
 
   static DiroRingPressScope* maybeOf(const Gtk::Widget& context) {
@@ -64,14 +64,14 @@ class DiroRingPressScope : public ui::ChangeNotifier {
   }
 
   DiroRingPressBinding* binding() const { return binding_; }
-  ui::ValueNotifier<bool>* covered() const { return covered_; }
+  platform::ValueNotifier<bool>* covered() const { return covered_; }
   bool visible() const { return visible_; }
 
-  void update(DiroRingPressBinding* binding, ui::ValueNotifier<bool>* covered, bool visible);
+  void update(DiroRingPressBinding* binding, platform::ValueNotifier<bool>* covered, bool visible);
 
  private:
   DiroRingPressBinding* binding_;
-  ui::ValueNotifier<bool>* covered_;
+  platform::ValueNotifier<bool>* covered_;
   bool visible_;
 };
 

@@ -11,8 +11,8 @@
 #include <diro/platform/timer.h>
 #include <diro/shell/ring_press_binding.h>
 #include <diro/shell/shell_gesture.h>
-#include <diro/ui/change_notifier.h>
-#include <diro/ui/listener_list.h>
+#include <diro/platform/change_notifier.h>
+#include <diro/platform/listener_list.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/pointer_events.h>
 #include <diro/ui/route_result.h>
@@ -44,7 +44,7 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   struct Configuration {
     std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;
     // The session controller; the host listens to it for a change of user.
-    ui::Listenable* session = nullptr;
+    platform::Listenable* session = nullptr;
     std::function<std::optional<std::string>()> currentUid;
     // Further observers for each new tab's navigator.
     std::function<ui::Navigator::Observers()> observerFactory;
@@ -82,7 +82,7 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   Gtk::Widget& homeView() { return *home_; }
   DiroRingPressBinding& ownBinding() { return ownBinding_; }
   DiroRingPressBinding* attachedBinding() const { return binding_; }
-  ui::ValueNotifier<bool>& pageCovered() { return pageCovered_; }
+  platform::ValueNotifier<bool>& pageCovered() { return pageCovered_; }
   int hoverEdge() const { return hoverEdge_; }
 
   // Pointer input as the host sees it (x relative to the left edge of the screen, time in
@@ -135,11 +135,11 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   DiroRingPressBinding* binding_ = nullptr;
   bool dependenciesResolved_ = false;
   DiroRingPressScope* outerScope_ = nullptr;
-  ui::Subscription outerScopeSubscription_;
-  ui::Subscription outerCoveredSubscription_;
-  ui::ValueNotifier<bool>* outerCovered_ = nullptr;
-  ui::ValueNotifier<bool> pageCovered_{false};
-  ui::Subscription sessionSubscription_;
+  platform::Subscription outerScopeSubscription_;
+  platform::Subscription outerCoveredSubscription_;
+  platform::ValueNotifier<bool>* outerCovered_ = nullptr;
+  platform::ValueNotifier<bool> pageCovered_{false};
+  platform::Subscription sessionSubscription_;
 
   struct EdgeTracking {
     PointerId pointer;
@@ -163,9 +163,9 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   Gtk::Button backButton_;
   Gtk::Button forwardButton_;
   std::unique_ptr<DiroShellGestureHost> gestureHost_;
-  ui::Subscription pointers_;
-  ui::Subscription anchoring_;
-  ui::Subscription systemBackKeys_;
+  platform::Subscription pointers_;
+  platform::Subscription anchoring_;
+  platform::Subscription systemBackKeys_;
 };
 
 }  // namespace diro::shell

@@ -4,7 +4,7 @@
 // canvas): a pointer that goes down inside a DiroShellGestureExclusion is reported to every
 // enclosing DiroShellGestureHost, which then neither starts nor completes a swipe with it.
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 #include <diro/ui/pointer_events.h>
 #include <diro/ui/scope.h>
 
@@ -42,7 +42,7 @@ class DiroShellGestureExclusion : public Gtk::EventBox {
   // Tells every enclosing host to leave `pointer` alone.
   void releaseToHosts(PointerId pointer);
 
-  ui::Subscription pointers_;
+  platform::Subscription pointers_;
 };
 
 }  // namespace diro::shell

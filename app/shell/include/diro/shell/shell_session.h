@@ -7,7 +7,7 @@
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/platform/json.h>
 #include <diro/platform/task.h>
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ class DiroShellSession {
   virtual DiroAuthStatus status() const = 0;
   virtual std::optional<std::string> uid() const = 0;
   // Notified at the start and end of every restore and every action.
-  virtual ui::Listenable& changes() = 0;
+  virtual platform::Listenable& changes() = 0;
   virtual platform::Task<platform::Json> callAuthenticated(std::string functionName, platform::Json data) = 0;
   virtual platform::Task<platform::Json> callAuthenticatedForUid(std::string uid, std::string functionName,
                                                                  platform::Json data) = 0;
@@ -36,7 +36,7 @@ class DiroAuthControllerSession final : public DiroShellSession {
 
   DiroAuthStatus status() const override { return controller_->status(); }
   std::optional<std::string> uid() const override { return controller_->uid(); }
-  ui::Listenable& changes() override { return *controller_; }
+  platform::Listenable& changes() override { return *controller_; }
   platform::Task<platform::Json> callAuthenticated(std::string functionName, platform::Json data) override {
     return controller_->callAuthenticated(std::move(functionName), std::move(data));
   }

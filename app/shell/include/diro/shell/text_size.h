@@ -4,7 +4,7 @@
 // ~/.local/share/diro/text-size, with its controller and scope.
 
 #include <diro/platform/task.h>
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 #include <diro/ui/scope.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 
 namespace diro::shell {
 
-class DiroTextSizeController : public ui::ChangeNotifier {
+class DiroTextSizeController : public platform::ChangeNotifier {
  public:
   static constexpr double kMinimum = 1.0;
   static constexpr double kMaximum = 1.5;

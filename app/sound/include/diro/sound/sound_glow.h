@@ -3,8 +3,8 @@
 // The screen-edge sound glow: its controller (made by the home) and the root's layer that
 // shows it while a controller is set.
 
-#include <diro/ui/listener_list.h>
-#include <diro/ui/value_notifier.h>
+#include <diro/platform/listener_list.h>
+#include <diro/platform/value_notifier.h>
 
 #include <gtkmm/overlay.h>
 #include <gtkmm/drawingarea.h>
@@ -20,7 +20,7 @@ class DiroSoundGlowController {
   virtual double level() const = 0;
 };
 
-using DiroSoundGlowValue = ui::ValueNotifier<std::shared_ptr<DiroSoundGlowController>>;
+using DiroSoundGlowValue = platform::ValueNotifier<std::shared_ptr<DiroSoundGlowController>>;
 
 class DiroSoundGlowRoot : public Gtk::Overlay {
  public:
@@ -31,7 +31,7 @@ class DiroSoundGlowRoot : public Gtk::Overlay {
 
   DiroSoundGlowValue& glow_;
   Gtk::DrawingArea edge_;
-  ui::Subscription subscription_;
+  platform::Subscription subscription_;
 };
 
 }  // namespace diro::sound

@@ -5,10 +5,10 @@
 // again each time the widget is anchored, because a move out of one place and into another
 // changes both.
 //
-//   Subscription anchoring_ = onAnchored(*this, [this](Gtk::Window& window) { ... },
+//   platform::Subscription anchoring_ = onAnchored(*this, [this](Gtk::Window& window) { ... },
 //                                        [this] { /* left its window */ });
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
@@ -21,7 +21,7 @@ namespace diro::ui {
 // hierarchy-changed, when the widget is then anchored), and at once when it already is in
 // one. Calls `left`, when given, each time it leaves its window. Both stop when the
 // subscription ends or the widget goes.
-Subscription onAnchored(Gtk::Widget& widget, std::function<void(Gtk::Window&)> anchored,
+platform::Subscription onAnchored(Gtk::Widget& widget, std::function<void(Gtk::Window&)> anchored,
                         std::function<void()> left = {});
 
 // The window `widget` is anchored in, or null.

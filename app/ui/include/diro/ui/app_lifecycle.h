@@ -6,10 +6,10 @@
 // as it comes (a report may repeat the state before it).
 //
 //   ui::AppLifecycle lifecycle_{*this};
-//   Subscription s = lifecycle_.listen([this](ui::AppLifecycleState state) { ... });
+//   platform::Subscription s = lifecycle_.listen([this](ui::AppLifecycleState state) { ... });
 
-#include <diro/ui/listener_list.h>
-#include <diro/ui/signal.h>
+#include <diro/platform/listener_list.h>
+#include <diro/platform/signal.h>
 
 #include <gdk/gdk.h>
 #include <gtkmm/widget.h>
@@ -31,7 +31,7 @@ class AppLifecycle {
   AppLifecycle& operator=(const AppLifecycle&) = delete;
 
   // Calls `listener` with each state the window reports, until the subscription ends.
-  Subscription listen(std::function<void(AppLifecycleState)> listener);
+  platform::Subscription listen(std::function<void(AppLifecycleState)> listener);
 
   // The last state reported; nothing before the first report.
   std::optional<AppLifecycleState> state() const { return state_; }
@@ -42,10 +42,10 @@ class AppLifecycle {
  private:
   void report(AppLifecycleState state);
 
-  Signal<AppLifecycleState> changes_;
+  platform::Signal<AppLifecycleState> changes_;
   std::optional<AppLifecycleState> state_;
   sigc::connection windowState_;
-  Subscription anchoring_;
+  platform::Subscription anchoring_;
 };
 
 }  // namespace diro::ui

@@ -4,12 +4,12 @@
 // were registered, before the focused widget sees them. A handler returns true when it
 // consumed the key: the handlers after it and the window's own handling do not see it.
 //
-//   Subscription keys_ = KeyboardHandlers::addFor(*this, [this](const GdkEventKey& key) {
+//   platform::Subscription keys_ = KeyboardHandlers::addFor(*this, [this](const GdkEventKey& key) {
 //     return key.keyval == GDK_KEY_Back && goBack();
 //   });
 
-#include <diro/ui/listener_list.h>
-#include <diro/ui/signal.h>
+#include <diro/platform/listener_list.h>
+#include <diro/platform/signal.h>
 
 #include <gdk/gdk.h>
 #include <gtkmm/widget.h>
@@ -32,11 +32,11 @@ class KeyboardHandlers {
 
   // Registers `handler` after those already there, until the subscription ends. A handler
   // that throws is reported and counts as not having consumed the key.
-  Subscription add(Handler handler);
+  platform::Subscription add(Handler handler);
 
   // Registers `handler` with the window `widget` is in, now and each time it comes into a
   // window (see onAnchored), until the subscription ends or the widget goes.
-  static Subscription addFor(Gtk::Widget& widget, Handler handler);
+  static platform::Subscription addFor(Gtk::Widget& widget, Handler handler);
 
   // Offers `event` to the handlers in order; returns whether one consumed it.
   bool dispatch(const GdkEventKey& event);
@@ -47,7 +47,7 @@ class KeyboardHandlers {
  private:
   KeyboardHandlers() = default;
 
-  Signal<detail::KeyDispatch*> handlers_;
+  platform::Signal<detail::KeyDispatch*> handlers_;
 };
 
 }  // namespace diro::ui

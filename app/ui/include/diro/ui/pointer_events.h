@@ -4,11 +4,11 @@
 // (the toolkit's pointer router, for gesture arbiters such as edge swipes and for counting
 // activity). The listener only looks: the event always goes on to where it was going.
 //
-//   Subscription pointers_ = listenToPointers(*this, [this](const PointerEvent& event) {
+//   platform::Subscription pointers_ = listenToPointers(*this, [this](const PointerEvent& event) {
 //     if (event.kind == PointerKind::down) ...
 //   });
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <gdk/gdk.h>
 #include <gtkmm/widget.h>
@@ -51,7 +51,7 @@ struct PointerEvent {
 // Calls `listener` with each pointer event that goes to `widget` or a widget inside it,
 // before they see it, until the subscription ends or the widget goes. The widget must ask
 // for the events it wants to see (add_events), as for its own handlers.
-Subscription listenToPointers(Gtk::Widget& widget,
+platform::Subscription listenToPointers(Gtk::Widget& widget,
                               std::function<void(const PointerEvent&)> listener);
 
 }  // namespace diro::ui

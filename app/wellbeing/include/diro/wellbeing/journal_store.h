@@ -4,14 +4,14 @@
 // and re-checks its unlock period whenever the application comes back to the foreground.
 
 #include <diro/platform/timer.h>
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 
 #include <chrono>
 #include <optional>
 
 namespace diro::wellbeing {
 
-class DiroJournalStore : public ui::ChangeNotifier {
+class DiroJournalStore : public platform::ChangeNotifier {
  public:
   static DiroJournalStore& shared();
 

@@ -3,7 +3,7 @@
 // DiroMethodChannelNativeAppsBridge: the application's end of "diro/native_apps". The runner's
 // "state" events arrive here and go out on `states()`.
 
-#include <diro/ui/signal.h>
+#include <diro/platform/signal.h>
 #include <diro_engine/binary_messenger.h>
 
 #include <memory>
@@ -25,10 +25,10 @@ class DiroMethodChannelNativeAppsBridge {
   // Receives the runner's events from `endpoint` (the application's side) from now on.
   void listen(engine::MessengerEndpoint endpoint);
 
-  ui::Signal<DiroNativeAppsState>& states() { return states_; }
+  platform::Signal<DiroNativeAppsState>& states() { return states_; }
 
  private:
-  ui::Signal<DiroNativeAppsState> states_;
+  platform::Signal<DiroNativeAppsState> states_;
 };
 
 }  // namespace diro::devices

@@ -2,11 +2,11 @@
 
 // ValueNotifier<T>: one value whose listeners are told when it changes to a different value.
 
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 
 #include <utility>
 
-namespace diro::ui {
+namespace diro::platform {
 
 template <class T>
 class ValueNotifier : public ChangeNotifier {
@@ -26,4 +26,4 @@ class ValueNotifier : public ChangeNotifier {
   T value_;
 };
 
-}  // namespace diro::ui
+}  // namespace diro::platform

@@ -1,6 +1,6 @@
-#include <diro/ui/change_notifier.h>
-#include <diro/ui/signal.h>
-#include <diro/ui/value_notifier.h>
+#include <diro/platform/change_notifier.h>
+#include <diro/platform/signal.h>
+#include <diro/platform/value_notifier.h>
 
 #include <diro_engine/errors.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace diro::ui {
+namespace diro::platform {
 namespace {
 
 class Counter : public ChangeNotifier {
@@ -185,4 +185,4 @@ TEST(SignalTest, SignalDestroyedDuringEmitStopsAndLeavesSubscriptionsHarmless) {
 }
 
 }  // namespace
-}  // namespace diro::ui
+}  // namespace diro::platform

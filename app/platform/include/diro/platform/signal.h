@@ -7,12 +7,12 @@
 //   Subscription s = calls.subscribe([&](const CallSnapshot& snapshot) { ... });
 //   calls.emit(snapshot);
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <functional>
 #include <memory>
 
-namespace diro::ui {
+namespace diro::platform {
 
 template <class... Args>
 class Signal {
@@ -35,4 +35,4 @@ class Signal {
   std::shared_ptr<detail::ListenerList<Args...>> listeners_;
 };
 
-}  // namespace diro::ui
+}  // namespace diro::platform

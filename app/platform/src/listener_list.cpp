@@ -1,11 +1,11 @@
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <glib.h>
 
 #include <exception>
 #include <stdexcept>
 
-namespace diro::ui::detail {
+namespace diro::platform::detail {
 
 void reportListenerError(std::exception_ptr error) noexcept {
   try {
@@ -17,4 +17,4 @@ void reportListenerError(std::exception_ptr error) noexcept {
   }
 }
 
-}  // namespace diro::ui::detail
+}  // namespace diro::platform::detail

@@ -1,8 +1,8 @@
-#include <diro/ui/change_notifier.h>
+#include <diro/platform/change_notifier.h>
 
 #include <diro_engine/errors.h>
 
-namespace diro::ui {
+namespace diro::platform {
 
 ChangeNotifier::ChangeNotifier() : listeners_(std::make_shared<detail::ListenerList<>>()) {}
 
@@ -37,4 +37,4 @@ void ChangeNotifier::requireNotDisposed() const {
   }
 }
 
-}  // namespace diro::ui
+}  // namespace diro::platform

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace diro::ui {
+namespace diro::platform {
 
 using ListenerId = std::uint64_t;
 
@@ -145,4 +145,4 @@ class [[nodiscard]] Subscription {
   ListenerId id_ = 0;
 };
 
-}  // namespace diro::ui
+}  // namespace diro::platform

@@ -8,12 +8,12 @@
 //   };
 //   Subscription s = counter.listen([&] { rebuild(); });
 
-#include <diro/ui/listener_list.h>
+#include <diro/platform/listener_list.h>
 
 #include <functional>
 #include <memory>
 
-namespace diro::ui {
+namespace diro::platform {
 
 class Listenable {
  public:
@@ -52,4 +52,4 @@ class ChangeNotifier : public Listenable {
   std::shared_ptr<detail::ListenerList<>> listeners_;
 };
 
-}  // namespace diro::ui
+}  // namespace diro::platform
