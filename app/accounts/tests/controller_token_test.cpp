@@ -89,7 +89,9 @@ TEST_F(ControllerTokenTest, ATokenForAUserChecksTheAccountBeforeAndAfterTheWait)
 }
 
 TEST_F(ControllerTokenTest, AStalledTokenRequestEndsAndDoesNotHoldLaterRequests) {
-  timeouts_.identity = 300ms;
+  // Long enough for the stalled request to reach a busy test machine's fake service, well
+  // short of the bound below.
+  timeouts_.identity = 1500ms;
   addUser("ada");
   auto auth = signedOutController();
   backend_.setTokenLifetime(60s);
