@@ -3,12 +3,12 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/devices/native_apps_bridge.h>
+#include <diro/page_services/appearance.h>
+#include <diro/page_services/text_size.h>
 #include <diro/platform/task.h>
-#include <diro/shell/appearance.h>
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
 #include <diro/shell/pinephone_platform.h>
-#include <diro/shell/text_size.h>
 
 #include "diro_engine/application_host.h"
 
@@ -46,8 +46,8 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   setup.native = true;
   setup.session = std::make_shared<shell::DiroAuthControllerSession>(createSessionController());
   const std::filesystem::path data = homeDirectory() / ".local/share/diro";
-  setup.appearance = co_await shell::DiroAppearanceController::restore(data / "appearance");
-  setup.textSize = co_await shell::DiroTextSizeController::restore(data / "text-size");
+  setup.appearance = co_await page_services::DiroAppearanceController::restore(data / "appearance");
+  setup.textSize = co_await page_services::DiroTextSizeController::restore(data / "text-size");
   setup.caffeinate = shell::createDefaultDiroCaffeinateController();
   setup.profile = shell::PinephonePerformanceProfile::chill();
   setup.messenger = host->messenger();

@@ -5,7 +5,8 @@ namespace {
 
 using P = DiroNativeProgram;
 using C = DiroNativeOsCategory;
-using S = DiroIconStyle;
+using S = ui::DiroIconStyle;
+using ui::DiroMaterialIcon;
 
 DiroMaterialIcon icon(const char* glyph, S style) { return {glyph, style}; }
 

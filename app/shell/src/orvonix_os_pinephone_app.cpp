@@ -4,13 +4,13 @@
 #include <diro/devices/sleep_clock.h>
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>
-#include <diro/shell/scroll_behavior.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/bottom_sheet.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keyboard_handlers.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
+#include <diro/ui/scroll_behavior.h>
 #include <diro_engine/method_channel.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -71,12 +71,13 @@ OrvonixOsPinephoneApp::OrvonixOsPinephoneApp(Setup setup)
       preferences_(setup_.preferences ? *setup_.preferences : platform::PreferenceStore::shared()),
       journal_(setup_.journal ? *setup_.journal : wellbeing::DiroJournalStore::shared()),
       presentation_(dashboard::DiroDashPresentation::Settings{}),
-      wendrilHost_(DiroScrollBehavior::platformReducesMotion(), setup_.appearance && setup_.appearance->value() == DiroAppearance::awake),
+      wendrilHost_(ui::DiroScrollBehavior::platformReducesMotion(),
+                   setup_.appearance && setup_.appearance->value() == page_services::DiroAppearance::awake),
       overlayHost_(clock_) {
   if (!setup_.session) throw ArgumentError("The root view needs a session controller.");
   if (!setup_.caffeinate) setup_.caffeinate = std::make_shared<DiroUnavailableCaffeinateController>();
-  if (!setup_.textSize) setup_.textSize = std::make_shared<DiroTextSizeController>(1.0, std::filesystem::path());
-  if (!setup_.appearance) setup_.appearance = std::make_shared<DiroAppearanceController>();
+  if (!setup_.textSize) setup_.textSize = std::make_shared<page_services::DiroTextSizeController>(1.0, std::filesystem::path());
+  if (!setup_.appearance) setup_.appearance = std::make_shared<page_services::DiroAppearanceController>();
   ui::setKey(*this, "orvonix-os-root");
   set_visible_window(false);
   get_style_context()->add_class("diro-dash-root");
@@ -150,7 +151,7 @@ void OrvonixOsPinephoneApp::start() {
     night_ = night;
     rebuild();
   });
-  appearanceScope_ = DiroAppearanceScope::attach(*this, *appearance_);
+  appearanceScope_ = page_services::DiroAppearanceScope::attach(*this, *appearance_);
   themeProvider_ = Gtk::CssProvider::create();
   if (auto screen = Gdk::Screen::get_default()) {
     Gtk::StyleContext::add_provider_for_screen(screen, themeProvider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -159,7 +160,7 @@ void OrvonixOsPinephoneApp::start() {
   soundGlowRoot_ = std::make_unique<sound::DiroSoundGlowRoot>(soundGlow_);
   textSizeScopeBox_.set_visible_window(false);
   textSizeScopeBox_.set_name("diro-text-size-scope");
-  textSizeScope_ = DiroTextSizeScope::attach(textSizeScopeBox_, *textSize_);
+  textSizeScope_ = page_services::DiroTextSizeScope::attach(textSizeScopeBox_, *textSize_);
   textSizeProvider_ = Gtk::CssProvider::create();
   textSizeScopeBox_.get_style_context()->add_provider(textSizeProvider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   textSizeSubscription_ = textSize_->listen([this] { applyTextSize(); });
@@ -482,12 +483,8 @@ void OrvonixOsPinephoneApp::queueHardwareVolume(int delta) {
 }
 
 platform::Task<std::optional<int>> OrvonixOsPinephoneApp::readHardwareVolume() {
-  if (auto* linuxController = dynamic_cast<devices::DiroLinuxDeviceController*>(deviceController_.get())) {
-    std::optional<int> level = co_await linuxController->readVolume();
-    co_return level;
-  }
-  devices::DiroDeviceSnapshot snapshot = co_await deviceController_->read();
-  co_return snapshot.volume;
+  std::optional<int> level = co_await deviceController_->readVolume();
+  co_return level;
 }
 
 platform::Task<void> OrvonixOsPinephoneApp::runHardwareVolume(int delta) {

@@ -1,15 +1,20 @@
 #include <diro/shell/placeholder_home.h>
 
 #include <diro/dashboard/dash_route_frame.h>
-#include <diro/shell/ring_press_binding.h>
+#include <diro/page_services/ring_press_binding.h>
 #include <diro/shell/ring_press_catalog.h>
-#include <diro/shell/scroll_behavior.h>
+#include <diro/sound/os_sound_route_settings.h>
+#include <diro/ui/scroll_behavior.h>
 #include <diro/ui/keys.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 namespace diro::shell {
+
+using page_services::DiroRingPressBinding;
+using page_services::DiroRingPressDestination;
+using page_services::DiroRingPressScope;
 
 DiroPlaceholderHome::DiroPlaceholderHome()
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), list_(Gtk::ORIENTATION_VERTICAL, 2) {
@@ -44,7 +49,7 @@ DiroPlaceholderHome::DiroPlaceholderHome()
   }
   scroller_.add(list_);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  DiroScrollBehavior::apply(scroller_);
+  ui::DiroScrollBehavior::apply(scroller_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 }
 
@@ -57,7 +62,7 @@ bool DiroPlaceholderHome::openDestination(const std::string& destinationId) {
   auto frame = std::make_unique<dashboard::DiroDashRouteFrame>(
       [binding] { binding->showHome(); }, nullptr, nullptr,
       buildPlaceholderPage(destination->title, destination->section));
-  return binding->openPage(std::move(frame), sound::DiroOsSoundRouteSettings{destinationId, false, std::nullopt});
+  return binding->openPage(std::move(frame), sound::DiroOsSoundRouteSettings{destinationId, false, std::nullopt}.toRouteSettings());
 }
 
 std::unique_ptr<Gtk::Widget> buildPlaceholderPage(const std::string& title, const std::string& section) {

@@ -8,10 +8,15 @@
 #include <regex>
 
 namespace diro::shell {
+
+using page_services::DiroRingPressDestination;
+using page_services::DiroRingTone;
+using ui::DiroMaterialIcon;
+
 namespace {
 
 using T = DiroRingTone;
-using S = DiroIconStyle;
+using S = ui::DiroIconStyle;
 using Keywords = std::vector<std::string>;
 
 DiroMaterialIcon icon(const char* glyph, S style = S::plain) { return {glyph, style}; }

@@ -16,6 +16,11 @@
 
 namespace diro::shell {
 
+using page_services::DiroRingPressBinding;
+using page_services::DiroRingPressScope;
+using page_services::DiroShellGestureHost;
+using ui::PointerId;
+
 // ---------------------------------------------------------------------------------------------
 // A tab's navigator: a push opens a new tab instead of stacking, and the tab's opening route
 // is never popped or removed: going back from it moves through the tabs instead.
@@ -134,61 +139,6 @@ void DiroRingPressTabHost::WorkspaceNavigator::removeRoute(const std::shared_ptr
     return;
   }
   ui::Navigator::removeRoute(route, std::move(result));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The binding and the scope.
-
-DiroRingPressBinding::DiroRingPressBinding() = default;
-
-DiroRingPressBinding::~DiroRingPressBinding() { *alive_ = false; }
-
-bool DiroRingPressBinding::showHome() {
-  if (!host_) return false;
-  host_->showHome();
-  return true;
-}
-
-bool DiroRingPressBinding::openPage(std::unique_ptr<Gtk::Widget> frame,
-                                    sound::DiroOsSoundRouteSettings soundRouteSettings) {
-  if (!host_) return false;
-  auto route = dashboard::diroSpiritRoute(std::move(frame), soundRouteSettings.toRouteSettings());
-  ui::RouteResult ignored = host_->openRoute(std::move(route));
-  (void)ignored;
-  return true;
-}
-
-platform::Task<bool> DiroRingPressBinding::popPage() {
-  if (!host_) co_return false;
-  bool popped = co_await host_->popPage();
-  co_return popped;
-}
-
-void DiroRingPressBinding::setNativeSurfaceActive(const void* owner, bool active) {
-  if (active) {
-    nativeSurfaceOwners_.insert(owner);
-  } else {
-    nativeSurfaceOwners_.erase(owner);
-  }
-  std::weak_ptr<bool> alive = alive_;
-  ui::scheduleMicrotask([this, alive] {
-    if (auto held = alive.lock(); held && *held) {
-      nativeSurfaceActive_.setValue(!nativeSurfaceOwners_.empty());
-    }
-  });
-}
-
-void DiroRingPressBinding::detachSavedPages(const DiroRingPressTabHost* host) {
-  if (host && host_ == host) host_ = nullptr;
-}
-
-void DiroRingPressScope::update(DiroRingPressBinding* binding, platform::ValueNotifier<bool>* covered,
-                                bool visible) {
-  if (binding == binding_ && covered == covered_ && visible == visible_) return;
-  binding_ = binding;
-  covered_ = covered;
-  visible_ = visible;
-  notifyListeners();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -481,6 +431,11 @@ bool DiroRingPressTabHost::systemBackKey(const GdkEventKey& event) {
   // Only the host whose pages are on screen answers (a host inside a hidden page stays quiet).
   if (!get_mapped()) return false;
   return handleSystemBack();
+}
+
+void DiroRingPressTabHost::openPage(std::unique_ptr<Gtk::Widget> frame, ui::RouteSettings settings) {
+  ui::RouteResult ignored = openRoute(dashboard::diroSpiritRoute(std::move(frame), std::move(settings)));
+  (void)ignored;
 }
 
 void DiroRingPressTabHost::showHome() {

@@ -9,6 +9,8 @@
 namespace diro::shell {
 namespace {
 
+using page_services::DiroRingTone;
+
 TEST(RingPressCatalog, HoldsEveryDestinationOnceWithOnlyGroupsDisabled) {
   const auto& all = DiroRingPressCatalog::destinations();
   EXPECT_EQ(all.size(), 106u);

@@ -2,104 +2,14 @@
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 #include <diro/shell/caffeinate.h>
-#include <diro/shell/pattern_cache.h>
-#include <diro/shell/scroll_behavior.h>
 #include <diro/shell/session_reaction.h>
-#include <diro/shell/text_helpers.h>
-#include <diro/shell/text_size.h>
-#include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <csignal>
 
 namespace diro::shell {
 namespace {
-
-TEST(UsNumbers, AreaCodesFollowTheTable) {
-  const std::pair<const char*, const char*> accepted[] = {{"(631)", "631"}, {"1631", "631"}, {" 2 0 1 ", "201"}};
-  for (const auto& [text, expected] : accepted) EXPECT_EQ(normalizeUsAreaCode(text), expected) << text;
-  for (const char* refused : {"1131", "63", "16310", "031", "", "abc"}) {
-    try {
-      normalizeUsAreaCode(refused);
-      ADD_FAILURE() << refused;
-    } catch (const FormatError& error) {
-      EXPECT_STREQ(error.what(), "Enter a three-digit U.S. area code (optional leading 1).");
-    }
-  }
-}
-
-TEST(UsNumbers, CallNumbersBecomeE164) {
-  EXPECT_EQ(normalizeUsCallNumber("(631) 555-0142"), "+16315550142");
-  EXPECT_EQ(normalizeUsCallNumber("1 631 555 0142"), "+16315550142");
-  EXPECT_EQ(normalizeUsCallNumber("*86"), "*86");
-  for (const char* refused : {"555-0142", "2 631 555 0142", "*86 ", ""}) {
-    try {
-      normalizeUsCallNumber(refused);
-      ADD_FAILURE() << refused;
-    } catch (const FormatError& error) {
-      EXPECT_STREQ(error.what(), "Enter a valid 10-digit U.S. phone number.");
-    }
-  }
-}
-
-TEST(TextHelpers, SegmentsAndVideoNames) {
-  EXPECT_EQ(diroFirstSegment("John 3:16#a note"), "John 3:16");
-  EXPECT_EQ(diroFirstSegment("no note"), "no note");
-  EXPECT_EQ(diroLastSegment("music/albums/song.ogg", "/"), "song.ogg");
-  EXPECT_EQ(diroLastSegment("song.ogg", "/"), "song.ogg");
-  EXPECT_EQ(diroLastSegment("a::b::c", "::"), "c");
-  EXPECT_TRUE(diroCanRenderVideo("Holiday.MP4"));
-  EXPECT_TRUE(diroCanRenderVideo("mp4"));
-  EXPECT_TRUE(diroCanRenderVideo("clip.3gp"));
-  EXPECT_FALSE(diroCanRenderVideo("notes.txt"));
-  EXPECT_FALSE(diroCanRenderVideo("movie.mp4.part"));
-}
-
-TEST(PatternCache, KeepsTheMostRecentlyUsedPatterns) {
-  DiroPatternCache::clear();
-  const std::regex& first = diroPattern("p0");
-  for (int i = 1; i < 192; ++i) diroPattern("p" + std::to_string(i));
-  EXPECT_EQ(DiroPatternCache::size(), 192u);
-  // Using p0 again makes p1 the least recently used, which the 193rd pattern evicts.
-  EXPECT_EQ(&diroPattern("p0"), &first);
-  diroPattern("p192");
-  EXPECT_EQ(DiroPatternCache::size(), 192u);
-  EXPECT_TRUE(DiroPatternCache::contains("p0", true, false));
-  EXPECT_FALSE(DiroPatternCache::contains("p1", true, false));
-  // Flags are part of the key.
-  EXPECT_TRUE(std::regex_search("ABC", diroPattern("abc", false)));
-  EXPECT_FALSE(std::regex_search("ABC", diroPattern("abc")));
-  EXPECT_TRUE(std::regex_search("a\nb", diroPattern("^b$", true, true)));
-  EXPECT_THROW(diroPattern("(unclosed"), std::regex_error);
-  EXPECT_FALSE(DiroPatternCache::contains("(unclosed", true, false));
-}
-
-TEST(ScrollPhysics, ReduceMotionStopsFlings) {
-  EXPECT_EQ(DiroScrollPhysics(true).flingVelocity(1800), 0.0);
-  EXPECT_EQ(DiroScrollPhysics(false).flingVelocity(1800), 1800.0);
-  EXPECT_EQ(DiroScrollPhysics(false).flingVelocity(-9000), -2400.0);
-  EXPECT_TRUE(DiroScrollPhysics(true).applyTo(DiroScrollPhysics(false)).reduceMotion());
-}
-
-TEST(TextSize, RestoresAClampedScaleOrOne) {
-  diro::testing::TemporaryDirectory directory;
-  const std::pair<const char*, double> cases[] = {
-      {"1.25\n", 1.25}, {"  1.4 ", 1.4}, {"letters", 1.0}, {"", 1.0}, {"NaN", 1.0},
-      {"Infinity", 1.0}, {"-Infinity", 1.0}, {"1.7", 1.5}, {"0.8", 1.0}, {"2", 1.5}, {"1.2x", 1.0},
-  };
-  for (const auto& [text, expected] : cases) {
-    const auto file = directory / "text-size";
-    std::ofstream(file) << text;
-    auto controller = platform::runUntilComplete(DiroTextSizeController::restore(file));
-    EXPECT_DOUBLE_EQ(controller->value(), expected) << '"' << text << '"';
-    EXPECT_EQ(controller->file(), file);
-  }
-  auto missing = platform::runUntilComplete(DiroTextSizeController::restore(directory / "absent"));
-  EXPECT_DOUBLE_EQ(missing->value(), 1.0);
-  auto unreadable = platform::runUntilComplete(DiroTextSizeController::restore(directory.path()));
-  EXPECT_DOUBLE_EQ(unreadable->value(), 1.0);
-}
 
 TEST(SessionReaction, PlaysAndLocksAsTheSessionChanges) {
   using S = DiroAuthStatus;

@@ -1,5 +1,8 @@
 #include <diro/shell/ring_press_tab_host.h>
 
+#include <diro/page_services/appearance.h>
+#include <diro/sample_subsystem/sample_page.h>
+
 #include <diro/platform/timer.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
@@ -10,6 +13,8 @@
 namespace diro::shell {
 namespace {
 
+using page_services::DiroRingPressBinding;
+using page_services::DiroRingPressScope;
 using testing::pumpUntil;
 
 class FakeSession : public platform::ChangeNotifier {
@@ -39,7 +44,7 @@ class TestPage : public Gtk::Box {
   }
   Gtk::Entry entry;
   Gtk::EventBox touchArea;
-  DiroShellGestureExclusion exclusion;
+  page_services::DiroShellGestureExclusion exclusion;
   Gtk::EventBox excludedArea;
 };
 
@@ -314,6 +319,40 @@ TEST_F(TabHostTest, MouseEdgesShowTheHistoryButtons) {
   testing::press(*host, "desktop-history-forward");
   EXPECT_EQ(host->activeIndex(), 1u);
   EXPECT_EQ(testing::maybeFind(*host, "desktop-history-forward"), nullptr);
+}
+
+// A subsystem's page, built without the shell, as the home: it reads the appearance above the
+// host and opens its detail page as a real tab.
+TEST(TabHostWithASubsystemPage, ThePageOpensATabThroughTheBinding) {
+  platform::ManualClock clock;
+  diro::testing::TestWindow window(360, 720, clock);
+  FakeSession session;
+  page_services::DiroAppearanceController appearance(page_services::DiroAppearance::awake);
+  Gtk::Box frame;
+  ui::ScopeAttachment appearanceScope = page_services::DiroAppearanceScope::attach(frame, appearance);
+  sample_subsystem::SamplePage* page = nullptr;
+  DiroRingPressTabHost::Configuration configuration;
+  configuration.homeBuilder = [&page] {
+    auto home = std::make_unique<sample_subsystem::SamplePage>();
+    page = home.get();
+    return home;
+  };
+  configuration.session = &session;
+  configuration.currentUid = [&session] { return session.uid; };
+  configuration.clock = &clock;
+  DiroRingPressTabHost host(std::move(configuration));
+  frame.pack_start(host);
+  window.show(frame);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->appearanceText(), "awake");
+
+  testing::press(host, "sample-open-detail");
+  EXPECT_TRUE(page->openedAsTab());
+  ASSERT_TRUE(pumpUntil([&] { return testing::maybeFind(host, "sample-detail") != nullptr; },
+                        "the detail page shows as a tab"));
+  EXPECT_EQ(host.tabCount(), 2u);
+  EXPECT_EQ(host.activeIndex(), 1u);
+  EXPECT_EQ(host.activeNavigator()->currentRoute()->settings().name, "sample/detail");
 }
 
 }  // namespace

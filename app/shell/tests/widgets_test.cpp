@@ -1,8 +1,4 @@
-#include <diro/shell/appearance.h>
-#include <diro/shell/area_code_field.h>
 #include <diro/shell/bounded_navigation_observer.h>
-#include <diro/shell/ring_press_tab_host.h>
-#include <diro/shell/shell_gesture.h>
 #include <diro/sound/os_sound_controls.h>
 
 #include "root_test_support.h"
@@ -74,59 +70,6 @@ TEST(PressSound, FollowsTheActionOnlyWhenItMadeNoSoundOfItsOwn) {
   EXPECT_FALSE(DiroOsSoundControls::pressAwaiting(control, {}));
 }
 
-TEST(AppearanceScope, OutsideAnyScopeNothingIsRefined) {
-  Gtk::Box outside;
-  EXPECT_FALSE(DiroAppearanceScope::isAwake(outside));
-  EXPECT_FALSE(DiroAppearanceScope::usesRefinedPresentation(outside));
-  Gtk::Box root;
-  Gtk::Label inside("page");
-  root.add(inside);
-  DiroAppearanceController controller;
-  ui::ScopeAttachment attachment = DiroAppearanceScope::attach(root, controller);
-  EXPECT_TRUE(DiroAppearanceScope::usesRefinedPresentation(inside));
-  EXPECT_FALSE(DiroAppearanceScope::isAwake(inside));
-  controller.setValue(DiroAppearance::awake);
-  EXPECT_TRUE(DiroAppearanceScope::isAwake(inside));
-}
-
-TEST(AreaCodeField, TakesDigitsOnlyAndShowsItsHelpInsideThePresentation) {
-  diro::testing::TestWindow window;
-  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
-  DiroAppearanceController appearance;
-  ui::ScopeAttachment attachment = DiroAppearanceScope::attach(root, appearance);
-  std::string submitted;
-  DiroAreaCodeField field([&](const std::string& text) { submitted = text; });
-  root.pack_start(field, Gtk::PACK_SHRINK);
-  window.show(root);
-  auto& entry = diro::testing::find<Gtk::Entry>(window, "diro-phone-area-code");
-  diro::testing::typeInto(entry, "1a6(3)1");
-  EXPECT_EQ(entry.get_text(), "1631");
-  diro::testing::typeInto(entry, "5");
-  EXPECT_EQ(entry.get_text(), "1631");
-  entry.activate();
-  EXPECT_EQ(submitted, "1631");
-  EXPECT_NE(diro::testing::maybeFind(window, "diro-phone-area-code"), nullptr);
-  bool helperShown = false;
-  std::vector<Gtk::Widget*> stack{&field};
-  while (!stack.empty()) {
-    Gtk::Widget* at = stack.back();
-    stack.pop_back();
-    if (auto* label = dynamic_cast<Gtk::Label*>(at); label && label->get_mapped() &&
-        label->get_text() == "Three-digit area code; an initial 1 is optional.") {
-      helperShown = true;
-    }
-    if (auto* container = dynamic_cast<Gtk::Container*>(at)) {
-      for (Gtk::Widget* child : container->get_children()) stack.push_back(child);
-    }
-  }
-  EXPECT_TRUE(helperShown);
-  // A tap on the window outside the field takes the keyboard focus away.
-  entry.grab_focus();
-  ASSERT_TRUE(entry.is_focus());
-  diro::testing::tap(window.window());
-  EXPECT_FALSE(entry.is_focus());
-}
-
 TEST(BoundedObserver, KeepsTheFirstPageAndTheTenMostRecent) {
   diro::testing::TestWindow window;
   auto observer = std::make_shared<DiroBoundedVuduvavionObserver>(10);
@@ -143,23 +86,6 @@ TEST(BoundedObserver, KeepsTheFirstPageAndTheTenMostRecent) {
   EXPECT_FALSE(navigator.contains(*routes[2]));
   EXPECT_EQ(navigator.history().back(), routes[12]);
   EXPECT_EQ(observer->pages().size(), 11u);
-}
-
-TEST(GestureExclusion, ReportsToEveryEnclosingHost) {
-  Gtk::Box outer;
-  Gtk::Box inner;
-  DiroShellGestureExclusion exclusion;
-  Gtk::EventBox area;
-  outer.add(inner);
-  inner.add(exclusion);
-  exclusion.add(area);
-  std::vector<std::string> released;
-  DiroShellGestureHost outerHost(outer, [&](PointerId) { released.push_back("outer"); });
-  DiroShellGestureHost innerHost(inner, [&](PointerId) { released.push_back("inner"); });
-  diro::testing::TestWindow window;
-  window.show(outer);
-  diro::testing::tap(area);
-  EXPECT_EQ(released, (std::vector<std::string>{"inner", "outer"}));
 }
 
 }  // namespace

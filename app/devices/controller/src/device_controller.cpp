@@ -9,6 +9,11 @@ platform::Task<DiroDeviceOperation> refused() {
 
 }  // namespace
 
+platform::Task<std::optional<int>> DiroDeviceController::readVolume() {
+  DiroDeviceSnapshot snapshot = co_await read();
+  co_return snapshot.volume;
+}
+
 platform::Task<DiroDeviceSnapshot> DiroUnavailableDeviceController::read() {
   co_return DiroDeviceSnapshot{};
 }

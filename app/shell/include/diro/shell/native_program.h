@@ -3,7 +3,7 @@
 // DiroNativeProgram: the built-in programs whose pages live in other subsystems, in their
 // fixed order, with id, title, description, category and icon.
 
-#include <diro/shell/material_icon.h>
+#include <diro/ui/material_icon.h>
 
 #include <array>
 #include <optional>
@@ -30,7 +30,7 @@ struct DiroNativeProgramInfo {
   std::string_view title;
   std::string_view description;
   DiroNativeOsCategory category;
-  DiroMaterialIcon icon;
+  ui::DiroMaterialIcon icon;
 };
 
 inline constexpr std::size_t kNativeProgramCount = 26;

@@ -19,14 +19,14 @@
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/rings/starting_provision.h>
-#include <diro/shell/appearance.h>
+#include <diro/page_services/appearance.h>
+#include <diro/page_services/text_size.h>
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/pinephone_platform.h>
 #include <diro/shell/power_menu.h>
 #include <diro/shell/ring_press_tab_host.h>
 #include <diro/shell/session_reaction.h>
 #include <diro/shell/shell_session.h>
-#include <diro/shell/text_size.h>
 #include <diro/shell/volume_overlay.h>
 #include <diro/sound/os_sound_engine.h>
 #include <diro/sound/os_sound_navigator_observer.h>
@@ -65,8 +65,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
     std::shared_ptr<DiroShellSession> session;
     PinephonePerformanceProfile profile = PinephonePerformanceProfile::chill();
     std::shared_ptr<DiroCaffeinateController> caffeinate;
-    std::shared_ptr<DiroTextSizeController> textSize;
-    std::shared_ptr<DiroAppearanceController> appearance;
+    std::shared_ptr<page_services::DiroTextSizeController> textSize;
+    std::shared_ptr<page_services::DiroAppearanceController> appearance;
 
     // What the run takes from its surroundings; each has the production default.
     // The application's side of the engine messenger ("diro/media_keys"); none: no media keys.
@@ -105,8 +105,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   const PinephonePlatformInfo& platformInfo() const { return setup_.platform; }
   bool chillMode() const { return profile_.chillMode(); }
   DiroCaffeinateController& caffeinateController() { return *caffeinate_; }
-  DiroTextSizeController& textSizeController() { return *textSize_; }
-  DiroAppearanceController& appearanceController() { return *appearance_; }
+  page_services::DiroTextSizeController& textSizeController() { return *textSize_; }
+  page_services::DiroAppearanceController& appearanceController() { return *appearance_; }
   DiroShellSession& session() { return *session_; }
   bool sleepClockShown() const { return sleepClock_; }
   bool templeCube() const { return templeCube_; }
@@ -170,8 +170,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   platform::SerialQueue volumeChain_;
   bool sleepClock_ = false;
 
-  std::shared_ptr<DiroTextSizeController> textSize_;
-  std::shared_ptr<DiroAppearanceController> appearance_;
+  std::shared_ptr<page_services::DiroTextSizeController> textSize_;
+  std::shared_ptr<page_services::DiroAppearanceController> appearance_;
   platform::ValueNotifier<std::optional<int>> volumeOverlay_{std::nullopt};
   sound::DiroSoundGlowValue soundGlow_{nullptr};
 

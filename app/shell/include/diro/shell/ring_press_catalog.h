@@ -1,10 +1,9 @@
 #pragma once
 
-// DiroRingPressCatalog: the fixed list of launcher destinations, each identified by a
-// slash-separated id ("home", "group/os", "boost/zarizud"). Group entries only structure the
-// list and are never enabled.
+// DiroRingPressCatalog: the fixed list of launcher destinations. The entry record,
+// DiroRingPressDestination, is in page_services, where pages use it without the shell.
 
-#include <diro/shell/material_icon.h>
+#include <diro/page_services/ring_press_destination.h>
 
 #include <optional>
 #include <string>
@@ -13,26 +12,12 @@
 
 namespace diro::shell {
 
-enum class DiroRingTone { ivoryGold, blueGold, purpleGold, redGold, greenGold };
-
-struct DiroRingPressDestination {
-  std::string id;
-  std::string title;
-  std::string section;
-  DiroRingTone tone;
-  DiroMaterialIcon icon;
-  std::optional<std::string> parentId;
-  std::string description;
-  std::vector<std::string> keywords;
-  bool enabled = true;
-};
-
 class DiroRingPressCatalog {
  public:
   // Every entry in the fixed order; built on first use.
-  static const std::vector<DiroRingPressDestination>& destinations();
+  static const std::vector<page_services::DiroRingPressDestination>& destinations();
   // The entry with that id, or null.
-  static const DiroRingPressDestination* find(std::string_view id);
+  static const page_services::DiroRingPressDestination* find(std::string_view id);
 
   // The title made from an enumeration member's name: "sacraments" gives "Sacraments",
   // "deepThinking" gives "Deep Thinking".

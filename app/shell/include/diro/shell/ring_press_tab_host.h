@@ -9,8 +9,8 @@
 // buttons and the pages' own back actions move through the history.
 
 #include <diro/platform/timer.h>
-#include <diro/shell/ring_press_binding.h>
-#include <diro/shell/shell_gesture.h>
+#include <diro/page_services/ring_press_binding.h>
+#include <diro/page_services/shell_gesture.h>
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/listener_list.h>
 #include <diro/ui/navigator.h>
@@ -31,7 +31,7 @@
 
 namespace diro::shell {
 
-class DiroRingPressTabHost : public Gtk::EventBox {
+class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRingPressPageHost {
  public:
   static constexpr std::size_t kMaxTabs = 11;
   static constexpr platform::Milliseconds kRetireAfter{600000};
@@ -59,11 +59,13 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   void reconfigure(Configuration configuration);
 
   // What the binding and the pages use.
-  void showHome();
+  void showHome() override;
+  // Opens `frame` in the shell's page route as a new tab.
+  void openPage(std::unique_ptr<Gtk::Widget> frame, ui::RouteSettings settings) override;
   // Opens `route` as a new tab after the active one. With an `owner` tab that is no longer
   // active, the route is dropped and the result completes with nothing.
   ui::RouteResult openRoute(std::shared_ptr<ui::Route> route);
-  platform::Task<bool> popPage();
+  platform::Task<bool> popPage() override;
   void requestDesktopBack();
   void desktopForward();
   // The system's back action (the Back key, Alt+Left): pops the shown page's top route.
@@ -80,17 +82,17 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   ui::Navigator* activeNavigator() const;
   std::vector<int> tabIds() const;
   Gtk::Widget& homeView() { return *home_; }
-  DiroRingPressBinding& ownBinding() { return ownBinding_; }
-  DiroRingPressBinding* attachedBinding() const { return binding_; }
+  page_services::DiroRingPressBinding& ownBinding() { return ownBinding_; }
+  page_services::DiroRingPressBinding* attachedBinding() const { return binding_; }
   platform::ValueNotifier<bool>& pageCovered() { return pageCovered_; }
   int hoverEdge() const { return hoverEdge_; }
 
   // Pointer input as the host sees it (x relative to the left edge of the screen, time in
   // ms); wired to the pointer events of the host's tree, public for screens that forward
   // their own.
-  void edgeDown(PointerId pointer, double x, double y, std::uint32_t time);
-  void edgeUp(PointerId pointer, double x, double y, std::uint32_t time);
-  void edgeCancel(PointerId pointer);
+  void edgeDown(ui::PointerId pointer, double x, double y, std::uint32_t time);
+  void edgeUp(ui::PointerId pointer, double x, double y, std::uint32_t time);
+  void edgeCancel(ui::PointerId pointer);
   void edgeHover(double x);
 
   struct RetainedTab;
@@ -98,7 +100,6 @@ class DiroRingPressTabHost : public Gtk::EventBox {
  private:
   class WorkspaceNavigator;
   class TabObserver;
-  friend class DiroRingPressBinding;
 
   std::shared_ptr<RetainedTab> newTab();
   ui::RouteResult openDesktopRoute(std::shared_ptr<ui::Route> route, RetainedTab* owner);
@@ -115,7 +116,7 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   bool hasPage(const RetainedTab& tab) const;
   bool isShown(const RetainedTab& tab) const;
   std::ptrdiff_t indexOf(const RetainedTab& tab) const;
-  void releasePointer(PointerId pointer);
+  void releasePointer(ui::PointerId pointer);
   double screenWidth() const;
   void pointerEvent(const ui::PointerEvent& event);
   bool leaveHost(GdkEventCrossing* event);
@@ -131,10 +132,10 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   int nextTabId_ = 0;
   std::optional<std::string> lastUid_;
 
-  DiroRingPressBinding ownBinding_;
-  DiroRingPressBinding* binding_ = nullptr;
+  page_services::DiroRingPressBinding ownBinding_;
+  page_services::DiroRingPressBinding* binding_ = nullptr;
   bool dependenciesResolved_ = false;
-  DiroRingPressScope* outerScope_ = nullptr;
+  page_services::DiroRingPressScope* outerScope_ = nullptr;
   platform::Subscription outerScopeSubscription_;
   platform::Subscription outerCoveredSubscription_;
   platform::ValueNotifier<bool>* outerCovered_ = nullptr;
@@ -142,27 +143,27 @@ class DiroRingPressTabHost : public Gtk::EventBox {
   platform::Subscription sessionSubscription_;
 
   struct EdgeTracking {
-    PointerId pointer;
+    ui::PointerId pointer;
     double x;
     double y;
     std::uint32_t time;
     bool back;
   };
   std::optional<EdgeTracking> tracking_;
-  std::vector<PointerId> excludedPointers_;
+  std::vector<ui::PointerId> excludedPointers_;
   int hoverEdge_ = 0;
 
   Gtk::Overlay overlay_;
   Gtk::Stack layers_;
   Gtk::Box homeLayer_;
   std::unique_ptr<Gtk::Widget> home_;
-  DiroRingPressScope homeScope_{nullptr, &pageCovered_, true};
+  page_services::DiroRingPressScope homeScope_{nullptr, &pageCovered_, true};
   ui::ScopeAttachment homeScopeAttachment_;
   Gtk::EventBox backCard_;
   Gtk::EventBox forwardCard_;
   Gtk::Button backButton_;
   Gtk::Button forwardButton_;
-  std::unique_ptr<DiroShellGestureHost> gestureHost_;
+  std::unique_ptr<page_services::DiroShellGestureHost> gestureHost_;
   platform::Subscription pointers_;
   platform::Subscription anchoring_;
   platform::Subscription systemBackKeys_;

@@ -25,6 +25,9 @@ class DiroDeviceController {
  public:
   virtual ~DiroDeviceController() = default;
   virtual platform::Task<DiroDeviceSnapshot> read() = 0;
+  // The output volume in percent, or none when it cannot be read. By default the volume of
+  // read(); a controller that can read the volume alone answers sooner.
+  virtual platform::Task<std::optional<int>> readVolume();
   // The level is clamped to 0..100; operations run one after another.
   virtual platform::Task<DiroDeviceOperation> setVolume(int level) = 0;
   virtual platform::Task<DiroDeviceOperation> setMuted(bool muted) = 0;

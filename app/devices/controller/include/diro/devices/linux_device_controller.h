@@ -14,10 +14,9 @@ class DiroLinuxDeviceController final : public DiroDeviceController {
  public:
   explicit DiroLinuxDeviceController(platform::ToolResolver& tools = platform::ToolResolver::shared());
 
-  // The output volume in percent, or none on any failure.
-  platform::Task<std::optional<int>> readVolume();
-
   platform::Task<DiroDeviceSnapshot> read() override;
+  // The output volume in percent, or none on any failure.
+  platform::Task<std::optional<int>> readVolume() override;
   platform::Task<DiroDeviceOperation> setVolume(int level) override;
   platform::Task<DiroDeviceOperation> setMuted(bool muted) override;
   platform::Task<DiroDeviceOperation> sleep() override;

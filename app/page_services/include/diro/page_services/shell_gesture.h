@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 using PointerId = ui::PointerId;
 
@@ -45,4 +45,4 @@ class DiroShellGestureExclusion : public Gtk::EventBox {
   platform::Subscription pointers_;
 };
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

@@ -1,8 +1,8 @@
-#include <diro/shell/shell_gesture.h>
+#include <diro/page_services/shell_gesture.h>
 
 #include <diro/ui/widget_tree.h>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 DiroShellGestureHost::DiroShellGestureHost(Gtk::Widget& around,
                                            std::function<void(PointerId)> releasePointer)
@@ -27,4 +27,4 @@ void DiroShellGestureExclusion::releaseToHosts(PointerId pointer) {
   }
 }
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

@@ -1,4 +1,4 @@
-#include <diro/shell/text_size.h>
+#include <diro/page_services/text_size.h>
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace diro::shell {
+namespace diro::page_services {
 namespace {
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
@@ -63,4 +63,4 @@ void DiroTextSizeController::setValue(double value) {
   notifyListeners();
 }
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

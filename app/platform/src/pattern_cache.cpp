@@ -1,6 +1,6 @@
-#include <diro/shell/pattern_cache.h>
+#include <diro/platform/pattern_cache.h>
 
-namespace diro::shell {
+namespace diro::platform {
 namespace {
 
 using Key = std::tuple<std::string, bool, bool>;
@@ -50,4 +50,4 @@ void DiroPatternCache::clear() {
   table().order.clear();
 }
 
-}  // namespace diro::shell
+}  // namespace diro::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace diro::shell {
+namespace diro::ui {
 
 enum class DiroIconStyle { plain, rounded, outlined };
 
@@ -15,4 +15,4 @@ struct DiroMaterialIcon {
   friend bool operator==(const DiroMaterialIcon&, const DiroMaterialIcon&) = default;
 };
 
-}  // namespace diro::shell
+}  // namespace diro::ui

@@ -1,6 +1,6 @@
-#include <diro/shell/appearance.h>
+#include <diro/page_services/appearance.h>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 platform::Task<std::shared_ptr<DiroAppearanceController>> DiroAppearanceController::restore(
     std::filesystem::path) {
@@ -13,4 +13,4 @@ void DiroAppearanceController::setValue(DiroAppearance value) {
   notifyListeners();
 }
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

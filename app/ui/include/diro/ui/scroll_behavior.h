@@ -5,7 +5,7 @@
 
 #include <gtkmm/scrolledwindow.h>
 
-namespace diro::shell {
+namespace diro::ui {
 
 class DiroScrollPhysics {
  public:
@@ -31,4 +31,4 @@ class DiroScrollBehavior {
   static void apply(Gtk::ScrolledWindow& scrollable);
 };
 
-}  // namespace diro::shell
+}  // namespace diro::ui

@@ -1,12 +1,12 @@
-#include <diro/shell/area_code_field.h>
+#include <diro/page_services/area_code_field.h>
 
-#include <diro/shell/appearance.h>
+#include <diro/page_services/appearance.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
 
 #include <gtkmm/window.h>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 DiroAreaCodeField::DiroAreaCodeField(std::function<void(const std::string&)> onSubmitted)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), onSubmitted_(std::move(onSubmitted)),
@@ -78,4 +78,4 @@ void DiroAreaCodeField::placeChanged(Gtk::Window* window) {
   });
 }
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

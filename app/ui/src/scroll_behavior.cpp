@@ -1,10 +1,10 @@
-#include <diro/shell/scroll_behavior.h>
+#include <diro/ui/scroll_behavior.h>
 
 #include <gtkmm/settings.h>
 
 #include <algorithm>
 
-namespace diro::shell {
+namespace diro::ui {
 
 double DiroScrollPhysics::flingVelocity(double velocity) const {
   if (reduceMotion_) return 0.0;
@@ -22,4 +22,4 @@ void DiroScrollBehavior::apply(Gtk::ScrolledWindow& scrollable) {
   scrollable.set_overlay_scrolling(true);
 }
 
-}  // namespace diro::shell
+}  // namespace diro::ui

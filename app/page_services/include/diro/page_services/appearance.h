@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 enum class DiroAppearance { dream, awake };
 
@@ -44,4 +44,4 @@ class DiroAppearanceScope {
   static bool usesRefinedPresentation(const Gtk::Widget& context) { return maybeOf(context) != nullptr; }
 };
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

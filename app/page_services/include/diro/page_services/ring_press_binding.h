@@ -2,21 +2,41 @@
 
 // How pages reach the workspace tab host: the binding (open a page as a new tab, pop the
 // shown page, go home, native-surface owners) and the scope above the home and every tab.
+// A page finds the scope from any of its widgets:
+//
+//   if (auto* scope = DiroRingPressScope::maybeOf(*this); scope && scope->binding()) {
+//     scope->binding()->openPage(std::make_unique<DetailPage>(), soundSettings.toRouteSettings());
+//   }
+//
+// The tab host (in the shell) implements DiroRingPressPageHost and attaches itself to the
+// binding, so pages depend on this library only, never on the shell.
 
-#include <diro/platform/task.h>
-#include <diro/sound/os_sound_route_settings.h>
 #include <diro/platform/change_notifier.h>
-#include <diro/ui/scope.h>
+#include <diro/platform/lifetime.h>
+#include <diro/platform/task.h>
 #include <diro/platform/value_notifier.h>
+#include <diro/ui/route.h>
+#include <diro/ui/scope.h>
 
 #include <gtkmm/widget.h>
 
 #include <memory>
 #include <set>
 
-namespace diro::shell {
+namespace diro::page_services {
 
-class DiroRingPressTabHost;
+// What the binding asks of the tab host it is attached to.
+class DiroRingPressPageHost {
+ public:
+  virtual ~DiroRingPressPageHost() = default;
+  // Selects the home tab.
+  virtual void showHome() = 0;
+  // Opens `frame` in the shell's page route, named and carrying `settings`, as a new tab.
+  virtual void openPage(std::unique_ptr<Gtk::Widget> frame, ui::RouteSettings settings) = 0;
+  // Asks the shown page's navigator to pop its top route; false when no page is shown or the
+  // route refused.
+  virtual platform::Task<bool> popPage() = 0;
+};
 
 class DiroRingPressBinding {
  public:
@@ -28,8 +48,9 @@ class DiroRingPressBinding {
   // Selects the home tab; false when detached.
   bool showHome();
   // Opens `frame` (a route frame around a page) as a new tab; false when detached (the caller
-  // then shows the page itself).
-  bool openPage(std::unique_ptr<Gtk::Widget> frame, sound::DiroOsSoundRouteSettings soundRouteSettings = {});
+  // then shows the page itself). `settings` may carry the OS sound of the opening
+  // (sound::DiroOsSoundRouteSettings::toRouteSettings).
+  bool openPage(std::unique_ptr<Gtk::Widget> frame, ui::RouteSettings settings = {});
   // Asks the shown page's navigator to pop its top route; false when detached, when no page is
   // shown, or when the route refused.
   platform::Task<bool> popPage();
@@ -38,18 +59,17 @@ class DiroRingPressBinding {
   void setNativeSurfaceActive(const void* owner, bool active);
   platform::ValueNotifier<bool>& nativeSurfaceActive() { return nativeSurfaceActive_; }
 
+  // The tab host attaches itself when it starts using this binding.
+  void attach(DiroRingPressPageHost* host) { host_ = host; }
   // Detaches the binding when `host` is the attached one.
-  void detachSavedPages(const DiroRingPressTabHost* host);
-  DiroRingPressTabHost* attachedHost() const { return host_; }
+  void detachSavedPages(const DiroRingPressPageHost* host);
+  DiroRingPressPageHost* attachedHost() const { return host_; }
 
  private:
-  friend class DiroRingPressTabHost;
-  void attach(DiroRingPressTabHost* host) { host_ = host; }
-
   std::set<const void*> nativeSurfaceOwners_;
   platform::ValueNotifier<bool> nativeSurfaceActive_{false};
-  DiroRingPressTabHost* host_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  DiroRingPressPageHost* host_ = nullptr;
+  platform::Lifetime lifetime_;
 };
 
 // Above the home layer and above each tab: the binding in use, the layer's covered value and
@@ -59,6 +79,9 @@ class DiroRingPressScope : public platform::ChangeNotifier {
   DiroRingPressScope(DiroRingPressBinding* binding, platform::ValueNotifier<bool>* covered, bool visible)
       : binding_(binding), covered_(covered), visible_(visible) {}
 
+  static ui::ScopeAttachment attach(Gtk::Widget& host, DiroRingPressScope& scope) {
+    return ui::Scope<DiroRingPressScope>::attach(host, scope);
+  }
   static DiroRingPressScope* maybeOf(const Gtk::Widget& context) {
     return ui::Scope<DiroRingPressScope>::maybeOf(context);
   }
@@ -75,4 +98,4 @@ class DiroRingPressScope : public platform::ChangeNotifier {
   bool visible_;
 };
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

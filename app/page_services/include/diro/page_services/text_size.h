@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 class DiroTextSizeController : public platform::ChangeNotifier {
  public:
@@ -46,4 +46,4 @@ class DiroTextSizeScope {
   }
 };
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

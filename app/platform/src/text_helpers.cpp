@@ -1,4 +1,4 @@
-#include <diro/shell/text_helpers.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/platform/errors.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cctype>
 
-namespace diro::shell {
+namespace diro::platform {
 namespace {
 
 std::string digitsOf(std::string_view text) {
@@ -56,4 +56,4 @@ std::string normalizeUsCallNumber(std::string_view text) {
   throw FormatError("Enter a valid 10-digit U.S. phone number.");
 }
 
-}  // namespace diro::shell
+}  // namespace diro::platform

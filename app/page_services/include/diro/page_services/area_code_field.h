@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 class DiroAreaCodeField : public Gtk::Box {
  public:
@@ -39,4 +39,4 @@ class DiroAreaCodeField : public Gtk::Box {
   platform::Subscription anchoring_;
 };
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

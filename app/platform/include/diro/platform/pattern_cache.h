@@ -12,7 +12,7 @@
 #include <string>
 #include <tuple>
 
-namespace diro::shell {
+namespace diro::platform {
 
 class DiroPatternCache {
  public:
@@ -32,4 +32,4 @@ inline const std::regex& diroPattern(const std::string& pattern, bool caseSensit
   return DiroPatternCache::obtain(pattern, caseSensitive, multiLine);
 }
 
-}  // namespace diro::shell
+}  // namespace diro::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace diro::shell {
+namespace diro::platform {
 
 // The text before the first "#", or the whole text.
 std::string diroFirstSegment(std::string_view text);
@@ -21,4 +21,4 @@ std::string normalizeUsAreaCode(std::string_view text);
 // number." otherwise.
 std::string normalizeUsCallNumber(std::string_view text);
 
-}  // namespace diro::shell
+}  // namespace diro::platform

@@ -1,0 +1,86 @@
+#include <diro/page_services/appearance.h>
+#include <diro/page_services/area_code_field.h>
+#include <diro/page_services/shell_gesture.h>
+#include <diro/testing/screen.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <string>
+#include <vector>
+
+namespace diro::page_services {
+namespace {
+
+TEST(AppearanceScope, OutsideAnyScopeNothingIsRefined) {
+  Gtk::Box outside;
+  EXPECT_FALSE(DiroAppearanceScope::isAwake(outside));
+  EXPECT_FALSE(DiroAppearanceScope::usesRefinedPresentation(outside));
+  Gtk::Box root;
+  Gtk::Label inside("page");
+  root.add(inside);
+  DiroAppearanceController controller;
+  ui::ScopeAttachment attachment = DiroAppearanceScope::attach(root, controller);
+  EXPECT_TRUE(DiroAppearanceScope::usesRefinedPresentation(inside));
+  EXPECT_FALSE(DiroAppearanceScope::isAwake(inside));
+  controller.setValue(DiroAppearance::awake);
+  EXPECT_TRUE(DiroAppearanceScope::isAwake(inside));
+}
+
+TEST(AreaCodeField, TakesDigitsOnlyAndShowsItsHelpInsideThePresentation) {
+  diro::testing::TestWindow window;
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+  DiroAppearanceController appearance;
+  ui::ScopeAttachment attachment = DiroAppearanceScope::attach(root, appearance);
+  std::string submitted;
+  DiroAreaCodeField field([&](const std::string& text) { submitted = text; });
+  root.pack_start(field, Gtk::PACK_SHRINK);
+  window.show(root);
+  auto& entry = diro::testing::find<Gtk::Entry>(window, "diro-phone-area-code");
+  diro::testing::typeInto(entry, "1a6(3)1");
+  EXPECT_EQ(entry.get_text(), "1631");
+  diro::testing::typeInto(entry, "5");
+  EXPECT_EQ(entry.get_text(), "1631");
+  entry.activate();
+  EXPECT_EQ(submitted, "1631");
+  EXPECT_NE(diro::testing::maybeFind(window, "diro-phone-area-code"), nullptr);
+  bool helperShown = false;
+  std::vector<Gtk::Widget*> stack{&field};
+  while (!stack.empty()) {
+    Gtk::Widget* at = stack.back();
+    stack.pop_back();
+    if (auto* label = dynamic_cast<Gtk::Label*>(at); label && label->get_mapped() &&
+        label->get_text() == "Three-digit area code; an initial 1 is optional.") {
+      helperShown = true;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(at)) {
+      for (Gtk::Widget* child : container->get_children()) stack.push_back(child);
+    }
+  }
+  EXPECT_TRUE(helperShown);
+  // A tap on the window outside the field takes the keyboard focus away.
+  entry.grab_focus();
+  ASSERT_TRUE(entry.is_focus());
+  diro::testing::tap(window.window());
+  EXPECT_FALSE(entry.is_focus());
+}
+
+TEST(GestureExclusion, ReportsToEveryEnclosingHost) {
+  Gtk::Box outer;
+  Gtk::Box inner;
+  DiroShellGestureExclusion exclusion;
+  Gtk::EventBox area;
+  outer.add(inner);
+  inner.add(exclusion);
+  exclusion.add(area);
+  std::vector<std::string> released;
+  DiroShellGestureHost outerHost(outer, [&](PointerId) { released.push_back("outer"); });
+  DiroShellGestureHost innerHost(inner, [&](PointerId) { released.push_back("inner"); });
+  diro::testing::TestWindow window;
+  window.show(outer);
+  diro::testing::tap(area);
+  EXPECT_EQ(released, (std::vector<std::string>{"inner", "outer"}));
+}
+
+}  // namespace
+}  // namespace diro::page_services
