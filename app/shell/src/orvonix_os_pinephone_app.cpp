@@ -5,6 +5,7 @@
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/sound/os_sound_scope.h>
 #include <diro/ui/bottom_sheet.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keyboard_handlers.h>

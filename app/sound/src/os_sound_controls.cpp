@@ -1,6 +1,6 @@
 #include <diro/sound/os_sound_controls.h>
 
-#include <diro/sound/os_sound_engine.h>
+#include <diro/sound/os_sound_scope.h>
 
 namespace diro::sound {
 namespace {
@@ -12,7 +12,7 @@ platform::Task<void> actThenSound(std::function<platform::Task<void>()> callback
   platform::Task<void> action = callback();
   co_await std::move(action);
   std::shared_ptr<DiroOsSoundEngine> held = engine.lock();
-  if (held && held->emittedCount() == before) held->emit(DiroOsSoundEvent::primaryPress);
+  if (held && held->emissionCount() == before) held->emit(DiroOsSoundEvent::primaryPress);
 }
 
 }  // namespace
@@ -24,9 +24,9 @@ std::function<void()> DiroOsSoundControls::press(const Gtk::Widget& context,
   return [at, callback = std::move(callback)] {
     // Found at press time: the scope appears once the sound runtime has started.
     DiroOsSoundEngine* engine = DiroOsSoundScope::maybeOf(*at);
-    const std::uint64_t before = engine ? engine->emittedCount() : 0;
+    const std::uint64_t before = engine ? engine->emissionCount() : 0;
     callback();
-    if (engine && engine->emittedCount() == before) engine->emit(DiroOsSoundEvent::primaryPress);
+    if (engine && engine->emissionCount() == before) engine->emit(DiroOsSoundEvent::primaryPress);
   };
 }
 
@@ -37,7 +37,7 @@ std::function<void()> DiroOsSoundControls::pressAwaiting(const Gtk::Widget& cont
   return [at, callback = std::move(callback)] {
     DiroOsSoundEngine* engine = DiroOsSoundScope::maybeOf(*at);
     std::weak_ptr<DiroOsSoundEngine> held = engine ? engine->weak_from_this() : std::weak_ptr<DiroOsSoundEngine>();
-    const std::uint64_t before = engine ? engine->emittedCount() : 0;
+    const std::uint64_t before = engine ? engine->emissionCount() : 0;
     platform::spawn(actThenSound(callback, std::move(held), before), "Press");
   };
 }

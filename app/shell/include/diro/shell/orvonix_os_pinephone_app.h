@@ -28,7 +28,7 @@
 #include <diro/shell/session_reaction.h>
 #include <diro/shell/shell_session.h>
 #include <diro/shell/volume_overlay.h>
-#include <diro/sound/os_sound_engine.h>
+#include <diro/sound/os_sound_runtime.h>
 #include <diro/sound/os_sound_navigator_observer.h>
 #include <diro/sound/sound_glow.h>
 #include <diro/ui/app_lifecycle.h>
