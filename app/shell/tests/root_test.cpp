@@ -41,7 +41,7 @@ class RootTest : public ::testing::Test {
     root = std::make_unique<OrvonixOsPinephoneApp>(std::move(setup));
     if (beforeShown) beforeShown(*root);
     window.show(*root);
-    runtime = std::make_shared<sound::DiroOsSoundRuntime>(engine);
+    runtime = std::make_shared<sound::DiroOsSoundRuntime>(engine->harness.engine);
     if (withSound) root->handleOsSoundRuntimeChanged({runtime, "started"});
   }
 
@@ -215,15 +215,15 @@ TEST_F(RootTest, WithoutASoundRuntimeRootSoundsAreDroppedAndBootReadyPlaysOnce) 
   build({}, /*withSound=*/false);
   root->didChangeAppLifecycleState(DiroAppLifecycleState::paused);
   root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
-  EXPECT_TRUE(engine->events.empty());
+  EXPECT_TRUE(engine->events().empty());
 
   root->handleOsSoundRuntimeChanged({runtime, "started"});
-  EXPECT_EQ(engine->events, std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::bootReady});
+  EXPECT_EQ(engine->events(), std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::bootReady});
   root->handleOsSoundRuntimeChanged({runtime, "started"});
   root->handleOsSoundRuntimeChanged({runtime, "restarted"});
   root->handleOsSoundRuntimeChanged({nullptr, "stopped"});
   root->didChangeAppLifecycleState(DiroAppLifecycleState::paused);
-  EXPECT_EQ(engine->events, std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::bootReady});
+  EXPECT_EQ(engine->events(), std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::bootReady});
   root->handleOsSoundRuntimeChanged({runtime, "started"});
   root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
   EXPECT_EQ(engine->count(DiroOsSoundEvent::bootReady), 1);

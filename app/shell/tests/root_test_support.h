@@ -6,6 +6,7 @@
 #include <diro/devices/device_controller.h>
 #include <diro/shell/shell_session.h>
 #include <diro/sound/os_sound_engine.h>
+#include <diro/testing/os_sound_engine_harness.h>
 #include <diro/ui/route_result.h>
 
 #include <algorithm>
@@ -102,13 +103,17 @@ class FakeDeviceController : public devices::DiroDeviceController {
   }
 };
 
-class RecordingSoundEngine : public sound::DiroOsSoundEngine {
+// A real OS sound engine over a generated package whose player records what played. No
+// cooldown applies, so every event that is emitted is heard and counted.
+class RecordingSoundEngine {
  public:
-  std::vector<sound::DiroOsSoundEvent> events;
-  void play(sound::DiroOsSoundEvent event) override { events.push_back(event); }
-  int count(sound::DiroOsSoundEvent event) const {
-    return static_cast<int>(std::count(events.begin(), events.end(), event));
-  }
+  RecordingSoundEngine() { harness.clock.advanceOnEveryReading(); }
+  sound::DiroOsSoundEngine& engine() { return *harness.engine; }
+  std::vector<sound::DiroOsSoundEvent> events() const { return harness.playedEvents(); }
+  int count(sound::DiroOsSoundEvent event) const { return harness.count(event); }
+  void clear() { harness.player.calls.clear(); }
+
+  diro::testing::OsSoundEngineHarness harness;
 };
 
 }  // namespace diro::shell::testing_support

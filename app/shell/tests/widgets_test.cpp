@@ -1,5 +1,6 @@
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/sound/os_sound_scope.h>
 
 #include "root_test_support.h"
 
@@ -20,7 +21,7 @@ TEST(PressSound, FollowsTheActionOnlyWhenItMadeNoSoundOfItsOwn) {
   auto engine = std::make_shared<testing_support::RecordingSoundEngine>();
   Gtk::Button control;
   Gtk::Button outside;
-  ui::ScopeAttachment scope = sound::DiroOsSoundScope::attach(control, *engine);
+  ui::ScopeAttachment scope = sound::DiroOsSoundScope::attach(control, engine->engine());
 
   struct Case {
     const char* what;
@@ -34,10 +35,10 @@ TEST(PressSound, FollowsTheActionOnlyWhenItMadeNoSoundOfItsOwn) {
       {"an action that goes on and asks for confirmation", true, true},
   };
   for (const Case& c : cases) {
-    engine->events.clear();
+    engine->clear();
     ui::RouteResult gate;
     auto act = [&] {
-      if (c.soundOfItsOwn) engine->emit(DiroOsSoundEvent::destructiveConfirmation);
+      if (c.soundOfItsOwn) engine->engine().emit(DiroOsSoundEvent::destructiveConfirmation);
     };
     std::function<void()> pressed;
     if (c.awaiting) {
@@ -61,11 +62,11 @@ TEST(PressSound, FollowsTheActionOnlyWhenItMadeNoSoundOfItsOwn) {
   }
 
   // No scope above: nothing to play; no callback: the control stays disabled.
-  engine->events.clear();
+  engine->clear();
   int ran = 0;
   DiroOsSoundControls::press(outside, [&] { ++ran; })();
   EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(engine->events.empty());
+  EXPECT_TRUE(engine->events().empty());
   EXPECT_FALSE(DiroOsSoundControls::press(control, {}));
   EXPECT_FALSE(DiroOsSoundControls::pressAwaiting(control, {}));
 }

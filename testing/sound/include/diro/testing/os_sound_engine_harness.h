@@ -26,7 +26,10 @@ namespace diro::testing {
 class SteppableClock final : public platform::Clock {
  public:
   std::chrono::system_clock::time_point now() const override { return manual_.now() + wallOffset_; }
-  std::chrono::steady_clock::time_point steadyNow() const override { return manual_.steadyNow(); }
+  std::chrono::steady_clock::time_point steadyNow() const override {
+    if (everyReadingAdvances_) readingOffset_ += std::chrono::seconds(10);
+    return manual_.steadyNow() + readingOffset_;
+  }
   platform::TimerHandle startTimer(platform::Milliseconds delay, std::function<void()> callback) override {
     return manual_.startTimer(delay, std::move(callback));
   }
@@ -34,10 +37,15 @@ class SteppableClock final : public platform::Clock {
   void advance(platform::Milliseconds step) { manual_.advance(step); }
   // Moves the wall time only.
   void stepWallClock(std::chrono::system_clock::duration step) { wallOffset_ += step; }
+  // From now on each reading of the monotonic time moves it ten seconds on, so no cooldown
+  // ever applies: for tests that count every event emitted.
+  void advanceOnEveryReading() { everyReadingAdvances_ = true; }
 
  private:
   platform::ManualClock manual_;
   std::chrono::system_clock::duration wallOffset_{0};
+  bool everyReadingAdvances_ = false;
+  mutable std::chrono::steady_clock::duration readingOffset_{0};
 };
 
 class OsSoundEngineHarness {
