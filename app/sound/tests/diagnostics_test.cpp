@@ -140,6 +140,23 @@ TEST(OsSoundEssentialTest, StoppedDuringTheSecondEventEndsQuietly) {
   EXPECT_EQ(json["essentialTestResult"], "stopped");
 }
 
+TEST(OsSoundEssentialTest, StoppedWhileItsFirstEventWaitsEndsQuietly) {
+  OsSoundEngineHarness h;
+  h.player.holding = true;
+  h.engine->emit(E::primaryPress);
+  Outcome run;
+  start(h.engine->runEssentialTest(), run);
+  ASSERT_EQ(h.engine->snapshot().pendingCount, 1);
+  Outcome stop;
+  start(h.engine->stopEssentialTest(), stop);
+  EXPECT_EQ(h.engine->snapshot().pendingCount, 0);
+  h.player.releaseOne();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return stop.done && run.done; }, 2000ms));
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(h.playedEvents(), Events{E::primaryPress});
+  EXPECT_EQ(h.engine->snapshot().toJson()["essentialTestResult"], "stopped");
+}
+
 TEST(OsSoundEssentialTest, FailsWhenAnEventCannotPlay) {
   OsSoundEngineHarness h({.settings = {.quietMode = true}});
   EXPECT_EQ(errorOf(h.engine->runEssentialTest()), "Essential sound test could not play");

@@ -202,7 +202,7 @@ TEST(OsSoundEngine, ExtraVariationsComeFirstAndUnresolvableFilesAreSkipped) {
     h.engine->emit(E::callIncoming);
     EXPECT_EQ(h.playedVariations(E::callIncoming), std::vector<std::size_t>{0});
     h.unresolvable.clear();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 12; ++i) {
       h.clock.advance(1100ms);
       h.engine->emit(E::callIncoming);
     }
