@@ -1,32 +1,187 @@
 #include <diro/dashboard/dash_backdrop.h>
 
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/theme_host.h>
 
-#include <gdkmm/rgba.h>
+#include <algorithm>
+#include <cmath>
 
 namespace diro::dashboard {
+namespace {
+
+constexpr double kShadowReach = 30 + 12;  // blur plus offset of the deeper shadow
+
+void addStop(const Cairo::RefPtr<Cairo::Gradient>& gradient, double offset, ui::Argb colour) {
+  gradient->add_color_stop_rgba(offset, ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0,
+                                ui::blueOf(colour) / 255.0, ui::alphaOf(colour) / 255.0);
+}
+
+// A soft shadow: the rounded shape, offset down, spread over `blur` in fading steps.
+void softShadow(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, const CornerRadii& radii,
+                ui::Argb colour, double offsetY, double blur) {
+  constexpr int kSteps = 8;
+  const double alpha = ui::alphaOf(colour) / 255.0;
+  for (int step = kSteps; step >= 1; --step) {
+    const double spread = blur / 2 * step / kSteps;
+    CornerRadii grown{radii.topLeft + spread, radii.topRight + spread, radii.bottomRight + spread,
+                      radii.bottomLeft + spread};
+    roundedRectangle(cr, -spread, offsetY - spread, w + 2 * spread, h + 2 * spread, grown);
+    setSource(cr, ui::withOpacity(colour, alpha / kSteps));
+    cr->fill();
+  }
+}
+
+}  // namespace
+
+DiroDashThemeData diroDashMaterialTheme(const Gtk::Widget& widget) {
+  if (const DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(widget)) {
+    return DiroDashThemeData(presentation->visualStyle(), presentation->night());
+  }
+  if (auto extension = ui::Theme::extensionOf<DiroDashThemeData>(widget)) return *extension;
+  return DiroDashThemeData();
+}
+
+DiroDashMaterialWatch::DiroDashMaterialWatch(Gtk::Widget& widget) : widget_(widget) {
+  widget_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
+}
+
+void DiroDashMaterialWatch::follow() {
+  presentation_.cancel();
+  theme_.cancel();
+  auto redraw = [this] { widget_.queue_draw(); };
+  if (DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(widget_)) {
+    presentation_ = presentation->listen(redraw);
+  }
+  if (ui::ThemeHost* host = ui::ThemeHost::maybeOf(widget_)) theme_ = host->listen(redraw);
+}
 
 DiroDashBackdrop::DiroDashBackdrop() {
   set_visible_window(false);
-  set_name("diro-dash-backdrop");
+  set_above_child(false);
+  ui::setKey(*this, "diro-dash-backdrop");
+}
+
+AmbientLightPainter DiroDashBackdrop::ambientPainter() const {
+  const DiroDashPalette& p = diroDashMaterialTheme(*this).palette();
+  return {p.primary, p.accent, diroDashMaterialTheme(*this).night};
+}
+
+std::optional<LinenWeavePainter> DiroDashBackdrop::weavePainter() const {
+  const DiroDashThemeData theme = diroDashMaterialTheme(*this);
+  if (theme.visualStyle != DiroDashVisualStyle::royalLinen) return std::nullopt;
+  return LinenWeavePainter{theme.palette().ink, theme.night};
 }
 
 bool DiroDashBackdrop::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  DiroDashPalette palette = DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false).palette;
-  if (DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(*this)) {
-    palette = presentation->palette();
+  const int width = get_allocated_width();
+  const int height = get_allocated_height();
+  const LayerKey key{diroDashMaterialTheme(*this), width, height};
+  if (!layerKey_ || !(*layerKey_ == key)) {
+    // The textured layer is painted once per look and size, never for what moves above it.
+    layer_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+    auto layer = Cairo::Context::create(layer_);
+    const DiroDashPalette& p = key.theme.palette();
+    auto gradient = Cairo::LinearGradient::create(0, 0, width, height);
+    addStop(gradient, 0, ui::mix(p.background, p.surface, 0.26));
+    addStop(gradient, 0.5, p.background);
+    addStop(gradient, 1, ui::mix(p.background, p.accent, key.theme.night ? 0.14 : 0.10));
+    layer->set_source(gradient);
+    layer->paint();
+    ambientPainter().paint(layer, width, height);
+    if (auto weave = weavePainter()) weave->paint(layer, width, height);
+    layerKey_ = key;
+    ++layerPaints_;
   }
-  const double width = get_allocated_width();
-  const double height = get_allocated_height();
-  Gdk::RGBA top(palette.background);
-  Gdk::RGBA bottom(palette.panel);
-  auto gradient = Cairo::LinearGradient::create(0, 0, 0, height);
-  gradient->add_color_stop_rgb(0, top.get_red(), top.get_green(), top.get_blue());
-  gradient->add_color_stop_rgb(1, bottom.get_red(), bottom.get_green(), bottom.get_blue());
-  cr->set_source(gradient);
-  cr->rectangle(0, 0, width, height);
-  cr->fill();
+  cr->save();
+  cr->set_source(layer_, 0, 0);
+  cr->paint();
+  cr->restore();
   return Gtk::EventBox::on_draw(cr);
+}
+
+DiroDashSurface::DiroDashSurface(Options options) : options_(options) {
+  set_visible_window(false);
+  ui::setKey(*this, "diro-dash-surface");
+}
+
+bool DiroDashSurface::blursBehind() const {
+  return options_.frost && diroDashMaterialTheme(*this).visualStyle == DiroDashVisualStyle::cloudWhite;
+}
+
+ui::Argb DiroDashSurface::baseColor() const {
+  return options_.color.value_or(diroDashMaterialTheme(*this).palette().surface);
+}
+
+ui::Argb DiroDashSurface::rimColor() const {
+  const DiroDashThemeData theme = diroDashMaterialTheme(*this);
+  return theme.night ? ui::mix(theme.palette().border, ui::kWhite, 0.12) : ui::withOpacity(ui::kWhite, 0.88);
+}
+
+void DiroDashSurface::on_add(Gtk::Widget* child) {
+  child->set_margin_start(static_cast<int>(options_.insets.left));
+  child->set_margin_top(static_cast<int>(options_.insets.top));
+  child->set_margin_end(static_cast<int>(options_.insets.right));
+  child->set_margin_bottom(static_cast<int>(options_.insets.bottom));
+  Gtk::EventBox::on_add(child);
+}
+
+void DiroDashSurface::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::EventBox::on_size_allocate(allocation);
+  // The shadows reach past the panel: draw into a clip that holds them.
+  Gtk::Allocation clip(allocation.get_x() - static_cast<int>(kShadowReach),
+                       allocation.get_y() - static_cast<int>(kShadowReach),
+                       allocation.get_width() + 2 * static_cast<int>(kShadowReach),
+                       allocation.get_height() + 2 * static_cast<int>(kShadowReach));
+  set_clip(clip);
+}
+
+bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  const DiroDashThemeData theme = diroDashMaterialTheme(*this);
+  const DiroDashPalette& p = theme.palette();
+  const bool glass = theme.visualStyle == DiroDashVisualStyle::cloudWhite;
+  const ui::Argb base = baseColor();
+  const CornerRadii& radii = options_.borderRadius;
+
+  softShadow(cr, w, h, radii, ui::withOpacity(p.ink, theme.night ? 0.13 : 0.08), 12, 30);
+  softShadow(cr, w, h, radii, ui::withOpacity(p.primary, theme.night ? 0.10 : 0.04), 1, 3);
+
+  cr->save();
+  roundedRectangle(cr, 0, 0, w, h, radii);
+  cr->clip();
+  if (blursBehind()) {
+    // GTK 3 cannot sample what lies behind a widget; a veil of the base colour stands in for
+    // the sigma-12 frost so the glass reads as frosted over busy backgrounds.
+    setSource(cr, ui::withOpacity(base, 0.35));
+    cr->paint();
+  }
+  auto fill = Cairo::LinearGradient::create(0, 0, w, h);
+  if (glass) {
+    addStop(fill, 0, ui::withOpacity(base, theme.night ? 0.70 : 0.66));
+    addStop(fill, 0.5, ui::withOpacity(base, theme.night ? 0.48 : 0.42));
+    addStop(fill, 1, ui::withOpacity(base, theme.night ? 0.61 : 0.54));
+  } else {
+    addStop(fill, 0, ui::withOpacity(base, 0.97));
+    addStop(fill, 1, ui::mix(base, p.softAccent, 0.14));
+  }
+  cr->set_source(fill);
+  cr->paint();
+  if (glass) {
+    GlassGrainPainter{p.ink, theme.night}.paint(cr, w, h);
+  } else {
+    LinenWeavePainter{p.ink, theme.night}.paint(cr, w, h);
+  }
+  roundedRectangle(cr, 0.4, 0.4, w - 0.8, h - 0.8, radii);
+  setSource(cr, rimColor());
+  cr->set_line_width(0.8);
+  cr->stroke();
+  cr->restore();
+
+  Gtk::EventBox::on_draw(cr);
+  SurfaceEdgePainter{p.border, rimColor(), radii}.paint(cr, w, h);
+  return false;
 }
 
 }  // namespace diro::dashboard

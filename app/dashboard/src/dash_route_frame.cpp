@@ -24,7 +24,7 @@ DiroDashRouteFrame::DiroDashRouteFrame(std::function<void()> homeAction,
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), bar_(Gtk::ORIENTATION_HORIZONTAL, 4),
       page_(std::move(page)) {
   ui::setKey(*this, "diro-route-frame");
-  bar_.get_style_context()->add_class("diro-dash-frame-bar");
+  bar_.get_style_context()->add_class("diro-app-bar");
   bar_.set_border_width(4);
   wire(home_, "go-home-symbolic", "Home", "route-frame-home", std::move(homeAction));
   wire(temple_, "view-app-grid-symbolic", "Rorade Zizer", "route-frame-temple", std::move(templeAction));

@@ -153,10 +153,9 @@ void OrvonixOsPinephoneApp::start() {
     rebuild();
   });
   appearanceScope_ = page_services::DiroAppearanceScope::attach(*this, *appearance_);
-  themeProvider_ = Gtk::CssProvider::create();
-  if (auto screen = Gdk::Screen::get_default()) {
-    Gtk::StyleContext::add_provider_for_screen(screen, themeProvider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
+  themeHost_ = std::make_unique<ui::ThemeHost>(clock_);
+  themeHost_->makeApplicationTheme();
+  themeScope_ = themeHost_->attachTo(*this);
 
   soundGlowRoot_ = std::make_unique<sound::DiroSoundGlowRoot>(soundGlow_);
   textSizeScopeBox_.set_visible_window(false);
@@ -243,8 +242,8 @@ OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
 
 dashboard::DiroDashPresentation::Settings OrvonixOsPinephoneApp::presentationSettings() {
   dashboard::DiroDashPresentation::Settings settings;
-  settings.style = visualStyle_;
-  settings.onStyleChanged = [this](dashboard::DiroDashVisualStyle style) {
+  settings.visualStyle = visualStyle_;
+  settings.onVisualStyleChanged = [this](dashboard::DiroDashVisualStyle style) {
     visualStyle_ = style;
     rebuild();
   };
@@ -253,7 +252,7 @@ dashboard::DiroDashPresentation::Settings OrvonixOsPinephoneApp::presentationSet
     night_ = night;
     rebuild();
   };
-  settings.templeCube = templeCube_;
+  settings.templeCubeEnabled = templeCube_;
   settings.onTempleCubeChanged = [this](bool enabled) { setDashTempleCube(enabled); };
   return settings;
 }
@@ -297,7 +296,12 @@ void OrvonixOsPinephoneApp::rebuild() {
 }
 
 void OrvonixOsPinephoneApp::applyTheme() {
-  if (themeProvider_) themeProvider_->load_from_data(dashboard::DiroDashPresentation::themeFor(visualStyle_, night_).css);
+  // The application theme changes with a 200 ms animation; the first one is simply put in place.
+  if (!themeHost_) return;
+  ui::ThemeData theme = dashboard::DiroDashPresentation::themeFor(visualStyle_, night_);
+  if (themeInstalled_ && theme == themeHost_->theme()) return;
+  themeHost_->setTheme(std::move(theme), themeInstalled_ ? std::chrono::milliseconds(200) : std::chrono::milliseconds(0));
+  themeInstalled_ = true;
 }
 
 void OrvonixOsPinephoneApp::applyTextSize() {

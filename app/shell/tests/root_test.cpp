@@ -364,7 +364,7 @@ TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersIsKept) {
   root->setDashTempleCube(true);
   diro::testing::pump();
   EXPECT_TRUE(root->templeCube());
-  EXPECT_TRUE(root->presentation().templeCube());
+  EXPECT_TRUE(root->presentation().templeCubeEnabled());
   EXPECT_EQ(preferences.getBool(OrvonixOsPinephoneApp::kTempleCubeKey), true);
 }
 
@@ -380,7 +380,7 @@ TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersWinsEvenWhenItsWriteFails) {
   diro::testing::pump();
   EXPECT_EQ(preferences.getBool(OrvonixOsPinephoneApp::kTempleCubeKey), true);
   EXPECT_FALSE(root->templeCube());
-  EXPECT_FALSE(root->presentation().templeCube());
+  EXPECT_FALSE(root->presentation().templeCubeEnabled());
 }
 
 TEST_F(RootTest, AFailedTempleCubeRestoreLeavesTheCubeOff) {

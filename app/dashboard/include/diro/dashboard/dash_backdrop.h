@@ -1,18 +1,95 @@
 #pragma once
 
-// DiroDashBackdrop: the full-page dashboard backdrop, painted from the nearest presentation's
-// palette behind its child.
+// The two dashboard materials. DiroDashBackdrop is the full-page background under everything:
+// a diagonal gradient with soft pools of light and, in the linen style, a faint weave.
+// DiroDashSurface is the card material on it: a rounded panel with a gradient fill, a thin light
+// rim, two soft shadows, a fine texture and, for glass, an optional frost. Both take their
+// colours from the nearest presentation, else the theme's dashboard extension, else linen by
+// day, and repaint their textured layers only when those values or their size change.
 
+#include <diro/dashboard/dash_painters.h>
+#include <diro/dashboard/dash_theme_data.h>
+#include <diro/platform/listener_list.h>
+
+#include <cairomm/surface.h>
 #include <gtkmm/eventbox.h>
 
+#include <optional>
+
 namespace diro::dashboard {
+
+// The style and night flag for the materials under `widget`.
+DiroDashThemeData diroDashMaterialTheme(const Gtk::Widget& widget);
+
+// Keeps a widget subscribed to the presentation and theme above it, so it redraws when they
+// change; re-subscribes when the widget moves in the tree.
+class DiroDashMaterialWatch {
+ public:
+  explicit DiroDashMaterialWatch(Gtk::Widget& widget);
+
+ private:
+  void follow();
+  Gtk::Widget& widget_;
+  platform::Subscription presentation_;
+  platform::Subscription theme_;
+};
 
 class DiroDashBackdrop : public Gtk::EventBox {
  public:
   DiroDashBackdrop();
 
+  // The painters of the current look (for tests and the benchmark).
+  AmbientLightPainter ambientPainter() const;
+  std::optional<LinenWeavePainter> weavePainter() const;
+  // How often the textured layer was painted.
+  int layerPaints() const { return layerPaints_; }
+
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  struct LayerKey {
+    DiroDashThemeData theme;
+    int width, height;
+    bool operator==(const LayerKey&) const = default;
+  };
+  DiroDashMaterialWatch watch_{*this};
+  Cairo::RefPtr<Cairo::ImageSurface> layer_;
+  std::optional<LayerKey> layerKey_;
+  int layerPaints_ = 0;
+};
+
+struct DiroDashSurfaceInsets {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  static DiroDashSurfaceInsets all(double value) { return {value, value, value, value}; }
+};
+
+class DiroDashSurface : public Gtk::EventBox {
+ public:
+  struct Options {
+    CornerRadii borderRadius = CornerRadii::all(24);
+    DiroDashSurfaceInsets insets;
+    std::optional<ui::Argb> color;  // the palette's surface when absent
+    bool frost = false;
+  };
+
+  explicit DiroDashSurface(Options options);
+  DiroDashSurface() : DiroDashSurface(Options{}) {}
+
+  // Whether the surface frosts what lies behind it (frost in the glass style only).
+  bool blursBehind() const;
+  // The fill's base colour and the rim colour of the current look.
+  ui::Argb baseColor() const;
+  ui::Argb rimColor() const;
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_add(Gtk::Widget* child) override;
+
+ private:
+  Options options_;
+  DiroDashMaterialWatch watch_{*this};
 };
 
 }  // namespace diro::dashboard

@@ -35,6 +35,7 @@
 #include <diro/platform/listener_list.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/pointer_events.h>
 #include <diro/platform/value_notifier.h>
 #include <diro/wellbeing/journal_store.h>
@@ -206,7 +207,9 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   DiroVolumeOverlay volumeCard_;
   std::unique_ptr<Gtk::Widget> sleepClockOverlay_;
   Glib::RefPtr<Gtk::GestureLongPress> sleepClockLongPress_;
-  Glib::RefPtr<Gtk::CssProvider> themeProvider_;
+  std::unique_ptr<ui::ThemeHost> themeHost_;
+  ui::ScopeAttachment themeScope_;
+  bool themeInstalled_ = false;
   Glib::RefPtr<Gtk::CssProvider> textSizeProvider_;
   ui::AppLifecycle lifecycle_{*this};
   platform::Subscription lifecycleSubscription_;

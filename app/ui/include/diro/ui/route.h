@@ -22,6 +22,8 @@ class Navigator;
 struct RouteSettings {
   std::string name;
   std::any arguments;
+  // A page shown as a full-screen dialog: its app bar offers a close button instead of back.
+  bool fullscreenDialog = false;
 };
 
 // What a pop request does with the current route (see Navigator::maybePop).

@@ -1,0 +1,61 @@
+#pragma once
+
+// The painters of the dashboard materials. Each is an immutable record of the values it paints
+// with; a layer is repainted exactly when one of them differs from the previous painter's.
+// Every texture is computed from loop indices alone (no randomness, no images), so two paints
+// of one size give the same pixels.
+
+#include <diro/ui/color.h>
+
+#include <cairomm/context.h>
+
+#include <utility>
+#include <vector>
+
+namespace diro::dashboard {
+
+struct AmbientLightPainter {
+  ui::Argb primary;
+  ui::Argb accent;
+  bool night;
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  bool operator==(const AmbientLightPainter&) const = default;
+};
+
+struct LinenWeavePainter {
+  ui::Argb thread;
+  bool night;
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  bool operator==(const LinenWeavePainter&) const = default;
+};
+
+struct GlassGrainPainter {
+  ui::Argb grain;
+  bool night;
+  // The top-left corners of the 0.6-pixel dots, row by row.
+  static std::vector<std::pair<double, double>> dots(double width, double height);
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  bool operator==(const GlassGrainPainter&) const = default;
+};
+
+struct CornerRadii {
+  double topLeft = 24, topRight = 24, bottomRight = 24, bottomLeft = 24;
+  static CornerRadii all(double radius) { return {radius, radius, radius, radius}; }
+  bool operator==(const CornerRadii&) const = default;
+};
+
+struct SurfaceEdgePainter {
+  ui::Argb border;
+  ui::Argb rim;
+  CornerRadii radii;
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  bool operator==(const SurfaceEdgePainter&) const = default;
+};
+
+// Sets `colour` as the source of `cr`.
+void setSource(const Cairo::RefPtr<Cairo::Context>& cr, ui::Argb colour);
+// A rounded-rectangle path.
+void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
+                      const CornerRadii& radii);
+
+}  // namespace diro::dashboard

@@ -1,0 +1,236 @@
+#include <diro/dashboard/app_bar.h>
+
+#include <diro/ui/keys.h>
+#include <diro/ui/media_query.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/menubutton.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace diro::dashboard {
+namespace {
+
+constexpr double kMinimumToolbar = 56;
+constexpr double kRow = 48;
+
+Gtk::FlowBox* makeWrap() {
+  auto* wrap = Gtk::make_managed<Gtk::FlowBox>();
+  wrap->set_selection_mode(Gtk::SELECTION_NONE);
+  wrap->set_halign(Gtk::ALIGN_END);
+  wrap->set_valign(Gtk::ALIGN_CENTER);
+  wrap->set_homogeneous(false);
+  wrap->set_column_spacing(0);
+  wrap->set_row_spacing(0);
+  wrap->set_min_children_per_line(1);
+  wrap->set_max_children_per_line(64);
+  return wrap;
+}
+
+// A text or filled button gets at least a 48 x 48 hit area; anything else is left as it is.
+void enlargeTextAction(Gtk::Widget& action) {
+  if (auto* button = dynamic_cast<Gtk::Button*>(&action)) {
+    int width = 0, height = 0;
+    button->get_size_request(width, height);
+    button->set_size_request(std::max(width, 48), std::max(height, 48));
+  }
+}
+
+bool isSpacer(const Gtk::Widget& widget) {
+  const auto* box = dynamic_cast<const Gtk::Box*>(&widget);
+  return box && const_cast<Gtk::Box*>(box)->get_children().empty();
+}
+
+Gtk::Widget& cornered(Gtk::Widget& child) {
+  if (dynamic_cast<DiroCornerControl*>(&child) || isSpacer(child)) return child;
+  return *Gtk::make_managed<DiroCornerControl>(child);
+}
+
+}  // namespace
+
+DiroCornerControl::DiroCornerControl(Gtk::Widget& child) {
+  set_visible_window(false);
+  add(child);
+  child.set_halign(Gtk::ALIGN_CENTER);
+  child.set_valign(Gtk::ALIGN_CENTER);
+  show_all();
+}
+
+void DiroCornerControl::get_preferred_width_vfunc(int& minimum, int& natural) const { minimum = natural = kExtent; }
+void DiroCornerControl::get_preferred_height_vfunc(int& minimum, int& natural) const { minimum = natural = kExtent; }
+void DiroCornerControl::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  minimum = natural = kExtent;
+}
+void DiroCornerControl::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
+  minimum = natural = kExtent;
+}
+
+void DiroCornerControl::on_size_allocate(Gtk::Allocation& allocation) {
+  // Always exactly 48 x 48, centred in what the parent offers; the child is laid out in the
+  // box and so scaled down to it when it asks for more.
+  Gtk::Allocation box(allocation.get_x() + (allocation.get_width() - kExtent) / 2,
+                      allocation.get_y() + (allocation.get_height() - kExtent) / 2, kExtent, kExtent);
+  Gtk::EventBox::on_size_allocate(box);
+}
+
+bool diroIsIconControl(const Gtk::Widget& widget) {
+  if (dynamic_cast<const DiroCornerControl*>(&widget) || dynamic_cast<const Gtk::MenuButton*>(&widget)) return true;
+  const auto* button = dynamic_cast<const Gtk::Button*>(&widget);
+  if (!button) return false;
+  if (const_cast<Gtk::Button*>(button)->get_style_context()->has_class("diro-icon")) return true;
+  if (button->get_image() && button->get_label().empty()) return true;
+  const Gtk::Widget* child = button->get_child();
+  return child && dynamic_cast<const Gtk::Image*>(child);
+}
+
+DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), options_(std::move(options)) {
+  get_style_context()->add_class("diro-app-bar");
+  ui::setKey(*this, "diro-app-bar");
+  std::vector<Gtk::Widget*> all = options_.leadingActions;
+  all.insert(all.end(), options_.actions.begin(), options_.actions.end());
+  for (Gtk::Widget* action : all) {
+    if (!action) continue;
+    (diroIsIconControl(*action) ? icons_ : natural_).push_back(action);
+  }
+
+  toolbar_.set_size_request(-1, static_cast<int>(toolbarHeight()));
+  leadingSlot_.set_size_request(static_cast<int>(leadingWidth()), -1);
+  toolbar_.pack_start(leadingSlot_, Gtk::PACK_SHRINK);
+  if (options_.title) {
+    options_.title->set_hexpand(true);
+    options_.title->set_halign(Gtk::ALIGN_START);
+    options_.title->set_valign(Gtk::ALIGN_CENTER);
+    options_.title->get_style_context()->add_class("diro-app-bar-title");
+    toolbar_.pack_start(*Gtk::manage(options_.title), Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    toolbar_.pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+  }
+  if (!iconsBelow()) {
+    for (Gtk::Widget* icon : icons_) toolbar_.pack_start(cornered(*Gtk::manage(icon)), Gtk::PACK_SHRINK);
+  }
+  pack_start(toolbar_, Gtk::PACK_SHRINK);
+
+  if (actionsHeight() > 0) {
+    if (iconsBelow()) {
+      Gtk::FlowBox* wrap = makeWrap();
+      wrap->set_margin_start(8);
+      wrap->set_margin_end(8);
+      for (Gtk::Widget* icon : icons_) wrap->add(cornered(*Gtk::manage(icon)));
+      actionsColumn_.pack_start(*wrap, Gtk::PACK_SHRINK);
+    }
+    for (Gtk::Widget* action : natural_) {
+      enlargeTextAction(*action);
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+      row->set_size_request(-1, static_cast<int>(kRow));
+      action->set_halign(Gtk::ALIGN_END);
+      action->set_valign(Gtk::ALIGN_CENTER);
+      row->pack_end(*Gtk::manage(action), Gtk::PACK_SHRINK);
+      actionsColumn_.pack_start(*row, Gtk::PACK_SHRINK);
+    }
+  }
+  if (options_.bottom) actionsColumn_.pack_start(*Gtk::manage(options_.bottom), Gtk::PACK_SHRINK);
+  pack_start(actionsColumn_, Gtk::PACK_SHRINK);
+  set_size_request(-1, static_cast<int>(preferredHeight()));
+
+  placeLeading();
+  // The route is known for sure once the page is shown (a navigator installs a page before it
+  // records its route).
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { onAnchored(); });
+  signal_map().connect([this] { onAnchored(); });
+  show_all();
+}
+
+double DiroAppBar::usableWidthOf(const Gtk::Widget& widget) {
+  const ui::MediaQueryData media = ui::MediaQuery::of(widget);
+  return std::max(0.0, media.width - media.padding.left - media.padding.right);
+}
+
+double DiroAppBar::toolbarHeight() const { return std::max(kMinimumToolbar, options_.toolbarHeight.value_or(kMinimumToolbar)); }
+
+double DiroAppBar::leadingWidth() const {
+  if (leadingControl_ && diroIsIconControl(*leadingControl_)) return kRow;
+  if (options_.leading && diroIsIconControl(*options_.leading)) return kRow;
+  return std::max(kRow, options_.leadingWidth.value_or(kRow));
+}
+
+bool DiroAppBar::iconsBelow() const {
+  return icons_.size() >= 2 && options_.usableWidth < icons_.size() * kRow + 256;
+}
+
+double DiroAppBar::iconsHeight() const {
+  if (!iconsBelow()) return 0;
+  const double perRow = std::max(1.0, std::floor((options_.usableWidth - 16) / kRow));
+  return std::ceil(icons_.size() / perRow) * kRow;
+}
+
+double DiroAppBar::actionsHeight() const { return iconsHeight() + kRow * natural_.size(); }
+
+double DiroAppBar::preferredHeight() const {
+  return toolbarHeight() + actionsHeight() + (options_.bottom ? options_.bottomHeight : 0);
+}
+
+void DiroAppBar::placeLeading() {
+  if (options_.leading) {
+    leadingControl_ = options_.leading;
+    leadingSlot_.pack_start(cornered(*Gtk::manage(options_.leading)), Gtk::PACK_SHRINK);
+  }
+}
+
+void DiroAppBar::onAnchored() {
+  if (options_.leading || !options_.automaticallyImplyLeading) return;
+  ui::Route* route = ui::Route::maybeOf(*this);
+  const bool canLeave = route && route->isActive() && !route->isFirst();
+  if (leadingImplied_ == canLeave) return;
+  for (Gtk::Widget* child : leadingSlot_.get_children()) leadingSlot_.remove(*child);
+  leadingControl_ = nullptr;
+  leadingImplied_ = canLeave;
+  if (!canLeave) return;
+  const bool close = route->settings().fullscreenDialog;
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_image_from_icon_name(close ? "window-close-symbolic" : "go-previous-symbolic", Gtk::ICON_SIZE_BUTTON);
+  button->set_tooltip_text(close ? "Close" : "Back");
+  button->get_style_context()->add_class("diro-icon");
+  ui::setKey(*button, close ? "diro-app-bar-close" : "diro-app-bar-back");
+  button->signal_clicked().connect([this] {
+    if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) navigator->maybePop();
+  });
+  leadingControl_ = button;
+  leadingSlot_.set_size_request(static_cast<int>(kRow), -1);
+  leadingSlot_.pack_start(cornered(*button), Gtk::PACK_SHRINK);
+  leadingSlot_.show_all();
+}
+
+DiroCornerHeader::DiroCornerHeader(std::vector<Gtk::Widget*> children) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  ui::setKey(*this, "diro-corner-header");
+  auto expanded = std::find_if(children.begin(), children.end(),
+                               [](Gtk::Widget* child) { return child && child->get_hexpand(); });
+  auto wrapOf = [](auto first, auto last) {
+    Gtk::FlowBox* wrap = makeWrap();
+    for (auto it = first; it != last; ++it) {
+      if (*it) wrap->add(cornered(*Gtk::manage(*it)));
+    }
+    return wrap;
+  };
+  if (expanded == children.end()) {
+    pack_start(*wrapOf(children.begin(), children.end()), Gtk::PACK_SHRINK);
+  } else {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+    for (auto it = children.begin(); it != std::next(expanded); ++it) {
+      if (!*it) continue;
+      Gtk::Widget& child = *Gtk::manage(*it);
+      const bool icon = it != expanded && diroIsIconControl(child);
+      row->pack_start(icon ? cornered(child) : child, it == expanded ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
+    }
+    pack_start(*row, Gtk::PACK_SHRINK);
+    if (std::next(expanded) != children.end()) {
+      pack_start(*wrapOf(std::next(expanded), children.end()), Gtk::PACK_SHRINK);
+    }
+  }
+  show_all();
+}
+
+}  // namespace diro::dashboard

@@ -1,0 +1,164 @@
+#include <diro/dashboard/app_bar.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/media_query.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace diro::dashboard {
+namespace {
+
+Gtk::Button* iconButton(const char* icon = "edit-find-symbolic") {
+  auto* button = new Gtk::Button();
+  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  return button;
+}
+
+Gtk::Button* textButton(const char* label) { return new Gtk::Button(label); }
+
+struct BarCase {
+  const char* name;
+  double width;
+  int icons;
+  int texts;
+  bool below;
+  double height;
+};
+
+TEST(DiroAppBarTest, ActionsMoveBelowTheToolbarByTheWidthRule) {
+  const BarCase cases[] = {
+      {"one icon never moves", 120, 1, 0, false, 56},
+      {"five icons at 320: one row of six", 320, 5, 0, true, 104},
+      {"two icons below 352", 351, 2, 0, true, 104},
+      {"two icons at 352 stay", 352, 2, 0, false, 56},
+      {"three icons below 400", 399, 3, 0, true, 104},
+      {"two text buttons and an icon on a wide bar", 900, 1, 2, false, 152},
+      {"seven icons at 120: two per row, four rows", 120, 7, 0, true, 56 + 4 * 48},
+  };
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiroAppBar::Options options;
+    options.usableWidth = c.width;
+    for (int i = 0; i < c.icons; ++i) options.actions.push_back(iconButton());
+    for (int i = 0; i < c.texts; ++i) options.actions.push_back(textButton("Save"));
+    DiroAppBar bar(options);
+    EXPECT_EQ(bar.iconsBelow(), c.below);
+    EXPECT_EQ(bar.preferredHeight(), c.height);
+  }
+}
+
+TEST(DiroAppBarTest, ToolbarAndLeadingSizes) {
+  DiroAppBar::Options raised;
+  raised.toolbarHeight = 40;
+  EXPECT_EQ(DiroAppBar(raised).toolbarHeight(), 56);
+
+  DiroAppBar::Options text;
+  text.leading = new Gtk::Label("Done");
+  text.leadingWidth = 84;
+  EXPECT_EQ(DiroAppBar(text).leadingWidth(), 84);
+
+  DiroAppBar::Options icon;
+  icon.leading = iconButton("go-previous-symbolic");
+  icon.leadingWidth = 84;
+  EXPECT_EQ(DiroAppBar(icon).leadingWidth(), 48);
+
+  DiroAppBar::Options withBottom;
+  withBottom.bottom = new Gtk::Label("tabs");
+  withBottom.bottomHeight = 46;
+  withBottom.actions.push_back(textButton("Share"));
+  EXPECT_EQ(DiroAppBar(withBottom).preferredHeight(), 56 + 48 + 46);
+}
+
+TEST(DiroAppBarTest, UsableWidthSubtractsTheSideInsets) {
+  ui::MediaQuery media({360, 720, {24, 0, 24, 0}});
+  Gtk::Box root;
+  Gtk::Label page("x");
+  root.add(page);
+  ui::ScopeAttachment attached = media.attachTo(root);
+  EXPECT_EQ(DiroAppBar::usableWidthOf(page), 312);
+  media.update({40, 720, {24, 0, 24, 0}});
+  EXPECT_EQ(DiroAppBar::usableWidthOf(page), 0);
+}
+
+class LeadingTest : public ::testing::Test {
+ protected:
+  // A page whose app bar implies its leading control.
+  std::unique_ptr<Gtk::Widget> page(DiroAppBar*& bar) {
+    auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    DiroAppBar::Options options;
+    options.title = new Gtk::Label("Title");
+    bar = Gtk::make_managed<DiroAppBar>(options);
+    box->pack_start(*bar, Gtk::PACK_SHRINK);
+    box->show_all();
+    return box;
+  }
+
+  testing::TestWindow window_;
+  ui::Navigator navigator_;
+};
+
+TEST_F(LeadingTest, FirstPageHasNoneAPushedPageBackAFullScreenDialogClose) {
+  window_.show(navigator_);
+  DiroAppBar* first = nullptr;
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(first)));
+  testing::pump();
+  EXPECT_EQ(first->leadingControl(), nullptr);
+
+  DiroAppBar* second = nullptr;
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(second)));
+  testing::pump();
+  ASSERT_NE(second->leadingControl(), nullptr);
+  EXPECT_EQ(second->leadingControl()->get_name(), "diro-app-bar-back");
+  EXPECT_EQ(second->leadingWidth(), 48);
+
+  DiroAppBar* dialog = nullptr;
+  ui::RouteSettings settings;
+  settings.fullscreenDialog = true;
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(dialog), settings));
+  testing::pump();
+  ASSERT_NE(dialog->leadingControl(), nullptr);
+  EXPECT_EQ(dialog->leadingControl()->get_name(), "diro-app-bar-close");
+  testing::press(*static_cast<Gtk::Button*>(dialog->leadingControl()));
+  EXPECT_EQ(navigator_.history().size(), 2u);
+}
+
+TEST(DiroCornerHeaderTest, AnExpandedTitleSplitsTheHeaderInTwoRows) {
+  auto* back = iconButton("go-previous-symbolic");
+  auto* title = new Gtk::Label("Conversation");
+  title->set_hexpand(true);
+  DiroCornerHeader header({back, title, iconButton("edit-undo-symbolic"), iconButton("document-save-symbolic"),
+                           iconButton("open-menu-symbolic")});
+  std::vector<Gtk::Widget*> rows = header.get_children();
+  ASSERT_EQ(rows.size(), 2u);
+  auto* first = dynamic_cast<Gtk::Box*>(rows[0]);
+  ASSERT_NE(first, nullptr);
+  std::vector<Gtk::Widget*> top = first->get_children();
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_NE(dynamic_cast<DiroCornerControl*>(top[0]), nullptr) << "the back button in a corner";
+  EXPECT_EQ(top[1], title);
+  auto* wrap = dynamic_cast<Gtk::FlowBox*>(rows[1]);
+  ASSERT_NE(wrap, nullptr);
+  EXPECT_EQ(wrap->get_halign(), Gtk::ALIGN_END);
+  EXPECT_EQ(wrap->get_children().size(), 3u);
+}
+
+TEST(DiroCornerControlTest, IsExactly48Square) {
+  testing::TestWindow window;
+  Gtk::Box box;
+  auto* big = new Gtk::Label("A label far wider than forty-eight pixels");
+  box.pack_start(*Gtk::make_managed<DiroCornerControl>(*Gtk::manage(big)), Gtk::PACK_SHRINK);
+  window.show(box);
+  auto* corner = dynamic_cast<DiroCornerControl*>(box.get_children().front());
+  EXPECT_EQ(corner->get_allocated_width(), 48);
+  EXPECT_EQ(corner->get_allocated_height(), 48);
+}
+
+}  // namespace
+}  // namespace diro::dashboard

@@ -1,0 +1,64 @@
+#include <diro/ui/theme_host.h>
+
+#include <diro/ui/theme_css.h>
+
+#include <gdkmm/screen.h>
+#include <gtkmm/stylecontext.h>
+
+namespace diro::ui {
+namespace {
+
+ThemeHost* applicationHost = nullptr;
+
+}  // namespace
+
+ThemeHost::ThemeHost(platform::Clock& clock)
+    : clock_(clock), theme_(std::make_shared<ThemeData>()), changeStart_(clock.steadyNow()) {}
+
+ThemeHost::~ThemeHost() {
+  if (applicationHost == this) applicationHost = nullptr;
+  if (provider_) {
+    if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
+  }
+}
+
+void ThemeHost::setTheme(ThemeData theme, std::chrono::milliseconds duration) {
+  previous_ = theme_;
+  theme_ = std::make_shared<const ThemeData>(std::move(theme));
+  changeStart_ = clock_.steadyNow();
+  changeDuration_ = duration;
+  if (!provider_) {
+    provider_ = Gtk::CssProvider::create();
+    if (auto screen = Gdk::Screen::get_default()) {
+      Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+  }
+  provider_->load_from_data(themeCss(*theme_));
+  notifyListeners();
+}
+
+std::shared_ptr<const ThemeExtension> ThemeHost::extensionOfType(std::type_index type) const {
+  auto current = theme_->extensionOfType(type);
+  if (!current || !previous_ || changeDuration_.count() <= 0) return current;
+  const auto elapsed = clock_.steadyNow() - changeStart_;
+  if (elapsed >= changeDuration_) return current;
+  auto before = previous_->extensionOfType(type);
+  if (!before) return current;
+  const double t = std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(changeDuration_);
+  return before->lerp(before, current.get(), t);
+}
+
+void ThemeHost::makeApplicationTheme() { applicationHost = this; }
+
+ThemeHost* ThemeHost::maybeOf(const Gtk::Widget& widget) {
+  if (ThemeHost* host = Scope<ThemeHost>::maybeOf(widget)) return host;
+  return applicationHost;
+}
+
+const ThemeData& Theme::of(const Gtk::Widget& widget) {
+  if (ThemeHost* host = ThemeHost::maybeOf(widget)) return host->theme();
+  static const ThemeData empty;
+  return empty;
+}
+
+}  // namespace diro::ui
