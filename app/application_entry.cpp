@@ -9,6 +9,7 @@
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
 #include <diro/shell/pinephone_platform.h>
+#include <diro/ui/application_fonts.h>
 
 #include "diro_engine/application_host.h"
 
@@ -41,6 +42,7 @@ std::filesystem::path homeDirectory() {
 
 platform::Task<void> startApplication(engine::ApplicationHost* host) {
   shell::configurePinephoneImageCache();
+  ui::addApplicationFonts(host->assetsPath() / "fonts");
   shell::OrvonixOsPinephoneApp::Setup setup;
   setup.platform = shell::PinephonePlatformInfo::current();
   setup.native = true;

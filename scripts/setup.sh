@@ -11,7 +11,7 @@ packages=(
   libzip-dev zlib1g-dev libpng-dev libhunspell-dev hunspell-en-us hunspell
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils
-  pulseaudio pulseaudio-utils sox espeak-ng
+  pulseaudio pulseaudio-utils sox espeak-ng fonts-noto-core libfontconfig-dev python3
 )
 
 missing=()

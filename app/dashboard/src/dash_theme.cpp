@@ -12,8 +12,12 @@ using ui::withOpacity;
 constexpr const char* kBodyFont = "Noto Sans";
 constexpr const char* kDisplayFont = "Libre Caslon Display";
 
-ui::TextStyle noto(double size, int weight, Argb colour) { return {kBodyFont, size, weight, 0, 0, colour}; }
-ui::TextStyle display(double size, double height, Argb colour) { return {kDisplayFont, size, 0, height, 0, colour}; }
+ui::TextStyle noto(double size, int weight, Argb colour) {
+  return {kBodyFont, size, weight, 0, 0, colour, "sans-serif"};
+}
+ui::TextStyle display(double size, double height, Argb colour) {
+  return {kDisplayFont, size, 0, height, 0, colour, "serif"};
+}
 
 ui::ShapeBorder rounded(double radius, ui::BorderSide side) { return {radius, std::nullopt, side}; }
 
@@ -74,7 +78,7 @@ ui::ThemeData DiroDashPresentation::themeFor(DiroDashVisualStyle style, bool nig
 
   const Argb barForeground = glass ? p.ink : p.onPrimary;
   t.appBar = {p.topbar, barForeground, 0.5, 1.0, withOpacity(p.ink, 0.1), std::nullopt,
-              {withOpacity(p.border, 0.65), 0.7}, false, {kDisplayFont, 24, 0, 0, 0, barForeground}};
+              {withOpacity(p.border, 0.65), 0.7}, false, {kDisplayFont, 24, 0, 0, 0, barForeground, "serif"}};
 
   t.filledButton = {p.primary, p.onPrimary, 48, 48, {20, 12}, {kBodyFont, 14, 600, 0, 0.15, std::nullopt},
                     {14, std::nullopt, std::nullopt}};

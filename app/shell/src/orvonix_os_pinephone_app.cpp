@@ -229,9 +229,8 @@ OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
   sessionSubscription_.cancel();
   textSizeSubscription_.cancel();
   if (caffeinate_) platform::spawn(caffeinate_->close(), "Keep-awake close");
-  if (auto screen = Gdk::Screen::get_default(); screen && themeProvider_) {
-    Gtk::StyleContext::remove_provider_for_screen(screen, themeProvider_);
-  }
+  themeScope_.detach();
+  themeHost_.reset();  // takes its style sheet off the screen
   // The navigator (and the tab host with its pages) goes before the services it refers to.
   if (rootNavigator_ && rootNavigator_->get_parent()) liveSurface_.remove();
   rootNavigator_.reset();

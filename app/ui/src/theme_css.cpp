@@ -1,5 +1,6 @@
 #include <diro/ui/theme_css.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -14,7 +15,10 @@ std::string px(double value) {
 
 std::string font(const TextStyle& style) {
   std::string css;
-  if (!style.fontFamily.empty()) css += "font-family: \"" + style.fontFamily + "\";";
+  if (!style.fontFamily.empty()) {
+    css += "font-family: \"" + style.fontFamily + "\"" +
+           (style.fallbackFamily.empty() ? "" : ", " + style.fallbackFamily) + ";";
+  }
   if (style.size > 0) css += "font-size: " + px(style.size) + ";";
   if (style.weight > 0) css += "font-weight: " + std::to_string(style.weight) + ";";
   if (style.letterSpacing != 0) css += "letter-spacing: " + px(style.letterSpacing) + ";";
@@ -46,8 +50,9 @@ std::string button(const ButtonTheme& b) {
   std::string css = "background-image: none;";
   if (b.background) css += "background-color: " + cssColor(*b.background) + ";";
   if (b.foreground) css += "color: " + cssColor(*b.foreground) + ";";
-  if (b.minHeight > 0) css += "min-height: " + px(b.minHeight) + ";";
-  if (b.minWidth > 0) css += "min-width: " + px(b.minWidth) + ";";
+  // GTK's minimum sizes are of the content box: the padding is part of the 48 x 48.
+  if (b.minHeight > 0) css += "min-height: " + px(std::max(0.0, b.minHeight - 2 * b.padding.vertical)) + ";";
+  if (b.minWidth > 0) css += "min-width: " + px(std::max(0.0, b.minWidth - 2 * b.padding.horizontal)) + ";";
   if (b.padding.horizontal > 0 || b.padding.vertical > 0) css += padding(b.padding);
   css += font(b.textStyle) + shape(b.shape);
   return css;
@@ -73,7 +78,8 @@ std::string themeCss(const ThemeData& t) {
   css << ".diro-app-bar { background-color: " << cssColor(bar.background) << "; color: "
       << cssColor(bar.foreground) << "; border-bottom: " << px(bar.bottomBorder.width) << " solid "
       << cssColor(bar.bottomBorder.color) << "; " << shadow(bar.shadowColor, bar.elevation) << " }\n";
-  css << ".diro-app-bar button { color: " << cssColor(bar.foreground) << "; }\n";
+  css << ".diro-app-bar button { color: " << cssColor(bar.foreground)
+      << "; background-image: none; background-color: transparent; border-style: none; box-shadow: none; }\n";
   css << ".diro-app-bar-title { " << font(bar.titleTextStyle) << " }\n";
 
   css << "button.diro-filled, button.suggested-action { " << button(t.filledButton) << " }\n";

@@ -44,6 +44,8 @@ struct TextStyle {
   double height = 0;          // line height as a multiple of the size; 0 leaves it
   double letterSpacing = 0;   // logical pixels
   std::optional<Argb> color;
+  // A generic family ("serif", "sans-serif") for when `fontFamily` is not installed.
+  std::string fallbackFamily;
 
   bool operator==(const TextStyle&) const = default;
 };
