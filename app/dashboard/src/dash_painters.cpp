@@ -66,23 +66,32 @@ void AmbientLightPainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double 
 
 void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
   cr->save();
+  // Threads of one opacity share one path, so a full-screen weave is a handful of strokes.
   cr->set_line_width(0.4);
-  for (int i = 0; i * 2.2 < h; ++i) {
-    const double y = i * 2.2 + (i % 3) * 0.18;
-    setSource(cr, ui::withOpacity(thread, (night ? 0.024 : 0.028) + (i % 5) * 0.002));
-    line(cr, 0, y, w, y + 0.45);
+  for (int shade = 0; shade < 5; ++shade) {
+    for (int i = shade; i * 2.2 < h; i += 5) {
+      const double y = i * 2.2 + (i % 3) * 0.18;
+      cr->move_to(0, y);
+      cr->line_to(w, y + 0.45);
+    }
+    setSource(cr, ui::withOpacity(thread, (night ? 0.024 : 0.028) + shade * 0.002));
+    cr->stroke();
   }
   for (int i = 0; i * 2.8 < w; ++i) {
     const double x = i * 2.8 + (i % 4) * 0.13;
-    cr->set_line_width(0.4);
-    setSource(cr, ui::withOpacity(thread, night ? 0.020 : 0.024));
-    line(cr, x, 0, x + 0.35, h);
-    if (i % 3 == 0) {
-      cr->set_line_width(0.35);
-      setSource(cr, ui::withOpacity(ui::kWhite, night ? 0.022 : 0.13));
-      line(cr, x + 0.65, 0, x + 1.0, h);
-    }
+    cr->move_to(x, 0);
+    cr->line_to(x + 0.35, h);
   }
+  setSource(cr, ui::withOpacity(thread, night ? 0.020 : 0.024));
+  cr->stroke();
+  cr->set_line_width(0.35);
+  for (int i = 0; i * 2.8 < w; i += 3) {
+    const double x = i * 2.8 + (i % 4) * 0.13;
+    cr->move_to(x + 0.65, 0);
+    cr->line_to(x + 1.0, h);
+  }
+  setSource(cr, ui::withOpacity(ui::kWhite, night ? 0.022 : 0.13));
+  cr->stroke();
   cr->restore();
 }
 
