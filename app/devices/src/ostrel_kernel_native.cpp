@@ -1,10 +1,10 @@
 #include <diro/devices/ostrel_kernel_native.h>
 
 #include <diro/devices/native_library_location.h>
+#include <diro/platform/completer.h>
 #include <diro/platform/shared_result.h>
 
 #include "main_loop_inbox.h"
-#include "one_shot.h"
 #include "ostrel_kernel_worker.h"
 
 #include <utility>
@@ -29,11 +29,11 @@ struct OstrelKernelAdapter::State {
 
   std::shared_ptr<detail::OstrelKernelMailbox> mailbox;
   // The worker's answer to the start: true once its library is bound, false when it failed.
-  detail::OneShot<bool> handshake;
-  detail::OneShot<bool> exited;
-  detail::OneShot<bool> drained;
+  platform::Completer<bool> handshake;
+  platform::Completer<bool> exited;
+  platform::Completer<bool> drained;
   // The one request the worker is answering.
-  std::shared_ptr<detail::OneShot<Observation>> pendingRead;
+  std::shared_ptr<platform::Completer<Observation>> pendingRead;
   platform::SharedPending<Observation> inFlight;
 
   void failPending() {
@@ -114,7 +114,7 @@ Task<Observation> capture(std::shared_ptr<OstrelKernelAdapter> self, State* stat
       state->pendingRead.reset();
       co_return Observation::unavailable();
     }
-    auto pending = std::make_shared<detail::OneShot<Observation>>();
+    auto pending = std::make_shared<platform::Completer<Observation>>();
     state->pendingRead = pending;
     state->mailbox->post(1);
     Observation observation = co_await *pending;

@@ -10,11 +10,13 @@
 //   GAsyncResult* result = co_await call;
 
 #include <diro/platform/gobject_ref.h>
+#include <diro/platform/suspended_coroutine.h>
 
 #include <gio/gio.h>
 
 #include <coroutine>
 #include <functional>
+#include <memory>
 
 namespace diro::platform::detail {
 
@@ -27,21 +29,31 @@ class AsyncResultAwaiter {
 
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> awaiting) {
-    awaiting_ = awaiting;
-    start_(&AsyncResultAwaiter::completed, this);
+    // The call's callback gets the pending result, not this awaiter: the coroutine may be
+    // destroyed before the call ends (whoever owns it cancels the call with it).
+    pending_ = std::make_shared<Pending>();
+    pending_->link = suspended_.suspend(awaiting);
+    start_(&AsyncResultAwaiter::completed, new std::shared_ptr<Pending>(pending_));
   }
-  GAsyncResult* await_resume() const noexcept { return result_.get(); }
+  GAsyncResult* await_resume() const noexcept { return pending_->result.get(); }
 
  private:
+  struct Pending {
+    ResumeLink link;
+    GObjectRef<GAsyncResult> result;
+  };
+
   static void completed(GObject*, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<AsyncResultAwaiter*>(data);
-    self->result_ = GObjectRef<GAsyncResult>::share(result);
-    self->awaiting_.resume();
+    std::unique_ptr<std::shared_ptr<Pending>> held(static_cast<std::shared_ptr<Pending>*>(data));
+    std::shared_ptr<Pending> pending = *held;
+    if (!pending->link.waiting()) return;
+    pending->result = GObjectRef<GAsyncResult>::share(result);
+    pending->link.resume();
   }
 
   Start start_;
-  std::coroutine_handle<> awaiting_;
-  GObjectRef<GAsyncResult> result_;
+  std::shared_ptr<Pending> pending_;
+  SuspendedCoroutine suspended_;
 };
 
 // Owns a GError and frees it.

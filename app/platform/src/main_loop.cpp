@@ -51,8 +51,8 @@ void drainMainLoop() {
   }
 }
 
-void YieldToMainLoop::await_suspend(std::coroutine_handle<> awaiting) const {
-  postToMainLoop([awaiting] { awaiting.resume(); }, highPriority_);
+void YieldToMainLoop::await_suspend(std::coroutine_handle<> awaiting) {
+  postToMainLoop([link = suspended_.suspend(awaiting)] { link.resume(); }, highPriority_);
 }
 
 }  // namespace diro::platform

@@ -60,11 +60,12 @@ class ChildIo {
    public:
     explicit Finished(std::shared_ptr<ChildIo> io) : io_(std::move(io)) {}
     bool await_ready() const noexcept { return io_->pending_ == 0; }
-    void await_suspend(std::coroutine_handle<> awaiting) { io_->waiter_ = awaiting; }
+    void await_suspend(std::coroutine_handle<> awaiting) { io_->waiter_ = suspended_.suspend(awaiting); }
     void await_resume() const noexcept {}
 
    private:
     std::shared_ptr<ChildIo> io_;
+    detail::SuspendedCoroutine suspended_;
   };
 
   std::string stdoutText() const { return collected(stdout_.get()); }
@@ -87,7 +88,7 @@ class ChildIo {
   }
 
   void finishOne() {
-    if (--pending_ == 0 && waiter_) std::exchange(waiter_, {}).resume();
+    if (--pending_ == 0) std::exchange(waiter_, {}).resume();
   }
 
   static std::shared_ptr<ChildIo> take(gpointer data) {
@@ -120,7 +121,7 @@ class ChildIo {
   GObjectRef<GOutputStream> stderr_;
   std::string stdinText_;
   int pending_ = 3;  // stdout, stderr, exit
-  std::coroutine_handle<> waiter_;
+  detail::ResumeLink waiter_;
 };
 
 class ProcessGroupKiller {

@@ -11,9 +11,10 @@ void QueueState::finish(std::uint64_t ticket) {
   while (finishedEarly.erase(serving) > 0) ++serving;
   auto next = waiting.find(serving);
   if (next != waiting.end()) {
-    std::coroutine_handle<> awaiting = next->second;
+    ResumeLink awaiting = next->second;
     waiting.erase(next);
-    // Resumed from the main loop, so a long run of quick steps never nests on the stack.
+    // Resumed from the main loop, so a long run of quick steps never nests on the stack; a
+    // step destroyed before then is not resumed.
     postToMainLoop([awaiting] { awaiting.resume(); });
   }
 }
@@ -35,8 +36,8 @@ bool QueueTicket::TurnAwaiter::await_ready() const noexcept {
   return ticket_.state_->serving == ticket_.number_;
 }
 
-void QueueTicket::TurnAwaiter::await_suspend(std::coroutine_handle<> awaiting) const {
-  ticket_.state_->waiting.emplace(ticket_.number_, awaiting);
+void QueueTicket::TurnAwaiter::await_suspend(std::coroutine_handle<> awaiting) {
+  ticket_.state_->waiting.emplace(ticket_.number_, suspended_.suspend(awaiting));
 }
 
 }  // namespace diro::platform::detail

@@ -35,8 +35,10 @@ class WebSocketState {
     explicit ReceiveAwaiter(WebSocketState& state) : state_(state) {}
     bool await_ready() const { return !state_.queue_.empty() || state_.closed(); }
     void await_suspend(std::coroutine_handle<> awaiting) {
-      if (state_.receiver_) throw StateError("Only one receive may wait on a WebSocket at a time.");
-      state_.receiver_ = awaiting;
+      if (state_.receiver_.waiting()) {
+        throw StateError("Only one receive may wait on a WebSocket at a time.");
+      }
+      state_.receiver_ = suspended_.suspend(awaiting);
     }
     std::optional<WebSocketMessage> await_resume() {
       if (state_.queue_.empty()) return std::nullopt;
@@ -47,34 +49,28 @@ class WebSocketState {
 
    private:
     WebSocketState& state_;
+    SuspendedCoroutine suspended_;
   };
 
   // Stops a waiting receive (the receive then reports cancellation).
   void abandonReceive() {
-    if (!receiver_) return;
+    if (!receiver_.waiting()) return;
     cancelledReceive_ = true;
     wake();
   }
   bool takeCancelledReceive() { return std::exchange(cancelledReceive_, false); }
 
-  void addCloseWaiter(std::coroutine_handle<> awaiting) { closeWaiters_.push_back(awaiting); }
+  void addCloseWaiter(ResumeLink awaiting) { closeWaiters_.push_back(std::move(awaiting)); }
 
   void wakeCloseWaiters() {
     auto waiters = std::move(closeWaiters_);
     closeWaiters_.clear();
-    for (auto waiter : waiters) waiter.resume();
-  }
-
-  bool forgetCloseWaiter(std::coroutine_handle<> awaiting) {
-    auto found = std::find(closeWaiters_.begin(), closeWaiters_.end(), awaiting);
-    if (found == closeWaiters_.end()) return false;
-    closeWaiters_.erase(found);
-    return true;
+    for (const ResumeLink& waiter : waiters) waiter.resume();
   }
 
  private:
   void wake() {
-    if (auto receiver = std::exchange(receiver_, {})) receiver.resume();
+    std::exchange(receiver_, {}).resume();
   }
 
   static void onMessage(SoupWebsocketConnection*, gint type, GBytes* message, gpointer data) {
@@ -99,9 +95,9 @@ class WebSocketState {
   GObjectRef<SoupWebsocketConnection> connection_;
   gulong handlers_[3] = {0, 0, 0};
   std::deque<WebSocketMessage> queue_;
-  std::coroutine_handle<> receiver_;
+  ResumeLink receiver_;
   bool cancelledReceive_ = false;
-  std::vector<std::coroutine_handle<>> closeWaiters_;
+  std::vector<ResumeLink> closeWaiters_;
 };
 
 }  // namespace detail
@@ -154,12 +150,10 @@ Task<void> WebSocket::close(int code, std::string reason, Milliseconds timeout) 
         : state_(std::move(state)), timeout_(timeout) {}
     bool await_ready() const { return state_->closed(); }
     void await_suspend(std::coroutine_handle<> awaiting) {
-      state_->addCloseWaiter(awaiting);
-      std::weak_ptr<detail::WebSocketState> weak = state_;
-      timer_ = startMainLoopTimer(timeout_, [weak, awaiting] {
-        auto state = weak.lock();
-        if (state && state->forgetCloseWaiter(awaiting)) awaiting.resume();
-      });
+      // Whichever comes first, the close or the time-out, resumes it; the other finds it gone.
+      detail::ResumeLink link = suspended_.suspend(awaiting);
+      state_->addCloseWaiter(link);
+      timer_ = startMainLoopTimer(timeout_, [link] { link.resume(); });
     }
     void await_resume() { timer_.cancel(); }
 
@@ -167,6 +161,7 @@ Task<void> WebSocket::close(int code, std::string reason, Milliseconds timeout) 
     std::shared_ptr<detail::WebSocketState> state_;
     Milliseconds timeout_;
     TimerHandle timer_;
+    detail::SuspendedCoroutine suspended_;
   };
   Wait wait(state, timeout);
   co_await wait;

@@ -10,12 +10,12 @@ DiroDailyActivityReporter::DiroDailyActivityReporter(
       usageFile_(std::move(usageFile)) {}
 
 void DiroDailyActivityReporter::observeAuthentication() {
-  if (disposed_) return;
+  if (lifetime_.ended()) return;
   owner_ = isSignedIn_() ? currentUid_() : std::nullopt;
 }
 
 void DiroDailyActivityReporter::observePointer(bool continuous, bool nativeSurface) {
-  if (disposed_ || !foreground_ || !isSignedIn_()) return;
+  if (lifetime_.ended() || !foreground_ || !isSignedIn_()) return;
   ++interactions_;
   if (continuous) ++continuousInteractions_;
   if (nativeSurface) ++nativeSurfaceInteractions_;
@@ -26,6 +26,6 @@ void DiroDailyActivityReporter::setEnabled(bool foreground, bool inactive) {
   inactive_ = inactive;
 }
 
-void DiroDailyActivityReporter::dispose() { disposed_ = true; }
+void DiroDailyActivityReporter::dispose() { lifetime_.end(); }
 
 }  // namespace diro::rings

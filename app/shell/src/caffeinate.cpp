@@ -1,6 +1,7 @@
 #include <diro/shell/caffeinate.h>
 
 #include <diro/platform/errors.h>
+#include <diro/platform/suspended_coroutine.h>
 #include <diro/ui/scheduling.h>
 
 #include <gio/gio.h>
@@ -53,24 +54,20 @@ class ExitOrTimeout {
 // Resumes once the process has exited.
 class ProcessExit {
  public:
-  explicit ProcessExit(DiroCaffeinateProcess& process) : process_(process), alive_(std::make_shared<bool>(true)) {}
+  explicit ProcessExit(DiroCaffeinateProcess& process) : process_(process) {}
   ProcessExit(const ProcessExit&) = delete;
   ProcessExit& operator=(const ProcessExit&) = delete;
-  ~ProcessExit() { *alive_ = false; }
   bool await_ready() const { return process_.hasExited(); }
   void await_suspend(std::coroutine_handle<> awaiting) {
-    std::weak_ptr<bool> alive = alive_;
-    process_.onExit([alive, awaiting] {
-      ui::scheduleMicrotask([alive, awaiting] {
-        if (auto held = alive.lock(); held && *held) awaiting.resume();
-      });
+    process_.onExit([link = suspended_.suspend(awaiting)] {
+      ui::scheduleMicrotask([link] { link.resume(); });
     });
   }
   void await_resume() const {}
 
  private:
   DiroCaffeinateProcess& process_;
-  std::shared_ptr<bool> alive_;
+  platform::detail::SuspendedCoroutine suspended_;
 };
 
 class IoCaffeinateProcess final : public DiroCaffeinateProcess {

@@ -52,16 +52,18 @@ std::string uriComponent(const std::string& text) {
 // gone meanwhile).
 class FlagHold {
  public:
-  FlagHold(bool& flag, std::weak_ptr<bool> alive) : flag_(flag), alive_(std::move(alive)) { flag_ = true; }
+  FlagHold(bool& flag, platform::LifetimeTicket ticket) : flag_(flag), ticket_(std::move(ticket)) {
+    flag_ = true;
+  }
   ~FlagHold() {
-    if (auto held = alive_.lock(); held && *held) flag_ = false;
+    if (ticket_.holds()) flag_ = false;
   }
   FlagHold(const FlagHold&) = delete;
   FlagHold& operator=(const FlagHold&) = delete;
 
  private:
   bool& flag_;
-  std::weak_ptr<bool> alive_;
+  platform::LifetimeTicket ticket_;
 };
 
 }  // namespace
@@ -88,10 +90,9 @@ OrvonixOsPinephoneApp::OrvonixOsPinephoneApp(Setup setup)
 void OrvonixOsPinephoneApp::start() {
   // 2. The temple-cube preference is read after this step; the generation is taken now, so
   // that a set made before the store answers wins over the stored value.
-  std::weak_ptr<bool> alive = alive_;
   const int cubeGeneration = templeCubeGeneration_;
-  ui::scheduleMicrotask([this, alive, cubeGeneration] {
-    if (auto held = alive.lock(); held && *held) {
+  ui::scheduleMicrotask([this, ticket = lifetime_.ticket(), cubeGeneration] {
+    if (ticket.holds()) {
       platform::spawn(restoreDashTempleCube(cubeGeneration), "Temple cube restore");
     }
   });
@@ -217,7 +218,8 @@ void OrvonixOsPinephoneApp::start() {
 }
 
 OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
-  *alive_ = false;
+  // Whatever the tear-down below sets off finds the root gone.
+  lifetime_.end();
   lifecycleSubscription_.cancel();
   journal_.lock();
   keySubscription_.cancel();
@@ -446,13 +448,11 @@ bool OrvonixOsPinephoneApp::handleHardwareKey(unsigned keyval, bool press) {
 
 void OrvonixOsPinephoneApp::installMediaKeys() {
   if (!setup_.messenger) return;
-  std::weak_ptr<bool> alive = alive_;
   engine::MethodChannel(*setup_.messenger, kMediaKeysChannel)
-      .setMethodCallHandler([this, alive](const engine::MethodCall& call,
-                                          std::unique_ptr<engine::MethodResult> result) {
+      .setMethodCallHandler([this, ticket = lifetime_.ticket()](const engine::MethodCall& call,
+                                                                std::unique_ptr<engine::MethodResult> result) {
         result->success();
-        auto held = alive.lock();
-        if (!held || !*held) return;
+        if (!ticket.holds()) return;
         if (call.method == "volume") {
           if (call.arguments.isInteger()) {
             const std::int64_t delta = call.arguments.integer();
@@ -472,10 +472,8 @@ void OrvonixOsPinephoneApp::toggleSleepClock() {
 }
 
 void OrvonixOsPinephoneApp::queueHardwareVolume(int delta) {
-  std::weak_ptr<bool> alive = alive_;
-  auto step = [this, alive, delta]() -> platform::Task<void> {
-    auto held = alive.lock();
-    if (!held || !*held) co_return;
+  auto step = [this, ticket = lifetime_.ticket(), delta]() -> platform::Task<void> {
+    if (!ticket.holds()) co_return;
     try {
       co_await runHardwareVolume(delta);
     } catch (const std::exception& error) {
@@ -492,30 +490,29 @@ platform::Task<std::optional<int>> OrvonixOsPinephoneApp::readHardwareVolume() {
 }
 
 platform::Task<void> OrvonixOsPinephoneApp::runHardwareVolume(int delta) {
-  std::weak_ptr<bool> alive = alive_;
+  platform::LifetimeTicket ticket = lifetime_.ticket();
   auto device = deviceController_;
-  FlagHold busy(keyBusy_, alive);
+  FlagHold busy(keyBusy_, ticket);
   std::optional<int> current = co_await readHardwareVolume();
-  if (!current || alive.expired() || !*alive.lock()) co_return;
+  if (!current || !ticket.holds()) co_return;
   const int target = std::clamp(*current + delta, 0, 100);
   devices::DiroDeviceOperation operation = co_await device->setVolume(target);
   if (!operation.ok) co_return;
   std::optional<int> level = operation.value;
   if (!level) {
-    if (auto still = alive.lock(); !still || !*still) co_return;
+    if (!ticket.holds()) co_return;
     level = co_await readHardwareVolume();
   }
-  auto held = alive.lock();
-  if (!held || !*held || !level) co_return;
+  if (!ticket.holds() || !level) co_return;
   volumeOverlay_.setValue(std::clamp(*level, 0, 100));
-  volumeOverlayTimer_ = clock_.startTimer(kVolumeOverlayDuration, [this, alive] {
-    if (auto still = alive.lock(); still && *still) volumeOverlay_.setValue(std::nullopt);
+  volumeOverlayTimer_ = clock_.startTimer(kVolumeOverlayDuration, [this, ticket] {
+    if (ticket.holds()) volumeOverlay_.setValue(std::nullopt);
   });
 }
 
 platform::Task<void> OrvonixOsPinephoneApp::runHardwareMute() {
   auto device = deviceController_;
-  FlagHold busy(keyBusy_, alive_);
+  FlagHold busy(keyBusy_, lifetime_.ticket());
   devices::DiroDeviceSnapshot snapshot = co_await device->read();
   if (!snapshot.muted) co_return;
   devices::DiroDeviceOperation ignored = co_await device->setMuted(!*snapshot.muted);
@@ -531,13 +528,10 @@ void OrvonixOsPinephoneApp::showPowerMenu() {
 }
 
 platform::Task<void> OrvonixOsPinephoneApp::powerMenuFlow() {
-  std::weak_ptr<bool> alive = alive_;
-  auto stillMounted = [alive] {
-    auto held = alive.lock();
-    return held && *held;
-  };
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  auto stillMounted = [&ticket] { return ticket.holds(); };
   if (powerMenuOpen_) co_return;
-  FlagHold open(powerMenuOpen_, alive);
+  FlagHold open(powerMenuOpen_, ticket);
   if (sleepClock_) {
     sleepClock_ = false;
     rebuild();
@@ -571,7 +565,7 @@ platform::Task<bool> OrvonixOsPinephoneApp::confirmPowerAction(PowerAction actio
 }
 
 platform::Task<void> OrvonixOsPinephoneApp::runPowerAction(PowerAction action) {
-  std::weak_ptr<bool> alive = alive_;
+  platform::LifetimeTicket ticket = lifetime_.ticket();
   auto device = deviceController_;
   devices::DiroDeviceOperation operation;
   switch (action) {
@@ -585,8 +579,7 @@ platform::Task<void> OrvonixOsPinephoneApp::runPowerAction(PowerAction action) {
       operation = co_await device->powerOff();
       break;
   }
-  auto held = alive.lock();
-  if (!held || !*held) co_return;
+  if (!ticket.holds()) co_return;
   if (!operation.ok) {
     overlayHost_.showSnackBar(ui::SnackBar{operation.message, std::chrono::seconds(4), "power-failure"});
     co_return;
@@ -613,14 +606,12 @@ void OrvonixOsPinephoneApp::setDashTempleCube(bool enabled) {
   ++templeCubeGeneration_;
   templeCube_ = enabled;
   rebuild();
-  std::weak_ptr<bool> alive = alive_;
-  auto save = [this, alive, enabled]() -> platform::Task<void> {
+  auto save = [this, ticket = lifetime_.ticket(), enabled]() -> platform::Task<void> {
     try {
       preferences_.setBool(kTempleCubeKey, enabled);
       if (preferences_.getBool(kTempleCubeKey) != enabled) throw StateError("Cube preference was not saved.");
     } catch (const std::exception&) {
-      auto held = alive.lock();
-      if (held && *held) {
+      if (ticket.holds()) {
         overlayHost_.showSnackBar(ui::SnackBar{"Cube setting could not be saved. Try again.",
                                                std::chrono::seconds(4), "temple-cube-failure"});
       }

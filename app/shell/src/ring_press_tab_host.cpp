@@ -28,7 +28,8 @@ using ui::PointerId;
 class DiroRingPressTabHost::WorkspaceNavigator : public ui::Navigator {
  public:
   WorkspaceNavigator(DiroRingPressTabHost& host, std::weak_ptr<RetainedTab> tab, Observers observers)
-      : ui::Navigator(std::move(observers)), host_(host), hostAlive_(host.alive_), tab_(std::move(tab)) {}
+      : ui::Navigator(std::move(observers)), host_(host), hostTicket_(host.lifetime_.ticket()),
+        tab_(std::move(tab)) {}
 
   ui::RouteResult push(std::shared_ptr<ui::Route> route) override;
   // The host's own push of the opening route.
@@ -42,13 +43,12 @@ class DiroRingPressTabHost::WorkspaceNavigator : public ui::Navigator {
   // The tab while it and the host live; a retired tab's navigator lingers until its pages
   // have finished their handlers.
   std::shared_ptr<RetainedTab> liveTab() const {
-    auto alive = hostAlive_.lock();
-    if (!alive || !*alive) return nullptr;
+    if (!hostTicket_.holds()) return nullptr;
     return tab_.lock();
   }
 
   DiroRingPressTabHost& host_;
-  std::weak_ptr<bool> hostAlive_;
+  platform::LifetimeTicket hostTicket_;
   std::weak_ptr<RetainedTab> tab_;
 };
 
@@ -203,7 +203,8 @@ DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
 }
 
 DiroRingPressTabHost::~DiroRingPressTabHost() {
-  *alive_ = false;
+  // Whatever the tear-down below sets off finds the host gone.
+  lifetime_.end();
   anchoring_.cancel();
   systemBackKeys_.cancel();
   pointers_.cancel();
@@ -258,9 +259,8 @@ void DiroRingPressTabHost::reconfigure(Configuration configuration) {
 std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::newTab() {
   auto tab = std::make_shared<RetainedTab>();
   tab->id = nextTabId_++;
-  std::weak_ptr<bool> alive = alive_;
-  tab->observer = std::make_shared<TabObserver>([this, alive] {
-    if (auto held = alive.lock(); held && *held) routeChanged();
+  tab->observer = std::make_shared<TabObserver>([this, ticket = lifetime_.ticket()] {
+    if (ticket.holds()) routeChanged();
   });
   ui::Navigator::Observers observers{tab->observer, std::make_shared<DiroBoundedVuduvavionObserver>(10)};
   if (configuration_.observerFactory) {
@@ -311,12 +311,10 @@ ui::RouteResult DiroRingPressTabHost::openDesktopRoute(std::shared_ptr<ui::Route
     tabs_.erase(tabs_.begin() + 1);
     retire(oldest);
   }
-  std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<RetainedTab> weakTab = tab;
-  ui::addPostFrameCallback(*this, [this, alive, weakTab, route] {
-    auto held = alive.lock();
+  ui::addPostFrameCallback(*this, [this, ticket = lifetime_.ticket(), weakTab, route] {
     auto opened = weakTab.lock();
-    if (!held || !*held || !opened || opened->retired) {
+    if (!ticket.holds() || !opened || opened->retired) {
       if (!route->isActive()) route->dispose();
       return;
     }
@@ -337,12 +335,10 @@ void DiroRingPressTabHost::select(const std::shared_ptr<RetainedTab>& tab) {
   active_ = tab;
   tab->retireTimer.cancel();
   if (previous && indexOf(*previous) >= 1) {
-    std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<RetainedTab> weak = previous;
-    previous->retireTimer = clock_.startTimer(kRetireAfter, [this, alive, weak] {
-      auto held = alive.lock();
+    previous->retireTimer = clock_.startTimer(kRetireAfter, [this, ticket = lifetime_.ticket(), weak] {
       auto hidden = weak.lock();
-      if (!held || !*held || !hidden || hidden == active_) return;
+      if (!ticket.holds() || !hidden || hidden == active_) return;
       const std::ptrdiff_t at = indexOf(*hidden);
       if (at < 0) return;
       tabs_.erase(tabs_.begin() + at);
@@ -483,10 +479,8 @@ void DiroRingPressTabHost::visibilityChanged() {
 }
 
 void DiroRingPressTabHost::routeChanged() {
-  std::weak_ptr<bool> alive = alive_;
-  ui::scheduleMicrotask([this, alive] {
-    auto held = alive.lock();
-    if (!held || !*held) return;
+  ui::scheduleMicrotask([this, ticket = lifetime_.ticket()] {
+    if (!ticket.holds()) return;
     visibilityChanged();
     rebuild();
   });

@@ -132,7 +132,7 @@ void ModalRoute::install(Navigator& navigator) {
   setLogicalParent(*barrier_, &navigator);
   attachScope(*barrier_);
   host_ = &host;
-  hostLifetime_ = host.lifetime();
+  hostLifetime_ = host.lifetimeTicket();
   barrier_->fitInto(host.get_allocated_width(), host.get_allocated_height());
   ModalBarrier* barrier = barrier_.get();
   hostResized_ = host.signal_size_allocate().connect([barrier](Gtk::Allocation& allocation) {
@@ -153,7 +153,8 @@ void ModalRoute::uninstall() {
   }
   hostResized_.disconnect();
   detachScope();
-  if (!hostLifetime_.expired()) host_->removeModal(*barrier_);
+  if (hostLifetime_ && hostLifetime_->holds()) host_->removeModal(*barrier_);
+  hostLifetime_.reset();
   host_ = nullptr;
   // The content goes with the barrier, later: the route may close from a handler inside it.
   std::unique_ptr<Gtk::Widget> content = std::move(content_);

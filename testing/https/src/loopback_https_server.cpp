@@ -4,7 +4,11 @@
 
 #include <libsoup/soup.h>
 
+#include <glib-unix.h>
+#include <poll.h>
+
 #include <stdexcept>
+#include <utility>
 
 namespace diro::testing {
 
@@ -16,6 +20,7 @@ class LoopbackHttpsServer::Impl {
   explicit Impl(LoopbackHttpsServer& owner) : owner_(owner) {}
 
   ~Impl() {
+    while (!unanswered_.empty()) forget(unanswered_.begin()->first);
     timers_.clear();
     for (auto& socket : webSockets_) {
       g_signal_handlers_disconnect_by_data(socket.get(), this);
@@ -116,13 +121,51 @@ class LoopbackHttpsServer::Impl {
   void respond(SoupServerMessage* message, ScriptedResponse response) {
     soup_server_message_pause(message);
     auto held = GObjectRef<SoupServerMessage>::share(message);
+    watchForGivingUp(message, held);
     auto shared = std::make_shared<ScriptedResponse>(std::move(response));
     later(shared->delay, [this, held, shared] { deliver(held, shared); });
+  }
+
+  // Watches the connection of a request that waits for its answer: the client shutting its
+  // side (a cancelled request closes its connection) counts as giving the request up.
+  void watchForGivingUp(SoupServerMessage* message, GObjectRef<SoupServerMessage> held) {
+    Unanswered entry{std::move(held), nullptr};
+    if (GSocket* socket = soup_server_message_get_socket(message)) {
+      // POLLRDHUP: the peer's end of the stream, even behind data the server has not read.
+      entry.watch = g_unix_fd_source_new(g_socket_get_fd(socket),
+                                         static_cast<GIOCondition>(POLLRDHUP | G_IO_HUP | G_IO_ERR));
+      g_source_set_callback(entry.watch, reinterpret_cast<GSourceFunc>(&Impl::clientClosed),
+                            new Watched{this, message},
+                            [](gpointer data) { delete static_cast<Watched*>(data); });
+      g_source_attach(entry.watch, nullptr);
+    }
+    unanswered_.emplace(message, std::move(entry));
+  }
+
+  static gboolean clientClosed(gint, GIOCondition, gpointer data) {
+    auto* watched = static_cast<Watched*>(data);
+    Impl* self = watched->impl;
+    if (self->forget(watched->message)) ++self->owner_.closedBeforeAnswer_;
+    return G_SOURCE_REMOVE;
+  }
+
+  // Stops watching `message`; false when it was not waiting for its answer any more.
+  bool forget(SoupServerMessage* message) {
+    auto found = unanswered_.find(message);
+    if (found == unanswered_.end()) return false;
+    if (GSource* watch = found->second.watch) {
+      g_source_destroy(watch);
+      g_source_unref(watch);
+    }
+    unanswered_.erase(found);
+    return true;
   }
 
   void deliver(const GObjectRef<SoupServerMessage>& message,
                const std::shared_ptr<ScriptedResponse>& response) {
     SoupServerMessage* raw = message.get();
+    // A request whose client gave up gets no answer.
+    if (!forget(raw)) return;
     if (response->dropConnection) {
       drop(raw);
       return;
@@ -183,6 +226,16 @@ class LoopbackHttpsServer::Impl {
   GObjectRef<SoupServer> server_;
   std::uint16_t port_ = 0;
   std::vector<TimerHandle> timers_;
+  struct Unanswered {
+    GObjectRef<SoupServerMessage> message;
+    GSource* watch;
+  };
+  struct Watched {
+    Impl* impl;
+    SoupServerMessage* message;
+  };
+  // Paused requests waiting for their scripted answer.
+  std::map<SoupServerMessage*, Unanswered> unanswered_;
   std::vector<GObjectRef<SoupWebsocketConnection>> webSockets_;
 };
 

@@ -3,6 +3,8 @@
 // The application's one event loop: the GLib main loop on the default main context, owned by
 // the main thread.
 
+#include <diro/platform/suspended_coroutine.h>
+
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -21,15 +23,17 @@ bool pumpMainLoopUntil(const std::function<bool()>& predicate, std::chrono::mill
 void drainMainLoop();
 
 // `co_await yieldToMainLoop();` lets other ready events run and resumes at a later iteration.
+// A coroutine destroyed before that iteration is not resumed.
 class YieldToMainLoop {
  public:
   explicit YieldToMainLoop(bool highPriority) noexcept : highPriority_(highPriority) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> awaiting) const;
+  void await_suspend(std::coroutine_handle<> awaiting);
   void await_resume() const noexcept {}
 
  private:
   bool highPriority_;
+  detail::SuspendedCoroutine suspended_;
 };
 
 inline YieldToMainLoop yieldToMainLoop(bool highPriority = false) {

@@ -9,6 +9,7 @@
 // A step's place is taken when run() is called. A returned task that is dropped without being
 // awaited gives its place up, so it never blocks the steps behind it.
 
+#include <diro/platform/suspended_coroutine.h>
 #include <diro/platform/task.h>
 
 #include <cstdint>
@@ -26,7 +27,7 @@ class QueueState {
   std::uint64_t nextTicket = 0;
   std::uint64_t serving = 0;
   std::set<std::uint64_t> finishedEarly;
-  std::map<std::uint64_t, std::coroutine_handle<>> waiting;
+  std::map<std::uint64_t, ResumeLink> waiting;
 
   void finish(std::uint64_t ticket);
 };
@@ -43,11 +44,12 @@ class QueueTicket {
    public:
     explicit TurnAwaiter(QueueTicket& ticket) noexcept : ticket_(ticket) {}
     bool await_ready() const noexcept;
-    void await_suspend(std::coroutine_handle<> awaiting) const;
+    void await_suspend(std::coroutine_handle<> awaiting);
     void await_resume() const noexcept {}
 
    private:
     QueueTicket& ticket_;
+    SuspendedCoroutine suspended_;
   };
   // Waits until every earlier step has finished.
   TurnAwaiter turn() noexcept { return TurnAwaiter(*this); }

@@ -7,6 +7,7 @@
 //   SharedPending<Profile> pendingProfile_;
 //   Task<Profile> profile() { return pendingProfile_.get([this] { return fetchProfile(); }); }
 
+#include <diro/platform/suspended_coroutine.h>
 #include <diro/platform/task.h>
 
 #include <memory>
@@ -39,14 +40,16 @@ class SharedPending {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiting;
+    std::vector<detail::ResumeLink> waiting;
   };
 
   class FlightAwaiter {
    public:
     explicit FlightAwaiter(std::shared_ptr<Flight> flight) : flight_(std::move(flight)) {}
     bool await_ready() const noexcept { return flight_->done; }
-    void await_suspend(std::coroutine_handle<> awaiting) { flight_->waiting.push_back(awaiting); }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+      flight_->waiting.push_back(suspended_.suspend(awaiting));
+    }
     T await_resume() const {
       if (flight_->error) std::rethrow_exception(flight_->error);
       return *flight_->value;
@@ -54,6 +57,7 @@ class SharedPending {
 
    private:
     std::shared_ptr<Flight> flight_;
+    detail::SuspendedCoroutine suspended_;
   };
 
   static detail::Detached produce(Task<T> work, std::shared_ptr<Flight> flight) {
@@ -66,7 +70,8 @@ class SharedPending {
     flight->done = true;
     auto waiting = std::move(flight->waiting);
     flight->waiting.clear();
-    for (auto awaiting : waiting) awaiting.resume();
+    // A reader destroyed while it waited (even by an earlier reader's resumption) is skipped.
+    for (const detail::ResumeLink& awaiting : waiting) awaiting.resume();
   }
 
   static Task<T> awaitFlight(std::shared_ptr<Flight> flight) {

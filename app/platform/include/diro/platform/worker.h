@@ -6,6 +6,7 @@
 //
 //   auto index = co_await runOnWorker([text = std::move(text)] { return buildIndex(text); });
 
+#include <diro/platform/suspended_coroutine.h>
 #include <diro/platform/task.h>
 
 #include <functional>
@@ -25,12 +26,15 @@ class WorkerAwaiter {
   explicit WorkerAwaiter(std::function<void()> job) : job_(std::move(job)) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> awaiting) {
-    runInWorkerThread(std::move(job_), [awaiting] { awaiting.resume(); });
+    // The job runs to its end even when the coroutine is destroyed meanwhile; its reply then
+    // resumes nothing.
+    runInWorkerThread(std::move(job_), [link = suspended_.suspend(awaiting)] { link.resume(); });
   }
   void await_resume() const noexcept {}
 
  private:
   std::function<void()> job_;
+  SuspendedCoroutine suspended_;
 };
 
 template <class R>

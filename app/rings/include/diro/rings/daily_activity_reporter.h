@@ -5,6 +5,7 @@
 // account changes and the application's lifecycle.
 
 #include <diro/platform/json.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
 
 #include <filesystem>
@@ -33,7 +34,7 @@ class DiroDailyActivityReporter {
   int interactions() const { return interactions_; }
   int continuousInteractions() const { return continuousInteractions_; }
   int nativeSurfaceInteractions() const { return nativeSurfaceInteractions_; }
-  bool enabled() const { return foreground_ && !disposed_; }
+  bool enabled() const { return foreground_ && !lifetime_.ended(); }
   const std::optional<std::string>& owner() const { return owner_; }
   std::optional<std::filesystem::path> usageFileOf(const std::string& key) const { return usageFile_(key); }
   platform::Task<platform::Json> call(std::string function, platform::Json data) const {
@@ -48,10 +49,11 @@ class DiroDailyActivityReporter {
   std::optional<std::string> owner_;
   bool foreground_ = true;
   bool inactive_ = false;
-  bool disposed_ = false;
   int interactions_ = 0;
   int continuousInteractions_ = 0;
   int nativeSurfaceInteractions_ = 0;
+  // Ends at dispose(): nothing is counted after it.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::rings

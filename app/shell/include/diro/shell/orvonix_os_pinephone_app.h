@@ -14,6 +14,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/devices/device_controller.h>
 #include <diro/devices/native_apps_bridge.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/preferences.h>
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/timer.h>
@@ -144,13 +145,12 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   void installWindowHooks();
   dashboard::DiroDashPresentation::Settings presentationSettings();
   std::optional<std::filesystem::path> usageFile(const std::string& key) const;
-  bool mounted() const { return *alive_; }
+  bool mounted() const { return !lifetime_.ended(); }
 
   Setup setup_;
   platform::Clock& clock_;
   platform::PreferenceStore& preferences_;
   wellbeing::DiroJournalStore& journal_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // Presentation state.
   dashboard::DiroDashVisualStyle visualStyle_ = dashboard::DiroDashVisualStyle::royalLinen;
@@ -216,6 +216,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   platform::Subscription keySubscription_;
   platform::Subscription usageInputSubscription_;
   bool started_ = false;
+  // Ends first in the destructor: work that outlives the root finds it gone.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::shell

@@ -8,6 +8,7 @@
 // pages); a tab that stays hidden for 600 s is retired. Screen-edge swipes, mouse-edge
 // buttons and the pages' own back actions move through the history.
 
+#include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 #include <diro/page_services/ring_press_binding.h>
 #include <diro/page_services/shell_gesture.h>
@@ -125,7 +126,6 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
 
   Configuration configuration_;
   platform::Clock& clock_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::vector<std::shared_ptr<RetainedTab>> tabs_;
   std::shared_ptr<RetainedTab> active_;
@@ -167,6 +167,8 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   platform::Subscription pointers_;
   platform::Subscription anchoring_;
   platform::Subscription systemBackKeys_;
+  // Ends first in the destructor: deferred steps and tab navigators find the host gone.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::shell

@@ -7,12 +7,14 @@
 //
 //   Navigator::of(*row).pop(PowerAction::sleep);
 
+#include <diro/platform/lifetime.h>
 #include <diro/ui/route.h>
 
 #include <gdkmm/rgba.h>
 #include <gtkmm/eventbox.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace diro::ui {
@@ -64,7 +66,8 @@ class ModalRoute : public Route {
   ModalOptions options_;
   std::unique_ptr<ModalBarrier> barrier_;
   OverlayHost* host_ = nullptr;
-  std::weak_ptr<void> hostLifetime_;
+  // Holds while the host lives: a route may outlive the host it was shown in.
+  std::optional<platform::LifetimeTicket> hostLifetime_;
   sigc::connection hostResized_;
 };
 

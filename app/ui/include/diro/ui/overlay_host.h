@@ -11,6 +11,7 @@
 // snack bars show one at a time at the bottom, below any modal barrier, each for its duration
 // on the host's clock, and queue while another one is shown.
 
+#include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 
 #include <gtkmm/overlay.h>
@@ -56,8 +57,9 @@ class OverlayHost : public Gtk::Overlay {
   Gtk::Widget* currentSnackBar() const;
 
   platform::Clock& clock() const { return clock_; }
-  // Tells the host's lifetime to routes that may outlive it.
-  std::weak_ptr<void> lifetime() const { return alive_; }
+  // Tells the host's lifetime to routes that may outlive it: the ticket holds while the host
+  // lives.
+  platform::LifetimeTicket lifetimeTicket() const { return lifetime_.ticket(); }
 
  private:
   void showNextSnackBar();
@@ -67,7 +69,7 @@ class OverlayHost : public Gtk::Overlay {
   std::deque<SnackBar> queuedSnackBars_;
   std::unique_ptr<Gtk::Widget> shownSnackBar_;
   platform::TimerHandle snackBarTimer_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  platform::Lifetime lifetime_;
 };
 
 // The nearest overlay host's showSnackBar; throws StateError when there is none.

@@ -85,6 +85,9 @@ class LoopbackHttpsServer {
   void webSocketEcho(const std::string& path);
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
+  // How many requests the client gave up before their answer was sent: it closed the
+  // connection (a cancelled request does).
+  std::size_t requestsClosedBeforeAnswer() const { return closedBeforeAnswer_; }
   std::vector<RecordedRequest> requestsTo(const std::string& path) const;
 
   // Makes `client` trust the test CA, send the host names (port 443) here and refuse every
@@ -98,6 +101,7 @@ class LoopbackHttpsServer {
   std::unique_ptr<Impl> impl_;
   std::uint16_t port_ = 0;
   std::vector<RecordedRequest> requests_;
+  std::size_t closedBeforeAnswer_ = 0;
   std::map<std::string, RouteHandler> routes_;
 };
 

@@ -1,0 +1,111 @@
+// A page that loads from the backend under its Lifetime: closed while the call is in flight,
+// the request is cancelled on the wire, the coroutine never touches the page and nothing is
+// logged as a warning.
+
+#include <diro/platform/http.h>
+#include <diro/platform/lifetime.h>
+#include <diro/testing/loopback_https_server.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/keys.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace diro::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kHost = "api.example.test";
+
+// A page as a subsystem writes it: its load runs under the page's lifetime.
+class ProfilePage : public Gtk::Box {
+ public:
+  ProfilePage(platform::HttpClient& http, std::string url, int& shownAnswers)
+      : http_(http), url_(std::move(url)), shownAnswers_(shownAnswers) {
+    setKey(name_, "profile-name");
+    pack_start(name_, Gtk::PACK_SHRINK);
+    lifetime_.spawn(load(), "Loading the profile");
+  }
+
+ private:
+  platform::Task<void> load() {
+    platform::LifetimeTicket ticket = lifetime_.ticket();
+    platform::HttpRequest request = platform::HttpRequest::get(url_);
+    request.cancel = ticket.token();
+    platform::HttpResponse reply = co_await http_.send(std::move(request));
+    ticket.check();
+    name_.set_text(reply.body);
+    ++shownAnswers_;
+  }
+
+  platform::HttpClient& http_;
+  std::string url_;
+  int& shownAnswers_;
+  Gtk::Label name_;
+  platform::Lifetime lifetime_;
+};
+
+// Every warning logged while it lives.
+class CapturedWarnings {
+ public:
+  CapturedWarnings() {
+    handler_ = g_log_set_handler(
+        nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+          static_cast<CapturedWarnings*>(data)->lines.emplace_back(message);
+        },
+        this);
+  }
+  ~CapturedWarnings() { g_log_remove_handler(nullptr, handler_); }
+  std::vector<std::string> lines;
+
+ private:
+  guint handler_ = 0;
+};
+
+class PageLifetimeTest : public ::testing::Test {
+ protected:
+  PageLifetimeTest() { server.configure(http); }
+
+  diro::testing::LoopbackHttpsServer server{{kHost}};
+  platform::HttpClient http;
+  diro::testing::TestWindow window;
+  int shownAnswers = 0;
+};
+
+TEST_F(PageLifetimeTest, APageThatStaysShowsTheAnswer) {
+  server.route("/profile", diro::testing::ScriptedResponse::text("Ada"));
+  ProfilePage page(http, server.url(kHost, "/profile"), shownAnswers);
+  window.show(page);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return shownAnswers == 1; }, "the answer is shown"));
+  EXPECT_EQ(diro::testing::find<Gtk::Label>(window, "profile-name").get_text(), "Ada");
+}
+
+TEST_F(PageLifetimeTest, APageClosedDuringItsCallCancelsItOnTheWireQuietly) {
+  // The fake keeps the request waiting far longer than the test runs.
+  diro::testing::ScriptedResponse slow = diro::testing::ScriptedResponse::text("Ada");
+  slow.delay = 600000ms;
+  server.route("/profile", slow);
+  CapturedWarnings warnings;
+  auto page = std::make_unique<ProfilePage>(http, server.url(kHost, "/profile"), shownAnswers);
+  window.show(*page);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return server.requests().size() == 1; },
+                                       "the request reaches the backend"));
+
+  window.host().remove();
+  page.reset();
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return server.requestsClosedBeforeAnswer() == 1; },
+                                       "the backend sees the request given up"));
+  diro::testing::pump();
+  EXPECT_EQ(shownAnswers, 0);
+  EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+}
+
+}  // namespace
+}  // namespace diro::ui
