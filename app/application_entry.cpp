@@ -5,6 +5,8 @@
 #include <diro/devices/native_apps_bridge.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/paths.h>
 #include <diro/platform/task.h>
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
@@ -13,7 +15,6 @@
 
 #include "diro_engine/application_host.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -32,12 +33,14 @@ std::shared_ptr<accounts::DiroAuthController> createSessionController() {
   }
 }
 
-// These two settings live under HOME whatever XDG_DATA_HOME says; without HOME, the current
-// directory stands in.
-std::filesystem::path homeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  return std::filesystem::current_path();
+// These two settings live under the home directory whatever XDG_DATA_HOME says; when the home
+// directory is unknown, the current directory stands in.
+std::filesystem::path settingsHome() {
+  try {
+    return platform::homeDirectory();
+  } catch (const StateError&) {
+    return std::filesystem::current_path();
+  }
 }
 
 platform::Task<void> startApplication(engine::ApplicationHost* host) {
@@ -47,7 +50,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   setup.platform = shell::PinephonePlatformInfo::current();
   setup.native = true;
   setup.session = std::make_shared<shell::DiroAuthControllerSession>(createSessionController());
-  const std::filesystem::path data = homeDirectory() / ".local/share/diro";
+  const std::filesystem::path data = settingsHome() / ".local/share/diro";
   setup.appearance = co_await page_services::DiroAppearanceController::restore(data / "appearance");
   setup.textSize = co_await page_services::DiroTextSizeController::restore(data / "text-size");
   setup.caffeinate = shell::createDefaultDiroCaffeinateController();

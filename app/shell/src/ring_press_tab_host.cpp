@@ -185,6 +185,7 @@ DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
   // Start: the user seen now, the first tab, the home view, and the session listener.
   lastUid_ = configuration_.currentUid ? configuration_.currentUid() : std::nullopt;
   active_ = newTab();
+  history_.restart(active_->id);
   home_ = configuration_.homeBuilder ? configuration_.homeBuilder() : std::make_unique<Gtk::Box>();
   home_->set_hexpand(true);
   home_->set_vexpand(true);
@@ -212,7 +213,7 @@ DiroRingPressTabHost::~DiroRingPressTabHost() {
   outerScopeSubscription_.cancel();
   outerCoveredSubscription_.cancel();
   if (binding_) binding_->detachSavedPages(this);
-  auto tabs = std::move(tabs_);
+  std::vector<std::shared_ptr<RetainedTab>> tabs = keptTabs();
   tabs_.clear();
   active_.reset();
   for (auto& tab : tabs) retire(tab);
@@ -279,7 +280,7 @@ std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::newTab(
   tab->navigator->pushDirect(root);
   layers_.add(*tab->layer, "retained-tab-" + std::to_string(tab->id));
   tab->layer->show_all();
-  tabs_.push_back(tab);
+  tabs_.emplace(tab->id, tab);
   return tab;
 }
 
@@ -296,21 +297,13 @@ ui::RouteResult DiroRingPressTabHost::openDesktopRoute(std::shared_ptr<ui::Route
     nothing.complete();
     return nothing;
   }
-  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
-  if (at >= 0) {
-    std::vector<std::shared_ptr<RetainedTab>> forward(tabs_.begin() + at + 1, tabs_.end());
-    tabs_.erase(tabs_.begin() + at + 1, tabs_.end());
-    for (auto& tab : forward) retire(tab);
-  }
   std::shared_ptr<RetainedTab> tab = newTab();
   tab->openingRoute = route;
   tab->pending = true;
+  DiroTabHistory::Opening opening = history_.open(tab->id);
+  for (int id : opening.discarded) retire(takeTab(id));
   select(tab);
-  while (tabs_.size() > kMaxTabs) {
-    std::shared_ptr<RetainedTab> oldest = tabs_[1];
-    tabs_.erase(tabs_.begin() + 1);
-    retire(oldest);
-  }
+  for (int id : opening.trimmed) retire(takeTab(id));
   std::weak_ptr<RetainedTab> weakTab = tab;
   ui::addPostFrameCallback(*this, [this, ticket = lifetime_.ticket(), weakTab, route] {
     auto opened = weakTab.lock();
@@ -333,16 +326,16 @@ void DiroRingPressTabHost::select(const std::shared_ptr<RetainedTab>& tab) {
   }
   std::shared_ptr<RetainedTab> previous = active_;
   active_ = tab;
+  history_.select(tab->id);
   tab->retireTimer.cancel();
-  if (previous && indexOf(*previous) >= 1) {
+  // Every kept tab but the home tab is retired a while after it was left.
+  if (previous && history_.indexOf(previous->id).value_or(0) >= 1) {
     std::weak_ptr<RetainedTab> weak = previous;
     previous->retireTimer = clock_.startTimer(kRetireAfter, [this, ticket = lifetime_.ticket(), weak] {
       auto hidden = weak.lock();
       if (!ticket.holds() || !hidden || hidden == active_) return;
-      const std::ptrdiff_t at = indexOf(*hidden);
-      if (at < 0) return;
-      tabs_.erase(tabs_.begin() + at);
-      retire(hidden);
+      if (!history_.remove(hidden->id)) return;
+      retire(takeTab(hidden->id));
       visibilityChanged();
       rebuild();
     });
@@ -352,7 +345,7 @@ void DiroRingPressTabHost::select(const std::shared_ptr<RetainedTab>& tab) {
 }
 
 void DiroRingPressTabHost::retire(const std::shared_ptr<RetainedTab>& tab) {
-  if (tab->retired) return;
+  if (!tab || tab->retired) return;
   tab->retired = true;
   tab->retireTimer.cancel();
   tab->result.tryComplete();
@@ -374,11 +367,25 @@ void DiroRingPressTabHost::retire(const std::shared_ptr<RetainedTab>& tab) {
   });
 }
 
-std::ptrdiff_t DiroRingPressTabHost::indexOf(const RetainedTab& tab) const {
-  for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    if (tabs_[i].get() == &tab) return static_cast<std::ptrdiff_t>(i);
+std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::takeTab(int id) {
+  auto found = tabs_.find(id);
+  if (found == tabs_.end()) return nullptr;
+  std::shared_ptr<RetainedTab> tab = std::move(found->second);
+  tabs_.erase(found);
+  return tab;
+}
+
+std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::keptTab(int id) const {
+  auto found = tabs_.find(id);
+  return found == tabs_.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<DiroRingPressTabHost::RetainedTab>> DiroRingPressTabHost::keptTabs() const {
+  std::vector<std::shared_ptr<RetainedTab>> kept;
+  for (int id : history_.ids()) {
+    if (auto tab = keptTab(id)) kept.push_back(std::move(tab));
   }
-  return -1;
+  return kept;
 }
 
 void DiroRingPressTabHost::openingRoutePopped(RetainedTab& tab, std::any result) {
@@ -394,24 +401,20 @@ void DiroRingPressTabHost::goHomeIfActive(RetainedTab& tab) {
 }
 
 void DiroRingPressTabHost::desktopBack(std::any result) {
-  if (!active_) return;
-  const std::ptrdiff_t at = indexOf(*active_);
-  if (at <= 0) return;
+  std::optional<int> before = history_.previous();
+  if (!active_ || !before) return;
   std::shared_ptr<RetainedTab> left = active_;
-  select(tabs_[at - 1]);
+  select(keptTab(*before));
   // The left tab stays as forward history.
   left->result.tryComplete(std::move(result));
 }
 
 void DiroRingPressTabHost::desktopForward() {
-  if (!active_) return;
-  const std::ptrdiff_t at = indexOf(*active_);
-  if (at < 0 || at + 1 >= static_cast<std::ptrdiff_t>(tabs_.size())) return;
-  select(tabs_[at + 1]);
+  if (std::optional<int> after = history_.next(); active_ && after) select(keptTab(*after));
 }
 
 void DiroRingPressTabHost::requestDesktopBack() {
-  if (!active_ || indexOf(*active_) <= 0 || !active_->navigator) return;
+  if (!active_ || !history_.previous() || !active_->navigator) return;
   active_->navigator->maybePop();
 }
 
@@ -435,7 +438,7 @@ void DiroRingPressTabHost::openPage(std::unique_ptr<Gtk::Widget> frame, ui::Rout
 }
 
 void DiroRingPressTabHost::showHome() {
-  if (!tabs_.empty()) select(tabs_.front());
+  if (!history_.ids().empty()) select(keptTab(history_.ids().front()));
 }
 
 platform::Task<bool> DiroRingPressTabHost::popPage() {
@@ -453,25 +456,18 @@ bool DiroRingPressTabHost::isShown(const RetainedTab& tab) const {
 
 bool DiroRingPressTabHost::showsPage() const { return active_ && isShown(*active_); }
 
-std::size_t DiroRingPressTabHost::activeIndex() const {
-  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
-  return at < 0 ? 0 : static_cast<std::size_t>(at);
-}
+std::size_t DiroRingPressTabHost::activeIndex() const { return history_.activeIndex().value_or(0); }
 
 ui::Navigator* DiroRingPressTabHost::activeNavigator() const {
   return active_ ? active_->navigator.get() : nullptr;
 }
 
-std::vector<int> DiroRingPressTabHost::tabIds() const {
-  std::vector<int> ids;
-  for (const auto& tab : tabs_) ids.push_back(tab->id);
-  return ids;
-}
+std::vector<int> DiroRingPressTabHost::tabIds() const { return history_.ids(); }
 
 void DiroRingPressTabHost::visibilityChanged() {
   const bool parentCovered = outerCovered_ ? outerCovered_->value() : false;
   pageCovered_.setValue(showsPage() ? true : parentCovered);
-  for (const auto& tab : tabs_) {
+  for (const auto& tab : keptTabs()) {
     if (!tab->covered) continue;
     const bool visiblePage = tab == active_ && hasPage(*tab);
     tab->covered->setValue(visiblePage ? parentCovered : true);
@@ -490,9 +486,10 @@ void DiroRingPressTabHost::identityChanged() {
   std::optional<std::string> uid = configuration_.currentUid ? configuration_.currentUid() : std::nullopt;
   if (uid == lastUid_) return;
   lastUid_ = uid;
-  std::vector<std::shared_ptr<RetainedTab>> old = std::move(tabs_);
+  std::vector<std::shared_ptr<RetainedTab>> old = keptTabs();
   tabs_.clear();
   active_ = newTab();
+  history_.restart(active_->id);
   rebuild();
   for (auto& tab : old) retire(tab);
   visibilityChanged();
@@ -527,7 +524,7 @@ void DiroRingPressTabHost::dependenciesChanged() {
 void DiroRingPressTabHost::rebuild() {
   const bool pageShown = showsPage();
   homeScope_.update(binding_, &pageCovered_, !pageShown);
-  for (const auto& tab : tabs_) {
+  for (const auto& tab : keptTabs()) {
     if (tab->scope) tab->scope->update(binding_, tab->covered.get(), tab == active_ && hasPage(*tab));
   }
   if (pageShown && active_->layer) {
@@ -535,10 +532,8 @@ void DiroRingPressTabHost::rebuild() {
   } else {
     layers_.set_visible_child(homeLayer_);
   }
-  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
-  backCard_.set_visible(hoverEdge_ == -1 && at > 0);
-  forwardCard_.set_visible(hoverEdge_ == 1 && at >= 0 &&
-                           at + 1 < static_cast<std::ptrdiff_t>(tabs_.size()));
+  backCard_.set_visible(hoverEdge_ == -1 && history_.previous());
+  forwardCard_.set_visible(hoverEdge_ == 1 && history_.next());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -550,56 +545,31 @@ double DiroRingPressTabHost::screenWidth() const {
   return get_allocated_width();
 }
 
-void DiroRingPressTabHost::releasePointer(PointerId pointer) {
-  if (std::find(excludedPointers_.begin(), excludedPointers_.end(), pointer) == excludedPointers_.end()) {
-    excludedPointers_.push_back(pointer);
-  }
-  if (tracking_ && tracking_->pointer == pointer) tracking_.reset();
-}
+void DiroRingPressTabHost::releasePointer(PointerId pointer) { swipes_.exclude(pointer); }
 
 void DiroRingPressTabHost::edgeDown(PointerId pointer, double x, double y, std::uint32_t time) {
-  if (tracking_) {
-    // A second finger: no swipe.
-    tracking_.reset();
-    return;
-  }
-  if (std::find(excludedPointers_.begin(), excludedPointers_.end(), pointer) != excludedPointers_.end()) {
-    return;
-  }
-  const double width = screenWidth();
-  if (x > kEdgeZone && x < width - kEdgeZone) return;
-  tracking_ = EdgeTracking{pointer, x, y, time, x <= kEdgeZone};
+  swipes_.down(pointer, x, y, time, screenWidth());
 }
 
 void DiroRingPressTabHost::edgeUp(PointerId pointer, double x, double y, std::uint32_t time) {
-  excludedPointers_.erase(std::remove(excludedPointers_.begin(), excludedPointers_.end(), pointer),
-                          excludedPointers_.end());
-  if (!tracking_ || tracking_->pointer != pointer) return;
-  const EdgeTracking start = *tracking_;
-  tracking_.reset();
-  const std::int64_t elapsed = static_cast<std::int64_t>(time) - static_cast<std::int64_t>(start.time);
-  const double inward = start.back ? x - start.x : start.x - x;
-  const double vertical = std::abs(y - start.y);
-  if (elapsed < 0 || elapsed > kMaxSwipeMilliseconds) return;
-  if (inward < kMinInwardTravel || inward < 1.5 * vertical) return;
-  if (start.back) {
-    requestDesktopBack();
-  } else {
-    desktopForward();
+  switch (swipes_.up(pointer, x, y, time)) {
+    case DiroEdgeSwipe::back:
+      requestDesktopBack();
+      break;
+    case DiroEdgeSwipe::forward:
+      desktopForward();
+      break;
+    case DiroEdgeSwipe::none:
+      break;
   }
 }
 
-void DiroRingPressTabHost::edgeCancel(PointerId pointer) {
-  excludedPointers_.erase(std::remove(excludedPointers_.begin(), excludedPointers_.end(), pointer),
-                          excludedPointers_.end());
-  tracking_.reset();
-}
+void DiroRingPressTabHost::edgeCancel(PointerId pointer) { swipes_.cancel(pointer); }
 
 void DiroRingPressTabHost::edgeHover(double x) {
   const double width = get_allocated_width() > 1 ? get_allocated_width() : screenWidth();
-  const std::ptrdiff_t at = active_ ? indexOf(*active_) : -1;
-  const bool backShown = hoverEdge_ == -1 && at > 0;
-  const bool forwardShown = hoverEdge_ == 1 && at >= 0 && at + 1 < static_cast<std::ptrdiff_t>(tabs_.size());
+  const bool backShown = hoverEdge_ == -1 && history_.previous();
+  const bool forwardShown = hoverEdge_ == 1 && history_.next();
   int edge = 0;
   if (x <= (backShown ? kHoverZoneWithButton : kHoverZone)) {
     edge = -1;

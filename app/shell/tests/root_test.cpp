@@ -1,5 +1,7 @@
 #include <diro/shell/orvonix_os_pinephone_app.h>
 
+#include <diro/devices/native_apps_bridge.h>
+
 #include "root_test_support.h"
 
 #include <diro/platform/errors.h>
@@ -36,7 +38,7 @@ class RootTest : public ::testing::Test {
     setup.preferences = &preferences;
     setup.journal = &journal;
     setup.messenger = engine::MessengerEndpoint(messenger, engine::MessengerSide::application);
-    setup.home = directory.path();
+    setup.stateHome = directory.path() / ".local/state";
     if (adjust) adjust(setup);
     root = std::make_unique<OrvonixOsPinephoneApp>(std::move(setup));
     if (beforeShown) beforeShown(*root);

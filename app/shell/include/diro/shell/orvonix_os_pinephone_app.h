@@ -5,47 +5,45 @@
 // presentation state), puts the shared scopes above every page, makes the workspace tab host
 // the only home route, and handles what belongs to the phone rather than to a page: hardware
 // and media keys, the volume overlay, the sleep clock, the power menu, lifecycle sounds and
-// the reactions to a change of signed-in user.
+// the reactions to a change of signed-in user. Each of those is a collaborator of its own;
+// the root wires them together.
 
 #include <diro/correction/wendril_host.h>
-#include <diro/correction/wendril_presence.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_night_shortcuts.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/devices/device_controller.h>
-#include <diro/devices/native_apps_bridge.h>
-#include <diro/platform/lifetime.h>
-#include <diro/platform/preferences.h>
-#include <diro/platform/serial_queue.h>
-#include <diro/platform/timer.h>
-#include <diro/rings/daily_activity_reporter.h>
-#include <diro/rings/starting_provision.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
+#include <diro/platform/lifetime.h>
+#include <diro/platform/listener_list.h>
+#include <diro/platform/preferences.h>
+#include <diro/platform/timer.h>
+#include <diro/platform/value_notifier.h>
+#include <diro/shell/activity_rewards.h>
+#include <diro/shell/application_theme.h>
 #include <diro/shell/caffeinate.h>
+#include <diro/shell/hardware_volume.h>
 #include <diro/shell/pinephone_platform.h>
-#include <diro/shell/power_menu.h>
+#include <diro/shell/power_menu_flow.h>
 #include <diro/shell/ring_press_tab_host.h>
 #include <diro/shell/session_reaction.h>
 #include <diro/shell/shell_session.h>
+#include <diro/shell/sleep_clock_overlay.h>
+#include <diro/shell/temple_cube_preference.h>
+#include <diro/shell/text_size_box.h>
 #include <diro/shell/volume_overlay.h>
 #include <diro/sound/os_sound_runtime.h>
 #include <diro/sound/os_sound_navigator_observer.h>
 #include <diro/sound/sound_glow.h>
 #include <diro/ui/app_lifecycle.h>
-#include <diro/platform/listener_list.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
-#include <diro/ui/theme_host.h>
 #include <diro/ui/pointer_events.h>
-#include <diro/platform/value_notifier.h>
 #include <diro/wellbeing/journal_store.h>
 #include <diro_engine/binary_messenger.h>
 
 #include <gtkmm/eventbox.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/gesturelongpress.h>
-#include <gtkmm/window.h>
 #include <gtkmm/overlay.h>
 
 #include <filesystem>
@@ -58,8 +56,8 @@ using DiroAppLifecycleState = ui::AppLifecycleState;
 
 class OrvonixOsPinephoneApp : public Gtk::EventBox {
  public:
-  static constexpr platform::Milliseconds kVolumeOverlayDuration{2000};
-  static constexpr const char* kTempleCubeKey = "diro.dash.templeCubeEnabled";
+  static constexpr platform::Milliseconds kVolumeOverlayDuration = DiroHardwareVolume::kOverlayDuration;
+  static constexpr const char* kTempleCubeKey = DiroTempleCubePreference::kKey;
 
   struct Setup {
     PinephonePlatformInfo platform = PinephonePlatformInfo::current();
@@ -80,8 +78,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
     wellbeing::DiroJournalStore* journal = nullptr;
     // The home view; none: the placeholder home.
     std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;
-    // HOME for the usage files; none: the environment's.
-    std::optional<std::filesystem::path> home;
+    // Where the rewards' usage files go (diro/rewards-usage below it); none: the XDG state home.
+    std::optional<std::filesystem::path> stateHome;
   };
 
   explicit OrvonixOsPinephoneApp(Setup setup);
@@ -98,10 +96,10 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   void setSoundGlow(std::shared_ptr<sound::DiroSoundGlowController> glow);
   void setChillMode(bool chill);
 
-  void queueHardwareVolume(int delta);
+  void queueHardwareVolume(int delta) { volume_->queueStep(delta); }
   void showPowerMenu();
   void toggleSleepClock();
-  void setDashTempleCube(bool enabled);
+  void setDashTempleCube(bool enabled) { templeCube_->set(enabled); }
 
   // What the home and tests read.
   const PinephonePlatformInfo& platformInfo() const { return setup_.platform; }
@@ -111,40 +109,32 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   page_services::DiroAppearanceController& appearanceController() { return *appearance_; }
   DiroShellSession& session() { return *session_; }
   bool sleepClockShown() const { return sleepClock_; }
-  bool templeCube() const { return templeCube_; }
-  bool powerMenuOpen() const { return powerMenuOpen_; }
-  bool keyOperationBusy() const { return keyBusy_; }
-  const std::optional<int>& volumeOverlayValue() const { return volumeOverlay_.value(); }
+  bool templeCube() const { return templeCube_->enabled(); }
+  bool powerMenuOpen() const { return powerMenu_->open(); }
+  bool keyOperationBusy() const { return volume_->busy(); }
+  const std::optional<int>& volumeOverlayValue() const { return volume_->shownLevel().value(); }
   const PinephonePerformanceProfile& profile() const { return profile_; }
   ui::Navigator& rootNavigator() { return *rootNavigator_; }
   DiroRingPressTabHost& tabHost() { return *tabHost_; }
   ui::OverlayHost& overlayHost() { return overlayHost_; }
   devices::DiroDeviceController& deviceController() { return *deviceController_; }
-  rings::DiroDailyActivityReporter& dailyActivity() { return *dailyActivity_; }
-  rings::DiroStartingProvision& startingProvision() { return *startingProvision_; }
+  rings::DiroDailyActivityReporter& dailyActivity() { return rewards_->dailyActivity(); }
+  rings::DiroStartingProvision& startingProvision() { return rewards_->startingProvision(); }
   dashboard::DiroDashPresentation& presentation() { return presentation_; }
 
  private:
   void start();
+  void buildFrame();
   void emit(sound::DiroOsSoundEvent event);
   void emitShutdownOnce();
   void rebuild();
-  void applyTheme();
-  void applyTextSize();
-  void handleRewardAuthentication();
+  void showSleepClock(bool shown);
+  platform::Task<void> leaveSleepClock();
+  void sessionChanged();
   void observeInput(const ui::PointerEvent& event);
-  platform::Task<void> runHardwareVolume(int delta);
-  platform::Task<void> runHardwareMute();
-  platform::Task<std::optional<int>> readHardwareVolume();
-  platform::Task<void> powerMenuFlow();
-  platform::Task<bool> confirmPowerAction(PowerAction action);
-  platform::Task<void> runPowerAction(PowerAction action);
-  // `generation`: the temple-cube generation when the restore was asked for.
-  platform::Task<void> restoreDashTempleCube(int generation);
   void installMediaKeys();
   void installWindowHooks();
   dashboard::DiroDashPresentation::Settings presentationSettings();
-  std::optional<std::filesystem::path> usageFile(const std::string& key) const;
   bool mounted() const { return !lifetime_.ended(); }
 
   Setup setup_;
@@ -155,25 +145,19 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   // Presentation state.
   dashboard::DiroDashVisualStyle visualStyle_ = dashboard::DiroDashVisualStyle::royalLinen;
   bool night_ = false;
-  bool templeCube_ = false;
-  int templeCubeGeneration_ = 0;
-  platform::SerialQueue templeCubeSaves_;
+  std::unique_ptr<DiroTempleCubePreference> templeCube_;
 
   PinephonePerformanceProfile profile_;
   std::shared_ptr<DiroCaffeinateController> caffeinate_;
   std::shared_ptr<devices::DiroDeviceController> deviceController_;
   std::shared_ptr<DiroShellSession> session_;
-  std::unique_ptr<rings::DiroDailyActivityReporter> dailyActivity_;
-  std::unique_ptr<rings::DiroStartingProvision> startingProvision_;
-
-  bool keyBusy_ = false;
-  bool powerMenuOpen_ = false;
-  platform::SerialQueue volumeChain_;
+  std::unique_ptr<DiroActivityRewards> rewards_;
+  std::unique_ptr<DiroHardwareVolume> volume_;
+  std::unique_ptr<DiroPowerMenuFlow> powerMenu_;
   bool sleepClock_ = false;
 
   std::shared_ptr<page_services::DiroTextSizeController> textSize_;
   std::shared_ptr<page_services::DiroAppearanceController> appearance_;
-  platform::ValueNotifier<std::optional<int>> volumeOverlay_{std::nullopt};
   sound::DiroSoundGlowValue soundGlow_{nullptr};
 
   std::shared_ptr<sound::DiroOsSoundDizododavObserver> osSoundObserver_;
@@ -182,10 +166,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   bool sleeping_ = false;
   bool shutdownEmitted_ = false;
   std::unique_ptr<DiroSessionReactionTracker> sessionReaction_;
-  platform::TimerHandle volumeOverlayTimer_;
-  platform::Subscription nativeAppsSubscription_;
   platform::Subscription sessionSubscription_;
-  platform::Subscription textSizeSubscription_;
   platform::Subscription volumeOverlaySubscription_;
 
   // The widgets, outermost first.
@@ -193,10 +174,10 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   ui::ScopeAttachment presentationScope_;
   std::unique_ptr<dashboard::DiroDashNightShortcuts> nightShortcuts_;
   ui::ScopeAttachment appearanceScope_;
+  std::unique_ptr<DiroApplicationTheme> theme_;
   correction::DiroWendrilHost wendrilHost_;
   std::unique_ptr<sound::DiroSoundGlowRoot> soundGlowRoot_;
-  Gtk::EventBox textSizeScopeBox_;
-  ui::ScopeAttachment textSizeScope_;
+  std::unique_ptr<DiroTextSizeBox> textSizeBox_;
   ui::OverlayHost overlayHost_;
   Gtk::EventBox usageInput_;
   Gtk::Overlay stack_;
@@ -205,12 +186,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   std::unique_ptr<ui::Navigator> rootNavigator_;
   DiroRingPressTabHost* tabHost_ = nullptr;
   DiroVolumeOverlay volumeCard_;
-  std::unique_ptr<Gtk::Widget> sleepClockOverlay_;
-  Glib::RefPtr<Gtk::GestureLongPress> sleepClockLongPress_;
-  std::unique_ptr<ui::ThemeHost> themeHost_;
-  ui::ScopeAttachment themeScope_;
-  bool themeInstalled_ = false;
-  Glib::RefPtr<Gtk::CssProvider> textSizeProvider_;
+  std::unique_ptr<DiroSleepClockOverlay> sleepClockOverlay_;
   ui::AppLifecycle lifecycle_{*this};
   platform::Subscription lifecycleSubscription_;
   platform::Subscription keySubscription_;

@@ -6,9 +6,12 @@
 // tabs ahead of the active one, back returns to the previous tab without closing the page,
 // forward returns to it. At most 11 tabs are kept (the home tab and the 10 most recent
 // pages); a tab that stays hidden for 600 s is retired. Screen-edge swipes, mouse-edge
-// buttons and the pages' own back actions move through the history.
+// buttons and the pages' own back actions move through the history. The order of the tabs is
+// a DiroTabHistory and the swipes a DiroEdgeSwipeRecognizer, both free of the toolkit.
 
 #include <diro/platform/lifetime.h>
+#include <diro/shell/edge_swipe.h>
+#include <diro/shell/tab_history.h>
 #include <diro/platform/timer.h>
 #include <diro/page_services/ring_press_binding.h>
 #include <diro/page_services/shell_gesture.h>
@@ -25,6 +28,7 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +40,6 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
  public:
   static constexpr std::size_t kMaxTabs = 11;
   static constexpr platform::Milliseconds kRetireAfter{600000};
-  static constexpr double kEdgeZone = 28;
-  static constexpr double kMinInwardTravel = 72;
-  static constexpr std::int64_t kMaxSwipeMilliseconds = 900;
   static constexpr double kHoverZone = 10;
   static constexpr double kHoverZoneWithButton = 56;
 
@@ -74,7 +75,7 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   bool handleSystemBack();
 
   // What tests and diagnostics read.
-  std::size_t tabCount() const { return tabs_.size(); }
+  std::size_t tabCount() const { return history_.ids().size(); }
   // The index of the active tab (0: the home tab).
   std::size_t activeIndex() const;
   // Whether a page (or a page about to be shown) is shown over the home.
@@ -116,7 +117,11 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   void rebuild();
   bool hasPage(const RetainedTab& tab) const;
   bool isShown(const RetainedTab& tab) const;
-  std::ptrdiff_t indexOf(const RetainedTab& tab) const;
+  // The tab kept with `id` (taken out of the kept tabs), or null.
+  std::shared_ptr<RetainedTab> takeTab(int id);
+  std::shared_ptr<RetainedTab> keptTab(int id) const;
+  // The kept tabs in history order.
+  std::vector<std::shared_ptr<RetainedTab>> keptTabs() const;
   void releasePointer(ui::PointerId pointer);
   double screenWidth() const;
   void pointerEvent(const ui::PointerEvent& event);
@@ -127,7 +132,9 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   Configuration configuration_;
   platform::Clock& clock_;
 
-  std::vector<std::shared_ptr<RetainedTab>> tabs_;
+  DiroTabHistory history_{kMaxTabs};
+  // The kept tabs by id; history_ has their order.
+  std::map<int, std::shared_ptr<RetainedTab>> tabs_;
   std::shared_ptr<RetainedTab> active_;
   int nextTabId_ = 0;
   std::optional<std::string> lastUid_;
@@ -142,15 +149,7 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   platform::ValueNotifier<bool> pageCovered_{false};
   platform::Subscription sessionSubscription_;
 
-  struct EdgeTracking {
-    ui::PointerId pointer;
-    double x;
-    double y;
-    std::uint32_t time;
-    bool back;
-  };
-  std::optional<EdgeTracking> tracking_;
-  std::vector<ui::PointerId> excludedPointers_;
+  DiroEdgeSwipeRecognizer swipes_;
   int hoverEdge_ = 0;
 
   Gtk::Overlay overlay_;

@@ -1,0 +1,81 @@
+#include <diro/shell/activity_rewards.h>
+
+#include <diro/devices/native_apps_bridge.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/paths.h>
+
+#include <glib.h>
+
+namespace diro::shell {
+namespace {
+
+// A percent-encoded URI component, as a file name of its own.
+std::string uriComponent(const std::string& text) {
+  gchar* escaped = g_uri_escape_string(text.c_str(), "!*'()", FALSE);
+  std::string result(escaped);
+  g_free(escaped);
+  return result;
+}
+
+}  // namespace
+
+std::filesystem::path DiroActivityRewards::usageFile(const std::filesystem::path& stateHome,
+                                                     const std::string& key) {
+  return stateHome / "diro/rewards-usage" / (uriComponent(key) + ".json");
+}
+
+DiroActivityRewards::DiroActivityRewards(std::shared_ptr<DiroShellSession> session,
+                                         std::optional<std::filesystem::path> stateHome)
+    : session_(std::move(session)) {
+  std::weak_ptr<DiroShellSession> weakSession = session_;
+  DiroShellSession* current = session_.get();
+  dailyActivity_ = std::make_unique<rings::DiroDailyActivityReporter>(
+      [weakSession](std::string function, platform::Json data) -> platform::Task<platform::Json> {
+        auto session = weakSession.lock();
+        std::optional<std::string> uid = session ? session->uid() : std::nullopt;
+        if (!session || !uid || uid->empty()) throw StateError("Sign in to confirm rewards.");
+        platform::Json reply = co_await session->callAuthenticatedForUid(*uid, std::move(function), std::move(data));
+        co_return reply;
+      },
+      [current] { return current->uid(); },
+      [current] { return current->status() == DiroAuthStatus::signedIn; },
+      [stateHome](const std::string& key) -> std::optional<std::filesystem::path> {
+        if (stateHome) return usageFile(*stateHome, key);
+        try {
+          return usageFile(platform::stateHome(), key);
+        } catch (const StateError&) {
+          return std::nullopt;
+        }
+      });
+  dailyActivity_->observeAuthentication();
+
+  nativeSurfaceActivity_ = devices::DiroMethodChannelNativeAppsBridge::instance().states().subscribe(
+      [this](const devices::DiroNativeAppsState& state) {
+        if (state.kind == "activity" && (state.value == "input" || state.value == "drag")) {
+          dailyActivity_->observePointer(state.value == "drag", true);
+        }
+      });
+
+  startingProvision_ = std::make_unique<rings::DiroStartingProvision>(
+      [weakSession](std::string function, platform::Json data) -> platform::Task<platform::Json> {
+        auto session = weakSession.lock();
+        if (!session) throw StateError("Sign in to confirm rewards.");
+        platform::Json reply = co_await session->callAuthenticated(std::move(function), std::move(data));
+        co_return reply;
+      },
+      [current] { return current->uid(); });
+}
+
+DiroActivityRewards::~DiroActivityRewards() { dispose(); }
+
+void DiroActivityRewards::dispose() {
+  nativeSurfaceActivity_.cancel();
+  dailyActivity_->dispose();
+}
+
+void DiroActivityRewards::observeAuthentication() {
+  startingProvision_->observeAuthentication();
+  dailyActivity_->observeAuthentication();
+}
+
+}  // namespace diro::shell

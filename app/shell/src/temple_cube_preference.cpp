@@ -1,0 +1,48 @@
+#include <diro/shell/temple_cube_preference.h>
+
+#include <diro/platform/errors.h>
+#include <diro/platform/main_loop.h>
+
+namespace diro::shell {
+
+DiroTempleCubePreference::DiroTempleCubePreference(platform::PreferenceStore& store,
+                                                   std::function<void()> changed,
+                                                   std::function<void()> saveFailed)
+    : store_(store), changed_(std::move(changed)), saveFailed_(std::move(saveFailed)) {
+  // Read after the current step; the generation is taken now, so that a set made before then
+  // wins over the stored value.
+  platform::postToMainLoop(
+      [this, ticket = lifetime_.ticket(), generation = generation_] {
+        if (ticket.holds()) restore(generation);
+      },
+      /*highPriority=*/true);
+}
+
+void DiroTempleCubePreference::restore(int generation) {
+  try {
+    std::optional<bool> stored = store_.getBool(kKey);
+    if (generation != generation_) return;
+    enabled_ = stored.value_or(false);
+    if (changed_) changed_();
+  } catch (const std::exception&) {
+    // A failed restore leaves the cube off.
+  }
+}
+
+void DiroTempleCubePreference::set(bool enabled) {
+  ++generation_;
+  enabled_ = enabled;
+  if (changed_) changed_();
+  auto save = [this, ticket = lifetime_.ticket(), enabled]() -> platform::Task<void> {
+    try {
+      store_.setBool(kKey, enabled);
+      if (store_.getBool(kKey) != enabled) throw StateError("Cube preference was not saved.");
+    } catch (const std::exception&) {
+      if (ticket.holds() && saveFailed_) saveFailed_();
+    }
+    co_return;
+  };
+  platform::spawn(saves_.run(save), "Temple cube save");
+}
+
+}  // namespace diro::shell
