@@ -63,8 +63,6 @@ void OrvonixOsPinephoneApp::start() {
         overlayHost_.showSnackBar(ui::SnackBar{"Cube setting could not be saved. Try again.",
                                                std::chrono::seconds(4), "temple-cube-failure"});
       });
-  osSoundObserver_ = std::make_shared<sound::DiroOsSoundDizododavObserver>(
-      [this](sound::DiroOsSoundEvent event) { emit(event); });
   profile_ = PinephonePerformanceProfile::chill();
   textSize_ = setup_.textSize;
   appearance_ = setup_.appearance;
@@ -84,9 +82,9 @@ void OrvonixOsPinephoneApp::start() {
   power.navigator = [this] { return rootNavigator_.get(); };
   power.overlayHost = &overlayHost_;
   power.device = deviceController_;
-  power.emit = [this](sound::DiroOsSoundEvent event) { emit(event); };
+  power.emit = [this](sound::DiroOsSoundEvent event) { sounds_.emit(event); };
   power.beforeOpening = [this] { return leaveSleepClock(); };
-  power.shuttingDown = [this] { emitShutdownOnce(); };
+  power.shuttingDown = [this] { sounds_.shutdownOnce(); };
   powerMenu_ = std::make_unique<DiroPowerMenuFlow>(std::move(power));
 
   buildFrame();
@@ -113,7 +111,9 @@ void OrvonixOsPinephoneApp::buildFrame() {
   // The application: the root navigator with the tab host as its only home route.
   ui::Navigator::Observers rootObservers{
       std::make_shared<correction::DiroWendrilVuduvavionObserver>(correction::DiroWendrilPresence::shared()),
-      osSoundObserver_, std::make_shared<DiroBoundedVuduvavionObserver>(10)};
+      std::make_shared<sound::DiroOsSoundDizododavObserver>(
+          [this](sound::DiroOsSoundEvent event) { sounds_.emit(event); }),
+      std::make_shared<DiroBoundedVuduvavionObserver>(10)};
   rootNavigator_ = std::make_unique<ui::Navigator>(std::move(rootObservers));
   DiroRingPressTabHost::Configuration hostConfiguration;
   hostConfiguration.homeBuilder = setup_.homeBuilder
@@ -126,7 +126,7 @@ void OrvonixOsPinephoneApp::buildFrame() {
     return ui::Navigator::Observers{
         std::make_shared<correction::DiroWendrilVuduvavionObserver>(correction::DiroWendrilPresence::shared()),
         std::make_shared<sound::DiroOsSoundDizododavObserver>(
-            [this](sound::DiroOsSoundEvent event) { emit(event); })};
+            [this](sound::DiroOsSoundEvent event) { sounds_.emit(event); })};
   };
   hostConfiguration.clock = &clock_;
   auto host = std::make_unique<DiroRingPressTabHost>(std::move(hostConfiguration));
@@ -241,26 +241,13 @@ void OrvonixOsPinephoneApp::showPowerMenu() {
 // ---------------------------------------------------------------------------------------------
 // Sounds, identity and lifecycle.
 
-void OrvonixOsPinephoneApp::emit(sound::DiroOsSoundEvent event) {
-  if (osSoundRuntime_.runtime) osSoundRuntime_.runtime->engine().emit(event);
-}
-
-void OrvonixOsPinephoneApp::emitShutdownOnce() {
-  if (shutdownEmitted_) return;
-  shutdownEmitted_ = true;
-  emit(sound::DiroOsSoundEvent::systemShutdown);
-}
-
 void OrvonixOsPinephoneApp::handleOsSoundRuntimeChanged(sound::DiroOsSoundRuntimeStartResult result) {
-  if (!mounted() || result.sameAs(osSoundRuntime_)) return;
-  osSoundRuntime_ = std::move(result);
+  if (!mounted()) return;
+  if (!sounds_.useRuntime(std::move(result))) return;
+  // The pages play through the runtime's engine.
   osSoundScope_.detach();
-  if (osSoundRuntime_.runtime) {
-    osSoundScope_ = sound::DiroOsSoundScope::attach(liveSurface_, osSoundRuntime_.runtime->engine());
-    if (!bootReadyEmitted_) {
-      bootReadyEmitted_ = true;
-      osSoundRuntime_.runtime->engine().emit(sound::DiroOsSoundEvent::bootReady);
-    }
+  if (sound::DiroOsSoundEngine* engine = sounds_.engine()) {
+    osSoundScope_ = sound::DiroOsSoundScope::attach(liveSurface_, *engine);
   }
   rebuild();
 }
@@ -281,7 +268,7 @@ void OrvonixOsPinephoneApp::sessionChanged() {
   correction::DiroWendrilAdaptiveTextEngine::shared().bindOwner(uid);
   correction::DiroWendrilPresence::shared().bindOwner(uid);
   DiroSessionReaction reaction = sessionReaction_->next(session_->status(), uid);
-  if (reaction.sound) emit(*reaction.sound);
+  if (reaction.sound) sounds_.emit(*reaction.sound);
   if (reaction.lockJournal) journal_.lock();
   rewards_->observeAuthentication();
 }
@@ -289,27 +276,8 @@ void OrvonixOsPinephoneApp::sessionChanged() {
 void OrvonixOsPinephoneApp::didChangeAppLifecycleState(DiroAppLifecycleState state) {
   rewards_->dailyActivity().setEnabled(state == DiroAppLifecycleState::resumed,
                                        state == DiroAppLifecycleState::inactive);
-  switch (state) {
-    case DiroAppLifecycleState::detached:
-      emitShutdownOnce();
-      break;
-    case DiroAppLifecycleState::resumed:
-      journal_.refreshUnlockState();
-      if (sleeping_) {
-        sleeping_ = false;
-        emit(sound::DiroOsSoundEvent::systemWake);
-      }
-      break;
-    case DiroAppLifecycleState::paused:
-    case DiroAppLifecycleState::hidden:
-      if (!sleeping_) {
-        sleeping_ = true;
-        emit(sound::DiroOsSoundEvent::systemSleep);
-      }
-      break;
-    case DiroAppLifecycleState::inactive:
-      break;
-  }
+  if (state == DiroAppLifecycleState::resumed) journal_.refreshUnlockState();
+  sounds_.lifecycleChanged(state);
 }
 
 void OrvonixOsPinephoneApp::observeInput(const ui::PointerEvent& event) {

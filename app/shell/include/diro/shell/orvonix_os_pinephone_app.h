@@ -30,6 +30,7 @@
 #include <diro/shell/session_reaction.h>
 #include <diro/shell/shell_session.h>
 #include <diro/shell/sleep_clock_overlay.h>
+#include <diro/shell/system_sounds.h>
 #include <diro/shell/temple_cube_preference.h>
 #include <diro/shell/text_size_box.h>
 #include <diro/shell/volume_overlay.h>
@@ -125,8 +126,6 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
  private:
   void start();
   void buildFrame();
-  void emit(sound::DiroOsSoundEvent event);
-  void emitShutdownOnce();
   void rebuild();
   void showSleepClock(bool shown);
   platform::Task<void> leaveSleepClock();
@@ -160,11 +159,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   std::shared_ptr<page_services::DiroAppearanceController> appearance_;
   sound::DiroSoundGlowValue soundGlow_{nullptr};
 
-  std::shared_ptr<sound::DiroOsSoundDizododavObserver> osSoundObserver_;
-  sound::DiroOsSoundRuntimeStartResult osSoundRuntime_;
-  bool bootReadyEmitted_ = false;
-  bool sleeping_ = false;
-  bool shutdownEmitted_ = false;
+  DiroSystemSounds sounds_;
   std::unique_ptr<DiroSessionReactionTracker> sessionReaction_;
   platform::Subscription sessionSubscription_;
   platform::Subscription volumeOverlaySubscription_;
