@@ -107,6 +107,24 @@ TEST(MethodChannel, EventsFlowFromTheNativeSideAndRepliesFromWorkerThreadsArrive
   EXPECT_EQ(events, (std::vector<std::string>{"state:first", "state:worker"}));
 }
 
+TEST(MethodChannel, ACallOnTheMainThreadIsHandledAndAnsweredOnlyInLaterLoopIterations) {
+  ChannelPair pair;
+  bool handled = false;
+  bool answeredInsideRespond = true;
+  std::optional<MethodResponse> response;
+  pair.native.setMethodCallHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    handled = true;
+    result->success(call.arguments);
+    answeredInsideRespond = response.has_value();
+  });
+  pair.application.invokeMethod("echo", EncodableValue(7), [&](MethodResponse r) { response = std::move(r); });
+  EXPECT_FALSE(handled) << "the handler ran inside invokeMethod";
+  EXPECT_FALSE(response) << "the reply arrived inside invokeMethod";
+  ASSERT_TRUE(pumpUntil([&] { return response.has_value(); }));
+  EXPECT_FALSE(answeredInsideRespond) << "the reply ran inside the handler's respond";
+  EXPECT_EQ(response->value, EncodableValue(7));
+}
+
 TEST(MethodChannel, MalformedCallIsAnsweredWithAnError) {
   ChannelPair pair;
   bool called = false;

@@ -16,7 +16,7 @@ namespace diro::engine {
 enum class MessengerSide { native, application };
 
 // Sends one reply to a message. It can be used from any thread and at most once; the reply
-// reaches the sender on the main loop. Destroying it without replying answers "not
+// reaches the sender in a later main-loop iteration, never inside respond(). Destroying it without replying answers "not
 // implemented", so a sender never waits for ever.
 class MessageResponder {
  public:
@@ -50,8 +50,9 @@ class BinaryMessenger {
   // to `receiver`'s side of `channel`. Main thread only.
   void setMessageHandler(MessengerSide receiver, const std::string& channel, Handler handler);
 
-  // Delivers `message` to the other side's handler of `channel` on the main loop. Safe from
-  // any thread; `reply` (optional) runs on the main loop.
+  // Delivers `message` to the other side's handler of `channel` in a later main-loop
+  // iteration, also when called on the main thread: the handler never runs inside send().
+  // Safe from any thread; `reply` (optional) is posted to the main loop the same way.
   void send(MessengerSide sender, const std::string& channel, Bytes message, ReplyCallback reply = {});
 
  private:
