@@ -13,6 +13,21 @@
 #include <glib.h>
 
 namespace diro::accounts {
+namespace {
+
+// Counts a running action for as long as its coroutine frame lives.
+class RunningAction {
+ public:
+  explicit RunningAction(int& running) : running_(running) { ++running_; }
+  ~RunningAction() { --running_; }
+  RunningAction(const RunningAction&) = delete;
+  RunningAction& operator=(const RunningAction&) = delete;
+
+ private:
+  int& running_;
+};
+
+}  // namespace
 
 std::shared_ptr<DiroAuthController> DiroAuthController::create(DiroAuthDependencies dependencies) {
   dependencies.config.validate(true);
@@ -78,7 +93,8 @@ void DiroAuthController::notify() {
 
 platform::Task<void> DiroAuthController::restore() {
   auto self = shared_from_this();
-  if (disposed_) co_return;
+  // While an action runs, whatever a restore found would be replaced by the action's session.
+  if (disposed_ || actionsRunning_ > 0) co_return;
   // A named task: g++ 12 destroys a lambda temporary inside co_await twice.
   auto start = [self] { return self->runSavedIdentityRestore(); };
   platform::Task<bool> shared = restoreInFlight_.get(start);
@@ -87,6 +103,7 @@ platform::Task<void> DiroAuthController::restore() {
 
 platform::Task<bool> DiroAuthController::runSavedIdentityRestore() {
   auto self = shared_from_this();
+  const platform::GuardTicket ticket = sessionOwner_.ticket();
   retryTimer_.cancel();
   status_ = DiroAuthStatus::restoring;
   notify();
@@ -94,11 +111,12 @@ platform::Task<bool> DiroAuthController::runSavedIdentityRestore() {
   std::optional<DiroIdentityResult> result;
   std::exception_ptr failure;
   try {
-    result = co_await coordinator_->restore();
+    result = co_await coordinator_->restore(checkOf(ticket));
   } catch (...) {
     failure = std::current_exception();
   }
-  if (disposed_) co_return false;
+  // Disposed, or an action started meanwhile: its session stays and it reports its own end.
+  if (!ticket.holds()) co_return false;
 
   if (!failure) {
     session_ = result ? std::optional<FirebaseSession>(result->session) : std::nullopt;
@@ -137,10 +155,12 @@ void DiroAuthController::startStartupRestore() {
 }
 
 platform::Task<void> DiroAuthController::runStartupSequence(std::shared_ptr<DiroAuthController> self) {
-  for (int attempt = 1; attempt <= kStartupAttempts && !self->disposed_; ++attempt) {
+  // Once the user signs in, registers or recovers, the saved session no longer matters.
+  const platform::GuardTicket ticket = self->sessionOwner_.ticket();
+  for (int attempt = 1; attempt <= kStartupAttempts && ticket.holds(); ++attempt) {
     co_await self->restore();
     const DiroAuthStatus status = self->status_;
-    if (self->disposed_ || status == DiroAuthStatus::signedIn ||
+    if (!ticket.holds() || status == DiroAuthStatus::signedIn ||
         status == DiroAuthStatus::signedOut || attempt == kStartupAttempts) {
       break;
     }
@@ -196,10 +216,16 @@ platform::Task<platform::Json> DiroAuthController::callAuthenticatedForUid(
 
 // ---- Actions --------------------------------------------------------------------------------
 
-void DiroAuthController::beginAction() {
+platform::GuardTicket DiroAuthController::beginAction() {
+  sessionOwner_.nextGeneration();
   status_ = DiroAuthStatus::busy;
   message_.reset();
   notify();
+  return sessionOwner_.ticket();
+}
+
+SessionCheck DiroAuthController::checkOf(const platform::GuardTicket& ticket) {
+  return [ticket] { ticket.check(); };
 }
 
 bool DiroAuthController::finishAction(std::exception_ptr failure) {
@@ -217,18 +243,19 @@ bool DiroAuthController::finishAction(std::exception_ptr failure) {
 platform::Task<bool> DiroAuthController::signIn(std::string username, std::string password) {
   auto self = shared_from_this();
   if (disposed_) co_return false;
-  beginAction();
+  RunningAction running(actionsRunning_);
+  const platform::GuardTicket ticket = beginAction();
   std::exception_ptr failure;
   try {
     std::string normalized = DiroUsername::normalize(username);
-    DiroIdentityResult result =
-        co_await coordinator_->signInWithUsername(std::move(normalized), std::move(password));
-    if (disposed_) co_return false;
+    DiroIdentityResult result = co_await coordinator_->signInWithUsername(
+        std::move(normalized), std::move(password), checkOf(ticket));
+    if (!ticket.holds()) co_return false;
     session_ = result.session;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (disposed_) co_return false;
+  if (!ticket.holds()) co_return false;
   co_return finishAction(failure);
 }
 
@@ -238,13 +265,14 @@ platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::
                                                          std::string firstJob) {
   auto self = shared_from_this();
   if (disposed_) co_return false;
-  beginAction();
+  RunningAction running(actionsRunning_);
+  const platform::GuardTicket ticket = beginAction();
   std::exception_ptr failure;
   try {
     std::string normalized = DiroUsername::normalize(username);
     DiroIdentityResult result = co_await coordinator_->registerWithUsername(
-        detail::trimmed(name), std::move(password), normalized);
-    if (disposed_) co_return false;
+        detail::trimmed(name), std::move(password), normalized, checkOf(ticket));
+    if (!ticket.holds()) co_return false;
     session_ = result.session;
     platform::Json questions = {{"username", normalized},
                                 {"firstPet", detail::trimmed(firstPet)},
@@ -255,7 +283,7 @@ platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::
   } catch (...) {
     failure = std::current_exception();
   }
-  if (disposed_) co_return false;
+  if (!ticket.holds()) co_return false;
   co_return finishAction(failure);
 }
 
@@ -263,7 +291,8 @@ platform::Task<bool> DiroAuthController::recover(std::string username, std::stri
                                                  std::string firstPet, std::string firstJob) {
   auto self = shared_from_this();
   if (disposed_) co_return false;
-  beginAction();
+  RunningAction running(actionsRunning_);
+  const platform::GuardTicket ticket = beginAction();
   std::exception_ptr failure;
   try {
     std::string normalized = DiroUsername::normalize(username);
@@ -273,15 +302,15 @@ platform::Task<bool> DiroAuthController::recover(std::string username, std::stri
                                {"newPassword", newPassword}};
     co_await detail::requestAccountRecovery(config_, makeHttpClient_, timeouts_.recovery,
                                             std::move(recovery));
-    if (disposed_) co_return false;
-    DiroIdentityResult result =
-        co_await coordinator_->signInWithUsername(std::move(normalized), std::move(newPassword));
-    if (disposed_) co_return false;
+    if (!ticket.holds()) co_return false;
+    DiroIdentityResult result = co_await coordinator_->signInWithUsername(
+        std::move(normalized), std::move(newPassword), checkOf(ticket));
+    if (!ticket.holds()) co_return false;
     session_ = result.session;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (disposed_) co_return false;
+  if (!ticket.holds()) co_return false;
   co_return finishAction(failure);
 }
 
@@ -290,6 +319,7 @@ platform::Task<bool> DiroAuthController::recover(std::string username, std::stri
 void DiroAuthController::dispose() {
   if (disposed_) return;
   disposed_ = true;
+  sessionOwner_.dispose();
   retryTimer_.cancel();
   startupCancel_.cancel();
   callable_->close();

@@ -88,6 +88,8 @@ void FakeFirebaseBackend::scriptNext(const std::string& operation, ScriptedRespo
   scripted_[operation].push_back(std::move(response));
 }
 
+void FakeFirebaseBackend::holdNext(const std::string& operation) { ++holds_[operation]; }
+
 void FakeFirebaseBackend::setDelay(const std::string& operation, std::chrono::milliseconds delay) {
   delays_[operation] = delay;
 }
@@ -193,6 +195,10 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
     response = identity(operation, request);
   }
   if (auto delay = delays_.find(operation); delay != delays_.end()) response.delay = delay->second;
+  if (auto hold = holds_.find(operation); hold != holds_.end() && hold->second > 0) {
+    --hold->second;
+    response.holdUntil = operation;
+  }
   return response;
 }
 

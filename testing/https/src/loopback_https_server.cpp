@@ -22,6 +22,7 @@ class LoopbackHttpsServer::Impl {
   ~Impl() {
     while (!unanswered_.empty()) forget(unanswered_.begin()->first);
     timers_.clear();
+    held_.clear();
     for (auto& socket : webSockets_) {
       g_signal_handlers_disconnect_by_data(socket.get(), this);
       if (soup_websocket_connection_get_state(socket.get()) == SOUP_WEBSOCKET_STATE_OPEN) {
@@ -56,6 +57,18 @@ class LoopbackHttpsServer::Impl {
   }
 
   std::uint16_t port() const { return port_; }
+
+  std::size_t release(const std::string& hold) {
+    std::vector<std::function<void()>> waiting = std::move(held_[hold]);
+    held_.erase(hold);
+    for (auto& step : waiting) step();
+    return waiting.size();
+  }
+
+  std::size_t heldCount(const std::string& hold) const {
+    auto found = held_.find(hold);
+    return found == held_.end() ? 0 : found->second.size();
+  }
 
  private:
   static RecordedRequest record(SoupServerMessage* message) {
@@ -123,7 +136,14 @@ class LoopbackHttpsServer::Impl {
     auto held = GObjectRef<SoupServerMessage>::share(message);
     watchForGivingUp(message, held);
     auto shared = std::make_shared<ScriptedResponse>(std::move(response));
-    later(shared->delay, [this, held, shared] { deliver(held, shared); });
+    auto send = [this, held, shared] {
+      later(shared->delay, [this, held, shared] { deliver(held, shared); });
+    };
+    if (shared->holdUntil.empty()) {
+      send();
+    } else {
+      held_[shared->holdUntil].push_back(std::move(send));
+    }
   }
 
   // Watches the connection of a request that waits for its answer: the client shutting its
@@ -236,6 +256,8 @@ class LoopbackHttpsServer::Impl {
   };
   // Paused requests waiting for their scripted answer.
   std::map<SoupServerMessage*, Unanswered> unanswered_;
+  // Replies that wait for release(), by the name they wait for.
+  std::map<std::string, std::vector<std::function<void()>>> held_;
   std::vector<GObjectRef<SoupWebsocketConnection>> webSockets_;
 };
 
@@ -262,6 +284,12 @@ void LoopbackHttpsServer::route(const std::string& path, ScriptedResponse respon
 }
 
 void LoopbackHttpsServer::webSocketEcho(const std::string& path) { impl_->addWebSocketEcho(path); }
+
+std::size_t LoopbackHttpsServer::release(const std::string& hold) { return impl_->release(hold); }
+
+std::size_t LoopbackHttpsServer::heldCount(const std::string& hold) const {
+  return impl_->heldCount(hold);
+}
 
 std::vector<RecordedRequest> LoopbackHttpsServer::requestsTo(const std::string& path) const {
   std::vector<RecordedRequest> matching;

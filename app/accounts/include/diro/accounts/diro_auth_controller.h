@@ -17,6 +17,7 @@
 #include <diro/accounts/firebase_session.h>
 #include <diro/accounts/firebase_session_store.h>
 #include <diro/platform/cancellation.h>
+#include <diro/platform/guard.h>
 #include <diro/platform/json.h>
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
@@ -84,7 +85,10 @@ class DiroAuthController : public platform::ChangeNotifier,
   platform::Task<platform::Json> callAuthenticatedForUid(std::string uid, std::string functionName,
                                                          platform::Json data);
 
-  // The actions return false on failure and leave the reason in message().
+  // The actions return false on failure and leave the reason in message(). The latest action
+  // owns the session: a restore or an earlier action that finishes after it changes nothing,
+  // on disk or in memory, and returns false without a message; a restore asked for while an
+  // action runs completes at once without a change.
   platform::Task<bool> signIn(std::string username, std::string password);
   // ("register" is a reserved word in C++.)
   platform::Task<bool> registerAccount(std::string name, std::string username,
@@ -109,8 +113,10 @@ class DiroAuthController : public platform::ChangeNotifier,
   platform::Task<bool> runSavedIdentityRestore();
   static platform::Task<void> runStartupSequence(std::shared_ptr<DiroAuthController> self);
   void scheduleRetry();
-  void beginAction();
+  // Starts an action: every operation that started before it stops at its next check.
+  platform::GuardTicket beginAction();
   bool finishAction(std::exception_ptr failure);
+  static SessionCheck checkOf(const platform::GuardTicket& ticket);
   void notify();
   platform::Clock& clock() const { return *clock_; }
 
@@ -129,6 +135,10 @@ class DiroAuthController : public platform::ChangeNotifier,
   bool startupRunning_ = false;
   platform::CancellationSource startupCancel_;
   bool disposed_ = false;
+  // Moves on when an action starts. Restores and actions take a ticket when they start and
+  // apply their result only while it holds, so an older session never replaces a newer one.
+  platform::ServiceGuard sessionOwner_;
+  int actionsRunning_ = 0;
 };
 
 }  // namespace diro::accounts

@@ -93,6 +93,12 @@ class FakeFirebaseBackend {
   void scriptNext(const std::string& operation, ScriptedResponse response);
   // Every reply of the operation waits this long first.
   void setDelay(const std::string& operation, std::chrono::milliseconds delay);
+  // The next reply of the operation waits until release(operation); a test orders concurrent
+  // requests this way without waiting on the clock. Calls add up (two: the next two replies).
+  void holdNext(const std::string& operation);
+  // Sends the held replies of the operation; returns how many there were.
+  std::size_t release(const std::string& operation) { return server_.release(operation); }
+  std::size_t heldCount(const std::string& operation) const { return server_.heldCount(operation); }
   // While offline every connection is dropped without an answer.
   void setOffline(bool offline) { offline_ = offline; }
 
@@ -147,6 +153,7 @@ class FakeFirebaseBackend {
   std::map<std::string, std::string> refreshTokens_;  // token -> uid
   std::map<std::string, std::deque<ScriptedResponse>> scripted_;
   std::map<std::string, std::chrono::milliseconds> delays_;
+  std::map<std::string, int> holds_;
   std::map<std::string, Function> functions_;
   std::vector<std::pair<std::string, RecordedRequest>> log_;
   std::vector<FakeCallableRequest> callLog_;

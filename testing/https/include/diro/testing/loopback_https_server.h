@@ -54,6 +54,9 @@ struct ScriptedResponse {
   bool dropConnection = false;
   // Closes the connection after sending the chunks, without ending the body.
   bool dropAfterChunks = false;
+  // When not empty, the reply waits (before `delay`) until release(holdUntil) is called, so a
+  // test can order concurrent requests without waiting on the clock.
+  std::string holdUntil;
 
   static ScriptedResponse json(const Json& body, int status = 200);
   static ScriptedResponse text(std::string body, int status = 200,
@@ -83,6 +86,11 @@ class LoopbackHttpsServer {
   void route(const std::string& path, ScriptedResponse response);
   // Echoes every WebSocket message at `path` back to its sender.
   void webSocketEcho(const std::string& path);
+
+  // Sends every reply held for `hold` (ScriptedResponse::holdUntil), in arrival order, and
+  // returns how many there were. Replies that arrive later are held again.
+  std::size_t release(const std::string& hold);
+  std::size_t heldCount(const std::string& hold) const;
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
   // How many requests the client gave up before their answer was sent: it closed the
