@@ -222,6 +222,7 @@ Task<std::shared_ptr<detail::HttpExchange>> HttpClient::startExchange(HttpReques
   Target target = targetFor(request.url);
   GObjectRef<SoupMessage> message = makeMessage(request.method, request.url, false);
   applyHeaders(message.get(), request.headers);
+  if (!request.followRedirects) soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
   if (request.range) {
     soup_message_headers_set_range(soup_message_get_request_headers(message.get()),
                                    static_cast<goffset>(request.range->first),

@@ -60,6 +60,30 @@ TEST_F(HttpClientTest, ErrorStatusIsAReplyNotAnException) {
   EXPECT_THROW(reply.json("The missing reply"), FormatError);
 }
 
+TEST_F(HttpClientTest, ARedirectIsFollowedUnlessTheRequestSaysNot) {
+  ScriptedResponse moved = ScriptedResponse::text("moved", 302);
+  moved.headers.set("Location", url("/elsewhere"));
+  server_.route("/moved", moved);
+  server_.route("/elsewhere", ScriptedResponse::text("arrived"));
+
+  HttpResponse followed = send(HttpRequest::get(url("/moved")));
+  EXPECT_EQ(followed.status, 200);
+  EXPECT_EQ(followed.body, "arrived");
+  EXPECT_EQ(server_.requestsTo("/elsewhere").size(), 1u);
+
+  HttpRequest request = HttpRequest::get(url("/moved"));
+  request.followRedirects = false;
+  HttpResponse reply = send(request);
+  EXPECT_EQ(reply.status, 302);
+  EXPECT_EQ(reply.body, "moved");
+  EXPECT_EQ(reply.headers.get("Location"), url("/elsewhere"));
+
+  HttpBodyStream stream = runUntilComplete(client_.open(request), 10000ms);
+  EXPECT_EQ(stream.status(), 302);
+  EXPECT_EQ(runUntilComplete(stream.readAll(), 10000ms), "moved");
+  EXPECT_EQ(server_.requestsTo("/elsewhere").size(), 1u) << "only the followed request got there";
+}
+
 TEST_F(HttpClientTest, StreamedBodyArrivesChunkByChunk) {
   ScriptedResponse streamed;
   streamed.chunks = {"alpha,", "beta,", "gamma"};

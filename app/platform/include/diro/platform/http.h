@@ -68,6 +68,9 @@ struct HttpRequest {
   CancellationToken cancel;
   // send() refuses a reply body larger than this.
   std::size_t maxBodyBytes = kDefaultHttpBodyLimit;
+  // When false, a redirection (3xx) is not followed but returned as the reply, with its
+  // Location header, for clients that must never be sent elsewhere.
+  bool followRedirects = true;
 
   static HttpRequest get(std::string url);
   // A POST with `body` as "application/json".
