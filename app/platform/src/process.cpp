@@ -1,6 +1,7 @@
 #include <diro/platform/process.h>
 
 #include "async_result.h"
+#include "process_launch.h"
 
 #include <memory>
 
@@ -11,26 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
-#include <cstdlib>
 
 namespace diro::platform {
 namespace {
-
-// Runs in the child before exec: a process group of its own, so a time-out kills the tool
-// together with anything it started (which would otherwise hold the output pipes open); and
-// the default SIGPIPE action back, which the application itself ignores.
-void prepareChild(gpointer) {
-  ::setpgid(0, 0);
-  ::signal(SIGPIPE, SIG_DFL);
-}
-
-// A tool that exits without reading all of its input leaves a closed pipe behind; writing the
-// rest must fail with EPIPE rather than end the application with SIGPIPE.
-void ignoreBrokenPipes() {
-  static std::once_flag once;
-  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
-}
 
 // Drains the child's output into memory, writes its input and waits for it to exit. Unlike
 // g_subprocess_communicate, a tool that stops reading its input does not lose its output.
@@ -124,18 +108,15 @@ class ChildIo {
   detail::ResumeLink waiter_;
 };
 
+// Kills the child together with everything it started (which would otherwise hold the
+// output pipes open).
 class ProcessGroupKiller {
  public:
-  explicit ProcessGroupKiller(GSubprocess* process) {
-    const char* identifier = g_subprocess_get_identifier(process);
-    if (identifier) pid_ = static_cast<pid_t>(std::atoi(identifier));
-  }
-  void kill() const {
-    if (pid_ > 0) ::kill(-pid_, SIGKILL);
-  }
+  explicit ProcessGroupKiller(GSubprocess* process) : group_(detail::childPid(process)) {}
+  void kill() const { detail::signalGroup(group_, SIGKILL); }
 
  private:
-  pid_t pid_ = 0;
+  pid_t group_ = 0;
 };
 
 }  // namespace
@@ -148,38 +129,18 @@ const std::vector<std::string>& scrubbedEnvironmentVariables() {
 
 Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::string> arguments,
                                ProcessOptions options) {
-  if (!program.is_absolute()) {
-    throw ArgumentError("A tool is started by absolute path, not \"" + program.string() + "\".");
-  }
   options.cancel.throwIfCancelled();
 
-  auto launcher = GObjectRef<GSubprocessLauncher>::adopt(g_subprocess_launcher_new(
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                    G_SUBPROCESS_FLAGS_STDERR_PIPE)));
-  for (const std::string& variable : scrubbedEnvironmentVariables()) {
-    g_subprocess_launcher_unsetenv(launcher.get(), variable.c_str());
-  }
-  for (const auto& [name, value] : options.environment) {
-    g_subprocess_launcher_setenv(launcher.get(), name.c_str(), value.c_str(), TRUE);
-  }
-  if (options.workingDirectory) {
-    g_subprocess_launcher_set_cwd(launcher.get(), options.workingDirectory->c_str());
-  }
-  g_subprocess_launcher_set_child_setup(launcher.get(), prepareChild, nullptr, nullptr);
-  ignoreBrokenPipes();
-
-  std::vector<const char*> argv;
-  argv.push_back(program.c_str());
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  argv.push_back(nullptr);
-
+  detail::LaunchSetup setup;
+  setup.flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE |
+                                              G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+                                              G_SUBPROCESS_FLAGS_STDERR_PIPE);
+  setup.environment = std::move(options.environment);
+  setup.workingDirectory = std::move(options.workingDirectory);
   ProcessResult result;
-  detail::GErrorHolder spawnError;
-  auto process = GObjectRef<GSubprocess>::adopt(
-      g_subprocess_launcher_spawnv(launcher.get(), argv.data(), spawnError.out()));
+  auto process = detail::launchChild(program, arguments, setup, result.failure);
   if (!process) {
     result.outcome = ProcessOutcome::failedToStart;
-    result.failure = spawnError.message();
     co_return result;
   }
 

@@ -1,0 +1,101 @@
+#pragma once
+
+// A long-lived child process: a server, a recogniser, a keep-awake holder. It is started by
+// absolute path (never through a shell) in a process group of its own, with the environment
+// the caller chooses and none of the application's descriptors but its three pipes. Its
+// output reaches the main loop line by line, its input can be written at any time, and it is
+// stopped with SIGTERM, then SIGKILL once a grace period has passed, together with anything it
+// started. It is always reaped, also when the object goes away first (then without a grace
+// period: the group is killed at once).
+//
+//   ChildProcessOptions options;
+//   options.environment = {{"HOME", home}};
+//   options.onOutputLine = [this](std::string line) { handle(line); };
+//   auto child = ChildProcess::start("/usr/bin/pulseaudio", {"-n", "--daemonize=no"}, options);
+//   child->write("load-module module-null-sink\n");
+//   ChildExit exit = co_await child->stop();
+
+#include <diro/platform/completer.h>
+#include <diro/platform/task.h>
+#include <diro/platform/timer.h>
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace diro::platform {
+
+struct ChildProcessOptions {
+  // The child's environment: exactly these variables, unless `inheritEnvironment` is set (then
+  // the application's own environment without the runner's library variables, with these
+  // on top).
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool inheritEnvironment = false;
+  std::optional<std::filesystem::path> workingDirectory;
+  // Each line of standard output or standard error, without its line end ("\n" or "\r\n"),
+  // on the main loop.
+  // A line longer than `maxLineBytes` arrives in pieces of that size; the last line arrives
+  // also without a line end. Without a callback the stream is discarded.
+  std::function<void(std::string line)> onOutputLine;
+  std::function<void(std::string line)> onErrorLine;
+  std::size_t maxLineBytes = 64 * 1024;
+  // How long stop() waits after SIGTERM before it sends SIGKILL.
+  Milliseconds stopGracePeriod{3000};
+  // Nothing: the system clock. It must outlive the child process object.
+  Clock* clock = nullptr;
+};
+
+// How the child ended.
+struct ChildExit {
+  bool exited = false;  // by itself, with `exitCode`; otherwise by `signal`
+  int exitCode = -1;
+  int signal = 0;
+
+  bool ok() const { return exited && exitCode == 0; }
+};
+
+class ChildProcess {
+ public:
+  // Starts the child. ArgumentError for a relative path; StateError "The program ... could not
+  // be started: ..." when it cannot be started.
+  static std::unique_ptr<ChildProcess> start(const std::filesystem::path& program,
+                                             const std::vector<std::string>& arguments,
+                                             ChildProcessOptions options = {});
+  // Kills the child's process group when it is still running; no callback runs afterwards.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // The child's process id, which is also its process group's.
+  pid_t pid() const;
+  // False once the child has ended and its output has been read to the end.
+  bool running() const;
+
+  // Queues `bytes` for the child's standard input; they are written in order. Writing after
+  // closeInput(), or to a child that no longer reads, is dropped.
+  void write(std::string bytes);
+  // Closes standard input once everything queued has been written.
+  void closeInput();
+
+  // Completes when the child has ended and its output has been read to the end.
+  Task<ChildExit> exited();
+  // Sends SIGTERM to the child's group, SIGKILL after the grace period, and completes as
+  // exited() does. Calling it again (or after the end) only waits.
+  Task<ChildExit> stop();
+
+  struct State;
+
+ private:
+  explicit ChildProcess(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace diro::platform

@@ -1,0 +1,265 @@
+#include <diro/platform/child_process.h>
+
+#include "async_result.h"
+#include "process_launch.h"
+
+#include <diro/platform/errors.h>
+#include <diro/platform/gobject_ref.h>
+
+#include <gio/gio.h>
+#include <signal.h>
+
+#include <array>
+#include <deque>
+
+namespace diro::platform {
+
+// Shared with the GIO callbacks in flight, so it outlives the ChildProcess until the child has
+// been reaped. Reads and writes stop with `cancellable` when the owner goes away; the wait for
+// the exit never does, so every child is reaped and every stop() waiter completes.
+struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
+  struct LineStream {
+    GInputStream* stream = nullptr;  // owned by the subprocess
+    std::function<void(std::string line)> deliver;
+    std::string pending;
+    std::array<char, 4096> buffer{};
+    bool open = false;
+  };
+
+  GObjectRef<GSubprocess> process;
+  pid_t group = 0;
+  GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+  Clock* clock = nullptr;
+  Milliseconds gracePeriod{0};
+  std::size_t maxLineBytes = 0;
+
+  LineStream output;
+  LineStream errors;
+
+  std::deque<std::string> queuedInput;
+  std::string inputInFlight;
+  bool writing = false;
+  bool inputClosing = false;
+  bool inputClosed = false;
+
+  bool reaped = false;
+  ChildExit exit;
+  Completer<ChildExit> finished;
+  bool stopping = false;
+  TimerHandle killTimer;
+
+  bool ownerGone() const { return g_cancellable_is_cancelled(cancellable.get()); }
+
+  // ---- Output ----
+
+  void startReading(LineStream& line, GInputStream* stream) {
+    if (!stream) return;
+    line.stream = stream;
+    line.open = true;
+    readMore(line);
+  }
+
+  struct ReadCall {
+    std::shared_ptr<State> state;
+    LineStream* line;
+  };
+
+  void readMore(LineStream& line) {
+    g_input_stream_read_async(line.stream, line.buffer.data(), line.buffer.size(),
+                              G_PRIORITY_DEFAULT, cancellable.get(), &State::readDone,
+                              new ReadCall{shared_from_this(), &line});
+  }
+
+  static void readDone(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ReadCall> call(static_cast<ReadCall*>(data));
+    State& state = *call->state;
+    LineStream& line = *call->line;
+    detail::GErrorHolder error;
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
+    if (count > 0 && !state.ownerGone()) {
+      state.take(line, std::string_view(line.buffer.data(), static_cast<std::size_t>(count)));
+      if (!state.ownerGone()) {
+        state.readMore(line);
+        return;
+      }
+    }
+    // The end of the stream, a read error or an owner that went away.
+    if (!line.pending.empty() && !state.ownerGone()) state.deliver(line, std::move(line.pending));
+    line.pending.clear();
+    line.open = false;
+    state.finishIfDone();
+  }
+
+  void take(LineStream& line, std::string_view bytes) {
+    while (!bytes.empty() && !ownerGone()) {
+      const std::size_t end = bytes.find('\n');
+      const std::size_t room = maxLineBytes - line.pending.size();
+      if (end != std::string_view::npos && end <= room) {
+        line.pending.append(bytes.substr(0, end));
+        bytes.remove_prefix(end + 1);
+        deliver(line, std::exchange(line.pending, {}));
+      } else if (bytes.size() > room) {
+        line.pending.append(bytes.substr(0, room));
+        bytes.remove_prefix(room);
+        deliver(line, std::exchange(line.pending, {}));
+      } else {
+        line.pending.append(bytes);
+        bytes = {};
+      }
+    }
+  }
+
+  void deliver(LineStream& line, std::string text) {
+    if (text.size() && text.back() == '\r') text.pop_back();
+    // A copy: the callback may end the ChildProcess, and with it the function.
+    auto callback = line.deliver;
+    if (callback) callback(std::move(text));
+  }
+
+  // ---- Input ----
+
+  void writeNext() {
+    if (writing || inputClosed) return;
+    GOutputStream* input = g_subprocess_get_stdin_pipe(process.get());
+    if (queuedInput.empty()) {
+      if (inputClosing) closeInputNow();
+      return;
+    }
+    inputInFlight = std::move(queuedInput.front());
+    queuedInput.pop_front();
+    writing = true;
+    g_output_stream_write_all_async(input, inputInFlight.data(), inputInFlight.size(),
+                                    G_PRIORITY_DEFAULT, cancellable.get(), &State::written,
+                                    new std::shared_ptr<State>(shared_from_this()));
+  }
+
+  static void written(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::shared_ptr<State>> box(static_cast<std::shared_ptr<State>*>(data));
+    State& state = **box;
+    detail::GErrorHolder error;
+    const bool ok =
+        g_output_stream_write_all_finish(G_OUTPUT_STREAM(source), result, nullptr, error.out());
+    state.writing = false;
+    state.inputInFlight.clear();
+    if (!ok) {
+      // The child stopped reading (EPIPE) or the owner went away: the rest is dropped.
+      state.queuedInput.clear();
+      state.closeInputNow();
+      return;
+    }
+    state.writeNext();
+  }
+
+  void closeInputNow() {
+    if (inputClosed) return;
+    inputClosed = true;
+    g_output_stream_close(g_subprocess_get_stdin_pipe(process.get()), nullptr, nullptr);
+  }
+
+  // ---- Exit ----
+
+  void waitForExit() {
+    g_subprocess_wait_async(process.get(), nullptr, &State::waited,
+                            new std::shared_ptr<State>(shared_from_this()));
+  }
+
+  static void waited(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::shared_ptr<State>> box(static_cast<std::shared_ptr<State>*>(data));
+    State& state = **box;
+    GSubprocess* process = G_SUBPROCESS(source);
+    g_subprocess_wait_finish(process, result, nullptr);
+    state.reaped = true;
+    if (g_subprocess_get_if_exited(process)) {
+      state.exit.exited = true;
+      state.exit.exitCode = g_subprocess_get_exit_status(process);
+    } else if (g_subprocess_get_if_signaled(process)) {
+      state.exit.signal = g_subprocess_get_term_sig(process);
+    }
+    state.finishIfDone();
+  }
+
+  void finishIfDone() {
+    if (!reaped || output.open || errors.open || finished.isCompleted()) return;
+    killTimer.cancel();
+    queuedInput.clear();
+    if (!writing) closeInputNow();
+    finished.tryComplete(exit);
+  }
+};
+
+ChildProcess::ChildProcess(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  ChildProcessOptions options) {
+  detail::LaunchSetup setup;
+  setup.flags = static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDIN_PIPE |
+      (options.onOutputLine ? G_SUBPROCESS_FLAGS_STDOUT_PIPE : G_SUBPROCESS_FLAGS_STDOUT_SILENCE) |
+      (options.onErrorLine ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  setup.environment = std::move(options.environment);
+  setup.inheritEnvironment = options.inheritEnvironment;
+  setup.workingDirectory = std::move(options.workingDirectory);
+  std::string failure;
+  GObjectRef<GSubprocess> process = detail::launchChild(program, arguments, setup, failure);
+  if (!process) {
+    throw StateError("The program \"" + program.string() + "\" could not be started: " + failure);
+  }
+
+  auto state = std::make_shared<State>();
+  state->process = process;
+  state->group = detail::childPid(process.get());
+  state->clock = options.clock ? options.clock : &systemClock();
+  state->gracePeriod = options.stopGracePeriod;
+  state->maxLineBytes = options.maxLineBytes > 0 ? options.maxLineBytes : 1;
+  state->output.deliver = std::move(options.onOutputLine);
+  state->errors.deliver = std::move(options.onErrorLine);
+  state->startReading(state->output, g_subprocess_get_stdout_pipe(process.get()));
+  state->startReading(state->errors, g_subprocess_get_stderr_pipe(process.get()));
+  state->waitForExit();
+  return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
+}
+
+ChildProcess::~ChildProcess() {
+  state_->output.deliver = nullptr;
+  state_->errors.deliver = nullptr;
+  g_cancellable_cancel(state_->cancellable.get());
+  state_->killTimer.cancel();
+  if (!state_->finished.isCompleted()) detail::signalGroup(state_->group, SIGKILL);
+}
+
+pid_t ChildProcess::pid() const { return state_->group; }
+
+bool ChildProcess::running() const { return !state_->finished.isCompleted(); }
+
+void ChildProcess::write(std::string bytes) {
+  if (state_->inputClosing || state_->inputClosed || bytes.empty()) return;
+  state_->queuedInput.push_back(std::move(bytes));
+  state_->writeNext();
+}
+
+void ChildProcess::closeInput() {
+  state_->inputClosing = true;
+  state_->writeNext();
+}
+
+Task<ChildExit> ChildProcess::exited() {
+  Completer<ChildExit> finished = state_->finished;
+  co_return co_await finished;
+}
+
+Task<ChildExit> ChildProcess::stop() {
+  std::shared_ptr<State> state = state_;
+  if (!state->finished.isCompleted() && !state->stopping) {
+    state->stopping = true;
+    detail::signalGroup(state->group, SIGTERM);
+    std::weak_ptr<State> weak = state;
+    state->killTimer = state->clock->startTimer(state->gracePeriod, [weak] {
+      if (auto held = weak.lock()) detail::signalGroup(held->group, SIGKILL);
+    });
+  }
+  Completer<ChildExit> finished = state->finished;
+  co_return co_await finished;
+}
+
+}  // namespace diro::platform

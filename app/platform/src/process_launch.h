@@ -1,0 +1,43 @@
+#pragma once
+
+// What every child of the application is started with: a process group of its own (so it can
+// be stopped together with anything it starts), the default SIGPIPE action back, the runner's
+// library variables removed from its environment, and no descriptor of ours but the pipes
+// asked for (GSubprocess closes every other one in the child).
+
+#include <diro/platform/gobject_ref.h>
+
+#include <gio/gio.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace diro::platform::detail {
+
+struct LaunchSetup {
+  GSubprocessFlags flags = G_SUBPROCESS_FLAGS_NONE;
+  // Variables set for the child.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // When false the child gets `environment` only; when true the application's own
+  // environment (without the library variables) comes first.
+  bool inheritEnvironment = true;
+  std::optional<std::filesystem::path> workingDirectory;
+};
+
+// Starts `program` (absolute; ArgumentError otherwise) with `arguments`. Returns nothing and
+// sets `failure` when it cannot be started.
+GObjectRef<GSubprocess> launchChild(const std::filesystem::path& program,
+                                    const std::vector<std::string>& arguments,
+                                    const LaunchSetup& setup, std::string& failure);
+
+// The child's process id (its process group has the same id), or 0 once it has been reaped.
+pid_t childPid(GSubprocess* process);
+
+// Sends `signal` to the child's whole process group. Safe from any thread.
+void signalGroup(pid_t group, int signal);
+
+}  // namespace diro::platform::detail

@@ -1,0 +1,178 @@
+#include <diro/platform/child_process.h>
+
+#include <diro/platform/errors.h>
+#include <diro/platform/main_loop.h>
+#include <diro/testing/fake_tools.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace diro::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using diro::testing::FakeToolDirectory;
+using Lines = std::vector<std::string>;
+
+// Still running: present and not a zombie.
+bool processRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (text.empty()) return false;
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+class ChildProcessTest : public ::testing::Test {
+ protected:
+  ChildProcessOptions collecting() {
+    ChildProcessOptions options;
+    options.onOutputLine = [this](std::string line) { output_.push_back(std::move(line)); };
+    options.onErrorLine = [this](std::string line) { errors_.push_back(std::move(line)); };
+    options.clock = &clock_;
+    return options;
+  }
+
+  void pumpUntil(const std::function<bool()>& condition) {
+    ASSERT_TRUE(pumpMainLoopUntil(condition, 10000ms));
+  }
+
+  FakeToolDirectory tools_;
+  ManualClock clock_;
+  Lines output_;
+  Lines errors_;
+};
+
+TEST_F(ChildProcessTest, TheChildGetsExactlyTheChosenEnvironment) {
+  ChildProcessOptions options = collecting();
+  options.environment = {{"A", "1"}, {"B", "two words"}};
+  auto child = ChildProcess::start("/usr/bin/env", {}, options);
+  ChildExit exit = runUntilComplete(child->exited(), 10000ms);
+  EXPECT_TRUE(exit.ok());
+  EXPECT_EQ(output_, (Lines{"A=1", "B=two words"}));
+  EXPECT_FALSE(child->running());
+}
+
+TEST_F(ChildProcessTest, InputIsWrittenInOrderAndOutputArrivesLineByLine) {
+  const auto echo = tools_.addShellTool(
+      "echo-lines",
+      "while read -r line; do echo \"got $line\"; echo \"err $line\" >&2; done\n"
+      "printf 'abcdefghij'\n"
+      "exit 4");
+  ChildProcessOptions options = collecting();
+  options.maxLineBytes = 8;
+  auto child = ChildProcess::start(echo, {}, options);
+  child->write("one\n");
+  pumpUntil([&] { return output_.size() == 1; });
+  EXPECT_EQ(output_, Lines{"got one"}) << "a line arrives while the child still runs";
+  child->write("two\r\n");
+  child->write("six\n");
+  child->closeInput();
+  child->write("lost\n");
+  ChildExit exit = runUntilComplete(child->exited(), 10000ms);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.exitCode, 4);
+  // "\r\n" ends a line too; the last line has no line end; a line longer than the limit
+  // arrives in pieces.
+  EXPECT_EQ(output_, (Lines{"got one", "got two", "got six", "abcdefgh", "ij"}));
+  EXPECT_EQ(errors_, (Lines{"err one", "err two", "err six"}));
+}
+
+TEST_F(ChildProcessTest, StopSendsTermThenKillsTheWholeGroupAfterTheGracePeriod) {
+  const auto stubborn = tools_.addShellTool(
+      "stubborn", "trap '' TERM\nsleep 1000 &\necho \"helper $!\"\nwait\n");
+  ChildProcessOptions options = collecting();
+  options.stopGracePeriod = 2000ms;
+  auto child = ChildProcess::start(stubborn, {}, options);
+  pumpUntil([&] { return output_.size() == 1; });
+  const pid_t helper = std::stoi(output_[0].substr(std::string("helper ").size()));
+  ASSERT_TRUE(processRuns(helper));
+
+  std::optional<ChildExit> stopped;
+  spawn([](ChildProcess& child, std::optional<ChildExit>& stopped) -> Task<void> {
+    stopped = co_await child.stop();
+  }(*child, stopped));
+  drainMainLoop();
+  clock_.advance(1999ms);
+  drainMainLoop();
+  EXPECT_TRUE(child->running()) << "SIGTERM is ignored, and the grace period has not passed";
+  EXPECT_TRUE(processRuns(child->pid()));
+
+  clock_.advance(1ms);
+  pumpUntil([&] { return stopped.has_value(); });
+  EXPECT_FALSE(stopped->exited);
+  EXPECT_EQ(stopped->signal, SIGKILL);
+  pumpUntil([&] { return !processRuns(helper); });
+  // Asking again only reports the end.
+  EXPECT_EQ(runUntilComplete(child->stop(), 10000ms).signal, SIGKILL);
+}
+
+TEST_F(ChildProcessTest, AChildThatEndsOnTermIsNotKilledLater) {
+  auto child = ChildProcess::start("/bin/sleep", {"1000"}, collecting());
+  ChildExit exit = runUntilComplete(child->stop(), 10000ms);
+  EXPECT_FALSE(exit.exited);
+  EXPECT_EQ(exit.signal, SIGTERM);
+  EXPECT_EQ(clock_.pendingTimers(), 0u);
+}
+
+TEST_F(ChildProcessTest, NoDescriptorOfTheApplicationIsInherited) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  // Descriptors without close-on-exec, as a careless library might leave them.
+  ASSERT_EQ(::dup2(pipeEnds[0], 100), 100);
+  ASSERT_EQ(::dup2(pipeEnds[1], 101), 101);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  ASSERT_EQ(::fcntl(100, F_GETFD) & FD_CLOEXEC, 0);
+
+  auto child = ChildProcess::start("/bin/ls", {"/proc/self/fd"}, collecting());
+  EXPECT_TRUE(runUntilComplete(child->exited(), 10000ms).ok());
+  ::close(100);
+  ::close(101);
+  ASSERT_FALSE(output_.empty());
+  for (const std::string& descriptor : output_) {
+    EXPECT_LE(std::stoi(descriptor), 3) << "descriptor " << descriptor << " reached the child";
+  }
+}
+
+TEST_F(ChildProcessTest, DroppingARunningChildKillsAndReapsItWithoutFurtherCallbacks) {
+  const auto chatty = tools_.addShellTool("chatty", "echo first; echo second; exec sleep 1000");
+  std::unique_ptr<ChildProcess> child;
+  ChildProcessOptions options;
+  // The owner goes away from inside its own callback.
+  options.onOutputLine = [&](std::string line) {
+    output_.push_back(std::move(line));
+    child.reset();
+  };
+  child = ChildProcess::start(chatty, {}, options);
+  const pid_t pid = child->pid();
+  pumpUntil([&] { return child == nullptr; });
+  pumpUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); });
+  drainMainLoop();
+  EXPECT_EQ(output_, Lines{"first"});
+}
+
+TEST_F(ChildProcessTest, AProgramThatCannotStartIsRefused) {
+  EXPECT_THROW(ChildProcess::start("bin/sleep", {"1"}), ArgumentError);
+  try {
+    ChildProcess::start("/nonexistent/diro-tool", {});
+    ADD_FAILURE() << "started";
+  } catch (const StateError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind(
+                  "The program \"/nonexistent/diro-tool\" could not be started: ", 0),
+              0u)
+        << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace diro::platform
