@@ -6,14 +6,15 @@
 
 #include <cstdlib>
 
+#include <diro/testing/private_pulse_server.h>
+
 #include "dictation_harness.h"
-#include "private_pulse_server.h"
 #include "sound_test_files.h"
 
 namespace {
 
 using namespace dictavox_test;
-using diro::sound_test::PrivatePulseServer;
+using diro::testing::PrivatePulseServer;
 using diro::sound_test::runTool;
 using diro::sound_test::TempDir;
 
@@ -66,7 +67,7 @@ class DictationCaptureTest : public ::testing::Test {
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(harness_.pumpUntil([&] { return g_subprocess_get_identifier(player) == nullptr; },
                                    std::chrono::seconds(20)));
-    EXPECT_EQ(diro::sound_test::waitFor(player), 0);
+    EXPECT_EQ(diro::testing::waitFor(player), 0);
   }
 
   std::vector<std::string> texts() const {
@@ -193,7 +194,7 @@ TEST_F(DictationCaptureTest, TextHeardBeforeTheSoundServerWentAwayIsStillTheFina
   ASSERT_NE(player, nullptr);
   ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("textRecognition", partial("hello")); }));
   doomed.reset();
-  diro::sound_test::waitFor(player);  // the player loses its server too
+  diro::testing::waitFor(player);  // the player loses its server too
 
   ASSERT_TRUE(harness_.pumpUntil([&] { return harness_.has("notifyStatus", "done"); }));
   harness_.pumpFor(std::chrono::milliseconds(50));

@@ -8,11 +8,15 @@
 
 #include <cmath>
 
-#include "private_pulse_server.h"
+#include <diro/testing/private_pulse_server.h>
+
+#include "sound_test_files.h"
 
 namespace {
 
 using namespace diro::sound_test;
+using diro::testing::PrivatePulseServer;
+using diro::testing::waitFor;
 
 constexpr int kRate = 44100;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <diro/testing/temporary_directory.h>
+#include <diro/testing/tool_run.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -7,27 +10,9 @@
 
 namespace diro::sound_test {
 
-// A fresh directory under the system temporary directory, removed by the destructor.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;  // standard output, bytes as written
-  std::string errors;  // standard error
-};
-
-// Runs a program by absolute path with the given arguments and waits for it.
-ToolRun runTool(const std::vector<std::string>& argv);
+using TempDir = diro::testing::TemporaryDirectory;
+using diro::testing::runTool;
+using diro::testing::ToolRun;
 
 // Writes a 16-bit stereo WAV with a sine at `frequency` Hz and `amplitude` (0..1), made by sox.
 void writeSineWav(const std::filesystem::path& path, double frequency, double amplitude, double seconds,

@@ -1,10 +1,10 @@
-#include "private_pulse_server.h"
+#include <diro/testing/private_pulse_server.h>
 
 #include <csignal>
 #include <fstream>
 #include <iterator>
 
-namespace diro::sound_test {
+namespace diro::testing {
 namespace {
 
 constexpr gint64 kStartLimitUs = 10 * G_USEC_PER_SEC;
@@ -115,4 +115,4 @@ int waitFor(GSubprocess* process) {
   return code;
 }
 
-}  // namespace diro::sound_test
+}  // namespace diro::testing

@@ -1,18 +1,26 @@
 #pragma once
 
+// A PulseAudio server of the test's own: a private runtime and state directory, a socket in
+// it, anonymous access, a null sink named "speaker" (its monitor is the default source) and no
+// contact with any other server or session bus. It is stopped by the destructor.
+//
+//   PrivatePulseServer server;
+//   if (!server.running()) GTEST_SKIP() << server.failure();
+//   setenv("PULSE_SERVER", server.address().c_str(), 1);     // or pass it to the client
+//   GSubprocess* player = server.spawn({"/usr/bin/paplay", "--device=speaker", wav});
+//   EXPECT_EQ(waitFor(player), 0);
+
+#include <diro/testing/temporary_directory.h>
+#include <diro/testing/tool_run.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gio/gio.h>
 
-#include "sound_test_files.h"
+namespace diro::testing {
 
-namespace diro::sound_test {
-
-// A PulseAudio server of the test's own: a private runtime and state directory, a socket in
-// it, anonymous access, a null sink named "speaker" (its monitor is the default source) and no
-// contact with any other server or session bus. It is killed by the destructor.
 class PrivatePulseServer {
  public:
   PrivatePulseServer();
@@ -35,7 +43,7 @@ class PrivatePulseServer {
   GSubprocess* spawn(const std::vector<std::string>& argv) const;
 
  private:
-  TempDir dir_;
+  TemporaryDirectory dir_{"diro-pulse"};
   GSubprocess* server_ = nullptr;
   std::string address_;
   std::string failure_;
@@ -45,4 +53,4 @@ class PrivatePulseServer {
 // Waits for a subprocess started with spawn() and returns its exit code (-1 on a signal).
 int waitFor(GSubprocess* process);
 
-}  // namespace diro::sound_test
+}  // namespace diro::testing
