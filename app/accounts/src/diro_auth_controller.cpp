@@ -86,7 +86,7 @@ std::optional<std::string> DiroAuthController::username() const {
 }
 
 void DiroAuthController::notify() {
-  if (!disposed_) notifyListeners();
+  if (!disposed()) notifyListeners();
 }
 
 // ---- Restores -------------------------------------------------------------------------------
@@ -94,7 +94,7 @@ void DiroAuthController::notify() {
 platform::Task<void> DiroAuthController::restore() {
   auto self = shared_from_this();
   // While an action runs, whatever a restore found would be replaced by the action's session.
-  if (disposed_ || actionsRunning_ > 0) co_return;
+  if (disposed() || actionsRunning_ > 0) co_return;
   // A named task: g++ 12 destroys a lambda temporary inside co_await twice.
   auto start = [self] { return self->runSavedIdentityRestore(); };
   platform::Task<bool> shared = restoreInFlight_.get(start);
@@ -103,7 +103,7 @@ platform::Task<void> DiroAuthController::restore() {
 
 platform::Task<bool> DiroAuthController::runSavedIdentityRestore() {
   auto self = shared_from_this();
-  const platform::GuardTicket ticket = sessionOwner_.ticket();
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   retryTimer_.cancel();
   status_ = DiroAuthStatus::restoring;
   notify();
@@ -143,20 +143,20 @@ void DiroAuthController::scheduleRetry() {
   std::weak_ptr<DiroAuthController> weak = weak_from_this();
   retryTimer_ = clock().startTimer(kRetryInterval, [weak] {
     auto self = weak.lock();
-    if (!self || self->disposed_) return;
+    if (!self || self->disposed()) return;
     platform::spawn(self->restore(), "[DIRO Auth] saved-session retry");
   });
 }
 
 void DiroAuthController::startStartupRestore() {
-  if (disposed_ || startupRunning_) return;
+  if (disposed() || startupRunning_) return;
   startupRunning_ = true;
   platform::spawn(runStartupSequence(shared_from_this()), "[DIRO Auth] start-up restore");
 }
 
 platform::Task<void> DiroAuthController::runStartupSequence(std::shared_ptr<DiroAuthController> self) {
   // Once the user signs in, registers or recovers, the saved session no longer matters.
-  const platform::GuardTicket ticket = self->sessionOwner_.ticket();
+  const platform::LifetimeTicket ticket = self->lifetime_.ticket();
   for (int attempt = 1; attempt <= kStartupAttempts && ticket.holds(); ++attempt) {
     co_await self->restore();
     const DiroAuthStatus status = self->status_;
@@ -168,8 +168,8 @@ platform::Task<void> DiroAuthController::runStartupSequence(std::shared_ptr<Diro
     const platform::Milliseconds pause(1000 << (attempt - 1));
     bool cancelled = false;
     try {
-      platform::CancellationToken cancel = self->startupCancel_.token();
-      platform::Task<void> waiting = platform::delay(self->clock(), pause, cancel);
+      // Ends at once when an action starts or the controller is disposed.
+      platform::Task<void> waiting = platform::delay(self->clock(), pause, ticket.token());
       co_await std::move(waiting);
     } catch (const platform::OperationCancelled&) {
       cancelled = true;
@@ -216,15 +216,15 @@ platform::Task<platform::Json> DiroAuthController::callAuthenticatedForUid(
 
 // ---- Actions --------------------------------------------------------------------------------
 
-platform::GuardTicket DiroAuthController::beginAction() {
-  sessionOwner_.nextGeneration();
+platform::LifetimeTicket DiroAuthController::beginAction() {
+  lifetime_.nextGeneration();
   status_ = DiroAuthStatus::busy;
   message_.reset();
   notify();
-  return sessionOwner_.ticket();
+  return lifetime_.ticket();
 }
 
-SessionCheck DiroAuthController::checkOf(const platform::GuardTicket& ticket) {
+SessionCheck DiroAuthController::checkOf(const platform::LifetimeTicket& ticket) {
   return [ticket] { ticket.check(); };
 }
 
@@ -242,9 +242,9 @@ bool DiroAuthController::finishAction(std::exception_ptr failure) {
 
 platform::Task<bool> DiroAuthController::signIn(std::string username, std::string password) {
   auto self = shared_from_this();
-  if (disposed_) co_return false;
+  if (disposed()) co_return false;
   RunningAction running(actionsRunning_);
-  const platform::GuardTicket ticket = beginAction();
+  const platform::LifetimeTicket ticket = beginAction();
   std::exception_ptr failure;
   try {
     std::string normalized = DiroUsername::normalize(username);
@@ -264,9 +264,9 @@ platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::
                                                          std::string firstPet,
                                                          std::string firstJob) {
   auto self = shared_from_this();
-  if (disposed_) co_return false;
+  if (disposed()) co_return false;
   RunningAction running(actionsRunning_);
-  const platform::GuardTicket ticket = beginAction();
+  const platform::LifetimeTicket ticket = beginAction();
   std::exception_ptr failure;
   try {
     std::string normalized = DiroUsername::normalize(username);
@@ -290,9 +290,9 @@ platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::
 platform::Task<bool> DiroAuthController::recover(std::string username, std::string newPassword,
                                                  std::string firstPet, std::string firstJob) {
   auto self = shared_from_this();
-  if (disposed_) co_return false;
+  if (disposed()) co_return false;
   RunningAction running(actionsRunning_);
-  const platform::GuardTicket ticket = beginAction();
+  const platform::LifetimeTicket ticket = beginAction();
   std::exception_ptr failure;
   try {
     std::string normalized = DiroUsername::normalize(username);
@@ -317,11 +317,9 @@ platform::Task<bool> DiroAuthController::recover(std::string username, std::stri
 // ---- Lifecycle ------------------------------------------------------------------------------
 
 void DiroAuthController::dispose() {
-  if (disposed_) return;
-  disposed_ = true;
-  sessionOwner_.dispose();
+  if (disposed()) return;
+  lifetime_.end();
   retryTimer_.cancel();
-  startupCancel_.cancel();
   callable_->close();
   platform::ChangeNotifier::dispose();
 }

@@ -17,7 +17,7 @@
 #include <diro/accounts/firebase_session.h>
 #include <diro/accounts/firebase_session_store.h>
 #include <diro/platform/cancellation.h>
-#include <diro/platform/guard.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/json.h>
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
@@ -114,9 +114,10 @@ class DiroAuthController : public platform::ChangeNotifier,
   static platform::Task<void> runStartupSequence(std::shared_ptr<DiroAuthController> self);
   void scheduleRetry();
   // Starts an action: every operation that started before it stops at its next check.
-  platform::GuardTicket beginAction();
+  platform::LifetimeTicket beginAction();
   bool finishAction(std::exception_ptr failure);
-  static SessionCheck checkOf(const platform::GuardTicket& ticket);
+  static SessionCheck checkOf(const platform::LifetimeTicket& ticket);
+  bool disposed() const { return lifetime_.ended(); }
   void notify();
   platform::Clock& clock() const { return *clock_; }
 
@@ -133,12 +134,11 @@ class DiroAuthController : public platform::ChangeNotifier,
   platform::TimerHandle retryTimer_;
   platform::SharedPending<bool> restoreInFlight_;
   bool startupRunning_ = false;
-  platform::CancellationSource startupCancel_;
-  bool disposed_ = false;
-  // Moves on when an action starts. Restores and actions take a ticket when they start and
-  // apply their result only while it holds, so an older session never replaces a newer one.
-  platform::ServiceGuard sessionOwner_;
   int actionsRunning_ = 0;
+  // Ends at dispose(), and moves to a new generation when an action starts. Restores and
+  // actions take a ticket when they start and apply their result only while it holds, so an
+  // older session never replaces a newer one.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::accounts
