@@ -40,6 +40,18 @@ class ControllerRaceTest : public ControllerTest {
     runUntilComplete(auth->restore());
     platform::drainMainLoop();
   }
+
+  // Starts signing in to `username`, whose reply the fake holds until release(); `done` gets
+  // the result.
+  void startHeldSignIn(const std::shared_ptr<DiroAuthController>& auth, const std::string& username,
+                       std::optional<bool>& done) {
+    backend_.holdNext("signInWithPassword");
+    platform::spawn([](std::shared_ptr<DiroAuthController> auth, std::string username,
+                       std::optional<bool>& done) -> platform::Task<void> {
+      done = co_await auth->signIn(std::move(username), kPassword);
+    }(auth, username, done));
+    pumpUntil([&] { return backend_.heldCount("signInWithPassword") == 1; });
+  }
 };
 
 TEST_F(ControllerRaceTest, ASignInOrRegistrationDuringARestoreKeepsTheNewerSession) {
@@ -102,12 +114,8 @@ TEST_F(ControllerRaceTest, ARestoreAskedForDuringASignInChangesNothing) {
   runUntilComplete(store->save(savedSession(ada, 3600s)));
   auto auth = signedOutController(store);
 
-  backend_.holdNext("signInWithPassword");
   std::optional<bool> signedIn;
-  platform::spawn([](std::shared_ptr<DiroAuthController> auth, std::optional<bool>& done) -> platform::Task<void> {
-    done = co_await auth->signIn("bea", kPassword);
-  }(auth, signedIn));
-  pumpUntil([&] { return backend_.heldCount("signInWithPassword") == 1; });
+  startHeldSignIn(auth, "bea", signedIn);
   seen_.clear();
   runUntilComplete(auth->restore());
   EXPECT_TRUE(seen_.empty()) << "the restore did not start";
@@ -126,12 +134,8 @@ TEST_F(ControllerRaceTest, TheLaterOfTwoSignInsOwnsTheSession) {
   auto store = std::make_shared<MemoryFirebaseSessionStore>();
   auto auth = signedOutController(store);
 
-  backend_.holdNext("signInWithPassword");
   std::optional<bool> first;
-  platform::spawn([](std::shared_ptr<DiroAuthController> auth, std::optional<bool>& done) -> platform::Task<void> {
-    done = co_await auth->signIn("ada", kPassword);
-  }(auth, first));
-  pumpUntil([&] { return backend_.heldCount("signInWithPassword") == 1; });
+  startHeldSignIn(auth, "ada", first);
   EXPECT_TRUE(runUntilComplete(auth->signIn("bea", kPassword)));
   backend_.release("signInWithPassword");
   pumpUntil([&] { return first.has_value(); });

@@ -14,6 +14,13 @@ namespace {
 // GTK 3 lets only its own widgets see events on their way down: gtk_main_do_event calls the
 // handler stored as "captured-event-handler" on each widget from the toplevel down (the hook
 // behind GtkScrolledWindow's kinetic scrolling). Its type is GtkCapturedEventHandler.
+// GTK 3's public capture-phase controllers cannot take its place: a GtkGesture follows a fixed
+// number of touch sequences (GtkGestureSingle one at a time, so a second finger goes unseen),
+// touchpad swipes and pinches only at its own finger count, and no gesture sees a hovering
+// pointer; a gesture on an ancestor also takes part in claiming sequences, so it is cancelled
+// (and hears nothing more of that touch) once a child's gesture claims it, where this hook
+// only looks. The controller class that could see every event is private in GTK 3, and a
+// global gdk_event_handler_set() would miss events handed to gtk_main_do_event directly.
 using CapturedEventHandler = gboolean (*)(GtkWidget*, GdkEvent*);
 constexpr const char* kCapturedEventHandlerKey = "captured-event-handler";
 
