@@ -61,10 +61,10 @@ TEST_F(ControllerTokenTest, ATokenForAUserChecksTheAccountBeforeAndAfterTheWait)
   EXPECT_EQ(backend_.requestCount("token"), 0u);
 
   // Bea signs in while Ada's refresh is still on its way (and then fails).
-  ScriptedResponse slowFailure;
-  slowFailure.dropConnection = true;
-  slowFailure.delay = 300ms;
-  backend_.scriptNext("token", slowFailure);
+  ScriptedResponse dropped;
+  dropped.dropConnection = true;
+  backend_.scriptNext("token", dropped);
+  backend_.holdNext("token");
   std::optional<std::string> failure;
   auto request = [&]() -> platform::Task<void> {
     try {
@@ -79,8 +79,9 @@ TEST_F(ControllerTokenTest, ATokenForAUserChecksTheAccountBeforeAndAfterTheWait)
     done = true;
   };
   platform::spawn(tracked());
-  pumpUntil([&] { return backend_.requestCount("token") == 1; });
+  pumpUntil([&] { return backend_.heldCount("token") == 1; });
   EXPECT_TRUE(runUntilComplete(auth->signIn("bea", kPassword)));
+  backend_.release("token");
   pumpUntil([&] { return done; });
   EXPECT_EQ(failure, "The signed-in account changed during the request.");
   EXPECT_EQ(auth->uid(), bea);
