@@ -1,0 +1,247 @@
+#include <diro/ui/list_view.h>
+
+#include <diro/platform/errors.h>
+#include <diro/testing/list_rows.h>
+#include <diro/testing/screen.h>
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include <map>
+#include <string>
+
+namespace diro::ui {
+namespace {
+
+// Rows of five heights in turn, so that no estimate is ever exact.
+int mixedHeight(int index) { return 24 + (index % 5) * 19; }
+
+std::string rowKey(int index) { return "row-" + std::to_string(index); }
+
+// A list in a 360 x 720 test window whose builder counts how often each row was built.
+class ListFixture : public ::testing::Test {
+ protected:
+  std::unique_ptr<Gtk::Widget> buildRow(int index, const std::string& text = {}) {
+    ++builds[index];
+    auto row = std::make_unique<Gtk::Label>(text.empty() ? "Row " + std::to_string(index) : text);
+    row->set_size_request(-1, mixedHeight(index));
+    return row;
+  }
+
+  void show(ListView& list) {
+    window.show(list);
+    testing::pumpFrame(list);
+  }
+  // Where row `index` is, in the list's own coordinates (its top edge is 0).
+  int topOnScreen(ListView& list, int index) {
+    Gtk::Widget* row = list.builtRow(index);
+    if (!row) {
+      ADD_FAILURE() << "row " << index << " is not built";
+      return -1;
+    }
+    int x = 0;
+    int y = 0;
+    row->translate_coordinates(list, 0, 0, x, y);
+    return y;
+  }
+  int firstRowInView(ListView& list) {
+    for (int index = 0;; ++index) {
+      Gtk::Widget* row = list.builtRow(index);
+      if (row && topOnScreen(list, index) + row->get_allocated_height() > 0) return index;
+      if (index > 200000) return -1;
+    }
+  }
+
+  testing::TestWindow window;
+  std::map<int, int> builds;
+};
+
+TEST_F(ListFixture, ScrollsToARowFarDownAndFindsItByKey) {
+  CountListModel model(10000, rowKey);
+  ListView list(model, [this](int i) { return buildRow(i); });
+  show(list);
+  EXPECT_LT(list.builtRowCount(), 40) << "only the rows in and near the viewport";
+  EXPECT_EQ(list.builtRow(9000), nullptr);
+
+  Gtk::Widget& row = testing::findRow(window, "row-9000");
+  EXPECT_EQ(&row, list.builtRow(9000));
+  EXPECT_EQ(topOnScreen(list, 9000), 0) << "alignment 0 puts the row at the top";
+  EXPECT_EQ(row.get_allocated_height(), mixedHeight(9000));
+  EXPECT_LT(list.builtRowCount(), 40);
+  EXPECT_EQ(builds.count(5000), 0u) << "rows on the way were never built";
+
+  // Scrolling back up from there measures the rows above and keeps the view steady.
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  for (int step = 0; step < 20; ++step) {
+    const int first = firstRowInView(list);
+    const int top = topOnScreen(list, first);
+    adjustment->set_value(adjustment->get_value() - 37);
+    testing::pumpFrame(list);
+    EXPECT_EQ(topOnScreen(list, first), top + 37) << "row " << first << " moved by the scroll";
+  }
+  EXPECT_THROW(testing::findRow(window, "row-10000"), testing::ScreenTestFailure);
+}
+
+TEST_F(ListFixture, AlignsTheRowItScrollsTo) {
+  CountListModel model(500, rowKey);
+  ListView list(model, [this](int i) { return buildRow(i); });
+  show(list);
+  struct Case {
+    int index;
+    double alignment;
+    int expectedTop;  // -1: at the list's end
+  };
+  const Case cases[] = {
+      {250, 0, 0},
+      {250, 0.5, (720 - mixedHeight(250)) / 2},
+      {251, 1, 720 - mixedHeight(251)},
+      {2, 0.5, -1},   // cannot be centred: the list starts above it
+      {499, 0, -2},   // cannot be at the top: the list ends below it
+  };
+  for (const Case& c : cases) {
+    list.scrollToIndex(c.index, c.alignment);
+    testing::pumpFrame(list);
+    const int top = topOnScreen(list, c.index);
+    if (c.expectedTop == -1) {
+      EXPECT_EQ(list.scrollOffset(), 0) << c.index;
+    } else if (c.expectedTop == -2) {
+      EXPECT_EQ(top + mixedHeight(c.index), 720) << "the last row ends at the bottom";
+    } else {
+      EXPECT_NEAR(top, c.expectedTop, 1) << c.index << " at " << c.alignment;
+    }
+  }
+  EXPECT_THROW(list.scrollToIndex(500), ArgumentError);
+  EXPECT_THROW(list.scrollToIndex(-1), ArgumentError);
+  EXPECT_THROW(list.scrollToIndex(3, 1.5), ArgumentError);
+  EXPECT_FALSE(list.scrollToKey("row-500"));
+}
+
+TEST_F(ListFixture, AModelGrowingAtTheEndLeavesTheTopInView) {
+  CountListModel model(5, rowKey);
+  ListView list(model, [this](int i) { return buildRow(i); });
+  show(list);
+  for (int grown = 50; grown <= 5000; grown *= 10) {
+    model.setCount(grown);
+    testing::pumpFrame(list);
+    EXPECT_EQ(list.scrollOffset(), 0) << grown;
+    EXPECT_EQ(topOnScreen(list, 0), 0) << grown;
+  }
+  // Rows put in above the top while the list is at the top show up there.
+  model.insert(0, 3);
+  testing::pumpFrame(list);
+  EXPECT_EQ(list.scrollOffset(), 0);
+  EXPECT_EQ(builds[0], 2) << "a new row 0 was built";
+}
+
+TEST_F(ListFixture, KeepsTheRowInViewWhereItIsWhenRowsChangeAboveIt) {
+  CountListModel model(1000, rowKey);
+  ListView list(model, [this](int i) { return buildRow(i); });
+  show(list);
+  list.scrollToIndex(400, 0.3);
+  testing::pumpFrame(list);
+  const int first = firstRowInView(list);
+  const int top = topOnScreen(list, first);
+  std::map<int, Gtk::Widget*> built;
+  for (int index = first - 15; index < first + 30; ++index) {
+    if (Gtk::Widget* row = list.builtRow(index)) built[index] = row;
+  }
+
+  model.insert(10, 25);  // far above: never built
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, first + 25), top);
+  model.remove(first + 25 - 3, 2);  // just above it, among the built rows
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, first + 23), top);
+  for (auto [index, row] : built) {
+    if (index == first - 3 || index == first - 2) continue;
+    const int now = index + 25 - (index > first - 2 ? 2 : 0);
+    if (Gtk::Widget* still = list.builtRow(now)) {
+      EXPECT_EQ(still, row) << "row " << index << " (now " << now << ") was built again";
+    }
+  }
+  EXPECT_NE(list.builtRow(first + 23), nullptr);
+}
+
+TEST_F(ListFixture, BuildsAgainOnlyTheRowWhoseContentChanged) {
+  VectorListModel<std::string> model([](const std::string& s) { return "row-" + s; });
+  std::vector<std::string> values;
+  for (int i = 0; i < 100; ++i) values.push_back(std::to_string(i));
+  model.assign(values);
+  ListView list(model, [&](int i) { return buildRow(i, model.at(i)); });
+  show(list);
+  const std::map<int, int> before = builds;
+  Gtk::Widget* neighbour = list.builtRow(4);
+
+  values[3] = "3 edited";
+  model.assign(values);
+  testing::pumpFrame(list);
+  std::map<int, int> expected = before;
+  expected[3] += 1;
+  EXPECT_EQ(builds, expected);
+  EXPECT_EQ(list.builtRow(4), neighbour);
+  EXPECT_EQ(dynamic_cast<Gtk::Label&>(*list.builtRow(3)).get_text(), "3 edited");
+  EXPECT_EQ(list.builtRow(3)->get_name(), "row-3 edited");
+}
+
+TEST_F(ListFixture, HeaderStaysAliveAndScrollsWithTheRows) {
+  CountListModel model(0, rowKey);
+  auto header = std::make_unique<Gtk::Entry>();
+  header->set_size_request(-1, 60);
+  Gtk::Entry* field = header.get();
+  ListView list(model, [this](int i) { return buildRow(i); },
+                {.header = std::move(header), .rowSpacing = 8, .padding = {20, 10, 20, 30}});
+  show(list);
+  EXPECT_EQ(list.builtRowCount(), 0) << "an empty list shows only its header";
+  int x = 0;
+  int y = 0;
+  field->translate_coordinates(list, 0, 0, x, y);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 10);
+  EXPECT_EQ(field->get_allocated_width(), 320);
+
+  testing::typeInto(*field, "grace");
+  model.setCount(1000);
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, 0), 10 + 60 + 8);
+  EXPECT_EQ(topOnScreen(list, 1), 10 + 60 + 8 + mixedHeight(0) + 8);
+  testing::findRow(window, "row-700");
+  EXPECT_EQ(list.header(), field) << "the header is never dropped";
+  EXPECT_EQ(field->get_text(), "grace");
+  list.scrollToIndex(999, 1);
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, 999) + mixedHeight(999), 720);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  adjustment->set_value(adjustment->get_upper());
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, 999) + mixedHeight(999) + 30, 720) << "the bottom padding";
+}
+
+TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {
+  CountListModel model(100000, rowKey);
+  ListView list(model, [this](int i) { return buildRow(i); }, {.separators = true});
+  show(list);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  int most = 0;
+  for (int step = 0; step < 60; ++step) {
+    adjustment->set_value(adjustment->get_value() + 200);
+    testing::pumpFrame(list);
+    most = std::max(most, list.builtRowCount());
+  }
+  // 720 px of rows averaging 62 px with a cache of 250 px above and below.
+  EXPECT_LE(most, 25);
+  const int first = firstRowInView(list);
+  EXPECT_EQ(topOnScreen(list, first + 1) - topOnScreen(list, first), mixedHeight(first) + 1)
+      << "a one-pixel gap for the separator";
+
+  const double offset = list.scrollOffset();
+  list.jumpToOffset(0);
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, 0), 0);
+  list.jumpToOffset(offset);
+  testing::pumpFrame(list);
+  EXPECT_EQ(firstRowInView(list), first) << "a stored offset brings the same rows back";
+}
+
+}  // namespace
+}  // namespace diro::ui

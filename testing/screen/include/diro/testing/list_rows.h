@@ -1,0 +1,22 @@
+#pragma once
+
+// Rows of lazily built lists in screen tests. A ListView (or GridView) builds only the rows
+// near its viewport, so a row far down has no widget until the list scrolls to it; findRow
+// does that scrolling, as a user would, and hands back the row's widget.
+//
+//   Gtk::Widget& row = diro::testing::findRow(window, "vesh-inbox-42");
+//   diro::testing::press(diro::testing::find<Gtk::Button>(row, "vesh-inbox-open-42"));
+
+#include <gtkmm/widget.h>
+
+#include <string_view>
+
+namespace diro::testing {
+
+// The row with `key` in a shown list under `root`: the first shown list whose model has the
+// key scrolls the row to `alignment` of its viewport (0 top, 0.5 centre, 1 bottom), the next
+// frame is drawn, and the row's widget is returned. Throws ScreenTestFailure when no shown
+// list has a row with that key, or the row is not shown after scrolling.
+Gtk::Widget& findRow(Gtk::Widget& root, std::string_view key, double alignment = 0);
+
+}  // namespace diro::testing

@@ -1,0 +1,37 @@
+#include <diro/testing/list_rows.h>
+
+#include <diro/testing/screen.h>
+#include <diro/ui/list_view.h>
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+namespace diro::testing {
+namespace {
+
+void collectShownLists(GtkWidget* widget, gpointer data) {
+  if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return;
+  if (auto* list = dynamic_cast<ui::ListView*>(Glib::wrap(widget))) {
+    static_cast<std::vector<ui::ListView*>*>(data)->push_back(list);
+  }
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), collectShownLists, data);
+}
+
+}  // namespace
+
+Gtk::Widget& findRow(Gtk::Widget& root, std::string_view key, double alignment) {
+  std::vector<ui::ListView*> lists;
+  collectShownLists(root.gobj(), &lists);
+  for (ui::ListView* list : lists) {
+    if (!list->scrollToKey(key, alignment)) continue;
+    pumpFrame(*list);
+    if (Gtk::Widget* row = maybeFind(*list, key)) return *row;
+    throw ScreenTestFailure("The list has a row with the key \"" + std::string(key) +
+                            "\", but it is not shown after scrolling to it.");
+  }
+  throw ScreenTestFailure("No shown list has a row with the key \"" + std::string(key) + "\".");
+}
+
+}  // namespace diro::testing
