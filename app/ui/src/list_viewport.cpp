@@ -59,6 +59,7 @@ ListViewport::ListViewport(ListModel& model, ListView::RowBuilder buildRow,
 
 ListViewport::~ListViewport() {
   valueChanged_.disconnect();
+  prefetch_.disconnect();
   modelChanges_.cancel();
   for (auto& [index, row] : rows_) row->unparent();
   rows_.clear();
@@ -135,6 +136,7 @@ void ListViewport::onModelChanged(const ListChange& change) {
       if (target->index < 0) pendingJump_.reset();
     }
   }
+  syncAdjustment();
   queue_allocate();
 }
 
@@ -159,24 +161,34 @@ void ListViewport::anchorAtValue() {
     anchor_ = -1;
     return;
   }
-  anchor_ = extents_.indexAt(static_cast<std::int64_t>(std::floor(value_)) - rowsTop_);
+  // The anchor is a row that is on screen, where the user sees it; a row that was never
+  // built sits only where the estimate puts it, and measuring it would move what is shown.
+  anchor_ = -1;
+  for (const auto& [index, row] : rows_) {
+    const std::int64_t top = rowTop(index);
+    if (top >= value_ + viewportHeight_) break;
+    if (top + extents_.heightOf(index) > value_) {
+      anchor_ = index;
+      break;
+    }
+  }
+  if (anchor_ < 0) {
+    anchor_ = extents_.indexAt(static_cast<std::int64_t>(std::floor(value_)) - rowsTop_);
+  }
   anchorY_ = static_cast<double>(rowTop(anchor_)) - value_;
 }
 
 double ListViewport::derivedValue(int viewportHeight) const {
-  const std::int64_t content =
-      extents_.count() == 0 ? padding_.top + headerHeight_ + padding_.bottom
-                            : rowTop(extents_.count()) - extents_.spacing() + padding_.bottom;
-  const double end = std::max(0.0, static_cast<double>(content - viewportHeight));
+  const double end = std::max(0.0, static_cast<double>(contentHeight() - viewportHeight));
   if (atTop_ || anchor_ < 0) return 0;
   return std::clamp(static_cast<double>(rowTop(anchor_)) - anchorY_, 0.0, end);
 }
 
-std::pair<int, int> ListViewport::wantedRange(double value, int viewportHeight) const {
+std::pair<int, int> ListViewport::wantedRange(double value, int viewportHeight,
+                                              int margin) const {
   if (extents_.count() == 0) return {0, -1};
-  const auto from = static_cast<std::int64_t>(std::floor(value)) - cacheExtent_ - rowsTop_;
-  const auto to =
-      static_cast<std::int64_t>(std::ceil(value)) + viewportHeight + cacheExtent_ - rowsTop_;
+  const auto from = static_cast<std::int64_t>(std::floor(value)) - margin - rowsTop_;
+  const auto to = static_cast<std::int64_t>(std::ceil(value)) + viewportHeight + margin - rowsTop_;
   return {extents_.indexAt(from), extents_.indexAt(to)};
 }
 
@@ -191,28 +203,59 @@ int ListViewport::measure(Gtk::Widget& widget) const {
   return naturalHeight;
 }
 
-bool ListViewport::buildAndMeasure(int first, int last) {
+bool ListViewport::remeasure(int index, Gtk::Widget& row) {
+  const int height = measure(row);
+  if (extents_.measuredHeight(index) == height) return false;
+  extents_.setHeight(index, height);
+  return true;
+}
+
+bool ListViewport::build(int first, int last) {
   bool moved = false;
   for (int index = first; index <= last; ++index) {
-    auto it = rows_.find(index);
-    if (it == rows_.end()) {
-      std::unique_ptr<Gtk::Widget> row = buildRow_(index);
-      if (!row) {
-        g_critical("The row builder of a list gave no widget for row %d.", index);
-        row = std::make_unique<Gtk::Box>();
-      }
-      if (std::string key = model_.keyAt(index); !key.empty()) setKey(*row, key);
-      row->set_parent(*this);
-      row->show_all();
-      it = rows_.emplace(index, std::move(row)).first;
+    if (rows_.count(index)) continue;
+    std::unique_ptr<Gtk::Widget> row = buildRow_(index);
+    if (!row) {
+      g_critical("The row builder of a list gave no widget for row %d.", index);
+      row = std::make_unique<Gtk::Box>();
     }
-    const int height = measure(*it->second);
-    if (extents_.measuredHeight(index) != height) {
-      extents_.setHeight(index, height);
-      moved = true;
-    }
+    if (std::string key = model_.keyAt(index); !key.empty()) setKey(*row, key);
+    // Shown before it has a parent, so that showing its parts asks for one layout, not many.
+    row->show_all();
+    row->set_parent(*this);
+    moved = remeasure(index, *row) || moved;
+    rows_.emplace(index, std::move(row));
   }
   return moved;
+}
+
+bool ListViewport::remeasure(int first, int last) {
+  bool moved = false;
+  for (auto it = rows_.lower_bound(first); it != rows_.end() && it->first <= last; ++it) {
+    moved = remeasure(it->first, *it->second) || moved;
+  }
+  return moved;
+}
+
+void ListViewport::prefetch() {
+  auto [first, last] = wantedRange(value_, viewportHeight_, cacheExtent_);
+  if (build(first, last)) syncAdjustment();
+  queue_allocate();
+}
+
+void ListViewport::syncAdjustment() {
+  // Offsets before a change of the measured heights mean other rows after it: a scroll that
+  // comes before the next layout must start from the offset that keeps the anchor in place.
+  value_ = derivedValue(viewportHeight_);
+  if (!adjustment_) return;
+  adjustment_->configure(value_, 0, std::max<double>(viewportHeight_, contentHeight()),
+                         extents_.estimate(), viewportHeight_ * 0.9, viewportHeight_);
+}
+
+std::int64_t ListViewport::contentHeight() const {
+  return extents_.count() == 0
+             ? padding_.top + headerHeight_ + padding_.bottom
+             : rowTop(extents_.count()) - extents_.spacing() + padding_.bottom;
 }
 
 void ListViewport::place(Gtk::Widget& widget, int y) {
@@ -240,7 +283,7 @@ void ListViewport::layout(int width, int height) {
 
   if (pendingJump_) {
     if (const auto* target = std::get_if<ScrollTarget>(&*pendingJump_)) {
-      buildAndMeasure(target->index, target->index);
+      build(target->index, target->index);
       anchor_ = target->index;
       anchorY_ = target->alignment * (height - extents_.heightOf(target->index));
       atTop_ = false;
@@ -251,15 +294,20 @@ void ListViewport::layout(int width, int height) {
     pendingJump_.reset();
   }
 
-  // Measuring rows moves the rows below them, and so the rows wanted; a few rounds settle it.
+  // A frame builds the rows in view; those in the cache area around it are built between
+  // frames (prefetch). Measuring rows moves the rows below them, and so the rows in view;
+  // a few rounds settle it.
   double value = derivedValue(height);
   for (int round = 0; round < 8; ++round) {
-    auto [first, last] = wantedRange(value, height);
-    if (!buildAndMeasure(first, last)) break;
+    auto [keepFirst, keepLast] = wantedRange(value, height, cacheExtent_);
+    auto [first, last] = wantedRange(value, height, 0);
+    const bool moved = remeasure(keepFirst, keepLast);
+    if (!build(first, last) && !moved) break;
     value = derivedValue(height);
   }
+  viewportHeight_ = height;
   value_ = value;
-  auto [first, last] = wantedRange(value_, height);
+  auto [first, last] = wantedRange(value_, height, cacheExtent_);
   for (auto it = rows_.begin(); it != rows_.end();) {
     if (it->first < first || it->first > last) {
       it->second->unparent();
@@ -268,19 +316,20 @@ void ListViewport::layout(int width, int height) {
       ++it;
     }
   }
+  if (static_cast<int>(rows_.size()) < last - first + 1 && !prefetch_.connected()) {
+    prefetch_ = Glib::signal_idle().connect(
+        [this] {
+          prefetch();
+          return false;
+        },
+        Glib::PRIORITY_DEFAULT_IDLE);
+  }
 
   const auto shown = [&](std::int64_t top) { return static_cast<int>(top - std::lround(value_)); };
   if (headerHeight_ > 0) place(*header_, shown(padding_.top));
   for (auto& [index, row] : rows_) place(*row, shown(rowTop(index)));
 
-  if (adjustment_) {
-    const double content = std::max<double>(
-        height, static_cast<double>(extents_.count() == 0
-                                        ? padding_.top + headerHeight_ + padding_.bottom
-                                        : rowTop(extents_.count()) - extents_.spacing() +
-                                              padding_.bottom));
-    adjustment_->configure(value_, 0, content, extents_.estimate(), height * 0.9, height);
-  }
+  syncAdjustment();
   anchorAtValue();
 }
 

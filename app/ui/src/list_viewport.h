@@ -1,8 +1,8 @@
 #pragma once
 
 // ListViewport: the scrollable inside a ListView. It places the header and the built rows at
-// their offsets minus the scroll offset, builds the rows that come into the cache area and
-// drops those that leave it, and tells its scrolled window (through the vertical adjustment)
+// their offsets minus the scroll offset, builds the rows that come into view (in the frame)
+// and into the cache area around it (between frames), drops those that leave it, and tells its scrolled window (through the vertical adjustment)
 // how long the whole list is with the heights measured so far.
 //
 // The place in the list is kept as an anchor: the first row in view and where its top is on
@@ -67,12 +67,18 @@ class ListViewport : public Gtk::Scrollable, public Gtk::Container {
   void anchorAtValue();
   std::int64_t rowTop(int index) const;
   double derivedValue(int viewportHeight) const;
-  std::pair<int, int> wantedRange(double value, int viewportHeight) const;
-  bool buildAndMeasure(int first, int last);
+  // The rows that meet the viewport at `value` widened by `margin` above and below.
+  std::pair<int, int> wantedRange(double value, int viewportHeight, int margin) const;
+  // Each returns whether a row's measured height changed (and so the rows below it moved).
+  bool build(int first, int last);
+  bool remeasure(int first, int last);
+  bool remeasure(int index, Gtk::Widget& row);
+  void prefetch();
+  void syncAdjustment();
+  std::int64_t contentHeight() const;
   int measure(Gtk::Widget& widget) const;
   void layout(int width, int height);
   void place(Gtk::Widget& widget, int y);
-  void drop(int index);
   Glib::RefPtr<Gtk::StyleContext> separatorStyle();
 
   ListModel& model_;
@@ -89,12 +95,14 @@ class ListViewport : public Gtk::Scrollable, public Gtk::Container {
 
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection valueChanged_;
+  sigc::connection prefetch_;
   Glib::RefPtr<Gtk::StyleContext> separatorStyle_;
 
   int rowWidth_ = -1;
   int headerHeight_ = 0;
   // Scroll offset at which row 0 begins (padding, header and the gap after it).
   int rowsTop_ = 0;
+  int viewportHeight_ = 0;
   double value_ = 0;
   bool atTop_ = true;
   int anchor_ = -1;
