@@ -1,0 +1,66 @@
+#pragma once
+
+// FrameTicker: calls its owner once per frame while it is started and its widget can be seen
+// moving: the widget is mapped, the application is in the foreground (AppLifecycle: not
+// paused) and the platform does not ask for animations to be disabled (animation_settings.h).
+// While any of these fails the ticker asks for no frames at all, and it goes on by itself
+// once they hold again.
+//
+// A page under another page route is not mapped (the navigator keeps it as a hidden page of
+// its stack), nor is a retained tab that is not shown, nor a sheet hidden under a page: none
+// of them ticks.
+//
+//   ui::FrameTicker ticker_{orb_, [this](ui::FrameTime elapsed) { turn(elapsed); }};
+//   ticker_.start();
+//
+// Tests pass a ManualFrameSource and step the frames themselves.
+
+#include <diro/ui/app_lifecycle.h>
+#include <diro/ui/frame_source.h>
+#include <diro/platform/listener_list.h>
+
+#include <gtkmm/widget.h>
+
+#include <functional>
+#include <optional>
+
+namespace diro::ui {
+
+class FrameTicker {
+ public:
+  // `onTick` gets the time since the first frame after start() (0 at that frame; time in
+  // which the ticker could not tick counts too). The widget must outlive the ticker, or the
+  // ticker must be a part of the widget.
+  FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime elapsed)> onTick,
+              FrameSource& frames = frameClockSource());
+  ~FrameTicker();
+  FrameTicker(const FrameTicker&) = delete;
+  FrameTicker& operator=(const FrameTicker&) = delete;
+
+  // Starts counting anew from the next frame, also when already started.
+  void start();
+  void stop();
+  // Started and not stopped.
+  bool isActive() const { return active_; }
+  // Started and asking for frames now.
+  bool isTicking() const { return frames_.active(); }
+
+ private:
+  void update();
+  bool canTick() const;
+  void onFrame(FrameTime time);
+
+  Gtk::Widget& widget_;
+  std::function<void(FrameTime)> onTick_;
+  FrameSource& source_;
+  AppLifecycle lifecycle_;
+  platform::Subscription lifecycleChanges_;
+  platform::Subscription animationChanges_;
+  sigc::connection mapped_;
+  sigc::connection unmapped_;
+  platform::Subscription frames_;
+  bool active_ = false;
+  std::optional<FrameTime> startedAt_;
+};
+
+}  // namespace diro::ui
