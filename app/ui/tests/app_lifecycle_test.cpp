@@ -1,6 +1,7 @@
 #include <diro/ui/app_lifecycle.h>
 
 #include <diro/testing/screen.h>
+#include <diro/testing/window_state.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 
@@ -28,17 +29,6 @@ TEST(AppLifecycleTest, WindowStatesStandForLifecycleStates) {
   }
 }
 
-// Sends a report of `state` from `window`, as the display server would.
-void reportWindowState(Gtk::Window& window, int state) {
-  GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
-  event->window_state.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-  event->window_state.send_event = TRUE;
-  event->window_state.changed_mask = static_cast<GdkWindowState>(state);
-  event->window_state.new_window_state = static_cast<GdkWindowState>(state);
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
 TEST(AppLifecycleTest, ReportsTheStatesOfTheWindowItsWidgetIsIn) {
   testing::TestWindow first;
   testing::TestWindow second;
@@ -48,9 +38,9 @@ TEST(AppLifecycleTest, ReportsTheStatesOfTheWindowItsWidgetIsIn) {
   AppLifecycle lifecycle(content);
   std::vector<AppLifecycleState> seen;
   platform::Subscription listening = lifecycle.listen([&](AppLifecycleState state) { seen.push_back(state); });
-  reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
-  reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
-  reportWindowState(first.window(), GDK_WINDOW_STATE_ICONIFIED);
+  testing::reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
+  testing::reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
+  testing::reportWindowState(first.window(), GDK_WINDOW_STATE_ICONIFIED);
   EXPECT_EQ(seen, (std::vector<AppLifecycleState>{AppLifecycleState::resumed, AppLifecycleState::resumed,
                                                   AppLifecycleState::paused}));
   EXPECT_EQ(lifecycle.state(), AppLifecycleState::paused);
@@ -58,9 +48,9 @@ TEST(AppLifecycleTest, ReportsTheStatesOfTheWindowItsWidgetIsIn) {
   static_cast<Gtk::Container&>(first.host()).remove(content);
   second.show(content);
   seen.clear();
-  reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
+  testing::reportWindowState(first.window(), GDK_WINDOW_STATE_FOCUSED);
   EXPECT_TRUE(seen.empty()) << "the widget left that window";
-  reportWindowState(second.window(), GDK_WINDOW_STATE_FOCUSED);
+  testing::reportWindowState(second.window(), GDK_WINDOW_STATE_FOCUSED);
   EXPECT_EQ(seen, (std::vector<AppLifecycleState>{AppLifecycleState::resumed}));
   static_cast<Gtk::Container&>(second.host()).remove(content);
 }

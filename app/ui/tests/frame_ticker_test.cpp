@@ -1,6 +1,7 @@
 #include <diro/ui/frame_ticker.h>
 
 #include <diro/testing/screen.h>
+#include <diro/testing/window_state.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/navigator.h>
 #include <gtest/gtest.h>
@@ -19,17 +20,6 @@ using namespace std::chrono_literals;
 
 void setAnimationsEnabled(bool enabled) {
   Gtk::Settings::get_default()->property_gtk_enable_animations() = enabled;
-}
-
-// Sends a report of `state` from `window`, as the display server would.
-void reportWindowState(Gtk::Window& window, int state) {
-  GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
-  event->window_state.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-  event->window_state.send_event = TRUE;
-  event->window_state.changed_mask = static_cast<GdkWindowState>(state);
-  event->window_state.new_window_state = static_cast<GdkWindowState>(state);
-  gtk_main_do_event(event);
-  gdk_event_free(event);
 }
 
 // A page of two retained tabs; the first holds the animated view.
@@ -110,8 +100,8 @@ TEST_F(FrameTickerTest, DoesNotTickWhileItsViewCannotBeSeenMoving) {
       {"animations disabled", [] { setAnimationsEnabled(false); },
        [] { setAnimationsEnabled(true); }},
       {"the application paused",
-       [&] { reportWindowState(window.window(), GDK_WINDOW_STATE_ICONIFIED); },
-       [&] { reportWindowState(window.window(), GDK_WINDOW_STATE_FOCUSED); }},
+       [&] { testing::reportWindowState(window.window(), GDK_WINDOW_STATE_ICONIFIED); },
+       [&] { testing::reportWindowState(window.window(), GDK_WINDOW_STATE_FOCUSED); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
