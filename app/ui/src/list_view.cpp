@@ -2,6 +2,8 @@
 
 #include "list_viewport.h"
 
+#include <diro/ui/scroll_behavior.h>
+
 namespace diro::ui {
 
 ListView::ListView(ListModel& model, RowBuilder buildRow, ListViewOptions options)
@@ -14,6 +16,7 @@ ListView::ListView(ListModel& model, RowBuilder buildRow, ListViewOptions option
                                                        std::move(options),
                                                        std::move(widthChanged))) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  DiroScrollBehavior::apply(*this);
   set_hexpand(true);
   set_vexpand(true);
   add(*viewport_);

@@ -1,6 +1,6 @@
 #include <diro/ui/scroll_behavior.h>
 
-#include <gtkmm/settings.h>
+#include <diro/ui/animation_settings.h>
 
 #include <algorithm>
 
@@ -11,11 +11,7 @@ double DiroScrollPhysics::flingVelocity(double velocity) const {
   return std::clamp(velocity, -kMaxFlingVelocity, kMaxFlingVelocity);
 }
 
-bool DiroScrollBehavior::platformReducesMotion() {
-  auto settings = Gtk::Settings::get_default();
-  if (!settings) return false;
-  return !settings->property_gtk_enable_animations().get_value();
-}
+bool DiroScrollBehavior::platformReducesMotion() { return animationsDisabled(); }
 
 void DiroScrollBehavior::apply(Gtk::ScrolledWindow& scrollable) {
   scrollable.set_kinetic_scrolling(!physics().reduceMotion());

@@ -4,9 +4,13 @@
 #include <diro/testing/list_rows.h>
 #include <diro/testing/screen.h>
 #include <gtest/gtest.h>
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/searchentry.h>
 
 #include <map>
 #include <string>
@@ -70,6 +74,8 @@ TEST_F(ListFixture, ScrollsToARowFarDownAndFindsItByKey) {
   EXPECT_EQ(row.get_allocated_height(), mixedHeight(9000));
   EXPECT_LT(list.builtRowCount(), 40);
   EXPECT_EQ(builds.count(5000), 0u) << "rows on the way were never built";
+  testing::pump();
+  EXPECT_NE(list.builtRow(8997), nullptr) << "rows above the viewport are built between frames";
 
   // Scrolling back up from there measures the rows above and keeps the view steady.
   Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
@@ -215,6 +221,16 @@ TEST_F(ListFixture, HeaderStaysAliveAndScrollsWithTheRows) {
   adjustment->set_value(adjustment->get_upper());
   testing::pumpFrame(list);
   EXPECT_EQ(topOnScreen(list, 999) + mixedHeight(999) + 30, 720) << "the bottom padding";
+
+  // Rows and the header that grow by themselves push what is below them down.
+  list.jumpToOffset(0);
+  testing::pumpFrame(list);
+  list.builtRow(1)->set_size_request(-1, 200);
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, 2), 10 + 60 + 8 + mixedHeight(0) + 8 + 200 + 8);
+  field->set_size_request(-1, 100);
+  testing::pumpFrame(list);
+  EXPECT_EQ(topOnScreen(list, 0), 10 + 100 + 8);
 }
 
 TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {
@@ -241,6 +257,86 @@ TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {
   list.jumpToOffset(offset);
   testing::pumpFrame(list);
   EXPECT_EQ(firstRowInView(list), first) << "a stored offset brings the same rows back";
+}
+
+// A model that reports a change that does not match its rows.
+class MiscountingModel : public ListModel {
+ public:
+  int count() const override { return count_; }
+  void grow(int count, ListChange told) {
+    count_ = count;
+    notifyChanged(told);
+  }
+
+ private:
+  int count_ = 20;
+};
+
+TEST_F(ListFixture, StartsOverWhenTheModelMiscountsItsChange) {
+  MiscountingModel model;
+  ListView list(model, [this](int i) { return buildRow(i); });
+  show(list);
+  list.scrollToIndex(15);
+  testing::pumpFrame(list);
+  model.grow(30, {0, 0, 3});
+  testing::pumpFrame(list);
+  EXPECT_EQ(list.scrollOffset(), 0);
+  EXPECT_EQ(topOnScreen(list, 0), 0);
+  list.scrollToIndex(29);
+  testing::pumpFrame(list);
+  EXPECT_NE(list.builtRow(29), nullptr) << "all thirty rows are there";
+}
+
+// A conversation card: an icon, a bold title and a muted line under it.
+std::unique_ptr<Gtk::Widget> conversationCard(int index) {
+  auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* icon = Gtk::manage(new Gtk::Image("mail-unread-symbolic", Gtk::ICON_SIZE_DND));
+  auto* lines = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
+  auto* title = Gtk::manage(new Gtk::Label());
+  title->set_markup("<b>Conversation " + std::to_string(index + 1) + "</b>");
+  title->set_xalign(0);
+  auto* subtitle = Gtk::manage(new Gtk::Label(
+      index % 3 == 0 ? "Grace and peace to you. The meeting moved to Thursday evening, after the "
+                       "choir rehearsal, in the small hall."
+                     : "See you on Sunday."));
+  subtitle->set_xalign(0);
+  subtitle->set_line_wrap(true);
+  subtitle->set_max_width_chars(1);
+  subtitle->set_opacity(0.7);
+  lines->pack_start(*title, false, false);
+  lines->pack_start(*subtitle, false, false);
+  card->pack_start(*icon, false, false);
+  card->pack_start(*lines, true, true);
+  return card;
+}
+
+// The alpha channel of one pixel.
+int alphaAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y) {
+  surface->flush();
+  return surface->get_data()[y * surface->get_stride() + x * 4 + 3];
+}
+
+TEST_F(ListFixture, DrawsASeparatorInTheMiddleOfEachGap) {
+  CountListModel model(40, rowKey);
+  auto head = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* label = Gtk::manage(new Gtk::Label());
+  label->set_markup("<small>KAELO ONLINE</small>\n<big><b>Conversations</b></big>");
+  label->set_xalign(0);
+  head->pack_start(*label, false, false);
+  head->pack_start(*Gtk::manage(new Gtk::SearchEntry()), false, false);
+  ListView list(model, conversationCard,
+                {.header = std::move(head), .rowSpacing = 9, .separators = true,
+                 .padding = {16, 16, 16, 16}});
+  show(list);
+  testing::saveScreenshot(window.window(), "list-360x720");
+
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, list.get_allocated_width(),
+                                             list.get_allocated_height());
+  gtk_widget_draw(GTK_WIDGET(list.gobj()), Cairo::Context::create(surface)->cobj());
+  const int line = topOnScreen(list, 3) - 9 + 4;
+  EXPECT_GT(alphaAt(surface, 180, line), 0) << "the separator line";
+  EXPECT_EQ(alphaAt(surface, 180, line - 2), 0) << "the gap beside it";
+  EXPECT_EQ(alphaAt(surface, 8, line), 0) << "the line keeps to the rows' width";
 }
 
 }  // namespace
