@@ -88,8 +88,13 @@ TEST(OsSoundEngine, AFullQueueMakesRoomOnlyForLouderCues) {
   replaced.push_back(status[20]);
   Events refused{playing};
   refused.insert(refused.end(), sixteenStatus.begin(), sixteenStatus.end());
+  std::vector<E> anAttentionAndFifteenFeedback{E::batteryLow};
+  anAttentionAndFifteenFeedback.insert(anAttentionAndFifteenFeedback.end(), sixteenFeedback.begin(),
+                                       sixteenFeedback.end() - 1);
   const Case cases[] = {
       {"an attention cue pre-empts sixteen feedback cues", sixteenFeedback, E::warning, true, {playing, E::warning}},
+      {"pre-emption spares cues as loud", anAttentionAndFifteenFeedback, E::warning, true,
+       {playing, E::batteryLow, E::warning}},
       {"a feedback cue finds sixteen status cues", sixteenStatus, feedback[20], false, refused},
       {"a status cue replaces the earliest feedback cue", sixteenFeedback, status[20], true, replaced},
   };

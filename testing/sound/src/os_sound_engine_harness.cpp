@@ -36,6 +36,19 @@ OsSoundEngineHarness::OsSoundEngineHarness(Options options) : package(options.ve
       package.library(), options.packagedBytes.value_or(package.totalBytes()), options.settings, options.startupFailureCode, std::move(dependencies)});
 }
 
+OsSoundEngineHarness::~OsSoundEngineHarness() {
+  if (!engine) return;
+  platform::Task<void> disposal = engine->dispose();
+  player.holding = false;
+  while (player.releaseOne()) {
+  }
+  try {
+    platform::runUntilComplete(std::move(disposal));
+  } catch (...) {
+    // A test that ends with the main loop stuck has failed already.
+  }
+}
+
 std::vector<sound::DiroOsSoundEvent> OsSoundEngineHarness::playedEvents() const {
   std::vector<sound::DiroOsSoundEvent> events;
   for (const RecordingSoundPlayer::Call& call : player.calls) {

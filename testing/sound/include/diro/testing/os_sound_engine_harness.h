@@ -63,6 +63,10 @@ class OsSoundEngineHarness {
 
   OsSoundEngineHarness() : OsSoundEngineHarness(Options{}) {}
   explicit OsSoundEngineHarness(Options options);
+  // Lets held sounds finish and disposes the engine, so nothing of it runs after the test.
+  ~OsSoundEngineHarness();
+  OsSoundEngineHarness(const OsSoundEngineHarness&) = delete;
+  OsSoundEngineHarness& operator=(const OsSoundEngineHarness&) = delete;
 
   GeneratedSoundPackage package;
   SteppableClock clock;
