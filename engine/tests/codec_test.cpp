@@ -130,10 +130,33 @@ TEST(StandardMethodCodec, RoundTripsCallsAndEnvelopes) {
 TEST(StandardMethodCodec, RefusesMalformedCallsAndEnvelopes) {
   EXPECT_THROW(StandardMethodCodec::decodeMethodCall(Bytes{3, 1, 0, 0, 0, 0}), diro::FormatError);  // name not text
   EXPECT_THROW(StandardMethodCodec::decodeMethodCall(Bytes{7, 1, 'm'}), diro::FormatError);         // no arguments
-  EXPECT_THROW(StandardMethodCodec::decodeEnvelope(Bytes{2, 0}), diro::FormatError);                // unknown tag
-  EXPECT_THROW(StandardMethodCodec::decodeEnvelope(Bytes{1, 3, 1, 0, 0, 0, 0, 0}), diro::FormatError);  // code not text
-  EXPECT_THROW(StandardMethodCodec::decodeEnvelope(Bytes{0}), diro::FormatError);                   // no value
-  EXPECT_THROW(StandardMethodCodec::decodeEnvelope(Bytes{0, 0, 0}), diro::FormatError);             // trailing
+  EXPECT_THROW(StandardMethodCodec::decodeMethodCall(Bytes{7, 1, 'm', 0, 0}), diro::FormatError);   // trailing
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  // Error envelopes: tag 1, then code, message, details and an optional stack trace.
+  const std::vector<Case> envelopes = {
+      {"unknown tag", {2, 0}},
+      {"code not text", {1, 3, 1, 0, 0, 0, 0, 0}},
+      {"no value", {0}},
+      {"trailing after a value", {0, 0, 0}},
+      {"message is an integer", {1, 7, 1, 'x', 3, 7, 0, 0, 0, 0}},
+      {"message is a list", {1, 7, 1, 'x', 12, 0, 0}},
+      {"stack trace is an integer", {1, 7, 1, 'x', 0, 0, 3, 1, 0, 0, 0}},
+      {"trailing after the stack trace", {1, 7, 1, 'x', 0, 0, 0, 0}},
+      {"details missing", {1, 7, 1, 'x', 0}},
+  };
+  for (const auto& c : envelopes) {
+    EXPECT_THROW(StandardMethodCodec::decodeEnvelope(c.bytes), diro::FormatError) << c.name;
+  }
+
+  // A text or empty stack trace is read and dropped.
+  MethodResponse traced = StandardMethodCodec::decodeEnvelope(Bytes{1, 7, 1, 'x', 0, 0, 7, 2, 'a', 't'});
+  EXPECT_EQ(traced.kind, MethodResponse::Kind::error);
+  EXPECT_EQ(traced.code, "x");
+  EXPECT_FALSE(traced.message.has_value());
 }
 
 }  // namespace

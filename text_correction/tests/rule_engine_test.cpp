@@ -254,13 +254,15 @@ TEST(RuleEngine, NoCorrectionFlagReturnsNothingForAnyValidText) {
 TEST(RuleEngine, OnlyLowercaseWordsOfFiveToTwentyFourBytesReachTheDictionary) {
   FakeDictionary dictionary({});
   const std::string longWord = "abcdefghijklmnopqrstuvwxy";
-  Correct("abcd Qwerty qwe1rty " + longWord + " xqzvk `inside`", 0, &dictionary);
+  const std::string longestWord = "abcdefghijklmnopqrstuvwx";
+  Correct("abcd Qwerty qwe1rty " + longWord + " " + longestWord + " xqzvk `inside`", 0, &dictionary);
   EXPECT_EQ(dictionary.TimesAsked("abcd"), 0);
   EXPECT_EQ(dictionary.TimesAsked("Qwerty"), 0);
   EXPECT_EQ(dictionary.TimesAsked("qwe"), 0);
   EXPECT_EQ(dictionary.TimesAsked(longWord), 0);
   EXPECT_EQ(dictionary.TimesAsked("inside"), 0);
   EXPECT_GT(dictionary.TimesAsked("xqzvk"), 0);
+  EXPECT_GT(dictionary.TimesAsked(longestWord), 0);
 }
 
 TEST(RuleEngine, DictionaryRepairBecomesAnEditAndSpentBudgetIsPending) {

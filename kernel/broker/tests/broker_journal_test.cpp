@@ -260,6 +260,33 @@ TEST_F(JournalTest, AnInstallLeftConsumedByAnEndedProcessNeedsRecovery) {
             (std::vector<int>{1, 2, 6, 1}));
 }
 
+TEST_F(JournalTest, AnInstallLeftApplyingByAnEndedProcessIsRecoveredNotCompleted) {
+  const JournalBinding install = Install("install-1", 1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Reach the applying step, then end without completing or closing the journal.
+    auto journal = BrokerJournal::Open(directory_, kIdentity);
+    const bool done = journal && journal->Reserve(install, 1) && journal->Consume(install, 2) &&
+                      journal->MarkApplying(install, 3);
+    ::_exit(done ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  auto journal = Open();
+  ASSERT_TRUE(journal);
+  EXPECT_TRUE(journal->HasRecovery());
+  // This process never applied the install: it may not record it as complete.
+  EXPECT_FALSE(journal->Complete(install, 4));
+  EXPECT_TRUE(journal->CanRecover(install));
+  EXPECT_TRUE(journal->Recover(install, JournalRecovery::kCompleted, 4));
+  EXPECT_FALSE(journal->HasRecovery());
+  EXPECT_EQ(broker_test::JournalRecordKinds(FilePath(), kIdentity),
+            (std::vector<int>{1, 2, 3, 5}));
+}
+
 class JournalCustody : public testing::Test {
  protected:
   PrivateScratch scratch_;

@@ -175,6 +175,28 @@ const RefusalCase kRefusals[] = {
        return cube_with([](GlbDocument& d) { d.json["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] = 1; });
      },
      "attributes"},
+    // Attributes shorter than the positions would be read past their own data.
+    {"texture_coordinates_shorter_than_positions",
+     [] {
+       return cube_with([](GlbDocument& d) {
+         d.json["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] = d.addFloats({0, 0, 1, 1}, "VEC2");
+       });
+     },
+     "attributes"},
+    {"normals_shorter_than_positions",
+     [] {
+       return cube_with([](GlbDocument& d) {
+         d.json["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = d.addFloats({0, 0, 1, 0, 0, 1}, "VEC3");
+       });
+     },
+     "attributes"},
+    {"colours_shorter_than_positions",
+     [] {
+       return cube_with([](GlbDocument& d) {
+         d.json["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = d.addFloats(std::vector<float>(8, 0.5f), "VEC4");
+       });
+     },
+     "attributes"},
     {"two_component_colour",
      [] {
        return cube_with([](GlbDocument& d) {

@@ -232,6 +232,26 @@ TEST_F(LeaseTest, AWebProcessInTheRootCgroupIsLeasedBelowTheRoot) {
   ::testing::internal::GetCapturedStderr();
 }
 
+// The process ID may have passed to another program by the time the player closes: a
+// process whose start time differs is not the one leased, and stays where it is.
+TEST_F(LeaseTest, ReleaseLeavesAProcessThatReusedTheIdAlone) {
+  writeProfile("memory_low_bytes=33554432\n");
+  paths_.procRoot = directory_.file("proc");
+  describeInProcTree(paths_.procRoot, web_.pid(), "0::" + web_.cgroup());
+  auto lease = makeLease();
+  ASSERT_TRUE(lease->begin(web_.pid()));
+
+  const std::string stat = paths_.procRoot + "/" + std::to_string(web_.pid()) + "/stat";
+  writeTextFile(stat, std::to_string(web_.pid()) + " (Web Kit) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 778 19 20\n");
+  ::testing::internal::CaptureStderr();
+  lease->release("player-close");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(lease->active());
+  EXPECT_EQ(readWhole(original_ + "/cgroup.procs"), "");
+  EXPECT_FALSE(exists(leaseDirectory_));
+  EXPECT_FALSE(exists(statePath_));
+}
+
 // The state file holds at most 1,024 bytes, the most a later start reads back.
 TEST_F(LeaseTest, NoLeaseWhoseRecordWouldNotFitTheStateFile) {
   writeProfile("memory_low_bytes=33554432\n");
