@@ -82,6 +82,11 @@ void writePrivateFile(const std::filesystem::path& target, std::string_view cont
 }
 
 void writePrivateFile(const std::filesystem::path& target, ByteView content) {
+  writePrivateFile(target, content, [](int fd) { return ::fsync(fd); });
+}
+
+void writePrivateFile(const std::filesystem::path& target, ByteView content,
+                      const PrivateFileFlush& flush) {
   const std::filesystem::path directory = target.parent_path();
   if (!directory.empty()) ensurePrivateDirectory(directory);
   struct stat existing {};
@@ -98,7 +103,7 @@ void writePrivateFile(const std::filesystem::path& target, ByteView content) {
     // A restrictive umask could have narrowed the mode below 600.
     if (::fchmod(fd.get(), 0600) != 0) failWithErrno(temporary, "The file mode could not be set");
     writeAll(fd.get(), content.data(), content.size(), temporary);
-    if (::fsync(fd.get()) != 0) failWithErrno(temporary, "The file could not be flushed");
+    if (flush(fd.get()) != 0) failWithErrno(temporary, "The file could not be flushed");
     if (::close(fd.release()) != 0) failWithErrno(temporary, "The file could not be closed");
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       failWithErrno(target, "The file could not be put in place");

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 namespace diro::platform {
 namespace {
@@ -94,6 +96,28 @@ TEST_F(PreferenceStoreTest, ValueOfAnotherTypeReadsAsAbsent) {
   EXPECT_EQ(store.getStringList("diro.key.v1"), std::nullopt);
   EXPECT_EQ(store.getString("diro.missing.v1"), std::nullopt);
   EXPECT_THROW(store.getBool(""), ArgumentError);
+}
+
+TEST_F(PreferenceStoreTest, ValuesOutsideTheirTypeReadAsAbsent) {
+  FixtureTree tree(home_.path());
+  const auto file = tree.writeFile(
+      "prefs.json", R"({"diro.big.v1": 18446744073709551615, "diro.list.v1": ["a", 1], "diro.max.v1": 9223372036854775807})",
+      0600);
+  PreferenceStore store(file);
+  EXPECT_EQ(store.getInt("diro.big.v1"), std::nullopt) << "beyond the largest 64-bit integer";
+  EXPECT_EQ(store.getInt("diro.max.v1"), INT64_MAX);
+  EXPECT_EQ(store.getStringList("diro.list.v1"), std::nullopt) << "one item is not a text";
+}
+
+TEST_F(PreferenceStoreTest, FailedRemovalKeepsTheValue) {
+  const auto file = home_ / "prefs.json";
+  PreferenceStore store(file);
+  store.setString("diro.name.v1", "kept");
+  // The file is replaced by a directory, so the store cannot write it any more.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_THROW(store.remove("diro.name.v1"), PrivateFileError);
+  EXPECT_EQ(store.getString("diro.name.v1"), "kept") << "what is held matches what could be stored";
 }
 
 TEST_F(PreferenceStoreTest, RejectedValueLeavesTheStoredOneInPlace) {

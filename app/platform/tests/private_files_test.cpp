@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace diro::platform {
 namespace {
@@ -103,6 +105,33 @@ TEST_F(PrivateFilesTest, WriterRefusesToReplaceSomethingThatIsNotAFile) {
   } catch (const PrivateFileError& error) {
     EXPECT_EQ(error.reason(), PrivateFileRefusal::notDirectory);
   }
+}
+
+TEST_F(PrivateFilesTest, FailedFlushLeavesTheTargetAsItWasAndNoTemporary) {
+  auto target = temp_ / "store/session.json";
+  writePrivateFile(target, std::string("kept"));
+  bool flushed = false;
+  const std::string replacement = "lost";
+  try {
+    writePrivateFile(target, asBytes(replacement), [&](int) {
+      flushed = true;
+      // The flush comes before the temporary file takes the target's place.
+      EXPECT_EQ(readPrivateFile(target), "kept");
+      errno = EIO;
+      return -1;
+    });
+    ADD_FAILURE() << "a failed flush must not count as written";
+  } catch (const PrivateFileError& error) {
+    EXPECT_EQ(error.reason(), PrivateFileRefusal::ioFailure);
+    EXPECT_NE(std::string(error.what()).find("could not be flushed"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(readPrivateFile(target), "kept");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp_ / "store")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"session.json"});
 }
 
 TEST_F(PrivateFilesTest, RemoveIgnoresAMissingFile) {

@@ -84,5 +84,19 @@ TEST_F(SerialQueueTest, DroppedStepGivesUpItsPlace) {
   EXPECT_EQ(log_, (std::vector<std::string>{"start 2", "end 2"}));
 }
 
+// Places given up behind a running step are all skipped once it ends, however many there are.
+TEST_F(SerialQueueTest, SeveralDroppedStepsInARowDoNotHoldUpTheNextOne) {
+  spawn(caller(1, 50ms));
+  for (int id = 2; id <= 4; ++id) {
+    Task<int> dropped = queue_.run([this, id] { return step(id, 10ms); });
+  }
+  spawn(caller(5, 10ms));
+  EXPECT_EQ(queue_.pending(), 2u);
+  advanceUntil(2);
+  EXPECT_EQ(results_, (std::vector<std::string>{"10", "50"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"start 1", "end 1", "start 5", "end 5"}));
+  EXPECT_EQ(queue_.pending(), 0u);
+}
+
 }  // namespace
 }  // namespace diro::platform

@@ -16,8 +16,11 @@ TEST(ManualClockTest, TimersFireInDueOrderWhenAdvanced) {
   TimerHandle late = clock.startTimer(300ms, [&] { fired.push_back("late"); });
   TimerHandle early = clock.startTimer(100ms, [&] { fired.push_back("early"); });
   TimerHandle chained;
+  const auto start = clock.now();
   TimerHandle middle = clock.startTimer(200ms, [&] {
     fired.push_back("middle");
+    // Inside a callback the clock reads the timer's due time, not where the advance ends.
+    EXPECT_EQ(clock.now() - start, 200ms);
     // A timer started by a callback fires within the same advance when it falls due there.
     chained = clock.startTimer(50ms, [&] { fired.push_back("chained"); });
   });

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,14 @@ void ensurePrivateDirectory(const std::filesystem::path& directory);
 // directory.
 void writePrivateFile(const std::filesystem::path& target, std::string_view content);
 void writePrivateFile(const std::filesystem::path& target, ByteView content);
+
+// Makes what was written to `fd` durable, as fsync does: 0, or -1 with errno set.
+using PrivateFileFlush = std::function<int(int fd)>;
+// As above, with the flush of the temporary file before it is put in place given (fsync in
+// the overloads above). A failing flush throws, removes the temporary file and leaves
+// `target` as it was.
+void writePrivateFile(const std::filesystem::path& target, ByteView content,
+                      const PrivateFileFlush& flush);
 
 // Reads a private file; nullopt when it does not exist.
 std::optional<std::string> readPrivateFile(const std::filesystem::path& path,
