@@ -55,6 +55,23 @@ class RootTest : public ::testing::Test {
 
   bool shown(const std::string& key) { return maybeFind(window, key) != nullptr; }
 
+  // The texts of the labels shown inside the widget with `key`, in the order GTK lists them.
+  std::vector<std::string> textsIn(const std::string& key) {
+    std::vector<std::string> texts;
+    Gtk::Widget* top = maybeFind(window, key);
+    if (!top) return texts;
+    std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_mapped()) {
+        texts.push_back(label->get_text());
+      }
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) visit(*child);
+      }
+    };
+    visit(*top);
+    return texts;
+  }
+
   platform::ManualClock clock;
   diro::testing::TemporaryDirectory directory;
   diro::testing::TestWindow window;
@@ -286,6 +303,10 @@ TEST_F(RootTest, PowerMenuRunsSleepAtOnceAndAsksBeforePowerOff) {
   diro::testing::press(window, "power-menu-power-off");
   ASSERT_TRUE(pumpUntil([&] { return shown("power-confirmation"); }, "the confirmation shows"));
   EXPECT_EQ(engine->count(DiroOsSoundEvent::destructiveConfirmation), 1);
+  diro::testing::pumpFrame(window.window());
+  EXPECT_EQ(textsIn("power-confirmation"),
+            (std::vector<std::string>{"Power off this phone?", "DIRO will close safely before the phone powers off.",
+                                      "Cancel", "Power Off"}));
   diro::testing::press(window, "power-confirm-cancel");
   ASSERT_TRUE(pumpUntil([&] { return !root->powerMenuOpen(); }, "the flow ends"));
   EXPECT_EQ(device->powerRequests.size(), 1u);
@@ -296,6 +317,10 @@ TEST_F(RootTest, PowerMenuRunsSleepAtOnceAndAsksBeforePowerOff) {
   ASSERT_TRUE(pumpUntil([&] { return shown("power-menu-restart"); }, "the menu opens a third time"));
   diro::testing::press(window, "power-menu-restart");
   ASSERT_TRUE(pumpUntil([&] { return shown("power-confirm-accept"); }, "the restart confirmation shows"));
+  diro::testing::pumpFrame(window.window());
+  EXPECT_EQ(textsIn("power-confirmation"),
+            (std::vector<std::string>{"Restart this phone?", "DIRO will close safely and the phone will start again.",
+                                      "Cancel", "Restart"}));
   diro::testing::press(window, "power-confirm-accept");
   ASSERT_TRUE(pumpUntil([&] { return device->powerRequests.size() == 2; }, "restart runs"));
   EXPECT_EQ(device->powerRequests.back(), "restart");
