@@ -147,4 +147,38 @@ TEST(MethodChannel, RemovedHandlerNoLongerReceives) {
   EXPECT_EQ(response->kind, MethodResponse::Kind::notImplemented);
 }
 
+TEST(BinaryMessenger, EveryMessageIsAnsweredExactlyOnce) {
+  BinaryMessenger messenger;
+  // A handler that answers twice: the second reply is dropped.
+  messenger.setMessageHandler(MessengerSide::native, "twice",
+                              [](Bytes, std::shared_ptr<MessageResponder> responder) {
+                                responder->respond(Bytes{1});
+                                responder->respond(Bytes{2});
+                              });
+  // A handler that keeps no responder: the sender still hears that nobody answered.
+  messenger.setMessageHandler(MessengerSide::native, "dropped", [](Bytes, std::shared_ptr<MessageResponder>) {});
+  std::vector<std::optional<Bytes>> twice;
+  std::vector<std::optional<Bytes>> dropped;
+  messenger.send(MessengerSide::application, "twice", {}, [&](std::optional<Bytes> reply) { twice.push_back(reply); });
+  messenger.send(MessengerSide::application, "dropped", {},
+                 [&](std::optional<Bytes> reply) { dropped.push_back(reply); });
+  ASSERT_TRUE(pumpUntil([&] { return !twice.empty() && !dropped.empty(); }));
+  // A second reply would have been posted with the first.
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(twice, (std::vector<std::optional<Bytes>>{Bytes{1}}));
+  EXPECT_EQ(dropped, (std::vector<std::optional<Bytes>>{std::nullopt}));
+}
+
+TEST(MethodChannel, MalformedReplyReachesTheCallerAsAnError) {
+  ChannelPair pair;
+  pair.messenger.setMessageHandler(MessengerSide::native, "diro/test",
+                                   [](Bytes, std::shared_ptr<MessageResponder> responder) {
+                                     responder->respond(Bytes{1, 3, 1, 0, 0, 0, 0, 0});  // code is not text
+                                   });
+  auto response = call(pair.application, "x");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->kind, MethodResponse::Kind::error);
+  EXPECT_EQ(response->code, "malformed-reply");
+}
+
 }  // namespace
