@@ -132,6 +132,13 @@ TEST_F(JournalTest, RevocationFloorsBlockGenerationsUpToThem) {
   journal = Open();
   ASSERT_TRUE(journal);
   EXPECT_FALSE(journal->Reserve(Binding(1, "peer-7", 4, 6), 1));
+  // Nor can a consumed install be applied once its generation is revoked.
+  const JournalBinding install = Binding(3, "install-7", 5, 7);
+  ASSERT_TRUE(journal->Reserve(install, 1));
+  ASSERT_TRUE(journal->Consume(install, 1));
+  ASSERT_TRUE(journal->Revoke("broker-a", 7, 1));
+  EXPECT_FALSE(journal->MarkApplying(install, 1));
+  EXPECT_TRUE(journal->Available()) << "the refused step wrote nothing";
 }
 
 TEST_F(JournalTest, EntriesReadBackCannotBeConsumed) {

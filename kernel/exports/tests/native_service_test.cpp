@@ -254,6 +254,31 @@ TEST_F(ServiceFixture, WorkerPathRefusesMoreThanEightAllowedCpus) {
   EXPECT_EQ(made.load(), 0);
 }
 
+// The largest machine the record holds, and the most CPUs a worker batch spreads over.
+TEST_F(ServiceFixture, LimitsAreInclusive) {
+  Machine(256, "0-3");
+  auto direct = Service();
+  Read(*direct);
+  Advance();
+  const OstrelNativeSnapshotV1 all = Read(*direct);
+  ASSERT_EQ(all.status, kOstrelSnapshotValid);
+  ASSERT_EQ(all.core_count, 256u);
+  EXPECT_EQ(all.cores[255].cpu_id, 255u);
+
+  Machine(10, "0-7");
+  std::atomic<int> made{0};
+  std::mutex mutex;
+  std::multiset<std::uint32_t> placed_cpus;
+  auto batched = Service(Counting(made, mutex, placed_cpus));
+  Read(*batched);
+  Advance();
+  const OstrelNativeSnapshotV1 eight = Read(*batched);
+  ASSERT_EQ(eight.status, kOstrelSnapshotValid);
+  EXPECT_EQ(eight.core_count, 10u);
+  EXPECT_EQ(placed_cpus, (std::multiset<std::uint32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}))
+      << "two batches, each with a worker on every allowed CPU";
+}
+
 NativeMemoryBinding Binding(const std::string& root) {
   NativeMemoryBinding binding;
   binding.policy.max_budget_bytes = 1ull << 30;
