@@ -122,7 +122,7 @@ class LexicalRepairTable : public ::testing::TestWithParam<RepairCase> {};
 
 TEST_P(LexicalRepairTable, OffersOnlyASingleSurvivingCandidate) {
   const FakeDictionary dictionary({"hello", "stop", "abcd", "abbdc", "cat", "dog", "call", "me",
-                                   "good", "morning", "goo", "dmorning"});
+                                   "good", "morning", "goo", "dmorning", "abcdefghijklmnopqrstuvwx"});
   EXPECT_EQ(ConservativeLexicalRepair(GetParam().word, dictionary), GetParam().repair);
 }
 
@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, LexicalRepairTable, ::testing::Values(
     RepairCase{"catdog", ""},               // two known words, but not in the fixed set
     RepairCase{"goodmorning", ""},          // two different splits: ambiguous
     RepairCase{"hlel", ""},                 // too short
+    RepairCase{"abcdefghijklmnopqrstuvxw", "abcdefghijklmnopqrstuvwx"},  // the longest candidate
     RepairCase{"hlelohlelohlelohlelohlelo", ""},
     RepairCase{"Hlelo", ""},
     RepairCase{"hlel0", ""},
