@@ -196,6 +196,22 @@ TEST(ManagedLaunch, RefusesUnsafeOrNonCanonicalReleasePaths) {
          f.root = odd / "current" / "root";
          return f.root.string();
        }},
+      {"semicolon",
+       [](ReleaseFixture& f) {
+         const fs::path odd = f.base.string() + ";x";
+         fs::rename(f.base, odd);
+         f.base = odd;
+         f.root = odd / "current" / "root";
+         return f.root.string();
+       }},
+      {"dollar sign",
+       [](ReleaseFixture& f) {
+         const fs::path odd = f.base.string() + "$x";
+         fs::rename(f.base, odd);
+         f.base = odd;
+         f.root = odd / "current" / "root";
+         return f.root.string();
+       }},
       {"not a release root", [](ReleaseFixture& f) { return (f.base / "current").string(); }},
   };
   for (const auto& c : cases) {
@@ -215,6 +231,9 @@ TEST(ManagedLaunch, RefusesInconsistentInstallations) {
   const std::vector<Case> cases = {
       {"dangling candidate entry", [](ReleaseFixture& f) { fs::create_symlink("/nowhere", f.base / "candidate"); }},
       {"transaction in progress", [](ReleaseFixture& f) { fs::create_directory(f.base / "transaction"); }},
+      {"next transaction prepared", [](ReleaseFixture& f) { fs::create_directory(f.base / "transaction.next"); }},
+      {"rollback left", [](ReleaseFixture& f) { fs::create_directory(f.base / "rollback"); }},
+      {"next state being written", [](ReleaseFixture& f) { std::ofstream(f.base / "state.next") << "x"; }},
       {"lock file mode 0644", [](ReleaseFixture& f) { chmod((f.base / "launch.lock").c_str(), 0644); }},
       {"lock file with two links", [](ReleaseFixture& f) { fs::create_hard_link(f.base / "launch.lock", f.base / "x"); }},
       {"lock file not empty", [](ReleaseFixture& f) { std::ofstream(f.base / "launch.lock") << "x"; }},

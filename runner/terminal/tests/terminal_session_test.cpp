@@ -152,6 +152,18 @@ TEST_F(SessionTest, InputBeyondWhatTheShellCanTakeIsRefusedWholeNotCut) {
   EXPECT_EQ(outcomes[outcomes.size() - 2], std::optional<bool>(false));
 }
 
+TEST_F(SessionTest, InputOfExactlyTheLimitIsTakenAndOneByteMoreIsNot) {
+  startShell();
+  ASSERT_TRUE(send("sleep 30\n"));
+  std::optional<bool> tooMuch;
+  session_.write(std::string(TerminalSession::kPendingInputLimit + 1, 'x'), [&](bool written) { tooMuch = written; });
+  EXPECT_EQ(tooMuch, std::optional<bool>(false));
+  std::optional<bool> limit;
+  session_.write(std::string(TerminalSession::kPendingInputLimit, 'x'), [&](bool written) { limit = written; });
+  EXPECT_NE(limit, std::optional<bool>(false)) << "waiting for the terminal, not refused";
+  session_.reset_session();
+}
+
 TEST_F(SessionTest, APseudoTerminalThatCannotBeMadeIsReported) {
   struct rlimit original {};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);

@@ -174,6 +174,13 @@ TEST_F(LeaseTest, ALeftoverLeaseWhoseProcessIdWasReusedLeavesThatProgramAlone) {
   EXPECT_FALSE(exists(statePath_));
 }
 
+TEST_F(LeaseTest, ALeftoverWhoseLeaseDirectoryIsAlreadyGoneIsCleared) {
+  writeTextFile(statePath_, stateRecord(web_.pid(), ProcessProbe().process_start_ticks(web_.pid())), 0600);
+  auto lease = makeLease();
+  EXPECT_FALSE(exists(statePath_));
+  EXPECT_FALSE(exists(leaseDirectory_));
+}
+
 TEST_F(LeaseTest, AnUntrustedOrMalformedLeftoverIsLeftUnsettled) {
   const std::string good = stateRecord(web_.pid(), 1);
   const std::string foreignOriginal = "pid=" + std::to_string(web_.pid()) + "\nstart_ticks=1\noriginal=/tmp/x\nlease=" +
@@ -249,6 +256,21 @@ TEST_F(LeaseTest, ReleaseLeavesAProcessThatReusedTheIdAlone) {
   EXPECT_FALSE(lease->active());
   EXPECT_EQ(readWhole(original_ + "/cgroup.procs"), "");
   EXPECT_FALSE(exists(leaseDirectory_));
+  EXPECT_FALSE(exists(statePath_));
+}
+
+TEST_F(LeaseTest, AStartingCgroupThatClimbsUpIsRefused) {
+  writeProfile("memory_low_bytes=33554432\n");
+  paths_.procRoot = directory_.file("proc");
+  describeInProcTree(paths_.procRoot, web_.pid(), "0::/up/../elsewhere");
+  std::filesystem::create_directories(paths_.cgroupRoot + "/up");
+  std::filesystem::create_directories(paths_.cgroupRoot + "/elsewhere");
+  writeTextFile(paths_.cgroupRoot + "/elsewhere/cgroup.procs", "");
+
+  auto lease = makeLease();
+  EXPECT_FALSE(lease->begin(web_.pid()));
+  EXPECT_FALSE(lease->active());
+  EXPECT_FALSE(exists(paths_.cgroupRoot + "/elsewhere/diro-youtube-playback"));
   EXPECT_FALSE(exists(statePath_));
 }
 
