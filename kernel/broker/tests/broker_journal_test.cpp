@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "broker_test_support.h"
@@ -49,6 +50,18 @@ class JournalTest : public testing::Test {
     return BrokerJournal::Open(directory_, kIdentity, std::move(sync));
   }
   std::string FilePath() const { return directory_ + "/journal"; }
+  // Runs `steps` on the journal in a child process that then ends without closing it, as a
+  // crashed broker would; true when every step succeeded.
+  bool InAnEndedProcess(const std::function<bool(BrokerJournal&)>& steps) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      auto journal = BrokerJournal::Open(directory_, kIdentity);
+      ::_exit(journal && steps(*journal) ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 
   PrivateScratch scratch_;
   std::string directory_;
@@ -239,17 +252,10 @@ TEST_F(JournalTest, AForkedChildCannotUseItsParentsJournal) {
 
 TEST_F(JournalTest, AnInstallLeftConsumedByAnEndedProcessNeedsRecovery) {
   const JournalBinding install = Install("install-1", 1);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Reserve and consume, then end without closing the journal.
-    auto journal = BrokerJournal::Open(directory_, kIdentity);
-    const bool done = journal && journal->Reserve(install, 1) && journal->Consume(install, 2);
-    ::_exit(done ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Reserve and consume, then end without closing the journal.
+  ASSERT_TRUE(InAnEndedProcess([&](BrokerJournal& journal) {
+    return journal.Reserve(install, 1) && journal.Consume(install, 2);
+  }));
 
   auto journal = Open();
   ASSERT_TRUE(journal);
@@ -269,18 +275,10 @@ TEST_F(JournalTest, AnInstallLeftConsumedByAnEndedProcessNeedsRecovery) {
 
 TEST_F(JournalTest, AnInstallLeftApplyingByAnEndedProcessIsRecoveredNotCompleted) {
   const JournalBinding install = Install("install-1", 1);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Reach the applying step, then end without completing or closing the journal.
-    auto journal = BrokerJournal::Open(directory_, kIdentity);
-    const bool done = journal && journal->Reserve(install, 1) && journal->Consume(install, 2) &&
-                      journal->MarkApplying(install, 3);
-    ::_exit(done ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Reach the applying step, then end without completing or closing the journal.
+  ASSERT_TRUE(InAnEndedProcess([&](BrokerJournal& journal) {
+    return journal.Reserve(install, 1) && journal.Consume(install, 2) && journal.MarkApplying(install, 3);
+  }));
 
   auto journal = Open();
   ASSERT_TRUE(journal);

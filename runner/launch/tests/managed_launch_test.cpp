@@ -175,6 +175,15 @@ TEST(ManagedLaunch, RefusesUnusableLeaseDescriptors) {
   }
 }
 
+// Moves the installation to a base path with `suffix` added; returns the new release root.
+std::string withBaseRenamed(ReleaseFixture& f, const std::string& suffix) {
+  const fs::path odd = f.base.string() + suffix;
+  fs::rename(f.base, odd);
+  f.base = odd;
+  f.root = odd / "current" / "root";
+  return f.root.string();
+}
+
 TEST(ManagedLaunch, RefusesUnsafeOrNonCanonicalReleasePaths) {
   struct Case {
     const char* name;
@@ -188,30 +197,9 @@ TEST(ManagedLaunch, RefusesUnsafeOrNonCanonicalReleasePaths) {
          fs::create_directory_symlink(f.base, f.base.string() + "-link");
          return f.base.string() + "-link/current/root";
        }},
-      {"colon",
-       [](ReleaseFixture& f) {
-         const fs::path odd = f.base.string() + ":x";
-         fs::rename(f.base, odd);
-         f.base = odd;
-         f.root = odd / "current" / "root";
-         return f.root.string();
-       }},
-      {"semicolon",
-       [](ReleaseFixture& f) {
-         const fs::path odd = f.base.string() + ";x";
-         fs::rename(f.base, odd);
-         f.base = odd;
-         f.root = odd / "current" / "root";
-         return f.root.string();
-       }},
-      {"dollar sign",
-       [](ReleaseFixture& f) {
-         const fs::path odd = f.base.string() + "$x";
-         fs::rename(f.base, odd);
-         f.base = odd;
-         f.root = odd / "current" / "root";
-         return f.root.string();
-       }},
+      {"colon", [](ReleaseFixture& f) { return withBaseRenamed(f, ":x"); }},
+      {"semicolon", [](ReleaseFixture& f) { return withBaseRenamed(f, ";x"); }},
+      {"dollar sign", [](ReleaseFixture& f) { return withBaseRenamed(f, "$x"); }},
       {"not a release root", [](ReleaseFixture& f) { return (f.base / "current").string(); }},
   };
   for (const auto& c : cases) {
