@@ -7,6 +7,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,37 @@ TEST_F(NavigatorTest, ChangesFromInsideAReportAreRefused) {
   EXPECT_TRUE(pushing->refused);
   EXPECT_EQ(names(other), (std::vector<std::string>{"home"}));
   EXPECT_THROW(Navigator({pushing}), StateError) << "an observer belongs to one navigator";
+}
+
+TEST_F(NavigatorTest, EveryKindOfChangeFromInsideAReportIsRefused) {
+  using Change = std::function<void(Navigator&)>;
+  class ChangingObserver : public NavigatorObserver {
+   public:
+    std::vector<Change> changes;
+    int refused = 0;
+    void didPush(const std::shared_ptr<Route>&, const std::shared_ptr<Route>&) override {
+      for (const Change& change : changes) {
+        try {
+          change(*navigator());
+        } catch (const StateError&) {
+          ++refused;
+        }
+      }
+    }
+  };
+  auto changing = std::make_shared<ChangingObserver>();
+  Navigator other{{changing}};
+  auto home = pageRoute("home");
+  (void)other.push(home);
+  changing->changes = {
+      [](Navigator& at) { (void)at.push(pageRoute("pushed")); },
+      [](Navigator& at) { at.popUntil([](const Route&) { return false; }); },
+      [&](Navigator& at) { at.removeRoute(home); },
+      [&](Navigator& at) { at.replace(home, pageRoute("replacing")); },
+  };
+  (void)other.push(pageRoute("top"));
+  EXPECT_EQ(changing->refused, 4);
+  EXPECT_EQ(names(other), (std::vector<std::string>{"home", "top"}));
 }
 
 TEST_F(NavigatorTest, DestroyedNavigatorCompletesItsRoutesWithNothing) {
