@@ -37,6 +37,7 @@ TEST(SessionReaction, PlaysAndLocksAsTheSessionChanges) {
       {"refresh that ends with another user", S::signedIn, a,
        {{S::restoring, a, std::nullopt, false}, {S::signedIn, b, E::sessionUnlocked, true}}},
       {"sign-out", S::signedIn, a, {{S::signedOut, std::nullopt, E::sessionLocked, true}}},
+      {"nothing to restore at start-up", S::restoring, std::nullopt, {{S::signedOut, std::nullopt, std::nullopt, true}}},
       {"refresh that fails into sign-out", S::signedIn, a,
        {{S::restoring, a, std::nullopt, false}, {S::signedOut, std::nullopt, E::sessionLocked, true}}},
       {"error after signed in", S::signedIn, a, {{S::error, a, std::nullopt, true}}},
