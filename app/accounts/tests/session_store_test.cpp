@@ -206,6 +206,21 @@ TEST_F(EncryptedSessionStoreTest, UnreadableFilesAreClearedButForeignValuesAreLe
   EXPECT_TRUE(fs::exists(keyFile()));
 }
 
+// A tool that did not run to its end says nothing about the file: the session stays.
+TEST_F(EncryptedSessionStoreTest, AnInterruptedDecryptionKeepsTheSavedSession) {
+  auto good = store();
+  runUntilComplete(good.save(sampleSession("uid-1", "token-1")));
+  auto interrupted = store(tools_.addShellTool("openssl-killed", "kill -9 $$\n"));
+  try {
+    runUntilComplete(interrupted.load());
+    ADD_FAILURE() << "loaded";
+  } catch (const StateError& error) {
+    EXPECT_STREQ(error.what(), "DIRO could not read the saved session.");
+  }
+  EXPECT_TRUE(fs::exists(sessionFile()));
+  EXPECT_EQ(runUntilComplete(good.load()), sampleSession("uid-1", "token-1"));
+}
+
 TEST_F(EncryptedSessionStoreTest, ATruncatedOrForeignFileOrAChangedKeyIsCleared) {
   auto sessions = store();
   const fs::path otherKey = home_.path() / "other.key";
