@@ -72,15 +72,26 @@ const Json* PreferenceStore::find(std::string_view key) {
   return found == values_.end() ? nullptr : &*found;
 }
 
-void PreferenceStore::set(std::string_view key, Json value) {
+bool PreferenceStore::set(std::string_view key, Json value) {
   requireKey(key);
   load();
   Json previous = values_;
   values_[std::string(key)] = std::move(value);
+  return commit(std::move(previous));
+}
+
+// Writes what is held; puts `previous` back when the write fails, so what is held always
+// matches what is stored.
+bool PreferenceStore::commit(Json previous) {
   try {
     save();
+    return true;
+  } catch (const PrivateFileError& error) {
+    values_ = std::move(previous);
+    if (error.reason() == PrivateFileRefusal::ioFailure) return false;
+    throw;
   } catch (...) {
-    values_ = std::move(previous);  // what is held always matches what is stored
+    values_ = std::move(previous);
     throw;
   }
 }
@@ -125,33 +136,35 @@ std::optional<std::vector<std::string>> PreferenceStore::getStringList(std::stri
 
 bool PreferenceStore::contains(std::string_view key) { return find(key) != nullptr; }
 
-void PreferenceStore::setBool(std::string_view key, bool value) { set(key, value); }
-void PreferenceStore::setInt(std::string_view key, std::int64_t value) { set(key, value); }
-void PreferenceStore::setDouble(std::string_view key, double value) {
+bool PreferenceStore::setBool(std::string_view key, bool value) { return set(key, value); }
+bool PreferenceStore::setInt(std::string_view key, std::int64_t value) { return set(key, value); }
+bool PreferenceStore::setDouble(std::string_view key, double value) {
   // JSON has no place for NaN or infinity; storing one would write null.
   if (!std::isfinite(value)) throw ArgumentError("A preference number must be finite.");
-  set(key, value);
+  return set(key, value);
 }
-void PreferenceStore::setString(std::string_view key, std::string_view value) {
-  set(key, std::string(value));
+bool PreferenceStore::setString(std::string_view key, std::string_view value) {
+  return set(key, std::string(value));
 }
-void PreferenceStore::setStringList(std::string_view key, const std::vector<std::string>& value) {
-  set(key, value);
+bool PreferenceStore::setStringList(std::string_view key, const std::vector<std::string>& value) {
+  return set(key, value);
 }
 
-void PreferenceStore::remove(std::string_view key) {
+bool PreferenceStore::remove(std::string_view key) {
   requireKey(key);
   load();
   auto found = values_.find(key);
-  if (found == values_.end()) return;
+  if (found == values_.end()) return true;
   Json previous = values_;
   values_.erase(found);
-  try {
-    save();
-  } catch (...) {
-    values_ = std::move(previous);
-    throw;
-  }
+  return commit(std::move(previous));
+}
+
+std::vector<std::string> PreferenceStore::keys() {
+  load();
+  std::vector<std::string> result;
+  for (auto it = values_.begin(); it != values_.end(); ++it) result.push_back(it.key());
+  return result;
 }
 
 }  // namespace diro::platform

@@ -36,12 +36,18 @@ class PreferenceStore {
   std::optional<std::vector<std::string>> getStringList(std::string_view key);
   bool contains(std::string_view key);
 
-  void setBool(std::string_view key, bool value);
-  void setInt(std::string_view key, std::int64_t value);
-  void setDouble(std::string_view key, double value);
-  void setString(std::string_view key, std::string_view value);
-  void setStringList(std::string_view key, const std::vector<std::string>& value);
-  void remove(std::string_view key);
+  // Each change is written at once. A setter answers whether the write reached the file: when
+  // the file system refuses it, the store keeps the value it had and answers false. A file the
+  // store refuses to read or replace (unsafe modes or path) throws PrivateFileError; a key or
+  // value that cannot be stored throws ArgumentError.
+  bool setBool(std::string_view key, bool value);
+  bool setInt(std::string_view key, std::int64_t value);
+  bool setDouble(std::string_view key, double value);
+  bool setString(std::string_view key, std::string_view value);
+  bool setStringList(std::string_view key, const std::vector<std::string>& value);
+  bool remove(std::string_view key);
+  // The keys held, in order.
+  std::vector<std::string> keys();
 
   // Forgets what was read, so the next access reads the file again.
   void reload();
@@ -50,7 +56,8 @@ class PreferenceStore {
 
  private:
   const Json* find(std::string_view key);
-  void set(std::string_view key, Json value);
+  bool set(std::string_view key, Json value);
+  bool commit(Json previous);
   void load();
   void save();
 
