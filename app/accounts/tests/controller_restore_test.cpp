@@ -3,6 +3,7 @@
 #include <diro/accounts/encrypted_file_firebase_session_store.h>
 #include <diro/accounts/firebase_auth_rest_client.h>
 #include <diro/platform/errors.h>
+#include <diro/testing/captured_log.h>
 #include <diro/testing/fixture_tree.h>
 
 #include <glib.h>
@@ -151,18 +152,13 @@ TEST_F(ControllerRestoreTest, ARefusedRefreshTokenDropsTheSessionButNotTheFile) 
   platform::runUntilComplete(store->save(saved));
   backend_.revokeTokens(uid);
 
-  std::vector<std::string> logged;
-  const guint handler = g_log_set_handler(
-      nullptr, G_LOG_LEVEL_MESSAGE,
-      [](const gchar*, GLogLevelFlags, const gchar* message, gpointer lines) {
-        static_cast<std::vector<std::string>*>(lines)->push_back(message);
-      },
-      &logged);
+  auto logged = std::make_unique<diro::testing::CapturedLog>(G_LOG_LEVEL_MESSAGE);
   auto auth = startController(store);
   pumpUntil([&] { return notifications_ == 2; });
-  g_log_remove_handler(nullptr, handler);
+  const std::vector<std::string> lines = logged->lines;
+  logged.reset();
   // The log names the kind of failure only, never a token or the request.
-  EXPECT_EQ(logged, std::vector<std::string>{
+  EXPECT_EQ(lines, std::vector<std::string>{
                         "[DIRO Auth] saved-session restore failed: FirebaseAuthRestException"});
 
   EXPECT_EQ(auth->status(), DiroAuthStatus::error);

@@ -1,6 +1,7 @@
 #include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 
+#include <diro/testing/captured_log.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,19 +73,6 @@ TEST(LifetimeTest, NewTicketAfterAChangeHolds) {
 
 using namespace std::chrono_literals;
 
-struct CapturedWarnings {
-  std::vector<std::string> lines;
-  guint handler = 0;
-  CapturedWarnings() {
-    handler = g_log_set_handler(
-        nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING),
-        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
-          static_cast<CapturedWarnings*>(data)->lines.emplace_back(message);
-        },
-        this);
-  }
-  ~CapturedWarnings() { g_log_remove_handler(nullptr, handler); }
-};
 
 // An owner whose work waits on a long timer, the way a page waits on a backend call.
 class Waiting {
@@ -107,7 +95,7 @@ class Waiting {
 };
 
 TEST(LifetimeTest, OwnerDestroyedMidWaitCancelsTheWaitQuietly) {
-  CapturedWarnings warnings;
+  diro::testing::CapturedLog warnings(G_LOG_LEVEL_WARNING);
   ManualClock clock;
   std::vector<std::string> log;
   auto owner = std::make_unique<Waiting>(clock);
@@ -154,7 +142,7 @@ TEST(LifetimeTest, SpawnLogsOnlyRealFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CapturedWarnings warnings;
+    diro::testing::CapturedLog warnings(G_LOG_LEVEL_WARNING);
     Lifetime lifetime;
     bool finished = false;
     auto body = [&]() -> Task<void> {

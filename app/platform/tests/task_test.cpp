@@ -2,6 +2,7 @@
 #include <diro/platform/timer.h>
 
 #include <glib.h>
+#include <diro/testing/captured_log.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -76,19 +77,6 @@ TEST(TaskTest, AwaiterCanCatchAndContinue) {
   EXPECT_TRUE(caught);
 }
 
-struct CapturedWarnings {
-  std::vector<std::string> lines;
-  guint handler = 0;
-  CapturedWarnings() {
-    handler = g_log_set_handler(
-        nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING),
-        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
-          static_cast<CapturedWarnings*>(data)->lines.emplace_back(message);
-        },
-        this);
-  }
-  ~CapturedWarnings() { g_log_remove_handler(nullptr, handler); }
-};
 
 Task<void> failsLater(bool& started) {
   started = true;
@@ -97,7 +85,7 @@ Task<void> failsLater(bool& started) {
 }
 
 TEST(TaskTest, SpawnStartsAtOnceAndLogsAnEscapedException) {
-  CapturedWarnings warnings;
+  diro::testing::CapturedLog warnings(G_LOG_LEVEL_WARNING);
   bool started = false;
   spawn(failsLater(started), "Saving the draft");
   EXPECT_TRUE(started);

@@ -8,6 +8,7 @@
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
 
+#include <diro/testing/captured_log.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -51,23 +52,6 @@ class ProfilePage : public Gtk::Box {
   platform::Lifetime lifetime_;
 };
 
-// Every warning logged while it lives.
-class CapturedWarnings {
- public:
-  CapturedWarnings() {
-    handler_ = g_log_set_handler(
-        nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
-          static_cast<CapturedWarnings*>(data)->lines.emplace_back(message);
-        },
-        this);
-  }
-  ~CapturedWarnings() { g_log_remove_handler(nullptr, handler_); }
-  std::vector<std::string> lines;
-
- private:
-  guint handler_ = 0;
-};
 
 class PageLifetimeTest : public ::testing::Test {
  protected:
@@ -92,7 +76,7 @@ TEST_F(PageLifetimeTest, APageClosedDuringItsCallCancelsItOnTheWireQuietly) {
   diro::testing::ScriptedResponse slow = diro::testing::ScriptedResponse::text("Ada");
   slow.delay = 600000ms;
   server.route("/profile", slow);
-  CapturedWarnings warnings;
+  diro::testing::CapturedLog warnings;
   auto page = std::make_unique<ProfilePage>(http, server.url(kHost, "/profile"), shownAnswers);
   window.show(*page);
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return server.requests().size() == 1; },
