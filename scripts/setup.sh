@@ -35,3 +35,20 @@ fi
 if ! command -v npm >/dev/null 2>&1; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
 fi
+
+# The hosted backend's own local emulators (Authentication and Functions, from the npm package
+# firebase-tools) and the SDKs that the test functions are written with: the versions pinned
+# by testing/emulators/package-lock.json, installed into the build tree (never globally) and
+# only when that lock file changed. Install scripts stay off: these packages need none, and
+# one of them would fetch a prebuilt binary.
+repo_root=$(cd "$(dirname "$0")/.." && pwd)
+emulator_source="$repo_root/testing/emulators"
+emulator_packages=${DIRO_EMULATOR_PACKAGES:-$repo_root/build/emulators}
+if ! cmp -s "$emulator_source/package-lock.json" "$emulator_packages/installed-lock.json"; then
+  echo "Installing the backend emulators into $emulator_packages"
+  rm -rf "$emulator_packages"
+  mkdir -p "$emulator_packages"
+  cp "$emulator_source/package.json" "$emulator_source/package-lock.json" "$emulator_packages/"
+  (cd "$emulator_packages" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$emulator_source/package-lock.json" "$emulator_packages/installed-lock.json"
+fi

@@ -84,7 +84,9 @@ TEST_F(ControllerActionTest, RegistrationNamesTheAccountAndSetsRecoveryQuestions
   EXPECT_EQ(auth->status(), DiroAuthStatus::signedIn);
   EXPECT_EQ(seen_, (std::vector{DiroAuthStatus::busy, DiroAuthStatus::signedIn}));
   ASSERT_TRUE(auth->uid());
-  EXPECT_EQ(auth->session()->identity.displayName, "Ada Lovelace");
+  // The account has the name; the session is the sign-up's (a new name issues no tokens).
+  EXPECT_EQ(backend_.account(*auth->uid())->displayName, "Ada Lovelace");
+  EXPECT_EQ(auth->session()->identity.displayName, std::nullopt);
   EXPECT_EQ(backend_.account(*auth->uid())->email, DiroUsername::firebaseEmail("ada"));
 
   auto calls = backend_.calls("setDiroRecoveryQuestions");

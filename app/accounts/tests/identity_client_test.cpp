@@ -52,10 +52,14 @@ TEST_F(IdentityClientTest, SignInSendsTheRequestAndReadsTheSession) {
 
   EXPECT_EQ(session.identity.uid, uid);
   EXPECT_EQ(session.identity.email, "ada@example.test");
-  EXPECT_EQ(session.identity.displayName, "Ada");
-  EXPECT_EQ(session.identity.providerIds, std::vector<std::string>{"password"});
+  // A sign-in reply names neither; the lookup does.
+  EXPECT_EQ(session.identity.displayName, std::nullopt);
+  EXPECT_TRUE(session.identity.providerIds.empty());
   EXPECT_EQ(session.expiresAt, clock_.now() + 3600s);
   EXPECT_EQ(backend_.uidForIdToken(session.idToken), uid);
+  FirebaseIdentity looked = runUntilComplete(client_.lookup(session.idToken));
+  EXPECT_EQ(looked.displayName, "Ada");
+  EXPECT_EQ(looked.providerIds, std::vector<std::string>{"password"});
 
   auto requests = backend_.requests("signInWithPassword");
   ASSERT_EQ(requests.size(), 1u);
@@ -294,10 +298,27 @@ TEST_F(IdentityClientTest, RefreshKeepsTheIdentityAndChecksProjectAndUser) {
 TEST_F(IdentityClientTest, DisplayNameUpdateKeepsTheAccount) {
   const std::string uid = backend_.addAccount("ada@example.test", "secret1");
   FirebaseSession session = sessionOf(uid);
-  FirebaseSession named = runUntilComplete(client_.updateDisplayName("  Ada L. ", session));
-  EXPECT_EQ(named.identity.displayName, "Ada L.");
+  // The service names the account but issues no tokens for a new name alone, so the reply is
+  // not a session (the registration keeps the one it has).
+  try {
+    runUntilComplete(client_.updateDisplayName("  Ada L. ", session));
+    ADD_FAILURE() << "accepted";
+  } catch (const FormatError& error) {
+    EXPECT_STREQ(error.what(), "Firebase response did not contain idToken.");
+  }
+  EXPECT_EQ(backend_.account(uid)->displayName, "Ada L.");
   EXPECT_EQ(backend_.requests("update").at(0).json(),
             (Json{{"idToken", session.idToken}, {"displayName", "Ada L."}, {"returnSecureToken", true}}));
+  // A reply with tokens is the new session.
+  backend_.scriptNext("update", ScriptedResponse::json(Json{{"localId", uid},
+                                                            {"email", "ada@example.test"},
+                                                            {"displayName", "Ada L."},
+                                                            {"idToken", "t"},
+                                                            {"refreshToken", "r"},
+                                                            {"expiresIn", "60"}}));
+  FirebaseSession named = runUntilComplete(client_.updateDisplayName("Ada L.", session));
+  EXPECT_EQ(named.identity.displayName, "Ada L.");
+  EXPECT_EQ(named.idToken, "t");
 
   try {
     runUntilComplete(client_.updateDisplayName(" \u3000 ", session));
@@ -305,7 +326,7 @@ TEST_F(IdentityClientTest, DisplayNameUpdateKeepsTheAccount) {
   } catch (const ArgumentError& error) {
     EXPECT_STREQ(error.what(), "Name is required.");
   }
-  EXPECT_EQ(backend_.requestCount("update"), 1u);
+  EXPECT_EQ(backend_.requestCount("update"), 2u);
 
   backend_.scriptNext("update", ScriptedResponse::json(Json{{"localId", "other"},
                                                             {"idToken", "t"},

@@ -106,18 +106,48 @@ ScriptedResponse FakeFirebaseBackend::result(const Json& value) {
   return ScriptedResponse::json(Json{{"result", value}});
 }
 
+int FakeFirebaseBackend::callableHttpStatus(const std::string& status) {
+  static const std::map<std::string, int> kCodes = {
+      {"OK", 200},
+      {"INVALID_ARGUMENT", 400},
+      {"FAILED_PRECONDITION", 400},
+      {"OUT_OF_RANGE", 400},
+      {"UNAUTHENTICATED", 401},
+      {"PERMISSION_DENIED", 403},
+      {"NOT_FOUND", 404},
+      {"ALREADY_EXISTS", 409},
+      {"ABORTED", 409},
+      {"RESOURCE_EXHAUSTED", 429},
+      {"CANCELLED", 499},
+      {"UNIMPLEMENTED", 501},
+      {"UNAVAILABLE", 503},
+      {"DEADLINE_EXCEEDED", 504},
+  };
+  auto found = kCodes.find(status);
+  // UNKNOWN, INTERNAL, DATA_LOSS and anything else.
+  return found == kCodes.end() ? 500 : found->second;
+}
+
 ScriptedResponse FakeFirebaseBackend::callableError(const std::string& status,
-                                                    const std::string& message, int httpStatus,
+                                                    const std::string& message,
+                                                    std::optional<int> httpStatus,
                                                     std::optional<Json> details) {
   Json error = {{"status", status}, {"message", message}};
   if (details) error["details"] = *details;
-  return ScriptedResponse::json(Json{{"error", error}}, httpStatus);
+  return ScriptedResponse::json(Json{{"error", error}},
+                                httpStatus.value_or(callableHttpStatus(status)));
 }
 
-ScriptedResponse FakeFirebaseBackend::identityError(const std::string& message, int httpStatus) {
-  return ScriptedResponse::json(
-      Json{{"error", {{"code", httpStatus}, {"message", message}, {"errors", Json::array()}}}},
-      httpStatus);
+ScriptedResponse FakeFirebaseBackend::identityError(const std::string& message, int httpStatus,
+                                                    const std::string& status) {
+  const std::string reason = httpStatus == 403 ? "forbidden" : "invalid";
+  Json error = {{"code", httpStatus},
+                {"message", message},
+                {"errors", Json::array({{{"message", message},
+                                         {"reason", reason},
+                                         {"domain", "global"}}})}};
+  if (!status.empty()) error["status"] = status;
+  return ScriptedResponse::json(Json{{"error", error}}, httpStatus);
 }
 
 // ---- What was asked ---------------------------------------------------------------------------
@@ -147,19 +177,7 @@ std::vector<FakeCallableRequest> FakeFirebaseBackend::calls(const std::string& f
 void FakeFirebaseBackend::configure(HttpClient& client) const { server_.configure(client); }
 
 std::function<std::shared_ptr<HttpClient>()> FakeFirebaseBackend::httpClientFactory() const {
-  // The trust store and the routes are copied into each client, so clients outlive the fake.
-  GTlsDatabase* database = server_.authority().database();
-  auto trusted = diro::platform::GObjectRef<GTlsDatabase>::share(database);
-  std::vector<std::string> hosts = {hosts_.identityHost, hosts_.secureTokenHost,
-                                    hosts_.functionsHost};
-  const std::uint16_t port = server_.port();
-  return [trusted, hosts, port] {
-    auto client = std::make_shared<HttpClient>();
-    client->setTlsDatabase(trusted.get());
-    for (const auto& host : hosts) client->rerouteHost(host, 443, "127.0.0.1", port);
-    client->setRefuseUnroutedHosts(true);
-    return client;
-  };
+  return server_.httpClientFactory();
 }
 
 // ---- Serving ----------------------------------------------------------------------------------
@@ -202,10 +220,18 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
   return response;
 }
 
-bool FakeFirebaseBackend::keyAccepted(const RecordedRequest& request) const {
+std::optional<ScriptedResponse> FakeFirebaseBackend::keyRefusal(
+    const RecordedRequest& request) const {
   auto query = parseForm(request.query);
   auto key = query.find("key");
-  return key != query.end() && key->second == hosts_.apiKey;
+  if (key == query.end() || key->second.empty()) {
+    return identityError("The request is missing a valid API key.", 403, "PERMISSION_DENIED");
+  }
+  if (key->second != hosts_.apiKey) {
+    return identityError("API key not valid. Please pass a valid API key.", 400,
+                         "INVALID_ARGUMENT");
+  }
+  return std::nullopt;
 }
 
 Json FakeFirebaseBackend::userRecord(const FakeAccount& account) const {
@@ -221,19 +247,20 @@ Json FakeFirebaseBackend::userRecord(const FakeAccount& account) const {
   return user;
 }
 
-Json FakeFirebaseBackend::sessionReply(const FakeAccount& account, const FakeTokens& tokens) const {
-  Json reply = userRecord(account);
-  reply["idToken"] = tokens.idToken;
-  reply["refreshToken"] = tokens.refreshToken;
-  reply["expiresIn"] = std::to_string(tokenLifetime_.count());
-  return reply;
+Json FakeFirebaseBackend::sessionReply(const std::string& kind, const FakeAccount& account,
+                                       const FakeTokens& tokens) const {
+  // Sign-up and sign-in name the account and its tokens only; the rest comes from a lookup.
+  return Json{{"kind", kind},
+              {"localId", account.uid},
+              {"email", account.email},
+              {"idToken", tokens.idToken},
+              {"refreshToken", tokens.refreshToken},
+              {"expiresIn", std::to_string(tokenLifetime_.count())}};
 }
 
 ScriptedResponse FakeFirebaseBackend::identity(const std::string& operation,
                                                const RecordedRequest& request) {
-  if (!keyAccepted(request)) {
-    return identityError("API key not valid. Please pass a valid API key.", 400);
-  }
+  if (auto refusal = keyRefusal(request)) return *refusal;
   const Json body = bodyJson(request);
   if (operation == "signUp") {
     const std::string email = stringMember(body, "email");
@@ -244,14 +271,19 @@ ScriptedResponse FakeFirebaseBackend::identity(const std::string& operation,
       return identityError("WEAK_PASSWORD : Password should be at least 6 characters");
     }
     std::string uid = addAccount(email, password);
-    return ScriptedResponse::json(sessionReply(accounts_[uid], issueTokens(uid)));
+    return ScriptedResponse::json(
+        sessionReply("identitytoolkit#SignupNewUserResponse", accounts_[uid], issueTokens(uid)));
   }
   if (operation == "signInWithPassword") {
+    // As the emulator and a project without e-mail enumeration protection answer; a protected
+    // project answers INVALID_LOGIN_CREDENTIALS to both (scriptNext).
     FakeAccount* account = accountByEmail(stringMember(body, "email"));
-    if (!account || account->password != stringMember(body, "password")) {
-      return identityError("INVALID_LOGIN_CREDENTIALS");
+    if (!account) return identityError("EMAIL_NOT_FOUND");
+    if (account->password != stringMember(body, "password")) {
+      return identityError("INVALID_PASSWORD");
     }
-    Json reply = sessionReply(*account, issueTokens(account->uid));
+    Json reply = sessionReply("identitytoolkit#VerifyPasswordResponse", *account,
+                              issueTokens(account->uid));
     reply["registered"] = true;
     return ScriptedResponse::json(reply);
   }
@@ -267,15 +299,18 @@ ScriptedResponse FakeFirebaseBackend::identity(const std::string& operation,
     FakeAccount& account = accounts_[*uid];
     const std::string name = stringMember(body, "displayName");
     if (!name.empty()) account.displayName = name;
-    return ScriptedResponse::json(sessionReply(account, issueTokens(account.uid)));
+    // A change of the name alone issues no new tokens, returnSecureToken or not.
+    Json reply = userRecord(account);
+    reply["kind"] = "identitytoolkit#SetAccountInfoResponse";
+    if (account.displayName) reply["providerUserInfo"][0]["displayName"] = *account.displayName;
+    reply["passwordHash"] = "UkVEQUNURUQ=";
+    return ScriptedResponse::json(reply);
   }
   return identityError("OPERATION_NOT_ALLOWED", 400);
 }
 
 ScriptedResponse FakeFirebaseBackend::token(const RecordedRequest& request) {
-  if (!keyAccepted(request)) {
-    return identityError("API key not valid. Please pass a valid API key.", 400);
-  }
+  if (auto refusal = keyRefusal(request)) return *refusal;
   auto form = parseForm(request.body);
   if (form["grant_type"] != "refresh_token") return identityError("INVALID_GRANT_TYPE");
   auto found = refreshTokens_.find(form["refresh_token"]);
@@ -317,9 +352,16 @@ ScriptedResponse FakeFirebaseBackend::callable(const std::string& name,
 
   auto found = functions_.find(name);
   if (found == functions_.end()) {
-    return callableError("NOT_FOUND", "Function " + name + " does not exist.", 404);
+    // Not the callable protocol's error: the host's own page.
+    return ScriptedResponse::text("Function " + name + " does not exist.", 404);
   }
-  if (request.method != "POST") return callableError("INVALID_ARGUMENT", "Bad Request", 400);
+  // The callable protocol takes only a POST of a JSON object with a "data" member.
+  const Json body = bodyJson(request);
+  const std::string type = request.headers.get("Content-Type").value_or("");
+  if (request.method != "POST" || type.rfind("application/json", 0) != 0 ||
+      !body.is_object() || !body.contains("data")) {
+    return callableError("INVALID_ARGUMENT", "Bad Request");
+  }
   if (found->second.requiresToken && !call.uid) {
     return callableError("UNAUTHENTICATED", "Unauthenticated", 401);
   }

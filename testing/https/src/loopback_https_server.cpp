@@ -1,5 +1,6 @@
 #include <diro/testing/loopback_https_server.h>
 
+#include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 
 #include <libsoup/soup.h>
@@ -20,6 +21,8 @@ class LoopbackHttpsServer::Impl {
   explicit Impl(LoopbackHttpsServer& owner) : owner_(owner) {}
 
   ~Impl() {
+    // Replies still being worked out are dropped, and their waits cancelled.
+    lifetime_.end();
     while (!unanswered_.empty()) forget(unanswered_.begin()->first);
     timers_.clear();
     held_.clear();
@@ -89,10 +92,10 @@ class LoopbackHttpsServer::Impl {
     return request;
   }
 
-  RouteHandler* findRoute(const std::string& path) {
+  Route* findRoute(const std::string& path) {
     auto exact = owner_.routes_.find(path);
     if (exact != owner_.routes_.end()) return &exact->second;
-    RouteHandler* best = nullptr;
+    Route* best = nullptr;
     std::size_t bestLength = 0;
     for (auto& [pattern, handler] : owner_.routes_) {
       if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, "/*") == 0) {
@@ -111,14 +114,34 @@ class LoopbackHttpsServer::Impl {
     auto* self = static_cast<Impl*>(data);
     RecordedRequest request = record(message);
     self->owner_.requests_.push_back(request);
-    RouteHandler* route = self->findRoute(request.path);
+    Route* route = self->findRoute(request.path);
+    if (route && route->later) {
+      auto held = self->hold(message);
+      self->lifetime_.spawn(
+          self->respondWhenReady(self->lifetime_.ticket(), held, route->later(std::move(request))),
+          "Loopback HTTPS route");
+      return;
+    }
     ScriptedResponse response;
     if (route) {
-      response = (*route)(request);
+      response = route->now(request);
     } else {
       response = ScriptedResponse::text("No route for " + request.path, 404);
     }
     self->respond(message, std::move(response));
+  }
+
+  diro::platform::Task<void> respondWhenReady(diro::platform::LifetimeTicket ticket,
+                                              GObjectRef<SoupServerMessage> message,
+                                              diro::platform::Task<ScriptedResponse> reply) {
+    ScriptedResponse response;
+    try {
+      response = co_await std::move(reply);
+    } catch (const std::exception& error) {
+      response = ScriptedResponse::text(std::string("The route failed: ") + error.what(), 502);
+    }
+    ticket.check();
+    schedule(message, std::move(response));
   }
 
   void later(milliseconds delay, std::function<void()> step) {
@@ -132,12 +155,22 @@ class LoopbackHttpsServer::Impl {
   }
 
   void respond(SoupServerMessage* message, ScriptedResponse response) {
+    schedule(hold(message), std::move(response));
+  }
+
+  // Pauses `message` until its answer is delivered, watching whether its client gives up.
+  GObjectRef<SoupServerMessage> hold(SoupServerMessage* message) {
     soup_server_message_pause(message);
     auto held = GObjectRef<SoupServerMessage>::share(message);
     watchForGivingUp(message, held);
+    return held;
+  }
+
+  // Delivers the answer of a held message after its delay.
+  void schedule(const GObjectRef<SoupServerMessage>& message, ScriptedResponse response) {
     auto shared = std::make_shared<ScriptedResponse>(std::move(response));
-    auto send = [this, held, shared] {
-      later(shared->delay, [this, held, shared] { deliver(held, shared); });
+    auto send = [this, message, shared] {
+      later(shared->delay, [this, message, shared] { deliver(message, shared); });
     };
     if (shared->holdUntil.empty()) {
       send();
@@ -259,6 +292,7 @@ class LoopbackHttpsServer::Impl {
   // Replies that wait for release(), by the name they wait for.
   std::map<std::string, std::vector<std::function<void()>>> held_;
   std::vector<GObjectRef<SoupWebsocketConnection>> webSockets_;
+  diro::platform::Lifetime lifetime_;
 };
 
 LoopbackHttpsServer::LoopbackHttpsServer(std::vector<std::string> hostNames,
@@ -276,11 +310,15 @@ std::string LoopbackHttpsServer::url(const std::string& host, const std::string&
 }
 
 void LoopbackHttpsServer::route(const std::string& path, RouteHandler handler) {
-  routes_[path] = std::move(handler);
+  routes_[path] = Route{std::move(handler), {}};
+}
+
+void LoopbackHttpsServer::routeAsync(const std::string& path, AsyncRouteHandler handler) {
+  routes_[path] = Route{{}, std::move(handler)};
 }
 
 void LoopbackHttpsServer::route(const std::string& path, ScriptedResponse response) {
-  routes_[path] = [response](const RecordedRequest&) { return response; };
+  route(path, [response](const RecordedRequest&) { return response; });
 }
 
 void LoopbackHttpsServer::webSocketEcho(const std::string& path) { impl_->addWebSocketEcho(path); }
@@ -305,6 +343,20 @@ void LoopbackHttpsServer::configure(diro::platform::HttpClient& client) const {
     client.rerouteHost(host, 443, "127.0.0.1", port_);
   }
   client.setRefuseUnroutedHosts(true);
+}
+
+std::function<std::shared_ptr<diro::platform::HttpClient>()>
+LoopbackHttpsServer::httpClientFactory() const {
+  auto trusted = diro::platform::GObjectRef<GTlsDatabase>::share(authority_.database());
+  std::vector<std::string> hosts = authority_.hostNames();
+  const std::uint16_t port = port_;
+  return [trusted, hosts, port] {
+    auto client = std::make_shared<diro::platform::HttpClient>();
+    client->setTlsDatabase(trusted.get());
+    for (const auto& host : hosts) client->rerouteHost(host, 443, "127.0.0.1", port);
+    client->setRefuseUnroutedHosts(true);
+    return client;
+  };
 }
 
 }  // namespace diro::testing

@@ -109,12 +109,15 @@ class FakeFirebaseBackend {
   void publicFunction(const std::string& name, FakeCallableHandler handler);
   // {"result": value}
   static ScriptedResponse result(const Json& value);
-  // {"error": {"status", "message"[, "details"]}} with `httpStatus`.
+  // {"error": {"status", "message"[, "details"]}} with `httpStatus`, by default the HTTP status
+  // the callable protocol gives that status ("NOT_FOUND" 404, "RESOURCE_EXHAUSTED" 429...).
   static ScriptedResponse callableError(const std::string& status, const std::string& message,
-                                        int httpStatus = 400,
+                                        std::optional<int> httpStatus = std::nullopt,
                                         std::optional<Json> details = std::nullopt);
-  // An identity-service refusal: {"error": {"code", "message"}}.
-  static ScriptedResponse identityError(const std::string& message, int httpStatus = 400);
+  static int callableHttpStatus(const std::string& status);
+  // An identity-service refusal: {"error": {"code", "message", "errors"[, "status"]}}.
+  static ScriptedResponse identityError(const std::string& message, int httpStatus = 400,
+                                        const std::string& status = {});
 
   // ---- What was asked ----
   std::vector<RecordedRequest> requests(const std::string& operation) const;
@@ -142,9 +145,11 @@ class FakeFirebaseBackend {
   ScriptedResponse callable(const std::string& name, const RecordedRequest& request);
   // The call as tests read it back, scripted or answered by a handler.
   FakeCallableRequest callRecord(const std::string& name, const RecordedRequest& request) const;
-  Json sessionReply(const FakeAccount& account, const FakeTokens& tokens) const;
+  Json sessionReply(const std::string& kind, const FakeAccount& account,
+                    const FakeTokens& tokens) const;
   Json userRecord(const FakeAccount& account) const;
-  bool keyAccepted(const RecordedRequest& request) const;
+  // The refusal of a request without the project's API key.
+  std::optional<ScriptedResponse> keyRefusal(const RecordedRequest& request) const;
 
   FakeFirebaseHosts hosts_;
   LoopbackHttpsServer server_;

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(server.requests().at(0).body, ...);
 
 #include <diro/platform/http.h>
+#include <diro/platform/task.h>
 #include <diro/testing/test_certificate_authority.h>
 
 #include <chrono>
@@ -66,6 +67,10 @@ struct ScriptedResponse {
 };
 
 using RouteHandler = std::function<ScriptedResponse(const RecordedRequest&)>;
+// A route whose reply needs asynchronous work first (a front that forwards to another server).
+// A handler that throws answers 502 with the error's text.
+using AsyncRouteHandler =
+    std::function<diro::platform::Task<ScriptedResponse>(RecordedRequest)>;
 
 class LoopbackHttpsServer {
  public:
@@ -84,6 +89,7 @@ class LoopbackHttpsServer {
   // Unknown paths get 404.
   void route(const std::string& path, RouteHandler handler);
   void route(const std::string& path, ScriptedResponse response);
+  void routeAsync(const std::string& path, AsyncRouteHandler handler);
   // Echoes every WebSocket message at `path` back to its sender.
   void webSocketEcho(const std::string& path);
 
@@ -101,6 +107,9 @@ class LoopbackHttpsServer {
   // Makes `client` trust the test CA, send the host names (port 443) here and refuse every
   // other host.
   void configure(diro::platform::HttpClient& client) const;
+  // Makes clients configured that way; they keep the trust store and the routes, so they stay
+  // usable (and unanswered) after the server is gone.
+  std::function<std::shared_ptr<diro::platform::HttpClient>()> httpClientFactory() const;
 
   class Impl;
 
@@ -110,7 +119,11 @@ class LoopbackHttpsServer {
   std::uint16_t port_ = 0;
   std::vector<RecordedRequest> requests_;
   std::size_t closedBeforeAnswer_ = 0;
-  std::map<std::string, RouteHandler> routes_;
+  struct Route {
+    RouteHandler now;
+    AsyncRouteHandler later;
+  };
+  std::map<std::string, Route> routes_;
 };
 
 }  // namespace diro::testing
