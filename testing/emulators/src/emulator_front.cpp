@@ -32,8 +32,6 @@ EmulatorFront::EmulatorFront(const FirebaseEmulators& emulators, FakeFirebaseHos
   server_.routeAsync("/*", [this](RecordedRequest request) { return forward(std::move(request)); });
 }
 
-EmulatorFront::~EmulatorFront() { closing_.cancel(); }
-
 std::string EmulatorFront::emulatorUrl(const RecordedRequest& request) const {
   std::string url;
   if (request.host == hosts_.identityHost) {
@@ -62,7 +60,7 @@ diro::platform::Task<ScriptedResponse> EmulatorFront::forward(RecordedRequest re
   }
   // Longer than any test waits: the client's own time-out is what a test looks at.
   forwarded.timeout = diro::platform::Milliseconds(600000);
-  forwarded.cancel = closing_.token();
+  forwarded.cancel = lifetime_.token();
   // Nothing of this object is touched after the wait: the front may be gone by then.
   diro::platform::HttpResponse reply = co_await client_.send(std::move(forwarded));
   ScriptedResponse response;

@@ -15,8 +15,8 @@
 //   EmulatorFront front(emulators, hosts, "us-central1");
 //   dependencies.makeHttpClient = front.httpClientFactory();
 
-#include <diro/platform/cancellation.h>
 #include <diro/platform/http.h>
+#include <diro/platform/lifetime.h>
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/firebase_emulators.h>
 #include <diro/testing/loopback_https_server.h>
@@ -31,7 +31,7 @@ class EmulatorFront {
  public:
   // `hosts` names the three production hosts (its key and project are not used).
   EmulatorFront(const FirebaseEmulators& emulators, FakeFirebaseHosts hosts, std::string region);
-  ~EmulatorFront();
+  ~EmulatorFront() = default;
   EmulatorFront(const EmulatorFront&) = delete;
   EmulatorFront& operator=(const EmulatorFront&) = delete;
 
@@ -53,8 +53,9 @@ class EmulatorFront {
   std::string authOrigin_;
   std::string functionsOrigin_;
   diro::platform::HttpClient client_;
-  diro::platform::CancellationSource closing_;
   LoopbackHttpsServer server_;
+  // Cancels the forwarded requests still waiting; declared last, so it ends first.
+  diro::platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::testing
