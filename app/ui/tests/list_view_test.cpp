@@ -11,6 +11,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/settings.h>
 
 #include <map>
 #include <string>
@@ -257,6 +258,30 @@ TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {
   list.jumpToOffset(offset);
   testing::pumpFrame(list);
   EXPECT_EQ(firstRowInView(list), first) << "a stored offset brings the same rows back";
+}
+
+// Kinetic scrolling: a finger drags the list; it flings on after the finger lifts, except
+// when the platform asks for no animations (the test main's setting).
+TEST_F(ListFixture, AFingerDragsTheListAndFlingsOnlyWithAnimations) {
+  for (bool animations : {false, true}) {
+    SCOPED_TRACE(animations ? "animations on" : "animations off");
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = animations;
+    CountListModel model(1000, rowKey);
+    ListView list(model, [this](int i) { return buildRow(i); });
+    show(list);
+    testing::swipe(*list.builtRow(5), 1, {180, 600}, {180, 300}, 1000, 200, 10);
+    testing::pumpFrame(list);
+    const double lifted = list.scrollOffset();
+    EXPECT_GT(lifted, 250);
+    if (animations) {
+      EXPECT_TRUE(testing::pumpUntil([&] { return list.scrollOffset() > lifted + 20; },
+                                     "the list flinging on"));
+    } else {
+      for (int frame = 0; frame < 5; ++frame) testing::pumpFrame(list);
+      EXPECT_EQ(list.scrollOffset(), lifted) << "no fling";
+    }
+  }
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
 }
 
 // A model that reports a change that does not match its rows.
