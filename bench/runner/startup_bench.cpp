@@ -1,46 +1,149 @@
-// Wall time from starting orvonix_os to its first-frame marker, on the display in DISPLAY
-// (scripts/bench.sh runs it under Xvfb).
+// Start-up of orvonix_os against a bare gtkmm window (yardstick_bare_window), on the display in
+// DISPLAY (scripts/bench.sh runs it under one Xvfb). Each iteration starts both programs, one
+// after the other, in alternating order, so that a machine that grows busier or quieter during
+// the run weighs on both alike. For each start: wall time from fork to the first-frame marker,
+// and the proportional set size 2 s after the marker (/proc/PID/smaps_rollup). The counters
+// are the medians of each program and the ratios of the shell's median to the yardstick's.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
 namespace {
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+constexpr auto kSettleAfterFirstFrame = std::chrono::seconds(2);
+constexpr auto kFirstFrameTimeout = std::chrono::seconds(30);
+
+struct Start {
+  double firstFrameMs = 0;
+  double pssMb = 0;
+  int threads = 0;
+  int libraries = 0;
+};
+
+// The value of the first line of `path` that begins with `key`, in the file's own unit.
+std::optional<long> numberAfter(const std::string& path, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  }
+  return std::nullopt;
+}
+
+int mappedLibraries(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) names.insert(line.substr(slash));
+  }
+  return static_cast<int>(names.size());
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Starts `program` with the marker and home given, waits for its first frame, lets it settle,
+// measures it and ends it. No value when it ended or stayed silent before its first frame.
+std::optional<Start> startOnce(const char* program, const std::string& marker, const std::string& home) {
+  unlink(marker.c_str());
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DIRO_FIRST_FRAME_FILE", marker.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    if (!freopen("/dev/null", "w", stderr)) _exit(126);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::optional<Start> start;
+  while (access(marker.c_str(), F_OK) != 0) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+    if (std::chrono::steady_clock::now() - begin > kFirstFrameTimeout) break;
+    g_usleep(500);
+  }
+  if (access(marker.c_str(), F_OK) == 0) {
+    start.emplace();
+    start->firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    g_usleep(std::chrono::duration_cast<std::chrono::microseconds>(kSettleAfterFirstFrame).count());
+    const std::string proc = "/proc/" + std::to_string(pid);
+    start->pssMb = static_cast<double>(numberAfter(proc + "/smaps_rollup", "Pss:").value_or(0)) / 1024.0;
+    start->threads = static_cast<int>(numberAfter(proc + "/status", "Threads:").value_or(0));
+    start->libraries = mappedLibraries(pid);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return start;
+}
+
+void BM_StartupAgainstBareWindow(benchmark::State& state) {
   char pattern[] = "/tmp/diro-bench-XXXXXX";
   const std::string dir = g_mkdtemp(pattern);
-  const std::string marker = dir + "/ff";
+  const std::string marker = dir + "/first-frame";
+  const std::string home = dir + "/home";
+  g_mkdir_with_parents(home.c_str(), 0700);
+
+  std::vector<Start> shell;
+  std::vector<Start> bare;
+  bool shellFirst = true;
   for (auto _ : state) {
-    unlink(marker.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("DIRO_FIRST_FRAME_FILE", marker.c_str(), 1);
-      freopen("/dev/null", "w", stderr);
-      execl(RUNNER_PROGRAM, RUNNER_PROGRAM, static_cast<char*>(nullptr));
-      _exit(127);
+    std::optional<Start> a = startOnce(shellFirst ? RUNNER_PROGRAM : BARE_WINDOW_PROGRAM, marker, home);
+    std::optional<Start> b = startOnce(shellFirst ? BARE_WINDOW_PROGRAM : RUNNER_PROGRAM, marker, home);
+    if (!a || !b) {
+      state.SkipWithError("a program ended or stayed silent before its first frame");
+      break;
     }
-    while (access(marker.c_str(), F_OK) != 0) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        state.SkipWithError("the program ended before its first frame");
-        break;
-      }
-      g_usleep(500);
-    }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    shell.push_back(shellFirst ? *a : *b);
+    bare.push_back(shellFirst ? *b : *a);
+    state.SetIterationTime((shellFirst ? a : b)->firstFrameMs / 1000.0);
+    shellFirst = !shellFirst;
   }
-  unlink(marker.c_str());
-  rmdir(dir.c_str());
+  g_autofree gchar* rm = g_strdup_printf("rm -rf '%s'", dir.c_str());
+  if (system(rm) != 0) state.SkipWithError("the temporary directory could not be removed");
+  if (shell.empty()) return;
+
+  auto medianOf = [](const std::vector<Start>& starts, double Start::*field) {
+    std::vector<double> values;
+    for (const Start& start : starts) values.push_back(start.*field);
+    return median(values);
+  };
+  auto medianCount = [](const std::vector<Start>& starts, int Start::*field) {
+    std::vector<double> values;
+    for (const Start& start : starts) values.push_back(start.*field);
+    return median(values);
+  };
+  const double shellMs = medianOf(shell, &Start::firstFrameMs);
+  const double bareMs = medianOf(bare, &Start::firstFrameMs);
+  const double shellMb = medianOf(shell, &Start::pssMb);
+  const double bareMb = medianOf(bare, &Start::pssMb);
+  state.counters["shell_ms"] = shellMs;
+  state.counters["bare_ms"] = bareMs;
+  state.counters["frame_ratio"] = shellMs / bareMs;
+  state.counters["shell_pss_MB"] = shellMb;
+  state.counters["bare_pss_MB"] = bareMb;
+  state.counters["pss_ratio"] = shellMb / bareMb;
+  state.counters["shell_threads"] = medianCount(shell, &Start::threads);
+  state.counters["bare_threads"] = medianCount(bare, &Start::threads);
+  state.counters["shell_libs"] = medianCount(shell, &Start::libraries);
+  state.counters["bare_libs"] = medianCount(bare, &Start::libraries);
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
