@@ -1,6 +1,7 @@
 #include "media_file.h"
 #include "media_page.h"
 #include "native_apps.h"
+#include "web_engine.h"
 
 namespace diro::native_apps {
 
@@ -23,6 +24,14 @@ void NativeApps::startPlayback(const QueuedStart& start) {
   if (!address) {
     emitMedia("error", "Could not open this file.");
     if (ownsDeferred) deferred_.Withdraw();
+    return;
+  }
+  std::string why;
+  if (!runner::webEngineReady(&why)) {
+    // Without WebKit the page cannot load: reported as a page that failed to load.
+    g_warning("DIRO media: web engine unavailable: %s", why.c_str());
+    if (ownsDeferred) deferred_.Withdraw();
+    emitMedia("error", "Could not play this file.");
     return;
   }
   const std::string page = mediaPlayerPage(*address);

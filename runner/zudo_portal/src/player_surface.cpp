@@ -3,6 +3,7 @@
 
 #include "player_page.h"
 #include "portal.h"
+#include "web_engine.h"
 
 namespace diro::portal {
 
@@ -32,8 +33,15 @@ void Portal::emitPlayerState(const std::string& state) {
   zudo_.invokeMethod("state", engine::EncodableValue(state));
 }
 
-void Portal::create_player(bool generatedPage) {
+bool Portal::create_player(bool generatedPage) {
   close_player();
+  std::string why;
+  if (!runner::webEngineReady(&why)) {
+    // Without WebKit no page can load: reported as a page that failed to load.
+    g_warning("DIRO player: web engine unavailable: %s", why.c_str());
+    emitPlayerState("error:load");
+    return false;
+  }
   playerContent_ = webkit_user_content_manager_new();
   if (generatedPage) {
     // Only the page generated here reports; the radio station's own site gets no handler.
@@ -65,6 +73,7 @@ void Portal::create_player(bool generatedPage) {
   gtk_overlay_add_overlay(overlay_, widget);
   gtk_widget_show(widget);
   gtk_widget_grab_focus(widget);
+  return true;
 }
 
 void Portal::close_player() {

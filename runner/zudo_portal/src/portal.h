@@ -31,7 +31,8 @@ class Portal {
   void runControl(const std::string& action, double seconds);
 
   // The player (player_surface.cpp).
-  void create_player(bool generatedPage);
+  // False when no web view could be made (the web engine is missing).
+  bool create_player(bool generatedPage);
   void close_player();
   void emitPlayerState(const std::string& state);
   static gboolean position_child(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);

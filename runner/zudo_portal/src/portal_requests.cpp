@@ -120,7 +120,7 @@ void Portal::method_call(const MethodCall& call, Result result) {
     if (method == "open") {
       const std::string id = stringArgument(arguments, "id").value_or("");
       if (!validVideoId(id)) return result->error("video", "Invalid video ID");
-      create_player(true);
+      if (!create_player(true)) return result->success();
       const std::string origin = "https://" + settings_.applicationId;
       const std::string page = videoPlayerPage(id, origin, settings_.playerScriptAddress, pageNonce_);
       webkit_web_view_load_html(player_, page.c_str(), pageAddress_.c_str());
@@ -129,7 +129,7 @@ void Portal::method_call(const MethodCall& call, Result result) {
       if (!address || settings_.radioAddress.empty() || *address != settings_.radioAddress) {
         return result->error("page", "Unsupported page");
       }
-      create_player(false);
+      if (!create_player(false)) return result->success();
       webkit_web_view_load_uri(player_, address->c_str());
     }
     sizePlayer(arguments);

@@ -1,0 +1,81 @@
+#include "web_engine.h"
+
+#include <webkit2/webkit2.h>
+
+#include "lazy_library.h"
+
+#ifndef DIRO_WEB_ENGINE_LIBRARY
+#error "DIRO_WEB_ENGINE_LIBRARY must name WebKit's shared library"
+#endif
+
+namespace diro::runner {
+namespace {
+
+LazyLibrary& webEngine() {
+  static LazyLibrary library(DIRO_WEB_ENGINE_LIBRARY);
+  return library;
+}
+
+// The address of a WebKit (or JavaScriptCore, which WebKit brings) function. Reaching one
+// while WebKit is missing means a caller skipped `webEngineReady`: a fault of the program,
+// not of the machine, so it ends here instead of jumping to nowhere.
+void* entry(const char* name) {
+  void* address = webEngine().symbol(name);
+  if (!address) g_error("DIRO web engine has no %s: %s", name, webEngine().error().c_str());  // aborts
+  return address;
+}
+
+}  // namespace
+
+bool webEngineReady(std::string* why) {
+  if (webEngine().load()) return true;
+  if (why) *why = webEngine().error();
+  return false;
+}
+
+}  // namespace diro::runner
+
+// Each function keeps WebKit's own declaration (a different one would not compile) and
+// forwards to the real function, found once.
+#define DIRO_WEB_ENGINE_ENTRY(result, name, parameters, arguments)                                   \
+  extern "C" result name parameters {                                                                \
+    static const auto real = reinterpret_cast<decltype(&name)>(diro::runner::entry(#name));          \
+    return real arguments;                                                                           \
+  }
+
+DIRO_WEB_ENGINE_ENTRY(GType, webkit_web_view_get_type, (void), ())
+DIRO_WEB_ENGINE_ENTRY(GQuark, webkit_network_error_quark, (void), ())
+DIRO_WEB_ENGINE_ENTRY(WebKitWebContext*, webkit_web_context_new_ephemeral, (void), ())
+DIRO_WEB_ENGINE_ENTRY(WebKitSettings*, webkit_settings_new, (void), ())
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_enable_page_cache, (WebKitSettings * s, gboolean on), (s, on))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_enable_smooth_scrolling, (WebKitSettings * s, gboolean on), (s, on))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_enable_webaudio, (WebKitSettings * s, gboolean on), (s, on))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_enable_webgl, (WebKitSettings * s, gboolean on), (s, on))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_enable_write_console_messages_to_stdout,
+                      (WebKitSettings * s, gboolean on), (s, on))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_hardware_acceleration_policy,
+                      (WebKitSettings * s, WebKitHardwareAccelerationPolicy policy), (s, policy))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_settings_set_media_playback_requires_user_gesture,
+                      (WebKitSettings * s, gboolean on), (s, on))
+DIRO_WEB_ENGINE_ENTRY(WebKitUserContentManager*, webkit_user_content_manager_new, (void), ())
+DIRO_WEB_ENGINE_ENTRY(gboolean, webkit_user_content_manager_register_script_message_handler,
+                      (WebKitUserContentManager * manager, const gchar* name), (manager, name))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_user_content_manager_unregister_script_message_handler,
+                      (WebKitUserContentManager * manager, const gchar* name), (manager, name))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_web_view_load_html, (WebKitWebView * view, const gchar* content, const gchar* base),
+                      (view, content, base))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_web_view_load_uri, (WebKitWebView * view, const gchar* uri), (view, uri))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_web_view_stop_loading, (WebKitWebView * view), (view))
+DIRO_WEB_ENGINE_ENTRY(const gchar*, webkit_web_view_get_title, (WebKitWebView * view), (view))
+DIRO_WEB_ENGINE_ENTRY(const gchar*, webkit_web_view_get_uri, (WebKitWebView * view), (view))
+DIRO_WEB_ENGINE_ENTRY(gboolean, webkit_web_view_is_playing_audio, (WebKitWebView * view), (view))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_web_view_set_zoom_level, (WebKitWebView * view, gdouble zoom), (view, zoom))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_web_view_evaluate_javascript,
+                      (WebKitWebView * view, const char* script, gssize length, const char* world,
+                       const char* source, GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data),
+                      (view, script, length, world, source, cancellable, callback, data))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_permission_request_deny, (WebKitPermissionRequest * request), (request))
+DIRO_WEB_ENGINE_ENTRY(void, webkit_policy_decision_ignore, (WebKitPolicyDecision * decision), (decision))
+DIRO_WEB_ENGINE_ENTRY(JSCValue*, webkit_javascript_result_get_js_value, (WebKitJavascriptResult * result), (result))
+DIRO_WEB_ENGINE_ENTRY(gboolean, jsc_value_is_string, (JSCValue * value), (value))
+DIRO_WEB_ENGINE_ENTRY(char*, jsc_value_to_string, (JSCValue * value), (value))
