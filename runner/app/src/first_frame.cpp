@@ -20,17 +20,8 @@ const char* glText(GLenum name) {
   return text ? text : "unknown";
 }
 
-void probeRenderer(GtkWidget* view) {
-  GtkWidget* toplevel = gtk_widget_get_toplevel(view);
-  if (!GTK_IS_WINDOW(toplevel)) {
-    g_warning("DIRO_GPU no GTK window available for renderer verification");
-    return;
-  }
-  GdkWindow* window = gtk_widget_get_window(toplevel);
-  if (!window) {
-    g_warning("DIRO_GPU no GDK window available for renderer verification");
-    return;
-  }
+// Realizes an OpenGL ES 2.0 context on `window` and logs its vendor, renderer and version.
+void probeContextOn(GdkWindow* window) {
   GError* error = nullptr;
   GdkGLContext* context = gdk_window_create_gl_context(window, &error);
   if (!context) {
@@ -58,6 +49,33 @@ void probeRenderer(GtkWidget* view) {
     gdk_gl_context_clear_current();
   }
   g_object_unref(context);
+}
+
+void probeRenderer(GtkWidget* view) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(view);
+  if (!GTK_IS_WINDOW(toplevel)) {
+    g_warning("DIRO_GPU no GTK window available for renderer verification");
+    return;
+  }
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  if (!window) {
+    g_warning("DIRO_GPU no GDK window available for renderer verification");
+    return;
+  }
+  // The context is made on a hidden window of the same screen and visual, never shown, not
+  // on the window itself: GDK keeps the first GL context made on a window as that window's
+  // paint context and from then on draws every frame of it through GL, which with a software
+  // renderer costs memory and time for nothing the shell shows.
+  GdkWindowAttr attributes{};
+  attributes.window_type = GDK_WINDOW_TOPLEVEL;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.width = 1;
+  attributes.height = 1;
+  attributes.visual = gdk_window_get_visual(window);
+  GdkWindow* probeWindow =
+      gdk_window_new(gdk_screen_get_root_window(gdk_window_get_screen(window)), &attributes, GDK_WA_VISUAL);
+  probeContextOn(probeWindow);
+  gdk_window_destroy(probeWindow);
 }
 
 }  // namespace
