@@ -95,36 +95,53 @@ ActivitySnapshot CpuSampler::Observe(const RawSample& sample) {
     snapshot.reason = "invalid_sample";
     return snapshot;
   }
-
-  std::optional<RawSample> previous = std::move(previous_);
-  previous_.reset();
-  previous_ = sample;
-  if (!previous) return snapshot;
-
-  if (!SameContext(*previous, sample)) {
+  if (!previous_) {
+    KeepAsPrevious(sample);
+    return snapshot;
+  }
+  const RawSample& previous = *previous_;
+  if (!SameContext(previous, sample)) {
+    KeepAsPrevious(sample);
     snapshot.reason = "rebaseline";
     return snapshot;
   }
-  if (sample.monotonic_ns <= previous->monotonic_ns) {
+  if (sample.monotonic_ns <= previous.monotonic_ns) {
     previous_.reset();
     snapshot.reason = "rebaseline";
     return snapshot;
   }
-  snapshot.interval_ns = sample.monotonic_ns - previous->monotonic_ns;
+  snapshot.interval_ns = sample.monotonic_ns - previous.monotonic_ns;
 
   snapshot.cores.reserve(sample.online_cpus.size());
   for (const std::uint32_t cpu : sample.online_cpus) {
-    const CoreDelta delta = Account(cpu, sample.ticks.at(cpu), previous->ticks.at(cpu));
+    const CoreDelta delta = Account(cpu, sample.ticks.at(cpu), previous.ticks.at(cpu));
     if (delta.refusal != nullptr) {
       snapshot.cores.clear();
       snapshot.reason = delta.refusal;
+      KeepAsPrevious(sample);
       return snapshot;
     }
     snapshot.cores.push_back(delta.row);
   }
+  KeepAsPrevious(sample);
   snapshot.valid = true;
   snapshot.reason = "valid";
   return snapshot;
+}
+
+void CpuSampler::KeepAsPrevious(const RawSample& sample) {
+  // Assigning over the previous sample reuses its nodes instead of allocating new ones; a
+  // copy that fails half-way leaves no previous sample rather than a mixed one.
+  try {
+    if (previous_) {
+      *previous_ = sample;
+    } else {
+      previous_.emplace(sample);
+    }
+  } catch (...) {
+    previous_.reset();
+    throw;
+  }
 }
 
 void CpuSampler::Reset() { previous_.reset(); }

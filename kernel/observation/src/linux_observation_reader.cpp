@@ -32,6 +32,9 @@ LinuxReadResult ReadLinuxObservationBelow(const std::string& root, LinuxObservat
   const char* path = PathOf(file);
   if (path == nullptr) return Refused("unknown_observation_file");
 
+  // The machine's own files are read through descriptors held from one call to the next; a
+  // fixture tree's files may be replaced between calls and are opened every time.
+  if (root.empty()) return detail::ReadHeldKernelFile(static_cast<std::size_t>(file), path, limit);
   return detail::ReadBoundedKernelFile(root + path, limit);
 }
 

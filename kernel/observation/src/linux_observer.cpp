@@ -17,6 +17,8 @@ constexpr std::uint64_t kOnlineLimit = 4096;
 constexpr std::uint64_t kStatusLimit = 65536;
 constexpr std::uint64_t kProcStatLimit = 65536;
 constexpr std::string_view kAllowedPrefix = "Cpus_allowed_list:";
+// The prefix at the start of a line that is not the first.
+constexpr std::string_view kAllowedLine = "\nCpus_allowed_list:";
 constexpr std::string_view kUnavailableOnHost = "linux_observation_unavailable_on_host";
 
 using PlainReader = LinuxReadResult (*)(LinuxObservationFile, std::uint64_t);
@@ -24,12 +26,6 @@ using PlainReader = LinuxReadResult (*)(LinuxObservationFile, std::uint64_t);
 bool IsLocalReader(const LinuxObservationReader& reader) {
   const PlainReader* target = reader.target<PlainReader>();
   return target != nullptr && *target == &ReadLocalLinuxObservation;
-}
-
-bool AcceptedByte(unsigned char c, bool high_bytes_allowed) {
-  if (c == '\t' || c == '\n' || c == '\r') return true;
-  if (c < 0x20) return false;
-  return c < 0x80 || high_bytes_allowed;
 }
 
 // The check every kernel file passes before it is parsed.
@@ -48,18 +44,53 @@ bool CheckedRead(const LinuxObservationReader& reader, LinuxObservationFile file
     reason = "observation_read_size";
     return false;
   }
-  const bool high_bytes_allowed = file == LinuxObservationFile::ThreadStatus;
-  for (const char c : read.text) {
-    if (!AcceptedByte(static_cast<unsigned char>(c), high_bytes_allowed)) {
-      reason = "observation_read_encoding";
-      return false;
-    }
+  // A thread's status may hold its name in UTF-8; the other files are ASCII.
+  const unsigned char highest = file == LinuxObservationFile::ThreadStatus ? 0xFF : 0x7F;
+  if (!PlainTextBytes(read.text, highest)) {
+    reason = "observation_read_encoding";
+    return false;
   }
   text = std::move(read.text);
   return true;
 }
 
+// The "Cpus_allowed_list:" line of a thread's status: the list after the colon and its
+// blanks, and whether another such line follows.
+struct AllowedLine {
+  bool found = false;
+  bool repeated = false;
+  std::string_view list;
+};
+
+// The start of the first line at or after `from` that begins with the allowed-CPU prefix.
+std::size_t AllowedLineStart(std::string_view status, std::size_t from) {
+  if (from == 0 && status.starts_with(kAllowedPrefix)) return 0;
+  const std::size_t newline = status.find(kAllowedLine, from == 0 ? 0 : from - 1);
+  return newline == std::string_view::npos ? newline : newline + 1;
+}
+
+AllowedLine FindAllowedLine(std::string_view status) {
+  AllowedLine allowed;
+  const std::size_t start = AllowedLineStart(status, 0);
+  if (start == std::string_view::npos) return allowed;
+  allowed.found = true;
+  std::size_t end = status.find('\n', start);
+  if (end == std::string_view::npos) end = status.size();
+  std::string_view rest = status.substr(start + kAllowedPrefix.size(), end - start - kAllowedPrefix.size());
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  allowed.list = rest;
+  allowed.repeated = end < status.size() && AllowedLineStart(status, end + 1) != std::string_view::npos;
+  return allowed;
+}
+
 }  // namespace
+
+bool LinuxObserver::SameContext(const ContextText& first, const ContextText& second) {
+  if (first.boot_id != second.boot_id || first.online != second.online) return false;
+  const AllowedLine a = FindAllowedLine(first.status);
+  const AllowedLine b = FindAllowedLine(second.status);
+  return a.found && b.found && !a.repeated && !b.repeated && a.list == b.list;
+}
 
 LinuxObserver::LinuxObserver(LinuxObservationReader reader, LinuxMonotonicClock clock,
                              LinuxLifecycleReader lifecycle)
@@ -78,47 +109,45 @@ bool LinuxObserver::Read(LinuxObservationFile file, std::uint64_t limit, std::st
   return CheckedRead(reader_, file, limit, text, reason);
 }
 
-bool LinuxObserver::ReadContext(Context& context, std::string& reason) const {
-  std::string boot_text;
-  std::string online_text;
-  std::string status_text;
-  if (!Read(LinuxObservationFile::BootId, kBootIdLimit, boot_text, reason)) return false;
-  if (!Read(LinuxObservationFile::OnlineCpus, kOnlineLimit, online_text, reason)) return false;
-  if (!Read(LinuxObservationFile::ThreadStatus, kStatusLimit, status_text, reason)) return false;
+bool LinuxObserver::ReadContextText(ContextText& text, std::string& reason) const {
+  if (!Read(LinuxObservationFile::BootId, kBootIdLimit, text.boot_id, reason)) return false;
+  if (!Read(LinuxObservationFile::OnlineCpus, kOnlineLimit, text.online, reason)) return false;
+  return Read(LinuxObservationFile::ThreadStatus, kStatusLimit, text.status, reason);
+}
 
-  auto boot_id = ParseBootId(boot_text);
+bool LinuxObserver::ParseContext(const ContextText& text, Context& context, std::string& reason) {
+  auto boot_id = ParseBootId(text.boot_id);
   if (!boot_id) {
     reason = "invalid_boot_id";
     return false;
   }
   context.boot_id = std::move(*boot_id);
   context.online.clear();
-  if (!ParseCpuList(online_text, context.online)) {
+  if (!ParseCpuList(text.online, context.online)) {
     reason = "invalid_online_cpus";
     return false;
   }
 
   context.allowed.clear();
-  bool found = false;
-  for (const std::string_view line : Split(status_text, '\n')) {
-    if (!line.starts_with(kAllowedPrefix)) continue;
-    if (found) {
-      reason = "duplicate_allowed_cpus";
-      return false;
-    }
-    found = true;
-    std::string_view rest = line.substr(kAllowedPrefix.size());
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    if (!ParseCpuList(rest, context.allowed)) {
-      reason = "invalid_allowed_cpus";
-      return false;
-    }
+  const AllowedLine allowed = FindAllowedLine(text.status);
+  if (allowed.found && !ParseCpuList(allowed.list, context.allowed)) {
+    reason = "invalid_allowed_cpus";
+    return false;
   }
-  if (!found || !Subset(context.allowed, context.online)) {
+  if (allowed.repeated) {
+    reason = "duplicate_allowed_cpus";
+    return false;
+  }
+  if (!allowed.found || !Subset(context.allowed, context.online)) {
     reason = "allowed_cpus_unavailable";
     return false;
   }
   return true;
+}
+
+bool LinuxObserver::ReadContext(Context& context, std::string& reason) const {
+  ContextText text;
+  return ReadContextText(text, reason) && ParseContext(text, context, reason);
 }
 
 LinuxObservation LinuxObserver::Lose(const std::string& reason) {
@@ -149,14 +178,21 @@ LinuxObservation LinuxObserver::Observe() {
 LinuxObservation LinuxObserver::ObserveLocked() {
   if (fence_ && !fence_->Current()) return Lose("lifecycle_context_lost");
 
+  ContextText first_text;
+  ContextText second_text;
   Context first;
-  Context second;
   std::string stat_text;
   std::string reason;
-  if (!ReadContext(first, reason)) return Lose(reason);
+  if (!ReadContextText(first_text, reason) || !ParseContext(first_text, first, reason)) return Lose(reason);
   if (!Read(LinuxObservationFile::ProcStat, kProcStatLimit, stat_text, reason)) return Lose(reason);
-  if (!ReadContext(second, reason)) return Lose(reason);
-  if (!(first == second)) return Lose("observation_context_changed");
+  if (!ReadContextText(second_text, reason)) return Lose(reason);
+  // Texts that say the same as the first reading parse to the same context; only a change
+  // needs the second context parsed, with every check, and compared.
+  if (!SameContext(first_text, second_text)) {
+    Context second;
+    if (!ParseContext(second_text, second, reason)) return Lose(reason);
+    if (!(first == second)) return Lose("observation_context_changed");
+  }
 
   ParseResult parsed = ParseProcStat(stat_text, first.online);
   if (!parsed.ok) return Lose("invalid_proc_stat");

@@ -12,7 +12,11 @@ constexpr std::size_t kMaxCpus = 256;
 
 bool Insert(std::set<std::uint32_t>& cpus, std::uint64_t cpu) {
   if (cpu > kMaxCpuNumber || cpus.size() >= kMaxCpus) return false;
-  return cpus.insert(static_cast<std::uint32_t>(cpu)).second;
+  const std::size_t before = cpus.size();
+  // The kernel writes its lists in ascending order: the hint puts each number in at the end
+  // without a search from the root (a number out of order still lands in its place).
+  cpus.emplace_hint(cpus.end(), static_cast<std::uint32_t>(cpu));
+  return cpus.size() > before;
 }
 
 bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -22,6 +26,15 @@ bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 std::optional<std::uint64_t> ParseDecimal(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
+  // Up to 19 digits cannot overflow 64 bits: only longer numbers need the check per digit.
+  constexpr std::size_t kAlwaysFits = 19;
+  if (digits.size() <= kAlwaysFits) {
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+  }
   for (const char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
@@ -31,31 +44,36 @@ std::optional<std::uint64_t> ParseDecimal(std::string_view digits) {
   return value;
 }
 
+bool PlainTextBytes(std::string_view text, unsigned char highest) {
+  // Byte arithmetic without an early exit: the compiler checks many bytes at a time.
+  unsigned char refused = 0;
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    const auto control = static_cast<unsigned char>((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\r'));
+    refused |= control | static_cast<unsigned char>(c > highest);
+  }
+  return refused == 0;
+}
+
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  VisitPieces(text, separator, [&pieces](std::string_view piece) {
+    pieces.push_back(piece);
+    return true;
+  });
+  return pieces;
 }
 
 bool ParseCpuList(std::string_view text, std::set<std::uint32_t>& cpus) {
   if (text.empty()) return false;
   if (text.back() == '\n') text.remove_suffix(1);
   if (text.empty() || text.size() > kMaxCpuListChars) return false;
-  for (const std::string_view piece : Split(text, ',')) {
+  const bool parsed = VisitPieces(text, ',', [&cpus](std::string_view piece) {
     if (piece.empty()) return false;
     const std::size_t dash = piece.find('-');
     if (dash == std::string_view::npos) {
       const auto cpu = ParseDecimal(piece);
-      if (!cpu || !Insert(cpus, *cpu)) return false;
-      continue;
+      return cpu && Insert(cpus, *cpu);
     }
     const auto first = ParseDecimal(piece.substr(0, dash));
     const auto last = ParseDecimal(piece.substr(dash + 1));
@@ -64,8 +82,9 @@ bool ParseCpuList(std::string_view text, std::set<std::uint32_t>& cpus) {
     for (std::uint64_t cpu = *first; cpu <= *last; ++cpu) {
       if (!Insert(cpus, cpu)) return false;
     }
-  }
-  return !cpus.empty();
+    return true;
+  });
+  return parsed && !cpus.empty();
 }
 
 std::optional<std::string> ParseBootId(std::string_view text) {

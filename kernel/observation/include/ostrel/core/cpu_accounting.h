@@ -52,6 +52,8 @@ class CpuSampler {
   void Reset();
 
  private:
+  void KeepAsPrevious(const RawSample& sample);
+
   std::optional<RawSample> previous_;
   std::uint64_t sequence_ = 0;
 };

@@ -72,6 +72,17 @@ class LinuxObserver {
   bool ReadContext(Context& context, std::string& reason) const;
 
  private:
+  // The three context files as read, before they are parsed.
+  struct ContextText {
+    std::string boot_id;
+    std::string online;
+    std::string status;
+  };
+  bool ReadContextText(ContextText& text, std::string& reason) const;
+  static bool ParseContext(const ContextText& text, Context& context, std::string& reason);
+  // True when `second` would parse to the same context as `first`, which parsed cleanly.
+  static bool SameContext(const ContextText& first, const ContextText& second);
+
   LinuxObservation Lose(const std::string& reason);
   LinuxObservation ObserveLocked();
 

@@ -16,6 +16,23 @@ std::optional<std::uint64_t> ParseDecimal(std::string_view digits);
 // Every piece between separators, empty pieces included ("" gives one empty piece).
 std::vector<std::string_view> Split(std::string_view text, char separator);
 
+// Hands the pieces that Split would give to `visit` one by one, without building the list;
+// stops at the first piece for which `visit` answers false and then answers false itself.
+template <typename Visit>
+bool VisitPieces(std::string_view text, char separator, Visit&& visit) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) return visit(text.substr(start));
+    if (!visit(text.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+}
+
+// True when every byte of `text` is a tab, a line feed, a carriage return or a byte from
+// 0x20 up to `highest`.
+bool PlainTextBytes(std::string_view text, unsigned char highest);
+
 // The kernel's CPU list format ("0-3,6,8-11") into `cpus`, which must start empty for the
 // duplicate rule to hold. Refuses empty pieces, signs, spaces, ranges wider than 255, numbers
 // above 4095, repeats and more than 256 members.
