@@ -85,4 +85,20 @@ BENCHMARK(BM_PlainProcStatLoop);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// By default 12 repetitions of each, in random interleaving, reported as aggregates: the two
+// are compared with each other, so the machine's load must weigh on both alike. Flags given
+// on the command line come after these and win.
+int main(int argc, char** argv) {
+  std::vector<char*> arguments{argv[0]};
+  char repetitions[] = "--benchmark_repetitions=12";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  arguments.insert(arguments.end(), {repetitions, interleaving, aggregates});
+  arguments.insert(arguments.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
