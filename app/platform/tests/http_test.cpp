@@ -213,6 +213,8 @@ TEST_F(HttpClientTest, ReplyBodyOverTheLimitIsRefused) {
   } catch (const HttpError& error) {
     EXPECT_EQ(error.failure(), HttpFailure::tooLarge);
   }
+  request.maxBodyBytes = 1000;
+  EXPECT_EQ(send(request).body.size(), 1000u) << "a body of exactly the limit is taken";
 }
 
 TEST_F(HttpClientTest, AbandonedStreamDoesNotBlockTheNextRequest) {

@@ -234,6 +234,7 @@ TEST_F(NavigatorTest, ChangesFromInsideAReportAreRefused) {
   EXPECT_TRUE(pushing->refused);
   EXPECT_EQ(names(other), (std::vector<std::string>{"home"}));
   EXPECT_THROW(Navigator({pushing}), StateError) << "an observer belongs to one navigator";
+  EXPECT_THROW(Navigator({nullptr}), ArgumentError);
 }
 
 TEST_F(NavigatorTest, EveryKindOfChangeFromInsideAReportIsRefused) {
