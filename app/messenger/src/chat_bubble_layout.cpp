@@ -10,8 +10,8 @@ struct DiroChatBubbleLayout::Data {
   std::vector<Group> groups;
   // Root -> index of its group.
   std::unordered_map<std::string_view, std::size_t> roots;
-  // Every id -> its place in its group (0 for the root).
-  std::unordered_map<std::string_view, std::size_t> places;
+  // Every id -> its group's index and its place in the group (0 for the root).
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> places;
 };
 
 namespace {
@@ -57,7 +57,7 @@ class GroupCollector {
       const auto& group = data->groups[index];
       data->roots.emplace(group.root, index);
       for (std::size_t place = 0; place < group.ids.size(); ++place) {
-        if (!data->places.emplace(group.ids[place], place).second) throw FormatError(kTwoGroups);
+        if (!data->places.emplace(group.ids[place], std::pair(index, place)).second) throw FormatError(kTwoGroups);
       }
     }
     if (data->places.size() > DiroChatBubbleLayout::kMaxIds) throw FormatError(kOverBudget);
@@ -162,7 +162,13 @@ std::optional<DiroChatBubbleLayout> DiroChatBubbleLayout::merge(
 
 bool DiroChatBubbleLayout::isAbsorbed(std::string_view id) const {
   auto found = data_->places.find(id);
-  return found != data_->places.end() && found->second > 0;
+  return found != data_->places.end() && found->second.second > 0;
+}
+
+DiroChatBubbleLayout::Placement DiroChatBubbleLayout::placementOf(std::string_view id) const {
+  auto found = data_->places.find(id);
+  if (found == data_->places.end()) return Placement{};
+  return Placement{true, found->second.first, found->second.second};
 }
 
 bool DiroChatBubbleLayout::validId(std::string_view id) {

@@ -105,6 +105,14 @@ class DiroChatBubbleLayout {
   explicit DiroChatBubbleLayout(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 
  private:
+  // Where an id stands: its group and its place in it (0 for the root).
+  struct Placement {
+    bool found = false;
+    std::size_t group = 0;
+    std::size_t place = 0;
+  };
+  Placement placementOf(std::string_view id) const;
+
   template <class Parts>
   static bool hydrated(const std::string& id, const Parts& parts) {
     auto found = parts.find(id);
@@ -145,17 +153,20 @@ template <class Parts>
 std::vector<std::string> DiroChatBubbleLayout::visibleIds(const std::vector<std::string>& ids,
                                                           const Parts& parts) const {
   if (isEmpty()) return ids;
-  std::unordered_set<std::string_view> hidden;
+  // Groups whose root is listed and whose bubble can be drawn whole hide their merged ids.
+  std::vector<bool> collapsed(groups().size(), false);
+  bool any = false;
   for (const std::string& id : ids) {
-    const Group* group = groupRootedAt(id);
-    if (!group || !allHydrated(*group, parts)) continue;
-    hidden.insert(group->ids.begin() + 1, group->ids.end());
+    Placement at = placementOf(id);
+    if (!at.found || at.place != 0 || collapsed[at.group]) continue;
+    if (allHydrated(groups()[at.group], parts)) collapsed[at.group] = any = true;
   }
-  if (hidden.empty()) return ids;
+  if (!any) return ids;
   std::vector<std::string> result;
   result.reserve(ids.size());
   for (const std::string& id : ids) {
-    if (!hidden.contains(id)) result.push_back(id);
+    Placement at = placementOf(id);
+    if (!at.found || at.place == 0 || !collapsed[at.group]) result.push_back(id);
   }
   return result;
 }
