@@ -1,17 +1,19 @@
 #include "auth_failure_message.h"
 
+#include <diro/accounts/failure_messages.h>
 #include <diro/accounts/firebase_auth_exception.h>
 #include <diro/accounts/firebase_callable_rest_client.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/http.h>
 
-namespace diro::accounts::detail {
+namespace diro::accounts {
+namespace {
 
-std::string actionFailureMessage(std::exception_ptr failure) {
+constexpr const char* kConnectionSentence = "The secure Firebase connection could not complete.";
+
+std::optional<std::string> accountsSentence(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
-  } catch (const FormatError& error) {
-    return error.what();
   } catch (const FirebaseAuthRestException& error) {
     const std::string& code = error.code();
     if (code == "INVALID_LOGIN_CREDENTIALS" || code == "EMAIL_NOT_FOUND" ||
@@ -23,10 +25,32 @@ std::string actionFailureMessage(std::exception_ptr failure) {
     if (code == "TOO_MANY_ATTEMPTS_TRY_LATER") return "Too many attempts. Please wait and try again.";
     return "Firebase authentication could not complete.";
   } catch (const FirebaseCallableRestException& error) {
-    return error.what();
+    return std::string(error.what());
   } catch (...) {
-    return "The secure Firebase connection could not complete.";
+    return std::nullopt;
   }
+}
+
+}  // namespace
+
+void addAccountsFailureMessages(platform::FailureMessages& messages) {
+  messages.add("accounts", accountsSentence);
+}
+
+namespace detail {
+
+std::string actionFailureMessage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const FormatError& error) {
+    // The sign-in forms' own checks of what was typed.
+    return error.what();
+  } catch (const platform::HttpError&) {
+    return kConnectionSentence;
+  } catch (...) {
+  }
+  addAccountsFailureMessages();
+  return platform::FailureMessages::shared().sentenceFor(failure, kConnectionSentence);
 }
 
 bool isConnectionFailure(std::exception_ptr failure) {
@@ -65,4 +89,5 @@ std::string errorTypeName(std::exception_ptr failure) {
   }
 }
 
-}  // namespace diro::accounts::detail
+}  // namespace detail
+}  // namespace diro::accounts

@@ -1,6 +1,7 @@
 #include <diro/accounts/diro_auth_controller.h>
 
 #include <diro/accounts/diro_username.h>
+#include <diro/accounts/failure_messages.h>
 #include <diro/accounts/firebase_auth_rest_client.h>
 #include <diro/accounts/tamblo_session_store.h>
 #include <diro/platform/errors.h>
@@ -61,6 +62,7 @@ DiroAuthController::DiroAuthController(Private, DiroAuthDependencies dependencie
       timeouts_(dependencies.timeouts),
       makeHttpClient_(std::move(dependencies.makeHttpClient)),
       status_(initial) {
+  addAccountsFailureMessages();
   auto identity = std::make_shared<FirebaseAuthRestClient>(
       config_, makeHttpClient(makeHttpClient_), *clock_, timeouts_.identity);
   coordinator_ = std::make_unique<DiroIdentityCoordinator>(std::move(identity), std::move(store),

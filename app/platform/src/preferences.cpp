@@ -32,6 +32,7 @@ PreferenceStore& PreferenceStore::shared() {
 void PreferenceStore::reload() {
   loaded_ = false;
   values_ = Json::object();
+  changes_.emit(std::string());
 }
 
 void PreferenceStore::load() {
@@ -77,7 +78,9 @@ bool PreferenceStore::set(std::string_view key, Json value) {
   load();
   Json previous = values_;
   values_[std::string(key)] = std::move(value);
-  return commit(std::move(previous));
+  if (!commit(std::move(previous))) return false;
+  changes_.emit(std::string(key));
+  return true;
 }
 
 // Writes what is held; puts `previous` back when the write fails, so what is held always
@@ -157,7 +160,9 @@ bool PreferenceStore::remove(std::string_view key) {
   if (found == values_.end()) return true;
   Json previous = values_;
   values_.erase(found);
-  return commit(std::move(previous));
+  if (!commit(std::move(previous))) return false;
+  changes_.emit(std::string(key));
+  return true;
 }
 
 std::vector<std::string> PreferenceStore::keys() {

@@ -9,6 +9,7 @@
 // and start-up goes on.
 
 #include <diro/platform/json.h>
+#include <diro/platform/signal.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,10 @@ class PreferenceStore {
   // Forgets what was read, so the next access reads the file again.
   void reload();
 
+  // Emitted after a key was written or removed, with that key, and after reload() with the
+  // empty key (any value may have changed). A failed write emits nothing.
+  Signal<std::string>& changes() { return changes_; }
+
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -64,6 +69,7 @@ class PreferenceStore {
   std::filesystem::path file_;
   bool loaded_ = false;
   Json values_ = Json::object();
+  Signal<std::string> changes_;
 };
 
 }  // namespace diro::platform

@@ -1,0 +1,132 @@
+#pragma once
+
+// PreferenceValue<T>: one typed setting of the preference store that pages watch. Every
+// PreferenceValue of the same store and key sees a change made through any of them (or
+// through the store), so two pages that show one setting stay the same.
+//
+//   PreferenceValue<bool> sounds(PreferenceStore::shared(), "diro.sound.enabled.v1", true);
+//   Subscription s = sounds.listen([&] { toggle.set_active(sounds.value()); });
+//   if (!sounds.set(false)) showSnackBar(*this, {sounds.lastFailure()});
+//
+// T is bool, std::int64_t, double, std::string or std::vector<std::string>. A stored value of
+// another type reads as the fallback. A write goes through the store (atomic, mode 600); when
+// it fails, the value stays what it was and lastFailure() says so in one sentence.
+
+#include <diro/platform/change_notifier.h>
+#include <diro/platform/preferences.h>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace diro::platform {
+
+inline constexpr const char* kPreferenceWriteFailed = "The setting could not be saved.";
+inline constexpr const char* kPreferenceReadFailed = "The saved settings could not be read.";
+
+template <class T>
+struct PreferenceCodec;
+
+template <>
+struct PreferenceCodec<bool> {
+  static std::optional<bool> read(PreferenceStore& s, std::string_view k) { return s.getBool(k); }
+  static bool write(PreferenceStore& s, std::string_view k, bool v) { return s.setBool(k, v); }
+};
+template <>
+struct PreferenceCodec<std::int64_t> {
+  static std::optional<std::int64_t> read(PreferenceStore& s, std::string_view k) {
+    return s.getInt(k);
+  }
+  static bool write(PreferenceStore& s, std::string_view k, std::int64_t v) {
+    return s.setInt(k, v);
+  }
+};
+template <>
+struct PreferenceCodec<double> {
+  static std::optional<double> read(PreferenceStore& s, std::string_view k) {
+    return s.getDouble(k);
+  }
+  static bool write(PreferenceStore& s, std::string_view k, double v) { return s.setDouble(k, v); }
+};
+template <>
+struct PreferenceCodec<std::string> {
+  static std::optional<std::string> read(PreferenceStore& s, std::string_view k) {
+    return s.getString(k);
+  }
+  static bool write(PreferenceStore& s, std::string_view k, const std::string& v) {
+    return s.setString(k, v);
+  }
+};
+template <>
+struct PreferenceCodec<std::vector<std::string>> {
+  static std::optional<std::vector<std::string>> read(PreferenceStore& s, std::string_view k) {
+    return s.getStringList(k);
+  }
+  static bool write(PreferenceStore& s, std::string_view k, const std::vector<std::string>& v) {
+    return s.setStringList(k, v);
+  }
+};
+
+template <class T>
+class PreferenceValue : public ChangeNotifier {
+ public:
+  PreferenceValue(PreferenceStore& store, std::string key, T fallback)
+      : store_(store), key_(std::move(key)), fallback_(std::move(fallback)), value_(fallback_) {
+    refresh(/*notify=*/false);
+    changes_ = store_.changes().subscribe([this](const std::string& changed) {
+      if (changed.empty() || changed == key_) refresh(/*notify=*/true);
+    });
+  }
+
+  const std::string& key() const { return key_; }
+  // The stored value, or the fallback when none (or one of another type) is stored.
+  const T& value() const { return value_; }
+
+  // Stores `value`. True when it was written (every watcher of the key is told); false when
+  // the write failed: the value stays as it was and lastFailure() says so.
+  bool set(T value) {
+    bool written = false;
+    try {
+      written = PreferenceCodec<T>::write(store_, key_, value);
+    } catch (const std::exception&) {
+      // A file the store refuses to replace, a value it cannot hold: not kept either.
+      written = false;
+    }
+    if (!written) {
+      lastFailure_ = kPreferenceWriteFailed;
+      return false;
+    }
+    lastFailure_.clear();
+    return true;
+  }
+
+  // The sentence of the last failed read or write; empty after a success.
+  const std::string& lastFailure() const { return lastFailure_; }
+
+ private:
+  void refresh(bool notify) {
+    T next = fallback_;
+    try {
+      next = PreferenceCodec<T>::read(store_, key_).value_or(fallback_);
+    } catch (const std::exception&) {
+      // An unreadable store keeps what was shown.
+      lastFailure_ = kPreferenceReadFailed;
+      return;
+    }
+    if (next == value_) return;
+    value_ = std::move(next);
+    if (notify) notifyListeners();
+  }
+
+  PreferenceStore& store_;
+  std::string key_;
+  T fallback_;
+  T value_;
+  std::string lastFailure_;
+  Subscription changes_;
+};
+
+}  // namespace diro::platform

@@ -1,0 +1,93 @@
+#include <diro/platform/utf16_text.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace diro::platform {
+namespace {
+
+// The length in bytes of the character at `at` and its UTF-16 units. An invalid lead byte
+// or a cut sequence is one byte of one unit, so every walk always makes progress.
+struct Step {
+  std::size_t bytes;
+  int units;
+};
+
+Step stepAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  std::size_t length = 1;
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = lead <= 0xEF ? 3 : 1;
+  } else if (lead >= 0xC2) {
+    length = 2;
+  }
+  if (at + length > text.size()) return {1, 1};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<std::uint8_t>(text[at + i]) & 0xC0) != 0x80) return {1, 1};
+  }
+  return {length, length == 4 ? 2 : 1};
+}
+
+}  // namespace
+
+int utf16Length(std::string_view text) {
+  int units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    Step step = stepAt(text, at);
+    at += step.bytes;
+    units += step.units;
+  }
+  return units;
+}
+
+int utf16OffsetOfByte(std::string_view text, std::size_t byteOffset) {
+  byteOffset = std::min(byteOffset, text.size());
+  int units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    Step step = stepAt(text, at);
+    if (at + step.bytes > byteOffset) break;
+    at += step.bytes;
+    units += step.units;
+  }
+  return units;
+}
+
+std::size_t byteOffsetOfUtf16(std::string_view text, int units) {
+  std::size_t at = 0;
+  int seen = 0;
+  while (at < text.size()) {
+    Step step = stepAt(text, at);
+    if (seen + step.units > units) break;
+    at += step.bytes;
+    seen += step.units;
+  }
+  return at;
+}
+
+int utf16OffsetOfCharacter(std::string_view text, int characters) {
+  int units = 0;
+  std::size_t at = 0;
+  for (int i = 0; i < characters && at < text.size(); ++i) {
+    Step step = stepAt(text, at);
+    at += step.bytes;
+    units += step.units;
+  }
+  return units;
+}
+
+int characterOfUtf16Offset(std::string_view text, int units) {
+  int characters = 0;
+  int seen = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    Step step = stepAt(text, at);
+    if (seen + step.units > units) break;
+    at += step.bytes;
+    seen += step.units;
+    ++characters;
+  }
+  return characters;
+}
+
+}  // namespace diro::platform
