@@ -1,5 +1,6 @@
 #include <diro/ui/overlay_host.h>
 
+#include <diro/ui/focus.h>
 #include <diro/ui/keys.h>
 #include "overlay_style.h"
 #include <diro/ui/widget_tree.h>
@@ -63,6 +64,9 @@ void OverlayHost::addModal(Gtk::Widget& entry) {
   add_overlay(entry);
   entry.show();
   modals_.push_back(&entry);
+  // Keys must no longer reach what the barrier covers; the focus comes back when the entry
+  // goes (FocusManager).
+  takeFocusInto(entry);
 }
 
 void OverlayHost::removeModal(Gtk::Widget& entry) {

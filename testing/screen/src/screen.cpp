@@ -1,12 +1,15 @@
 #include <diro/testing/screen.h>
 
 #include <diro/platform/main_loop.h>
+#include <diro/ui/editable_text.h>
 #include <diro/ui/scheduling.h>
 
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace diro::testing {
@@ -67,6 +70,52 @@ GdkEventType touchEventType(TouchPhase phase) {
       break;
   }
   return GDK_TOUCH_CANCEL;
+}
+
+// One key event, sent to the toplevel window of `target` as the display would send it.
+void sendKey(Gtk::Widget& target, GdkEventType type, guint keyval, guint state) {
+  Gtk::Widget* top = target.get_toplevel();
+  if (!top || !top->get_window()) {
+    throw ScreenTestFailure("The widget " + describe(target) + " is not in a shown window.");
+  }
+  GdkWindow* window = top->get_window()->gobj();
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkEvent* event = gdk_event_new(type);
+  event->key.window = GDK_WINDOW(g_object_ref(window));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = keyval;
+  event->key.state = state;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                        &count) &&
+      count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+// Each character of `text` as the key that makes it.
+void typeKeys(Gtk::Widget& target, std::string_view text) {
+  for (const char* at = text.data(); at < text.data() + text.size();
+       at = g_utf8_next_char(at)) {
+    const gunichar character = g_utf8_get_char(at);
+    guint keyval = gdk_unicode_to_keyval(character);
+    guint state = 0;
+    if (character == '\n') {
+      keyval = GDK_KEY_Return;
+    } else if (character == '\t') {
+      keyval = GDK_KEY_Tab;
+    } else if (g_unichar_isupper(character)) {
+      state = GDK_SHIFT_MASK;
+    }
+    pressKey(target, keyval, state);
+  }
 }
 
 }  // namespace
@@ -144,6 +193,12 @@ void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, Windo
   pump();
 }
 
+void pressKey(Gtk::Widget& target, guint keyval, guint state) {
+  sendKey(target, GDK_KEY_PRESS, keyval, state);
+  sendKey(target, GDK_KEY_RELEASE, keyval, state);
+  pump();
+}
+
 void typeInto(Gtk::Entry& entry, std::string_view text) {
   requireUsable(entry, "entry");
   if (!entry.get_editable()) {
@@ -151,18 +206,43 @@ void typeInto(Gtk::Entry& entry, std::string_view text) {
   }
   // Focus as a click would give it, without the select-all of keyboard focus.
   gtk_entry_grab_focus_without_selecting(entry.gobj());
-  int position = entry.get_position();
-  int selectionStart = 0;
-  int selectionEnd = 0;
-  if (entry.get_selection_bounds(selectionStart, selectionEnd)) {
-    // A keystroke replaces the selected text.
-    entry.delete_text(selectionStart, selectionEnd);
-    position = selectionStart;
+  typeKeys(entry, text);
+}
+
+void typeInto(Gtk::Widget& field, std::string_view text) {
+  Gtk::Widget* editing = &field;
+  if (auto* kitField = dynamic_cast<ui::EditableText*>(&field)) editing = &kitField->editingWidget();
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(editing)) {
+    typeInto(*entry, text);
+    return;
   }
-  Glib::ustring typed(text.data(), text.size());
-  entry.insert_text(typed, static_cast<int>(typed.bytes()), position);
-  entry.set_position(position);
+  auto* view = dynamic_cast<Gtk::TextView*>(editing);
+  if (!view) {
+    throw ScreenTestFailure("The widget " + describe(field) + " is not a field to type into.");
+  }
+  requireUsable(*view, "text view");
+  if (!view->get_editable()) {
+    throw ScreenTestFailure("The text view " + describe(*view) + " is not editable.");
+  }
+  view->grab_focus();
+  typeKeys(*view, text);
+}
+
+void composeInto(Gtk::Widget& target, char32_t character,
+                 const std::function<void()>& whileComposing) {
+  // Ctrl and Shift go down, U is pressed, and all three are let go, as fingers do.
+  sendKey(target, GDK_KEY_PRESS, GDK_KEY_Control_L, 0);
+  sendKey(target, GDK_KEY_PRESS, GDK_KEY_Shift_L, GDK_CONTROL_MASK);
+  sendKey(target, GDK_KEY_PRESS, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  sendKey(target, GDK_KEY_RELEASE, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  sendKey(target, GDK_KEY_RELEASE, GDK_KEY_Shift_L, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  sendKey(target, GDK_KEY_RELEASE, GDK_KEY_Control_L, GDK_CONTROL_MASK);
   pump();
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(character));
+  for (const char* digit = digits; *digit; ++digit) pressKey(target, gdk_unicode_to_keyval(*digit));
+  if (whileComposing) whileComposing();
+  pressKey(target, GDK_KEY_space);
 }
 
 bool pumpUntil(const std::function<bool()>& condition, std::string_view what,

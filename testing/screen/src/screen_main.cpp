@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   // Settings stay in memory: tests have no session bus, and some widgets (file choosers)
   // wait for one otherwise.
   g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  // Typing goes through GTK's own input method, the same on every machine (no input method
+  // daemon is asked), so composed characters and pre-edits behave alike in every run.
+  g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
   // A critical warning is a fault of the code under test, not noise.
   g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
   if (!gtk_init_check(&argc, &argv)) {

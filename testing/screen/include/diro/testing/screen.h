@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -89,10 +90,26 @@ void touch(Gtk::Widget& target, TouchPhase phase, std::uintptr_t sequence, Windo
 void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, WindowPoint to,
            std::uint32_t startTime, std::uint32_t milliseconds, int moves = 4);
 
-// Types `text` into `entry` at its cursor (replacing the selection), as keystrokes would,
-// after giving it the focus.
+// Types `text` into `entry` at its cursor (replacing the selection) with one key press and
+// release per character, after giving it the focus as a tap would (nothing selected). The
+// keys go through the window and the entry's input method as a keyboard's would, so filters,
+// formatters and change callbacks see what typing makes. "\n" is the Enter key.
 // Throws ScreenTestFailure when the entry is hidden, insensitive or not editable.
 void typeInto(Gtk::Entry& entry, std::string_view text);
+// The same for a writing field of the kit (ui::EditableText), a Gtk::Entry or a
+// Gtk::TextView.
+void typeInto(Gtk::Widget& field, std::string_view text);
+
+// Presses and releases the key `keyval` with the modifiers `state` in `target`'s window, as
+// the keyboard would (the window's focused widget gets it), then runs what is ready.
+void pressKey(Gtk::Widget& target, guint keyval, guint state = 0);
+
+// Composes `character` with the input method, as a user without that key would: the
+// Ctrl+Shift+U sequence starts a pre-edit, its hexadecimal digits are typed into it (the field
+// shows them as being composed), `whileComposing` runs, and the space key commits it.
+// The focused widget of `target`'s window receives it.
+void composeInto(Gtk::Widget& target, char32_t character,
+                 const std::function<void()>& whileComposing = {});
 
 // Runs the main loop until `condition` holds, at most `bound` long. On time-out the test
 // fails with `what` and false is returned.

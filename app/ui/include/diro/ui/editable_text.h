@@ -1,0 +1,202 @@
+#pragma once
+
+// EditableText: what every writing field of the kit is, seen from outside. A field binds one
+// editing widget (a Gtk::Entry or a Gtk::TextView) to a platform::TextEditingController and
+// carries the settings that services working on writing read (the correction host above all):
+// read-only, keyboard type, autocorrect and suggestion flags, obscured text, input formatters,
+// change callback, line limits, the route it is on, and the boxes of a selection.
+//
+// Services find the fields below a widget with findEditableTexts() and the field that holds
+// the focus with EditableText::maybeOf(focusWidget).
+
+#include <diro/platform/text_editing.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/scheduling.h>
+
+#include <gdkmm/rectangle.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <pangomm/layout.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diro::ui {
+
+class Route;
+
+enum class KeyboardKind {
+  text,
+  multiline,
+  number,
+  phone,
+  datetime,
+  emailAddress,
+  url,
+  visiblePassword,
+  name,
+  streetAddress,
+  // Fed by the shell's own keyboard: no on-screen keyboard is asked for.
+  none,
+};
+
+struct KeyboardType {
+  KeyboardKind kind = KeyboardKind::text;
+  // For numbers: whether a sign and a decimal point are allowed.
+  bool signedNumber = false;
+  bool decimal = false;
+
+  static KeyboardType number(bool signedNumber = false, bool decimal = false) {
+    return {KeyboardKind::number, signedNumber, decimal};
+  }
+  bool operator==(const KeyboardType&) const = default;
+};
+
+// What the keyboard's action key does (and what pressing Enter in the field means).
+enum class TextInputAction { none, done, go, search, send, next, previous, newline };
+
+struct TextFieldOptions {
+  // The field's key; its parts are keyed from it: "<key>-input" (the Gtk::Entry or
+  // Gtk::TextView), "<key>-label", "<key>-error", "<key>-clear".
+  std::string key;
+  std::string label;
+  // Shown in the field while it is empty.
+  std::string hint;
+  std::string errorText;
+  // A button that empties the field, shown while it holds text.
+  bool clearButton = false;
+  bool readOnly = false;
+  bool obscureText = false;
+  // Multi-line fields start from `multiline`.
+  std::optional<KeyboardType> keyboardType;
+  // Multi-line fields start from `newline` (Enter breaks the line); any other action makes
+  // Enter submit.
+  std::optional<TextInputAction> textInputAction;
+  bool autocorrect = true;
+  bool enableSuggestions = true;
+  // Run in order on every change the user makes.
+  platform::TextInputFormatters inputFormatters;
+  // The new text after every change the user makes (not after changes of the controller).
+  std::function<void(const std::string&)> onChanged;
+  // The text when the keyboard's action is pressed.
+  std::function<void(const std::string&)> onSubmitted;
+  // After the clear button emptied the field (and onChanged heard the empty text).
+  std::function<void()> onCleared;
+  // Multi-line fields: shown lines grow from minLines to maxLines, then the text scrolls.
+  // No maxLines: unlimited. Single-line fields are always 1 and 1.
+  int minLines = 1;
+  std::optional<int> maxLines = 1;
+  // The field takes the focus when it is first shown, unless another field has it.
+  bool autofocus = false;
+  // A tap anywhere outside the field removes its focus (see FocusManager).
+  bool unfocusOnTapOutside = false;
+};
+
+class EditableText : public Gtk::Box {
+ public:
+  ~EditableText() override;
+
+  // The field whose widgets include `widget` (the field itself or one of its parts), or null.
+  static EditableText* maybeOf(const Gtk::Widget& widget);
+
+  platform::TextEditingController& controller() const { return *controller_; }
+  // Binds the field to another controller; the field shows its value at once.
+  void setController(platform::TextEditingController& controller);
+
+  // The Gtk::Entry or Gtk::TextView that holds the focus and takes the keys.
+  virtual Gtk::Widget& editingWidget() = 0;
+
+  bool readOnly() const { return options_.readOnly; }
+  const KeyboardType& keyboardType() const { return keyboardType_; }
+  TextInputAction textInputAction() const { return textInputAction_; }
+  bool autocorrect() const { return options_.autocorrect; }
+  bool enableSuggestions() const { return options_.enableSuggestions; }
+  bool obscureText() const { return options_.obscureText; }
+  const platform::TextInputFormatters& inputFormatters() const { return options_.inputFormatters; }
+  const std::function<void(const std::string&)>& onChanged() const { return options_.onChanged; }
+  int minLines() const { return options_.minLines; }
+  std::optional<int> maxLines() const { return options_.maxLines; }
+  bool unfocusOnTapOutside() const { return options_.unfocusOnTapOutside; }
+  const std::string& key() const { return options_.key; }
+
+  const std::string& errorText() const { return options_.errorText; }
+  // Shows `text` below the field (and marks the field), or nothing when empty.
+  void setErrorText(std::string text);
+  void setReadOnly(bool readOnly);
+
+  // The route the field is on, or null.
+  Route* route() const;
+  // In a window.
+  bool mounted() const;
+  bool hasFocus();
+  // Gives the field the focus without selecting its text.
+  void requestFocus();
+
+  // The boxes that cover `range` (UTF-16 offsets of the controller's text), one per line it
+  // spans, in the editing widget's coordinates.
+  virtual std::vector<Gdk::Rectangle> selectionBoxes(platform::TextRange range) = 0;
+  // The width of the caret, in pixels.
+  int caretWidth();
+  // The height of one line of text, in pixels.
+  int lineHeight();
+  // The laid-out text as the field draws it, and where its top-left corner lies in the
+  // editing widget.
+  virtual Glib::RefPtr<Pango::Layout> textLayout() = 0;
+  virtual Gdk::Point textLayoutOrigin() = 0;
+
+ protected:
+  EditableText(platform::TextEditingController* controller, TextFieldOptions options,
+               KeyboardType defaultKeyboard, TextInputAction defaultAction);
+
+  // Puts the decoration (label above, error below) around `body`. Called once by the
+  // subclass's constructor.
+  void decorate(Gtk::Widget& body);
+  const TextFieldOptions& options() const { return options_; }
+
+  // The controller's value was changed from outside: show it.
+  virtual void showValue(const platform::TextEditingValue& value) = 0;
+  virtual void applyReadOnly(bool readOnly) = 0;
+  // The user changed the text, selection or composing range to `proposed`: formatters run,
+  // the controller takes the result and the change callback hears a new text. Returns the
+  // value the widget must show when the formatters changed the text.
+  std::optional<platform::TextEditingValue> userEdited(platform::TextEditingValue proposed);
+  // Runs the submit callback with the current text.
+  void submit();
+  // Empties the field as the clear button does.
+  void clearByUser();
+  // The clear button follows whether there is text.
+  void refreshClearButton();
+
+  // Sets GTK's input purpose and hints of the editing widget from the settings.
+  void applyInputPurpose(Gtk::Widget& editing);
+  // What the editing widget shows now (set by showValue), so that the controller's echo of
+  // a change is not written back.
+  void rememberShown(const platform::TextEditingValue& value);
+
+ private:
+  void followController();
+
+  TextFieldOptions options_;
+  KeyboardType keyboardType_;
+  TextInputAction textInputAction_;
+  std::unique_ptr<platform::TextEditingController> ownController_;
+  platform::TextEditingController* controller_ = nullptr;
+  platform::Subscription controllerSubscription_;
+  platform::TextEditingValue shown_;
+  ScheduledStep autofocusStep_;
+  std::unique_ptr<Gtk::Label> label_;
+  std::unique_ptr<Gtk::Label> error_;
+  std::unique_ptr<Gtk::Button> clear_;
+  std::unique_ptr<Gtk::Box> row_;
+  bool autofocusDone_ = false;
+};
+
+// The fields at or below `root`, depth first in child order; the parts of a field are not
+// searched further. Reach::all includes hidden widgets and kept pages.
+std::vector<EditableText*> findEditableTexts(Gtk::Widget& root, Reach reach = Reach::all);
+
+}  // namespace diro::ui

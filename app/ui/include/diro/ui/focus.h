@@ -1,0 +1,58 @@
+#pragma once
+
+// FocusManager: the primary focus of one window and its changes, as a notifier, and the
+// window's focus rules in one place:
+//   - a dialog, sheet or route that takes the focus hands it back when it closes: when the
+//     focused widget goes away (destroyed, hidden, on a page now covered), the focus returns
+//     to the latest widget that had it and can be seen again (not one under a modal barrier);
+//   - a tap outside a field made with `unfocusOnTapOutside` removes its focus (one pointer
+//     listener per window, not one per field);
+//   - unfocus() removes the focus on purpose, and nothing hands it back.
+//
+//   FocusManager& focus = FocusManager::of(window);
+//   platform::Subscription s = focus.listen([&] { keyboardShown = focus.focusedField(); });
+//
+// Fields with `autofocus` ask for the focus when they are first shown (see editable_text.h).
+
+#include <diro/platform/change_notifier.h>
+
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+
+namespace diro::ui {
+
+class EditableText;
+
+class FocusManager : public platform::ChangeNotifier {
+ public:
+  // The manager of `window`, made at the first call; it lives as long as the window.
+  static FocusManager& of(Gtk::Window& window);
+  // The manager of the window `widget` is in, or null outside a window.
+  static FocusManager* maybeOf(const Gtk::Widget& widget);
+
+  // The widget that has the window's focus, or null.
+  Gtk::Widget* primaryFocus() const;
+  // The field around the primary focus, or null.
+  EditableText* focusedField() const;
+
+  // Removes the focus; it is not handed back.
+  void unfocus();
+
+  struct State;
+  explicit FocusManager(Gtk::Window& window);
+  ~FocusManager() override;
+
+ private:
+  void restoreFocus();
+
+  std::unique_ptr<State> state_;
+};
+
+// Moves the focus into `region`: to its first widget that takes the focus, else to the region
+// itself. Overlay hosts call it for every modal entry they show, so that keys no longer reach
+// what the barrier covers.
+void takeFocusInto(Gtk::Widget& region);
+
+}  // namespace diro::ui

@@ -1,0 +1,93 @@
+#pragma once
+
+// The kit's writing fields: TextField (one line, over a Gtk::Entry) and MultilineTextField
+// (over a Gtk::TextView that grows from minLines to maxLines and then scrolls). Both are
+// EditableTexts bound to a platform::TextEditingController: what the user types, deletes,
+// selects or composes with an input method reaches the controller as it happens, and what
+// the controller is given shows in the field.
+//
+//   platform::TextEditingController name;
+//   TextField nameField(name, {.key = "profile-name", .label = "Name", .hint = "Your name",
+//                              .textInputAction = TextInputAction::next, .autofocus = true});
+//   MultilineTextField about(aboutText, {.key = "profile-about", .label = "About you",
+//                                        .minLines = 2, .maxLines = 5});
+//
+// A field without a controller makes its own.
+
+#include <diro/ui/editable_text.h>
+
+#include <gtkmm/entry.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+
+namespace diro::ui {
+
+class TextField : public EditableText {
+ public:
+  explicit TextField(TextFieldOptions options = {});
+  TextField(platform::TextEditingController& controller, TextFieldOptions options = {});
+  ~TextField() override;
+
+  Gtk::Entry& entry() { return entry_; }
+  Gtk::Widget& editingWidget() override { return entry_; }
+  std::vector<Gdk::Rectangle> selectionBoxes(platform::TextRange range) override;
+  Glib::RefPtr<Pango::Layout> textLayout() override;
+  Gdk::Point textLayoutOrigin() override;
+
+ protected:
+  void showValue(const platform::TextEditingValue& value) override;
+  void applyReadOnly(bool readOnly) override;
+
+ private:
+  TextField(platform::TextEditingController* controller, TextFieldOptions options);
+  static void onPreeditChanged(GtkWidget*, const char* preedit, gpointer field);
+  void preeditChanged(std::string preedit);
+  void widgetChanged();
+  void syncNow();
+  platform::TextEditingValue readEntry() const;
+
+  Gtk::Entry entry_;
+  std::string preedit_;
+  bool writing_ = false;
+  bool pending_ = false;
+  ScheduledStep sync_;
+};
+
+class MultilineTextField : public EditableText {
+ public:
+  explicit MultilineTextField(TextFieldOptions options = {});
+  MultilineTextField(platform::TextEditingController& controller, TextFieldOptions options = {});
+  ~MultilineTextField() override;
+
+  Gtk::TextView& textView() { return view_; }
+  Gtk::Widget& editingWidget() override { return view_; }
+  std::vector<Gdk::Rectangle> selectionBoxes(platform::TextRange range) override;
+  Glib::RefPtr<Pango::Layout> textLayout() override;
+  Gdk::Point textLayoutOrigin() override;
+
+ protected:
+  void showValue(const platform::TextEditingValue& value) override;
+  void applyReadOnly(bool readOnly) override;
+
+ private:
+  MultilineTextField(platform::TextEditingController* controller, TextFieldOptions options);
+  static void onPreeditChanged(GtkWidget*, const char* preedit, gpointer field);
+  void preeditChanged(std::string preedit);
+  void widgetChanged();
+  void syncNow();
+  void fitLines();
+  void refreshHint();
+  platform::TextEditingValue readView() const;
+
+  Gtk::Overlay overlay_;
+  Gtk::ScrolledWindow scroller_;
+  Gtk::TextView view_;
+  Gtk::Label hint_;
+  std::string preedit_;
+  bool writing_ = false;
+  bool pending_ = false;
+  ScheduledStep sync_;
+};
+
+}  // namespace diro::ui

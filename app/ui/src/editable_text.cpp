@@ -1,0 +1,277 @@
+#include <diro/ui/editable_text.h>
+
+#include <diro/platform/utf16_text.h>
+#include <diro/ui/anchoring.h>
+#include <diro/ui/focus.h>
+#include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
+
+#include "kit_style.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/image.h>
+
+namespace diro::ui {
+namespace {
+
+std::pair<Gtk::InputPurpose, Gtk::InputHints> inputPurposeFor(const KeyboardType& keyboard,
+                                                              bool obscure, bool autocorrect,
+                                                              bool suggestions) {
+  Gtk::InputPurpose purpose = Gtk::INPUT_PURPOSE_FREE_FORM;
+  switch (keyboard.kind) {
+    case KeyboardKind::number:
+      purpose = keyboard.signedNumber || keyboard.decimal ? Gtk::INPUT_PURPOSE_NUMBER
+                                                          : Gtk::INPUT_PURPOSE_DIGITS;
+      break;
+    case KeyboardKind::phone:
+      purpose = Gtk::INPUT_PURPOSE_PHONE;
+      break;
+    case KeyboardKind::emailAddress:
+      purpose = Gtk::INPUT_PURPOSE_EMAIL;
+      break;
+    case KeyboardKind::url:
+      purpose = Gtk::INPUT_PURPOSE_URL;
+      break;
+    case KeyboardKind::visiblePassword:
+      purpose = Gtk::INPUT_PURPOSE_PASSWORD;
+      break;
+    case KeyboardKind::name:
+      purpose = Gtk::INPUT_PURPOSE_NAME;
+      break;
+    default:
+      break;
+  }
+  if (obscure) {
+    purpose = keyboard.kind == KeyboardKind::number ? Gtk::INPUT_PURPOSE_PIN
+                                                    : Gtk::INPUT_PURPOSE_PASSWORD;
+  }
+  auto hints = Gtk::INPUT_HINT_NONE;
+  hints |= autocorrect ? Gtk::INPUT_HINT_SPELLCHECK : Gtk::INPUT_HINT_NO_SPELLCHECK;
+  if (suggestions) hints |= Gtk::INPUT_HINT_WORD_COMPLETION;
+  if (keyboard.kind == KeyboardKind::none) hints |= Gtk::INPUT_HINT_INHIBIT_OSK;
+  return {purpose, hints};
+}
+
+void collect(Gtk::Widget& widget, Reach reach, std::vector<EditableText*>& found) {
+  if (reach == Reach::shown && (!widget.get_visible() || !widget.get_child_visible())) return;
+  if (auto* field = dynamic_cast<EditableText*>(&widget)) {
+    found.push_back(field);
+    return;
+  }
+  auto* container = dynamic_cast<Gtk::Container*>(&widget);
+  if (!container) return;
+  // Every child, internal ones included (a stack's hidden pages, an overlay's layers).
+  std::vector<Gtk::Widget*> children;
+  container->forall([&children](Gtk::Widget& child) { children.push_back(&child); });
+  for (Gtk::Widget* child : children) collect(*child, reach, found);
+}
+
+}  // namespace
+
+EditableText::EditableText(platform::TextEditingController* controller, TextFieldOptions options,
+                           KeyboardType defaultKeyboard, TextInputAction defaultAction)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      options_(std::move(options)),
+      keyboardType_(options_.keyboardType.value_or(defaultKeyboard)),
+      textInputAction_(options_.textInputAction.value_or(defaultAction)) {
+  installKitStyle();
+  if (!controller) {
+    ownController_ = std::make_unique<platform::TextEditingController>();
+    controller = ownController_.get();
+  }
+  controller_ = controller;
+  get_style_context()->add_class("diro-text-field");
+  if (!options_.key.empty()) setKey(*this, options_.key);
+  if (options_.autofocus) {
+    signal_map().connect([this] {
+      if (autofocusDone_) return;
+      autofocusDone_ = true;
+      autofocusStep_ = scheduleMicrotask([this] {
+        FocusManager* focus = FocusManager::maybeOf(*this);
+        if (focus && !focus->focusedField() && get_mapped()) requestFocus();
+      });
+    });
+  }
+}
+
+EditableText::~EditableText() { autofocusStep_.cancel(); }
+
+EditableText* EditableText::maybeOf(const Gtk::Widget& widget) {
+  Gtk::Widget* found = findAncestor(
+      widget, [](Gtk::Widget& at) { return dynamic_cast<EditableText*>(&at) != nullptr; });
+  return dynamic_cast<EditableText*>(found);
+}
+
+void EditableText::decorate(Gtk::Widget& body) {
+  set_spacing(4);
+  if (!options_.label.empty()) {
+    label_ = std::make_unique<Gtk::Label>(options_.label);
+    label_->set_xalign(0);
+    label_->get_style_context()->add_class("diro-field-label");
+    label_->set_mnemonic_widget(editingWidget());
+    if (!options_.key.empty()) setKey(*label_, options_.key + "-label");
+    pack_start(*label_, Gtk::PACK_SHRINK);
+  }
+  row_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row_->pack_start(body, Gtk::PACK_EXPAND_WIDGET);
+  if (options_.clearButton) {
+    clear_ = std::make_unique<Gtk::Button>();
+    clear_->set_image_from_icon_name("edit-clear-symbolic", Gtk::ICON_SIZE_BUTTON);
+    clear_->set_relief(Gtk::RELIEF_NONE);
+    clear_->set_can_focus(false);
+    clear_->set_tooltip_text("Clear");
+    clear_->set_valign(Gtk::ALIGN_CENTER);
+    clear_->set_no_show_all(true);
+    if (!options_.key.empty()) setKey(*clear_, options_.key + "-clear");
+    clear_->signal_clicked().connect([this] { clearByUser(); });
+    row_->pack_start(*clear_, Gtk::PACK_SHRINK);
+  }
+  pack_start(*row_, Gtk::PACK_SHRINK);
+  error_ = std::make_unique<Gtk::Label>();
+  error_->set_xalign(0);
+  error_->set_line_wrap(true);
+  error_->get_style_context()->add_class("diro-field-error");
+  error_->set_no_show_all(true);
+  if (!options_.key.empty()) setKey(*error_, options_.key + "-error");
+  pack_start(*error_, Gtk::PACK_SHRINK);
+  editingWidget().property_has_focus().signal_changed().connect([this] {
+    auto style = get_style_context();
+    if (editingWidget().has_focus()) {
+      style->add_class("diro-field-focused");
+    } else {
+      style->remove_class("diro-field-focused");
+    }
+  });
+  setErrorText(options_.errorText);
+  showValue(controller_->value());
+  refreshClearButton();
+  followController();
+}
+
+void EditableText::setController(platform::TextEditingController& controller) {
+  if (&controller == controller_) return;
+  controller_ = &controller;
+  showValue(controller_->value());
+  refreshClearButton();
+  followController();
+  ownController_.reset();
+}
+
+void EditableText::followController() {
+  controllerSubscription_ = controller_->listen([this] {
+    if (controller_->value() == shown_) return;
+    showValue(controller_->value());
+    refreshClearButton();
+  });
+}
+
+void EditableText::rememberShown(const platform::TextEditingValue& value) { shown_ = value; }
+
+std::optional<platform::TextEditingValue> EditableText::userEdited(
+    platform::TextEditingValue proposed) {
+  const platform::TextEditingValue old = controller_->value();
+  platform::TextEditingValue next = proposed;
+  if (next.text != old.text && !next.isComposing()) {
+    next = platform::applyFormatters(options_.inputFormatters, old, std::move(next));
+  }
+  std::optional<platform::TextEditingValue> rewrite;
+  if (next.text != proposed.text) rewrite = next;
+  shown_ = next;
+  controller_->setValue(next);
+  refreshClearButton();
+  if (next.text != old.text && options_.onChanged) options_.onChanged(next.text);
+  return rewrite;
+}
+
+void EditableText::submit() {
+  const std::string text = controller_->text();
+  if (options_.onSubmitted) options_.onSubmitted(text);
+  if (textInputAction_ == TextInputAction::next || textInputAction_ == TextInputAction::previous) {
+    if (Gtk::Window* window = anchoringWindow(*this)) {
+      g_signal_emit_by_name(window->gobj(), "move-focus",
+                            textInputAction_ == TextInputAction::next ? GTK_DIR_TAB_FORWARD
+                                                                      : GTK_DIR_TAB_BACKWARD);
+    }
+  }
+}
+
+void EditableText::clearByUser() {
+  platform::TextEditingValue empty{{}, platform::TextSelection::collapsed(0), {}};
+  showValue(empty);
+  userEdited(empty);
+  if (options_.onCleared) options_.onCleared();
+}
+
+void EditableText::refreshClearButton() {
+  if (!clear_) return;
+  const bool show = !controller_->text().empty() && !options_.readOnly;
+  if (show) {
+    clear_->show();
+  } else {
+    clear_->hide();
+  }
+}
+
+void EditableText::setErrorText(std::string text) {
+  options_.errorText = std::move(text);
+  if (!error_) return;
+  error_->set_text(options_.errorText);
+  auto editingStyle = editingWidget().get_style_context();
+  if (options_.errorText.empty()) {
+    error_->hide();
+    editingStyle->remove_class("error");
+    get_style_context()->remove_class("diro-field-invalid");
+  } else {
+    error_->show();
+    editingStyle->add_class("error");
+    get_style_context()->add_class("diro-field-invalid");
+  }
+}
+
+void EditableText::setReadOnly(bool readOnly) {
+  options_.readOnly = readOnly;
+  applyReadOnly(readOnly);
+  refreshClearButton();
+}
+
+void EditableText::applyInputPurpose(Gtk::Widget& editing) {
+  auto [purpose, hints] = inputPurposeFor(keyboardType_, options_.obscureText,
+                                          options_.autocorrect, options_.enableSuggestions);
+  g_object_set(editing.gobj(), "input-purpose", static_cast<GtkInputPurpose>(purpose),
+               "input-hints", static_cast<GtkInputHints>(hints), nullptr);
+}
+
+Route* EditableText::route() const { return Route::maybeOf(*this); }
+
+bool EditableText::mounted() const { return anchoringWindow(*this) != nullptr; }
+
+bool EditableText::hasFocus() { return editingWidget().has_focus(); }
+
+void EditableText::requestFocus() {
+  Gtk::Widget& editing = editingWidget();
+  if (GTK_IS_ENTRY(editing.gobj())) {
+    gtk_entry_grab_focus_without_selecting(GTK_ENTRY(editing.gobj()));
+  } else {
+    editing.grab_focus();
+  }
+}
+
+int EditableText::lineHeight() {
+  Glib::RefPtr<Pango::Context> context = editingWidget().get_pango_context();
+  Pango::FontMetrics metrics = context->get_metrics(context->get_font_description());
+  return (metrics.get_ascent() + metrics.get_descent() + PANGO_SCALE - 1) / PANGO_SCALE;
+}
+
+int EditableText::caretWidth() {
+  gfloat ratio = 0.04f;
+  gtk_widget_style_get(editingWidget().gobj(), "cursor-aspect-ratio", &ratio, nullptr);
+  return static_cast<int>(lineHeight() * ratio + 1);
+}
+
+std::vector<EditableText*> findEditableTexts(Gtk::Widget& root, Reach reach) {
+  std::vector<EditableText*> found;
+  collect(root, reach, found);
+  return found;
+}
+
+}  // namespace diro::ui

@@ -1,0 +1,367 @@
+#include <diro/ui/text_field.h>
+
+#include <diro/platform/utf16_text.h>
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <map>
+
+namespace diro::ui {
+namespace {
+
+using platform::TextEditingValue;
+using platform::TextRange;
+using platform::TextSelection;
+
+// The value a widget shows: its text with the pre-edit put in at the caret as the composing
+// range, offsets turned from characters into UTF-16 units.
+TextEditingValue valueOf(std::string text, int caret, int bound, const std::string& preedit) {
+  TextEditingValue value;
+  const int caretUnits = platform::utf16OffsetOfCharacter(text, caret);
+  const int boundUnits = platform::utf16OffsetOfCharacter(text, bound);
+  if (preedit.empty()) {
+    value.text = std::move(text);
+    value.selection = {boundUnits, caretUnits};
+    return value;
+  }
+  const std::size_t at = platform::byteOffsetOfUtf16(text, caretUnits);
+  text.insert(at, preedit);
+  const int end = caretUnits + platform::utf16Length(preedit);
+  value.text = std::move(text);
+  value.selection = TextSelection::collapsed(end);
+  value.composing = {caretUnits, end};
+  return value;
+}
+
+int characterOf(const std::string& text, int units) {
+  return platform::characterOfUtf16Offset(text, std::max(units, 0));
+}
+
+
+}  // namespace
+
+// ---- TextField ----
+
+TextField::TextField(TextFieldOptions options) : TextField(nullptr, std::move(options)) {}
+
+TextField::TextField(platform::TextEditingController& controller, TextFieldOptions options)
+    : TextField(&controller, std::move(options)) {}
+
+TextField::TextField(platform::TextEditingController* controller, TextFieldOptions options)
+    : EditableText(controller, [&options] {
+        options.minLines = 1;
+        options.maxLines = 1;
+        return std::move(options);
+      }(), KeyboardType{}, TextInputAction::done) {
+  if (!key().empty()) setKey(entry_, key() + "-input");
+  entry_.set_placeholder_text(this->options().hint);
+  entry_.set_visibility(!obscureText());
+  entry_.set_hexpand(true);
+  applyInputPurpose(entry_);
+  applyReadOnly(readOnly());
+  entry_.signal_changed().connect([this] { widgetChanged(); });
+  entry_.property_cursor_position().signal_changed().connect([this] { widgetChanged(); });
+  entry_.property_selection_bound().signal_changed().connect([this] { widgetChanged(); });
+  g_signal_connect(entry_.gobj(), "preedit-changed", G_CALLBACK(&TextField::onPreeditChanged),
+                   this);
+  entry_.signal_activate().connect([this] {
+    syncNow();
+    submit();
+  });
+  decorate(entry_);
+}
+
+TextField::~TextField() {
+  sync_.cancel();
+  g_signal_handlers_disconnect_by_data(entry_.gobj(), this);
+}
+
+void TextField::onPreeditChanged(GtkWidget*, const char* preedit, gpointer field) {
+  static_cast<TextField*>(field)->preeditChanged(preedit ? preedit : "");
+}
+
+void TextField::preeditChanged(std::string preedit) {
+  preedit_ = std::move(preedit);
+  widgetChanged();
+}
+
+void TextField::widgetChanged() {
+  if (writing_ || pending_) return;
+  // One key can change the text, the caret and the pre-edit one after the other; the
+  // controller hears the value they make together.
+  pending_ = true;
+  sync_ = scheduleMicrotask([this] { syncNow(); });
+}
+
+void TextField::syncNow() {
+  sync_.cancel();
+  pending_ = false;
+  std::optional<TextEditingValue> rewrite = userEdited(readEntry());
+  if (rewrite) showValue(*rewrite);
+}
+
+TextEditingValue TextField::readEntry() const {
+  auto& entry = const_cast<Gtk::Entry&>(entry_);
+  return valueOf(entry.get_text(), entry.get_position(), entry.property_selection_bound().get_value(),
+                 preedit_);
+}
+
+void TextField::showValue(const TextEditingValue& value) {
+  sync_.cancel();
+  pending_ = false;
+  rememberShown(value);
+  writing_ = true;
+  if (readEntry().text != value.text) {
+    if (!preedit_.empty()) {
+      entry_.reset_im_context();
+      preedit_.clear();
+    }
+    entry_.set_text(value.text);
+    if (!value.selection.isValid()) entry_.set_position(-1);
+  }
+  if (value.selection.isValid()) {
+    entry_.select_region(characterOf(value.text, value.selection.baseOffset),
+                         characterOf(value.text, value.selection.extentOffset));
+  }
+  writing_ = false;
+}
+
+void TextField::applyReadOnly(bool readOnly) { entry_.set_editable(!readOnly); }
+
+std::vector<Gdk::Rectangle> TextField::selectionBoxes(TextRange range) {
+  std::vector<Gdk::Rectangle> boxes;
+  if (!range.isNotEmpty()) return boxes;
+  const std::string text = readEntry().text;
+  Glib::RefPtr<Pango::Layout> layout = entry_.get_layout();
+  const char* shown = pango_layout_get_text(layout->gobj());
+  const glong shownCharacters = g_utf8_strlen(shown, -1);
+  auto byteOf = [&](int units) {
+    const glong character = std::min<glong>(characterOf(text, units), shownCharacters);
+    return static_cast<int>(g_utf8_offset_to_pointer(shown, character) - shown);
+  };
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout->gobj(), 0);
+  if (!line) return boxes;
+  int* ranges = nullptr;
+  int count = 0;
+  pango_layout_line_get_x_ranges(line, byteOf(range.start), byteOf(range.end), &ranges, &count);
+  PangoRectangle logical{};
+  pango_layout_get_pixel_extents(layout->gobj(), nullptr, &logical);
+  int x = 0;
+  int y = 0;
+  entry_.get_layout_offsets(x, y);
+  for (int i = 0; i < count; ++i) {
+    const int left = PANGO_PIXELS(ranges[2 * i]);
+    const int right = PANGO_PIXELS(ranges[2 * i + 1]);
+    boxes.emplace_back(x + left, y + logical.y, right - left, logical.height);
+  }
+  g_free(ranges);
+  return boxes;
+}
+
+Glib::RefPtr<Pango::Layout> TextField::textLayout() { return entry_.get_layout(); }
+
+Gdk::Point TextField::textLayoutOrigin() {
+  int x = 0;
+  int y = 0;
+  entry_.get_layout_offsets(x, y);
+  return {x, y};
+}
+
+// ---- MultilineTextField ----
+
+MultilineTextField::MultilineTextField(TextFieldOptions options)
+    : MultilineTextField(nullptr, std::move(options)) {}
+
+MultilineTextField::MultilineTextField(platform::TextEditingController& controller,
+                                       TextFieldOptions options)
+    : MultilineTextField(&controller, std::move(options)) {}
+
+MultilineTextField::MultilineTextField(platform::TextEditingController* controller,
+                                       TextFieldOptions options)
+    : EditableText(controller, std::move(options), KeyboardType{KeyboardKind::multiline},
+                   TextInputAction::newline) {
+  if (!key().empty()) setKey(view_, key() + "-input");
+  view_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  view_.set_accepts_tab(false);
+  view_.set_left_margin(8);
+  view_.set_right_margin(8);
+  view_.set_top_margin(6);
+  view_.set_bottom_margin(6);
+  view_.get_style_context()->add_class("diro-text-area");
+  applyInputPurpose(view_);
+  applyReadOnly(readOnly());
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_shadow_type(Gtk::SHADOW_IN);
+  scroller_.set_propagate_natural_height(true);
+  scroller_.add(view_);
+  hint_.set_text(this->options().hint);
+  hint_.set_xalign(0);
+  hint_.set_yalign(0);
+  hint_.set_margin_start(10);
+  hint_.set_margin_top(7);
+  hint_.set_halign(Gtk::ALIGN_START);
+  hint_.set_valign(Gtk::ALIGN_START);
+  hint_.get_style_context()->add_class("diro-field-hint");
+  hint_.set_no_show_all(true);
+  if (!key().empty()) setKey(hint_, key() + "-hint");
+  overlay_.add(scroller_);
+  overlay_.add_overlay(hint_);
+  overlay_.set_overlay_pass_through(hint_, true);
+  Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
+  buffer->signal_changed().connect([this] { widgetChanged(); });
+  buffer->signal_mark_set().connect(
+      [this](const Gtk::TextIter&, const Glib::RefPtr<Gtk::TextMark>& mark) {
+        if (mark == view_.get_buffer()->get_insert() ||
+            mark == view_.get_buffer()->get_selection_bound()) {
+          widgetChanged();
+        }
+      });
+  g_signal_connect(view_.gobj(), "preedit-changed",
+                   G_CALLBACK(&MultilineTextField::onPreeditChanged), this);
+  view_.signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+        if (!enter || textInputAction() == TextInputAction::newline ||
+            (event->state & GDK_SHIFT_MASK) || !preedit_.empty()) {
+          return false;
+        }
+        syncNow();
+        submit();
+        return true;
+      },
+      false);
+  view_.signal_style_updated().connect([this] { fitLines(); });
+  decorate(overlay_);
+  fitLines();
+  refreshHint();
+}
+
+MultilineTextField::~MultilineTextField() {
+  sync_.cancel();
+  g_signal_handlers_disconnect_by_data(view_.gobj(), this);
+}
+
+void MultilineTextField::fitLines() {
+  const int line = lineHeight();
+  const int frame = view_.get_top_margin() + view_.get_bottom_margin() + 2;
+  scroller_.set_min_content_height(std::max(1, minLines()) * line + frame);
+  if (maxLines()) {
+    scroller_.set_max_content_height(std::max(*maxLines(), std::max(1, minLines())) * line + frame);
+  } else {
+    scroller_.set_max_content_height(-1);
+  }
+}
+
+void MultilineTextField::refreshHint() {
+  if (options().hint.empty() || !controller().text().empty() || !preedit_.empty()) {
+    hint_.hide();
+  } else {
+    hint_.show();
+  }
+}
+
+void MultilineTextField::onPreeditChanged(GtkWidget*, const char* preedit, gpointer field) {
+  static_cast<MultilineTextField*>(field)->preeditChanged(preedit ? preedit : "");
+}
+
+void MultilineTextField::preeditChanged(std::string preedit) {
+  preedit_ = std::move(preedit);
+  widgetChanged();
+}
+
+void MultilineTextField::widgetChanged() {
+  if (writing_ || pending_) return;
+  pending_ = true;
+  sync_ = scheduleMicrotask([this] { syncNow(); });
+}
+
+void MultilineTextField::syncNow() {
+  sync_.cancel();
+  pending_ = false;
+  std::optional<TextEditingValue> rewrite = userEdited(readView());
+  if (rewrite) showValue(*rewrite);
+  refreshHint();
+}
+
+TextEditingValue MultilineTextField::readView() const {
+  Glib::RefPtr<Gtk::TextBuffer> buffer = const_cast<Gtk::TextView&>(view_).get_buffer();
+  return valueOf(buffer->get_text(true), buffer->get_insert()->get_iter().get_offset(),
+                 buffer->get_selection_bound()->get_iter().get_offset(), preedit_);
+}
+
+void MultilineTextField::showValue(const TextEditingValue& value) {
+  sync_.cancel();
+  pending_ = false;
+  rememberShown(value);
+  writing_ = true;
+  Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
+  if (readView().text != value.text) {
+    if (!preedit_.empty()) {
+      view_.reset_im_context();
+      preedit_.clear();
+    }
+    buffer->set_text(value.text);
+  }
+  if (value.selection.isValid()) {
+    buffer->select_range(
+        buffer->get_iter_at_offset(characterOf(value.text, value.selection.extentOffset)),
+        buffer->get_iter_at_offset(characterOf(value.text, value.selection.baseOffset)));
+  }
+  writing_ = false;
+  refreshHint();
+}
+
+void MultilineTextField::applyReadOnly(bool readOnly) {
+  view_.set_editable(!readOnly);
+  view_.set_cursor_visible(!readOnly);
+}
+
+std::vector<Gdk::Rectangle> MultilineTextField::selectionBoxes(TextRange range) {
+  std::vector<Gdk::Rectangle> boxes;
+  if (!range.isNotEmpty()) return boxes;
+  const std::string text = readView().text;
+  Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
+  Gtk::TextIter at = buffer->get_iter_at_offset(characterOf(text, range.start));
+  const Gtk::TextIter end = buffer->get_iter_at_offset(characterOf(text, range.end));
+  // One box per display line: the characters of a line share its top.
+  std::map<int, Gdk::Rectangle> lines;
+  for (; at < end; at.forward_char()) {
+    Gdk::Rectangle location;
+    view_.get_iter_location(at, location);
+    auto [found, made] = lines.try_emplace(location.get_y(), location);
+    if (!made) {
+      Gdk::Rectangle& box = found->second;
+      const int right = std::max(box.get_x() + box.get_width(),
+                                 location.get_x() + location.get_width());
+      box.set_x(std::min(box.get_x(), location.get_x()));
+      box.set_width(right - box.get_x());
+    }
+  }
+  for (auto& [top, box] : lines) {
+    int x = 0;
+    int y = 0;
+    view_.buffer_to_window_coords(Gtk::TEXT_WINDOW_WIDGET, box.get_x(), box.get_y(), x, y);
+    boxes.emplace_back(x, y, box.get_width(), box.get_height());
+  }
+  return boxes;
+}
+
+Glib::RefPtr<Pango::Layout> MultilineTextField::textLayout() {
+  Glib::RefPtr<Pango::Layout> layout = view_.create_pango_layout(readView().text);
+  const int width =
+      view_.get_allocated_width() - view_.get_left_margin() - view_.get_right_margin();
+  layout->set_width(std::max(width, 0) * PANGO_SCALE);
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  return layout;
+}
+
+Gdk::Point MultilineTextField::textLayoutOrigin() {
+  int x = 0;
+  int y = 0;
+  view_.buffer_to_window_coords(Gtk::TEXT_WINDOW_WIDGET, view_.get_left_margin(), 0, x, y);
+  return {x, y + view_.get_top_margin()};
+}
+
+}  // namespace diro::ui
