@@ -12,6 +12,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinbutton.h>
 
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -65,6 +68,37 @@ class DatePickerContent : public Gtk::Box {
     calendar_.select_day(static_cast<unsigned>(options.initialDate.day()));
     calendar_.signal_day_selected().connect([this] { refresh(); });
     calendar_.signal_month_changed().connect([this] { refresh(); });
+    // The keys go to the calendar from the start; the arrows pick the day beside, above or
+    // below, within the range.
+    calendar_.signal_map().connect([this] { calendar_.grab_focus(); });
+    calendar_.signal_key_press_event().connect(
+        [this](GdkEventKey* event) {
+          if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) return false;
+          int step = 0;
+          switch (event->keyval) {
+            case GDK_KEY_Left:
+            case GDK_KEY_KP_Left:
+              step = -1;
+              break;
+            case GDK_KEY_Right:
+            case GDK_KEY_KP_Right:
+              step = 1;
+              break;
+            case GDK_KEY_Up:
+            case GDK_KEY_KP_Up:
+              step = -7;
+              break;
+            case GDK_KEY_Down:
+            case GDK_KEY_KP_Down:
+              step = 7;
+              break;
+            default:
+              return false;
+          }
+          moveBy(step);
+          return true;
+        },
+        false);
     pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
     refresh();
   }
@@ -77,6 +111,16 @@ class DatePickerContent : public Gtk::Box {
     calendar_.get_date(year, month, day);
     return year_month_day{std::chrono::year(static_cast<int>(year)),
                           std::chrono::month(month + 1), std::chrono::day(day)};
+  }
+
+  void moveBy(int days) {
+    year_month_day from = selected();
+    if (!from.ok()) from = first_;
+    year_month_day to{std::chrono::sys_days(from) + std::chrono::days(days)};
+    to = std::clamp(to, first_, last_);
+    calendar_.select_day(1);
+    calendar_.select_month(static_cast<unsigned>(to.month()) - 1, static_cast<int>(to.year()));
+    calendar_.select_day(static_cast<unsigned>(to.day()));
   }
 
   void refresh() {
@@ -106,6 +150,7 @@ class TimePickerContent : public Gtk::Box {
     row_.pack_start(hour_, Gtk::PACK_SHRINK);
     row_.pack_start(colon_, Gtk::PACK_SHRINK);
     row_.pack_start(minute_, Gtk::PACK_SHRINK);
+    hour_.signal_map().connect([this] { hour_.grab_focus(); });
     pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   }
 

@@ -69,6 +69,14 @@ struct FocusManager::State {
   ScheduledStep tapCheck;
   platform::Subscription pointers;
   bool unfocusing = false;
+  // While the focus waits to be handed back to a widget that cannot be seen yet (a page
+  // covered by a route), the widgets it may go to tell when they are shown again.
+  std::vector<sigc::connection> waitingForShow;
+
+  void stopWaiting() {
+    for (sigc::connection& connection : waitingForShow) connection.disconnect();
+    waitingForShow.clear();
+  }
 };
 
 FocusManager::FocusManager(Gtk::Window& window)
@@ -82,6 +90,7 @@ FocusManager::FocusManager(Gtk::Window& window)
         state.current = state.window.get_focus();
         if (state.current == previous) return;
         if (state.current) {
+          state.stopWaiting();
           state.history.emplace_back(state.current);
           if (state.history.size() > kHistoryLimit) state.history.pop_front();
         } else if (!state.unfocusing) {
@@ -116,6 +125,7 @@ FocusManager::FocusManager(Gtk::Window& window)
 }
 
 FocusManager::~FocusManager() {
+  state_->stopWaiting();
   state_->restore.cancel();
   state_->tapCheck.cancel();
 }
@@ -139,6 +149,7 @@ EditableText* FocusManager::focusedField() const {
 
 void FocusManager::unfocus() {
   state_->restore.cancel();
+  state_->stopWaiting();
   state_->unfocusing = true;
   state_->window.unset_focus();
   state_->unfocusing = false;
@@ -146,24 +157,33 @@ void FocusManager::unfocus() {
 
 void FocusManager::restoreFocus() {
   State& state = *state_;
+  state.stopWaiting();
   if (state.window.get_focus()) return;
-  OverlayHost* host = nullptr;
   for (auto it = state.history.rbegin(); it != state.history.rend(); ++it) {
     Gtk::Widget* candidate = it->get();
-    if (!candidate || !isShown(*candidate) || !candidate->is_sensitive() ||
-        !candidate->get_can_focus()) {
+    if (!candidate || !candidate->get_can_focus()) continue;
+    if (!isShown(*candidate) || !candidate->is_sensitive()) {
+      state.waitingForShow.push_back(candidate->signal_map().connect([this] {
+        state_->restore.cancel();
+        state_->restore = scheduleMicrotask([this] { restoreFocus(); });
+      }));
       continue;
     }
-    host = OverlayHost::maybeOf(*candidate);
+    OverlayHost* host = OverlayHost::maybeOf(*candidate);
     Gtk::Widget* modal = host ? host->topModal() : nullptr;
     // Under a barrier nothing takes the focus.
     if (modal && candidate != modal && !candidate->is_ancestor(*modal)) continue;
+    state.stopWaiting();
     focusWithoutSelecting(*candidate);
     return;
   }
 }
 
 void takeFocusInto(Gtk::Widget& region) {
+  Gtk::Window* window = anchoringWindow(region);
+  Gtk::Widget* focused = window ? window->get_focus() : nullptr;
+  // The region's content may have taken it already (a picker's calendar).
+  if (focused && (focused == &region || focused->is_ancestor(region))) return;
   if (region.child_focus(Gtk::DIR_TAB_FORWARD)) return;
   region.set_can_focus(true);
   region.grab_focus();

@@ -1,5 +1,7 @@
 #include <diro/ui/modal_route.h>
 
+#include <diro/ui/focus.h>
+
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
@@ -139,7 +141,7 @@ void ModalRoute::install(Navigator& navigator) {
     barrier->fitInto(allocation.get_width(), allocation.get_height());
   });
   host.addModal(*barrier_);
-  barrier_->surface().child_focus(Gtk::DIR_TAB_FORWARD);
+  takeFocusInto(barrier_->surface());
 }
 
 void ModalRoute::setCovered(bool covered) {

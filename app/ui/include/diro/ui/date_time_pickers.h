@@ -2,8 +2,9 @@
 
 // Date and time pickers as in-window dialogs (on the root navigator above `context`, like
 // showDialog). Each completes with the picked value, or with nothing when cancelled or
-// dismissed. Both work from the keyboard alone: the calendar takes the focus and moves its day
-// with the arrow keys; the time's hour and minute are spin fields that take typed digits.
+// dismissed. Both work from the keyboard alone: the calendar takes the focus and its arrow
+// keys pick the day beside, above or below (never one outside the range); the time's hour and
+// minute are spin fields that take typed digits. A day outside the range cannot be confirmed.
 //
 //   std::optional<std::chrono::year_month_day> day = co_await showDatePicker(*this, {
 //       .initialDate = today, .firstDate = today, .lastDate = inFiveYears}).as<std::chrono::year_month_day>();

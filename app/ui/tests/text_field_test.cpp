@@ -1,0 +1,294 @@
+#include <diro/ui/text_field.h>
+
+#include <diro/testing/screen.h>
+#include <diro/ui/dialog.h>
+#include <diro/ui/focus.h>
+#include <diro/ui/navigator.h>
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace diro::ui {
+namespace {
+
+using platform::TextEditingController;
+using platform::TextEditingValue;
+using platform::TextRange;
+using platform::TextSelection;
+
+// A sign-up form of the kit: a name (at most 8 characters, focused first), an obscured
+// password whose Enter submits, a multi-line note of 2 to 4 lines, a submit button, and a
+// button that opens a dialog.
+class FormPage : public Gtk::Box {
+ public:
+  FormPage()
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+        nameField(name, {.key = "form-name",
+                         .label = "Name",
+                         .hint = "Your name",
+                         .textInputAction = TextInputAction::next,
+                         .inputFormatters = {std::make_shared<
+                             platform::LengthLimitingTextInputFormatter>(8)},
+                         .onChanged = [this](const std::string& text) { changes.push_back(text); },
+                         .autofocus = true}),
+        passwordField(password, {.key = "form-password",
+                                 .label = "Password",
+                                 .obscureText = true,
+                                 .onSubmitted = [this](const std::string&) { submit(); }}),
+        noteField(note, {.key = "form-note",
+                         .label = "Note",
+                         .hint = "Anything else?",
+                         .minLines = 2,
+                         .maxLines = 4}),
+        send("Send"),
+        ask("Ask") {
+    setKey(send, "form-send");
+    setKey(ask, "form-ask");
+    send.signal_clicked().connect([this] { submit(); });
+    ask.signal_clicked().connect([this] {
+      showAlertDialog(*this, AlertDialog{.title = "Sure?",
+                                         .actions = {{.label = "OK", .key = "form-dialog-ok"}}},
+                      {.key = "form-dialog"});
+    });
+    pack_start(nameField, Gtk::PACK_SHRINK);
+    pack_start(passwordField, Gtk::PACK_SHRINK);
+    pack_start(noteField, Gtk::PACK_SHRINK);
+    pack_start(send, Gtk::PACK_SHRINK);
+    pack_start(ask, Gtk::PACK_SHRINK);
+  }
+
+  void submit() { submitted.push_back(name.text() + "/" + password.text() + "/" + note.text()); }
+
+  TextEditingController name;
+  TextEditingController password;
+  TextEditingController note;
+  TextField nameField;
+  TextField passwordField;
+  MultilineTextField noteField;
+  Gtk::Button send;
+  Gtk::Button ask;
+  std::vector<std::string> changes;
+  std::vector<std::string> submitted;
+};
+
+class TextFieldTest : public ::testing::Test {
+ protected:
+  testing::TestWindow window;
+  Navigator navigator;
+  FormPage* page = nullptr;
+
+  void SetUp() override {
+    window.show(navigator);
+    auto made = std::make_unique<FormPage>();
+    page = made.get();
+    navigator.push(std::make_shared<PageRoute>(std::move(made), RouteSettings{"form"}));
+    testing::pumpFrame(window);
+  }
+
+  FocusManager& focus() { return FocusManager::of(window.window()); }
+};
+
+TEST_F(TextFieldTest, TheFormIsDrivenByKeysFromAutofocusToOneSubmit) {
+  ASSERT_TRUE(testing::pumpUntil([&] { return focus().focusedField() == &page->nameField; },
+                                 "the first field to take the focus"));
+  std::vector<TextEditingValue> seen;
+  platform::Subscription watching =
+      page->name.listen([&] { seen.push_back(page->name.value()); });
+  testing::typeInto(page->nameField, "Ada");
+  ASSERT_EQ(seen.size(), 3u) << "one change per key";
+  EXPECT_EQ(seen[0], (TextEditingValue{"A", TextSelection::collapsed(1), {}}));
+  EXPECT_EQ(seen[2], (TextEditingValue{"Ada", TextSelection::collapsed(3), {}}));
+
+  // A composed character: the pre-edit shows in the controller as the composing range.
+  std::vector<TextEditingValue> whileComposing;
+  testing::composeInto(window.window(), U'\u00e9',
+                       [&] { whileComposing.push_back(page->name.value()); });
+  ASSERT_EQ(whileComposing.size(), 1u);
+  EXPECT_TRUE(whileComposing[0].isComposing());
+  EXPECT_EQ(whileComposing[0].text, "Adaue9");
+  EXPECT_EQ(whileComposing[0].composing, (TextRange{3, 6}));
+  EXPECT_EQ(page->name.value(), (TextEditingValue{"Ada\u00e9", TextSelection::collapsed(4), {}}));
+
+  // The length formatter cuts what goes past 8 characters; the change callback hears what
+  // the field took.
+  testing::typeInto(page->nameField, " Lovelace");
+  EXPECT_EQ(page->name.text(), "Ada\u00e9 Lov");
+  EXPECT_EQ(page->nameField.entry().get_text(), "Ada\u00e9 Lov");
+  EXPECT_EQ(page->changes.back(), "Ada\u00e9 Lov");
+
+  // Enter on the name moves to the password; Enter on the password submits once.
+  testing::pressKey(window.window(), GDK_KEY_Return);
+  EXPECT_EQ(focus().focusedField(), &page->passwordField);
+  testing::typeInto(page->passwordField, "s3cret\n");
+  EXPECT_EQ(page->password.text(), "s3cret");
+  EXPECT_EQ(page->passwordField.entry().get_visibility(), false);
+  EXPECT_EQ(page->submitted, std::vector<std::string>{"Ada\u00e9 Lov/s3cret/"});
+
+  // Enter in the note breaks the line and submits nothing.
+  testing::typeInto(page->noteField, "one\ntwo");
+  EXPECT_EQ(page->note.text(), "one\ntwo");
+  EXPECT_EQ(page->note.selection(), TextSelection::collapsed(7));
+  EXPECT_EQ(page->submitted.size(), 1u);
+}
+
+TEST_F(TextFieldTest, FocusComesBackToTheFieldWhenADialogOrRouteAboveCloses) {
+  page->noteField.requestFocus();
+  testing::pump();
+  ASSERT_EQ(focus().focusedField(), &page->noteField);
+  testing::press(window, "form-ask");
+  ASSERT_NE(testing::maybeFind(window, "form-dialog"), nullptr);
+  EXPECT_EQ(focus().focusedField(), nullptr) << "keys no longer reach the covered field";
+  testing::pressKey(window.window(), GDK_KEY_x);
+  EXPECT_EQ(page->note.text(), "");
+  testing::press(window, "form-dialog-ok");
+  ASSERT_TRUE(testing::pumpUntil([&] { return focus().focusedField() == &page->noteField; },
+                                 "the focus to come back to the note"));
+
+  navigator.push(std::make_shared<PageRoute>(std::make_unique<Gtk::Label>("above"),
+                                             RouteSettings{"above"}));
+  testing::pump();
+  EXPECT_EQ(focus().focusedField(), nullptr);
+  navigator.pop();
+  ASSERT_TRUE(testing::pumpUntil([&] { return focus().focusedField() == &page->noteField; },
+                                 "the focus to come back after the route"));
+  testing::typeInto(page->noteField, "back");
+  EXPECT_EQ(page->note.text(), "back");
+}
+
+TEST_F(TextFieldTest, FieldsAreFoundBelowAKeyWithWhatTheCorrectionHostReads) {
+  std::vector<EditableText*> fields = findEditableTexts(*page);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0], &page->nameField);
+  EXPECT_EQ(fields[2], &page->noteField);
+  EXPECT_EQ(EditableText::maybeOf(page->noteField.textView()), &page->noteField);
+  struct Expected {
+    EditableText* field;
+    KeyboardKind keyboard;
+    bool obscure;
+    std::optional<int> maxLines;
+    Gtk::InputPurpose purpose;
+  };
+  const Expected expected[] = {
+      {fields[0], KeyboardKind::text, false, 1, Gtk::INPUT_PURPOSE_FREE_FORM},
+      {fields[1], KeyboardKind::text, true, 1, Gtk::INPUT_PURPOSE_PASSWORD},
+      {fields[2], KeyboardKind::multiline, false, 4, Gtk::INPUT_PURPOSE_FREE_FORM},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.field->key());
+    EXPECT_EQ(e.field->keyboardType().kind, e.keyboard);
+    EXPECT_EQ(e.field->obscureText(), e.obscure);
+    EXPECT_EQ(e.field->maxLines(), e.maxLines);
+    EXPECT_TRUE(e.field->autocorrect());
+    EXPECT_FALSE(e.field->readOnly());
+    EXPECT_NE(e.field->route(), nullptr);
+    EXPECT_EQ(e.field->route(), navigator.currentRoute().get());
+    EXPECT_TRUE(e.field->mounted());
+    GtkInputPurpose purpose;
+    g_object_get(e.field->editingWidget().gobj(), "input-purpose", &purpose, nullptr);
+    EXPECT_EQ(purpose, static_cast<GtkInputPurpose>(e.purpose));
+  }
+  EXPECT_EQ(page->nameField.inputFormatters().size(), 1u);
+  EXPECT_GE(page->nameField.caretWidth(), 1);
+
+  // The boxes of a selection lie over its characters, one per line.
+  page->name.setValue({"Ada Lovelace", TextSelection::collapsed(0), {}});
+  page->note.setValue({"first\nsecond", TextSelection::collapsed(0), {}});
+  testing::pumpFrame(window);
+  std::vector<Gdk::Rectangle> word = page->nameField.selectionBoxes({4, 8});
+  ASSERT_EQ(word.size(), 1u);
+  std::vector<Gdk::Rectangle> start = page->nameField.selectionBoxes({0, 4});
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_GT(word[0].get_width(), 0);
+  EXPECT_GE(word[0].get_x(), start[0].get_x() + start[0].get_width());
+  EXPECT_TRUE(page->nameField.selectionBoxes({2, 2}).empty());
+  std::vector<Gdk::Rectangle> lines = page->noteField.selectionBoxes({3, 9});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_GT(lines[1].get_y(), lines[0].get_y());
+}
+
+TEST_F(TextFieldTest, TheMultiLineFieldGrowsFromItsMinimumToItsMaximumOfLines) {
+  const int line = page->noteField.lineHeight();
+  testing::pumpFrame(window);
+  const int empty = page->noteField.textView().get_parent()->get_allocated_height();
+  EXPECT_GE(empty, 2 * line);
+  EXPECT_LT(empty, 3 * line);
+  page->note.setText("1\n2\n3");
+  testing::pumpFrame(window);
+  const int three = page->noteField.textView().get_parent()->get_allocated_height();
+  EXPECT_GE(three, 3 * line);
+  page->note.setText("1\n2\n3\n4\n5\n6\n7\n8");
+  testing::pumpFrame(window);
+  const int eight = page->noteField.textView().get_parent()->get_allocated_height();
+  EXPECT_GE(eight, 4 * line);
+  EXPECT_LT(eight, 5 * line);
+}
+
+TEST_F(TextFieldTest, ControllerChangesShowWithoutCallingBackAndTheClearButtonEmpties) {
+  TextEditingController query("rooms");
+  std::vector<std::string> changes;
+  int cleared = 0;
+  TextField search(query, {.key = "search",
+                           .clearButton = true,
+                           .onChanged = [&](const std::string& text) { changes.push_back(text); },
+                           .onCleared = [&] { ++cleared; }});
+  page->pack_start(search, Gtk::PACK_SHRINK);
+  search.show_all();
+  testing::pump();
+  EXPECT_EQ(search.entry().get_text(), "rooms");
+  query.setValue({"choir", TextSelection{1, 3}, {}});
+  EXPECT_EQ(search.entry().get_text(), "choir");
+  int start = 0;
+  int end = 0;
+  ASSERT_TRUE(search.entry().get_selection_bounds(start, end));
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 3);
+  EXPECT_TRUE(changes.empty()) << "only what the user does is a change of the field";
+  testing::press(window, "search-clear");
+  EXPECT_EQ(query.text(), "");
+  EXPECT_EQ(changes, std::vector<std::string>{""});
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(testing::maybeFind(window, "search-clear"), nullptr) << "nothing left to clear";
+  search.setErrorText("Type a room's name.");
+  EXPECT_EQ(testing::find<Gtk::Label>(window, "search-error").get_text(), "Type a room's name.");
+  search.setErrorText("");
+  EXPECT_EQ(testing::maybeFind(window, "search-error"), nullptr);
+  page->remove(search);
+}
+
+TEST_F(TextFieldTest, ATapOutsideRemovesTheFocusOfAFieldThatAsksForIt) {
+  TextField search({.key = "search", .unfocusOnTapOutside = true});
+  Gtk::EventBox elsewhere;
+  Gtk::Label filler("elsewhere");
+  elsewhere.add(filler);
+  elsewhere.set_size_request(-1, 60);
+  setKey(elsewhere, "elsewhere");
+  page->pack_start(search, Gtk::PACK_SHRINK);
+  page->pack_start(elsewhere, Gtk::PACK_SHRINK);
+  page->show_all();
+  testing::pumpFrame(window);
+  search.requestFocus();
+  testing::pump();
+  testing::tap(search.entry());
+  EXPECT_EQ(focus().focusedField(), &search) << "a tap on the field keeps its focus";
+  testing::tap(elsewhere);
+  EXPECT_EQ(focus().primaryFocus(), nullptr);
+  testing::pump();
+  EXPECT_EQ(focus().primaryFocus(), nullptr) << "a focus removed on purpose is not given back";
+  // A field without the setting keeps its focus.
+  page->nameField.requestFocus();
+  testing::pump();
+  testing::tap(elsewhere);
+  EXPECT_EQ(focus().focusedField(), &page->nameField);
+  page->remove(search);
+  page->remove(elsewhere);
+}
+
+}  // namespace
+}  // namespace diro::ui
