@@ -94,7 +94,10 @@ EditableText::EditableText(platform::TextEditingController* controller, TextFiel
   }
 }
 
-EditableText::~EditableText() { autofocusStep_.cancel(); }
+EditableText::~EditableText() {
+  sync_.cancel();
+  autofocusStep_.cancel();
+}
 
 EditableText* EditableText::maybeOf(const Gtk::Widget& widget) {
   Gtk::Widget* found = findAncestor(
@@ -165,7 +168,42 @@ void EditableText::followController() {
   });
 }
 
-void EditableText::rememberShown(const platform::TextEditingValue& value) { shown_ = value; }
+void EditableText::showValue(const platform::TextEditingValue& value) {
+  sync_.cancel();
+  pending_ = false;
+  shown_ = value;
+  writing_ = true;
+  if (!preedit_.empty() && readWidget().text != value.text) {
+    // The value from outside replaces what was being composed.
+    preedit_.clear();
+    GtkWidget* editing = editingWidget().gobj();
+    if (GTK_IS_ENTRY(editing)) gtk_entry_reset_im_context(GTK_ENTRY(editing));
+    if (GTK_IS_TEXT_VIEW(editing)) gtk_text_view_reset_im_context(GTK_TEXT_VIEW(editing));
+  }
+  writeWidget(value);
+  writing_ = false;
+  valueShown();
+}
+
+void EditableText::widgetChanged() {
+  if (writing_ || pending_) return;
+  pending_ = true;
+  sync_ = scheduleMicrotask([this] { syncNow(); });
+}
+
+void EditableText::syncNow() {
+  sync_.cancel();
+  pending_ = false;
+  std::optional<platform::TextEditingValue> rewrite = userEdited(readWidget());
+  if (rewrite) showValue(*rewrite);
+  valueShown();
+}
+
+void EditableText::onPreeditChanged(GtkWidget*, const char* preedit, gpointer field) {
+  auto* self = static_cast<EditableText*>(field);
+  self->preedit_ = preedit ? preedit : "";
+  self->widgetChanged();
+}
 
 std::optional<platform::TextEditingValue> EditableText::userEdited(
     platform::TextEditingValue proposed) {

@@ -1,8 +1,6 @@
 #include "kit_style.h"
 
-#include <gdkmm/screen.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
+#include "overlay_style.h"
 
 namespace diro::ui {
 namespace {
@@ -30,19 +28,8 @@ constexpr const char* kKitCss = R"css(
 }
 )css";
 
-constexpr guint kKitStylePriority = GTK_STYLE_PROVIDER_PRIORITY_THEME + 100;
-
 }  // namespace
 
-void installKitStyle() {
-  static bool installed = false;
-  if (installed) return;
-  auto screen = Gdk::Screen::get_default();
-  if (!screen) return;
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(kKitCss);
-  Gtk::StyleContext::add_provider_for_screen(screen, provider, kKitStylePriority);
-  installed = true;
-}
+void installKitStyle() { installDefaultStyle(kKitCss); }
 
 }  // namespace diro::ui

@@ -4,6 +4,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <set>
+
 namespace diro::ui {
 namespace {
 
@@ -35,15 +37,17 @@ constexpr guint kOverlayStylePriority = GTK_STYLE_PROVIDER_PRIORITY_THEME + 100;
 
 }  // namespace
 
-void installOverlayStyle() {
-  static bool installed = false;
-  if (installed) return;
+void installDefaultStyle(const char* css) {
+  static std::set<const char*> installed;
+  if (installed.count(css)) return;
   auto screen = Gdk::Screen::get_default();
   if (!screen) return;
   auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(kOverlayCss);
+  provider->load_from_data(css);
   Gtk::StyleContext::add_provider_for_screen(screen, provider, kOverlayStylePriority);
-  installed = true;
+  installed.insert(css);
 }
+
+void installOverlayStyle() { installDefaultStyle(kOverlayCss); }
 
 }  // namespace diro::ui

@@ -64,8 +64,8 @@ TextField::TextField(platform::TextEditingController* controller, TextFieldOptio
   entry_.signal_changed().connect([this] { widgetChanged(); });
   entry_.property_cursor_position().signal_changed().connect([this] { widgetChanged(); });
   entry_.property_selection_bound().signal_changed().connect([this] { widgetChanged(); });
-  g_signal_connect(entry_.gobj(), "preedit-changed", G_CALLBACK(&TextField::onPreeditChanged),
-                   this);
+  g_signal_connect(entry_.gobj(), "preedit-changed", G_CALLBACK(&EditableText::onPreeditChanged),
+                   static_cast<EditableText*>(this));
   entry_.signal_activate().connect([this] {
     syncNow();
     submit();
@@ -73,51 +73,16 @@ TextField::TextField(platform::TextEditingController* controller, TextFieldOptio
   decorate(entry_);
 }
 
-TextField::~TextField() {
-  sync_.cancel();
-  g_signal_handlers_disconnect_by_data(entry_.gobj(), this);
-}
+TextField::~TextField() { g_signal_handlers_disconnect_by_data(entry_.gobj(), static_cast<EditableText*>(this)); }
 
-void TextField::onPreeditChanged(GtkWidget*, const char* preedit, gpointer field) {
-  static_cast<TextField*>(field)->preeditChanged(preedit ? preedit : "");
-}
-
-void TextField::preeditChanged(std::string preedit) {
-  preedit_ = std::move(preedit);
-  widgetChanged();
-}
-
-void TextField::widgetChanged() {
-  if (writing_ || pending_) return;
-  // One key can change the text, the caret and the pre-edit one after the other; the
-  // controller hears the value they make together.
-  pending_ = true;
-  sync_ = scheduleMicrotask([this] { syncNow(); });
-}
-
-void TextField::syncNow() {
-  sync_.cancel();
-  pending_ = false;
-  std::optional<TextEditingValue> rewrite = userEdited(readEntry());
-  if (rewrite) showValue(*rewrite);
-}
-
-TextEditingValue TextField::readEntry() const {
+TextEditingValue TextField::readWidget() const {
   auto& entry = const_cast<Gtk::Entry&>(entry_);
-  return valueOf(entry.get_text(), entry.get_position(), entry.property_selection_bound().get_value(),
-                 preedit_);
+  return valueOf(entry.get_text(), entry.get_position(),
+                 entry.property_selection_bound().get_value(), preedit());
 }
 
-void TextField::showValue(const TextEditingValue& value) {
-  sync_.cancel();
-  pending_ = false;
-  rememberShown(value);
-  writing_ = true;
-  if (readEntry().text != value.text) {
-    if (!preedit_.empty()) {
-      entry_.reset_im_context();
-      preedit_.clear();
-    }
+void TextField::writeWidget(const TextEditingValue& value) {
+  if (entry_.get_text() != value.text) {
     entry_.set_text(value.text);
     if (!value.selection.isValid()) entry_.set_position(-1);
   }
@@ -125,7 +90,6 @@ void TextField::showValue(const TextEditingValue& value) {
     entry_.select_region(characterOf(value.text, value.selection.baseOffset),
                          characterOf(value.text, value.selection.extentOffset));
   }
-  writing_ = false;
 }
 
 void TextField::applyReadOnly(bool readOnly) { entry_.set_editable(!readOnly); }
@@ -133,7 +97,7 @@ void TextField::applyReadOnly(bool readOnly) { entry_.set_editable(!readOnly); }
 std::vector<Gdk::Rectangle> TextField::selectionBoxes(TextRange range) {
   std::vector<Gdk::Rectangle> boxes;
   if (!range.isNotEmpty()) return boxes;
-  const std::string text = readEntry().text;
+  const std::string text = readWidget().text;
   Glib::RefPtr<Pango::Layout> layout = entry_.get_layout();
   const char* shown = pango_layout_get_text(layout->gobj());
   const glong shownCharacters = g_utf8_strlen(shown, -1);
@@ -218,13 +182,13 @@ MultilineTextField::MultilineTextField(platform::TextEditingController* controll
           widgetChanged();
         }
       });
-  g_signal_connect(view_.gobj(), "preedit-changed",
-                   G_CALLBACK(&MultilineTextField::onPreeditChanged), this);
+  g_signal_connect(view_.gobj(), "preedit-changed", G_CALLBACK(&EditableText::onPreeditChanged),
+                   static_cast<EditableText*>(this));
   view_.signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
         if (!enter || textInputAction() == TextInputAction::newline ||
-            (event->state & GDK_SHIFT_MASK) || !preedit_.empty()) {
+            (event->state & GDK_SHIFT_MASK) || !preedit().empty()) {
           return false;
         }
         syncNow();
@@ -235,12 +199,10 @@ MultilineTextField::MultilineTextField(platform::TextEditingController* controll
   view_.signal_style_updated().connect([this] { fitLines(); });
   decorate(overlay_);
   fitLines();
-  refreshHint();
 }
 
 MultilineTextField::~MultilineTextField() {
-  sync_.cancel();
-  g_signal_handlers_disconnect_by_data(view_.gobj(), this);
+  g_signal_handlers_disconnect_by_data(view_.gobj(), static_cast<EditableText*>(this));
 }
 
 void MultilineTextField::fitLines() {
@@ -254,63 +216,28 @@ void MultilineTextField::fitLines() {
   }
 }
 
-void MultilineTextField::refreshHint() {
-  if (options().hint.empty() || !controller().text().empty() || !preedit_.empty()) {
+void MultilineTextField::valueShown() {
+  if (options().hint.empty() || !controller().text().empty() || !preedit().empty()) {
     hint_.hide();
   } else {
     hint_.show();
   }
 }
 
-void MultilineTextField::onPreeditChanged(GtkWidget*, const char* preedit, gpointer field) {
-  static_cast<MultilineTextField*>(field)->preeditChanged(preedit ? preedit : "");
-}
-
-void MultilineTextField::preeditChanged(std::string preedit) {
-  preedit_ = std::move(preedit);
-  widgetChanged();
-}
-
-void MultilineTextField::widgetChanged() {
-  if (writing_ || pending_) return;
-  pending_ = true;
-  sync_ = scheduleMicrotask([this] { syncNow(); });
-}
-
-void MultilineTextField::syncNow() {
-  sync_.cancel();
-  pending_ = false;
-  std::optional<TextEditingValue> rewrite = userEdited(readView());
-  if (rewrite) showValue(*rewrite);
-  refreshHint();
-}
-
-TextEditingValue MultilineTextField::readView() const {
+TextEditingValue MultilineTextField::readWidget() const {
   Glib::RefPtr<Gtk::TextBuffer> buffer = const_cast<Gtk::TextView&>(view_).get_buffer();
   return valueOf(buffer->get_text(true), buffer->get_insert()->get_iter().get_offset(),
-                 buffer->get_selection_bound()->get_iter().get_offset(), preedit_);
+                 buffer->get_selection_bound()->get_iter().get_offset(), preedit());
 }
 
-void MultilineTextField::showValue(const TextEditingValue& value) {
-  sync_.cancel();
-  pending_ = false;
-  rememberShown(value);
-  writing_ = true;
+void MultilineTextField::writeWidget(const TextEditingValue& value) {
   Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
-  if (readView().text != value.text) {
-    if (!preedit_.empty()) {
-      view_.reset_im_context();
-      preedit_.clear();
-    }
-    buffer->set_text(value.text);
-  }
+  if (buffer->get_text(true) != value.text) buffer->set_text(value.text);
   if (value.selection.isValid()) {
     buffer->select_range(
         buffer->get_iter_at_offset(characterOf(value.text, value.selection.extentOffset)),
         buffer->get_iter_at_offset(characterOf(value.text, value.selection.baseOffset)));
   }
-  writing_ = false;
-  refreshHint();
 }
 
 void MultilineTextField::applyReadOnly(bool readOnly) {
@@ -321,7 +248,7 @@ void MultilineTextField::applyReadOnly(bool readOnly) {
 std::vector<Gdk::Rectangle> MultilineTextField::selectionBoxes(TextRange range) {
   std::vector<Gdk::Rectangle> boxes;
   if (!range.isNotEmpty()) return boxes;
-  const std::string text = readView().text;
+  const std::string text = readWidget().text;
   Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
   Gtk::TextIter at = buffer->get_iter_at_offset(characterOf(text, range.start));
   const Gtk::TextIter end = buffer->get_iter_at_offset(characterOf(text, range.end));
@@ -349,7 +276,7 @@ std::vector<Gdk::Rectangle> MultilineTextField::selectionBoxes(TextRange range) 
 }
 
 Glib::RefPtr<Pango::Layout> MultilineTextField::textLayout() {
-  Glib::RefPtr<Pango::Layout> layout = view_.create_pango_layout(readView().text);
+  Glib::RefPtr<Pango::Layout> layout = view_.create_pango_layout(readWidget().text);
   const int width =
       view_.get_allocated_width() - view_.get_left_margin() - view_.get_right_margin();
   layout->set_width(std::max(width, 0) * PANGO_SCALE);

@@ -157,13 +157,26 @@ class EditableText : public Gtk::Box {
   void decorate(Gtk::Widget& body);
   const TextFieldOptions& options() const { return options_; }
 
-  // The controller's value was changed from outside: show it.
-  virtual void showValue(const platform::TextEditingValue& value) = 0;
+  // What the editing widget shows: its text with the pre-edit put in at the caret as the
+  // composing range.
+  virtual platform::TextEditingValue readWidget() const = 0;
+  // Puts `value` into the editing widget (called with the widget's own signals muted).
+  virtual void writeWidget(const platform::TextEditingValue& value) = 0;
   virtual void applyReadOnly(bool readOnly) = 0;
-  // The user changed the text, selection or composing range to `proposed`: formatters run,
-  // the controller takes the result and the change callback hears a new text. Returns the
-  // value the widget must show when the formatters changed the text.
-  std::optional<platform::TextEditingValue> userEdited(platform::TextEditingValue proposed);
+  // After the field took a value, from the user or the controller.
+  virtual void valueShown() {}
+
+  // Shows `value` in the widget (a change from outside, or the formatters' result).
+  void showValue(const platform::TextEditingValue& value);
+  // The widget's text, caret or selection changed: the controller hears the value they make
+  // together once the event that changed them is handled (one key can change the text, the
+  // caret and the pre-edit one after the other).
+  void widgetChanged();
+  // Hands what the widget shows to the controller now (before a submit reads it).
+  void syncNow();
+  // The "preedit-changed" handler of Gtk::Entry and Gtk::TextView.
+  static void onPreeditChanged(GtkWidget* widget, const char* preedit, gpointer field);
+  const std::string& preedit() const { return preedit_; }
   // Runs the submit callback with the current text.
   void submit();
   // Empties the field as the clear button does.
@@ -173,9 +186,6 @@ class EditableText : public Gtk::Box {
 
   // Sets GTK's input purpose and hints of the editing widget from the settings.
   void applyInputPurpose(Gtk::Widget& editing);
-  // What the editing widget shows now (set by showValue), so that the controller's echo of
-  // a change is not written back.
-  void rememberShown(const platform::TextEditingValue& value);
 
  private:
   void followController();
@@ -186,7 +196,16 @@ class EditableText : public Gtk::Box {
   std::unique_ptr<platform::TextEditingController> ownController_;
   platform::TextEditingController* controller_ = nullptr;
   platform::Subscription controllerSubscription_;
+  // The user changed the text, selection or composing range to `proposed`: formatters run,
+  // the controller takes the result and the change callback hears a new text. Returns the
+  // value the widget must show when the formatters changed the text.
+  std::optional<platform::TextEditingValue> userEdited(platform::TextEditingValue proposed);
+
   platform::TextEditingValue shown_;
+  std::string preedit_;
+  bool writing_ = false;
+  bool pending_ = false;
+  ScheduledStep sync_;
   ScheduledStep autofocusStep_;
   std::unique_ptr<Gtk::Label> label_;
   std::unique_ptr<Gtk::Label> error_;

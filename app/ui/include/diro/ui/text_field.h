@@ -36,22 +36,14 @@ class TextField : public EditableText {
   Gdk::Point textLayoutOrigin() override;
 
  protected:
-  void showValue(const platform::TextEditingValue& value) override;
+  platform::TextEditingValue readWidget() const override;
+  void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
 
  private:
   TextField(platform::TextEditingController* controller, TextFieldOptions options);
-  static void onPreeditChanged(GtkWidget*, const char* preedit, gpointer field);
-  void preeditChanged(std::string preedit);
-  void widgetChanged();
-  void syncNow();
-  platform::TextEditingValue readEntry() const;
 
   Gtk::Entry entry_;
-  std::string preedit_;
-  bool writing_ = false;
-  bool pending_ = false;
-  ScheduledStep sync_;
 };
 
 class MultilineTextField : public EditableText {
@@ -67,27 +59,19 @@ class MultilineTextField : public EditableText {
   Gdk::Point textLayoutOrigin() override;
 
  protected:
-  void showValue(const platform::TextEditingValue& value) override;
+  platform::TextEditingValue readWidget() const override;
+  void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
+  void valueShown() override;
 
  private:
   MultilineTextField(platform::TextEditingController* controller, TextFieldOptions options);
-  static void onPreeditChanged(GtkWidget*, const char* preedit, gpointer field);
-  void preeditChanged(std::string preedit);
-  void widgetChanged();
-  void syncNow();
   void fitLines();
-  void refreshHint();
-  platform::TextEditingValue readView() const;
 
   Gtk::Overlay overlay_;
   Gtk::ScrolledWindow scroller_;
   Gtk::TextView view_;
   Gtk::Label hint_;
-  std::string preedit_;
-  bool writing_ = false;
-  bool pending_ = false;
-  ScheduledStep sync_;
 };
 
 }  // namespace diro::ui
