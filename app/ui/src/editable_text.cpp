@@ -82,6 +82,9 @@ EditableText::EditableText(platform::TextEditingController* controller, TextFiel
   controller_ = controller;
   get_style_context()->add_class("diro-text-field");
   if (!options_.key.empty()) setKey(*this, options_.key);
+  // The window's focus manager follows the focus from the first field on, so it can hand the
+  // focus back after a dialog even when nothing else asked for it.
+  anchoring_ = onAnchored(*this, [](Gtk::Window& window) { FocusManager::of(window); });
   if (options_.autofocus) {
     signal_map().connect([this] {
       if (autofocusDone_) return;

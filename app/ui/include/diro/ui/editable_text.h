@@ -207,6 +207,7 @@ class EditableText : public Gtk::Box {
   bool pending_ = false;
   ScheduledStep sync_;
   ScheduledStep autofocusStep_;
+  platform::Subscription anchoring_;
   std::unique_ptr<Gtk::Label> label_;
   std::unique_ptr<Gtk::Label> error_;
   std::unique_ptr<Gtk::Button> clear_;
