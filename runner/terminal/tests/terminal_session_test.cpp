@@ -139,7 +139,10 @@ TEST_F(SessionTest, InputBeyondWhatTheShellCanTakeIsRefusedWholeNotCut) {
   // The shell reads nothing while sleep runs. Waiting for the marker makes sure the line
   // editor has handed the terminal back before the input arrives: how much a terminal takes
   // depends on its mode, and a busy machine could otherwise write into the editor's.
-  ASSERT_TRUE(send("echo sleeping-$((20+1)); sleep 30\n"));
+  // Without canonical line editing the terminal stops taking input once its buffer is full;
+  // in canonical mode it would drop the overflow of an endless line instead, and how much it
+  // took would depend on the kernel's timing.
+  ASSERT_TRUE(send("stty -icanon; echo sleeping-$((20+1)); sleep 30\n"));
   ASSERT_TRUE(outputContains("sleeping-21"));
   std::vector<std::optional<bool>> outcomes(TerminalSession::kPendingInputLimit / 65536 + 1);
   for (auto& outcome : outcomes) session_.write(std::string(65536, 'x'), [&outcome](bool written) { outcome = written; });
