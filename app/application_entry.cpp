@@ -2,6 +2,7 @@
 #include <gtkmm.h>
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/dashboard/aleph_loader.h>
 #include <diro/devices/native_apps_bridge.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
@@ -46,6 +47,7 @@ std::filesystem::path settingsHome() {
 platform::Task<void> startApplication(engine::ApplicationHost* host) {
   shell::configurePinephoneImageCache();
   ui::addApplicationFonts(host->assetsPath() / "fonts");
+  dashboard::DiroAlephMeshSource::setAssetsPath(host->assetsPath());
   shell::OrvonixOsPinephoneApp::Setup setup;
   setup.platform = shell::PinephonePlatformInfo::current();
   setup.native = true;

@@ -1,44 +1,71 @@
 #include <diro/dashboard/dash_route_frame.h>
 
+#include <diro/dashboard/dash_backdrop.h>
+#include <diro/dashboard/dash_painters.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/media_query.h>
+
+#include <gtkmm/image.h>
 
 namespace diro::dashboard {
 namespace {
 
-void wire(Gtk::Button& button, const char* icon, const char* tooltip, const char* key,
+void wire(Gtk::Button& button, const char* icon, const char* label, const char* style,
           std::function<void()> action) {
   button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  button.set_relief(Gtk::RELIEF_NONE);
-  button.set_tooltip_text(tooltip);
-  ui::setKey(button, key);
+  if (label) {
+    button.set_label(label);
+    button.set_always_show_image(true);
+  }
+  button.get_style_context()->add_class(style);
   button.set_sensitive(static_cast<bool>(action));
   if (action) button.signal_clicked().connect([action = std::move(action)] { action(); });
 }
 
 }  // namespace
 
-DiroDashRouteFrame::DiroDashRouteFrame(std::function<void()> homeAction,
-                                       std::function<void()> templeAction,
-                                       std::function<void()> accountAction,
-                                       std::unique_ptr<Gtk::Widget> page)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), bar_(Gtk::ORIENTATION_HORIZONTAL, 4),
-      page_(std::move(page)) {
+DiroDashRouteFrame::DiroDashRouteFrame(std::function<void()> onHome, std::function<void()> onTemple,
+                                       std::function<void()> onSignIn, std::unique_ptr<Gtk::Widget> child)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), bar_(Gtk::ORIENTATION_HORIZONTAL), page_(std::move(child)) {
+  set_app_paintable(true);
   ui::setKey(*this, "diro-route-frame");
-  bar_.get_style_context()->add_class("diro-app-bar");
-  bar_.set_border_width(4);
-  wire(home_, "go-home-symbolic", "Home", "route-frame-home", std::move(homeAction));
-  wire(temple_, "view-app-grid-symbolic", "Rorade Zizer", "route-frame-temple", std::move(templeAction));
-  wire(account_, "avatar-default-symbolic", "Software sign in", "route-frame-account",
-       std::move(accountAction));
+  wire(home_, "go-home-symbolic", "Home \u00b7 Kaelo", "diro-text", std::move(onHome));
+  ui::setKey(home_, "dash-route-home");
+  wire(temple_, "view-app-grid-symbolic", "Temple", "diro-text", std::move(onTemple));
+  ui::setKey(temple_, "dash-route-temple");
+  wire(signIn_, "avatar-default-symbolic", nullptr, "diro-icon", std::move(onSignIn));
+  signIn_.set_tooltip_text("Sign in");
+  ui::setKey(signIn_, "dash-route-sign-in");
   bar_.pack_start(home_, Gtk::PACK_SHRINK);
-  bar_.pack_start(temple_, Gtk::PACK_SHRINK);
-  bar_.pack_end(account_, Gtk::PACK_SHRINK);
+  bar_.pack_end(signIn_, Gtk::PACK_SHRINK);
+  bar_.pack_end(temple_, Gtk::PACK_SHRINK);
   pack_start(bar_, Gtk::PACK_SHRINK);
   if (page_) {
     page_->set_hexpand(true);
     page_->set_vexpand(true);
     pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
   }
+  applySafeArea();
+}
+
+void DiroDashRouteFrame::applySafeArea() {
+  // The row keeps clear of the top and side system bars; the bottom inset is the page's.
+  const ui::SafeAreaInsets safe = ui::MediaQuery::of(*this).padding;
+  bar_.set_margin_start(int(12 + safe.left));
+  bar_.set_margin_end(int(12 + safe.right));
+  bar_.set_margin_top(int(6 + safe.top));
+  bar_.set_margin_bottom(6);
+}
+
+void DiroDashRouteFrame::on_hierarchy_changed(Gtk::Widget* previous) {
+  Gtk::Box::on_hierarchy_changed(previous);
+  applySafeArea();
+}
+
+bool DiroDashRouteFrame::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  setSource(cr, diroDashMaterialTheme(*this).palette().frame);
+  cr->paint();
+  return Gtk::Box::on_draw(cr);
 }
 
 }  // namespace diro::dashboard

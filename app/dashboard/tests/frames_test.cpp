@@ -1,0 +1,145 @@
+#include <diro/dashboard/dash_module_frame.h>
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/dashboard/dash_route_frame.h>
+#include <diro/dashboard/dash_theme_data.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/theme_host.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <optional>
+
+namespace diro::dashboard {
+namespace {
+
+std::unique_ptr<Gtk::Box> pageWithEntry(Gtk::Entry*& entry) {
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  page->set_border_width(16);
+  page->pack_start(*Gtk::make_managed<Gtk::Label>("Journal"), Gtk::PACK_SHRINK);
+  entry = Gtk::make_managed<Gtk::Entry>();
+  ui::setKey(*entry, "module-entry");
+  page->pack_start(*entry, Gtk::PACK_SHRINK);
+  return page;
+}
+
+TEST(DiroDashModuleFrameTest, TheCardFrom760OfferedPixelsKeepsTheEntrysTextAndFocus) {
+  struct Case {
+    const char* name;
+    bool presentation;
+  };
+  for (const Case c : {Case{"under a presentation", true}, Case{"a theme with only the extension", false}}) {
+    SCOPED_TRACE(c.name);
+    testing::TestWindow window(759, 720);
+    ui::ThemeHost theme;
+    theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, false));
+    DiroDashPresentation presentation;
+    Gtk::Box root;
+    ui::ScopeAttachment themeScope = theme.attachTo(root);
+    std::optional<ui::ScopeAttachment> presentationScope;
+    if (c.presentation) presentationScope = presentation.attachTo(root);
+    Gtk::Entry* entry = nullptr;
+    DiroDashModuleFrame frame(pageWithEntry(entry));
+    root.pack_start(frame);
+    window.show(root);
+    testing::pumpFrame(frame);
+    testing::pump();
+    EXPECT_FALSE(frame.tabletForm());
+    EXPECT_EQ(testing::maybeFind(frame, "dash-module-card"), nullptr);
+    testing::typeInto(*entry, "Morning");
+
+    window.window().resize(760, 720);
+    ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm(); }, "the card form at 760"));
+    testing::pumpFrame(frame);
+    Gtk::Widget& card = testing::find(frame, "dash-module-card");
+    EXPECT_TRUE(entry->is_ancestor(card));
+    EXPECT_EQ(entry->get_text(), "Morning");
+    EXPECT_TRUE(entry->is_focus());
+
+    window.window().resize(759, 720);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !frame.tabletForm(); }, "the bare form at 759"));
+    EXPECT_EQ(entry->get_text(), "Morning");
+    EXPECT_TRUE(entry->is_focus());
+  }
+}
+
+TEST(DiroDashModuleFrameTest, WithoutPresentationOrExtensionTheChildStaysBare) {
+  testing::TestWindow window(1000, 720);
+  Gtk::Entry* entry = nullptr;
+  DiroDashModuleFrame frame(pageWithEntry(entry));
+  window.show(frame);
+  testing::pumpFrame(frame);
+  testing::pump();
+  EXPECT_FALSE(frame.tabletForm());
+}
+
+TEST(DiroDashResponsiveChromeTest, BuildersWrapTheKeptChild) {
+  testing::TestWindow window;
+  Gtk::Entry* entry = nullptr;
+  int phoneBuilds = 0;
+  DiroDashResponsiveChrome chrome(
+      false, pageWithEntry(entry),
+      [](Gtk::Container& slot) {
+        auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+        ui::setKey(*card, "tablet-wrapper");
+        card->pack_start(slot);
+        return card;
+      },
+      [&](Gtk::Container&) -> Gtk::Widget* {
+        ++phoneBuilds;
+        return nullptr;  // declines: the bare child
+      });
+  window.show(chrome);
+  testing::typeInto(*entry, "kept");
+  chrome.setTablet(true);
+  testing::pump();
+  EXPECT_TRUE(entry->is_ancestor(testing::find(chrome, "tablet-wrapper")));
+  EXPECT_TRUE(entry->is_focus());
+  chrome.setTablet(false);
+  testing::pump();
+  EXPECT_EQ(testing::maybeFind(chrome, "tablet-wrapper"), nullptr);
+  EXPECT_EQ(entry->get_text(), "kept");
+  EXPECT_EQ(phoneBuilds, 2);
+}
+
+TEST(DiroDashRouteFrameTest, ThreeButtonsOverThePage) {
+  testing::TestWindow window;
+  DiroDashPresentation presentation;
+  int home = 0, temple = 0, signIn = 0;
+  auto page = std::make_unique<Gtk::Label>("page");
+  DiroDashRouteFrame frame([&] { ++home; }, [&] { ++temple; }, [&] { ++signIn; }, std::move(page));
+  ui::ScopeAttachment scope = presentation.attachTo(frame);
+  window.show(frame);
+  auto& homeButton = testing::find<Gtk::Button>(frame, "dash-route-home");
+  EXPECT_EQ(homeButton.get_label(), "Home \u00b7 Kaelo");
+  EXPECT_EQ(testing::find<Gtk::Button>(frame, "dash-route-temple").get_label(), "Temple");
+  EXPECT_EQ(testing::find<Gtk::Button>(frame, "dash-route-sign-in").get_tooltip_text(), "Sign in");
+  testing::press(homeButton);
+  testing::press(frame, "dash-route-temple");
+  testing::press(frame, "dash-route-sign-in");
+  EXPECT_EQ(home + temple + signIn, 3);
+  EXPECT_EQ(home * temple * signIn, 1);
+  testing::saveScreenshot(frame, "route_frame_360x720");
+}
+
+TEST(DiroDashModuleFrameTest, ScreenshotOfTheCardAt1440) {
+  testing::TestWindow window(1440, 900);
+  DiroDashPresentation presentation;
+  ui::ThemeHost theme;
+  theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false));
+  Gtk::Box root;
+  ui::ScopeAttachment themeScope = theme.attachTo(root);
+  ui::ScopeAttachment scope = presentation.attachTo(root);
+  Gtk::Entry* entry = nullptr;
+  DiroDashModuleFrame frame(pageWithEntry(entry));
+  root.pack_start(frame);
+  window.show(root);
+  ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm(); }, "the card form"));
+  testing::pumpFrame(frame);
+  testing::saveScreenshot(window.window(), "module_card_1440x900");
+}
+
+}  // namespace
+}  // namespace diro::dashboard

@@ -1,0 +1,111 @@
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/dashboard/phone_scaffold.h>
+#include <diro/page_services/appearance.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/theme_host.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stack.h>
+
+#include <optional>
+
+namespace diro::dashboard {
+namespace {
+
+using page_services::DiroAppearance;
+using page_services::DiroAppearanceController;
+using page_services::DiroAppearanceScope;
+
+DiroPhoneScaffold::Options counting(int& back, int& home) {
+  DiroPhoneScaffold::Options options;
+  options.onBack = [&back] { ++back; };
+  options.onHome = [&home] { ++home; };
+  return options;
+}
+
+TEST(DiroPhoneScaffoldTest, ColoursByPaletteAppearanceOrFallback) {
+  enum class Above { presentation, awake, dream, none };
+  struct Case {
+    const char* name;
+    Above above;
+    DiroPhoneScaffoldLook look;
+  };
+  const DiroDashPalette& linen = diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
+  const ui::ThemeData theme = DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false);
+  const Case cases[] = {
+      {"under a presentation", Above::presentation,
+       {linen.background, linen.surface, linen.border, linen.primary, linen.onPrimary, 900}},
+      {"awake without a presentation", Above::awake,
+       {theme.scaffoldBackground, theme.appBar.background, 0x3370E1C6, 0xFF70E1C6, 0xFF0B1412, 700}},
+      {"refined dream", Above::dream,
+       {theme.scaffoldBackground, theme.appBar.background, 0x33F4C95D, 0xFFF4C95D, 0xFF070B18, 700}},
+      {"none", Above::none, {0xFF070B18, 0xFF10254B, 0x33FFFFFF, 0xFFF4C95D, 0xFF070B18, 900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestWindow window;
+    ui::ThemeHost host;
+    host.setTheme(theme);
+    DiroDashPresentation presentation;
+    DiroAppearanceController appearance(c.above == Above::awake ? DiroAppearance::awake : DiroAppearance::dream);
+    Gtk::Box root;
+    ui::ScopeAttachment themeScope = host.attachTo(root);
+    std::optional<ui::ScopeAttachment> scope;
+    if (c.above == Above::presentation) scope = presentation.attachTo(root);
+    if (c.above == Above::awake || c.above == Above::dream) scope = DiroAppearanceScope::attach(root, appearance);
+    int back = 0, home = 0;
+    DiroPhoneScaffold scaffold(counting(back, home), std::make_unique<Gtk::Label>("body"));
+    root.pack_start(scaffold);
+    window.show(root);
+    EXPECT_EQ(scaffold.look(), c.look);
+    EXPECT_NE(scaffold.homeLabel().get_label().find("weight='" + std::to_string(c.look.labelWeight) + "'"),
+              std::string::npos);
+    testing::press(window, "diro-phone-home");
+    EXPECT_EQ(home, 1);
+    EXPECT_EQ(back, 0);
+  }
+}
+
+TEST(DiroPhoneScaffoldTest, CallerColoursStandInWithoutAPresentation) {
+  testing::TestWindow window;
+  int back = 0, home = 0;
+  DiroPhoneScaffold::Options options = counting(back, home);
+  options.backgroundColor = 0xFF112233;
+  options.headerColor = 0xFF445566;
+  DiroPhoneScaffold scaffold(options, std::make_unique<Gtk::Label>("body"));
+  window.show(scaffold);
+  EXPECT_EQ(scaffold.look().background, 0xFF112233u);
+  EXPECT_EQ(scaffold.look().header, 0xFF445566u);
+  testing::saveScreenshot(scaffold, "phone_scaffold_360x720");
+}
+
+TEST(DiroPhoneScaffoldTest, BackIsRefusedAndCallsOnBackOnlyInTheVisibleTab) {
+  for (const bool visible : {true, false}) {
+    SCOPED_TRACE(visible ? "visible tab" : "hidden retained tab");
+    testing::TestWindow window;
+    ui::Navigator navigator;
+    window.show(navigator);
+    int back = 0, home = 0;
+    auto tabs = std::make_unique<Gtk::Stack>();
+    auto* scaffold = Gtk::make_managed<DiroPhoneScaffold>(counting(back, home), std::make_unique<Gtk::Label>("body"));
+    auto* other = Gtk::make_managed<Gtk::Label>("other tab");
+    tabs->add(*scaffold, "scaffold");
+    tabs->add(*other, "other");
+    Gtk::Stack& stack = *tabs;
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("first"), ui::RouteSettings{"first"}));
+    auto route = std::make_shared<ui::PageRoute>(std::move(tabs), ui::RouteSettings{"tabs"});
+    (void)navigator.push(route);
+    testing::pumpFrame(navigator);
+    stack.set_visible_child(visible ? static_cast<Gtk::Widget&>(*scaffold) : static_cast<Gtk::Widget&>(*other));
+    testing::pump();
+    EXPECT_TRUE(navigator.maybePop());
+    testing::pump();
+    EXPECT_EQ(back, visible ? 1 : 0);
+    EXPECT_TRUE(route->isCurrent()) << "the page stays";
+  }
+}
+
+}  // namespace
+}  // namespace diro::dashboard

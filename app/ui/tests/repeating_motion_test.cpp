@@ -1,0 +1,66 @@
+#include <diro/ui/repeating_motion.h>
+
+#include <diro/testing/screen.h>
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+
+namespace diro::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RepeatingMotionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+    window.show(label);
+  }
+  void TearDown() override { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  void frame(FrameTime step) {
+    frames.advance(step);
+    testing::pump();
+  }
+
+  testing::TestWindow window;
+  Gtk::Label label{"disc"};
+  ManualFrameSource frames;
+  int changes = 0;
+  RepeatingMotion motion{label, 1000ms, [this] { ++changes; }, frames};
+};
+
+TEST_F(RepeatingMotionTest, RunsOverThePeriodWrapsAndStopsWhereItIs) {
+  motion.repeat();
+  frame(0ms);  // the first frame is time 0
+  frame(250ms);
+  EXPECT_NEAR(motion.value(), 0.25, 1e-9);
+  frame(1000ms);
+  EXPECT_NEAR(motion.value(), 0.25, 1e-9) << "one more period comes back to the same value";
+  motion.stop();
+  frame(300ms);
+  EXPECT_NEAR(motion.value(), 0.25, 1e-9);
+  motion.repeat();
+  frame(0ms);
+  frame(500ms);
+  EXPECT_NEAR(motion.value(), 0.75, 1e-9) << "repeat() goes on from the value it stopped at";
+}
+
+TEST_F(RepeatingMotionTest, ANewPeriodStopsAndRestartsAtZeroTheSamePeriodChangesNothing) {
+  motion.repeat();
+  frame(0ms);
+  frame(400ms);
+  motion.setPeriod(1000ms);
+  EXPECT_TRUE(motion.isRunning());
+  EXPECT_NEAR(motion.value(), 0.4, 1e-9);
+  motion.setPeriod(4000ms);
+  EXPECT_FALSE(motion.isRunning());
+  EXPECT_EQ(motion.value(), 0);
+  motion.repeat();
+  frame(0ms);
+  frame(1000ms);
+  EXPECT_NEAR(motion.value(), 0.25, 1e-9);
+  EXPECT_GT(changes, 0);
+}
+
+}  // namespace
+}  // namespace diro::ui
