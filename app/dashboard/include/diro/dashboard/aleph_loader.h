@@ -8,6 +8,7 @@
 // every later one gets the same result, and a failure is never retried.
 
 #include <diro/dashboard/aleph_mesh.h>
+#include <diro/dashboard/aleph_painter.h>
 #include <diro/platform/change_notifier.h>
 #include <diro/ui/color.h>
 #include <diro/ui/frame_source.h>
@@ -24,12 +25,6 @@
 #include <string>
 
 namespace diro::dashboard {
-
-// Fills the turned mesh into W x H at angle `theta` (farthest triangles first).
-void paintAlephMesh(const Cairo::RefPtr<Cairo::Context>& cr, const AlephMesh& mesh, double theta,
-                    double width, double height, ui::Argb color);
-// Fills the flat aleph's three polygons into W x H.
-void paintFlatAleph(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height, ui::Argb color);
 
 // The shared mesh: pending until its one read has run (on the main loop's next idle moment),
 // then a mesh or a failure for good.
