@@ -452,7 +452,7 @@ TEST_F(RootTest, ShowsThePlaceholderHomeInsideTheShellAndOpensADestinationAsATab
   EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 1);
   diro::testing::pumpFrame(window);
   diro::testing::saveScreenshot(window.window(), "shell-root-page");
-  diro::testing::press(window, "route-frame-home");
+  diro::testing::press(window, "dash-route-home");
   EXPECT_TRUE(shown("diro-placeholder-home"));
 }
 
