@@ -8,6 +8,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/menubutton.h>
+#include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +19,25 @@ namespace {
 constexpr double kMinimumToolbar = 56;
 constexpr double kRow = 48;
 
-Gtk::FlowBox* makeWrap() {
-  auto* wrap = Gtk::make_managed<Gtk::FlowBox>();
-  wrap->set_selection_mode(Gtk::SELECTION_NONE);
+// Rows of at most `perLine` children, each row aligned to the end. (GtkFlowBox asks only for
+// the width of its narrowest line, so an end-aligned one breaks after every child.)
+Gtk::Box* makeWrap(const std::vector<Gtk::Widget*>& children, std::size_t perLine) {
+  auto* wrap = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  wrap->get_style_context()->add_class("diro-wrap");
   wrap->set_halign(Gtk::ALIGN_END);
   wrap->set_valign(Gtk::ALIGN_CENTER);
-  wrap->set_homogeneous(false);
-  wrap->set_column_spacing(0);
-  wrap->set_row_spacing(0);
-  wrap->set_min_children_per_line(1);
-  wrap->set_max_children_per_line(64);
+  Gtk::Box* line = nullptr;
+  std::size_t inLine = 0;
+  for (Gtk::Widget* child : children) {
+    if (!line || inLine == std::max<std::size_t>(1, perLine)) {
+      line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+      line->set_halign(Gtk::ALIGN_END);
+      wrap->pack_start(*line, Gtk::PACK_SHRINK);
+      inLine = 0;
+    }
+    line->pack_start(*child, Gtk::PACK_SHRINK);
+    ++inLine;
+  }
   return wrap;
 }
 
@@ -116,10 +126,12 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
 
   if (actionsHeight() > 0) {
     if (iconsBelow()) {
-      Gtk::FlowBox* wrap = makeWrap();
+      std::vector<Gtk::Widget*> cornerIcons;
+      for (Gtk::Widget* icon : icons_) cornerIcons.push_back(&cornered(*Gtk::manage(icon)));
+      const auto perRow = static_cast<std::size_t>(std::max(1.0, std::floor((options_.usableWidth - 16) / kRow)));
+      Gtk::Box* wrap = makeWrap(cornerIcons, perRow);
       wrap->set_margin_start(8);
       wrap->set_margin_end(8);
-      for (Gtk::Widget* icon : icons_) wrap->add(cornered(*Gtk::manage(icon)));
       actionsColumn_.pack_start(*wrap, Gtk::PACK_SHRINK);
     }
     for (Gtk::Widget* action : natural_) {
@@ -208,12 +220,13 @@ DiroCornerHeader::DiroCornerHeader(std::vector<Gtk::Widget*> children) : Gtk::Bo
   ui::setKey(*this, "diro-corner-header");
   auto expanded = std::find_if(children.begin(), children.end(),
                                [](Gtk::Widget* child) { return child && child->get_hexpand(); });
+  // The controls after the title stand on one row at the end.
   auto wrapOf = [](auto first, auto last) {
-    Gtk::FlowBox* wrap = makeWrap();
+    std::vector<Gtk::Widget*> controls;
     for (auto it = first; it != last; ++it) {
-      if (*it) wrap->add(cornered(*Gtk::manage(*it)));
+      if (*it) controls.push_back(&cornered(*Gtk::manage(*it)));
     }
-    return wrap;
+    return makeWrap(controls, controls.size());
   };
   if (expanded == children.end()) {
     pack_start(*wrapOf(children.begin(), children.end()), Gtk::PACK_SHRINK);

@@ -143,10 +143,11 @@ TEST(DiroCornerHeaderTest, AnExpandedTitleSplitsTheHeaderInTwoRows) {
   ASSERT_EQ(top.size(), 2u);
   EXPECT_NE(dynamic_cast<DiroCornerControl*>(top[0]), nullptr) << "the back button in a corner";
   EXPECT_EQ(top[1], title);
-  auto* wrap = dynamic_cast<Gtk::FlowBox*>(rows[1]);
+  auto* wrap = dynamic_cast<Gtk::Box*>(rows[1]);
   ASSERT_NE(wrap, nullptr);
   EXPECT_EQ(wrap->get_halign(), Gtk::ALIGN_END);
-  EXPECT_EQ(wrap->get_children().size(), 3u);
+  ASSERT_EQ(wrap->get_children().size(), 1u) << "one row";
+  EXPECT_EQ(static_cast<Gtk::Box*>(wrap->get_children()[0])->get_children().size(), 3u);
 }
 
 TEST(DiroCornerControlTest, IsExactly48Square) {

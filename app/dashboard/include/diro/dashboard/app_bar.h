@@ -12,7 +12,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/flowbox.h>
 
 #include <memory>
 #include <optional>
