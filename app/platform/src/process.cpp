@@ -11,23 +11,22 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace diro::platform {
 namespace {
 
 // Drains the child's output into memory, writes its input and waits for it to exit. Unlike
 // g_subprocess_communicate, a tool that stops reading its input does not lose its output.
-class ChildIo {
+class ChildIo : public std::enable_shared_from_this<ChildIo> {
  public:
-  static std::shared_ptr<ChildIo> start(GSubprocess* process, std::string stdinText) {
-    auto io = std::shared_ptr<ChildIo>(new ChildIo(process, std::move(stdinText)));
-    g_output_stream_splice_async(io->stdout_.get(), g_subprocess_get_stdout_pipe(process),
-                                 kCloseBoth, G_PRIORITY_DEFAULT, nullptr, &ChildIo::drained,
-                                 new std::shared_ptr<ChildIo>(io));
-    g_output_stream_splice_async(io->stderr_.get(), g_subprocess_get_stderr_pipe(process),
-                                 kCloseBoth, G_PRIORITY_DEFAULT, nullptr, &ChildIo::drained,
-                                 new std::shared_ptr<ChildIo>(io));
+  static std::shared_ptr<ChildIo> start(GSubprocess* process, std::string stdinText,
+                                        std::size_t outputLimit) {
+    auto io = std::shared_ptr<ChildIo>(new ChildIo(process, std::move(stdinText), outputLimit));
+    io->readMore(io->stdout_);
+    io->readMore(io->stderr_);
     g_subprocess_wait_async(process, nullptr, &ChildIo::exited, new std::shared_ptr<ChildIo>(io));
     GOutputStream* input = g_subprocess_get_stdin_pipe(process);
     if (io->stdinText_.empty()) {
@@ -52,23 +51,53 @@ class ChildIo {
     detail::SuspendedCoroutine suspended_;
   };
 
-  std::string stdoutText() const { return collected(stdout_.get()); }
-  std::string stderrText() const { return collected(stderr_.get()); }
+  std::string stdoutText() const { return stdout_.kept; }
+  std::string stderrText() const { return stderr_.kept; }
 
  private:
-  static constexpr auto kCloseBoth = static_cast<GOutputStreamSpliceFlags>(
-      G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET);
+  // One output channel: read chunk by chunk until its end; bytes past the limit are read and
+  // dropped, so a talkative tool neither fills memory nor blocks on a full pipe.
+  struct Channel {
+    GInputStream* pipe = nullptr;
+    std::string kept;
+    char chunk[65536];
+  };
 
-  ChildIo(GSubprocess* process, std::string stdinText)
+  ChildIo(GSubprocess* process, std::string stdinText, std::size_t outputLimit)
       : process_(GObjectRef<GSubprocess>::share(process)),
-        stdout_(GObjectRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable())),
-        stderr_(GObjectRef<GOutputStream>::adopt(g_memory_output_stream_new_resizable())),
-        stdinText_(std::move(stdinText)) {}
+        stdinText_(std::move(stdinText)),
+        outputLimit_(outputLimit) {
+    stdout_.pipe = g_subprocess_get_stdout_pipe(process);
+    stderr_.pipe = g_subprocess_get_stderr_pipe(process);
+  }
 
-  static std::string collected(GOutputStream* stream) {
-    auto* memory = G_MEMORY_OUTPUT_STREAM(stream);
-    const auto* data = static_cast<const char*>(g_memory_output_stream_get_data(memory));
-    return std::string(data ? data : "", g_memory_output_stream_get_data_size(memory));
+  struct ReadContext {
+    std::shared_ptr<ChildIo> io;
+    Channel* channel;
+  };
+
+  void readMore(Channel& channel) {
+    g_input_stream_read_async(channel.pipe, channel.chunk, sizeof channel.chunk, G_PRIORITY_DEFAULT,
+                              nullptr, &ChildIo::chunkRead,
+                              new ReadContext{shared_from_this(), &channel});
+  }
+
+  static void chunkRead(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ReadContext> context(static_cast<ReadContext*>(data));
+    Channel& channel = *context->channel;
+    ChildIo& io = *context->io;
+    // A read error ends the draining; what was read is kept.
+    gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+    if (count <= 0) {
+      g_input_stream_close(channel.pipe, nullptr, nullptr);
+      io.finishOne();
+      return;
+    }
+    if (channel.kept.size() < io.outputLimit_) {
+      std::size_t room = io.outputLimit_ - channel.kept.size();
+      channel.kept.append(channel.chunk, std::min(room, static_cast<std::size_t>(count)));
+    }
+    io.readMore(channel);
   }
 
   void finishOne() {
@@ -78,13 +107,6 @@ class ChildIo {
   static std::shared_ptr<ChildIo> take(gpointer data) {
     std::unique_ptr<std::shared_ptr<ChildIo>> box(static_cast<std::shared_ptr<ChildIo>*>(data));
     return *box;
-  }
-
-  static void drained(GObject* source, GAsyncResult* result, gpointer data) {
-    std::shared_ptr<ChildIo> io = take(data);
-    // A read error ends the draining; what was read is kept.
-    g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, nullptr);
-    io->finishOne();
   }
 
   static void exited(GObject* source, GAsyncResult* result, gpointer data) {
@@ -101,9 +123,10 @@ class ChildIo {
   }
 
   GObjectRef<GSubprocess> process_;
-  GObjectRef<GOutputStream> stdout_;
-  GObjectRef<GOutputStream> stderr_;
+  Channel stdout_;
+  Channel stderr_;
   std::string stdinText_;
+  std::size_t outputLimit_;
   int pending_ = 3;  // stdout, stderr, exit
   detail::ResumeLink waiter_;
 };
@@ -146,7 +169,8 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
 
   ProcessGroupKiller killer(process.get());
   bool timedOut = false;
-  TimerHandle deadline = startMainLoopTimer(options.timeout, [&timedOut, killer] {
+  Clock& clock = options.clock ? *options.clock : systemClock();
+  TimerHandle deadline = clock.startTimer(options.timeout, [&timedOut, killer] {
     timedOut = true;
     killer.kill();
   });
@@ -158,7 +182,9 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
   });
 
   // Without stdin text the child reads end of file at once (never the application's stdin).
-  std::shared_ptr<ChildIo> io = ChildIo::start(process.get(), options.stdinText.value_or(""));
+  std::shared_ptr<ChildIo> io = ChildIo::start(
+      process.get(), options.stdinText.value_or(""),
+      options.outputLimit.value_or(std::numeric_limits<std::size_t>::max()));
   ChildIo::Finished finished(io);
   co_await finished;
   deadline.cancel();

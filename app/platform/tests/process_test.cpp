@@ -42,6 +42,23 @@ TEST_F(ProcessTest, ExitCodeAndLargeOutputOnBothStreamsAreDrained) {
   EXPECT_EQ(result.stderrText, std::string(1048576, 'e'));
 }
 
+TEST_F(ProcessTest, OutputLimitKeepsTheFirstBytesOfEachChannelAndDrainsTheRest) {
+  // Past the limit the tool must still be able to write (a full pipe would block it forever).
+  tools_.addShellTool("talkative",
+                      "head -c 300000 /dev/zero | tr '\\0' o\n"
+                      "printf abcdef >&2\n"
+                      "exit 4");
+  ProcessOptions options;
+  options.outputLimit = 100000;
+  ProcessResult result = run("talkative", {}, options);
+  EXPECT_EQ(result.outcome, ProcessOutcome::exited);
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_EQ(result.stdoutText, std::string(100000, 'o'));
+  EXPECT_EQ(result.stderrText, "abcdef");
+  options.outputLimit = 3;
+  EXPECT_EQ(run("talkative", {}, options).stderrText, "abc");
+}
+
 TEST_F(ProcessTest, StdinTextIsWrittenAndClosed) {
   tools_.addShellTool("echoer", "cat");
   ProcessOptions options;

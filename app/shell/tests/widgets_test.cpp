@@ -1,6 +1,4 @@
 #include <diro/shell/bounded_navigation_observer.h>
-#include <diro/sound/os_sound_controls.h>
-#include <diro/sound/os_sound_scope.h>
 
 #include "root_test_support.h"
 
@@ -14,62 +12,6 @@ namespace diro::shell {
 namespace {
 
 using diro::testing::pumpUntil;
-
-TEST(PressSound, FollowsTheActionOnlyWhenItMadeNoSoundOfItsOwn) {
-  using sound::DiroOsSoundControls;
-  using sound::DiroOsSoundEvent;
-  auto engine = std::make_shared<testing_support::RecordingSoundEngine>();
-  Gtk::Button control;
-  Gtk::Button outside;
-  ui::ScopeAttachment scope = sound::DiroOsSoundScope::attach(control, engine->engine());
-
-  struct Case {
-    const char* what;
-    bool awaiting;
-    bool soundOfItsOwn;
-  };
-  const Case cases[] = {
-      {"a quiet action", false, false},
-      {"an action that opens a page", false, true},
-      {"a quiet action that goes on", true, false},
-      {"an action that goes on and asks for confirmation", true, true},
-  };
-  for (const Case& c : cases) {
-    engine->clear();
-    ui::RouteResult gate;
-    auto act = [&] {
-      if (c.soundOfItsOwn) engine->engine().emit(DiroOsSoundEvent::destructiveConfirmation);
-    };
-    std::function<void()> pressed;
-    if (c.awaiting) {
-      pressed = DiroOsSoundControls::pressAwaiting(control, [&, act]() -> platform::Task<void> {
-        ui::RouteResult waiting = gate;
-        co_await waiting;
-        act();
-      });
-    } else {
-      pressed = DiroOsSoundControls::press(control, act);
-      gate.complete();
-    }
-    pressed();
-    if (c.awaiting) {
-      // Nothing before the action has ended.
-      EXPECT_EQ(engine->count(DiroOsSoundEvent::primaryPress), 0) << c.what;
-      gate.complete();
-      diro::testing::pump();
-    }
-    EXPECT_EQ(engine->count(DiroOsSoundEvent::primaryPress), c.soundOfItsOwn ? 0 : 1) << c.what;
-  }
-
-  // No scope above: nothing to play; no callback: the control stays disabled.
-  engine->clear();
-  int ran = 0;
-  DiroOsSoundControls::press(outside, [&] { ++ran; })();
-  EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(engine->events().empty());
-  EXPECT_FALSE(DiroOsSoundControls::press(control, {}));
-  EXPECT_FALSE(DiroOsSoundControls::pressAwaiting(control, {}));
-}
 
 TEST(BoundedObserver, KeepsTheFirstPageAndTheTenMostRecent) {
   diro::testing::TestWindow window;

@@ -15,6 +15,7 @@
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,11 @@ struct ProcessOptions {
   std::optional<std::filesystem::path> workingDirectory;
   // Cancelling kills the child; the run then throws OperationCancelled.
   CancellationToken cancel;
+  // The bytes kept of each output channel; later output is still read (so the child never
+  // blocks on a full pipe) and dropped. None keeps everything.
+  std::optional<std::size_t> outputLimit;
+  // The clock of the time-out; none is the system clock.
+  Clock* clock = nullptr;
 };
 
 enum class ProcessOutcome { exited, signalled, timedOut, failedToStart };

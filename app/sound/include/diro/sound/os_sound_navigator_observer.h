@@ -1,7 +1,8 @@
 #pragma once
 
 // DiroOsSoundDizododavObserver: reports "route_opened" (or the route's own event) when a page
-// is pushed and "route_closed" when one is popped, unless the route is silent.
+// is pushed and "route_closed" when one is popped, unless the route is silent. A replace
+// closes the old page, then opens the new one. Dialogs, menus and pop-ups make no sound.
 
 #include <diro/sound/os_sound_event.h>
 #include <diro/ui/navigator_observer.h>
@@ -19,8 +20,13 @@ class DiroOsSoundDizododavObserver : public ui::NavigatorObserver {
                const std::shared_ptr<ui::Route>& previousRoute) override;
   void didPop(const std::shared_ptr<ui::Route>& route,
               const std::shared_ptr<ui::Route>& previousRoute) override;
+  void didReplace(const std::shared_ptr<ui::Route>& newRoute,
+                  const std::shared_ptr<ui::Route>& oldRoute) override;
 
  private:
+  void opened(const ui::Route& route);
+  void closed(const ui::Route& route);
+
   std::function<void(DiroOsSoundEvent)> onEvent_;
 };
 

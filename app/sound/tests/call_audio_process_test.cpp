@@ -1,0 +1,108 @@
+#include <diro/platform/errors.h>
+#include <diro/platform/main_loop.h>
+#include <diro/sound/call_audio_process.h>
+#include <diro/testing/fake_tools.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace diro::sound {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::optional<std::string> readFile(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether `pid` is still a live process (a zombie left for init to reap counts as ended).
+bool alive(pid_t pid) {
+  auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  const std::size_t close = stat->rfind(')');
+  return close != std::string::npos && stat->size() > close + 2 && (*stat)[close + 2] != 'Z';
+}
+
+platform::Task<void> recordFailure(platform::Task<CallAudioProcessResult> run, std::string* message, bool* ended) {
+  try {
+    co_await std::move(run);
+  } catch (const FormatError& error) {
+    *message = error.what();
+  }
+  *ended = true;
+}
+
+class CallAudioProcessTest : public ::testing::Test {
+ protected:
+  CallAudioProcessResult run(const fs::path& tool, std::vector<std::string> arguments = {}) {
+    return platform::runUntilComplete(runCallAudioProcess(tool, std::move(arguments)), 20000ms);
+  }
+  diro::testing::FakeToolDirectory tools_;
+};
+
+TEST_F(CallAudioProcessTest, KeepsTheFirstMebibyteOfATalkativeTool) {
+  auto tool = tools_.addShellTool("pactl", "head -c 3145728 /dev/zero | tr '\\0' a\necho tail >&2\nexit 0");
+  CallAudioProcessResult result = run(tool);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.stdoutText, std::string(1048576, 'a'));
+  EXPECT_EQ(result.stderrText, "tail\n") << "standard error does not disturb standard output";
+}
+
+TEST_F(CallAudioProcessTest, MalformedBytesBecomeReplacementCharacters) {
+  auto tool = tools_.addShellTool("pactl", "printf 'ok \\377 \\303\\251 end'");
+  EXPECT_EQ(run(tool).stdoutText, "ok \xEF\xBF\xBD \xC3\xA9 end");
+}
+
+TEST_F(CallAudioProcessTest, FailingToolReturnsItsExitCodeAndStandardError) {
+  auto tool = tools_.addShellTool("pactl", "echo \"$1|$2\"\necho 'No such sink' >&2\nexit 1");
+  CallAudioProcessResult result = run(tool, {"set-sink-mute", "two words"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.stdoutText, "set-sink-mute|two words\n");
+  EXPECT_EQ(result.stderrText, "No such sink\n");
+}
+
+TEST_F(CallAudioProcessTest, ToolThatCannotStartPassesTheStartErrorOn) {
+  EXPECT_THROW(run(tools_.directory() / "missing"), std::runtime_error);
+}
+
+TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIsReported) {
+  const fs::path pids = tools_.directory() / "pids";
+  auto tool = tools_.addShellTool("paplay", "sleep 300 &\necho \"$$ $!\" > '" + pids.string() + ".part'\n"
+                                  "mv '" + pids.string() + ".part' '" + pids.string() + "'\nwait");
+  platform::ManualClock clock;
+  auto task = runCallAudioProcess(tool, {}, &clock);
+  bool failed = false;
+  std::string message;
+  platform::spawn(recordFailure(std::move(task), &message, &failed));
+  // The child shows up in the file system, not on the main loop: look for it between turns.
+  for (auto until = std::chrono::steady_clock::now() + 20s; !fs::exists(pids) && std::chrono::steady_clock::now() < until;) {
+    platform::drainMainLoop();
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(fs::exists(pids));
+  pid_t tool_pid = 0, child_pid = 0;
+  std::istringstream(*readFile(pids)) >> tool_pid >> child_pid;
+  clock.advance(3999ms);
+  platform::drainMainLoop();
+  EXPECT_FALSE(failed) << "the run has 4 seconds";
+  clock.advance(1ms);
+  platform::pumpMainLoopUntil([&] { return failed; }, 20000ms);
+  EXPECT_EQ(message, "Call audio routing timed out.");
+  EXPECT_FALSE(alive(tool_pid));
+  EXPECT_FALSE(alive(child_pid)) << "the forked child would hold the output open";
+}
+
+}  // namespace
+}  // namespace diro::sound
