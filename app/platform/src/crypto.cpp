@@ -1,12 +1,19 @@
 #include <diro/platform/crypto.h>
 
 #include <diro/platform/errors.h>
+#include <diro/platform/unique_fd.h>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 namespace diro::platform {
 namespace {
@@ -52,6 +59,55 @@ void addAssociated(EVP_CIPHER_CTX* context, ByteView associated) {
 }
 
 }  // namespace
+
+struct Sha256Stream::Context {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+};
+
+Sha256Stream::Sha256Stream() : context_(new Context) {
+  if (!context_->md || EVP_DigestInit_ex(context_->md.get(), EVP_sha256(), nullptr) != 1) {
+    delete context_;
+    throw StateError("The digest could not be computed.");
+  }
+}
+
+Sha256Stream::~Sha256Stream() { delete context_; }
+
+void Sha256Stream::update(ByteView data) {
+  if (EVP_DigestUpdate(context_->md.get(), data.data(), data.size()) != 1) {
+    throw StateError("The digest could not be computed.");
+  }
+}
+
+std::string Sha256Stream::finishHex() {
+  Bytes out(EVP_MAX_MD_SIZE);
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_->md.get(), out.data(), &length) != 1) {
+    throw StateError("The digest could not be computed.");
+  }
+  out.resize(length);
+  return hexEncode(out);
+}
+
+std::string sha256FileHex(const std::filesystem::path& path) {
+  auto fail = [&path](const char* what) {
+    throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+  };
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) fail("Could not open the file to hash");
+  Sha256Stream stream;
+  std::array<std::uint8_t, 65536> chunk;
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      fail("Could not read the file to hash");
+    }
+    if (count == 0) break;
+    stream.update(ByteView(chunk.data(), static_cast<std::size_t>(count)));
+  }
+  return stream.finishHex();
+}
 
 std::string hexEncode(ByteView bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,27 @@ Bytes sha256(ByteView data);
 std::string sha1Hex(std::string_view data);
 std::string sha256Hex(std::string_view data);
 std::string sha256Hex(ByteView data);
+
+// SHA-256 fed piece by piece, for data too large to hold at once.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+  void update(ByteView data);
+  // The lower-case hex digest; the stream is spent afterwards.
+  std::string finishHex();
+
+ private:
+  struct Context;
+  Context* context_;
+};
+
+// The lower-case hex SHA-256 of a file's bytes, read in chunks (never the whole file at once).
+// Refuses a symbolic link; throws std::filesystem::filesystem_error when it cannot be read.
+// Blocks: call it off the main loop (runOnWorker).
+std::string sha256FileHex(const std::filesystem::path& path);
 
 Bytes hmacSha256(ByteView key, ByteView data);
 
