@@ -329,7 +329,7 @@ TEST_F(RootTest, PowerMenuRunsSleepAtOnceAndAsksBeforePowerOff) {
   EXPECT_EQ(engine->count(DiroOsSoundEvent::systemShutdown), 1);
 }
 
-TEST_F(RootTest, TheSleepClockPowerButtonOpensTheMenuAndSoundsOnlyWhenTheMenuWasSilent) {
+TEST_F(RootTest, TheSleepClockPowerButtonOpensTheMenuAsASilentSheet) {
   build();
   mediaKey("power");
   ASSERT_TRUE(shown("sleep-clock-power-menu"));
@@ -338,11 +338,12 @@ TEST_F(RootTest, TheSleepClockPowerButtonOpensTheMenuAndSoundsOnlyWhenTheMenuWas
   EXPECT_FALSE(root->sleepClockShown());
   // The press sound waits for the whole power-menu step.
   EXPECT_EQ(engine->count(DiroOsSoundEvent::primaryPress), 0);
-  EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 1);
+  EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 0) << "a sheet is not a page: it opens silently";
   diro::testing::press(window, "power-menu-cancel");
   ASSERT_TRUE(pumpUntil([&] { return !root->powerMenuOpen(); }, "the menu closes"));
   diro::testing::pump();
-  // Opening the sheet made a sound of its own, so the press plays nothing.
+  // The sleep clock, and its button with it, left the screen when the menu opened: a control
+  // that is gone by the end of its action makes no press sound.
   EXPECT_EQ(engine->count(DiroOsSoundEvent::primaryPress), 0);
   EXPECT_TRUE(device->powerRequests.empty());
 }

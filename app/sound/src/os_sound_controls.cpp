@@ -61,6 +61,13 @@ struct KeptEngine {
   }
 };
 
+// The engine a wrapper compares against: the one found when the wrapper was made, or, for a
+// control built before it was placed in a window (as GTK widgets are), the one found when it
+// is first used.
+KeptEngine keptFor(const SoundContext& context, const KeptEngine& whenMade) {
+  return whenMade.present ? whenMade : KeptEngine::of(context);
+}
+
 platform::Task<void> actThenSound(std::function<platform::Task<void>()> callback,
                                   std::shared_ptr<SoundContext> context, KeptEngine kept) {
   const std::uint64_t before = kept.count();
@@ -75,10 +82,11 @@ std::function<void()> DiroOsSoundControls::press(const Gtk::Widget& context,
                                                  std::function<void()> callback) {
   if (!callback) return {};
   auto at = std::make_shared<SoundContext>(context);
-  // Taken now, while the control is built; the scope may change later, the comparison
-  // still concerns the engine the control was built under.
+  // Taken now when the control already sits under its scope: the scope may change later, the
+  // comparison still concerns the engine the control was built under.
   KeptEngine kept = KeptEngine::of(*at);
-  return [at, kept, callback = std::move(callback)] {
+  return [at, whenMade = std::move(kept), callback = std::move(callback)] {
+    const KeptEngine kept = keptFor(*at, whenMade);
     const std::uint64_t before = kept.count();
     callback();
     if (kept.quietSince(before)) at->emit(DiroOsSoundEvent::primaryPress);
@@ -90,8 +98,8 @@ std::function<void()> DiroOsSoundControls::pressAwaiting(const Gtk::Widget& cont
   if (!callback) return {};
   auto at = std::make_shared<SoundContext>(context);
   KeptEngine kept = KeptEngine::of(*at);
-  return [at, kept, callback = std::move(callback)] {
-    platform::spawn(actThenSound(callback, at, kept), "Press");
+  return [at, whenMade = std::move(kept), callback = std::move(callback)] {
+    platform::spawn(actThenSound(callback, at, keptFor(*at, whenMade)), "Press");
   };
 }
 

@@ -98,6 +98,21 @@ TEST_F(SoundControlsTest, PressSoundsOnlyWhenTheActionMadeNoAcceptedSoundOfItsOw
   }
 }
 
+TEST_F(SoundControlsTest, ControlBuiltBeforeItsWindowComparesWithTheEngineItFindsWhenUsed) {
+  // GTK controls are wrapped while they are built, before they sit under the scope.
+  auto* late = Gtk::make_managed<Gtk::Button>("Late");
+  std::function<void()> pushes = DiroOsSoundControls::press(*late, [this] { ui::RouteResult ignored = navigator_->push(page()); });
+  std::function<void()> quiet = DiroOsSoundControls::press(*late, [] {});
+  home_->add(*late);
+  late->show();
+  pushes();
+  EXPECT_EQ(played(), Events{E::routeOpened});
+  navigator_->pop();
+  played();
+  quiet();
+  EXPECT_EQ(played(), Events{E::primaryPress});
+}
+
 TEST_F(SoundControlsTest, AwaitedPressSoundsAfterTheActionUnlessAnotherSoundWasAccepted) {
   for (bool interrupted : {false, true}) {
     SCOPED_TRACE(interrupted ? "another sound meanwhile" : "a quiet two seconds");
