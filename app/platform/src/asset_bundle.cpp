@@ -1,0 +1,59 @@
+#include <diro/platform/asset_bundle.h>
+
+#include <diro/platform/errors.h>
+#include <diro/platform/worker.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace diro::platform {
+namespace {
+
+// The engine's asset-bundle directory under data/ (EngineProject::kAssetBundleName).
+constexpr const char* kAssetBundleName = "diro_assets";
+
+std::filesystem::path& rootForTesting() {
+  static std::filesystem::path root;
+  return root;
+}
+
+std::filesystem::path programRoot() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw StateError("The program's own location could not be read.");
+  return program.parent_path() / "data" / kAssetBundleName;
+}
+
+std::string readWhole(const std::filesystem::path& path, const std::string& name) {
+  std::error_code error;
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !std::filesystem::is_regular_file(path, error)) {
+    throw StateError("The asset " + name + " could not be read.");
+  }
+  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw StateError("The asset " + name + " could not be read.");
+  return content;
+}
+
+}  // namespace
+
+std::filesystem::path AssetBundle::root() {
+  return rootForTesting().empty() ? programRoot() : rootForTesting();
+}
+
+void AssetBundle::setRootForTesting(std::filesystem::path root) {
+  rootForTesting() = std::move(root);
+}
+
+Task<std::string> AssetBundle::read(std::string name) {
+  const std::filesystem::path relative(name);
+  bool climbs = false;
+  for (const auto& part : relative) climbs = climbs || part == "..";
+  if (name.empty() || relative.is_absolute() || climbs) {
+    throw ArgumentError("An asset is named by its path inside the bundle, not \"" + name + "\".");
+  }
+  const std::filesystem::path path = root() / relative;
+  return runOnWorker([path, name = std::move(name)] { return readWhole(path, name); });
+}
+
+}  // namespace diro::platform
