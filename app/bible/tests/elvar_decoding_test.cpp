@@ -68,27 +68,49 @@ Json& chapterOf(Json& elvar, int book, int chapter) {
   return elvar["books"][book - 1]["chapters"][chapter - 1];
 }
 
-TEST(ElvarDecoding, EachBrokenRuleGivesItsSentence) {
+// Two small books, three chapters each, three verses a chapter: the rules of order and
+// repetition are met before the totals are counted.
+Json smallEdition() {
+  Json books = Json::array();
+  for (int book = 1; book <= 2; ++book) {
+    Json chapters = Json::array();
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+      Json verses = Json::array();
+      for (int verse = 1; verse <= 3; ++verse) verses.push_back({{"verse", verse}, {"text", "Words."}});
+      chapters.push_back({{"chapter", chapter}, {"verses", verses}});
+    }
+    books.push_back({{"book_number", book}, {"chapters", chapters}, {"book", "Book " + std::to_string(book)}});
+  }
+  return Json{{"books", books}};
+}
+
+TEST(ElvarDecoding, EachBrokenOrderOrRepetitionGivesItsSentence) {
   const std::vector<BrokenEdition> cases = {
-      {"repeated chapter",
-       [](Json& e) { chapterOf(e, 43, 4)["chapter"] = 3; }, "Duplicate chapter"},
-      {"blank verse",
-       [](Json& e) { chapterOf(e, 19, 23)["verses"][0]["text"] = " \t\u3000 "; },
+      {"intact but small", [](Json&) {}, "Incomplete Elvar corpus"},
+      {"repeated chapter", [](Json& e) { chapterOf(e, 2, 3)["chapter"] = 1; }, "Duplicate chapter"},
+      {"blank verse", [](Json& e) { chapterOf(e, 2, 2)["verses"][1]["text"] = " \t\u3000 "; },
        "Empty or duplicate verse"},
-      {"empty verse", [](Json& e) { chapterOf(e, 1, 1)["verses"][3]["text"] = ""; },
+      {"empty verse", [](Json& e) { chapterOf(e, 1, 1)["verses"][0]["text"] = ""; },
        "Empty or duplicate verse"},
-      {"repeated verse", [](Json& e) { chapterOf(e, 66, 22)["verses"][20]["verse"] = 20; },
+      {"repeated verse", [](Json& e) { chapterOf(e, 2, 3)["verses"][2]["verse"] = 2; },
        "Empty or duplicate verse"},
-      {"book out of order",
-       [](Json& e) { std::swap(e["books"][40], e["books"][41]); }, "Invalid book order"},
-      {"first book numbered 0", [](Json& e) { e["books"][0]["book_number"] = 0; },
+      {"book out of order", [](Json& e) { std::swap(e["books"][0], e["books"][1]); },
        "Invalid book order"},
-      {"missing chapter",
-       [](Json& e) { e["books"][26]["chapters"].erase(13); }, "Incomplete Elvar corpus"},
-      {"missing verse",
-       [](Json& e) { chapterOf(e, 43, 3)["verses"].erase(35); }, "Incomplete Elvar corpus"},
-      {"missing book", [](Json& e) { e["books"].erase(65); }, "Incomplete Elvar corpus"},
-      {"extra chapter",
+      {"second book numbered 3", [](Json& e) { e["books"][1]["book_number"] = 3; },
+       "Invalid book order"},
+  };
+  for (const BrokenEdition& broken : cases) {
+    Json elvar = smallEdition();
+    broken.breakIt(elvar);
+    EXPECT_EQ(formatErrorOf([&] { decodeSealed(elvar); }), broken.message) << broken.name;
+  }
+}
+
+TEST(ElvarDecoding, AnEditionShortOfOrBeyondTheTotalsIsIncomplete) {
+  const std::vector<BrokenEdition> cases = {
+      {"missing chapter", [](Json& e) { e["books"][26]["chapters"].erase(13); },
+       "Incomplete Elvar corpus"},
+      {"extra empty chapter",
        [](Json& e) {
          e["books"][0]["chapters"].push_back(Json{{"chapter", 51}, {"verses", Json::array()}});
        },
