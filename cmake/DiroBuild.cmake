@@ -60,6 +60,18 @@ function(diro_use_gtk_pch target)
   target_precompile_headers(${target} REUSE_FROM diro_gtk_pch)
 endfunction()
 
+# diro_require_sha256_setting(<variable>): fails the configuration unless the setting holds a
+# SHA-256 digest written as 64 lower-case hexadecimal digits.
+function(diro_require_sha256_setting variable)
+  if(NOT ${variable} MATCHES "^[0-9a-f]+$")
+    message(FATAL_ERROR "${variable} must be lower-case hexadecimal digits, not \"${${variable}}\"")
+  endif()
+  string(LENGTH "${${variable}}" length)
+  if(NOT length EQUAL 64)
+    message(FATAL_ERROR "${variable} must be 64 hexadecimal digits, not ${length}")
+  endif()
+endfunction()
+
 # diro_add_subsystem(<target> [GTK] SOURCES ... [LINKS ...])
 # One subsystem of the application, from the directory that calls it: the static library
 # <target> built from SOURCES, with include/ as its public include folder, linked publicly with

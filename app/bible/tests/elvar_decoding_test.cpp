@@ -62,14 +62,14 @@ struct BrokenEdition {
   const char* name;
   std::function<void(Json&)> breakIt;
   const char* message;
+  bool onShippedEdition = false;
 };
 
 Json& chapterOf(Json& elvar, int book, int chapter) {
   return elvar["books"][book - 1]["chapters"][chapter - 1];
 }
 
-// Two small books, three chapters each, three verses a chapter: the rules of order and
-// repetition are met before the totals are counted.
+// Two small books, three chapters each, three verses a chapter.
 Json smallEdition() {
   Json books = Json::array();
   for (int book = 1; book <= 2; ++book) {
@@ -84,7 +84,9 @@ Json smallEdition() {
   return Json{{"books", books}};
 }
 
-TEST(ElvarDecoding, EachBrokenOrderOrRepetitionGivesItsSentence) {
+// Order and repetition are checked on a small sealed edition (they fail before the totals are
+// counted), the totals on the shipped one.
+TEST(ElvarDecoding, EachBrokenRuleGivesItsSentence) {
   const std::vector<BrokenEdition> cases = {
       {"intact but small", [](Json&) {}, "Incomplete Elvar corpus"},
       {"repeated chapter", [](Json& e) { chapterOf(e, 2, 3)["chapter"] = 1; }, "Duplicate chapter"},
@@ -98,26 +100,16 @@ TEST(ElvarDecoding, EachBrokenOrderOrRepetitionGivesItsSentence) {
        "Invalid book order"},
       {"second book numbered 3", [](Json& e) { e["books"][1]["book_number"] = 3; },
        "Invalid book order"},
-  };
-  for (const BrokenEdition& broken : cases) {
-    Json elvar = smallEdition();
-    broken.breakIt(elvar);
-    EXPECT_EQ(formatErrorOf([&] { decodeSealed(elvar); }), broken.message) << broken.name;
-  }
-}
-
-TEST(ElvarDecoding, AnEditionShortOfOrBeyondTheTotalsIsIncomplete) {
-  const std::vector<BrokenEdition> cases = {
       {"missing chapter", [](Json& e) { e["books"][26]["chapters"].erase(13); },
-       "Incomplete Elvar corpus"},
+       "Incomplete Elvar corpus", true},
       {"extra empty chapter",
        [](Json& e) {
          e["books"][0]["chapters"].push_back(Json{{"chapter", 51}, {"verses", Json::array()}});
        },
-       "Incomplete Elvar corpus"},
+       "Incomplete Elvar corpus", true},
   };
   for (const BrokenEdition& broken : cases) {
-    Json elvar = shippedElvarJson();
+    Json elvar = broken.onShippedEdition ? shippedElvarJson() : smallEdition();
     broken.breakIt(elvar);
     EXPECT_EQ(formatErrorOf([&] { decodeSealed(elvar); }), broken.message) << broken.name;
   }
