@@ -7,6 +7,9 @@
 
 namespace diro::shell {
 
+// The text scale is a font size on this one box, so it scales every page below it and nothing
+// else; it is no colour or style of the application theme, which ui::ThemeHost installs for the
+// whole screen, hence a provider of its own on this box.
 DiroTextSizeBox::DiroTextSizeBox(page_services::DiroTextSizeController& controller)
     : controller_(controller), provider_(Gtk::CssProvider::create()) {
   set_visible_window(false);
