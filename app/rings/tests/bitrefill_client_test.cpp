@@ -2,28 +2,13 @@
 
 #include <diro/platform/crypto.h>
 
-#include <glib.h>
-
 #include <sstream>
 
 namespace diro::rings::test {
 namespace {
 
 std::map<std::string, std::string> queryOf(const std::string& url) {
-  std::map<std::string, std::string> fields;
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-  GHashTable* table =
-      g_uri_parse_params(g_uri_get_query(uri), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
-  GHashTableIter iterator;
-  gpointer key = nullptr;
-  gpointer value = nullptr;
-  g_hash_table_iter_init(&iterator, table);
-  while (g_hash_table_iter_next(&iterator, &key, &value)) {
-    fields[static_cast<const char*>(key)] = static_cast<const char*>(value);
-  }
-  g_hash_table_unref(table);
-  g_uri_unref(uri);
-  return fields;
+  return testing::FakeBitrefillProvider::formFields(url.substr(url.find('?') + 1));
 }
 
 using BitrefillConnect = BitrefillFixture;

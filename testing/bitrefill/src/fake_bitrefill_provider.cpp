@@ -8,9 +8,8 @@
 #include <memory>
 
 namespace diro::testing {
-namespace {
 
-std::map<std::string, std::string> formFields(const std::string& text) {
+std::map<std::string, std::string> FakeBitrefillProvider::formFields(const std::string& text) {
   std::map<std::string, std::string> fields;
   GHashTable* table = g_uri_parse_params(text.c_str(), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
   if (!table) return fields;
@@ -24,6 +23,8 @@ std::map<std::string, std::string> formFields(const std::string& text) {
   g_hash_table_unref(table);
   return fields;
 }
+
+namespace {
 
 std::string field(const std::map<std::string, std::string>& fields, const std::string& name) {
   auto found = fields.find(name);

@@ -68,6 +68,9 @@ class FakeBitrefillProvider {
   // {"content": [{"type": "text", "text": text}]}
   static Json textResult(const std::string& text);
 
+  // The fields of a URL-encoded form or query (a repeated name keeps one value).
+  static std::map<std::string, std::string> formFields(const std::string& text);
+
   // Each event as "data: <json>\n\n".
   static std::string eventStream(const std::vector<Json>& events);
 
