@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/theme_host.h>
 
@@ -88,6 +89,9 @@ void DiroDashModuleFrame::on_size_allocate(Gtk::Allocation& allocation) {
 
 void DiroDashModuleFrame::setTablet(bool tablet) {
   tablet_ = tablet;
+  if (options_.transparentOnTablet) {
+    if (auto* painted = dynamic_cast<ui::DecoratedBox*>(&forms_.child())) painted->setDecorationHidden(tablet);
+  }
   if (!tablet) {
     forms_.show(nullptr, nullptr);
     return;

@@ -35,21 +35,6 @@ void line(const Cairo::RefPtr<Cairo::Context>& cr, double x0, double y0, double 
 
 }  // namespace
 
-void setSource(const Cairo::RefPtr<Cairo::Context>& cr, ui::Argb colour) {
-  cr->set_source_rgba(ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0, ui::blueOf(colour) / 255.0,
-                      ui::alphaOf(colour) / 255.0);
-}
-
-void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
-                      const CornerRadii& r) {
-  cr->begin_new_sub_path();
-  cr->arc(x + width - r.topRight, y + r.topRight, r.topRight, -kPi / 2, 0);
-  cr->arc(x + width - r.bottomRight, y + height - r.bottomRight, r.bottomRight, 0, kPi / 2);
-  cr->arc(x + r.bottomLeft, y + height - r.bottomLeft, r.bottomLeft, kPi / 2, kPi);
-  cr->arc(x + r.topLeft, y + r.topLeft, r.topLeft, kPi, 3 * kPi / 2);
-  cr->close_path();
-}
-
 void AmbientLightPainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
   cr->save();
   radialPool(cr, w, h, -0.8, -0.7, 1.15, ui::withOpacity(accent, night ? 0.12 : 0.16), ui::withOpacity(accent, 0));

@@ -3,6 +3,7 @@
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/dashboard/dash_theme_data.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,73 @@ TEST(DiroDashModuleFrameTest, WithoutPresentationOrExtensionTheChildStaysBare) {
   testing::pumpFrame(frame);
   testing::pump();
   EXPECT_FALSE(frame.tabletForm());
+}
+
+TEST(DiroDashModuleFrameTest, APageThatPaintsItsOwnColourLetsTheCardShowThroughOnlyWhenAsked) {
+  constexpr ui::Argb kPageColour = 0xFFD02050;
+  struct Case {
+    const char* name;
+    bool transparentOnTablet;
+    int width;
+    bool pageColourShown;
+  };
+  const Case cases[] = {
+      {"transparent on a tablet", true, 1000, false},
+      {"the same page on a phone", true, 400, true},
+      {"not asked on a tablet", false, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestWindow window(c.width, 720);
+    ui::ThemeHost theme;
+    theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, false));
+    DiroDashPresentation presentation;
+    Gtk::Box root;
+    ui::ScopeAttachment themeScope = theme.attachTo(root);
+    ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+    auto page = std::make_unique<ui::ColoredBox>(kPageColour);
+    page->set_size_request(-1, 300);
+    ui::ColoredBox& pageBox = *page;
+    DiroDashModuleFrame::Options options;
+    options.transparentOnTablet = c.transparentOnTablet;
+    DiroDashModuleFrame frame(std::move(page), options);
+    root.pack_start(frame);
+    window.show(root);
+    const bool tablet = c.width >= DiroDashModuleFrame::kTabletWidth;
+    ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm() == tablet && pageBox.get_mapped(); },
+                                   "the frame's form"));
+    testing::pumpFrame(frame);
+    Gtk::Allocation page_at = pageBox.get_allocation();
+    int x = 0, y = 0;
+    ASSERT_TRUE(pageBox.translate_coordinates(frame, page_at.get_width() / 2, 150, x, y));
+    EXPECT_EQ(testing::drawnPixel(frame, x, y) == kPageColour, c.pageColourShown);
+  }
+}
+
+TEST(DiroDashModuleFrameTest, TheCardShowsThroughAfterTheWindowWidensAndNotAfterItNarrows) {
+  constexpr ui::Argb kPageColour = 0xFFD02050;
+  testing::TestWindow window(400, 720);
+  ui::ThemeHost theme;
+  theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, false));
+  DiroDashPresentation presentation;
+  Gtk::Box root;
+  ui::ScopeAttachment themeScope = theme.attachTo(root);
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+  auto page = std::make_unique<ui::ColoredBox>(kPageColour);
+  ui::ColoredBox& pageBox = *page;
+  DiroDashModuleFrame::Options options;
+  options.transparentOnTablet = true;
+  DiroDashModuleFrame frame(std::move(page), options);
+  root.pack_start(frame);
+  window.show(root);
+  testing::pumpFrame(frame);
+  EXPECT_FALSE(pageBox.decorationHidden());
+  window.window().resize(1000, 720);
+  ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm(); }, "the card form"));
+  EXPECT_TRUE(pageBox.decorationHidden());
+  window.window().resize(400, 720);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !frame.tabletForm(); }, "the bare form"));
+  EXPECT_FALSE(pageBox.decorationHidden());
 }
 
 TEST(DiroDashResponsiveChromeTest, BuildersWrapTheKeptChild) {

@@ -9,8 +9,10 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace diro::testing {
 namespace {
@@ -282,6 +284,31 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
     throw ScreenTestFailure("The screenshot could not be written to " + file.string() + ".");
   }
   return file;
+}
+
+ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y) {
+  const int width = widget.get_allocated_width();
+  const int height = widget.get_allocated_height();
+  if (!widget.get_realized() || width <= 1 || height <= 1) {
+    throw ScreenTestFailure("The widget " + describe(widget) + " has no size on screen to draw.");
+  }
+  if (x < 0 || y < 0 || x >= width || y >= height) {
+    throw ScreenTestFailure("The point (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") lies outside " + describe(widget) + ".");
+  }
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  gtk_widget_draw(widget.gobj(), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  const auto* data = surface->get_data() + y * surface->get_stride() + x * 4;
+  std::uint32_t premultiplied = 0;
+  std::memcpy(&premultiplied, data, sizeof premultiplied);  // native-endian ARGB32
+  const int alpha = ui::alphaOf(premultiplied);
+  if (alpha == 0) return 0;
+  auto straight = [alpha](int channel) {
+    return static_cast<ui::Argb>(std::min(255, (channel * 255 + alpha / 2) / alpha));
+  };
+  return static_cast<ui::Argb>(alpha) << 24 | straight(ui::redOf(premultiplied)) << 16 |
+         straight(ui::greenOf(premultiplied)) << 8 | straight(ui::blueOf(premultiplied));
 }
 
 TestWindow::TestWindow(int width, int height, platform::Clock& clock) : host_(clock) {

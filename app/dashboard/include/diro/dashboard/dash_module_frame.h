@@ -46,6 +46,9 @@ class DiroDashModuleFrame : public Gtk::Box {
     Insets insets;
     Gtk::Align halign = Gtk::ALIGN_CENTER;
     Gtk::Align valign = Gtk::ALIGN_START;
+    // A page that paints its own background (a ui::ColoredBox or ui::DecoratedBox) leaves it
+    // off on the card, so the card shows through; on a phone it paints as always.
+    bool transparentOnTablet = false;
   };
   static constexpr int kTabletWidth = 760;
 

@@ -6,6 +6,7 @@
 // of one size give the same pixels.
 
 #include <diro/ui/color.h>
+#include <diro/ui/painting.h>
 
 #include <cairomm/context.h>
 
@@ -38,11 +39,7 @@ struct GlassGrainPainter {
   bool operator==(const GlassGrainPainter&) const = default;
 };
 
-struct CornerRadii {
-  double topLeft = 24, topRight = 24, bottomRight = 24, bottomLeft = 24;
-  static CornerRadii all(double radius) { return {radius, radius, radius, radius}; }
-  bool operator==(const CornerRadii&) const = default;
-};
+using ui::CornerRadii;
 
 struct SurfaceEdgePainter {
   ui::Argb border;
@@ -52,10 +49,7 @@ struct SurfaceEdgePainter {
   bool operator==(const SurfaceEdgePainter&) const = default;
 };
 
-// Sets `colour` as the source of `cr`.
-void setSource(const Cairo::RefPtr<Cairo::Context>& cr, ui::Argb colour);
-// A rounded-rectangle path.
-void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
-                      const CornerRadii& radii);
+using ui::roundedRectangle;
+using ui::setSource;
 
 }  // namespace diro::dashboard

@@ -11,6 +11,7 @@
 //   ASSERT_TRUE(diro::testing::pumpUntil([&] { return saved; }, "the page saved"));
 
 #include <diro/platform/timer.h>
+#include <diro/ui/color.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/overlay_host.h>
 
@@ -127,6 +128,11 @@ void pumpFrame(Gtk::Widget& widget);
 // "screenshots" under the working directory, and returns its path. Throws ScreenTestFailure
 // when the widget has no size or the file cannot be written.
 std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name);
+
+// The colour (straight, not premultiplied alpha) that `widget` draws at (x, y) of its own
+// allocation, drawn on its own on a transparent surface. Throws ScreenTestFailure when the
+// widget has no size on screen or the point lies outside it.
+ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y);
 
 // A window for one test: an overlay host (with the given clock) inside a window of the given
 // size; show() puts the content in and waits until it is on screen.

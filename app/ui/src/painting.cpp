@@ -1,0 +1,27 @@
+#include <diro/ui/painting.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace diro::ui {
+
+void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Argb colour) {
+  cr->set_source_rgba(redOf(colour) / 255.0, greenOf(colour) / 255.0, blueOf(colour) / 255.0,
+                      alphaOf(colour) / 255.0);
+}
+
+void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
+                      double height, const CornerRadii& radii) {
+  const double most = std::max(0.0, std::min(width, height) / 2);
+  auto limit = [most](double radius) { return std::clamp(radius, 0.0, most); };
+  const double topLeft = limit(radii.topLeft), topRight = limit(radii.topRight);
+  const double bottomRight = limit(radii.bottomRight), bottomLeft = limit(radii.bottomLeft);
+  cr->begin_new_sub_path();
+  cr->arc(x + width - topRight, y + topRight, topRight, -M_PI / 2, 0);
+  cr->arc(x + width - bottomRight, y + height - bottomRight, bottomRight, 0, M_PI / 2);
+  cr->arc(x + bottomLeft, y + height - bottomLeft, bottomLeft, M_PI / 2, M_PI);
+  cr->arc(x + topLeft, y + topLeft, topLeft, M_PI, 3 * M_PI / 2);
+  cr->close_path();
+}
+
+}  // namespace diro::ui
