@@ -22,15 +22,6 @@ constexpr ui::Argb kNativeBorder = 0x33FFFFFF;
 constexpr ui::Argb kAwakeButton = 0xFF70E1C6, kAwakeOnButton = 0xFF0B1412, kAwakeBorder = 0x3370E1C6;
 constexpr ui::Argb kDreamButton = 0xFFF4C95D, kDreamOnButton = 0xFF070B18, kDreamBorder = 0x33F4C95D;
 
-void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
-}
-
 }  // namespace
 
 DiroPhoneScaffoldLook diroPhoneScaffoldLook(const Gtk::Widget& context, std::optional<ui::Argb> backgroundColor,
@@ -64,7 +55,7 @@ class DiroPhoneScaffold::HomeButton : public Gtk::Button {
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    roundedRectangle(cr, 0, 0, get_allocated_width(), get_allocated_height(), 20);
+    roundedRectangle(cr, 0, 0, get_allocated_width(), get_allocated_height(), ui::CornerRadii::all(20));
     setSource(cr, owner_.look().button);
     cr->fill();
     if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);

@@ -76,8 +76,38 @@ TEST(DiroDashModuleFrameTest, WithoutPresentationOrExtensionTheChildStaysBare) {
   EXPECT_FALSE(frame.tabletForm());
 }
 
+constexpr ui::Argb kPageColour = 0xFFD02050;
+
+// A page painting its own colour in a module frame, under a dashboard presentation, on screen.
+struct PaintedPageUnderPresentation {
+  PaintedPageUnderPresentation(int width, bool transparentOnTablet)
+      : window(width, 720), frame(makePage(), optionsWith(transparentOnTablet)) {
+    theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, false));
+    root.pack_start(frame);
+    window.show(root);
+  }
+  std::unique_ptr<ui::ColoredBox> makePage() {
+    auto made = std::make_unique<ui::ColoredBox>(kPageColour);
+    made->set_size_request(-1, 300);
+    return made;
+  }
+  static DiroDashModuleFrame::Options optionsWith(bool transparentOnTablet) {
+    DiroDashModuleFrame::Options options;
+    options.transparentOnTablet = transparentOnTablet;
+    return options;
+  }
+
+  testing::TestWindow window;
+  ui::ThemeHost theme;
+  DiroDashPresentation presentation;
+  Gtk::Box root;
+  ui::ScopeAttachment themeScope = theme.attachTo(root);
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+  DiroDashModuleFrame frame;
+  ui::ColoredBox& page = static_cast<ui::ColoredBox&>(frame.child());
+};
+
 TEST(DiroDashModuleFrameTest, APageThatPaintsItsOwnColourLetsTheCardShowThroughOnlyWhenAsked) {
-  constexpr ui::Argb kPageColour = 0xFFD02050;
   struct Case {
     const char* name;
     bool transparentOnTablet;
@@ -91,21 +121,9 @@ TEST(DiroDashModuleFrameTest, APageThatPaintsItsOwnColourLetsTheCardShowThroughO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TestWindow window(c.width, 720);
-    ui::ThemeHost theme;
-    theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, false));
-    DiroDashPresentation presentation;
-    Gtk::Box root;
-    ui::ScopeAttachment themeScope = theme.attachTo(root);
-    ui::ScopeAttachment presentationScope = presentation.attachTo(root);
-    auto page = std::make_unique<ui::ColoredBox>(kPageColour);
-    page->set_size_request(-1, 300);
-    ui::ColoredBox& pageBox = *page;
-    DiroDashModuleFrame::Options options;
-    options.transparentOnTablet = c.transparentOnTablet;
-    DiroDashModuleFrame frame(std::move(page), options);
-    root.pack_start(frame);
-    window.show(root);
+    PaintedPageUnderPresentation fixture(c.width, c.transparentOnTablet);
+    DiroDashModuleFrame& frame = fixture.frame;
+    ui::ColoredBox& pageBox = fixture.page;
     const bool tablet = c.width >= DiroDashModuleFrame::kTabletWidth;
     ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm() == tablet && pageBox.get_mapped(); },
                                    "the frame's form"));
@@ -118,27 +136,15 @@ TEST(DiroDashModuleFrameTest, APageThatPaintsItsOwnColourLetsTheCardShowThroughO
 }
 
 TEST(DiroDashModuleFrameTest, TheCardShowsThroughAfterTheWindowWidensAndNotAfterItNarrows) {
-  constexpr ui::Argb kPageColour = 0xFFD02050;
-  testing::TestWindow window(400, 720);
-  ui::ThemeHost theme;
-  theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, false));
-  DiroDashPresentation presentation;
-  Gtk::Box root;
-  ui::ScopeAttachment themeScope = theme.attachTo(root);
-  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
-  auto page = std::make_unique<ui::ColoredBox>(kPageColour);
-  ui::ColoredBox& pageBox = *page;
-  DiroDashModuleFrame::Options options;
-  options.transparentOnTablet = true;
-  DiroDashModuleFrame frame(std::move(page), options);
-  root.pack_start(frame);
-  window.show(root);
+  PaintedPageUnderPresentation fixture(400, true);
+  DiroDashModuleFrame& frame = fixture.frame;
+  ui::ColoredBox& pageBox = fixture.page;
   testing::pumpFrame(frame);
   EXPECT_FALSE(pageBox.decorationHidden());
-  window.window().resize(1000, 720);
+  fixture.window.window().resize(1000, 720);
   ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm(); }, "the card form"));
   EXPECT_TRUE(pageBox.decorationHidden());
-  window.window().resize(400, 720);
+  fixture.window.window().resize(400, 720);
   ASSERT_TRUE(testing::pumpUntil([&] { return !frame.tabletForm(); }, "the bare form"));
   EXPECT_FALSE(pageBox.decorationHidden());
 }
