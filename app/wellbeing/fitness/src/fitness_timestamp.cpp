@@ -5,7 +5,6 @@
 #include <glib.h>
 
 #include <cctype>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -37,26 +36,16 @@ bool allDigits(std::string_view text) {
 }  // namespace
 
 std::string DiroTimestamp::toIso8601() const {
-  const std::int64_t micros = instant.time_since_epoch().count();
   if (utc) return platform::formatIsoUtc(instant);
-  std::int64_t seconds = micros / 1000000;
-  std::int64_t fraction = micros % 1000000;
-  if (fraction < 0) {
-    fraction += 1000000;
-    --seconds;
-  }
+  // The local wall clock is the UTC text of the instant moved by the zone's offset at that
+  // instant, without the zone letter.
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(instant).time_since_epoch().count();
   const std::time_t whole = static_cast<std::time_t>(seconds);
   std::tm wall{};
   if (!::localtime_r(&whole, &wall)) throw FormatError("The time cannot be written.");
-  char text[80];
-  int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", wall.tm_year + 1900,
-                             wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec,
-                             static_cast<int>(fraction / 1000));
-  if (fraction % 1000 != 0) {
-    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%03d",
-                            static_cast<int>(fraction % 1000));
-  }
-  return std::string(text, static_cast<std::size_t>(length));
+  std::string text = platform::formatIsoUtc(instant + std::chrono::seconds(wall.tm_gmtoff));
+  text.pop_back();
+  return text;
 }
 
 DiroTimestamp DiroTimestamp::parse(std::string_view text) {
