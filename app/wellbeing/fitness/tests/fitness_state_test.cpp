@@ -104,6 +104,7 @@ TEST(FitnessStateTest, SetChangesSaturateAndTouchOnlyTheirExercise) {
   EXPECT_FALSE(state.workout()[1].completed());
   // A finished item stays finished, and one undo takes it one below.
   EXPECT_EQ(state.undoSet("squat").workout()[0].completedSets(), 1);
+  EXPECT_EQ(state.completeSet("squat").completeSet("squat").undoSet("squat").workout()[0].completedSets(), 1);
   EXPECT_EQ(state.completeSet("nothing"), state);
   EXPECT_FALSE(state.canFinishWorkout());
   EXPECT_EQ(state.remainingWorkoutSets(), 1);
@@ -140,12 +141,14 @@ TEST(FitnessStateTest, LockMealKeepsOneMealPerDayAndSlot) {
             "dinner is already locked for 2026-03-07.");
 
   const DiroFitnessState replaced =
-      second.lockMeal("2026-03-07", DiroDailyMealSlot::dinner, meal("dinner"), {"Rice"}, /*replace=*/true);
-  ASSERT_EQ(replaced.plannedMeals().size(), 2u);
+      second.lockMeal("2026-03-07", DiroDailyMealSlot::lunch, meal("lunch"), {"Kiwi"})
+          .lockMeal("2026-03-07", DiroDailyMealSlot::dinner, meal("dinner"), {"Rice"}, /*replace=*/true);
+  ASSERT_EQ(replaced.plannedMeals().size(), 3u);
   EXPECT_EQ(replaced.plannedMeals()[0].dayKey, "2026-03-08");
-  EXPECT_EQ(replaced.plannedMeals()[1].ingredientNames, std::vector<std::string>{"Rice"});
-  EXPECT_EQ(replaced.plannedMealFor("2026-03-07", DiroDailyMealSlot::dinner), &replaced.plannedMeals()[1]);
-  EXPECT_EQ(replaced.plannedMealFor("2026-03-07", DiroDailyMealSlot::lunch), nullptr);
+  EXPECT_EQ(replaced.plannedMeals()[1].slot, DiroDailyMealSlot::lunch);
+  EXPECT_EQ(replaced.plannedMeals()[2].ingredientNames, std::vector<std::string>{"Rice"});
+  EXPECT_EQ(replaced.plannedMealFor("2026-03-07", DiroDailyMealSlot::dinner), &replaced.plannedMeals()[2]);
+  EXPECT_EQ(replaced.plannedMealFor("2026-03-07", DiroDailyMealSlot::snack1), nullptr);
 
   // A snack fits either snack slot; the meal's type must fit the slot; the day key and names are checked.
   const DiroFitnessState snack = DiroFitnessState().lockMeal("2026-03-07", DiroDailyMealSlot::snack2, meal("snack"), {"Kiwi"});

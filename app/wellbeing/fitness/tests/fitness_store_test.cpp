@@ -90,6 +90,13 @@ TEST_F(FitnessStoreTest, UnacceptableFilesFailToLoadAndStayByteIdentical) {
     EXPECT_EQ(loadFailure(fitness), "Your Fitness state could not be opened. Nothing was overwritten.");
     EXPECT_EQ(readFile(stateFile()), content);
   }
+  // A file that is there but cannot be opened is not a missing one.
+  fs::remove(stateFile());
+  tree_.makeSymlink(".local/share/diro/fitness/state.json", stateFile());
+  DiroFitnessStore looped = store();
+  EXPECT_EQ(loadFailure(looped), "Your Fitness state could not be opened. Nothing was overwritten.");
+  EXPECT_TRUE(fs::is_symlink(stateFile()));
+
   // A directory where the file should be is not a state either.
   fs::remove(stateFile());
   fs::create_directory(stateFile());
@@ -127,6 +134,13 @@ TEST_F(FitnessStoreTest, FailedWritesKeepThePreviousFileWholeAndDoNotStopLaterOn
   fs::remove_all(stateFile().string() + ".tmp");
   runUntilComplete(std::move(later));
   EXPECT_EQ(runUntilComplete(good.load()), sampleState(4));
+
+  // The rename fails when a directory with content stands where the file goes.
+  const fs::path elsewhere = home_ / "blocked/state.json";
+  tree_.writeFile("blocked/state.json/keep", "x");
+  DiroFitnessStore blocked({.file = elsewhere});
+  EXPECT_THROW(runUntilComplete(blocked.save(sampleState(5))), fs::filesystem_error);
+  EXPECT_EQ(readFile(elsewhere / "keep"), "x");
 }
 
 TEST_F(FitnessStoreTest, WritesLandInTheOrderOfTheirCalls) {

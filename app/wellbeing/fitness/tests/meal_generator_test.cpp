@@ -42,6 +42,8 @@ std::vector<std::string> roleFoods(const DiroMealResult& result) {
 TEST(MealGeneratorTest, SeedHashIsThirtyOneBitFnv) {
   EXPECT_EQ(DiroMealGenerator::seedHash("abc"), 440920331u);
   EXPECT_EQ(DiroMealGenerator::seedHash("breakfast|2026-03-07|0|choice 1"), 237523364u);
+  // The plain 32-bit hash of "a" has its top bit set; the seed never does once a byte is read.
+  EXPECT_EQ(DiroMealGenerator::seedHash("a"), 1678518572u);
   EXPECT_EQ(DiroMealGenerator::seedHash(""), 2166136261u);
 }
 

@@ -65,6 +65,7 @@ TEST(PreparedRecipeTest, EqualityAndHashFollowInstantAndZone) {
   DiroPreparedRecipe local = utc;
   local.preparedAt = DiroTimestamp::localAt(utc.preparedAt.instant);
   EXPECT_NE(local, utc);
+  EXPECT_NE(local.hash(), utc.hash());
 
   DiroPreparedRecipe copy = DiroPreparedRecipe::fromJson(recipeJson());
   EXPECT_EQ(copy, utc);
