@@ -2,6 +2,7 @@
 #include <gtkmm.h>
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/correction/wendril_channel_engine.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/devices/native_apps_bridge.h>
 #include <diro/page_services/appearance.h>
@@ -59,6 +60,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   setup.profile = shell::PinephonePerformanceProfile::chill();
   setup.messenger = host->messenger();
   devices::DiroMethodChannelNativeAppsBridge::instance().listen(host->messenger());
+  correction::DiroMethodChannelWendrilTextEngine::instance().attach(host->messenger());
   auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));
   host->mountRoot(GTK_WIDGET(root->gobj()));
 }

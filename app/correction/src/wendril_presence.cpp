@@ -1,45 +1,72 @@
 #include <diro/correction/wendril_presence.h>
 
-#include <diro/ui/route.h>
+#include <diro/platform/crypto.h>
+#include <diro/platform/main_loop.h>
+#include <diro/platform/preferences.h>
 
 namespace diro::correction {
+namespace {
 
-DiroWendrilAdaptiveTextEngine& DiroWendrilAdaptiveTextEngine::shared() {
-  static DiroWendrilAdaptiveTextEngine engine;
-  return engine;
+platform::Task<bool> readPreference(std::string key) {
+  co_return platform::PreferenceStore::shared().getBool(key).value_or(false);
 }
 
-void DiroWendrilAdaptiveTextEngine::bindOwner(std::optional<std::string> uid) {
-  if (uid == owner_ && bindCount_ > 0) return;
-  owner_ = std::move(uid);
-  ++bindCount_;
-}
+}  // namespace
 
 DiroWendrilPresence& DiroWendrilPresence::shared() {
   static DiroWendrilPresence presence;
   return presence;
 }
 
-void DiroWendrilPresence::bindOwner(std::optional<std::string> uid) {
-  if (uid == owner_) return;
-  owner_ = std::move(uid);
+DiroWendrilPresence::DiroWendrilPresence(EntryReader readEntry)
+    : readEntry_(readEntry ? std::move(readEntry) : EntryReader(&readPreference)) {}
+
+std::string DiroWendrilPresence::entryKeyFor(const std::optional<std::string>& ownerId) {
+  if (!ownerId) return kEnabledKey;
+  return std::string(kEnabledKey) + "." + platform::sha256Hex(*ownerId);
+}
+
+void DiroWendrilPresence::advance() {
+  ++revision_;
   notifyListeners();
 }
 
-void DiroWendrilPresence::routeChanged(std::string name) {
-  if (name == currentRoute_) return;
-  currentRoute_ = std::move(name);
-  notifyListeners();
+void DiroWendrilPresence::bindOwner(std::optional<std::string> ownerId) {
+  if (disposed_ || (ownerBound_ && ownerId == ownerId_)) return;
+  ownerBound_ = true;
+  ownerId_ = std::move(ownerId);
+  ++ownerGeneration_;
+  loadStarted_ = false;
+  advance();
+  lifetime_.spawn(initialize(), "Reading the correction setting");
 }
 
-void DiroWendrilVuduvavionObserver::didPush(const std::shared_ptr<ui::Route>& route,
-                                            const std::shared_ptr<ui::Route>&) {
-  if (route && route->isPage()) presence_.routeChanged(route->settings().name);
+platform::Task<void> DiroWendrilPresence::initialize() {
+  if (loadStarted_ || disposed_) co_return;
+  loadStarted_ = true;
+  const std::uint64_t generation = ownerGeneration_;
+  const std::string key = entryKeyFor(ownerId_);
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  co_await platform::yieldToMainLoop();
+  if (!ticket.holds()) co_return;
+  try {
+    co_await readEntry_(key);
+  } catch (...) {
+    co_return;
+  }
+  if (!ticket.holds() || disposed_ || generation != ownerGeneration_) co_return;
+  advance();
 }
 
-void DiroWendrilVuduvavionObserver::didPop(const std::shared_ptr<ui::Route>&,
-                                           const std::shared_ptr<ui::Route>& previousRoute) {
-  if (previousRoute) presence_.routeChanged(previousRoute->settings().name);
+void DiroWendrilPresence::invalidateSurface() {
+  if (!disposed_) advance();
+}
+
+void DiroWendrilPresence::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  ++revision_;
+  ChangeNotifier::dispose();
 }
 
 }  // namespace diro::correction

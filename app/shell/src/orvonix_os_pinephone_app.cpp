@@ -1,6 +1,7 @@
 #include <diro/shell/orvonix_os_pinephone_app.h>
 
-#include <diro/correction/wendril_presence.h>
+#include <diro/correction/wendril_adaptive_engine.h>
+#include <diro/correction/wendril_vuduvavion_observer.h>
 #include <diro/devices/linux_device_controller.h>
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>

@@ -1,0 +1,25 @@
+#pragma once
+
+// Texts in text correction are held as UTF-8 (as fields hold them) while every offset that
+// corrections exchange counts UTF-16 code units, as the runner answers. These helpers move
+// between the two and answer where an edit may start or end.
+
+#include <string>
+#include <string_view>
+
+namespace diro::correction {
+
+// The UTF-16 units of the UTF-8 `text`. A byte that does not start a valid character becomes
+// one U+FFFD, so the length agrees with platform::utf16Length.
+std::u16string toUtf16(std::string_view text);
+// The UTF-8 form of `units`; a surrogate without its partner becomes U+FFFD.
+std::string toUtf8(std::u16string_view units);
+
+inline bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether an edit may start or end at `offset`: inside the text (both ends included) and not
+// between the two halves of a surrogate pair.
+bool isUtf16Boundary(std::u16string_view text, int offset);
+
+}  // namespace diro::correction

@@ -1,0 +1,187 @@
+#include <diro/correction/wendril_profile_store.h>
+#include <diro/correction/wendril_text.h>
+
+#include <diro/platform/completer.h>
+#include <diro/platform/crypto.h>
+#include <diro/platform/unique_fd.h>
+#include <diro/platform/worker.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace diro::correction {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Task;
+
+// The write under way for each file of the process (by absolute path), so that saves of one
+// file land in call order and a load reads what the last save wrote.
+using PendingWrite = std::shared_ptr<platform::Completer<void>>;
+std::map<std::string, PendingWrite>& pendingWrites() {
+  static std::map<std::string, PendingWrite> writes;
+  return writes;
+}
+
+std::string keyOf(const fs::path& file) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(file, error);
+  return (error ? file : absolute).lexically_normal().string();
+}
+
+enum class ReadOutcome { content, absent, unreadable, tooLarge };
+
+struct ReadFile {
+  ReadOutcome outcome = ReadOutcome::absent;
+  std::string bytes;
+};
+
+ReadFile readBounded(const fs::path& file) {
+  platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return {errno == ENOENT ? ReadOutcome::absent : ReadOutcome::unreadable, {}};
+  std::string bytes;
+  constexpr std::size_t kAsked = DiroWendrilProfileStore::kMaxFileBytes + 1;
+  bytes.resize(kAsked);
+  std::size_t total = 0;
+  while (total <= DiroWendrilProfileStore::kMaxFileBytes) {
+    const ssize_t got = ::read(fd.get(), bytes.data() + total, kAsked - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {ReadOutcome::unreadable, {}};
+    }
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  if (total > DiroWendrilProfileStore::kMaxFileBytes) return {ReadOutcome::tooLarge, {}};
+  bytes.resize(total);
+  return {ReadOutcome::content, std::move(bytes)};
+}
+
+DiroWendrilProfile profileFrom(const std::string& bytes) {
+  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return DiroWendrilProfile::empty();
+  if (toUtf16(bytes).size() > DiroWendrilProfileStore::kMaxTextUnits) return DiroWendrilProfile::empty();
+  const platform::Json json = platform::Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return DiroWendrilProfile::empty();
+  return DiroWendrilProfile::fromJson(json);
+}
+
+// Creates the missing directories of `directory` owner-only; existing ones keep their mode.
+void createMissingDirectories(const fs::path& directory) {
+  fs::path built;
+  for (const fs::path& part : directory) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) == 0) {
+      // mkdir's mode is narrowed by the umask only; set it exactly.
+      if (::chmod(built.c_str(), 0700) != 0) throw std::runtime_error("Directory mode unavailable");
+    } else if (errno != EEXIST) {
+      throw std::runtime_error("Directory could not be created");
+    }
+  }
+}
+
+void writeAll(int fd, const std::string& content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t step = ::write(fd, content.data() + written, content.size() - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) throw std::runtime_error("Write failed");
+    written += static_cast<std::size_t>(step);
+  }
+}
+
+// Replaces `file` with `content` through "<file>.pending", owner-only from the first byte.
+// A failure leaves the previous file and no temporary file behind; it is not reported.
+void atomicWrite(const fs::path& file, const std::string& content, const std::function<int(int)>& makePrivate) {
+  fs::path temporary = file;
+  temporary += ".pending";
+  try {
+    createMissingDirectories(file.parent_path());
+    ::unlink(temporary.c_str());
+    platform::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0) throw std::runtime_error("Temporary file could not be created");
+    if (makePrivate(fd.get()) != 0) throw std::runtime_error("Private file mode unavailable");
+    writeAll(fd.get(), content);
+    if (::fsync(fd.get()) != 0) throw std::runtime_error("Flush failed");
+    if (::close(fd.release()) != 0) throw std::runtime_error("Close failed");
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throw std::runtime_error("Rename failed");
+  } catch (const std::exception&) {
+    ::unlink(temporary.c_str());
+  }
+}
+
+Task<void> awaitWrite(PendingWrite write) {
+  if (write) co_await *write;
+}
+
+Task<DiroWendrilProfile> loadAfter(PendingWrite previous, fs::path file, std::shared_ptr<bool> keepsUnreadable) {
+  co_await awaitWrite(previous);
+  ReadFile read = co_await platform::runOnWorker([file] { return readBounded(file); });
+  *keepsUnreadable = read.outcome == ReadOutcome::unreadable;
+  if (read.outcome != ReadOutcome::content) co_return DiroWendrilProfile::empty();
+  co_return co_await platform::runOnWorker([bytes = std::move(read.bytes)] { return profileFrom(bytes); });
+}
+
+platform::detail::Detached writeAfter(PendingWrite previous, PendingWrite done, std::string key, fs::path file,
+                                      std::string json, std::string summary, std::function<int(int)> makePrivate) {
+  try {
+    co_await awaitWrite(previous);
+    co_await platform::runOnWorker([=] {
+      atomicWrite(file, json, makePrivate);
+      atomicWrite(file.parent_path() / DiroWendrilProfileStore::kSummaryFileName, summary, makePrivate);
+    });
+  } catch (...) {
+    // A write that cannot even start is given up like one that fails.
+  }
+  auto& writes = pendingWrites();
+  const auto entry = writes.find(key);
+  if (entry != writes.end() && entry->second == done) writes.erase(entry);
+  done->tryComplete();
+}
+
+}  // namespace
+
+std::optional<fs::path> DiroWendrilProfileStore::defaultFile() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0' || !fs::path(home).is_absolute()) return std::nullopt;
+  return fs::path(home) / ".local/share/diro" / kDefaultFileName;
+}
+
+fs::path DiroWendrilProfileStore::ownerFile(const fs::path& defaultFile, const std::string& ownerId) {
+  return defaultFile.parent_path() / "wendril/profiles" / platform::sha256Hex(ownerId) / "profile-v1.json";
+}
+
+DiroWendrilProfileStore::DiroWendrilProfileStore(std::optional<fs::path> file, Dependencies dependencies)
+    : file_(std::move(file)), dependencies_(std::move(dependencies)), state_(std::make_shared<State>()) {
+  if (!dependencies_.makePrivate) dependencies_.makePrivate = [](int fd) { return ::fchmod(fd, 0600); };
+}
+
+Task<DiroWendrilProfile> DiroWendrilProfileStore::load() {
+  if (!file_) return []() -> Task<DiroWendrilProfile> { co_return DiroWendrilProfile::empty(); }();
+  const auto pending = pendingWrites().find(keyOf(*file_));
+  PendingWrite previous = pending == pendingWrites().end() ? nullptr : pending->second;
+  auto keepsUnreadable = std::shared_ptr<bool>(state_, &state_->keepsUnreadableFile);
+  return loadAfter(std::move(previous), *file_, std::move(keepsUnreadable));
+}
+
+Task<void> DiroWendrilProfileStore::save(const DiroWendrilProfile& profile) {
+  if (!file_ || state_->keepsUnreadableFile) return awaitWrite(nullptr);
+  const std::string key = keyOf(*file_);
+  auto& writes = pendingWrites();
+  const auto pending = writes.find(key);
+  PendingWrite previous = pending == writes.end() ? nullptr : pending->second;
+  auto done = std::make_shared<platform::Completer<void>>();
+  writes[key] = done;
+  writeAfter(std::move(previous), done, key, *file_, profile.toJson().dump(), profile.toMarkdown(),
+             dependencies_.makePrivate);
+  return awaitWrite(done);
+}
+
+}  // namespace diro::correction
