@@ -23,12 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Task;
 
-// The write under way for each file of the process (by absolute path), so that saves of one
-// file land in call order and a load reads what the last save wrote.
-using PendingWrite = std::shared_ptr<platform::Completer<void>>;
-std::map<std::string, PendingWrite>& pendingWrites() {
-  static std::map<std::string, PendingWrite> writes;
-  return writes;
+// The last operation queued for each file of the process (by absolute path): loads and saves
+// of one file run in call order, so saves land in that order and a load reads what the saves
+// before it wrote.
+using PendingOperation = std::shared_ptr<platform::Completer<void>>;
+std::map<std::string, PendingOperation>& pendingOperations() {
+  static std::map<std::string, PendingOperation> operations;
+  return operations;
 }
 
 std::string keyOf(const fs::path& file) {
@@ -117,33 +118,78 @@ void atomicWrite(const fs::path& file, const std::string& content, const std::fu
   }
 }
 
-Task<void> awaitWrite(PendingWrite write) {
-  if (write) co_await *write;
+Task<void> awaitOperation(PendingOperation operation) {
+  if (operation) co_await *operation;
 }
 
-Task<DiroWendrilProfile> loadAfter(PendingWrite previous, fs::path file, std::shared_ptr<bool> keepsUnreadable) {
-  co_await awaitWrite(previous);
-  ReadFile read = co_await platform::runOnWorker([file] { return readBounded(file); });
-  *keepsUnreadable = read.outcome == ReadOutcome::unreadable;
-  if (read.outcome != ReadOutcome::content) co_return DiroWendrilProfile::empty();
-  co_return co_await platform::runOnWorker([bytes = std::move(read.bytes)] { return profileFrom(bytes); });
+struct LoadedFile {
+  ReadOutcome outcome = ReadOutcome::absent;
+  DiroWendrilProfile profile = DiroWendrilProfile::empty();
+};
+
+LoadedFile loadFile(const fs::path& file) {
+  ReadFile read = readBounded(file);
+  if (read.outcome != ReadOutcome::content) return {read.outcome, DiroWendrilProfile::empty()};
+  return {ReadOutcome::content, profileFrom(read.bytes)};
 }
 
-platform::detail::Detached writeAfter(PendingWrite previous, PendingWrite done, std::string key, fs::path file,
-                                      std::string json, std::string summary, std::function<int(int)> makePrivate) {
+// Takes the next place in the file's queue: returns the operation to wait for (none when the
+// file is idle) and the one that marks this operation's end.
+std::pair<PendingOperation, PendingOperation> enqueue(const std::string& key) {
+  auto& operations = pendingOperations();
+  const auto pending = operations.find(key);
+  PendingOperation previous = pending == operations.end() ? nullptr : pending->second;
+  auto done = std::make_shared<platform::Completer<void>>();
+  operations[key] = done;
+  return {std::move(previous), std::move(done)};
+}
+
+void finish(const std::string& key, const PendingOperation& done) {
+  auto& operations = pendingOperations();
+  const auto entry = operations.find(key);
+  if (entry != operations.end() && entry->second == done) operations.erase(entry);
+  done->tryComplete();
+}
+
+// The worker jobs are named before they are awaited: a temporary closure inside a co_await
+// expression is destroyed twice by the compiler this project builds with.
+platform::detail::Detached readAfter(PendingOperation previous, PendingOperation done, std::string key, fs::path file,
+                                     std::shared_ptr<bool> keepsUnreadable,
+                                     std::shared_ptr<platform::Completer<DiroWendrilProfile>> result) {
+  LoadedFile loaded;
   try {
-    co_await awaitWrite(previous);
-    co_await platform::runOnWorker([=] {
-      atomicWrite(file, json, makePrivate);
-      atomicWrite(file.parent_path() / DiroWendrilProfileStore::kSummaryFileName, summary, makePrivate);
-    });
+    co_await awaitOperation(previous);
+    auto job = [file] { return loadFile(file); };
+    loaded = co_await platform::runOnWorker(std::move(job));
+  } catch (...) {
+    // A read that cannot even start reads as the empty profile.
+  }
+  *keepsUnreadable = loaded.outcome == ReadOutcome::unreadable;
+  finish(key, done);
+  result->tryComplete(std::move(loaded.profile));
+}
+
+platform::detail::Detached writeAfter(PendingOperation previous, PendingOperation done, std::string key, fs::path file,
+                                      std::string json, std::string summary, std::function<int(int)> makePrivate,
+                                      std::shared_ptr<const bool> keepsUnreadable) {
+  try {
+    co_await awaitOperation(previous);
+    // Checked when the write's turn comes, so a load issued before it has had its say.
+    if (!*keepsUnreadable) {
+      auto job = [=] {
+        atomicWrite(file, json, makePrivate);
+        atomicWrite(file.parent_path() / DiroWendrilProfileStore::kSummaryFileName, summary, makePrivate);
+      };
+      co_await platform::runOnWorker(std::move(job));
+    }
   } catch (...) {
     // A write that cannot even start is given up like one that fails.
   }
-  auto& writes = pendingWrites();
-  const auto entry = writes.find(key);
-  if (entry != writes.end() && entry->second == done) writes.erase(entry);
-  done->tryComplete();
+  finish(key, done);
+}
+
+Task<DiroWendrilProfile> awaitProfile(std::shared_ptr<platform::Completer<DiroWendrilProfile>> result) {
+  co_return co_await *result;
 }
 
 }  // namespace
@@ -164,24 +210,25 @@ DiroWendrilProfileStore::DiroWendrilProfileStore(std::optional<fs::path> file, D
 }
 
 Task<DiroWendrilProfile> DiroWendrilProfileStore::load() {
-  if (!file_) return []() -> Task<DiroWendrilProfile> { co_return DiroWendrilProfile::empty(); }();
-  const auto pending = pendingWrites().find(keyOf(*file_));
-  PendingWrite previous = pending == pendingWrites().end() ? nullptr : pending->second;
-  auto keepsUnreadable = std::shared_ptr<bool>(state_, &state_->keepsUnreadableFile);
-  return loadAfter(std::move(previous), *file_, std::move(keepsUnreadable));
+  auto result = std::make_shared<platform::Completer<DiroWendrilProfile>>();
+  if (!file_) {
+    result->complete(DiroWendrilProfile::empty());
+    return awaitProfile(std::move(result));
+  }
+  const std::string key = keyOf(*file_);
+  auto [previous, done] = enqueue(key);
+  readAfter(std::move(previous), std::move(done), key, *file_,
+            std::shared_ptr<bool>(state_, &state_->keepsUnreadableFile), result);
+  return awaitProfile(std::move(result));
 }
 
 Task<void> DiroWendrilProfileStore::save(const DiroWendrilProfile& profile) {
-  if (!file_ || state_->keepsUnreadableFile) return awaitWrite(nullptr);
+  if (!file_) return awaitOperation(nullptr);
   const std::string key = keyOf(*file_);
-  auto& writes = pendingWrites();
-  const auto pending = writes.find(key);
-  PendingWrite previous = pending == writes.end() ? nullptr : pending->second;
-  auto done = std::make_shared<platform::Completer<void>>();
-  writes[key] = done;
+  auto [previous, done] = enqueue(key);
   writeAfter(std::move(previous), done, key, *file_, profile.toJson().dump(), profile.toMarkdown(),
-             dependencies_.makePrivate);
-  return awaitWrite(done);
+             dependencies_.makePrivate, std::shared_ptr<const bool>(state_, &state_->keepsUnreadableFile));
+  return awaitOperation(std::move(done));
 }
 
 }  // namespace diro::correction
