@@ -119,6 +119,7 @@ TEST(TextEditingAdapterTest, FinalizingSettlesWithPendingWorkAndRefusesCyclesAnd
       return text == u"teh cat" ? std::vector<ScriptedEdit>{{0, 3, "the"}} : std::vector<ScriptedEdit>{{0, 3, "teh"}};
     });
     EXPECT_EQ(finalizeError(f, typed), "Correction did not settle.");
+    EXPECT_EQ(f.runner.requests.size(), 2u) << "the cycle is seen as soon as A comes back";
   }
   {
     // Pending work, then no answer at all.

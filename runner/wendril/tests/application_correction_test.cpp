@@ -63,7 +63,8 @@ TEST_F(ApplicationCorrectionTest, ProtectedTextSurvivesTheRealRules) {
 
 TEST_F(ApplicationCorrectionTest, ALongDocumentSettlesChunkByChunk) {
   std::string text;
-  while (text.size() < 6000) text += "we saw teh cat and the dog. ";
+  // The run-together word needs the dictionary to be split.
+  while (text.size() < 6000) text += "we saw teh cat at dinnerlater. ";
   correction::DiroWendrilDocumentEngine document(adaptive_, [] { return true; });
   const correction::DiroWendrilResult result =
       runUntilComplete(document.correct(text, correction::DiroWendrilContext{.finalizing = true}));
@@ -72,7 +73,7 @@ TEST_F(ApplicationCorrectionTest, ALongDocumentSettlesChunkByChunk) {
   const TextEditingValue applied = correction::DiroWendrilTextEditingAdapter::applyResult(
       TextEditingValue{text, TextSelection::collapsed(0), {}}, result);
   EXPECT_EQ(applied.text.find("teh"), std::string::npos);
-  EXPECT_NE(applied.text.find("We saw the cat and the dog. We saw the cat"), std::string::npos);
+  EXPECT_NE(applied.text.find("We saw the cat at dinner later. We saw the cat"), std::string::npos);
 }
 
 }  // namespace
