@@ -1,7 +1,10 @@
 // A 60,000-unit text corrected by the document engine (chunks of at most 2048 units through the
 // adaptive engine, protected ranges skipped, answers joined) against one correction of the same
 // text by the channel engine: both over the runner's real "diro/wendril" handler on one engine
-// messenger, so the difference is what chunking, protection and checking cost.
+// messenger, so the difference is what chunking, protection and checking cost. The text is the
+// correction library's benchmark paragraph without its missing blank after a full stop: the
+// engine mends that with an insertion and a capital at one offset, which the application
+// refuses as a whole answer.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +21,7 @@ namespace {
 using namespace diro;
 
 constexpr const char* kParagraph =
-    "i think teh report are ready , but he go home early.we could of finished it tommorow "
+    "i think teh report are ready , but he go home early. we could of finished it tommorow "
     "if the build still work. Your welcome to check the update at https://example.org/notes "
     "before the meeting; she always write clear messages and they recieve them quickly. "
     "See you at dinnerlater  and remember the seperate calender entries for each project.\n";

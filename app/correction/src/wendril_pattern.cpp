@@ -18,11 +18,9 @@ Utf8WithOffsets withOffsets(std::u16string_view units) {
   out.text.reserve(units.size());
   out.unitAtByte.reserve(units.size() + 1);
   for (std::size_t i = 0; i < units.size();) {
-    const std::size_t width =
-        isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1]) ? 2 : 1;
-    const std::string piece = toUtf8(units.substr(i, width));
-    for (std::size_t b = 0; b < piece.size(); ++b) out.unitAtByte.push_back(static_cast<int>(i));
-    out.text += piece;
+    const std::size_t before = out.text.size();
+    const std::size_t width = appendCharacterAt(units, i, out.text);
+    out.unitAtByte.insert(out.unitAtByte.end(), out.text.size() - before, static_cast<int>(i));
     i += width;
   }
   out.unitAtByte.push_back(static_cast<int>(units.size()));

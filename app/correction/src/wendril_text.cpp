@@ -29,20 +29,24 @@ std::u16string toUtf16(std::string_view text) {
   return units;
 }
 
+std::size_t appendCharacterAt(std::u16string_view units, std::size_t at, std::string& out) {
+  gunichar character = units[at];
+  std::size_t width = 1;
+  if (isHighSurrogate(units[at]) && at + 1 < units.size() && isLowSurrogate(units[at + 1])) {
+    character = 0x10000 + ((units[at] - 0xD800) << 10) + (units[at + 1] - 0xDC00);
+    width = 2;
+  } else if (isHighSurrogate(units[at]) || isLowSurrogate(units[at])) {
+    character = 0xFFFD;
+  }
+  char buffer[6];
+  out.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(character, buffer)));
+  return width;
+}
+
 std::string toUtf8(std::u16string_view units) {
   std::string text;
   text.reserve(units.size());
-  char buffer[6];
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    gunichar character = units[i];
-    if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-      character = 0x10000 + ((units[i] - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i])) {
-      character = 0xFFFD;
-    }
-    text.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(character, buffer)));
-  }
+  for (std::size_t i = 0; i < units.size();) i += appendCharacterAt(units, i, text);
   return text;
 }
 

@@ -14,6 +14,9 @@ namespace diro::correction {
 std::u16string toUtf16(std::string_view text);
 // The UTF-8 form of `units`; a surrogate without its partner becomes U+FFFD.
 std::string toUtf8(std::u16string_view units);
+// Appends the UTF-8 form of the character at unit `at` of `units` to `out` and answers how
+// many units it took (2 for a surrogate pair).
+std::size_t appendCharacterAt(std::u16string_view units, std::size_t at, std::string& out);
 
 inline bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 inline bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
