@@ -1,0 +1,27 @@
+#pragma once
+
+// A stream of byte chunks that is read once from start to end: an HTTP body, a file read, or
+// bytes already in memory. Whoever stops reading early calls cancel(), which releases what is
+// behind the stream (the connection of an HTTP body).
+
+#include <diro/platform/task.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace diro::cloud {
+
+class DiroByteStream {
+ public:
+  virtual ~DiroByteStream() = default;
+  // The next chunk, or nullopt at the end.
+  virtual platform::Task<std::optional<std::string>> next() = 0;
+  // Stops the stream and releases its source; later next() calls end it. Idempotent.
+  virtual platform::Task<void> cancel() = 0;
+};
+
+// The stream of one chunk of bytes held in memory (none when `bytes` is empty).
+std::shared_ptr<DiroByteStream> diroByteStreamOf(std::string bytes);
+
+}  // namespace diro::cloud
