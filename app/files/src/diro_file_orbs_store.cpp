@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace diro::files {
 
@@ -131,14 +133,23 @@ std::string encodePreferences(const DiroFileOrbPreferences& preferences) {
   for (const DiroOrbitRecord& orbit : withoutRepeats(preferences.orbits())) {
     orbits.push_back(orbit.toJson());
   }
-  OrderedJson layouts = OrderedJson::object();
-  for (const auto& [key, layout] : preferences.layouts()) layouts[key] = layout.toJson();
-  OrderedJson root = OrderedJson::object();
-  root["version"] = 2;
-  root["defaultPresentation"] = std::string(name(preferences.defaultPresentation()));
-  root["orbits"] = std::move(orbits);
-  root["layouts"] = std::move(layouts);
-  return root.dump();
+  // The layouts are written member by member: an ordered JSON object looks each key up one by
+  // one, which is quadratic for the tens of thousands of orbs a 4 MiB file can hold. A key
+  // given twice keeps its first place and its last layout, as an object would.
+  std::unordered_map<std::string_view, std::size_t> lastOf;
+  for (std::size_t i = 0; i < preferences.layouts().size(); ++i) {
+    lastOf[preferences.layouts()[i].first] = i;
+  }
+  std::string layouts = "{";
+  std::unordered_set<std::string_view> written;
+  for (const auto& [key, layout] : preferences.layouts()) {
+    if (!written.insert(key).second) continue;
+    if (layouts.size() > 1) layouts += ',';
+    layouts += OrderedJson(key).dump() + ':' + preferences.layouts()[lastOf[key]].second.toJson().dump();
+  }
+  layouts += '}';
+  return R"({"version":2,"defaultPresentation":")" + std::string(name(preferences.defaultPresentation())) +
+         R"(","orbits":)" + orbits.dump() + R"(,"layouts":)" + layouts + "}";
 }
 
 // The pending changes of each file, by absolute path, shared by every store of the process.
