@@ -335,6 +335,34 @@ TEST_F(FolderEngineRecovery, AnEntryAppearingAtAPlannedDestinationStopsTheMoveAn
   EXPECT_EQ(after, before_);
 }
 
+TEST_F(FolderEngineRecovery, ChangesOnDiskBetweenTheChecksAndTheMovesAreCaught) {
+  // The second source replaced while the first move is made: the first move is undone.
+  guardStep_ = [this](int call) {
+    if (call == 2) {
+      std::filesystem::remove(path("A/b.txt"));
+      tree_.makeDirectory("A/b.txt");
+    }
+  };
+  DiroOrbFileOperationException failure = failureOf(merge());
+  EXPECT_EQ(failure.message(), std::string(kRestored) + "A source entry changed during the move: " + path("A/b.txt"));
+  EXPECT_TRUE(failure.restored());
+  EXPECT_EQ(treeSnapshot(root_).at("A/a.txt"), "from A");
+  std::filesystem::remove(path("A/b.txt"));
+  tree_.writeFile("A/b.txt", "b");
+
+  // An entry appearing at a destination while the devices are queried: refused before any change.
+  FakeToolDirectory fakes;
+  platform::ToolResolver tools({fakes.directory()});
+  dependencies_.tools = &tools;
+  fakes.addShellTool("stat", "echo late > '" + path("B/b.txt") + "'; shift 2; for p in \"$@\"; do echo 7; done");
+  guardStep_ = {};
+  fileSystem_->log.clear();
+  failure = failureOf(merge());
+  EXPECT_EQ(failure.message(), "The destination already exists: " + path("B/b.txt"));
+  EXPECT_TRUE(failure.restored());
+  EXPECT_TRUE(fileSystem_->log.empty());
+}
+
 TEST_F(FolderEngineRecovery, AGuardThatStaysFailedLeavesTheMovedPathsToTheCaller) {
   guardStep_ = [](int call) {
     if (call >= 3) throw StateError("Card gone.");
