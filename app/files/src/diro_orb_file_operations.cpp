@@ -321,51 +321,64 @@ Task<std::string> createFolderNow(std::shared_ptr<const DiroOrbFileOperations::C
   co_return path;
 }
 
+struct FolderPair {
+  std::string from;
+  std::string to;
+};
+
+// Resolves two folders that must be separate (neither inside the other, the source not the
+// root) and scans both into the operation's map.
+Task<FolderPair> separateFolders(Operation& operation, const std::string& source,
+                                 const std::string& target, const char* nested) {
+  co_await operation.resolveRoot();
+  FolderPair folders{operation.directory(source), operation.directory(target)};
+  if (folders.from == operation.root()) fail("The storage root cannot be moved.");
+  if (within(folders.from, folders.to) || within(folders.to, folders.from)) fail(nested);
+  co_await operation.scanTree(folders.from);
+  co_await operation.scanTree(folders.to);
+  co_return folders;
+}
+
+// Resolves the receiving folder, checks the list of loose files and scans the folder.
+Task<std::string> looseFilesTarget(Operation& operation, const std::vector<std::string>& files,
+                                   const std::string& target, const char* empty) {
+  co_await operation.resolveRoot();
+  std::string folder = operation.directory(target);
+  if (files.empty()) fail(empty);
+  if (files.size() > kDiroOrbEntryLimit) fail("Too many entries to move safely.");
+  co_await operation.scanTree(folder);
+  co_return folder;
+}
+
 Task<DiroOrbFileChange> mergeFoldersNow(std::shared_ptr<const DiroOrbFileOperations::Config> config,
                                         std::string source, std::string target) {
   Operation operation(config);
-  co_await operation.resolveRoot();
-  std::string from = operation.directory(source);
-  std::string to = operation.directory(target);
-  if (from == operation.root()) fail("The storage root cannot be moved.");
-  if (within(from, to) || within(to, from)) {
-    fail("Choose separate folders; a folder cannot merge with its ancestor or descendant.");
-  }
-  co_await operation.scanTree(from);
-  co_await operation.scanTree(to);
+  FolderPair folders = co_await separateFolders(
+      operation, source, target,
+      "Choose separate folders; a folder cannot merge with its ancestor or descendant.");
   Plan plan(operation.map());
-  plan.sameDevice.emplace_back(from, to);
-  plan.planMerge(from, to);
+  plan.sameDevice.emplace_back(folders.from, folders.to);
+  plan.planMerge(folders.from, folders.to);
   co_return co_await operation.execute(plan);
 }
 
 Task<DiroOrbFileChange> moveIntoNow(std::shared_ptr<const DiroOrbFileOperations::Config> config,
                                     std::string source, std::string target) {
   Operation operation(config);
-  co_await operation.resolveRoot();
-  std::string from = operation.directory(source);
-  std::string to = operation.directory(target);
-  if (from == operation.root()) fail("The storage root cannot be moved.");
-  if (within(from, to) || within(to, from)) {
-    fail("Choose separate folders; a folder cannot be initiated into its ancestor or descendant.");
-  }
-  co_await operation.scanTree(from);
-  co_await operation.scanTree(to);
+  FolderPair folders = co_await separateFolders(
+      operation, source, target,
+      "Choose separate folders; a folder cannot be initiated into its ancestor or descendant.");
   Plan plan(operation.map());
-  std::string destination = plan.available(join(to, nameOf(from)), true);
-  plan.sameDevice.emplace_back(from, to);
-  plan.planMove(from, destination);
+  std::string destination = plan.available(join(folders.to, nameOf(folders.from)), true);
+  plan.sameDevice.emplace_back(folders.from, folders.to);
+  plan.planMove(folders.from, destination);
   co_return co_await operation.execute(plan);
 }
 
 Task<DiroOrbFileChange> mergeLooseFilesNow(std::shared_ptr<const DiroOrbFileOperations::Config> config,
                                            std::vector<std::string> files, std::string target) {
   Operation operation(config);
-  co_await operation.resolveRoot();
-  std::string to = operation.directory(target);
-  if (files.empty()) fail("There are no loose files to move.");
-  if (files.size() > kDiroOrbEntryLimit) fail("Too many entries to move safely.");
-  co_await operation.scanTree(to);
+  std::string to = co_await looseFilesTarget(operation, files, target, "There are no loose files to move.");
   std::vector<std::string> loose =
       recordLooseFiles(operation, files, to, true, "Only ordinary loose files can be moved: ");
   Plan plan(operation.map());
@@ -379,11 +392,8 @@ Task<DiroOrbFileChange> initiateLooseFilesNow(
     std::shared_ptr<const DiroOrbFileOperations::Config> config, std::vector<std::string> files,
     std::string folder) {
   Operation operation(config);
-  co_await operation.resolveRoot();
-  std::string container = operation.directory(folder);
-  if (files.empty()) fail("There are no loose files to initiate.");
-  if (files.size() > kDiroOrbEntryLimit) fail("Too many entries to move safely.");
-  co_await operation.scanTree(container);
+  std::string container =
+      co_await looseFilesTarget(operation, files, folder, "There are no loose files to initiate.");
   std::vector<std::string> loose = recordLooseFiles(operation, files, container, false,
                                                     "Only ordinary loose files can be initiated: ");
   Plan plan(operation.map());
