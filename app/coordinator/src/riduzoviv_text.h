@@ -1,0 +1,27 @@
+#pragma once
+
+// Text rules of the coordinator's checks: blank means only Unicode white space, lengths count
+// UTF-16 code units (as the coordinator counts them), and contributions are cut into pieces of
+// whole code points.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace diro::coordinator::detail {
+
+bool isBlank(std::string_view text);
+// The text without Unicode white space at either end.
+std::string_view trimmed(std::string_view text);
+bool containsWhiteSpace(std::string_view text);
+int utf16Units(std::string_view text);
+// Lower case as Unicode defines it.
+std::string lowerCased(std::string_view text);
+// ^[A-Za-z0-9_-]+$
+bool isPlainId(std::string_view text);
+// `text` as pieces of at most `codePoints` code points, in order (none for an empty text).
+std::vector<std::string> codePointPieces(std::string_view text, std::size_t codePoints);
+// Whether `a` sorts before `b` by UTF-16 code units.
+bool utf16Less(std::string_view a, std::string_view b);
+
+}  // namespace diro::coordinator::detail
