@@ -150,17 +150,22 @@ Task<void> RiduzovivStore::load() {
   if (loaded_) co_return;
   if (loadFailure_) std::rethrow_exception(loadFailure_);
   auto self = shared_from_this();
-  co_await loading_.get([self] { return self->loadFromFile(); });
+  // (Tasks are made before they are awaited: g++ 12 destroys a lambda temporary of a co_await
+  // expression twice.)
+  Task<bool> loading = loading_.get([self] { return self->loadFromFile(); });
+  co_await std::move(loading);
 }
 
 Task<bool> RiduzovivStore::loadFromFile() {
   auto self = shared_from_this();
   try {
     // Writes asked for before this load land first.
-    co_await queueFor(file_)->run([]() -> Task<void> { co_return; });
+    Task<void> earlierWrites = queueFor(file_)->run([]() -> Task<void> { co_return; });
+    co_await std::move(earlierWrites);
     const std::filesystem::path file = file_;
-    FileText read = co_await platform::runOnWorker(
+    Task<FileText> reading = platform::runOnWorker(
         [file] { return readFileText(file, RiduzovivStore::kMaxFileBytes); });
+    FileText read = co_await std::move(reading);
     if (!read.exists) {
       loaded_ = true;
       co_return true;
@@ -223,9 +228,10 @@ Task<void> RiduzovivStore::save(std::string draft, std::vector<OrderedJson> repo
   std::string content =
       encodeContent(owner_, draft, reports, pending, *operations_).dump();
   auto self = shared_from_this();
-  co_await queueFor(file_)->run([self, content = std::move(content)]() mutable {
+  Task<void> writing = queueFor(file_)->run([self, content = std::move(content)]() mutable {
     return self->write(std::move(content));
   });
+  co_await std::move(writing);
   draft_ = std::move(draft);
   reports_ = std::move(reports);
   pendingId_ = std::move(pending);
@@ -241,15 +247,17 @@ Task<void> RiduzovivStore::write(std::string content) {
   if (content.size() > kMaxFileBytes) throw FormatError(kTooLarge);
   const std::filesystem::path file = file_;
   const std::filesystem::path directory = file.parent_path();
-  co_await platform::runOnWorker([directory] {
+  Task<void> creating = platform::runOnWorker([directory] {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) throw StateError(kPrivateStorage);
   });
+  co_await std::move(creating);
   co_await runChmod("700", directory);
 
-  FileText current = co_await platform::runOnWorker(
+  Task<FileText> reading = platform::runOnWorker(
       [file] { return readFileText(file, RiduzovivStore::kMaxFileBytes); });
+  FileText current = co_await std::move(reading);
   const bool unchanged = current.exists == lastSeen_.has_value() &&
                          (!current.exists || (!current.tooLarge && current.text == *lastSeen_));
   if (!unchanged) throw StateError(kChangedElsewhere);
@@ -272,12 +280,13 @@ Task<void> RiduzovivStore::write(std::string content) {
   auto bytes = std::make_shared<std::string>(std::move(content));
   try {
     co_await runChmod("600", temporary);
-    co_await platform::runOnWorker([shared, bytes, temporary, file] {
+    Task<void> writing = platform::runOnWorker([shared, bytes, temporary, file] {
       writeAll(shared->get(), *bytes);
       if (::fsync(shared->get()) != 0) throw StateError(kPrivateStorage);
       if (::close(shared->release()) != 0) throw StateError(kPrivateStorage);
       if (::rename(temporary.c_str(), file.c_str()) != 0) throw StateError(kPrivateStorage);
     });
+    co_await std::move(writing);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
