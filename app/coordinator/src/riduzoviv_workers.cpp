@@ -148,8 +148,11 @@ Task<RiduzovivClient::Contribution> RiduzovivClient::contribute(std::shared_ptr<
     co_await setup_.checkpoint(callKey, "started");
     checkSession();
     const RiduzovivCapability capabilityFunction = *function;
-    result = co_await capabilityFunction(call["input"].get<std::string>(),
-                                         RiduzovivCallContext{run->reportId, operationId});
+    // Named first: g++ 12 destroys an aggregate temporary of a co_await expression twice.
+    RiduzovivCallContext context{run->reportId, operationId};
+    std::string input = call["input"].get<std::string>();
+    Task<std::string> calling = capabilityFunction(std::move(input), std::move(context));
+    result = co_await std::move(calling);
     co_await setup_.checkpoint(callKey, kDone + result);
   }
 
