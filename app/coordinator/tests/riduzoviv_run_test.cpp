@@ -354,7 +354,7 @@ TEST(RiduzovivRun, ServerCopyLivesTwentyFourHours) {
   };
   const Case cases[] = {
       {23, ""},
-      {25, "The temporary server copy expired. Start a new report; your local journal and evidence are retained."},
+      {24, "The temporary server copy expired. Start a new report; your local journal and evidence are retained."},
   };
   for (const Case& c : cases) {
     RiduzovivHarness phone;

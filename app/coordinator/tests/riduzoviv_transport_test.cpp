@@ -106,6 +106,10 @@ TEST(RiduzovivTransport, StatusRulesAndReceipts) {
        "rejected"},
       {"plan 422 not retryable", planRequest(), refusal(422, {{"retryable", "true"}}), unknown, "started"},
       {"plan 503", planRequest(), refusal(503, nullptr), unknown, "started"},
+      {"plan 422 retryable within 262,144 bytes", planRequest(),
+       refusal(422, {{"pad", std::string(262000, 'p')}, {"retryable", true}}), kBeyondLimits, "rejected"},
+      {"plan 422 whose refusal lies past 262,144 bytes", planRequest(),
+       refusal(422, {{"pad", std::string(262144, 'p')}, {"retryable", true}}), unknown, "started"},
       {"plan dropped", planRequest(), dropped, unknown, "started"},
       {"plan with a bad envelope",
        planRequest(), FakeRiduzovivCoordinator::reply({{"reportId", "r1"}, {"reservedMicrodollars", 1}}),
@@ -160,6 +164,19 @@ TEST(RiduzovivTransport, RefusedSectionKeepsItsPartialText) {
     } else {
       EXPECT_EQ(phone.receipt("r1/@section/i1"), std::nullopt);
     }
+  }
+}
+
+TEST(RiduzovivTransport, PartialSectionsUpTo64000Units) {
+  for (int units : {64000, 64001}) {
+    RiduzovivHarness phone;
+    auto transport = phone.transport();
+    const std::string partial(static_cast<std::size_t>(units), 's');
+    phone.coordinator.scriptNext(
+        "section", FakeRiduzovivCoordinator::refusal(422, {{"retryable", true}, {"partialSection", {{"section", partial}}}}));
+    OrderedJson request = {{"phase", "section"}, {"reportId", "r1"}, {"issueId", "i1"}, {"checkpoint", true}};
+    EXPECT_EQ(failureOf(*transport, request), kBeyondLimits) << units;
+    EXPECT_EQ(phone.receipt("r1/@section/i1").has_value(), units == 64000) << units;
   }
 }
 

@@ -91,11 +91,8 @@ OrderedJson FakeRiduzovivCoordinator::envelope(const std::string& reportId, Orde
 }
 
 ScriptedResponse FakeRiduzovivCoordinator::reply(const OrderedJson& body, int status) {
-  ScriptedResponse response;
-  response.status = status;
-  response.body = body.dump();
-  response.headers.set("Content-Type", "application/json");
-  return response;
+  // Members stay in the order the test wrote them.
+  return ScriptedResponse::text(body.dump(), status, "application/json");
 }
 
 ScriptedResponse FakeRiduzovivCoordinator::refusal(int status, OrderedJson body) {
