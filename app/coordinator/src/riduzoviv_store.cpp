@@ -19,6 +19,7 @@
 namespace diro::coordinator {
 namespace {
 
+using platform::Json;
 using platform::OrderedJson;
 using platform::Task;
 
@@ -94,8 +95,9 @@ void writeAll(int fd, const std::string& content) {
   }
 }
 
-bool allMembersAreText(const OrderedJson& object) {
-  for (const OrderedJson& value : object) {
+template <class J>
+bool allMembersAreText(const J& object) {
+  for (const J& value : object) {
     if (!value.is_string()) return false;
   }
   return true;
@@ -110,20 +112,57 @@ bool parsesAsDateTime(const std::string& text) {
   }
 }
 
-OrderedJson encodeContent(const std::string& owner, const std::string& draft,
+// The file's text, written member by member: a receipt journal holds tens of thousands of
+// entries, and building them into one ordered JSON object first would cost a lookup per entry.
+std::string encodeContent(const std::string& owner, const std::string& draft,
                           const std::vector<OrderedJson>& reports,
                           const std::optional<std::string>& pending,
                           const RiduzovivOperations& operations) {
-  OrderedJson content = OrderedJson::object();
-  content["version"] = 1;
-  content["owner"] = owner;
-  content["draft"] = draft;
-  content["reports"] = OrderedJson::array();
-  for (const OrderedJson& report : reports) content["reports"].push_back(report);
-  content["pendingId"] = pending ? OrderedJson(*pending) : OrderedJson(nullptr);
-  content["operations"] = OrderedJson::object();
-  for (const auto& [key, value] : operations) content["operations"][key] = value;
-  return content;
+  std::string text = R"({"version":1,"owner":)";
+  text += OrderedJson(owner).dump();
+  text += R"(,"draft":)";
+  text += OrderedJson(draft).dump();
+  text += R"(,"reports":[)";
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (i > 0) text += ',';
+    text += reports[i].dump();
+  }
+  text += R"(],"pendingId":)";
+  text += pending ? OrderedJson(*pending).dump() : "null";
+  text += R"(,"operations":{)";
+  bool first = true;
+  for (const auto& [key, value] : operations) {
+    if (!first) text += ',';
+    first = false;
+    text += OrderedJson(key).dump();
+    text += ':';
+    text += OrderedJson(value).dump();
+  }
+  text += "}}";
+  return text;
+}
+
+// The file's content without its receipts, members in their order, and the receipts apart:
+// an ordered object looks each member up as it is added, which the journal's many entries
+// must not pay for.
+struct DecodedContent {
+  OrderedJson content;
+  Json operations;
+};
+
+DecodedContent decodeContent(const std::string& text) {
+  DecodedContent decoded;
+  try {
+    decoded.content = OrderedJson::parse(
+        text, [](int depth, OrderedJson::parse_event_t event, OrderedJson& parsed) {
+          return !(depth == 1 && event == OrderedJson::parse_event_t::key && parsed == "operations");
+        });
+    const Json whole = Json::parse(text);
+    if (whole.is_object()) decoded.operations = whole.value("operations", Json());
+  } catch (const OrderedJson::exception&) {
+    throw FormatError(kCannotOpen);
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -172,22 +211,18 @@ Task<bool> RiduzovivStore::loadFromFile() {
     }
     if (read.tooLarge) throw FormatError(kTooLarge);
 
-    OrderedJson content;
-    try {
-      content = OrderedJson::parse(read.text);
-    } catch (const OrderedJson::exception&) {
-      throw FormatError(kCannotOpen);
-    }
+    DecodedContent decoded = decodeContent(read.text);
+    const OrderedJson& content = decoded.content;
     if (!content.is_object() || content.value("version", OrderedJson()) != 1 ||
         content.value("owner", OrderedJson()) != owner_ ||
         !content.value("draft", OrderedJson()).is_string() ||
         !content.value("reports", OrderedJson()).is_array()) {
       throw FormatError(kCannotOpen);
     }
-    for (const OrderedJson& report : content["reports"]) {
+    for (const OrderedJson& report : content.at("reports")) {
       if (!report.is_object() || !allMembersAreText(report)) throw FormatError(kCannotOpen);
     }
-    for (const OrderedJson& report : content["reports"]) {
+    for (const OrderedJson& report : content.at("reports")) {
       const std::string id = report.value("id", "");
       const std::string text = report.value("text", "");
       const std::string createdAt = report.value("createdAt", "");
@@ -195,7 +230,7 @@ Task<bool> RiduzovivStore::loadFromFile() {
         throw FormatError(kIncompleteReport);
       }
     }
-    const OrderedJson operations = content.value("operations", OrderedJson());
+    const Json& operations = decoded.operations;
     if (!operations.is_null() && !(operations.is_object() && allMembersAreText(operations))) {
       throw FormatError(kCannotOpen);
     }
@@ -208,8 +243,8 @@ Task<bool> RiduzovivStore::loadFromFile() {
         (*operations_)[entry.key()] = entry.value().get<std::string>();
       }
     }
-    draft_ = content["draft"].get<std::string>();
-    reports_.assign(content["reports"].begin(), content["reports"].end());
+    draft_ = content.at("draft").get<std::string>();
+    reports_.assign(content.at("reports").begin(), content.at("reports").end());
     pendingId_ = pending.is_string() ? std::optional<std::string>(pending.get<std::string>())
                                      : std::nullopt;
     lastSeen_ = std::move(read.text);
@@ -225,8 +260,7 @@ Task<void> RiduzovivStore::save(std::string draft, std::vector<OrderedJson> repo
                                 std::optional<std::string> pending) {
   if (!loaded_) throw StateError(kNotLoaded);
   // The picture of this moment, whatever changes while earlier writes finish.
-  std::string content =
-      encodeContent(owner_, draft, reports, pending, *operations_).dump();
+  std::string content = encodeContent(owner_, draft, reports, pending, *operations_);
   auto self = shared_from_this();
   Task<void> writing = queueFor(file_)->run([self, content = std::move(content)]() mutable {
     return self->write(std::move(content));

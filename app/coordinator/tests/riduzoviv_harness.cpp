@@ -14,7 +14,7 @@ void RiduzovivHarness::reopenStore() {
 std::shared_ptr<RiduzovivClient> RiduzovivHarness::client() {
   RiduzovivClientSetup setup;
   setup.operations = store->operations();
-  setup.signedInUid = [this] { return signedIn; };
+  setup.signedInUid = signedInUid ? signedInUid : [this] { return signedIn; };
   setup.capabilities = capabilities;
   setup.osContext = [this]() -> Task<OrderedJson> { co_return osContext; };
   setup.uid = uid;
@@ -23,7 +23,7 @@ std::shared_ptr<RiduzovivClient> RiduzovivHarness::client() {
     return held->checkpoint(std::move(key), std::move(value));
   };
   setup.resourceContext = resourceContext;
-  setup.idToken = [this]() -> Task<std::string> {
+  setup.idToken = idToken ? idToken : [this]() -> Task<std::string> {
     ++tokenRequests;
     co_return token;
   };

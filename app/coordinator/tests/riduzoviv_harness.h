@@ -54,6 +54,9 @@ class RiduzovivHarness {
   std::string uid = "user-1";
   std::optional<std::string> signedIn = "user-1";
   std::string token = "token-1";
+  // When set, the client's token getter and signed-in user instead of `token` and `signedIn`.
+  RiduzovivTokenGetter idToken;
+  RiduzovivUidGetter signedInUid;
   int tokenRequests = 0;
   RiduzovivCapabilityMap capabilities;
   OrderedJson osContext = {{"nativeApps", OrderedJson::array()}, {"inventoryError", nullptr}};
