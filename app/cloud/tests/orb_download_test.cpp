@@ -174,6 +174,21 @@ TEST_F(DownloadSave, AFailedDestinationCheckDeletesNothingAndIsFinal) {
   EXPECT_EQ(std::next(kept.begin())->second, "data");
 }
 
+TEST_F(DownloadSave, ACreationThatFailsWithNothingAtTheNameIsNotTakenForATakenName) {
+  // Checks 1-4 guard the folders and the staged bytes; check 5 comes just before the first
+  // name is claimed: the folder is moved away there, so creating the name fails with nothing
+  // in its place, and that failure is passed on instead of trying "data (1).bin".
+  int checks = 0;
+  files::DiroStorageCheck check = [&]() -> platform::Task<void> {
+    if (++checks == 5) std::filesystem::rename(folder(), base_ / "moved");
+    co_return;
+  };
+  EXPECT_EQ(failureOf(save(4, "data.bin", diroByteStreamOf("data"), check)),
+            "The download could not be named: " + (folder() / "data.bin").string() +
+                " (open failed: No such file or directory, errno 2)");
+  EXPECT_EQ(checks, 6);  // the one claim and the clean-up's own check
+}
+
 TEST_F(DownloadSave, ASilentStreamTimesOutAfter45SecondsAndLeavesNothing) {
   platform::ManualClock clock;
   clock_ = &clock;

@@ -131,6 +131,22 @@ TEST_F(FolderEngine, CreatesAFolderOnlyUnderANameThatFollowsTheRules) {
             "The destination already exists: " + path(longest));
   EXPECT_EQ(failureOf(engine().createFolder(base_.path().string(), "x")).message(),
             "The folder is outside this storage root.");
+
+  // The guard is asked again right before the folder is made; its error reaches the caller.
+  guardCalls_ = 0;
+  guardStep_ = [](int call) {
+    if (call == 2) throw StateError("Card gone.");
+  };
+  EXPECT_EQ(testing::failureOf(engine().createFolder(root_, "late")), "Card gone.");
+  EXPECT_FALSE(std::filesystem::exists(path("late")));
+  guardStep_ = {};
+
+  // The primitive's own error reaches the caller unchanged: there is nothing to undo.
+  fileSystem_->refuse = [](const std::string&) {
+    throwFileSystemError("Could not create a new folder", "/r/x", "mkdir", ENOSPC);
+  };
+  EXPECT_EQ(testing::failureOf(engine().createFolder(root_, "x")),
+            "Could not create a new folder: /r/x (mkdir failed: No space left on device, errno 28)");
 }
 
 TEST_F(FolderEngine, MergingSiblingsMergesSameNamedFoldersAndNumbersClashingFiles) {
