@@ -24,7 +24,52 @@ class MemoryStream final : public DiroByteStream {
   bool given_;
 };
 
+class HttpStream final : public DiroByteStream, public std::enable_shared_from_this<HttpStream> {
+ public:
+  HttpStream(platform::HttpBodyStream body, platform::CancellationSource cancel)
+      : body_(std::move(body)), cancel_(std::move(cancel)) {}
+
+  platform::Task<std::optional<std::string>> next() override {
+    if (cancelled_ || !body_) co_return std::nullopt;
+    // The body stays alive while it is read, even when the reader stops waiting meanwhile.
+    std::shared_ptr<HttpStream> self = shared_from_this();
+    reading_ = true;
+    std::optional<std::string> chunk;
+    std::exception_ptr error;
+    try {
+      auto read = body_->readChunk();
+      chunk = co_await std::move(read);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    reading_ = false;
+    if (cancelled_ || error || !chunk) body_.reset();
+    if (cancelled_) co_return std::nullopt;
+    if (error) std::rethrow_exception(error);
+    co_return chunk;
+  }
+
+  platform::Task<void> cancel() override {
+    cancelled_ = true;
+    cancel_.cancel();
+    // Dropping the body abandons the rest of it; a read in flight drops it when it returns.
+    if (!reading_) body_.reset();
+    co_return;
+  }
+
+ private:
+  std::optional<platform::HttpBodyStream> body_;
+  platform::CancellationSource cancel_;
+  bool reading_ = false;
+  bool cancelled_ = false;
+};
+
 }  // namespace
+
+std::shared_ptr<DiroByteStream> diroHttpByteStream(platform::HttpBodyStream body,
+                                                   platform::CancellationSource cancel) {
+  return std::make_shared<HttpStream>(std::move(body), std::move(cancel));
+}
 
 std::shared_ptr<DiroByteStream> diroByteStreamOf(std::string bytes) {
   return std::make_shared<MemoryStream>(std::move(bytes));

@@ -5,6 +5,7 @@
 #include <diro/files/time_limit.h>
 #include <diro/platform/completer.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/loopback_https_server.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gmock/gmock.h>
@@ -204,6 +205,36 @@ TEST_F(DownloadSave, ASilentStreamTimesOutAfter45SecondsAndLeavesNothing) {
   EXPECT_THROW(std::rethrow_exception(saving.error()), files::DiroTimeLimitExceeded);
   EXPECT_TRUE(stream->cancelled);
   EXPECT_TRUE(left().empty());
+}
+
+TEST_F(DownloadSave, SavesAnHttpBodyAndClosesItWhenItGoesSilent) {
+  diro::testing::LoopbackHttpsServer server({"files.example.test"});
+  platform::HttpClient client;
+  server.configure(client);
+  diro::testing::ScriptedResponse chunked;
+  chunked.chunks = {"ab", "cd", "ef"};
+  server.route("/whole", chunked);
+  chunked.chunkDelay = std::chrono::milliseconds(3000);
+  server.route("/slow", chunked);
+
+  auto open = [&](const std::string& path, platform::CancellationSource cancel) {
+    platform::HttpRequest request = platform::HttpRequest::get(server.url("files.example.test", path));
+    request.cancel = cancel.token();
+    platform::HttpBodyStream body = platform::runUntilComplete(client.open(std::move(request)));
+    return diroHttpByteStream(std::move(body), cancel);
+  };
+  EXPECT_EQ(platform::runUntilComplete(save(6, "web.txt", open("/whole", {}))), folder() / "web.txt");
+  EXPECT_EQ(left().at("web.txt"), "abcdef");
+
+  platform::ManualClock clock;
+  clock_ = &clock;
+  platform::CancellationSource cancel;
+  Started<std::filesystem::path> saving(save(6, "slow.txt", open("/slow", cancel)));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return clock.pendingTimers() == 1; }, files::testing::kBound));
+  clock.advance(kDiroDownloadIdleLimit);
+  EXPECT_EQ(saving.failure(), "The download stopped sending data for 45 seconds.");
+  EXPECT_TRUE(cancel.isCancelled());
+  EXPECT_EQ(left(), (std::map<std::string, std::string>{{"web.txt", "abcdef"}}));
 }
 
 TEST(SafeDownloadName, TurnsAnyNameIntoOnePathComponent) {

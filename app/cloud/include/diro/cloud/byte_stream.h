@@ -4,6 +4,8 @@
 // bytes already in memory. Whoever stops reading early calls cancel(), which releases what is
 // behind the stream (the connection of an HTTP body).
 
+#include <diro/platform/cancellation.h>
+#include <diro/platform/http.h>
 #include <diro/platform/task.h>
 
 #include <memory>
@@ -23,5 +25,11 @@ class DiroByteStream {
 
 // The stream of one chunk of bytes held in memory (none when `bytes` is empty).
 std::shared_ptr<DiroByteStream> diroByteStreamOf(std::string bytes);
+
+// The body of an opened HTTP reply, chunk by chunk. `cancel` should be the source whose token
+// the request carried: cancel() then also stops a read in flight, and the connection closes at
+// once instead of at the request's time-out.
+std::shared_ptr<DiroByteStream> diroHttpByteStream(platform::HttpBodyStream body,
+                                                   platform::CancellationSource cancel = {});
 
 }  // namespace diro::cloud
