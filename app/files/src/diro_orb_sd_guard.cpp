@@ -155,7 +155,7 @@ std::string DiroOrbSdGuard::mountIdentity(std::string_view mountInfo, std::strin
   return *identity;
 }
 
-DiroOrbSdGuard::DiroOrbSdGuard(std::string mount, std::optional<std::string> canonical,
+DiroOrbSdGuard::DiroOrbSdGuard(Key, std::string mount, std::optional<std::string> canonical,
                                std::string identity, Dependencies dependencies)
     : mount_(std::move(mount)),
       canonical_(std::move(canonical)),
@@ -192,7 +192,7 @@ platform::Task<std::shared_ptr<DiroOrbSdGuard>> DiroOrbSdGuard::capture(std::str
 
   std::string table = co_await readMountInfo(dependencies);
   std::string identity = mountIdentity(table, best->mount);
-  auto guard = std::make_shared<DiroOrbSdGuard>(best->mount, best->resolved, std::move(identity),
+  auto guard = std::make_shared<DiroOrbSdGuard>(Key(), best->mount, best->resolved, std::move(identity),
                                                 std::move(dependencies));
   co_await guard->validate();
   co_return guard;

@@ -61,7 +61,12 @@ class DiroOrbSdGuard : public std::enable_shared_from_this<DiroOrbSdGuard> {
   // or several lines fail.
   static std::string mountIdentity(std::string_view mountInfo, std::string_view mountPoint);
 
-  DiroOrbSdGuard(std::string mount, std::optional<std::string> canonical, std::string identity,
+  // Guards are made only by capture(); the key keeps this constructor for make_shared.
+  class Key {
+    friend class DiroOrbSdGuard;
+    Key() = default;
+  };
+  DiroOrbSdGuard(Key, std::string mount, std::optional<std::string> canonical, std::string identity,
                  Dependencies dependencies);
 
  private:
