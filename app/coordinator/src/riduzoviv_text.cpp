@@ -102,6 +102,63 @@ std::vector<std::string> codePointPieces(std::string_view text, std::size_t code
   return pieces;
 }
 
+std::vector<std::string> splitAtWhiteSpace(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::string current;
+  for (std::size_t at = 0; at < text.size();) {
+    auto [c, length] = codePointAt(text, at);
+    if (isSpace(c)) {
+      if (!current.empty()) pieces.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  if (!current.empty()) pieces.push_back(std::move(current));
+  return pieces;
+}
+
+std::string collapseWhiteSpace(std::string_view text) {
+  std::string collapsed;
+  collapsed.reserve(text.size());
+  bool inSpace = false;
+  for (std::size_t at = 0; at < text.size();) {
+    auto [c, length] = codePointAt(text, at);
+    if (isSpace(c)) {
+      if (!inSpace) collapsed += ' ';
+      inSpace = true;
+    } else {
+      collapsed.append(text.substr(at, length));
+      inSpace = false;
+    }
+    at += length;
+  }
+  return collapsed;
+}
+
+std::u32string codePointsOf(std::string_view text) {
+  std::u32string points;
+  points.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    auto [c, length] = codePointAt(text, at);
+    points.push_back(static_cast<char32_t>(c));
+    at += length;
+  }
+  return points;
+}
+
+std::string utf8Of(std::u32string_view codePoints) {
+  std::string text;
+  text.reserve(codePoints.size());
+  char buffer[6];
+  for (char32_t c : codePoints) {
+    const int length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
+    text.append(buffer, static_cast<std::size_t>(length));
+  }
+  return text;
+}
+
 bool utf16Less(std::string_view a, std::string_view b) { return utf16Of(a) < utf16Of(b); }
 
 }  // namespace diro::coordinator::detail

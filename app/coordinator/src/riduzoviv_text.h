@@ -21,6 +21,12 @@ std::string lowerCased(std::string_view text);
 bool isPlainId(std::string_view text);
 // `text` as pieces of at most `codePoints` code points, in order (none for an empty text).
 std::vector<std::string> codePointPieces(std::string_view text, std::size_t codePoints);
+// The pieces between runs of white space, in order.
+std::vector<std::string> splitAtWhiteSpace(std::string_view text);
+// Every run of white space as one space.
+std::string collapseWhiteSpace(std::string_view text);
+std::u32string codePointsOf(std::string_view text);
+std::string utf8Of(std::u32string_view codePoints);
 // Whether `a` sorts before `b` by UTF-16 code units.
 bool utf16Less(std::string_view a, std::string_view b);
 
