@@ -118,6 +118,10 @@ DiroChefCorpus DiroChefCorpus::fromJson(const Json& decoded) {
     }
   }
   if (corpus.passages_.empty()) throw FormatError("No culinary book content.");
+  for (const DiroChefPassage& passage : corpus.passages_) {
+    corpus.lowered_.push_back(detail::lowerCased(passage.content));
+    corpus.usable_.push_back(detail::codePointsOf(passage.content).size() >= kShortestUsable);
+  }
   return corpus;
 }
 
@@ -138,9 +142,9 @@ std::vector<DiroChefPassage> DiroChefCorpus::retrieveCreative(std::string_view r
     int score;
   };
   std::vector<Scored> scored;
-  for (const DiroChefPassage& passage : passages_) {
-    if (detail::codePointsOf(passage.content).size() < kShortestUsable) continue;
-    const std::string content = detail::lowerCased(passage.content);
+  for (std::size_t i = 0; i < passages_.size(); ++i) {
+    if (!usable_[i]) continue;
+    const std::string& content = lowered_[i];
     int score = !query.empty() && content.find(query) != std::string::npos ? 10 : 0;
     for (const std::string& token : tokens) {
       if (content.find(token) != std::string::npos) score += 4;
@@ -148,7 +152,7 @@ std::vector<DiroChefPassage> DiroChefCorpus::retrieveCreative(std::string_view r
     for (const char* word : kKitchenWords) {
       if (content.find(word) != std::string::npos) score += 1;
     }
-    if (score > 0) scored.push_back({&passage, score});
+    if (score > 0) scored.push_back({&passages_[i], score});
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const Scored& a, const Scored& b) { return a.score > b.score; });

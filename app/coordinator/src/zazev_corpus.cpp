@@ -71,7 +71,8 @@ void addWindows(std::vector<Passage>& passages, const std::string& filename, con
     std::string window(detail::trimmed(detail::utf8Of(std::u32string_view(text).substr(start, end - start))));
     if (detail::codePointsOf(window).size() >= ZazevCorpusRetriever::kShortestWindow) {
       std::string normalized = normalize(window);
-      passages.push_back({filename, source, std::move(window), std::move(normalized)});
+      const bool royalist = detail::lowerCased(filename).find("royalist") != std::string::npos;
+      passages.push_back({filename, source, std::move(window), std::move(normalized), royalist});
     }
     if (end >= text.size()) break;
     start = std::max(start + 1, end - ZazevCorpusRetriever::kOverlap);
@@ -144,7 +145,7 @@ std::string ZazevCorpusRetriever::contextFor(std::string_view query) const {
     if (matched < required) continue;
     if (matched == tokens.size()) score += 28;
     if (matched >= most) score += 12;
-    if (detail::lowerCased(passage.filename).find("royalist") != std::string::npos) score += 18;
+    if (passage.royalist) score += 18;
     if (score > 0) kept.push_back({&passage, score});
   }
   std::stable_sort(kept.begin(), kept.end(),

@@ -47,6 +47,9 @@ class DiroChefCorpus {
 
  private:
   std::vector<DiroChefPassage> passages_;
+  // Per passage, made once: the content in lower case and whether it is long enough to send.
+  std::vector<std::string> lowered_;
+  std::vector<bool> usable_;
 };
 
 // The backend's recipe as the page shows it: a fenced JSON reply becomes headings and bullet

@@ -28,6 +28,8 @@ class ZazevCorpusRetriever {
     std::string source;
     std::string text;
     std::string normalized;
+    // The file's name holds "royalist" in any case.
+    bool royalist = false;
   };
 
   // Reads and decodes the packaged library; fails for a missing asset or invalid JSON.
