@@ -16,11 +16,14 @@ Json entry(const std::string& filename, const std::string& content, const std::s
 }
 
 TEST(ZazevCorpus, Windows) {
-  const ZazevCorpusRetriever unspaced = ZazevCorpusRetriever::fromDecoded(corpusOf({entry("f", std::string(2000, 'w'))}));
+  // 2,000 characters without spaces; the letter of each character tells its hundred.
+  std::string unspacedText;
+  for (int i = 0; i < 2000; ++i) unspacedText += static_cast<char>('a' + i / 100);
+  const ZazevCorpusRetriever unspaced = ZazevCorpusRetriever::fromDecoded(corpusOf({entry("f", unspacedText)}));
   ASSERT_EQ(unspaced.passages().size(), 3u);
-  EXPECT_EQ(unspaced.passages()[0].text.size(), 980u);   // 0-980
-  EXPECT_EQ(unspaced.passages()[1].text.size(), 980u);   // 820-1800
-  EXPECT_EQ(unspaced.passages()[2].text.size(), 360u);   // 1640-2000
+  EXPECT_EQ(unspaced.passages()[0].text, unspacedText.substr(0, 980));
+  EXPECT_EQ(unspaced.passages()[1].text, unspacedText.substr(820, 980));
+  EXPECT_EQ(unspaced.passages()[2].text, unspacedText.substr(1640));
 
   EXPECT_TRUE(ZazevCorpusRetriever::fromDecoded(corpusOf({entry("f", std::string(79, 'w'))})).passages().empty());
   EXPECT_EQ(ZazevCorpusRetriever::fromDecoded(corpusOf({entry("f", std::string(80, 'w'))})).passages().size(), 1u);
@@ -40,14 +43,16 @@ TEST(ZazevCorpus, Windows) {
 TEST(ZazevCorpus, OneWordScoresAndFormats) {
   const std::string filler(90, '.');
   const ZazevCorpusRetriever retriever = ZazevCorpusRetriever::fromDecoded(corpusOf({
-      entry("Letters", "Patience is learned " + filler, "Book one"),
+      entry("Letters", "Patience, patience: patience is learned " + filler, "Book one"),
       entry("Notes", "Nothing here but dots " + filler),
       entry("ROYALIST diary", "Patience grows slowly " + filler),
   }));
-  // The royalist passage first (18 more), then the other; the third is dropped.
+  // Two more occurrences weigh about 12.9 here; the royalist passage's 18 still put it first.
+  // The passage without the word is dropped.
   EXPECT_EQ(retriever.contextFor("patience"),
             "[Fusion passage 1: ROYALIST diary]\nPatience grows slowly " + filler +
-                "\n\n[Fusion passage 2: Letters — Book one]\nPatience is learned " + filler);
+                "\n\n[Fusion passage 2: Letters — Book one]\nPatience, patience: patience is learned " +
+                filler);
   EXPECT_EQ(retriever.contextFor("and the of is to"), "");
   EXPECT_EQ(retriever.contextFor("  "), "");
 }
