@@ -3,6 +3,8 @@
 #include <diro/finance/zu_vaderezuz_format.h>
 #include <diro/platform/errors.h>
 
+#include "json_member.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@ namespace diro::finance {
 
 namespace {
 
+using detail::memberOr;
 using Format = ZuVaderezuzFormat;
 
 bool positive(const std::optional<double>& value) { return value && *value > 0; }
@@ -33,13 +36,6 @@ std::optional<ZuVaderezuzChartPoint> pointOf(const OrderedJson& element) {
   }
   if (!time || !positive(price)) return std::nullopt;
   return ZuVaderezuzChartPoint{*time, *price};
-}
-
-const OrderedJson& memberOr(const OrderedJson& object, const char* key) {
-  static const OrderedJson kNull;
-  if (!object.is_object()) return kNull;
-  auto found = object.find(key);
-  return found == object.end() ? kNull : *found;
 }
 
 std::string countText(const OrderedJson& value) {
@@ -101,7 +97,7 @@ std::string ZuVaderezuzAsset::hitSummary() const {
 std::optional<double> ZuVaderezuzAsset::percent(const std::string& period) const {
   const OrderedJson& growth = memberOr(data_, "growth");
   if (!growth.is_object()) return std::nullopt;
-  return Format::number(memberOr(growth, period.c_str()));
+  return Format::number(memberOr(growth, period));
 }
 
 }  // namespace diro::finance

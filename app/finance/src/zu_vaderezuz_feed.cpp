@@ -5,6 +5,8 @@
 #include <diro/platform/cancellation.h>
 #include <diro/platform/errors.h>
 
+#include "json_member.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ namespace diro::finance {
 
 namespace {
 
+using detail::memberOr;
 using Format = ZuVaderezuzFormat;
 using platform::HttpError;
 using platform::HttpFailure;
@@ -22,13 +25,6 @@ using platform::HttpRequest;
 using platform::HttpResponse;
 
 constexpr const char* kFeedPath = "/zuVaderezuzFeed";
-
-const OrderedJson& memberOr(const OrderedJson& object, const char* key) {
-  static const OrderedJson kNull;
-  if (!object.is_object()) return kNull;
-  auto found = object.find(key);
-  return found == object.end() ? kNull : *found;
-}
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
