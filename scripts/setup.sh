@@ -52,3 +52,17 @@ if ! cmp -s "$emulator_source/package-lock.json" "$emulator_packages/installed-l
   (cd "$emulator_packages" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
   cp "$emulator_source/package-lock.json" "$emulator_packages/installed-lock.json"
 fi
+
+# The tool protocol's own server transport (npm package @modelcontextprotocol/sdk), the real
+# peer of the gift-card provider client's tests: pinned by testing/bitrefill/mcp's lock file and
+# installed into the build tree the same way.
+peer_source="$repo_root/testing/bitrefill/mcp"
+peer_packages=${DIRO_PROVIDER_PEER_PACKAGES:-$repo_root/build/provider-peer}
+if ! cmp -s "$peer_source/package-lock.json" "$peer_packages/installed-lock.json"; then
+  echo "Installing the tool protocol peer into $peer_packages"
+  rm -rf "$peer_packages"
+  mkdir -p "$peer_packages"
+  cp "$peer_source/package.json" "$peer_source/package-lock.json" "$peer_packages/"
+  (cd "$peer_packages" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$peer_source/package-lock.json" "$peer_packages/installed-lock.json"
+fi

@@ -46,35 +46,41 @@ TEST_F(StoreServiceTest, RefusalsBecomeTheirSentences) {
     const char* status;
     bool gift;
     std::string sentence;
+    bool rejected;  // a definite refusal of the gift
   };
   const std::vector<Case> cases = {
-      {"FAILED_PRECONDITION", false, "Not enough Rings for this item."},
-      {"NOT_FOUND", false, "Not enough Rings for this item."},
-      {"INVALID_ARGUMENT", false, "Not enough Rings for this item."},
-      {"RESOURCE_EXHAUSTED", false, "Not enough Rings for this item."},
-      {"UNAUTHENTICATED", false, "Sign in again to use Rewards."},
-      {"UNAVAILABLE", false, "ZizaVori is temporarily unavailable. Please try again."},
-      {"DEADLINE_EXCEEDED", false, "ZizaVori is temporarily unavailable. Please try again."},
-      {"INTERNAL", false, "ZizaVori could not complete that securely. Please try again."},
-      {"PERMISSION_DENIED", true, "ZizaVori could not complete that securely. Please try again."},
-      {"FAILED_PRECONDITION", true, "Not enough Rings for this item."},
+      {"FAILED_PRECONDITION", false, "Not enough Rings for this item.", false},
+      {"NOT_FOUND", false, "Not enough Rings for this item.", false},
+      {"INVALID_ARGUMENT", false, "Not enough Rings for this item.", false},
+      {"RESOURCE_EXHAUSTED", false, "Not enough Rings for this item.", false},
+      {"UNAUTHENTICATED", false, "Sign in again to use Rewards.", false},
+      {"UNAVAILABLE", false, "ZizaVori is temporarily unavailable. Please try again.", false},
+      {"DEADLINE_EXCEEDED", false, "ZizaVori is temporarily unavailable. Please try again.", false},
+      {"INTERNAL", false, "ZizaVori could not complete that securely. Please try again.", false},
+      {"PERMISSION_DENIED", true, "ZizaVori could not complete that securely. Please try again.", false},
+      {"INVALID_ARGUMENT", true, "Not enough Rings for this item.", false},
+      {"FAILED_PRECONDITION", true, "Not enough Rings for this item.", true},
+      {"NOT_FOUND", true, "Not enough Rings for this item.", true},
   };
   for (const Case& c : cases) {
     const char* function = c.gift ? "airdropDiroInventoryItem" : "purchaseDiroStoreItem";
     answer(function, FakeFirebaseBackend::callableError(c.status, "Not enough Rings for this item."));
+    bool rejected = false;
+    std::string sentence;
     try {
       if (c.gift) {
         runUntilComplete(service_->airdropInventory("chat-1", "key-1", "p1", 1, "friend"));
       } else {
         runUntilComplete(service_->purchase({"p1", "Candle", "Altar", "", 10}));
       }
-      ADD_FAILURE() << c.status;
     } catch (const DiroInventoryGiftRejected& error) {
-      EXPECT_TRUE(c.gift && std::string(c.status) == "FAILED_PRECONDITION") << c.status;
-      EXPECT_EQ(error.what(), c.sentence);
+      rejected = true;
+      sentence = error.what();
     } catch (const std::exception& error) {
-      EXPECT_EQ(error.what(), c.sentence) << c.status;
+      sentence = error.what();
     }
+    EXPECT_EQ(sentence, c.sentence) << c.status << (c.gift ? " gift" : "");
+    EXPECT_EQ(rejected, c.rejected) << c.status << (c.gift ? " gift" : "");
   }
   answer("getDiroInventoryItem", FakeFirebaseBackend::callableError("NOT_FOUND", "Gone."));
   EXPECT_THROW(runUntilComplete(service_->loadInventoryItem("p1")), FormatError);

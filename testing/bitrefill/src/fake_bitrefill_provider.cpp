@@ -166,13 +166,45 @@ ScriptedResponse FakeBitrefillProvider::revoke(const RecordedRequest& request) {
   return ScriptedResponse::text("", 200);
 }
 
-ScriptedResponse FakeBitrefillProvider::mcp(const RecordedRequest& request) {
+std::optional<ScriptedResponse> FakeBitrefillProvider::refuseToken(const RecordedRequest& request) const {
   const std::string authorization = request.headers.get("Authorization").value_or("");
   const std::string bearer = "Bearer ";
   if (authorization.rfind(bearer, 0) != 0 ||
       accessTokens_.count(authorization.substr(bearer.size())) == 0) {
     return ScriptedResponse::json({{"error", "invalid_token"}}, 401);
   }
+  return std::nullopt;
+}
+
+void FakeBitrefillProvider::forwardToolsTo(std::uint16_t port, bool eventStream) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) +
+                          (eventStream ? "/mcp/stream" : "/mcp/json");
+  server_.routeAsync("/mcp", [this, url](RecordedRequest request) {
+    return forward(std::move(request), url);
+  });
+}
+
+platform::Task<ScriptedResponse> FakeBitrefillProvider::forward(RecordedRequest request,
+                                                                std::string url) {
+  if (std::optional<ScriptedResponse> refused = refuseToken(request)) co_return *refused;
+  platform::HttpRequest forwarded;
+  forwarded.method = "POST";
+  forwarded.url = url;
+  forwarded.body = request.body;
+  forwarded.contentType = request.headers.get("Content-Type").value_or("application/json");
+  forwarded.headers.set("Accept", request.headers.get("Accept").value_or(""));
+  platform::HttpResponse reply = co_await forwarder_.send(std::move(forwarded));
+  ScriptedResponse answer;
+  answer.status = reply.status;
+  if (std::optional<std::string> type = reply.headers.get("Content-Type")) {
+    answer.headers.set("Content-Type", *type);
+  }
+  answer.body = reply.body;
+  co_return answer;
+}
+
+ScriptedResponse FakeBitrefillProvider::mcp(const RecordedRequest& request) {
+  if (std::optional<ScriptedResponse> refused = refuseToken(request)) return *refused;
   Json rpc = Json::parse(request.body, nullptr, false);
   if (mcpScript_) {
     if (std::optional<ScriptedResponse> scripted = mcpScript_(rpc)) return *scripted;

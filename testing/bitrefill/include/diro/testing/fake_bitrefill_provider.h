@@ -65,6 +65,9 @@ class FakeBitrefillProvider {
   // Replies as an event stream (a progress notification, then the answer) when true.
   void setEventStream(bool eventStream) { eventStream_ = eventStream; }
   void scriptMcp(McpScript script) { mcpScript_ = std::move(script); }
+  // From now on, tool requests with a valid bearer token go to a ProviderToolPeer on `port`
+  // (its JSON or its event-stream endpoint) and its replies come back unchanged.
+  void forwardToolsTo(std::uint16_t port, bool eventStream);
   // {"content": [{"type": "text", "text": text}]}
   static Json textResult(const std::string& text);
 
@@ -92,6 +95,8 @@ class FakeBitrefillProvider {
   ScriptedResponse mcp(const RecordedRequest& request);
   ScriptedResponse issueTokens(const std::string& clientId);
   ScriptedResponse held(ScriptedResponse reply) const;
+  std::optional<ScriptedResponse> refuseToken(const RecordedRequest& request) const;
+  platform::Task<ScriptedResponse> forward(RecordedRequest request, std::string url);
 
   std::string apiHost_;
   LoopbackHttpsServer server_;
@@ -107,6 +112,7 @@ class FakeBitrefillProvider {
   std::map<std::string, ToolHandler> tools_;
   bool eventStream_ = false;
   McpScript mcpScript_;
+  platform::HttpClient forwarder_;
 };
 
 }  // namespace diro::testing
