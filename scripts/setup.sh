@@ -36,33 +36,29 @@ if ! command -v npm >/dev/null 2>&1; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
 fi
 
-# The hosted backend's own local emulators (Authentication and Functions, from the npm package
-# firebase-tools) and the SDKs that the test functions are written with: the versions pinned
-# by testing/emulators/package-lock.json, installed into the build tree (never globally) and
-# only when that lock file changed. Install scripts stay off: these packages need none, and
-# one of them would fetch a prebuilt binary.
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
-emulator_source="$repo_root/testing/emulators"
-emulator_packages=${DIRO_EMULATOR_PACKAGES:-$repo_root/build/emulators}
-if ! cmp -s "$emulator_source/package-lock.json" "$emulator_packages/installed-lock.json"; then
-  echo "Installing the backend emulators into $emulator_packages"
-  rm -rf "$emulator_packages"
-  mkdir -p "$emulator_packages"
-  cp "$emulator_source/package.json" "$emulator_source/package-lock.json" "$emulator_packages/"
-  (cd "$emulator_packages" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-  cp "$emulator_source/package-lock.json" "$emulator_packages/installed-lock.json"
-fi
+
+# Installs the npm packages pinned by <source>/package-lock.json into <target> (in the build
+# tree, never globally), only when that lock file changed since the last install. Install
+# scripts stay off: these packages need none, and one of them would fetch a prebuilt binary.
+install_pinned_npm_packages() {
+  local what=$1 source=$2 target=$3
+  if ! cmp -s "$source/package-lock.json" "$target/installed-lock.json"; then
+    echo "Installing $what into $target"
+    rm -rf "$target"
+    mkdir -p "$target"
+    cp "$source/package.json" "$source/package-lock.json" "$target/"
+    (cd "$target" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    cp "$source/package-lock.json" "$target/installed-lock.json"
+  fi
+}
+
+# The hosted backend's own local emulators (Authentication and Functions, from the npm package
+# firebase-tools) and the SDKs that the test functions are written with.
+install_pinned_npm_packages "the backend emulators" "$repo_root/testing/emulators" \
+  "${DIRO_EMULATOR_PACKAGES:-$repo_root/build/emulators}"
 
 # The tool protocol's own server transport (npm package @modelcontextprotocol/sdk), the real
-# peer of the gift-card provider client's tests: pinned by testing/bitrefill/mcp's lock file and
-# installed into the build tree the same way.
-peer_source="$repo_root/testing/bitrefill/mcp"
-peer_packages=${DIRO_PROVIDER_PEER_PACKAGES:-$repo_root/build/provider-peer}
-if ! cmp -s "$peer_source/package-lock.json" "$peer_packages/installed-lock.json"; then
-  echo "Installing the tool protocol peer into $peer_packages"
-  rm -rf "$peer_packages"
-  mkdir -p "$peer_packages"
-  cp "$peer_source/package.json" "$peer_source/package-lock.json" "$peer_packages/"
-  (cd "$peer_packages" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-  cp "$peer_source/package-lock.json" "$peer_packages/installed-lock.json"
-fi
+# peer of the gift-card provider client's tests.
+install_pinned_npm_packages "the tool protocol peer" "$repo_root/testing/bitrefill/mcp" \
+  "${DIRO_PROVIDER_PEER_PACKAGES:-$repo_root/build/provider-peer}"
