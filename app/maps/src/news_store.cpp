@@ -1,0 +1,227 @@
+#include <diro/maps/news_store.h>
+
+#include <diro/platform/asset_bundle.h>
+#include <diro/platform/errors.h>
+
+#include <glib.h>
+
+#include <algorithm>
+
+#ifndef DIRO_ASSISTANT_SERVICE_ORIGIN
+#define DIRO_ASSISTANT_SERVICE_ORIGIN "https://assistant.orvonix.app"
+#endif
+
+namespace diro::maps {
+
+using namespace std::chrono;
+using platform::Json;
+
+namespace {
+constexpr platform::Milliseconds kFetchWait{20000};
+constexpr const char* kSeparator = " \u2022 ";
+}  // namespace
+
+std::string DiroNewsStoreDependencies::defaultEndpoint() {
+  return std::string(DIRO_ASSISTANT_SERVICE_ORIGIN) + "/news/edition";
+}
+
+DiroNewsStore::DiroNewsStore(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
+
+DiroNewsStore::~DiroNewsStore() { dispose(); }
+
+platform::Clock& DiroNewsStore::clock() const {
+  return dependencies_.clock ? *dependencies_.clock : platform::systemClock();
+}
+
+platform::UtcTime DiroNewsStore::now() const { return time_point_cast<microseconds>(clock().now()); }
+
+platform::PreferenceStore& DiroNewsStore::preferences() const {
+  return dependencies_.preferences ? *dependencies_.preferences : platform::PreferenceStore::shared();
+}
+
+std::optional<DiroNewsEdition> DiroNewsStore::edition() const {
+  if (!stored_) return std::nullopt;
+  return stored_->visibleAt(now());
+}
+
+platform::Task<void> DiroNewsStore::load() {
+  if (loadStarted_ && !loading_.inFlight()) co_return;
+  loadStarted_ = true;
+  platform::Task<bool> shared = loading_.get([this] { return runLoad(); });
+  co_await std::move(shared);
+}
+
+platform::Task<void> DiroNewsStore::refresh() {
+  if (disposed_) co_return;
+  platform::Task<bool> shared = refreshWork_.get([this] { return runRefresh(); });
+  co_await std::move(shared);
+}
+
+platform::Task<bool> DiroNewsStore::runLoad() {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  try {
+    std::optional<std::string> text;
+    try {
+      text = preferences().getString(kSavedEditionKey);
+      if (!text) {
+        platform::Task<std::string> firstRun = dependencies_.readFirstRunEdition
+                                                   ? dependencies_.readFirstRunEdition()
+                                                   : platform::AssetBundle::read(kFirstRunAsset);
+        text = co_await std::move(firstRun);
+      }
+    } catch (const platform::GuardLost&) {
+      throw;
+    } catch (const std::exception&) {
+      text.reset();
+    }
+    ticket.check();
+    if (disposed_) co_return false;
+    if (text) {
+      try {
+        stored_ = parse(*text);
+        status_ = "Saved edition" + std::string(kSeparator) + newsDate(stored_->generatedAt);
+        changed();
+      } catch (const std::exception&) {
+        // A saved text that is no longer valid is ignored; the refresh may bring a new one.
+      }
+    }
+    co_await refresh();
+  } catch (const platform::GuardLost&) {
+  } catch (const platform::OperationCancelled&) {
+  }
+  co_return true;
+}
+
+platform::Task<bool> DiroNewsStore::runRefresh() {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  try {
+    refreshing_ = true;
+    changed();
+    std::optional<DiroNewsEdition> fetched;
+    std::string raw;
+    try {
+      raw = co_await fetch(ticket.token());
+      ticket.check();
+      fetched = parse(raw);
+    } catch (const platform::GuardLost&) {
+      throw;
+    } catch (const std::exception&) {
+      fetched.reset();
+    }
+    ticket.check();
+    if (!disposed_) {
+      if (fetched) {
+        if (stored_ && fetched->generatedAt <= stored_->generatedAt) {
+          status_ = "Edition" + std::string(kSeparator) + newsDate(stored_->generatedAt) +
+                    kSeparator + "No newer edition";
+        } else {
+          stored_ = std::move(fetched);
+          bool saved = false;
+          try {
+            saved = preferences().setString(kSavedEditionKey, raw);
+          } catch (const std::exception&) {
+          }
+          status_ = "Edition" + std::string(kSeparator) + newsDate(stored_->generatedAt) +
+                    (saved ? "" : std::string(kSeparator) + "Could not save for offline reading");
+        }
+      } else if (stored_) {
+        status_ = "Saved edition" + std::string(kSeparator) + newsDate(stored_->generatedAt) +
+                  kSeparator + "Refresh unavailable";
+      } else {
+        status_ = "News is unavailable. Try again when connected.";
+      }
+    }
+    refreshing_ = false;
+    changed();
+  } catch (const platform::GuardLost&) {
+  } catch (const platform::OperationCancelled&) {
+  }
+  co_return true;
+}
+
+platform::Task<std::string> DiroNewsStore::fetch(platform::CancellationToken cancel) {
+  const std::string& endpoint = dependencies_.endpoint;
+  GUri* uri = g_uri_parse(endpoint.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const bool valid = uri && g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 &&
+                     g_uri_get_host(uri) && *g_uri_get_host(uri) && !g_uri_get_userinfo(uri);
+  if (uri) g_uri_unref(uri);
+  if (!valid) throw StateError("Invalid news endpoint");
+
+  // A client of its own for this fetch, dropped (with its connections) afterwards.
+  std::shared_ptr<platform::HttpClient> http = dependencies_.httpClientFactory
+                                                   ? dependencies_.httpClientFactory()
+                                                   : std::make_shared<platform::HttpClient>();
+  platform::HttpRequest request = platform::HttpRequest::get(endpoint);
+  request.headers.set("accept", "application/json");
+  request.followRedirects = false;
+  request.timeout = kFetchWait;
+  request.cancel = cancel;
+  platform::HttpBodyStream reply = co_await http->open(std::move(request));
+  if (reply.status() != 200) throw StateError("News edition unavailable");
+  if (auto length = reply.headers().get("content-length")) {
+    try {
+      if (std::stoull(*length) > kLargestEdition) throw StateError("News edition unavailable");
+    } catch (const std::invalid_argument&) {
+    } catch (const std::out_of_range&) {
+      throw StateError("News edition unavailable");
+    }
+  }
+  std::string body;
+  try {
+    body = co_await reply.readAll(kLargestEdition);
+  } catch (const platform::HttpError& error) {
+    if (error.failure() == platform::HttpFailure::tooLarge) throw StateError("News edition too large");
+    throw;
+  }
+  if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
+    throw FormatError("The news edition is not UTF-8.");
+  }
+  co_return body;
+}
+
+DiroNewsEdition DiroNewsStore::parse(const std::string& text) const {
+  if (text.size() > kLargestEdition) throw FormatError("News edition too large");
+  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded() || !value.is_object()) throw FormatError("Invalid news edition");
+  return DiroNewsEdition::fromJson(value).visibleAt(now());
+}
+
+platform::ListenerId DiroNewsStore::addListener(std::function<void()> listener) {
+  platform::ListenerId id = ChangeNotifier::addListener(std::move(listener));
+  ++listenerCount_;
+  scheduleExpiry();
+  return id;
+}
+
+void DiroNewsStore::removeListener(platform::ListenerId id) {
+  ChangeNotifier::removeListener(id);
+  if (listenerCount_ > 0) --listenerCount_;
+  if (listenerCount_ == 0) expiry_.cancel();
+}
+
+void DiroNewsStore::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  expiry_.cancel();
+  ChangeNotifier::dispose();
+}
+
+void DiroNewsStore::changed() {
+  if (disposed_) return;
+  notifyListeners();
+  scheduleExpiry();
+}
+
+void DiroNewsStore::scheduleExpiry() {
+  expiry_.cancel();
+  if (disposed_ || listenerCount_ == 0 || !hasListeners()) return;
+  const std::optional<DiroNewsEdition> visible = edition();
+  if (!visible || visible->articles.empty()) return;
+  platform::UtcTime earliest = *visible->articles.front().publishedAt;
+  for (const DiroNewsArticle& article : visible->articles) earliest = std::min(earliest, *article.publishedAt);
+  const platform::UtcTime due = earliest + kNewsStoryLifetime + microseconds(1);
+  const auto wait = ceil<platform::Milliseconds>(due - now());
+  expiry_ = clock().startTimer(std::max(wait, platform::Milliseconds(0)), [this] { changed(); });
+}
+
+}  // namespace diro::maps

@@ -1,0 +1,191 @@
+#include <diro/maps/news_store.h>
+
+#include <diro/platform/main_loop.h>
+#include <diro/testing/loopback_https_server.h>
+#include <diro/testing/temporary_directory.h>
+
+#include <gtest/gtest.h>
+
+namespace diro::maps {
+namespace {
+
+using namespace std::chrono;
+using diro::testing::LoopbackHttpsServer;
+using diro::testing::ScriptedResponse;
+using platform::Json;
+using platform::runUntilComplete;
+
+constexpr const char* kHost = "assistant.example.test";
+
+class NewsStoreTest : public ::testing::Test {
+ protected:
+  platform::UtcTime now() const { return time_point_cast<microseconds>(clock_.now()); }
+
+  Json story(const std::string& id, platform::UtcTime published) const {
+    return {{"contentMode", "summary"},
+            {"paragraphs", Json::array({"Volunteers rebuilt the library."})},
+            {"id", id},
+            {"headline", "Library reopens " + id},
+            {"publisher", "Daily Light"},
+            {"sourceUrl", "https://daily.example/" + id},
+            {"collectedAt", platform::formatIsoUtc(published)},
+            {"publishedAt", platform::formatIsoUtc(published)}};
+  }
+  std::string edition(const std::string& id, platform::UtcTime generated, Json stories) const {
+    return Json{{"version", 1}, {"editionId", id}, {"generatedAt", platform::formatIsoUtc(generated)},
+                {"articles", std::move(stories)}}
+        .dump();
+  }
+
+  std::unique_ptr<DiroNewsStore> makeStore(std::optional<std::string> firstRun = std::nullopt) {
+    DiroNewsStore::Dependencies dependencies;
+    dependencies.endpoint = server_.url(kHost, "/news/edition");
+    dependencies.httpClientFactory = server_.httpClientFactory();
+    dependencies.preferences = &preferences_;
+    dependencies.clock = &clock_;
+    dependencies.readFirstRunEdition = [firstRun]() -> platform::Task<std::string> {
+      if (!firstRun) throw StateError("The asset cannot be read.");
+      co_return *firstRun;
+    };
+    auto store = std::make_unique<DiroNewsStore>(std::move(dependencies));
+    store->addListener([this, raw = store.get()] {
+      statuses_.push_back(raw->status().value_or("-"));
+    });
+    return store;
+  }
+
+  platform::ManualClock clock_;
+  LoopbackHttpsServer server_{{kHost}};
+  testing::TemporaryDirectory directory_;
+  platform::PreferenceStore preferences_{directory_ / "preferences.json"};
+  std::vector<std::string> statuses_;
+};
+
+TEST_F(NewsStoreTest, OfflineTheFirstRunEditionShowsAndTheRefreshSaysItFailed) {
+  const auto generated = platform::parseIsoDateTime("2025-12-31T05:00:00Z");
+  auto store = makeStore(edition("first", generated, Json::array({story("a", now() - hours(1))})));
+  server_.route("/news/edition", ScriptedResponse{.dropConnection = true});
+  runUntilComplete(store->load());
+  EXPECT_EQ(statuses_, (std::vector<std::string>{"Saved edition \u2022 2025-12-30",
+                                                 "Saved edition \u2022 2025-12-30",
+                                                 "Saved edition \u2022 2025-12-30 \u2022 Refresh unavailable"}));
+  EXPECT_EQ(store->edition()->articles.size(), 1u);
+  EXPECT_FALSE(store->refreshing());
+  // The first-run edition is not saved as if fetched.
+  EXPECT_FALSE(preferences_.getString("orvonix_times_edition_v1"));
+  // A second load joins the finished one.
+  runUntilComplete(store->load());
+  EXPECT_EQ(server_.requests().size(), 1u);
+}
+
+TEST_F(NewsStoreTest, WithNothingAtAllTheStatusSaysNewsIsUnavailable) {
+  auto store = makeStore();
+  server_.route("/news/edition", ScriptedResponse::text("busy", 503));
+  runUntilComplete(store->load());
+  EXPECT_EQ(store->status(), "News is unavailable. Try again when connected.");
+  EXPECT_FALSE(store->edition());
+}
+
+TEST_F(NewsStoreTest, ANewerEditionIsSavedAndAnEqualOneKeepsTheStoredEdition) {
+  const auto generated = platform::parseIsoDateTime("2025-12-31T12:00:00Z");
+  const std::string fetched = edition("e2", generated, Json::array({story("a", now() - hours(2))}));
+  preferences_.setString("orvonix_times_edition_v1",
+                         edition("e1", generated - hours(24), Json::array({story("z", now() - hours(30))})));
+  server_.route("/news/edition", ScriptedResponse::text(fetched, 200, "application/json"));
+  auto store = makeStore();
+  runUntilComplete(store->load());
+  EXPECT_EQ(store->status(), "Edition \u2022 2025-12-31");
+  EXPECT_EQ(store->edition()->editionId, "e2");
+  EXPECT_EQ(preferences_.getString("orvonix_times_edition_v1"), fetched);
+  const auto request = server_.requests().at(0);
+  EXPECT_EQ(request.headers.get("accept"), "application/json");
+
+  server_.route("/news/edition",
+                ScriptedResponse::text(edition("e3", generated, Json::array({story("b", now())})), 200));
+  runUntilComplete(store->refresh());
+  EXPECT_EQ(store->status(), "Edition \u2022 2025-12-31 \u2022 No newer edition");
+  EXPECT_EQ(store->edition()->editionId, "e2");
+  EXPECT_EQ(preferences_.getString("orvonix_times_edition_v1"), fetched);
+}
+
+TEST_F(NewsStoreTest, RedirectsOversizedAndInvalidRepliesAreRefusals) {
+  const auto generated = platform::parseIsoDateTime("2025-12-31T12:00:00Z");
+  preferences_.setString("orvonix_times_edition_v1",
+                         edition("e1", generated, Json::array({story("a", now() - hours(1))})));
+  auto store = makeStore();
+  server_.route("/news/edition", ScriptedResponse::text("busy", 503));
+  runUntilComplete(store->load());
+  ASSERT_EQ(store->edition()->editionId, "e1");
+  ScriptedResponse redirect = ScriptedResponse::text("", 302);
+  redirect.headers.set("Location", server_.url(kHost, "/elsewhere"));
+  server_.route("/elsewhere", ScriptedResponse::text(
+                                  edition("e9", generated + hours(1), Json::array({story("x", now())}))));
+  const ScriptedResponse replies[] = {
+      redirect,
+      ScriptedResponse::text(std::string(1024 * 1024 + 1, ' ')),
+      ScriptedResponse{.status = 200, .chunks = {std::string(700 * 1024, ' '), std::string(400 * 1024, ' ')}},
+      ScriptedResponse::text("{\"version\":1}"),
+      ScriptedResponse::text("\xff\xfe"),
+  };
+  for (const ScriptedResponse& reply : replies) {
+    server_.route("/news/edition", reply);
+    runUntilComplete(store->refresh());
+    EXPECT_EQ(store->status(), "Saved edition \u2022 2025-12-31 \u2022 Refresh unavailable");
+    EXPECT_EQ(store->edition()->editionId, "e1");
+  }
+  EXPECT_TRUE(server_.requestsTo("/elsewhere").empty());
+}
+
+TEST_F(NewsStoreTest, ConcurrentRefreshesJoinAndADisposedStoreFinishesQuietly) {
+  auto store = makeStore();
+  ScriptedResponse held = ScriptedResponse::text(
+      edition("e1", now(), Json::array({story("a", now())})));
+  held.holdUntil = "edition";
+  server_.route("/news/edition", held);
+  int finished = 0;
+  for (int i = 0; i < 2; ++i) {
+    platform::spawn([](DiroNewsStore& s, int& done) -> platform::Task<void> {
+      co_await s.refresh();
+      ++done;
+    }(*store, finished));
+  }
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return server_.heldCount("edition") == 1; }, seconds(5)));
+  EXPECT_TRUE(store->refreshing());
+  server_.release("edition");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return finished == 2; }, seconds(5)));
+  EXPECT_EQ(server_.requests().size(), 1u);
+
+  platform::spawn(store->refresh());
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return server_.heldCount("edition") == 1; }, seconds(5)));
+  const std::size_t heard = statuses_.size();
+  store->dispose();
+  server_.release("edition");
+  runUntilComplete(store->refresh());
+  store.reset();
+  platform::drainMainLoop();
+  EXPECT_EQ(statuses_.size(), heard);
+}
+
+TEST_F(NewsStoreTest, AStoryLeavesAnOpenPageWhenItsSeventyTwoHoursEnd) {
+  const auto oldest = now() - hours(71);
+  preferences_.setString("orvonix_times_edition_v1",
+                         edition("e1", now() - hours(1),
+                                 Json::array({story("old", oldest), story("new", now() - hours(1))})));
+  server_.route("/news/edition", ScriptedResponse::text("offline", 503));
+  auto store = makeStore();
+  runUntilComplete(store->load());
+  ASSERT_EQ(store->edition()->articles.size(), 2u);
+  const std::size_t heard = statuses_.size();
+  // Exactly 72 hours old: still shown.
+  clock_.advance(hours(1));
+  EXPECT_EQ(statuses_.size(), heard);
+  EXPECT_EQ(store->edition()->articles.size(), 2u);
+  // The timer's next step (a millisecond) is past 72 hours and 1 microsecond.
+  clock_.advance(milliseconds(1));
+  ASSERT_EQ(statuses_.size(), heard + 1);
+  ASSERT_EQ(store->edition()->articles.size(), 1u);
+  EXPECT_EQ(store->edition()->articles[0].id, "new");
+}
+
+}  // namespace
+}  // namespace diro::maps
