@@ -1,0 +1,180 @@
+#include <diro/maps/pages/news_page.h>
+
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/testing/list_rows.h>
+#include <diro/testing/loopback_https_server.h>
+#include <diro/testing/screen.h>
+#include <diro/testing/temporary_directory.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/theme_host.h>
+#include <diro/university/pages/zuvo_book_reader.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace diro::maps {
+namespace {
+
+using namespace std::chrono;
+using diro::testing::LoopbackHttpsServer;
+using diro::testing::ScriptedResponse;
+using platform::Json;
+
+constexpr const char* kHost = "assistant.example.test";
+
+class NewsPageTest : public ::testing::Test {
+ protected:
+  NewsPageTest() {
+    host_.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false));
+    themeScope_.emplace(host_.attachTo(root_));
+    root_.pack_start(navigator_);
+    window_.show(root_);
+  }
+
+  platform::UtcTime now() const { return time_point_cast<microseconds>(clock_.now()); }
+
+  Json story(const std::string& id, platform::UtcTime published, std::optional<std::string> author = {}) const {
+    Json item = {{"contentMode", "summary"},
+                 {"paragraphs", Json::array({"Neighbours planted two hundred trees along the river.",
+                                             "The children named every one of them."})},
+                 {"id", id},
+                 {"headline", "Town plants a forest " + id},
+                 {"publisher", "Daily Light"},
+                 {"sourceUrl", "https://daily.example/" + id},
+                 {"collectedAt", platform::formatIsoUtc(published)},
+                 {"publishedAt", platform::formatIsoUtc(published)}};
+    if (author) item["author"] = *author;
+    return item;
+  }
+  std::string edition(const std::string& id, platform::UtcTime generated, Json stories) const {
+    return Json{{"version", 1}, {"editionId", id}, {"generatedAt", platform::formatIsoUtc(generated)},
+                {"articles", std::move(stories)}}
+        .dump();
+  }
+
+  DiroNewsPage& open() {
+    DiroNewsStoreDependencies dependencies;
+    dependencies.endpoint = server_.url(kHost, "/news/edition");
+    dependencies.httpClientFactory = server_.httpClientFactory();
+    dependencies.preferences = &preferences_;
+    dependencies.clock = &clock_;
+    dependencies.readFirstRunEdition = []() -> platform::Task<std::string> {
+      throw StateError("No packaged edition here.");
+      co_return std::string();
+    };
+    auto page = std::make_unique<DiroNewsPage>([this](const std::string& link) { opened_.push_back(link); },
+                                               std::move(dependencies));
+    DiroNewsPage& shown = *page;
+    (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"news"}));
+    testing::pumpFrame(navigator_);
+    return shown;
+  }
+
+  std::string freshness() {
+    return testing::find<Gtk::Label>(window_, "news-freshness").get_text();
+  }
+  std::vector<std::string> shownIds(const DiroNewsPage& page) const {
+    std::vector<std::string> ids;
+    for (const DiroNewsArticle& article : page.shownStories()) ids.push_back(article.id);
+    return ids;
+  }
+
+  platform::ManualClock clock_;
+  LoopbackHttpsServer server_{{kHost}};
+  testing::TemporaryDirectory directory_;
+  platform::PreferenceStore preferences_{directory_ / "preferences.json"};
+  std::vector<std::string> opened_;
+  testing::TestWindow window_;
+  ui::ThemeHost host_;
+  Gtk::Box root_;
+  std::optional<ui::ScopeAttachment> themeScope_;
+  ui::Navigator navigator_;
+};
+
+TEST_F(NewsPageTest, WithNothingToShowThePageOffersTryAgainUnderItsStatus) {
+  ScriptedResponse held = ScriptedResponse::text("down", 503);
+  held.holdUntil = "edition";
+  server_.route("/news/edition", held);
+  DiroNewsPage& page = open();
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_.heldCount("edition") == 1; }, "the fetch"));
+  EXPECT_EQ(freshness(), "Loading the latest edition\u2026");
+  EXPECT_TRUE(testing::maybeFind(window_, "news-refreshing"));
+  EXPECT_FALSE(testing::find<Gtk::Button>(window_, "news-refresh").get_sensitive());
+  EXPECT_FALSE(testing::maybeFind(window_, "news-empty"));
+  server_.release("edition");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.store().refreshing(); }, "the refresh to fail"));
+  EXPECT_EQ(freshness(), "News is unavailable. Try again when connected.");
+  EXPECT_TRUE(testing::maybeFind(window_, "news-empty"));
+  EXPECT_FALSE(testing::maybeFind(window_, "news-refreshing"));
+
+  server_.route("/news/edition", ScriptedResponse::text(
+                                     edition("e1", now(), Json::array({story("a", now() - hours(1))}))));
+  testing::press(window_, "news-try-again");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.shownStories().size() == 1; }, "the story"));
+  EXPECT_EQ(freshness(), "Edition \u2022 2025-12-31");
+  testing::pumpFrame(page);
+  EXPECT_FALSE(testing::maybeFind(window_, "news-empty"));
+  EXPECT_TRUE(testing::maybeFind(window_, "news-story-a"));
+}
+
+TEST_F(NewsPageTest, TheOrderSurvivesRefreshesAndAnExpiredStoryLeavesWithoutReshuffling) {
+  Json stories = Json::array();
+  for (int i = 0; i < 8; ++i) stories.push_back(story("s" + std::to_string(i), now() - hours(60 + i)));
+  preferences_.setString("orvonix_times_edition_v1", edition("e1", now() - hours(1), stories));
+  server_.route("/news/edition", ScriptedResponse::text(edition("e1", now() - hours(1), stories)));
+  DiroNewsPage& page = open();
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.store().refreshing() && page.store().status(); },
+                                 "the load"));
+  EXPECT_EQ(freshness(), "Edition \u2022 2025-12-31 \u2022 No newer edition");
+  std::vector<std::string> order = shownIds(page);
+  ASSERT_EQ(order.size(), 8u);
+
+  testing::press(window_, "news-refresh");
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_.requests().size() == 2 && !page.store().refreshing(); },
+                                 "the second refresh"));
+  EXPECT_EQ(shownIds(page), order);
+
+  // s7 is the oldest (67 h): it leaves after 5 more hours, and only it.
+  clock_.advance(hours(5) + milliseconds(1));
+  testing::pump();
+  std::erase(order, "s7");
+  EXPECT_EQ(shownIds(page), order);
+  EXPECT_FALSE(testing::maybeFind(window_, "news-story-s7", ui::Reach::all));
+}
+
+TEST_F(NewsPageTest, AStoryOpensInTheReaderWithItsCreditAndLinks) {
+  Json stories = Json::array({story("a", now() - hours(2)), story("b", now() - hours(3), std::string("Ana Ruiz"))});
+  server_.route("/news/edition", ScriptedResponse::text(edition("e1", now() - hours(1), stories)));
+  DiroNewsPage& page = open();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.shownStories().size() == 2; }, "the stories"));
+  testing::pumpFrame(page);
+  if (const char* directory = std::getenv("DIRO_SOURCE_DIR")) {
+    const auto shot = testing::saveScreenshot(window_.window(), "news-360x720");
+    std::filesystem::copy_file(shot, std::filesystem::path(directory) / "docs" / "news-360x720.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  testing::press(window_, "news-original-b");
+  EXPECT_EQ(opened_, std::vector<std::string>{"https://daily.example/b"});
+
+  testing::press(window_, "news-open-b");
+  testing::pumpFrame(navigator_);
+  ASSERT_EQ(navigator_.history().size(), 2u);
+  auto& reader = testing::find<university::ZuvoBookReader>(window_, "summary");
+  EXPECT_EQ(reader.book().readingId, "news_b");
+  EXPECT_EQ(reader.book().blocks.at(1).text, "Original reporting by Ana Ruiz \u2022 Daily Light");
+  testing::press(window_, "news-read-original");
+  EXPECT_EQ(opened_.back(), "https://daily.example/b");
+
+  Gtk::Widget& finishRow =
+      testing::findRow(reader, "zuvo-block-" + std::to_string(reader.book().blocks.size()));
+  testing::press(finishRow, "zuvo-finish");
+  testing::pumpFrame(navigator_);
+  EXPECT_EQ(navigator_.history().size(), 1u);
+}
+
+}  // namespace
+}  // namespace diro::maps
