@@ -85,7 +85,7 @@ ZuvoBookReader::ZuvoBookReader(ZuvoBook book, std::function<void()> onFinish,
   show_all_children();
 }
 
-ZuvoBookReader::~ZuvoBookReader() = default;
+ZuvoBookReader::~ZuvoBookReader() { savePlace(); }
 
 platform::PreferenceStore& ZuvoBookReader::preferences() {
   return preferences_ ? *preferences_ : platform::PreferenceStore::shared();
@@ -168,7 +168,8 @@ void ZuvoBookReader::addBookmark() {
 }
 
 void ZuvoBookReader::savePlace() {
-  if (list_) preferences().setDouble(scrollKey(book_.readingId), list_->scrollOffset());
+  // Before the saved place was put back, the list's offset says nothing about the reading.
+  if (list_ && placeRestored_) preferences().setDouble(scrollKey(book_.readingId), list_->scrollOffset());
 }
 
 void ZuvoBookReader::on_unmap() {
