@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#ifndef DIRO_ASSISTANT_SERVICE_ORIGIN
-#define DIRO_ASSISTANT_SERVICE_ORIGIN "https://assistant.orvonix.app"
+#ifndef DIRO_CHAT_SERVICE_ORIGIN
+#define DIRO_CHAT_SERVICE_ORIGIN ""
 #endif
 
 namespace diro::maps {
@@ -22,7 +22,7 @@ constexpr const char* kSeparator = " \u2022 ";
 }  // namespace
 
 std::string DiroNewsStoreDependencies::defaultEndpoint() {
-  return std::string(DIRO_ASSISTANT_SERVICE_ORIGIN) + "/news/edition";
+  return std::string(DIRO_CHAT_SERVICE_ORIGIN) + "/news/edition";
 }
 
 DiroNewsStore::DiroNewsStore(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
@@ -142,7 +142,7 @@ platform::Task<bool> DiroNewsStore::runRefresh() {
 platform::Task<std::string> DiroNewsStore::fetch(platform::CancellationToken cancel) {
   const std::string& endpoint = dependencies_.endpoint;
   GUri* uri = g_uri_parse(endpoint.c_str(), G_URI_FLAGS_NONE, nullptr);
-  const bool valid = uri && g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 &&
+  const bool valid = uri && g_uri_get_scheme(uri) && g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 &&
                      g_uri_get_host(uri) && *g_uri_get_host(uri) && !g_uri_get_userinfo(uri);
   if (uri) g_uri_unref(uri);
   if (!valid) throw StateError("Invalid news endpoint");

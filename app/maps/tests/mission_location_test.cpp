@@ -54,6 +54,11 @@ TEST_F(MissionZipTest, ASavedZipIsPrivateAndBecomesTheSearchOrigin) {
   EXPECT_EQ(runUntilComplete(readMissionariesSearchOrigin(setup_)).message,
             "Set your home ZIP code in Info to find destinations.");
   EXPECT_EQ(runUntilComplete(loadMissionariesZip(setup_)), "");
+  // A pending file left readable by an earlier run is made private before it is written.
+  std::filesystem::create_directories(setup_.areaFile.parent_path());
+  const std::string pending = setup_.areaFile.string() + ".pending";
+  std::ofstream(pending) << "old";
+  ::chmod(pending.c_str(), 0644);
 
   server_.route("/us/10001", ScriptedResponse::json(lookup("40.7484", "-73.9967")));
   const auto saved = runUntilComplete(saveMissionariesZip("10001", setup_));

@@ -84,6 +84,21 @@ TEST_F(NewsStoreTest, WithNothingAtAllTheStatusSaysNewsIsUnavailable) {
   runUntilComplete(store->load());
   EXPECT_EQ(store->status(), "News is unavailable. Try again when connected.");
   EXPECT_FALSE(store->edition());
+
+  // An endpoint that is not configured, or not HTTPS with a host and no user, is never asked.
+  for (const std::string endpoint : {std::string("/news/edition"), "http://" + std::string(kHost) + "/news/edition",
+                                     "https://me@" + std::string(kHost) + "/news/edition"}) {
+    SCOPED_TRACE(endpoint);
+    DiroNewsStoreDependencies dependencies;
+    dependencies.endpoint = endpoint;
+    dependencies.httpClientFactory = server_.httpClientFactory();
+    dependencies.preferences = &preferences_;
+    dependencies.clock = &clock_;
+    DiroNewsStore unconfigured(std::move(dependencies));
+    runUntilComplete(unconfigured.refresh());
+    EXPECT_EQ(unconfigured.status(), "News is unavailable. Try again when connected.");
+  }
+  EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 TEST_F(NewsStoreTest, ANewerEditionIsSavedAndAnEqualOneKeepsTheStoredEdition) {
@@ -164,6 +179,16 @@ TEST_F(NewsStoreTest, ConcurrentRefreshesJoinAndADisposedStoreFinishesQuietly) {
   store.reset();
   platform::drainMainLoop();
   EXPECT_EQ(statuses_.size(), heard);
+
+  // A store that goes while its fetch runs: the fetch ends and touches nothing.
+  auto closing = makeStore();
+  platform::spawn(closing->refresh());
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return server_.heldCount("edition") == 1; }, seconds(5)));
+  closing.reset();
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return server_.requestsClosedBeforeAnswer() == 1; },
+                                          seconds(5)));
+  server_.release("edition");
+  platform::drainMainLoop();
 }
 
 TEST_F(NewsStoreTest, AStoryLeavesAnOpenPageWhenItsSeventyTwoHoursEnd) {

@@ -24,7 +24,7 @@
 namespace diro::maps {
 
 struct DiroNewsStoreDependencies {
-  // "https://<assistant service>/news/edition".
+  // The hosted chat service's "/news/edition".
   std::string endpoint = defaultEndpoint();
   // A client for one fetch, dropped afterwards; none: a new platform client.
   std::function<std::shared_ptr<platform::HttpClient>()> httpClientFactory;
