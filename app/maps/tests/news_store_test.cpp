@@ -1,3 +1,5 @@
+#include "news_fixture.h"
+
 #include <diro/maps/news_store.h>
 
 #include <diro/platform/main_loop.h>
@@ -15,39 +17,21 @@ using diro::testing::ScriptedResponse;
 using platform::Json;
 using platform::runUntilComplete;
 
-constexpr const char* kHost = "assistant.example.test";
+using test::kNewsHost;
+constexpr const char* kHost = kNewsHost;
 
 class NewsStoreTest : public ::testing::Test {
  protected:
   platform::UtcTime now() const { return time_point_cast<microseconds>(clock_.now()); }
 
-  Json story(const std::string& id, platform::UtcTime published) const {
-    return {{"contentMode", "summary"},
-            {"paragraphs", Json::array({"Volunteers rebuilt the library."})},
-            {"id", id},
-            {"headline", "Library reopens " + id},
-            {"publisher", "Daily Light"},
-            {"sourceUrl", "https://daily.example/" + id},
-            {"collectedAt", platform::formatIsoUtc(published)},
-            {"publishedAt", platform::formatIsoUtc(published)}};
-  }
+  Json story(const std::string& id, platform::UtcTime published) const { return test::newsStory(id, published); }
   std::string edition(const std::string& id, platform::UtcTime generated, Json stories) const {
-    return Json{{"version", 1}, {"editionId", id}, {"generatedAt", platform::formatIsoUtc(generated)},
-                {"articles", std::move(stories)}}
-        .dump();
+    return test::newsEdition(id, generated, std::move(stories));
   }
 
   std::unique_ptr<DiroNewsStore> makeStore(std::optional<std::string> firstRun = std::nullopt) {
-    DiroNewsStore::Dependencies dependencies;
-    dependencies.endpoint = server_.url(kHost, "/news/edition");
-    dependencies.httpClientFactory = server_.httpClientFactory();
-    dependencies.preferences = &preferences_;
-    dependencies.clock = &clock_;
-    dependencies.readFirstRunEdition = [firstRun]() -> platform::Task<std::string> {
-      if (!firstRun) throw StateError("The asset cannot be read.");
-      co_return *firstRun;
-    };
-    auto store = std::make_unique<DiroNewsStore>(std::move(dependencies));
+    auto store = std::make_unique<DiroNewsStore>(
+        test::loopbackNewsDependencies(server_, preferences_, clock_, std::move(firstRun)));
     store->addListener([this, raw = store.get()] {
       statuses_.push_back(raw->status().value_or("-"));
     });
@@ -89,11 +73,8 @@ TEST_F(NewsStoreTest, WithNothingAtAllTheStatusSaysNewsIsUnavailable) {
   for (const std::string endpoint : {std::string("/news/edition"), "http://" + std::string(kHost) + "/news/edition",
                                      "https://me@" + std::string(kHost) + "/news/edition"}) {
     SCOPED_TRACE(endpoint);
-    DiroNewsStoreDependencies dependencies;
+    DiroNewsStoreDependencies dependencies = test::loopbackNewsDependencies(server_, preferences_, clock_);
     dependencies.endpoint = endpoint;
-    dependencies.httpClientFactory = server_.httpClientFactory();
-    dependencies.preferences = &preferences_;
-    dependencies.clock = &clock_;
     DiroNewsStore unconfigured(std::move(dependencies));
     runUntilComplete(unconfigured.refresh());
     EXPECT_EQ(unconfigured.status(), "News is unavailable. Try again when connected.");

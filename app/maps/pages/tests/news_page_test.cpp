@@ -1,3 +1,5 @@
+#include "news_fixture.h"
+
 #include <diro/maps/pages/news_page.h>
 
 #include <diro/dashboard/dash_presentation.h>
@@ -23,7 +25,7 @@ using diro::testing::LoopbackHttpsServer;
 using diro::testing::ScriptedResponse;
 using platform::Json;
 
-constexpr const char* kHost = "assistant.example.test";
+constexpr const char* kHost = test::kNewsHost;
 
 class NewsPageTest : public ::testing::Test {
  protected:
@@ -37,36 +39,15 @@ class NewsPageTest : public ::testing::Test {
   platform::UtcTime now() const { return time_point_cast<microseconds>(clock_.now()); }
 
   Json story(const std::string& id, platform::UtcTime published, std::optional<std::string> author = {}) const {
-    Json item = {{"contentMode", "summary"},
-                 {"paragraphs", Json::array({"Neighbours planted two hundred trees along the river.",
-                                             "The children named every one of them."})},
-                 {"id", id},
-                 {"headline", "Town plants a forest " + id},
-                 {"publisher", "Daily Light"},
-                 {"sourceUrl", "https://daily.example/" + id},
-                 {"collectedAt", platform::formatIsoUtc(published)},
-                 {"publishedAt", platform::formatIsoUtc(published)}};
-    if (author) item["author"] = *author;
-    return item;
+    return test::newsStory(id, published, std::move(author));
   }
   std::string edition(const std::string& id, platform::UtcTime generated, Json stories) const {
-    return Json{{"version", 1}, {"editionId", id}, {"generatedAt", platform::formatIsoUtc(generated)},
-                {"articles", std::move(stories)}}
-        .dump();
+    return test::newsEdition(id, generated, std::move(stories));
   }
 
   DiroNewsPage& open() {
-    DiroNewsStoreDependencies dependencies;
-    dependencies.endpoint = server_.url(kHost, "/news/edition");
-    dependencies.httpClientFactory = server_.httpClientFactory();
-    dependencies.preferences = &preferences_;
-    dependencies.clock = &clock_;
-    dependencies.readFirstRunEdition = []() -> platform::Task<std::string> {
-      throw StateError("No packaged edition here.");
-      co_return std::string();
-    };
     auto page = std::make_unique<DiroNewsPage>([this](const std::string& link) { opened_.push_back(link); },
-                                               std::move(dependencies));
+                                               test::loopbackNewsDependencies(server_, preferences_, clock_));
     DiroNewsPage& shown = *page;
     (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"news"}));
     testing::pumpFrame(navigator_);
