@@ -4,6 +4,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace diro::platform {
 namespace {
 
@@ -138,7 +141,11 @@ Task<std::string> HttpBodyStream::readAll(std::size_t maxBytes) {
   co_return body;
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(HttpClientOptions options) : options_(options) {
+  if (options_.maxConnectionsPerHost < 1) {
+    throw ArgumentError("A client needs at least one connection per host.");
+  }
+}
 HttpClient::~HttpClient() = default;
 
 HttpClient& HttpClient::shared() {
@@ -170,6 +177,12 @@ void HttpClient::setUserAgent(std::string userAgent) {
   dropSessions();
 }
 
+void HttpClient::abortAll() {
+  if (defaultSession_) soup_session_abort(defaultSession_.get());
+  for (auto& [key, session] : reroutedSessions_) soup_session_abort(session.get());
+  dropSessions();
+}
+
 void HttpClient::dropSessions() {
   // Requests in flight keep their own reference to their session.
   defaultSession_.reset();
@@ -177,18 +190,24 @@ void HttpClient::dropSessions() {
 }
 
 GObjectRef<SoupSession> HttpClient::makeSession(const Route* route) {
-  SoupSession* session;
+  // The connectable is fixed when the session is made.
+  GObjectRef<GSocketConnectable> target;
   if (route) {
-    auto target = GObjectRef<GSocketConnectable>::adopt(
+    target = GObjectRef<GSocketConnectable>::adopt(
         g_network_address_new(route->host.c_str(), route->port));
-    // A rerouted connection goes straight to its target, never through a proxy.
+  }
+  SoupSession* session = soup_session_new_with_options(
+      "user-agent", userAgent_.c_str(), "max-conns-per-host", options_.maxConnectionsPerHost,
+      "max-conns", std::max(options_.maxConnectionsPerHost, 10), "remote-connectable",
+      target.get(), nullptr);
+  // A rerouted connection goes straight to its target, never through a proxy.
+  if (route || !options_.useProxy) {
     auto direct = GObjectRef<GProxyResolver>::adopt(g_simple_proxy_resolver_new(nullptr, nullptr));
-    session = soup_session_new_with_options("remote-connectable", target.get(), "proxy-resolver",
-                                            direct.get(), "user-agent", userAgent_.c_str(),
-                                            "max-conns-per-host", 8, nullptr);
-  } else {
-    session = soup_session_new_with_options("user-agent", userAgent_.c_str(),
-                                            "max-conns-per-host", 8, nullptr);
+    soup_session_set_proxy_resolver(session, direct.get());
+  }
+  if (options_.idleTimeout) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(*options_.idleTimeout).count();
+    soup_session_set_idle_timeout(session, static_cast<guint>(std::max<long long>(seconds, 1)));
   }
   if (tlsDatabase_) soup_session_set_tls_database(session, tlsDatabase_.get());
   return GObjectRef<SoupSession>::adopt(session);
@@ -241,6 +260,7 @@ Task<std::shared_ptr<detail::HttpExchange>> HttpClient::startExchange(HttpReques
   auto exchange = std::make_shared<detail::HttpExchange>(target.session, message, request.url,
                                                          request.timeout, request.cancel,
                                                          boundWholeExchange);
+  exchange->boundConnecting(options_.connectTimeout);
   co_await exchange->start();
   co_return exchange;
 }

@@ -65,6 +65,7 @@ HttpExchange::HttpExchange(GObjectRef<SoupSession> session, GObjectRef<SoupMessa
 }
 
 HttpExchange::~HttpExchange() {
+  g_signal_handlers_disconnect_by_data(message_.get(), this);
   userCancel_.reset();
   wholeDeadline_.cancel();
   // An unfinished body is abandoned: cancelling first keeps the stream's close from waiting
@@ -74,16 +75,27 @@ HttpExchange::~HttpExchange() {
 
 TimerHandle HttpExchange::armTimeout() {
   if (boundWholeExchange_) {
-    if (!wholeDeadline_.active() && !*timedOut_) wholeDeadline_ = startTimeout();
+    if (!wholeDeadline_.active() && !*timedOut_) wholeDeadline_ = startTimeout(timeout_);
     return TimerHandle();
   }
-  return startTimeout();
+  return startTimeout(timeout_);
 }
 
-TimerHandle HttpExchange::startTimeout() {
+// A new connection's first event starts the connect bound; its completion ends it.
+void HttpExchange::onNetworkEvent(SoupMessage*, GSocketClientEvent event, GIOStream*,
+                                  gpointer data) {
+  auto* self = static_cast<HttpExchange*>(data);
+  if (event == G_SOCKET_CLIENT_RESOLVING && !self->connecting_.active()) {
+    self->connecting_ = self->startTimeout(*self->connectTimeout_);
+  } else if (event == G_SOCKET_CLIENT_COMPLETE) {
+    self->connecting_.cancel();
+  }
+}
+
+TimerHandle HttpExchange::startTimeout(Milliseconds timeout) {
   std::shared_ptr<bool> timedOut = timedOut_;
   GCancellable* own = cancellable_.get();
-  return startMainLoopTimer(timeout_, [timedOut, own] {
+  return startMainLoopTimer(timeout, [timedOut, own] {
     *timedOut = true;
     g_cancellable_cancel(own);
   });
@@ -95,12 +107,18 @@ Task<void> HttpExchange::start() {
   SoupSession* session = session_.get();
   SoupMessage* message = message_.get();
   GCancellable* cancellable = cancellable_.get();
+  // The handler is gone before this exchange is: it is disconnected once the head arrived.
+  gulong watch = connectTimeout_ ? g_signal_connect(message, "network-event",
+                                                    G_CALLBACK(onNetworkEvent), this)
+                                 : 0;
   AsyncResultAwaiter sending([session, message, cancellable](GAsyncReadyCallback done,
                                                             gpointer data) {
     soup_session_send_async(session, message, G_PRIORITY_DEFAULT, cancellable, done, data);
   });
   GAsyncResult* result = co_await sending;
   deadline.cancel();
+  if (watch) g_signal_handler_disconnect(message, watch);
+  connecting_.cancel();
   GErrorHolder error;
   body_ = GObjectRef<GInputStream>::adopt(soup_session_send_finish(session, result, error.out()));
   if (!body_) {

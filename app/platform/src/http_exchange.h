@@ -32,6 +32,8 @@ class HttpExchange {
   HttpExchange(const HttpExchange&) = delete;
   HttpExchange& operator=(const HttpExchange&) = delete;
 
+  // Bounds opening a new connection for this request (none: only the request's time-out).
+  void boundConnecting(std::optional<Milliseconds> timeout) { connectTimeout_ = timeout; }
   // Sends the request and waits for the reply head.
   Task<void> start();
   // The next chunk, or nullopt at the end.
@@ -44,7 +46,8 @@ class HttpExchange {
  private:
   // Arms the time-out for one wait; the returned handle disarms it.
   TimerHandle armTimeout();
-  TimerHandle startTimeout();
+  TimerHandle startTimeout(Milliseconds timeout);
+  static void onNetworkEvent(SoupMessage*, GSocketClientEvent event, GIOStream*, gpointer data);
 
   GObjectRef<SoupSession> session_;
   GObjectRef<SoupMessage> message_;
@@ -57,6 +60,8 @@ class HttpExchange {
   TimerHandle wholeDeadline_;
   CancellationRegistration userCancel_;
   std::shared_ptr<bool> timedOut_ = std::make_shared<bool>(false);
+  std::optional<Milliseconds> connectTimeout_;
+  TimerHandle connecting_;
   bool finished_ = false;
   int status_ = 0;
   std::string reason_;

@@ -177,9 +177,21 @@ struct WebSocketRequest {
   CancellationToken cancel;
 };
 
+// How a client connects. The defaults suit the shared client.
+struct HttpClientOptions {
+  // The bound on opening a new connection (resolving, connecting, TLS); a reused connection
+  // is not bound by it. Without it, only the request's own time-out applies.
+  std::optional<Milliseconds> connectTimeout;
+  // A kept-alive connection unused this long is closed; without it, libsoup's default.
+  std::optional<Milliseconds> idleTimeout;
+  int maxConnectionsPerHost = 8;
+  // When false, connections never go through a proxy (a host on the user's own network).
+  bool useProxy = true;
+};
+
 class HttpClient {
  public:
-  HttpClient();
+  explicit HttpClient(HttpClientOptions options = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -206,6 +218,9 @@ class HttpClient {
   // Removes every reroute and the refusal.
   void clearRoutes();
   void setUserAgent(std::string userAgent);
+  // Ends every request and WebSocket handshake in flight at once (they fail as cancelled)
+  // and drops the open connections. Later requests open new connections.
+  void abortAll();
 
  private:
   struct Route {
@@ -224,6 +239,7 @@ class HttpClient {
   GObjectRef<SoupSession> makeSession(const Route* route);
   void dropSessions();
 
+  HttpClientOptions options_;
   GObjectRef<GTlsDatabase> tlsDatabase_;
   std::string userAgent_ = "diro";
   std::map<std::string, Route> routes_;  // "host:port" -> where to connect
