@@ -361,5 +361,57 @@ TEST_F(HttpClientTest, WebSocketReceiveCanBeCancelled) {
   EXPECT_THROW(runUntilComplete(wait(), 5000ms), OperationCancelled);
 }
 
+
+TEST_F(HttpClientTest, AbortAllEndsRequestsInFlightAndLaterRequestsStillGo) {
+  ScriptedResponse held = ScriptedResponse::text("late");
+  held.holdUntil = "answer";
+  server_.route("/held", held);
+  server_.route("/now", ScriptedResponse::text("now"));
+  bool cancelled = false;
+  auto waiting = [](HttpClient& client, std::string url, bool& cancelled) -> Task<void> {
+    try {
+      Task<HttpResponse> sending = client.send(HttpRequest::get(url));
+      co_await std::move(sending);
+    } catch (const OperationCancelled&) {
+      cancelled = true;
+    }
+  };
+  Task<void> first = waiting(client_, url("/held"), cancelled);
+  spawn(std::move(first), "held request");
+  ASSERT_TRUE(pumpMainLoopUntil([&] { return server_.heldCount("answer") == 1; }, 10000ms));
+  client_.abortAll();
+  ASSERT_TRUE(pumpMainLoopUntil([&] { return cancelled; }, 10000ms));
+  EXPECT_EQ(send(HttpRequest::get(url("/now"))).body, "now");
+  server_.release("answer");
+}
+
+// A connection that opens but never finishes its TLS handshake is cut off by the connect
+// bound, long before the request's own time-out.
+TEST(HttpClientOptionsTest, ConnectTimeoutBoundsOpeningTheConnection) {
+  EXPECT_THROW(HttpClient(HttpClientOptions{.maxConnectionsPerHost = 0}), ArgumentError);
+  auto listener = GObjectRef<GSocket>::adopt(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM,
+                                                         G_SOCKET_PROTOCOL_TCP, nullptr));
+  auto loopback = GObjectRef<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  auto any = GObjectRef<GSocketAddress>::adopt(g_inet_socket_address_new(loopback.get(), 0));
+  ASSERT_TRUE(g_socket_bind(listener.get(), any.get(), TRUE, nullptr));
+  ASSERT_TRUE(g_socket_listen(listener.get(), nullptr));
+  auto bound = GObjectRef<GSocketAddress>::adopt(g_socket_get_local_address(listener.get(), nullptr));
+  const auto port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get()));
+
+  HttpClient client(HttpClientOptions{.connectTimeout = 150ms});
+  client.rerouteHost("stall.example.test", 443, "127.0.0.1", port);
+  client.setRefuseUnroutedHosts(true);
+  HttpRequest request = HttpRequest::get("https://stall.example.test/");
+  request.timeout = 20000ms;
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    runUntilComplete(client.send(request), 10000ms);
+    FAIL() << "expected a time-out";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::timedOut) << error.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5000ms);
+}
+
 }  // namespace
 }  // namespace diro::platform
