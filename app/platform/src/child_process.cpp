@@ -1,6 +1,6 @@
 #include <diro/platform/child_process.h>
 
-#include "async_result.h"
+#include <diro/platform/async_result.h>
 #include "process_launch.h"
 
 #include <diro/platform/errors.h>

@@ -5,7 +5,7 @@
 
 #include <diro/platform/http.h>
 
-#include "async_result.h"
+#include <diro/platform/async_result.h>
 
 #include <libsoup/soup.h>
 

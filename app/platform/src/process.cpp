@@ -1,6 +1,6 @@
 #include <diro/platform/process.h>
 
-#include "async_result.h"
+#include <diro/platform/async_result.h>
 #include "process_launch.h"
 
 #include <memory>

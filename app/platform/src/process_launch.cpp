@@ -1,6 +1,6 @@
 #include "process_launch.h"
 
-#include "async_result.h"
+#include <diro/platform/async_result.h>
 
 #include <diro/platform/errors.h>
 #include <diro/platform/process.h>

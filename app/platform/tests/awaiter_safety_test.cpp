@@ -13,7 +13,7 @@
 #include <diro/platform/worker.h>
 #include <diro/testing/loopback_https_server.h>
 
-#include "async_result.h"
+#include <diro/platform/async_result.h>
 
 #include <gtest/gtest.h>
 

@@ -168,6 +168,10 @@ class WebSocket {
   std::shared_ptr<detail::WebSocketState> state_;
 };
 
+// The client end of a WebSocket on `stream`, a connection whose upgrade the caller made
+// itself (it checked the server's answer); `url` is the address the upgrade asked for.
+WebSocket adoptClientWebSocket(GIOStream* stream, const std::string& url);
+
 struct WebSocketRequest {
   std::string url;  // ws://, wss:// (or http(s):// for the same)
   HttpHeaders headers;
