@@ -46,6 +46,18 @@ bool emptySuccess(int status, const platform::HttpHeaders& headers) {
          (status == 204 || headers.get("Content-Length") == std::optional<std::string>("0"));
 }
 
+// A refused upgrade's body as one chunk, then the end. A body past the limit comes back one
+// byte too large, so the collector refuses it like any other.
+Task<std::optional<std::string>> wholeBodyOnce(
+    std::function<Task<std::optional<std::string>>(std::size_t)> read, std::shared_ptr<bool> taken) {
+  if (*taken) co_return std::nullopt;
+  *taken = true;
+  Task<std::optional<std::string>> rest = read(browser::kBrowserBodyLimit);
+  std::optional<std::string> body = co_await std::move(rest);
+  if (!body) co_return std::string(browser::kBrowserBodyLimit + 1, '\0');
+  co_return body;
+}
+
 class MacMessageStream final : public browser::OstrelBrowserMessageStream {
  public:
   explicit MacMessageStream(std::shared_ptr<platform::WebSocket> socket)
@@ -239,22 +251,10 @@ Task<std::shared_ptr<browser::OstrelBrowserMessageStream>> DiroMacBrowserTranspo
   }
 
   detail::UpgradeRefusal& refusal = *result.refusal;
-  auto readBody = refusal.readBody;
-  // The whole refused body is read at once, bounded like any reply body.
-  auto whole = std::make_shared<bool>(false);
-  Task<std::string> reading = State::readBody(
-      state, refusal.status, refusal.headers,
-      [readBody, whole]() -> Task<std::optional<std::string>> {
-        return [](decltype(readBody) read, std::shared_ptr<bool> done)
-                   -> Task<std::optional<std::string>> {
-          if (*done) co_return std::nullopt;
-          *done = true;
-          Task<std::optional<std::string>> rest = read(browser::kBrowserBodyLimit);
-          std::optional<std::string> body = co_await std::move(rest);
-          // Past the limit: one byte more than the collector takes.
-          if (!body) co_return std::string(browser::kBrowserBodyLimit + 1, '\0');
-          co_return body;
-        }(readBody, whole);
+  auto taken = std::make_shared<bool>(false);
+  Task<std::string> reading =
+      State::readBody(state, refusal.status, refusal.headers, [read = refusal.readBody, taken] {
+        return wholeBodyOnce(read, taken);
       });
   const std::string bytes = co_await std::move(reading);
   throw OstrelBrowserFailure::fromHttp(bytes);

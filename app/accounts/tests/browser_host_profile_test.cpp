@@ -109,6 +109,11 @@ TEST_F(BrowserHostProfileTest, PairingTextsAreJudgedByTheirMembers) {
        with("fingerprint", fingerprintOf(otherAuthority_.caPem())), kRefused},
       {"two certificates", with("certificateAuthority", authority_.caPem() + otherAuthority_.caPem()),
        kRefused},
+      // Same DER bytes and fingerprint as one certificate; only the second boundary is wrong.
+      {"a second, empty certificate",
+       with("certificateAuthority",
+            authority_.caPem() + "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n"),
+       kRefused},
       {"text before the certificate", with("certificateAuthority", "CA\n" + authority_.caPem()),
        kRefused},
       {"certificate the TLS layer cannot load", junk.dump(), kRefused},
