@@ -65,25 +65,22 @@ void trustOnly(GSocketClient*, GSocketClientEvent event, GSocketConnectable*, GI
   }
 }
 
-// The next byte of the answer, or nullopt at the end of the stream. The head is read a byte
-// at a time so that nothing past it is taken from the connection: the first frames after an
-// accepted upgrade belong to the WebSocket, which reads the connection itself.
-platform::Task<std::optional<char>> readByte(GInputStream* input, StepGuard& guard,
-                                             const std::string& url) {
+// At most `size` bytes from the connection; empty at the end of the stream.
+platform::Task<std::string> readSome(GInputStream* input, std::size_t size, StepGuard& guard,
+                                     const std::string& url) {
   GCancellable* cancellable = guard.cancellable();
-  AsyncResultAwaiter reading([input, cancellable](GAsyncReadyCallback done, gpointer data) {
-    g_input_stream_read_bytes_async(input, 1, G_PRIORITY_DEFAULT, cancellable, done, data);
+  AsyncResultAwaiter reading([input, size, cancellable](GAsyncReadyCallback done, gpointer data) {
+    g_input_stream_read_bytes_async(input, size, G_PRIORITY_DEFAULT, cancellable, done, data);
   });
   GAsyncResult* result = co_await reading;
   GErrorHolder error;
   GBytes* bytes = g_input_stream_read_bytes_finish(input, result, error.out());
   if (!bytes) guard.fail(error.get(), url);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::optional<char> next;
-  if (size == 1) next = data[0];
+  gsize length = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
+  std::string chunk(data ? data : "", length);
   g_bytes_unref(bytes);
-  co_return next;
+  co_return chunk;
 }
 
 // The rest of a refused answer's body: Content-Length bytes, or up to the end of the stream;
@@ -96,21 +93,12 @@ platform::Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connec
   StepGuard guard(cancel, wait);
   platform::TimerHandle bound = guard.bound();
   std::string body;
+  GInputStream* input = g_io_stream_get_input_stream(connection.get());
   while (!contentLength || body.size() < *contentLength) {
-    GInputStream* stream = g_io_stream_get_input_stream(connection.get());
-    GCancellable* cancellable = guard.cancellable();
-    AsyncResultAwaiter reading([stream, cancellable](GAsyncReadyCallback done, gpointer data) {
-      g_input_stream_read_bytes_async(stream, 16384, G_PRIORITY_DEFAULT, cancellable, done, data);
-    });
-    GAsyncResult* result = co_await reading;
-    GErrorHolder error;
-    GBytes* bytes = g_input_stream_read_bytes_finish(stream, result, error.out());
-    if (!bytes) guard.fail(error.get(), url);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    body.append(data ? data : "", size);
-    g_bytes_unref(bytes);
-    if (size == 0) break;
+    platform::Task<std::string> reading = readSome(input, 16384, guard, url);
+    const std::string chunk = co_await std::move(reading);
+    if (chunk.empty()) break;
+    body += chunk;
     if (body.size() > limit) co_return std::nullopt;
   }
   if (contentLength && body.size() > *contentLength) body.resize(*contentLength);
@@ -175,13 +163,15 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
     if (!g_output_stream_write_all_finish(output, written, nullptr, error.out())) {
       guard.fail(error.get(), request.url);
     }
+    // A byte at a time, so nothing past the head is taken from the connection: the first
+    // frames after an accepted upgrade belong to the WebSocket, which reads it itself.
     while (!answer.ends_with("\r\n\r\n")) {
-      platform::Task<std::optional<char>> next = readByte(input, guard, request.url);
-      std::optional<char> byte = co_await std::move(next);
-      if (!byte) {
+      platform::Task<std::string> next = readSome(input, 1, guard, request.url);
+      const std::string byte = co_await std::move(next);
+      if (byte.empty()) {
         throw HttpError(HttpFailure::connection, "The host of " + request.url + " hung up.");
       }
-      answer += *byte;
+      answer += byte;
       if (answer.size() > kHeadLimit) {
         throw HttpError(HttpFailure::protocol, "The answer of " + request.url + " is too large.");
       }
