@@ -230,6 +230,24 @@ TEST_F(ApiEngineTest, ErrorsOfTheBodyPassThroughAndTheNextJobStarts) {
   EXPECT_EQ(after->value, "after done");
 }
 
+TEST_F(ApiEngineTest, TheTimingHistoryKeepsTheLast64Jobs) {
+  DiroApiEngine engine(setup(1, 0));
+  auto slow = run(engine, "slow");
+  settle();
+  clock_.advance(1s);
+  gate_.complete();
+  ASSERT_TRUE(testing::finishes(slow));
+  auto instant = [](DiroApiSession&) -> Task<std::string> { co_return "instant"; };
+  for (int i = 0; i < 63; ++i) {
+    platform::runUntilComplete(engine.execute<std::string>("foreground", instant, "dorod3o", 1s));
+  }
+  ASSERT_EQ(engine.timingHistory().size(), 64u);
+  EXPECT_EQ(engine.timingHistory().front().total, 1s) << "the slow job is still the oldest";
+  platform::runUntilComplete(engine.execute<std::string>("foreground", instant, "dorod3o", 1s));
+  ASSERT_EQ(engine.timingHistory().size(), 64u);
+  EXPECT_EQ(engine.timingHistory().front().total, 0s) << "the oldest sample was dropped";
+}
+
 TEST_F(ApiEngineTest, PhasesAddUpAndAreBoundedToEightLabels) {
   DiroApiEngine engine(setup(1, 0));
   Completer<void> stepGate;
