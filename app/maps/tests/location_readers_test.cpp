@@ -94,7 +94,8 @@ TEST(GpsReader, AProgramThatOverrunsItsWaitIsKilledThen) {
   testing::TemporaryDirectory directory;
   const auto program = directory / "diro-gps-fix";
   const auto pidFile = directory / "pid";
-  writeExecutable(program, "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\nexec sleep 600\n");
+  // The line on standard output wakes the test's main loop once the pid is written.
+  writeExecutable(program, "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\necho waiting\nexec sleep 600\n");
   DiroGpsReaderSetup setup{[&](std::filesystem::path, std::vector<std::string> arguments,
                                platform::Milliseconds wait) {
                              return defaultProgramRunner(&clock)(program, std::move(arguments), wait);

@@ -214,3 +214,51 @@ TEST_F(LocationServiceTest, WatchesPollOnASharedTimerThatStopsWithTheLastWatch) 
 
 }  // namespace
 }  // namespace diro::maps
+
+#include <diro/maps/location_readers.h>
+
+namespace diro::maps {
+namespace {
+
+TEST(LocationServiceWithReaders, ConcurrentClientsRunTheGpsProgramOnce) {
+  ManualClock clock;
+  int runs = 0;
+  Completer<DiroProgramResult> output;
+  DiroGpsReaderSetup gps{[&](std::filesystem::path, std::vector<std::string>,
+                             platform::Milliseconds) -> Task<DiroProgramResult> {
+                           ++runs;
+                           co_return co_await output;
+                         },
+                         &clock};
+  DiroLocationService service({[gps] {
+                                 return readDiroLocationHardware(
+                                     [gps] { return readMissionariesGps(gps); },
+                                     []() -> Task<DiroLocationResult> {
+                                       co_return DiroLocationResult::failed(DiroLocationStatus::unavailable,
+                                                                            "Cell-tower location is unavailable.");
+                                     });
+                               },
+                               &clock});
+  service.setPermission("missionaries");
+  service.setPermission("orvonix-maps");
+  std::vector<DiroLocationResult> results;
+  for (const char* client : {"missionaries", "orvonix-maps"}) {
+    platform::spawn([](DiroLocationService& s, std::string id, std::vector<DiroLocationResult>& out) -> Task<void> {
+      out.push_back(co_await s.read(id));
+    }(service, client, results));
+  }
+  platform::drainMainLoop();
+  EXPECT_EQ(runs, 1);
+  output.tryComplete(DiroProgramResult{
+      0, R"({"status":"ready","hdop":1.2,"latitude":40.5,"longitude":-74.25,"timestamp":")" +
+             platform::formatIsoUtc(time_point_cast<microseconds>(clock.now())) + "\"}"});
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return results.size() == 2; }, seconds(5)));
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(results[0].status, DiroLocationStatus::ready);
+  EXPECT_EQ(results[0].fix->source, DiroLocationSource::gps);
+  EXPECT_EQ(results[0].fix->accuracyMeters, 25);
+  EXPECT_EQ(results[1], results[0]);
+}
+
+}  // namespace
+}  // namespace diro::maps

@@ -103,6 +103,7 @@ DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDep
       stories_, [this](int index) { return buildCard(stories_.at(index)); },
       ui::ListViewOptions{.header = buildHeader(), .rowSpacing = 12, .padding = {16, 8, 16, 24}});
   ui::ListView* list = list_.get();
+  ui::setKey(*list, "news-list");
   // Pulling past the top starts a refresh; the list scrolls even when it is short.
   list->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
   list->signal_edge_overshot().connect([this](Gtk::PositionType edge) {

@@ -91,6 +91,18 @@ TEST_F(NewsPageTest, WithNothingToShowThePageOffersTryAgainUnderItsStatus) {
   EXPECT_TRUE(testing::maybeFind(window_, "news-empty"));
   EXPECT_FALSE(testing::maybeFind(window_, "news-refreshing"));
 
+  // Pulling the list down past its top refreshes, with the pull indicator until it is done.
+  held.holdUntil = "pulled";
+  server_.route("/news/edition", held);
+  g_signal_emit_by_name(testing::find<Gtk::ScrolledWindow>(window_, "news-list").gobj(), "edge-overshot",
+                        GTK_POS_TOP);
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_.heldCount("pulled") == 1; }, "the pulled refresh"));
+  EXPECT_TRUE(testing::maybeFind(window_, "news-pull-indicator"));
+  server_.release("pulled");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window_, "news-pull-indicator"); },
+                                 "the pull indicator to go"));
+  EXPECT_EQ(server_.requests().size(), 2u);
+
   server_.route("/news/edition", ScriptedResponse::text(
                                      edition("e1", now(), Json::array({story("a", now() - hours(1))}))));
   testing::press(window_, "news-try-again");
