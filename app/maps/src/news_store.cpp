@@ -18,6 +18,8 @@ using platform::Json;
 
 namespace {
 constexpr platform::Milliseconds kFetchWait{20000};
+// The whole fetch, on the store's clock (the transport's own bound runs per read).
+constexpr platform::Milliseconds kFetchLimit{22000};
 constexpr const char* kSeparator = " \u2022 ";
 }  // namespace
 
@@ -151,11 +153,14 @@ platform::Task<std::string> DiroNewsStore::fetch(platform::CancellationToken can
   std::shared_ptr<platform::HttpClient> http = dependencies_.httpClientFactory
                                                    ? dependencies_.httpClientFactory()
                                                    : std::make_shared<platform::HttpClient>();
+  auto stop = std::make_shared<platform::CancellationSource>();
+  platform::CancellationRegistration stopWithOwner = cancel.onCancel([stop] { stop->cancel(); });
+  platform::TimerHandle deadline = clock().startTimer(kFetchLimit, [stop] { stop->cancel(); });
   platform::HttpRequest request = platform::HttpRequest::get(endpoint);
   request.headers.set("accept", "application/json");
   request.followRedirects = false;
   request.timeout = kFetchWait;
-  request.cancel = cancel;
+  request.cancel = stop->token();
   platform::HttpBodyStream reply = co_await http->open(std::move(request));
   if (reply.status() != 200) throw StateError("News edition unavailable");
   if (auto length = reply.headers().get("content-length")) {

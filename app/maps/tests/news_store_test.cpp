@@ -172,6 +172,22 @@ TEST_F(NewsStoreTest, ConcurrentRefreshesJoinAndADisposedStoreFinishesQuietly) {
   platform::drainMainLoop();
 }
 
+TEST_F(NewsStoreTest, AFetchThatOutlastsTwentyTwoSecondsIsGivenUp) {
+  ScriptedResponse held = ScriptedResponse::text(edition("e1", now(), Json::array({story("a", now())})));
+  held.holdUntil = "edition";
+  server_.route("/news/edition", held);
+  auto store = makeStore();
+  platform::spawn(store->load());
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return server_.heldCount("edition") == 1; }, seconds(5)));
+  clock_.advance(milliseconds(21999));
+  platform::drainMainLoop();
+  EXPECT_TRUE(store->refreshing());
+  clock_.advance(milliseconds(1));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !store->refreshing(); }, seconds(5)));
+  EXPECT_EQ(store->status(), "News is unavailable. Try again when connected.");
+  server_.release("edition");
+}
+
 TEST_F(NewsStoreTest, AStoryLeavesAnOpenPageWhenItsSeventyTwoHoursEnd) {
   const auto oldest = now() - hours(71);
   preferences_.setString("orvonix_times_edition_v1",
