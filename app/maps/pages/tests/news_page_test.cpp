@@ -171,3 +171,42 @@ TEST_F(NewsPageTest, AStoryOpensInTheReaderWithItsCreditAndLinks) {
 
 }  // namespace
 }  // namespace diro::maps
+
+#include <diro/dashboard/dash_module_frame.h>
+
+namespace diro::maps {
+namespace {
+
+TEST(NewsPageTablet, UnderAPresentationAWideScreenShowsTheBodyAsACard) {
+  platform::ManualClock clock;
+  LoopbackHttpsServer server{{test::kNewsHost}};
+  server.route("/news/edition", ScriptedResponse::text("down", 503));
+  testing::TemporaryDirectory directory;
+  platform::PreferenceStore preferences{directory / "preferences.json"};
+  for (const int width : {360, 1024}) {
+    SCOPED_TRACE(width);
+    testing::TestWindow window(width, 720);
+    ui::ThemeHost host;
+    host.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false));
+    dashboard::DiroDashPresentation presentation;
+    Gtk::Box root;
+    ui::ScopeAttachment themeScope = host.attachTo(root);
+    ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+    DiroNewsPage page([](const std::string&) {}, test::loopbackNewsDependencies(server, preferences, clock));
+    root.pack_start(page);
+    window.show(root);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !page.store().refreshing() && page.store().status(); },
+                                   "the failed refresh"));
+    testing::pumpFrame(page);
+    std::vector<dashboard::DiroDashModuleFrame*> frames;
+    for (Gtk::Widget* child : page.get_children()) {
+      if (auto* frame = dynamic_cast<dashboard::DiroDashModuleFrame*>(child)) frames.push_back(frame);
+    }
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->tabletForm(), width >= 760);
+    EXPECT_TRUE(testing::maybeFind(window, "news-try-again"));
+  }
+}
+
+}  // namespace
+}  // namespace diro::maps
