@@ -1,5 +1,7 @@
 #include "websocket_upgrade.h"
 
+#include "prefixed_input_stream.h"
+
 #include <diro/platform/async_result.h>
 #include <diro/platform/crypto.h>
 #include <diro/platform/timer.h>
@@ -83,16 +85,16 @@ platform::Task<std::string> readSome(GInputStream* input, std::size_t size, Step
   co_return chunk;
 }
 
-// The rest of a refused answer's body: Content-Length bytes, or up to the end of the stream;
-// nullopt past `limit`.
+// A refused answer's body, `body` being what already came behind the head: Content-Length
+// bytes, or up to the end of the stream; nullopt past `limit`.
 platform::Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connection,
+                                                    std::string body,
                                                     std::optional<std::size_t> contentLength,
                                                     std::size_t limit,
                                                     platform::CancellationToken cancel,
                                                     platform::Milliseconds wait, std::string url) {
   StepGuard guard(cancel, wait);
   platform::TimerHandle bound = guard.bound();
-  std::string body;
   GInputStream* input = g_io_stream_get_input_stream(connection.get());
   while (!contentLength || body.size() < *contentLength) {
     platform::Task<std::string> reading = readSome(input, 16384, guard, url);
@@ -149,6 +151,7 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
                            key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
   GInputStream* input = g_io_stream_get_input_stream(connection.get());
   std::string answer;
+  std::string after;  // bytes that came behind the head
   {
     platform::TimerHandle bound = guard.bound();
     GOutputStream* output = g_io_stream_get_output_stream(connection.get());
@@ -163,19 +166,22 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
     if (!g_output_stream_write_all_finish(output, written, nullptr, error.out())) {
       guard.fail(error.get(), request.url);
     }
-    // A byte at a time, so nothing past the head is taken from the connection: the first
-    // frames after an accepted upgrade belong to the WebSocket, which reads it itself.
-    while (!answer.ends_with("\r\n\r\n")) {
-      platform::Task<std::string> next = readSome(input, 1, guard, request.url);
-      const std::string byte = co_await std::move(next);
-      if (byte.empty()) {
+    // Whole TLS records are read (at most 16 KiB of plain text each), so that no byte after
+    // the head stays buffered in the TLS layer; what follows the head is kept apart.
+    std::size_t headEnd = std::string::npos;
+    while ((headEnd = answer.find("\r\n\r\n")) == std::string::npos) {
+      platform::Task<std::string> next = readSome(input, 16384, guard, request.url);
+      const std::string chunk = co_await std::move(next);
+      if (chunk.empty()) {
         throw HttpError(HttpFailure::connection, "The host of " + request.url + " hung up.");
       }
-      answer += byte;
-      if (answer.size() > kHeadLimit) {
+      answer += chunk;
+      if (answer.find("\r\n\r\n") == std::string::npos && answer.size() > kHeadLimit) {
         throw HttpError(HttpFailure::protocol, "The answer of " + request.url + " is too large.");
       }
     }
+    after = answer.substr(headEnd + 4);
+    answer.resize(headEnd + 4);
   }
   SoupMessageHeaders* parsed = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   guint status = 0;
@@ -196,8 +202,15 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
   const std::optional<std::string> upgrade = headers.get("Upgrade");
   if (status == 101 && headers.get("Sec-WebSocket-Accept") == webSocketAccept(key) && upgrade &&
       strcasecmp(upgrade->c_str(), "websocket") == 0) {
+    // The first frames may have come with the head: the socket reads them first. The TLS
+    // input stream holds its connection only weakly, so the new stream keeps it.
+    auto prefixed = GObjectRef<GInputStream>::adopt(newPrefixedInputStream(input, after));
+    auto upgraded = GObjectRef<GIOStream>::adopt(g_simple_io_stream_new(
+        prefixed.get(), g_io_stream_get_output_stream(connection.get())));
+    g_object_set_data_full(G_OBJECT(upgraded.get()), "diro-upgraded-connection",
+                           g_object_ref(connection.get()), g_object_unref);
     UpgradeResult accepted;
-    accepted.socket.emplace(platform::adoptClientWebSocket(connection.get(), request.url));
+    accepted.socket.emplace(platform::adoptClientWebSocket(upgraded.get(), request.url));
     co_return accepted;
   }
 
@@ -214,9 +227,9 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
   } else if (status == 101) {
     contentLength = 0;  // a refused upgrade that switched anyway has no body to read
   }
-  refusal.readBody = [connection, contentLength, cancel = request.cancel, wait = request.wait,
-                      url = request.url](std::size_t limit) {
-    return readRest(connection, contentLength, limit, cancel, wait, url);
+  refusal.readBody = [connection, after, contentLength, cancel = request.cancel,
+                      wait = request.wait, url = request.url](std::size_t limit) {
+    return readRest(connection, after, contentLength, limit, cancel, wait, url);
   };
   UpgradeResult refused;
   refused.refusal = std::move(refusal);

@@ -1,6 +1,7 @@
 #include <diro/accounts/mac_browser_transport.h>
 #include <diro/browser/ostrel_browser_failure.h>
 #include <diro/platform/async_result.h>
+#include <diro/platform/crypto.h>
 #include <diro/testing/loopback_https_server.h>
 
 #include "task_watch.h"
@@ -28,8 +29,11 @@ const std::string kToken = "eyJ.host-token";
 // answers the loopback server cannot give, such as a 101 with a wrong accept key.
 class FixedAnswerHost {
  public:
-  FixedAnswerHost(const diro::testing::TestCertificateAuthority& authority, std::string answer)
-      : authority_(authority), answer_(std::move(answer)),
+  // `answer` is sent as it is; `acceptThenSend`, when given, is a binary frame sent right
+  // behind a proper acceptance of the upgrade, in the same write.
+  FixedAnswerHost(const diro::testing::TestCertificateAuthority& authority, std::string answer,
+                  std::optional<std::string> acceptThenSend = std::nullopt)
+      : authority_(authority), answer_(std::move(answer)), frame_(std::move(acceptThenSend)),
         service_(GObjectRef<GSocketService>::adopt(g_socket_service_new())) {
     guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_.get()), nullptr,
                                                        nullptr);
@@ -70,6 +74,7 @@ class FixedAnswerHost {
       g_bytes_unref(bytes);
       if (size == 0) co_return;
     }
+    if (frame_) answer_ = acceptance() + *frame_;
     GOutputStream* output = g_io_stream_get_output_stream(stream.get());
     const std::string& answer = answer_;
     platform::detail::AsyncResultAwaiter writing([output, &answer](GAsyncReadyCallback done,
@@ -82,8 +87,20 @@ class FixedAnswerHost {
     held_.push_back(stream);
   }
 
+  // A 101 whose accept key answers the key in the request (RFC 6455, section 4.2.2).
+  std::string acceptance() const {
+    const std::string field = "Sec-WebSocket-Key: ";
+    const std::size_t at = seen_.find(field) + field.size();
+    const std::string key = seen_.substr(at, seen_.find("\r\n", at) - at);
+    const std::string accept = platform::base64Encode(
+        platform::sha1(platform::asBytes(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11")));
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Accept: " + accept + "\r\n\r\n";
+  }
+
   const diro::testing::TestCertificateAuthority& authority_;
   std::string answer_;
+  std::optional<std::string> frame_;
   GObjectRef<GSocketService> service_;
   std::uint16_t port_ = 0;
   std::string seen_;
@@ -279,6 +296,21 @@ TEST_F(MacBrowserTransportTest, AWrongAcceptKeyFailsTheUpgrade) {
             "unknown");
   EXPECT_NE(host.seenHead().find("GET /stream HTTP/1.1\r\n"), std::string::npos);
   EXPECT_TRUE(transport.isAborted());
+}
+
+TEST_F(MacBrowserTransportTest, AFrameSentRightBehindTheAcceptanceArrivesAsAFramePayload) {
+  // An unmasked binary frame of five bytes, written in the same packet as the 101.
+  const std::string frame = std::string("\x82\x05", 2) + std::string("\x89PNG\0", 5);
+  FixedAnswerHost host(server_.authority(), "", frame);
+  DiroMacBrowserTransport transport("https://127.0.0.1:" + std::to_string(host.port()),
+                                    DiroBrowserSecurityContext::share(server_.authority().database()));
+  auto messages = platform::runUntilComplete(
+      transport.connect("wss://127.0.0.1:" + std::to_string(host.port()) + "/stream", kToken));
+  auto first = platform::runUntilComplete(messages->next());
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(std::holds_alternative<browser::DiroBrowserFramePayload>(*first));
+  const auto& payload = std::get<browser::DiroBrowserFramePayload>(*first);
+  EXPECT_EQ(platform::asString(payload.bytes()), std::string("\x89PNG\0", 5));
 }
 
 TEST_F(MacBrowserTransportTest, OriginsOtherThanABareHttpsHostAreRefused) {
