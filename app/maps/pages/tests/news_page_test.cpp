@@ -144,11 +144,8 @@ TEST_F(NewsPageTest, AStoryOpensInTheReaderWithItsCreditAndLinks) {
   DiroNewsPage& page = open();
   ASSERT_TRUE(testing::pumpUntil([&] { return page.shownStories().size() == 2; }, "the stories"));
   testing::pumpFrame(page);
-  if (const char* directory = std::getenv("DIRO_SOURCE_DIR")) {
-    const auto shot = testing::saveScreenshot(window_.window(), "news-360x720");
-    std::filesystem::copy_file(shot, std::filesystem::path(directory) / "docs" / "news-360x720.png",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
+  // docs/news-360x720.png is this screenshot.
+  testing::saveScreenshot(window_.window(), "news-360x720");
 
   testing::press(window_, "news-original-b");
   EXPECT_EQ(opened_, std::vector<std::string>{"https://daily.example/b"});
