@@ -35,6 +35,16 @@ std::string readWhole(const std::filesystem::path& path, const std::string& name
   return content;
 }
 
+std::filesystem::path checkedPath(const std::filesystem::path& root, const std::string& name) {
+  const std::filesystem::path relative(name);
+  bool climbs = false;
+  for (const auto& part : relative) climbs = climbs || part == "..";
+  if (name.empty() || relative.is_absolute() || climbs) {
+    throw ArgumentError("An asset is named by its path inside the bundle, not \"" + name + "\".");
+  }
+  return root / relative;
+}
+
 }  // namespace
 
 std::filesystem::path AssetBundle::root() {
@@ -46,14 +56,19 @@ void AssetBundle::setRootForTesting(std::filesystem::path root) {
 }
 
 Task<std::string> AssetBundle::read(std::string name) {
-  const std::filesystem::path relative(name);
-  bool climbs = false;
-  for (const auto& part : relative) climbs = climbs || part == "..";
-  if (name.empty() || relative.is_absolute() || climbs) {
-    throw ArgumentError("An asset is named by its path inside the bundle, not \"" + name + "\".");
-  }
-  const std::filesystem::path path = root() / relative;
+  const std::filesystem::path path = checkedPath(root(), name);
   return runOnWorker([path, name = std::move(name)] { return readWhole(path, name); });
+}
+
+Task<std::vector<std::string>> AssetBundle::readAll(std::vector<std::string> names) {
+  std::vector<std::filesystem::path> paths;
+  const std::filesystem::path bundle = root();
+  for (const std::string& name : names) paths.push_back(checkedPath(bundle, name));
+  return runOnWorker([paths = std::move(paths), names = std::move(names)] {
+    std::vector<std::string> contents;
+    for (std::size_t i = 0; i < paths.size(); ++i) contents.push_back(readWhole(paths[i], names[i]));
+    return contents;
+  });
 }
 
 }  // namespace diro::platform

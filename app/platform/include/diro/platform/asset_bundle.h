@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace diro::platform {
 
@@ -25,6 +26,9 @@ class AssetBundle {
   // bundle is an ArgumentError, thrown at the call; an asset that cannot be read is a
   // StateError.
   static Task<std::string> read(std::string name);
+  // Several assets in one worker job, in the order named; the names are checked as read()'s
+  // are, all before anything is read.
+  static Task<std::vector<std::string>> readAll(std::vector<std::string> names);
 };
 
 }  // namespace diro::platform
