@@ -229,7 +229,8 @@ TEST_F(BitrefillProtocol, FailuresOfARequestMapByKind) {
 }
 
 TEST_F(BitrefillProtocol, ATimedOutPurchaseHasAnUnknownOutcome) {
-  client_ = makeClient(platform::Milliseconds(200));
+  // The request time-out runs on real time; it must outlast connecting on a busy machine.
+  client_ = makeClient(platform::Milliseconds(3000));
   runUntilComplete(connect(*client_));
   answerWith([](const Json&) {
     ScriptedResponse never = ScriptedResponse::json({});
