@@ -37,7 +37,10 @@ std::string stringMember(const Json& object, const char* key) {
 
 FakeFirebaseBackend::FakeFirebaseBackend(FakeFirebaseHosts hosts)
     : hosts_(std::move(hosts)),
-      server_({hosts_.identityHost, hosts_.secureTokenHost, hosts_.functionsHost}) {
+      server_({hosts_.identityHost, hosts_.secureTokenHost, hosts_.functionsHost,
+               hosts_.firestoreHost}),
+      firestore_(hosts_.projectId,
+                 [this](const std::string& token) { return uidForIdToken(token); }) {
   server_.route("/*", [this](const RecordedRequest& request) { return dispatch(request); });
 }
 
@@ -185,7 +188,17 @@ std::function<std::shared_ptr<HttpClient>()> FakeFirebaseBackend::httpClientFact
 ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
   std::string operation;
   std::string functionName;
-  if (request.host == hosts_.identityHost && request.path.rfind("/v1/accounts:", 0) == 0) {
+  bool documents = false;
+  // A client that names the port in the Host header (not 443) still means the same host.
+  const std::string host = request.host.substr(0, request.host.rfind(':') == std::string::npos
+                                                      ? std::string::npos
+                                                      : request.host.rfind(':'));
+  if (host == hosts_.firestoreHost) {
+    auto found = firestore_.operationOf(request);
+    if (!found) return FakeFirestore::error(404, "NOT_FOUND", "Not found.");
+    operation = *found;
+    documents = true;
+  } else if (request.host == hosts_.identityHost && request.path.rfind("/v1/accounts:", 0) == 0) {
     operation = request.path.substr(std::string("/v1/accounts:").size());
   } else if (request.host == hosts_.secureTokenHost && request.path == "/v1/token") {
     operation = "token";
@@ -205,6 +218,8 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
     queued->second.pop_front();
     // A scripted function reply is still a call that tests may want to read back.
     if (!functionName.empty()) callLog_.push_back(callRecord(functionName, request));
+  } else if (documents) {
+    response = firestore_.handle(operation, request);
   } else if (!functionName.empty()) {
     response = callable(functionName, request);
   } else if (operation == "token") {

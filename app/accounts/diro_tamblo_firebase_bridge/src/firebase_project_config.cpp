@@ -12,6 +12,7 @@ const FirebaseProjectConfig& FirebaseProjectConfig::build() {
       DIRO_FIREBASE_APP_ID,              DIRO_FIREBASE_PROJECT_NUMBER,
       DIRO_FIREBASE_IDENTITY_ORIGIN,     DIRO_FIREBASE_SECURE_TOKEN_ORIGIN,
       DIRO_FIREBASE_FUNCTIONS_ORIGIN,    DIRO_FIREBASE_FUNCTIONS_REGION,
+      DIRO_FIREBASE_FIRESTORE_ORIGIN,
   };
   return config;
 }
@@ -35,6 +36,14 @@ std::string FirebaseProjectConfig::identityToolkitEndpoint(std::string_view oper
 
 std::string FirebaseProjectConfig::secureTokenEndpoint() const {
   return secureTokenOrigin + "/v1/token?key=" + detail::urlEncoded(apiKey);
+}
+
+std::string FirebaseProjectConfig::documentsName() const {
+  return "projects/" + projectId + "/databases/(default)/documents";
+}
+
+std::string FirebaseProjectConfig::documentsRoot() const {
+  return firestoreOrigin + "/v1/" + documentsName();
 }
 
 std::string FirebaseProjectConfig::toString() const {

@@ -33,6 +33,7 @@ diro::testing::FakeFirebaseHosts fakeHostsFor(const FirebaseProjectConfig& confi
   hosts.identityHost = hostOf(config.identityOrigin);
   hosts.secureTokenHost = hostOf(config.secureTokenOrigin);
   hosts.functionsHost = hostOf(config.functionsOrigin);
+  hosts.firestoreHost = hostOf(config.firestoreOrigin);
   hosts.apiKey = config.apiKey;
   hosts.projectId = config.projectId;
   hosts.projectNumber = config.projectNumber;

@@ -16,11 +16,13 @@ struct FirebaseProjectConfig {
   std::string appId;
   // The numeric form of the project id; a token refresh reply may name the project by it.
   std::string projectNumber;
-  // HTTPS origins ("https://host") of the three services.
+  // HTTPS origins ("https://host") of the identity, token and function services.
   std::string identityOrigin;
   std::string secureTokenOrigin;
   std::string functionsOrigin;
   std::string functionsRegion;
+  // HTTPS origin of the document database's REST service.
+  std::string firestoreOrigin;
 
   // The settings of this build.
   static const FirebaseProjectConfig& build();
@@ -32,6 +34,10 @@ struct FirebaseProjectConfig {
   std::string identityToolkitEndpoint(std::string_view operation) const;
   // secureTokenOrigin + "/v1/token?key=" + API key.
   std::string secureTokenEndpoint() const;
+  // firestoreOrigin + "/v1/projects/<project id>/databases/(default)/documents".
+  std::string documentsRoot() const;
+  // "projects/<project id>/databases/(default)/documents": the prefix of every document name.
+  std::string documentsName() const;
 
   // Never shows the API key.
   std::string toString() const;

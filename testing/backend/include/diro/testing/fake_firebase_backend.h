@@ -2,8 +2,9 @@
 
 // A loopback fake of the hosted backend: the identity service (accounts:signUp,
 // accounts:signInWithPassword, accounts:lookup, accounts:update), the secure-token service
-// (/v1/token) and the callable functions endpoint, all over HTTPS on 127.0.0.1 under their
-// production host names. Accounts and tokens live in memory; every reply can be scripted.
+// (/v1/token), the callable functions endpoint and the document database (FakeFirestore), all
+// over HTTPS on 127.0.0.1 under their production host names. Accounts, tokens and documents
+// live in memory; every reply can be scripted.
 //
 //   FakeFirebaseBackend backend(hosts);
 //   backend.function("listDiroStore", [](const FakeCallableRequest& call) {
@@ -15,6 +16,7 @@
 
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
+#include <diro/testing/fake_firestore.h>
 #include <diro/testing/loopback_https_server.h>
 
 #include <chrono>
@@ -33,6 +35,7 @@ struct FakeFirebaseHosts {
   std::string identityHost = "identitytoolkit.googleapis.com";
   std::string secureTokenHost = "securetoken.googleapis.com";
   std::string functionsHost;
+  std::string firestoreHost = "firestore.googleapis.com";
   // Requests to the identity and token services must carry this key.
   std::string apiKey;
   // Named as "project_id" in token refresh replies (the project number when set).
@@ -87,8 +90,8 @@ class FakeFirebaseBackend {
   void setTokenLifetime(std::chrono::seconds lifetime) { tokenLifetime_ = lifetime; }
 
   // ---- Scripting ----
-  // Operations: "signUp", "signInWithPassword", "lookup", "update", "token", or a function
-  // name. The next request of that operation gets `response` instead of the fake's own reply;
+  // Operations: "signUp", "signInWithPassword", "lookup", "update", "token", a function
+  // name, or one of the document database's (FakeFirestore::kGet and the like). The next request of that operation gets `response` instead of the fake's own reply;
   // several scripted replies are used in order.
   void scriptNext(const std::string& operation, ScriptedResponse response);
   // Every reply of the operation waits this long first.
@@ -118,6 +121,10 @@ class FakeFirebaseBackend {
   // An identity-service refusal: {"error": {"code", "message", "errors"[, "status"]}}.
   static ScriptedResponse identityError(const std::string& message, int httpStatus = 400,
                                         const std::string& status = {});
+
+  // ---- Document database ----
+  // Answers the firestoreHost with the identity tokens issued here.
+  FakeFirestore& firestore() { return firestore_; }
 
   // ---- What was asked ----
   std::vector<RecordedRequest> requests(const std::string& operation) const;
@@ -153,6 +160,7 @@ class FakeFirebaseBackend {
 
   FakeFirebaseHosts hosts_;
   LoopbackHttpsServer server_;
+  FakeFirestore firestore_;
   std::map<std::string, FakeAccount> accounts_;
   std::map<std::string, std::string> idTokens_;       // token -> uid
   std::map<std::string, std::string> refreshTokens_;  // token -> uid
