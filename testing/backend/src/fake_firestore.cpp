@@ -209,9 +209,8 @@ Json FakeFirestore::plainValue(const Json& typed) {
   }
   if (kind == "mapValue") {
     Json map = Json::object();
-    for (const auto& [name, member] : value.value("fields", Json::object()).items()) {
-      map[name] = plainValue(member);
-    }
+    const Json fields = value.value("fields", Json::object());
+    for (const auto& [name, member] : fields.items()) map[name] = plainValue(member);
     return map;
   }
   if (kind == "nullValue") return nullptr;

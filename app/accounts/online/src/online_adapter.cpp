@@ -87,28 +87,42 @@ void DiroOnlineAdapter::resetCaches() {
   ++generation_;
 }
 
-void DiroOnlineAdapter::check() {
+bool DiroOnlineAdapter::holds() {
   if (!closed_ && !changed_ && !boundUid_.empty() && currentUser_() == std::optional<std::string>(boundUid_)) {
-    return;
+    return true;
   }
   changed_ = true;
   resetCaches();
   ownId_.reset();
-  throw StateError(kAccountChanged);
+  return false;
+}
+
+void DiroOnlineAdapter::check() {
+  if (!holds()) throw StateError(kAccountChanged);
 }
 
 template <class T>
 Task<T> DiroOnlineAdapter::scoped(std::function<Task<T>()> body) {
   auto self = shared_from_this();
   check();
-  if constexpr (std::is_void_v<T>) {
-    co_await body();
-    check();
-  } else {
-    T result = co_await body();
-    check();
-    co_return result;
+  std::exception_ptr failure;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await body();
+      check();
+      co_return;
+    } else {
+      T result = co_await body();
+      check();
+      co_return result;
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // A failure caused by a change of user (the service's own sentence passes through) still
+  // leaves the adapter changed for good.
+  holds();
+  std::rethrow_exception(failure);
 }
 
 void DiroOnlineAdapter::close() {
@@ -129,7 +143,10 @@ Task<Json> DiroOnlineAdapter::member(std::string uid) {
   auto& slot = pendingMembers_[uid];
   if (!slot) slot = std::make_shared<platform::SharedPending<Json>>();
   auto pending = slot;
-  Json profile = co_await pending->get([this, uid, pending] { return fetchMember(uid, pending); });
+  // Made before the wait: a closure built inside a co_await expression is not copied safely by
+  // every compiler.
+  Task<Json> shared = pending->get([this, uid, pending] { return fetchMember(uid, pending); });
+  Json profile = co_await std::move(shared);
   check();
   co_return profile;
 }

@@ -68,23 +68,32 @@ Task<DiroOnlineBubbleSnapshot> DiroOnlineService::conversationBubbles(std::strin
   std::shared_ptr<platform::SharedPending<DiroOnlineBubbleSnapshot>>& slot = bubbleLoads_[key];
   if (!slot) slot = std::make_shared<platform::SharedPending<DiroOnlineBubbleSnapshot>>();
   auto pending = slot;
-  co_return co_await pending->get([this, key, chatId, pending]() -> Task<DiroOnlineBubbleSnapshot> {
-    auto self = shared_from_this();
-    std::exception_ptr failure;
-    DiroOnlineBubbleSnapshot snapshot;
-    try {
-      snapshot = co_await scoped<DiroOnlineBubbleSnapshot>(
-          [this, chatId](std::string me) { return loadBubbles(me, chatId); });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // A finished load (with or without success) is no longer shared.
-    if (auto found = bubbleLoads_.find(key); found != bubbleLoads_.end() && found->second == pending) {
-      bubbleLoads_.erase(found);
-    }
-    if (failure) std::rethrow_exception(failure);
-    co_return snapshot;
-  });
+  // Made before the wait: a closure built inside a co_await expression is not copied safely by
+  // every compiler.
+  Task<DiroOnlineBubbleSnapshot> shared =
+      pending->get([this, key, chatId, pending] { return sharedLoad(key, chatId, pending); });
+  co_return co_await std::move(shared);
+}
+
+Task<DiroOnlineBubbleSnapshot> DiroOnlineService::sharedLoad(
+    std::string key, std::string chatId, std::shared_ptr<platform::SharedPending<DiroOnlineBubbleSnapshot>> pending) {
+  auto self = shared_from_this();
+  std::exception_ptr failure;
+  DiroOnlineBubbleSnapshot snapshot;
+  try {
+    std::function<Task<DiroOnlineBubbleSnapshot>(std::string)> load = [this, chatId](std::string me) {
+      return loadBubbles(me, chatId);
+    };
+    snapshot = co_await scoped<DiroOnlineBubbleSnapshot>(std::move(load));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A finished load (with or without success) is no longer shared.
+  if (auto found = bubbleLoads_.find(key); found != bubbleLoads_.end() && found->second == pending) {
+    bubbleLoads_.erase(found);
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return snapshot;
 }
 
 DiroOnlineService::BubbleCache& DiroOnlineService::bubbleCache(const std::string& key) {

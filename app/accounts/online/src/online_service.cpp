@@ -23,16 +23,23 @@ std::shared_ptr<DiroOnlineService> DiroOnlineService::create(TokenSource tokenSo
                                              std::move(client), std::move(dependencies));
 }
 
+namespace {
+
+Task<std::string> tokenOf(std::weak_ptr<DiroAuthController> weak) {
+  auto controller = weak.lock();
+  if (!controller) co_return std::string();
+  co_return co_await controller->requireIdToken();
+}
+
+}  // namespace
+
 std::shared_ptr<DiroOnlineService> DiroOnlineService::forAccount(
     const std::shared_ptr<DiroAuthController>& auth, std::shared_ptr<platform::HttpClient> client,
     DiroOnlineDependencies dependencies) {
   std::weak_ptr<DiroAuthController> weak = auth;
   return create(
-      [weak]() -> Task<std::string> {
-        auto controller = weak.lock();
-        if (!controller) co_return std::string();
-        co_return co_await controller->requireIdToken();
-      },
+      // Not a coroutine itself: a token wait may outlive the service that keeps this function.
+      [weak]() { return tokenOf(weak); },
       [weak]() -> std::optional<std::string> {
         auto controller = weak.lock();
         return controller ? controller->uid() : std::nullopt;

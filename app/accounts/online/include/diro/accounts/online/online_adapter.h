@@ -77,8 +77,10 @@ class DiroOnlineAdapter : public std::enable_shared_from_this<DiroOnlineAdapter>
                     CurrentUser currentUser);
 
  private:
-  // Throws the account-changed state error (and marks the adapter changed) when the adapter
-  // is closed or changed or another user is signed in.
+  // False (and the adapter marked changed for good, its caches dropped) when the adapter is
+  // closed or changed or another user is signed in.
+  bool holds();
+  // Throws the account-changed state error where holds() is false.
   void check();
   void resetCaches();
   template <class T>

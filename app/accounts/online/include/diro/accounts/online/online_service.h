@@ -187,6 +187,10 @@ class DiroOnlineService : public std::enable_shared_from_this<DiroOnlineService>
   std::string destinationOf(const std::string& destination) const;
 
   // Bubble groups.
+  // The load that concurrent callers for `key` share; forgotten when it ends.
+  platform::Task<DiroOnlineBubbleSnapshot> sharedLoad(
+      std::string key, std::string chatId,
+      std::shared_ptr<platform::SharedPending<DiroOnlineBubbleSnapshot>> pending);
   platform::Task<DiroOnlineBubbleSnapshot> loadBubbles(std::string uid, std::string chatId);
   BubbleCache& bubbleCache(const std::string& key);
   void dropBubbleCache(const std::string& key);
