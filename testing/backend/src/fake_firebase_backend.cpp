@@ -193,7 +193,10 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
   const std::string host = request.host.substr(0, request.host.rfind(':') == std::string::npos
                                                       ? std::string::npos
                                                       : request.host.rfind(':'));
-  if (host == hosts_.firestoreHost) {
+  // Outside clients that cannot reroute a host name (a Node program) address the database at
+  // the loopback address; its paths are its own.
+  const bool loopbackDocuments = host == "127.0.0.1" && request.path.rfind("/v1/projects/", 0) == 0;
+  if (host == hosts_.firestoreHost || loopbackDocuments) {
     auto found = firestore_.operationOf(request);
     if (!found) return FakeFirestore::error(404, "NOT_FOUND", "Not found.");
     operation = *found;
