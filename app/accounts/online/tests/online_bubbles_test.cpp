@@ -157,6 +157,11 @@ TEST_F(OnlineBubblesTest, WithTransactionsRefusedUpdateTimesGuardTheMerge) {
     EXPECT_EQ(commit["writes"][1]["currentDocument"]["updateTime"], db_.document("chats/c1/messages/m1")->updateTime);
     EXPECT_EQ(backend_.requestCount(FakeFirestore::kRollback), 0u);
   }
+  seedMessage("c1", "prayer", "bob", 10, {{"isPrayer", true}});
+  const std::size_t before = commits();
+  EXPECT_EQ(failureOf(service_->changeBubbles("c1", "prayer", "m3")), "Only original text bubbles can be merged.");
+  EXPECT_EQ(failureOf(service_->changeBubbles("c1", "m2", "m2")), "Refresh before merging these bubbles.");
+  EXPECT_EQ(commits(), before);
 }
 
 TEST_F(OnlineBubblesTest, WithTransactionsRefusedADestinationChangedInBetweenWritesNothing) {

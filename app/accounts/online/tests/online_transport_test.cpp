@@ -117,6 +117,18 @@ TEST_F(OnlineTest, AnAccountChangeOrCloseDuringAWaitEndsTheOperation) {
   EXPECT_EQ(outcomeOf(changed), "Account changed. Open Kaelo Online again.");
   EXPECT_EQ(commits(), 0u);
 
+  // A wait that fails (the connection drops) after the user changed says the account changed.
+  signedIn_ = "alice";
+  ScriptedResponse dropped;
+  dropped.dropConnection = true;
+  backend_.scriptNext(FakeFirestore::kCommit, dropped);
+  backend_.holdNext(FakeFirestore::kCommit);
+  auto broken = start(service_->postMessage("chats/c1", "hello"));
+  ASSERT_TRUE(pumpUntil([&] { return backend_.heldCount(FakeFirestore::kCommit) == 1; }));
+  signedIn_ = "bob";
+  backend_.release(FakeFirestore::kCommit);
+  EXPECT_EQ(outcomeOf(broken), "Account changed. Open Kaelo Online again.");
+
   // Closing while a reply is on its way ends the operation the same way, at once.
   signedIn_ = "alice";
   backend_.holdNext(FakeFirestore::kGet);
