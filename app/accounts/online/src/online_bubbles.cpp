@@ -4,6 +4,7 @@
 
 #include <diro/accounts/online/online_service.h>
 
+#include "online_documents.h"
 #include "online_waits.h"
 #include "text.h"
 
@@ -27,27 +28,21 @@ namespace {
 constexpr const char* kTransactionUnavailable = "Shared bubble transaction unavailable.";
 constexpr const char* kRefreshBeforeMerging = "Refresh before merging these bubbles.";
 constexpr const char* kOnlyOriginalText = "Only original text bubbles can be merged.";
-constexpr const char* kNotParticipant = "This account is not a conversation participant.";
+constexpr const char* kNotParticipant = S::kNotParticipant;
 
 bool absentOrNull(const Json& message, const char* key) {
   auto found = message.find(key);
   return found == message.end() || found->is_null();
 }
 
-bool listContains(const Json& value, const Json& member) {
-  return value.is_array() && std::find(value.begin(), value.end(), member) != value.end();
-}
+using detail::listContains;
 
 // Mergeable and sent by one of the chat's participants.
 bool mayJoinGroup(const Json& message, const Json& participants) {
   return DiroOnlineService::isMergeable(message) && listContains(participants, message["senderId"]);
 }
 
-platform::UtcTime timeOrEpoch(const Json& message) {
-  const Json value = message.value("timestamp", Json());
-  if (!OnlineValues::isTimestamp(value)) return platform::UtcTime();
-  return platform::parseIsoDateTime(value.get<std::string>());
-}
+platform::UtcTime sentAt(const Json& message) { return detail::timeOrEpoch(message.value("timestamp", Json())); }
 
 }  // namespace
 
@@ -210,8 +205,8 @@ Task<DiroOnlineBubbleSnapshot> DiroOnlineService::loadBubbles(std::string uid, s
   }
   std::vector<std::string> shown = layout.includeHydratedRoots(recentIds, parts);
   std::stable_sort(shown.begin(), shown.end(), [&](const std::string& a, const std::string& b) {
-    const auto timeA = timeOrEpoch(snapshot.messagesById[a]);
-    const auto timeB = timeOrEpoch(snapshot.messagesById[b]);
+    const auto timeA = sentAt(snapshot.messagesById[a]);
+    const auto timeB = sentAt(snapshot.messagesById[b]);
     return timeA != timeB ? timeA < timeB : a < b;
   });
   for (const std::string& member : shown) snapshot.messages.push_back(snapshot.messagesById[member]);

@@ -3,6 +3,7 @@
 
 #include <diro/accounts/online/online_service.h>
 
+#include "online_documents.h"
 #include "text.h"
 
 #include <diro/accounts/diro_username.h>
@@ -26,16 +27,14 @@ constexpr const char* kUsernameNotFound = "This username could not be found.";
 constexpr const char* kChooseAnother = "Choose another member.";
 constexpr const char* kNotVerified = "Conversation could not be verified.";
 constexpr const char* kPrivateUnavailable = "This private conversation is unavailable.";
-constexpr const char* kNotParticipant = "This account is not a conversation participant.";
+constexpr const char* kNotParticipant = S::kNotParticipant;
 constexpr const char* kRoomUnavailable = "This public room is unavailable.";
 constexpr const char* kMembershipUnavailable = "Room membership is unavailable.";
 constexpr const char* kMembershipUnverified = "Room membership could not be verified.";
 constexpr const char* kInvalidDestination = "Invalid Online destination.";
 constexpr const char* kEnterMessage = "Enter a message before sending.";
 
-bool listContains(const Json& value, const std::string& text) {
-  return value.is_array() && std::find(value.begin(), value.end(), Json(text)) != value.end();
-}
+using detail::listContains;
 
 bool isTwoPersonChat(const Json& chat, const std::string& uid, const std::string& other) {
   const Json participants = chat.value("participants", Json());
@@ -48,10 +47,7 @@ bool isPublicActiveRoom(const Json& room) {
          (room.value("isPublic", Json()) == true || room.value("_id", Json()) == "public_room");
 }
 
-platform::UtcTime timeOrEpoch(const Json& value) {
-  if (!OnlineValues::isTimestamp(value)) return platform::UtcTime();
-  return platform::parseIsoDateTime(value.get<std::string>());
-}
+using detail::timeOrEpoch;
 
 }  // namespace
 

@@ -19,7 +19,7 @@ class OnlineAccessFailure : public OnlineFailure {
   static constexpr const char* kText = "This account cannot access this Online request.";
 };
 
-// The sentences of the transport, shared by its operations.
+// The sentences of the transport and those its operations share.
 struct OnlineSentences {
   static constexpr const char* kClosed = "Online service is closed.";
   static constexpr const char* kSignIn = "Sign in to use Kaelo Online.";
@@ -35,6 +35,8 @@ struct OnlineSentences {
   static constexpr const char* kRecordsUnavailable = "Online records are unavailable.";
   static constexpr const char* kRecordsRefused = "This account cannot access these Online records.";
   static constexpr const char* kRecordsUnverified = "Online records could not be verified.";
+  // Of the community documents and the bubble groups alike.
+  static constexpr const char* kNotParticipant = "This account is not a conversation participant.";
 };
 
 }  // namespace diro::accounts
