@@ -1,5 +1,8 @@
 #include <diro/ui/navigator.h>
 
+#include "page_stack.h"
+
+#include <diro/ui/frame_ticker.h>
 #include <diro/ui/widget_tree.h>
 #include <diro_engine/errors.h>
 
@@ -26,8 +29,19 @@ RoutePredicate withName(std::string name) {
   return [name = std::move(name)](const Route& route) { return route.settings().name == name; };
 }
 
+// A page moving on its route's transition: forward after a push (over the page below), in
+// reverse after a pop (the popped page, kept here until it has left, over the page below).
+struct Navigator::RunningTransition {
+  RouteTransition transition;
+  bool forward;
+  Gtk::Widget* page;
+  Gtk::Widget* below;
+  std::unique_ptr<Gtk::Widget> exiting;  // the popped page, during a reverse
+};
+
 Navigator::Navigator(Observers observers)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), observers_(std::move(observers)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), pages_(std::make_unique<detail::PageStack>()),
+      observers_(std::move(observers)), frames_(&frameClockSource()) {
   for (auto& observer : observers_) {
     if (!observer) throw ArgumentError("A navigator observer is missing.");
     if (observer->navigator_) {
@@ -35,14 +49,16 @@ Navigator::Navigator(Observers observers)
     }
   }
   for (auto& observer : observers_) observer->navigator_ = this;
-  pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
-  pages_.set_hexpand(true);
-  pages_.set_vexpand(true);
-  pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
-  pages_.show();
+  pages_->set_hexpand(true);
+  pages_->set_vexpand(true);
+  pack_start(*pages_, Gtk::PACK_EXPAND_WIDGET);
+  pages_->show();
 }
 
 Navigator::~Navigator() {
+  ticker_.reset();
+  if (transition_ && transition_->exiting) pages_->remove(*transition_->exiting);
+  transition_.reset();
   while (!history_.empty()) {
     std::shared_ptr<Route> route = history_.back();
     history_.pop_back();
@@ -92,7 +108,9 @@ RouteResult Navigator::push(std::shared_ptr<Route> route) {
   if (!route) throw ArgumentError("A route is missing.");
   if (route->isDisposed()) throw StateError("A route that has left its navigator cannot be pushed again.");
   if (route->navigator_) throw StateError("This route is already in a navigator.");
+  finishTransition();
   std::shared_ptr<Route> previous = currentRoute();
+  Gtk::Widget* below = topPage();
   route->navigator_ = this;
   try {
     route->install(*this);
@@ -101,7 +119,13 @@ RouteResult Navigator::push(std::shared_ptr<Route> route) {
     throw;
   }
   history_.push_back(route);
-  showTopPage();
+  auto* pageRoute = dynamic_cast<PageRoute*>(route.get());
+  if (pageRoute && pageRoute->transition() && below && pageRoute->page()) {
+    startTransition(std::make_unique<RunningTransition>(
+        RunningTransition{*pageRoute->transition(), true, pageRoute->page(), below, nullptr}));
+  } else {
+    showTopPage();
+  }
   tellObservers([&](NavigatorObserver& observer) { observer.didPush(route, previous); });
   return route->popped();
 }
@@ -113,11 +137,25 @@ void Navigator::pop(std::any result) {
 
 void Navigator::popTop(std::any result) {
   if (history_.empty()) throw StateError("There is no route to pop.");
+  finishTransition();
+  Gtk::Widget* shown = topPage();
   std::shared_ptr<Route> route = history_.back();
   history_.pop_back();
   route->popped_.tryComplete(std::move(result));
+  std::unique_ptr<RunningTransition> leaving;
+  auto* pageRoute = dynamic_cast<PageRoute*>(route.get());
+  if (pageRoute && pageRoute->transition() && pageRoute->page() && pageRoute->page() == shown && topPage()) {
+    // The popped page stays on screen, over the page below, until its reverse has played.
+    Gtk::Widget* page = pageRoute->page();
+    leaving = std::make_unique<RunningTransition>(
+        RunningTransition{*pageRoute->transition(), false, page, topPage(), pageRoute->releasePageForExit()});
+  }
   route->uninstall();
-  showTopPage();
+  if (leaving) {
+    startTransition(std::move(leaving));
+  } else {
+    showTopPage();
+  }
   std::shared_ptr<Route> now = currentRoute();
   tellObservers([&](NavigatorObserver& observer) { observer.didPop(route, now); });
   markLeft(*route);
@@ -125,11 +163,13 @@ void Navigator::popTop(std::any result) {
 
 void Navigator::popUntil(const RoutePredicate& predicate) {
   requireUnlocked();
+  finishTransition();
   while (!history_.empty() && !predicate(*history_.back())) popTop({});
 }
 
 void Navigator::removeRoute(const std::shared_ptr<Route>& route, std::any result) {
   requireUnlocked();
+  finishTransition();
   auto at = std::find(history_.begin(), history_.end(), route);
   if (!route || at == history_.end()) {
     throw ArgumentError("The route to remove is not in this navigator.");
@@ -146,6 +186,7 @@ void Navigator::removeRoute(const std::shared_ptr<Route>& route, std::any result
 
 void Navigator::replace(const std::shared_ptr<Route>& oldRoute, std::shared_ptr<Route> newRoute) {
   requireUnlocked();
+  finishTransition();
   auto at = std::find(history_.begin(), history_.end(), oldRoute);
   if (!oldRoute || at == history_.end()) {
     throw ArgumentError("The route to replace is not in this navigator.");
@@ -202,26 +243,84 @@ void Navigator::markLeft(Route& route) {
 }
 
 void Navigator::addPage(Gtk::Widget& page) {
-  pages_.add(page);
+  pages_->addPage(page);
   // As if the page had been there when the window was shown with show_all(); widgets meant
   // to stay hidden say so with set_no_show_all().
   page.show_all();
 }
 
 void Navigator::removePage(Gtk::Widget& page) {
-  if (page.get_parent() == &pages_) pages_.remove(page);
+  if (page.get_parent() == pages_.get()) pages_->remove(page);
+}
+
+Gtk::Widget* Navigator::topPage() const {
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    if (!(*it)->isPage()) continue;
+    auto* page = dynamic_cast<PageRoute*>(it->get());
+    return page ? page->page() : nullptr;
+  }
+  return nullptr;
 }
 
 void Navigator::showTopPage() {
   bool pageAbove = false;
   for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
     (*it)->setCovered(pageAbove);
-    if (pageAbove || !(*it)->isPage()) continue;
-    pageAbove = true;
-    if (auto* page = dynamic_cast<PageRoute*>(it->get()); page && page->page()) {
-      pages_.set_visible_child(*page->page());
-    }
+    if ((*it)->isPage()) pageAbove = true;
   }
+  // Pages in history order, a page that is leaving on top of them all; the top page is shown,
+  // and so is the page below a transition while it plays.
+  std::vector<Gtk::Widget*> order;
+  for (const auto& route : history_) {
+    if (auto* page = dynamic_cast<PageRoute*>(route.get()); page && page->page()) order.push_back(page->page());
+  }
+  if (transition_ && transition_->exiting) order.push_back(transition_->exiting.get());
+  pages_->order(order);
+  Gtk::Widget* top = topPage();
+  for (Gtk::Widget* page : order) {
+    const bool moving = transition_ && (page == transition_->page || page == transition_->below);
+    pages_->setShown(*page, page == top || moving);
+  }
+}
+
+void Navigator::setFrameSource(FrameSource& frames) {
+  finishTransition();
+  ticker_.reset();
+  frames_ = &frames;
+}
+
+void Navigator::startTransition(std::unique_ptr<RunningTransition> transition) {
+  transition_ = std::move(transition);
+  showTopPage();
+  pages_->present(*transition_->page, transition_->transition.at(transition_->forward, FrameTime{0}));
+  if (!ticker_) ticker_ = std::make_unique<FrameTicker>(*pages_, [this](FrameTime elapsed) { stepTransition(elapsed); }, *frames_);
+  ticker_->start();
+  // Off screen, in the background or with animations disabled the page is simply there (or
+  // gone) at once.
+  if (!ticker_->isTicking()) finishTransition();
+}
+
+void Navigator::stepTransition(FrameTime elapsed) {
+  if (!transition_) return;
+  if (elapsed >= transition_->transition.duration(transition_->forward)) {
+    finishTransition();
+    return;
+  }
+  pages_->present(*transition_->page, transition_->transition.at(transition_->forward, elapsed));
+}
+
+void Navigator::finishTransition() {
+  if (!transition_) return;
+  if (ticker_) ticker_->stop();
+  std::unique_ptr<RunningTransition> ended = std::move(transition_);
+  if (ended->exiting) {
+    pages_->remove(*ended->exiting);
+    // The pop may have come from a handler inside the page itself.
+    destroyLater(std::move(ended->exiting));
+  } else {
+    pages_->present(*ended->page, PagePresentation{});
+  }
+  showTopPage();
 }
 
 }  // namespace diro::ui

@@ -57,6 +57,11 @@ void PageRoute::install(Navigator& navigator) {
   attachScope(*page_);
 }
 
+std::unique_ptr<Gtk::Widget> PageRoute::releasePageForExit() {
+  if (page_) detachScope();
+  return std::move(page_);
+}
+
 void PageRoute::uninstall() {
   if (!page_) return;
   detachScope();

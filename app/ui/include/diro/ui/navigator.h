@@ -15,10 +15,10 @@
 // No operation may be started from inside an observer's report (StateError).
 
 #include <diro/ui/navigator_observer.h>
+#include <diro/ui/frame_source.h>
 #include <diro/ui/route.h>
 
 #include <gtkmm/box.h>
-#include <gtkmm/stack.h>
 
 #include <any>
 #include <functional>
@@ -27,6 +27,11 @@
 #include <vector>
 
 namespace diro::ui {
+
+class FrameTicker;
+namespace detail {
+class PageStack;
+}
 
 using RoutePredicate = std::function<bool(const Route&)>;
 
@@ -73,21 +78,34 @@ class Navigator : public Gtk::Box {
   bool contains(const Route& route) const;
   const Observers& observers() const { return observers_; }
 
+  // Where the frames of route transitions come from (tests pass a ManualFrameSource). The
+  // source must outlive the navigator.
+  void setFrameSource(FrameSource& frames);
+
  private:
   friend class PageRoute;
   void addPage(Gtk::Widget& page);
   void removePage(Gtk::Widget& page);
   void showTopPage();
+  Gtk::Widget* topPage() const;
   void popTop(std::any result);
+  // Route transitions: one runs at a time; a new change first ends the running one.
+  struct RunningTransition;
+  void startTransition(std::unique_ptr<RunningTransition> transition);
+  void stepTransition(FrameTime elapsed);
+  void finishTransition();
   void requireUnlocked() const;
   static void markLeft(Route& route);
   template <class Report>
   void tellObservers(Report report);
 
-  Gtk::Stack pages_;
+  std::unique_ptr<detail::PageStack> pages_;
   std::vector<std::shared_ptr<Route>> history_;
   Observers observers_;
   int reporting_ = 0;
+  FrameSource* frames_;
+  std::unique_ptr<RunningTransition> transition_;
+  std::unique_ptr<FrameTicker> ticker_;
 };
 
 }  // namespace diro::ui

@@ -6,6 +6,7 @@
 // removed, replaced or disposed.
 
 #include <diro/ui/route_result.h>
+#include <diro/ui/route_transition.h>
 #include <diro/ui/scope.h>
 
 #include <gtkmm/widget.h>
@@ -13,6 +14,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace diro::ui {
@@ -103,12 +105,22 @@ class PageRoute : public Route {
   // The page; null once the route has left its navigator.
   Gtk::Widget* page() const { return page_.get(); }
 
+  // The page moves on this transition when pushed and popped (set before the push); without
+  // one, or with animations disabled, it appears and leaves at once.
+  void setTransition(RouteTransition transition) { transition_ = std::move(transition); }
+  const std::optional<RouteTransition>& transition() const { return transition_; }
+
  protected:
   void install(Navigator& navigator) override;
   void uninstall() override;
 
  private:
+  friend class Navigator;
+  // Hands the page to the navigator, which keeps it on screen while it plays the reverse.
+  std::unique_ptr<Gtk::Widget> releasePageForExit();
+
   std::unique_ptr<Gtk::Widget> page_;
+  std::optional<RouteTransition> transition_;
 };
 
 }  // namespace diro::ui
