@@ -17,4 +17,24 @@ void SortAndCheckEdits(Result& result) {
   }
 }
 
+void JoinInsertionsWithFollowingEdits(Result& result, std::size_t maxReplacementBytes) {
+  std::vector<Edit>& edits = result.edits;
+  std::vector<Edit> joined;
+  joined.reserve(edits.size());
+  for (Edit& edit : edits) {
+    if (!joined.empty()) {
+      Edit& previous = joined.back();
+      const bool insertionAtStart = previous.start == previous.end && previous.end == edit.start;
+      if (insertionAtStart &&
+          previous.replacement.size() + edit.replacement.size() <= maxReplacementBytes) {
+        previous.end = edit.end;
+        previous.replacement += edit.replacement;
+        continue;
+      }
+    }
+    joined.push_back(std::move(edit));
+  }
+  edits = std::move(joined);
+}
+
 }  // namespace diro::wendril

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "agreement.h"
+#include "diro_wendril/plain_interface.h"
 #include "edit_order.h"
 #include "protected_spans.h"
 #include "spellings.h"
@@ -193,6 +194,7 @@ Result Correct(const std::string& text, Context context, const WordDictionary* d
   AddMissingSpacesAfterMarks(text, spans, result);
 
   SortAndCheckEdits(result);
+  JoinInsertionsWithFollowingEdits(result, DIRO_WENDRIL_REPLACEMENT_CAPACITY);
   return result;
 }
 

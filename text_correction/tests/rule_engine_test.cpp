@@ -167,16 +167,51 @@ TEST(RuleEngine, EditsAreExactByteRanges) {
   EXPECT_EQ(result.edits[3].replacement, "I");
 }
 
-TEST(RuleEngine, InsertionSortsBeforeTheEditAtTheSameOffset) {
-  const Result result = Correct("Go.teh", 0, nullptr);
+// A space after a sentence mark and the capital of the word behind it start at the same
+// offset; the answer carries them as one edit, since consumers take one edit per offset.
+TEST(RuleEngine, InsertionAndEditAtTheSameOffsetBecomeOneEdit) {
+  struct Expected {
+    const char* text;
+    uint64_t start;
+    uint64_t end;
+    const char* replacement;
+  };
+  for (const Expected& c : {Expected{"Go.teh", 3, 6, " The"}, Expected{"Home early.we could", 11, 13, " We"},
+                            Expected{"Stop!go", 5, 7, " Go"}}) {
+    const Result result = Correct(c.text, 0, nullptr);
+    ASSERT_TRUE(result.ok) << c.text;
+    ASSERT_EQ(result.edits.size(), 1u) << c.text;
+    EXPECT_EQ(result.edits[0].start, c.start) << c.text;
+    EXPECT_EQ(result.edits[0].end, c.end) << c.text;
+    EXPECT_EQ(result.edits[0].replacement, c.replacement) << c.text;
+  }
+}
+
+// Joined, a 64-byte capitalised word would not fit one edit record: the two edits stay apart.
+TEST(RuleEngine, JoinedReplacementBeyondTheRecordCapacityStaysTwoEdits) {
+  std::string word;
+  while (word.size() < 64) word += static_cast<char>('a' + word.size() % 26);
+  const Result result = Correct("x." + word, 0, nullptr);
   ASSERT_TRUE(result.ok);
-  ASSERT_EQ(result.edits.size(), 2u);
-  EXPECT_EQ(result.edits[0].start, 3u);
-  EXPECT_EQ(result.edits[0].end, 3u);
-  EXPECT_EQ(result.edits[0].replacement, " ");
-  EXPECT_EQ(result.edits[1].start, 3u);
-  EXPECT_EQ(result.edits[1].end, 6u);
-  EXPECT_EQ(result.edits[1].replacement, "The");
+  ASSERT_EQ(result.edits.size(), 3u);
+  EXPECT_EQ(result.edits[1].start, 2u);
+  EXPECT_EQ(result.edits[1].end, 2u);
+  EXPECT_EQ(result.edits[1].replacement, " ");
+  EXPECT_EQ(result.edits[2].start, 2u);
+  EXPECT_EQ(result.edits[2].replacement, "A" + word.substr(1));
+}
+
+TEST(EditOrder, JoinsOnlyAnInsertionWithTheEditAtItsOffset) {
+  Result result;
+  result.edits = {{0, 0, "<"}, {0, 0, "("}, {0, 2, "a"}, {2, 2, " "}, {3, 4, "b"}, {4, 4, "!"}};
+  JoinInsertionsWithFollowingEdits(result, 64);
+  ASSERT_EQ(result.edits.size(), 4u);
+  EXPECT_EQ(result.edits[0].start, 0u);
+  EXPECT_EQ(result.edits[0].end, 2u);
+  EXPECT_EQ(result.edits[0].replacement, "<(a");
+  EXPECT_EQ(result.edits[1].replacement, " ");
+  EXPECT_EQ(result.edits[2].replacement, "b");
+  EXPECT_EQ(result.edits[3].replacement, "!");
 }
 
 TEST(EditOrder, SortsByStartThenEndAndKeepsTouchingEdits) {

@@ -57,6 +57,14 @@ TEST_F(ApplicationCorrectionTest, CorrectsPastAnEmojiInUtf16Offsets) {
   EXPECT_EQ(value.selection, TextSelection::collapsed(13));
 }
 
+// The missing space after a full stop and the capital behind it come as one edit, which the
+// field takes with the caret carried past it.
+TEST_F(ApplicationCorrectionTest, AMissingSpaceAfterAFullStopIsCorrectedWithItsCapital) {
+  const TextEditingValue value = corrected("He went home early.we could stay");
+  EXPECT_EQ(value.text, "He went home early. We could stay");
+  EXPECT_EQ(value.selection, TextSelection::collapsed(33));
+}
+
 TEST_F(ApplicationCorrectionTest, ProtectedTextSurvivesTheRealRules) {
   EXPECT_EQ(corrected("I said \"teh\" to him").text, "I said \"teh\" to him");
 }
