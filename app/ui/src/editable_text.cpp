@@ -165,10 +165,25 @@ void EditableText::setController(platform::TextEditingController& controller) {
 
 void EditableText::followController() {
   controllerSubscription_ = controller_->listen([this] {
-    if (controller_->value() == shown_) return;
-    showValue(controller_->value());
-    refreshClearButton();
+    if (controller_->value() != shown_) {
+      showValue(controller_->value());
+      refreshClearButton();
+    }
+    refreshTextOpacity();
   });
+  refreshTextOpacity();
+}
+
+void EditableText::refreshTextOpacity() {
+  std::vector<TextOpacityRun> runs;
+  // Only over the controller's own text: a pre-edit shown in the widget moves the offsets.
+  if (const auto* source = dynamic_cast<const TextOpacitySource*>(controller_);
+      source && preedit_.empty()) {
+    runs = source->textOpacityRuns();
+  }
+  if (runs == opacityRuns_) return;
+  opacityRuns_ = std::move(runs);
+  applyTextOpacity(opacityRuns_);
 }
 
 void EditableText::showValue(const platform::TextEditingValue& value) {

@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <map>
 
 namespace diro::ui {
@@ -37,6 +39,29 @@ TextEditingValue valueOf(std::string text, int caret, int bound, const std::stri
 
 int characterOf(const std::string& text, int units) {
   return platform::characterOfUtf16Offset(text, std::max(units, 0));
+}
+
+// Pango takes an alpha from 1 (0 means "not set") to 65535.
+guint16 pangoAlpha(double opacity) {
+  return static_cast<guint16>(std::clamp(std::lround(opacity * 65535.0), 1L, 65535L));
+}
+
+struct ByteRun {
+  std::size_t start;
+  std::size_t end;
+  double opacity;
+};
+
+// The opacity runs that lie inside `text`, as UTF-8 byte ranges.
+std::vector<ByteRun> byteRuns(const std::string& text, const std::vector<TextOpacityRun>& runs) {
+  std::vector<ByteRun> found;
+  const int length = platform::utf16Length(text);
+  for (const TextOpacityRun& run : runs) {
+    if (!run.range.isNotEmpty() || run.range.end > length) continue;
+    found.push_back({platform::byteOffsetOfUtf16(text, run.range.start),
+                     platform::byteOffsetOfUtf16(text, run.range.end), run.opacity});
+  }
+  return found;
 }
 
 
@@ -93,6 +118,19 @@ void TextField::writeWidget(const TextEditingValue& value) {
 }
 
 void TextField::applyReadOnly(bool readOnly) { entry_.set_editable(!readOnly); }
+
+void TextField::applyTextOpacity(const std::vector<TextOpacityRun>& runs) {
+  const std::string text = entry_.get_text();
+  PangoAttrList* attributes = pango_attr_list_new();
+  for (const ByteRun& run : byteRuns(text, runs)) {
+    PangoAttribute* alpha = pango_attr_foreground_alpha_new(pangoAlpha(run.opacity));
+    alpha->start_index = static_cast<guint>(run.start);
+    alpha->end_index = static_cast<guint>(run.end);
+    pango_attr_list_insert(attributes, alpha);
+  }
+  gtk_entry_set_attributes(entry_.gobj(), attributes);
+  pango_attr_list_unref(attributes);
+}
 
 std::vector<Gdk::Rectangle> TextField::selectionBoxes(TextRange range) {
   std::vector<Gdk::Rectangle> boxes;
@@ -237,6 +275,33 @@ void MultilineTextField::writeWidget(const TextEditingValue& value) {
     buffer->select_range(
         buffer->get_iter_at_offset(characterOf(value.text, value.selection.extentOffset)),
         buffer->get_iter_at_offset(characterOf(value.text, value.selection.baseOffset)));
+  }
+}
+
+void MultilineTextField::applyTextOpacity(const std::vector<TextOpacityRun>& runs) {
+  Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
+  Glib::RefPtr<Gtk::TextTagTable> tags = buffer->get_tag_table();
+  // One tag per opacity step in hundredths, made on first use.
+  for (int step = 0; step <= 100; ++step) {
+    if (auto tag = tags->lookup("diro-opacity-" + std::to_string(step))) {
+      buffer->remove_tag(tag, buffer->begin(), buffer->end());
+    }
+  }
+  const std::string text = buffer->get_text(true);
+  const Gdk::RGBA ink = view_.get_style_context()->get_color(view_.get_state_flags());
+  for (const TextOpacityRun& run : runs) {
+    if (!run.range.isNotEmpty() || run.range.end > platform::utf16Length(text)) continue;
+    const int step = static_cast<int>(std::lround(std::clamp(run.opacity, 0.0, 1.0) * 100));
+    const std::string name = "diro-opacity-" + std::to_string(step);
+    Glib::RefPtr<Gtk::TextTag> tag = tags->lookup(name);
+    if (!tag) {
+      tag = buffer->create_tag(name);
+      Gdk::RGBA faded = ink;
+      faded.set_alpha(ink.get_alpha() * step / 100.0);
+      tag->property_foreground_rgba() = faded;
+    }
+    buffer->apply_tag(tag, buffer->get_iter_at_offset(characterOf(text, run.range.start)),
+                      buffer->get_iter_at_offset(characterOf(text, run.range.end)));
   }
 }
 

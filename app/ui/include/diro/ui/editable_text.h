@@ -96,6 +96,22 @@ struct TextFieldOptions {
   bool unfocusOnTapOutside = false;
 };
 
+// A part of a field's text drawn fainter than the rest (a replacement fading in): a range of
+// UTF-16 offsets of the controller's text and its opacity from 0 to 1.
+struct TextOpacityRun {
+  platform::TextRange range;
+  double opacity = 1;
+  bool operator==(const TextOpacityRun&) const = default;
+};
+
+// A controller that also implements this has fields draw the runs it answers, over the
+// text they show; it notifies its listeners whenever its runs change.
+class TextOpacitySource {
+ public:
+  virtual ~TextOpacitySource() = default;
+  virtual std::vector<TextOpacityRun> textOpacityRuns() const = 0;
+};
+
 class EditableText : public Gtk::Box {
  public:
   ~EditableText() override;
@@ -165,6 +181,8 @@ class EditableText : public Gtk::Box {
   virtual void applyReadOnly(bool readOnly) = 0;
   // After the field took a value, from the user or the controller.
   virtual void valueShown() {}
+  // Draws `runs` (none: the whole text at full opacity) over the text the widget shows.
+  virtual void applyTextOpacity(const std::vector<TextOpacityRun>& runs) = 0;
 
   // Shows `value` in the widget (a change from outside, or the formatters' result).
   void showValue(const platform::TextEditingValue& value);
@@ -189,6 +207,8 @@ class EditableText : public Gtk::Box {
 
  private:
   void followController();
+  // Hands the controller's opacity runs to the widget when they changed.
+  void refreshTextOpacity();
 
   TextFieldOptions options_;
   KeyboardType keyboardType_;
@@ -202,6 +222,7 @@ class EditableText : public Gtk::Box {
   std::optional<platform::TextEditingValue> userEdited(platform::TextEditingValue proposed);
 
   platform::TextEditingValue shown_;
+  std::vector<TextOpacityRun> opacityRuns_;
   std::string preedit_;
   bool writing_ = false;
   bool pending_ = false;

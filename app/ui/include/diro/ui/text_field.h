@@ -39,6 +39,7 @@ class TextField : public EditableText {
   platform::TextEditingValue readWidget() const override;
   void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
+  void applyTextOpacity(const std::vector<TextOpacityRun>& runs) override;
 
  private:
   TextField(platform::TextEditingController* controller, TextFieldOptions options);
@@ -63,6 +64,7 @@ class MultilineTextField : public EditableText {
   void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
   void valueShown() override;
+  void applyTextOpacity(const std::vector<TextOpacityRun>& runs) override;
 
  private:
   MultilineTextField(platform::TextEditingController* controller, TextFieldOptions options);
