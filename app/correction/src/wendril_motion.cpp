@@ -1,0 +1,259 @@
+#include "wendril_motion.h"
+
+#include <diro/platform/utf16_text.h>
+#include <diro/ui/keys.h>
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace diro::correction {
+namespace {
+
+constexpr std::chrono::milliseconds kBreeze{320};
+constexpr std::chrono::milliseconds kLight{1800};
+constexpr std::chrono::milliseconds kAmbientEvery{10000};
+constexpr double kBandWidth = 16;
+
+// Milky silver and its cool shadow.
+constexpr double kMilk[3] = {0xF5 / 255.0, 0xF3 / 255.0, 0xEE / 255.0};
+constexpr double kSilver[3] = {0xC9 / 255.0, 0xCE / 255.0, 0xD6 / 255.0};
+
+void addStop(const Cairo::RefPtr<Cairo::Gradient>& gradient, double at, const double (&rgb)[3], double alpha) {
+  gradient->add_color_stop_rgba(at, rgb[0], rgb[1], rgb[2], alpha);
+}
+
+double bezierComponent(double a, double b, double s) {
+  return 3 * a * s * (1 - s) * (1 - s) + 3 * b * s * s * (1 - s) + s * s * s;
+}
+
+}  // namespace
+
+double easeInOutSine(double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  // Finds the curve parameter whose x is t, then answers its y.
+  double low = 0;
+  double high = 1;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = (low + high) / 2;
+    if (bezierComponent(0.445, 0.55, mid) < t) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return bezierComponent(0.05, 0.95, (low + high) / 2);
+}
+
+WendrilRun::WendrilRun(Gtk::Widget& widget, std::chrono::milliseconds duration, std::function<void()> onTick,
+                       std::function<void()> onComplete, ui::FrameSource& frames)
+    : duration_(duration),
+      onTick_(std::move(onTick)),
+      onComplete_(std::move(onComplete)),
+      ticker_(widget, [this](ui::FrameTime elapsed) {
+        value_ = std::min(1.0, std::chrono::duration<double>(elapsed) / duration_);
+        if (value_ >= 1.0) ticker_.stop();
+        onTick_();
+        if (value_ >= 1.0) onComplete_();
+      }, frames) {}
+
+void WendrilRun::forwardFromZero() {
+  value_ = 0;
+  ticker_.start();
+}
+
+void WendrilRun::stop() { ticker_.stop(); }
+
+WendrilMotion::WendrilMotion(Gtk::Widget& host, platform::Clock& clock, ui::FrameSource& frames, Hooks hooks)
+    : host_(host),
+      clock_(clock),
+      hooks_(std::move(hooks)),
+      light_(overlay_, kLight, [this] { overlay_.queue_draw(); }, [this] { overlay_.queue_draw(); }, frames),
+      breath_(overlay_, kBreeze, [this] { breezeTick(); }, [this] { breezeDone(); }, frames) {
+  ui::setKey(overlay_, "wendril-milky-silver");
+  overlay_.set_can_focus(false);
+  overlay_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw(cr); });
+}
+
+WendrilMotion::~WendrilMotion() {
+  ambientTimer_.cancel();
+  stopBreeze();
+}
+
+void WendrilMotion::applyPolicy(bool noMotion, DiroWendrilEditingController* focused) {
+  stopBreeze();
+  stopLight();
+  if (focused) focused->animateTransitions = !noMotion;
+  scheduleAmbient();
+}
+
+void WendrilMotion::scheduleAmbient() {
+  ambientTimer_.cancel();
+  if (!hooks_.mayShine()) return;
+  ambientTimer_ = clock_.startTimer(kAmbientEvery, [this] {
+    if (!hooks_.mayShine()) return;
+    if (!light_.isRunning()) light_.forwardFromZero();
+    scheduleAmbient();
+  });
+}
+
+void WendrilMotion::stopLight() {
+  light_.stop();
+  light_.setValue(0);
+  overlay_.queue_draw();
+}
+
+void WendrilMotion::stopBreeze(DiroWendrilEditingController* spare) {
+  breath_.stop();
+  if (breathingController_ && breathingController_ != spare) breathingController_->finishTransition();
+  breathingController_ = nullptr;
+  glyphs_.reset();
+  overlay_.queue_draw();
+}
+
+void WendrilMotion::startBreeze(ui::EditableText& field, DiroWendrilEditingController& controller,
+                                const DiroWendrilTextTransition& transition) {
+  stopBreeze(&controller);
+  if (!hooks_.noMotion() && host_.get_realized() && host_.get_allocated_width() > 0) {
+    if (std::optional<WendrilOldGlyphs> glyphs = capture(field, transition)) {
+      breathingController_ = &controller;
+      glyphs_ = std::move(glyphs);
+      breath_.forwardFromZero();
+      return;
+    }
+  }
+  controller.finishTransition();
+}
+
+std::optional<WendrilOldGlyphs> WendrilMotion::capture(ui::EditableText& field,
+                                                       const DiroWendrilTextTransition& transition) {
+  Gtk::Widget& editing = field.editingWidget();
+  if (!editing.get_realized()) return std::nullopt;
+  Glib::RefPtr<Pango::Layout> shown = field.textLayout();
+  if (!shown) return std::nullopt;
+  WendrilOldGlyphs glyphs;
+  // A copy: the field's own layout takes the new text in a moment.
+  glyphs.layout = shown->copy();
+  glyphs.ink = editing.get_style_context()->get_color(editing.get_state_flags());
+  const Gdk::Point layoutOrigin = field.textLayoutOrigin();
+  const std::string& text = glyphs.layout->get_text();
+  std::vector<Gdk::Rectangle> fieldBoxes;
+  std::size_t replicaBoxes = 0;
+  for (const DiroWendrilTransitionSpan& span : transition.spans) {
+    if (span.oldStart >= span.oldEnd) continue;
+    for (const Gdk::Rectangle& box : field.selectionBoxes({span.oldStart, span.oldEnd})) fieldBoxes.push_back(box);
+    // The replica answers one box per line the old range covers.
+    const std::string& before = transition.before.text;
+    if (before != text) return std::nullopt;
+    int startLine = 0;
+    int endLine = 0;
+    int x = 0;
+    glyphs.layout->index_to_line_x(static_cast<int>(platform::byteOffsetOfUtf16(before, span.oldStart)), false,
+                                   startLine, x);
+    glyphs.layout->index_to_line_x(static_cast<int>(platform::byteOffsetOfUtf16(before, span.oldEnd)), true,
+                                   endLine, x);
+    replicaBoxes += static_cast<std::size_t>(std::max(0, endLine - startLine) + 1);
+  }
+  if (fieldBoxes.size() != replicaBoxes) return std::nullopt;
+  const int width = editing.get_allocated_width();
+  const int height = editing.get_allocated_height();
+  for (const Gdk::Rectangle& box : fieldBoxes) {
+    const bool visible = box.get_x() < width && box.get_x() + box.get_width() > 0 && box.get_y() < height &&
+                         box.get_y() + box.get_height() > 0;
+    if (visible) glyphs.boxes.push_back({box, double(layoutOrigin.get_x()), double(layoutOrigin.get_y())});
+  }
+  int x = 0;
+  int y = 0;
+  if (!editing.translate_coordinates(host_, 0, 0, x, y)) return std::nullopt;
+  glyphs.originX = x;
+  glyphs.originY = y;
+  return glyphs;
+}
+
+void WendrilMotion::breezeTick() {
+  if (breathingController_) breathingController_->setReveal(easeInOutSine(breath_.value()));
+  overlay_.queue_draw();
+}
+
+void WendrilMotion::breezeDone() {
+  if (breathingController_) breathingController_->finishTransition();
+  breathingController_ = nullptr;
+  glyphs_.reset();
+  overlay_.queue_draw();
+}
+
+bool WendrilMotion::draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double width = overlay_.get_allocated_width();
+  const double height = overlay_.get_allocated_height();
+  if (light_.isRunning()) paintLight(cr, width, height);
+  if (glyphs_ && breath_.value() < 1) paintOldGlyphs(cr);
+  return false;
+}
+
+void WendrilMotion::paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) {
+  const double light = light_.value();
+  if (light <= 0 || light >= 1) return;
+  const double wave = std::sin(std::numbers::pi * light);
+  const double g = wave * wave * (hooks_.awake && *hooks_.awake ? 0.06 : 0.04);
+  struct Band {
+    double x, y, w, h;      // the band
+    double x0, y0, x1, y1;  // from the edge inwards
+  };
+  const Band bands[] = {
+      {0, 0, width, kBandWidth, 0, 0, 0, kBandWidth},
+      {0, height - kBandWidth, width, kBandWidth, 0, height, 0, height - kBandWidth},
+      {0, 0, kBandWidth, height, 0, 0, kBandWidth, 0},
+      {width - kBandWidth, 0, kBandWidth, height, width, 0, width - kBandWidth, 0},
+  };
+  for (const Band& band : bands) {
+    auto gradient = Cairo::LinearGradient::create(band.x0, band.y0, band.x1, band.y1);
+    addStop(gradient, 0.0, kSilver, 0.5 * g);
+    addStop(gradient, 0.22, kMilk, g);
+    addStop(gradient, 1.0, kMilk, 0);
+    cr->rectangle(band.x, band.y, band.w, band.h);
+    cr->set_source(gradient);
+    cr->fill();
+  }
+  const double cx = width / 2 + (1.6 * light - 0.8) * width / 2;
+  const double cy = height / 2 + (-0.9) * height / 2;
+  const double radius = 0.65 * std::min(width, height);
+  auto glow = Cairo::RadialGradient::create(cx, cy, 0, cx, cy, radius);
+  addStop(glow, 0, kMilk, 0.35 * g);
+  addStop(glow, 1, kMilk, 0);
+  cr->rectangle(0, 0, width, height);
+  cr->set_source(glow);
+  cr->fill();
+}
+
+void WendrilMotion::paintOldGlyphs(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double breath = breath_.value();
+  const double t = easeInOutSine(breath);
+  for (const WendrilOldGlyphs::Box& box : glyphs_->boxes) {
+    const double x = box.rect.get_x() + glyphs_->originX - 1;
+    const double y = box.rect.get_y() + glyphs_->originY - 1;
+    const double w = box.rect.get_width() + 2;
+    const double h = box.rect.get_height() + 2;
+    cr->save();
+    cr->rectangle(x, y, w, h);
+    cr->clip();
+    cr->push_group();
+    const Gdk::RGBA& ink = glyphs_->ink;
+    cr->set_source_rgba(ink.get_red(), ink.get_green(), ink.get_blue(), ink.get_alpha());
+    cr->move_to(box.shiftX + glyphs_->originX, box.shiftY + glyphs_->originY);
+    pango_cairo_show_layout(cr->cobj(), glyphs_->layout->gobj());
+    cr->pop_group_to_source();
+    cr->paint_with_alpha(1 - t);
+    auto sheen = Cairo::LinearGradient::create(x + (2 * breath - 1 + 1) * w / 2, y, x + (2 * breath + 1 + 1) * w / 2, y);
+    addStop(sheen, 0, kMilk, 0);
+    addStop(sheen, 0.5, kMilk, 0.025 * std::sin(std::numbers::pi * breath));
+    addStop(sheen, 1, kMilk, 0);
+    cr->rectangle(x, y, w, h);
+    cr->set_source(sheen);
+    cr->fill();
+    cr->restore();
+  }
+}
+
+}  // namespace diro::correction

@@ -1,0 +1,111 @@
+#pragma once
+
+// The correction host's motion: the overlay keyed "wendril-milky-silver" that lies over the
+// app without taking any input, the breeze that fades a replacement's old glyphs out while the
+// field fades its new text in (320 ms), and the ambient light along the screen edges every
+// 10 s (1,800 ms). Nothing moves while motion is reduced.
+
+#include <diro/correction/wendril_editing_controller.h>
+#include <diro/platform/timer.h>
+#include <diro/ui/editable_text.h>
+#include <diro/ui/frame_ticker.h>
+
+#include <gtkmm/drawingarea.h>
+#include <pangomm/layout.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace diro::correction {
+
+// A value that runs once from 0 to 1 over a duration on the overlay's frames.
+class WendrilRun {
+ public:
+  WendrilRun(Gtk::Widget& widget, std::chrono::milliseconds duration, std::function<void()> onTick,
+             std::function<void()> onComplete, ui::FrameSource& frames);
+  void forwardFromZero();
+  void stop();
+  void setValue(double value) { value_ = value; }
+  double value() const { return value_; }
+  bool isRunning() const { return ticker_.isActive(); }
+
+ private:
+  std::chrono::milliseconds duration_;
+  std::function<void()> onTick_;
+  std::function<void()> onComplete_;
+  double value_ = 0;
+  ui::FrameTicker ticker_;
+};
+
+// The old glyphs of one replacement: the field's old text laid out as the field laid it out,
+// the replaced boxes (field coordinates) with the shift from the layout to the field, and
+// where the field lies in the host.
+struct WendrilOldGlyphs {
+  struct Box {
+    Gdk::Rectangle rect;
+    double shiftX = 0;
+    double shiftY = 0;
+  };
+  Glib::RefPtr<Pango::Layout> layout;
+  Gdk::RGBA ink;
+  std::vector<Box> boxes;
+  double originX = 0;
+  double originY = 0;
+};
+
+// The standard ease-in-out sine curve, cubic Bézier (0.445, 0.05), (0.55, 0.95).
+double easeInOutSine(double t);
+
+class WendrilMotion {
+ public:
+  struct Hooks {
+    // Mounted, in the foreground and motion allowed.
+    std::function<bool()> mayShine;
+    std::function<bool()> noMotion;
+    bool* awake = nullptr;
+  };
+  WendrilMotion(Gtk::Widget& host, platform::Clock& clock, ui::FrameSource& frames, Hooks hooks);
+  ~WendrilMotion();
+
+  Gtk::DrawingArea& overlay() { return overlay_; }
+
+  // The motion policy changed to `noMotion`: everything running stops, the light starts over.
+  void applyPolicy(bool noMotion, DiroWendrilEditingController* focused);
+  void scheduleAmbient();
+  void cancelAmbient() { ambientTimer_.cancel(); }
+  void stopLight();
+  // Ends the breeze at once with the new text fully shown (`spare` keeps its transition).
+  void stopBreeze(DiroWendrilEditingController* spare = nullptr);
+  // The focused field's controller announced `transition` (its old text still shown).
+  void startBreeze(ui::EditableText& field, DiroWendrilEditingController& controller,
+                   const DiroWendrilTextTransition& transition);
+
+  bool breezeRunning() const { return breath_.isRunning(); }
+  bool lightRunning() const { return light_.isRunning(); }
+  bool hasOldGlyphs() const { return glyphs_.has_value(); }
+  double breath() const { return breath_.value(); }
+  double light() const { return light_.value(); }
+
+ private:
+  bool draw(const Cairo::RefPtr<Cairo::Context>& cr);
+  void paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height);
+  void paintOldGlyphs(const Cairo::RefPtr<Cairo::Context>& cr);
+  std::optional<WendrilOldGlyphs> capture(ui::EditableText& field, const DiroWendrilTextTransition& transition);
+  void breezeTick();
+  void breezeDone();
+
+  Gtk::Widget& host_;
+  platform::Clock& clock_;
+  Hooks hooks_;
+  Gtk::DrawingArea overlay_;
+  WendrilRun light_;
+  WendrilRun breath_;
+  DiroWendrilEditingController* breathingController_ = nullptr;
+  std::optional<WendrilOldGlyphs> glyphs_;
+  platform::TimerHandle ambientTimer_;
+};
+
+}  // namespace diro::correction

@@ -1,0 +1,94 @@
+#pragma once
+
+// A correction host in a 360 x 720 window around a small writing page: two entries (the first
+// with a correction-aware controller), a password entry, a number entry and a text view. The
+// host's timers run on a manual clock and its motion on manual frames; the engine is the
+// adaptive engine over the scripted runner, which corrects "teh" to "the".
+
+#include <diro/correction/wendril_host.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/frame_source.h>
+#include <diro/ui/text_field.h>
+
+#include <gtkmm/box.h>
+
+#include <algorithm>
+
+#include "adaptive_fixture.h"
+
+namespace diro::correction::testing {
+
+inline std::vector<ScriptedEdit> fixTeh(const std::u16string& text) {
+  std::vector<ScriptedEdit> edits;
+  for (std::size_t at = text.find(u"teh"); at != std::u16string::npos; at = text.find(u"teh", at + 3)) {
+    edits.push_back({static_cast<std::int64_t>(at), static_cast<std::int64_t>(at + 3), "the"});
+  }
+  return edits;
+}
+
+struct WritingPage : Gtk::Box {
+  WritingPage()
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+        first(one, {.key = "first", .onChanged = [this](const std::string& text) { firstChanges.push_back(text); }}),
+        second(two, {.key = "second", .onChanged = [this](const std::string& text) { secondChanges.push_back(text); }}),
+        password(secret, {.key = "password", .obscureText = true}),
+        number(digits, {.key = "number", .keyboardType = ui::KeyboardType::number()}),
+        notes(noteText, {.key = "notes", .minLines = 2, .maxLines = 4}) {
+    for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&first, &second, &password, &number, &notes}) {
+      pack_start(*field, Gtk::PACK_SHRINK);
+    }
+    show_all();
+  }
+  DiroWendrilEditingController one;
+  platform::TextEditingController two;
+  platform::TextEditingController secret{"my teh secret"};
+  platform::TextEditingController digits{"teh 42"};
+  platform::TextEditingController noteText;
+  std::vector<std::string> firstChanges;
+  std::vector<std::string> secondChanges;
+  ui::TextField first;
+  ui::TextField second;
+  ui::TextField password;
+  ui::TextField number;
+  ui::MultilineTextField notes;
+};
+
+struct HostFixture {
+  explicit HostFixture(bool reduceMotion = false) : adaptive(&clock), host(reduceMotion, true, dependencies()) {
+    adaptive.runner.script = proposing(&fixTeh);
+    host.add(page);
+  }
+  DiroWendrilHost::Dependencies dependencies() {
+    return {&adaptive.engine, &adaptive.presence, &clock, &frames};
+  }
+  void show() {
+    window.show(host);
+    diro::testing::pumpFrame(host);
+    diro::testing::pump();
+  }
+  // Moves the manual clock on in steps, running what each step makes ready.
+  void advance(std::chrono::milliseconds total, std::chrono::milliseconds step = std::chrono::milliseconds(16)) {
+    for (std::chrono::milliseconds done{0}; done < total; done += step) {
+      clock.advance(std::min(step, total - done));
+      diro::testing::pump();
+    }
+  }
+  bool asked(const std::string& text) const {
+    const auto& requests = adaptive.runner.requests;
+    return std::any_of(requests.begin(), requests.end(), [&](const WendrilRequest& r) { return r.text == text; });
+  }
+  bool askedContaining(const std::string& part) const {
+    const auto& requests = adaptive.runner.requests;
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const WendrilRequest& r) { return r.text.find(part) != std::string::npos; });
+  }
+
+  platform::ManualClock clock;
+  ui::ManualFrameSource frames;
+  AdaptiveFixture adaptive;
+  WritingPage page;
+  DiroWendrilHost host;
+  diro::testing::TestWindow window;
+};
+
+}  // namespace diro::correction::testing
