@@ -1,7 +1,7 @@
 #pragma once
 
-// A correction host in a 360 x 720 window around a small writing page: two entries (the first
-// with a correction-aware controller), a password entry, a number entry and a text view. The
+// A correction host in a 360 x 720 window around a scrolling writing page: two entries (the
+// first with a correction-aware controller), a password entry, a number entry and a text view. The
 // host's timers run on a manual clock and its motion on manual frames; the engine is the
 // adaptive engine over the scripted runner, which corrects "teh" to "the".
 
@@ -11,6 +11,7 @@
 #include <diro/ui/text_field.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 
@@ -37,6 +38,8 @@ struct WritingPage : Gtk::Box {
     for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&first, &second, &password, &number, &notes}) {
       pack_start(*field, Gtk::PACK_SHRINK);
     }
+    spacer.set_size_request(-1, 1200);
+    pack_start(spacer, Gtk::PACK_SHRINK);
     show_all();
   }
   DiroWendrilEditingController one;
@@ -51,12 +54,16 @@ struct WritingPage : Gtk::Box {
   ui::TextField password;
   ui::TextField number;
   ui::MultilineTextField notes;
+  Gtk::Box spacer;
 };
 
 struct HostFixture {
   explicit HostFixture(bool reduceMotion = false) : adaptive(&clock), host(reduceMotion, true, dependencies()) {
     adaptive.runner.script = proposing(&fixTeh);
-    host.add(page);
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.add(page);
+    host.add(scroller);
+    scroller.show();
   }
   DiroWendrilHost::Dependencies dependencies() {
     return {&adaptive.engine, &adaptive.presence, &clock, &frames};
@@ -87,6 +94,8 @@ struct HostFixture {
   ui::ManualFrameSource frames;
   AdaptiveFixture adaptive;
   WritingPage page;
+  // Taller than the window, so the page scrolls.
+  Gtk::ScrolledWindow scroller;
   DiroWendrilHost host;
   diro::testing::TestWindow window;
 };
