@@ -113,5 +113,26 @@ TEST_F(CorrectionHost, AnUndoOfAHostCorrectionIsReportedAsARevert) {
   EXPECT_EQ(f.page.one.text(), "I saw teh ");
 }
 
+TEST_F(CorrectionHost, ACorrectionThatWouldBringBackAnEarlierTextIsRefused) {
+  // An engine that flips between two spellings.
+  f.adaptive.runner.script = testing::proposing([](const std::u16string& text) {
+    if (text.starts_with(u"colour")) return std::vector<testing::ScriptedEdit>{{0, 6, "color"}};
+    if (text.starts_with(u"color")) return std::vector<testing::ScriptedEdit>{{0, 5, "colour"}};
+    return std::vector<testing::ScriptedEdit>{};
+  });
+  f.show();
+  f.page.two.setText("colour me");
+  f.advance(milliseconds(1000), milliseconds(100));
+  ASSERT_TRUE(pumpUntil([&] { return f.page.two.text() == "color me"; }, "the first correction"));
+  f.advance(milliseconds(3000), milliseconds(100));
+  EXPECT_TRUE(f.asked("color me"));
+  EXPECT_EQ(f.page.two.text(), "color me");
+  EXPECT_EQ(f.page.secondChanges, std::vector<std::string>{"color me"});
+  // A change by other means forgets the earlier texts.
+  f.page.two.setText("colour you");
+  f.advance(milliseconds(2000), milliseconds(100));
+  ASSERT_TRUE(pumpUntil([&] { return f.page.two.text() == "color you"; }, "the correction after the change"));
+}
+
 }  // namespace
 }  // namespace diro::correction
