@@ -89,6 +89,21 @@ TEST_F(FinishWriting, SettledFieldsAreWrittenTogetherAndEachCallbackHearsOnce) {
   EXPECT_FALSE(f.host.finishing());
 }
 
+TEST_F(FinishWriting, FieldsCorrectionLeavesAloneAreSkippedAndStillCountAsFinished) {
+  std::optional<bool> answer;
+  platform::spawn(keepInto(DiroWendrilHost::finishWriting(
+                               f.page, {&f.page.secret, &f.page.digits, &f.page.shownText, &f.page.two}),
+                           answer),
+                  "Finishing with skipped fields");
+  ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }, "the answer"));
+  EXPECT_TRUE(*answer);
+  EXPECT_EQ(f.page.secret.text(), "my teh secret");
+  EXPECT_EQ(f.page.digits.text(), "teh 42");
+  EXPECT_EQ(f.page.shownText.text(), "teh shown");
+  EXPECT_EQ(f.page.two.text(), "the two");
+  EXPECT_FALSE(f.askedContaining("shown"));
+}
+
 struct Interruption {
   const char* name;
   std::function<void(HostFixture&)> act;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A correction host in a 360 x 720 window around a scrolling writing page: two entries (the
-// first with a correction-aware controller), a password entry, a number entry and a text view. The
+// first with a correction-aware controller), a password entry, a number entry, a text view and
+// a read-only entry. The
 // host's timers run on a manual clock and its motion on manual frames; the engine is the
 // adaptive engine over the scripted runner, which corrects "teh" to "the".
 
@@ -34,8 +35,10 @@ struct WritingPage : Gtk::Box {
         second(two, {.key = "second", .onChanged = [this](const std::string& text) { secondChanges.push_back(text); }}),
         password(secret, {.key = "password", .obscureText = true}),
         number(digits, {.key = "number", .keyboardType = ui::KeyboardType::number()}),
-        notes(noteText, {.key = "notes", .minLines = 2, .maxLines = 4}) {
-    for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&first, &second, &password, &number, &notes}) {
+        notes(noteText, {.key = "notes", .minLines = 2, .maxLines = 4}),
+        shown(shownText, {.key = "shown", .readOnly = true}) {
+    for (Gtk::Widget* field :
+         std::initializer_list<Gtk::Widget*>{&first, &second, &password, &number, &notes, &shown}) {
       pack_start(*field, Gtk::PACK_SHRINK);
     }
     spacer.set_size_request(-1, 1200);
@@ -47,6 +50,7 @@ struct WritingPage : Gtk::Box {
   platform::TextEditingController secret{"my teh secret"};
   platform::TextEditingController digits{"teh 42"};
   platform::TextEditingController noteText;
+  platform::TextEditingController shownText{"teh shown"};
   std::vector<std::string> firstChanges;
   std::vector<std::string> secondChanges;
   ui::TextField first;
@@ -54,6 +58,7 @@ struct WritingPage : Gtk::Box {
   ui::TextField password;
   ui::TextField number;
   ui::MultilineTextField notes;
+  ui::TextField shown;
   Gtk::Box spacer;
 };
 

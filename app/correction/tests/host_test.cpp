@@ -57,6 +57,7 @@ TEST_F(CorrectionHost, OtherFieldsAreCorrectedByTheScanWithoutGainingACaretAndSe
   EXPECT_EQ(f.page.secondChanges, std::vector<std::string>{"I saw the"});
   EXPECT_FALSE(f.askedContaining("secret"));
   EXPECT_FALSE(f.askedContaining("42"));
+  EXPECT_FALSE(f.askedContaining("shown")) << "read-only";
 }
 
 TEST_F(CorrectionHost, AnEditDuringAPassDiscardsItsAnswer) {
