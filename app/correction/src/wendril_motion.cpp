@@ -105,10 +105,20 @@ void WendrilMotion::stopLight() {
   overlay_.queue_draw();
 }
 
+DiroWendrilEditingController* WendrilMotion::breathing() const {
+  return breathingTicket_ && breathingTicket_->holds() ? breathingController_ : nullptr;
+}
+
+void WendrilMotion::setBreathing(DiroWendrilEditingController* controller) {
+  breathingController_ = controller;
+  breathingTicket_.reset();
+  if (controller) breathingTicket_ = controller->lifetimeTicket();
+}
+
 void WendrilMotion::stopBreeze(DiroWendrilEditingController* spare) {
   breath_.stop();
-  if (breathingController_ && breathingController_ != spare) breathingController_->finishTransition();
-  breathingController_ = nullptr;
+  if (DiroWendrilEditingController* shown = breathing(); shown && shown != spare) shown->finishTransition();
+  setBreathing(nullptr);
   glyphs_.reset();
   overlay_.queue_draw();
 }
@@ -118,7 +128,7 @@ void WendrilMotion::startBreeze(ui::EditableText& field, DiroWendrilEditingContr
   stopBreeze(&controller);
   if (!hooks_.noMotion() && host_.get_realized() && host_.get_allocated_width() > 0) {
     if (std::optional<WendrilOldGlyphs> glyphs = capture(field, transition)) {
-      breathingController_ = &controller;
+      setBreathing(&controller);
       glyphs_ = std::move(glyphs);
       breath_.forwardFromZero();
       return;
@@ -173,13 +183,13 @@ std::optional<WendrilOldGlyphs> WendrilMotion::capture(ui::EditableText& field,
 }
 
 void WendrilMotion::breezeTick() {
-  if (breathingController_) breathingController_->setReveal(easeInOutSine(breath_.value()));
+  if (DiroWendrilEditingController* shown = breathing()) shown->setReveal(easeInOutSine(breath_.value()));
   overlay_.queue_draw();
 }
 
 void WendrilMotion::breezeDone() {
-  if (breathingController_) breathingController_->finishTransition();
-  breathingController_ = nullptr;
+  if (DiroWendrilEditingController* shown = breathing()) shown->finishTransition();
+  setBreathing(nullptr);
   glyphs_.reset();
   overlay_.queue_draw();
 }

@@ -103,7 +103,12 @@ class WendrilMotion {
   Gtk::DrawingArea overlay_;
   WendrilRun light_;
   WendrilRun breath_;
+  // The controller whose transition the breeze shows, while it exists.
+  DiroWendrilEditingController* breathing() const;
+  void setBreathing(DiroWendrilEditingController* controller);
+
   DiroWendrilEditingController* breathingController_ = nullptr;
+  std::optional<platform::LifetimeTicket> breathingTicket_;
   std::optional<WendrilOldGlyphs> glyphs_;
   platform::TimerHandle ambientTimer_;
 };

@@ -96,6 +96,26 @@ TEST_F(Breeze, AFocusChangeEndsIt) {
   EXPECT_EQ(f.page.one.reveal(), 1.0);
 }
 
+// A page may drop its controller before its field: the breeze then ends without touching it.
+TEST(CorrectionMotion, ABreezeOutlivingItsControllerEndsQuietly) {
+  AnimationsOn animations;
+  HostFixture f(/*reduceMotion=*/false);
+  auto controller = std::make_unique<DiroWendrilEditingController>();
+  auto field = std::make_unique<ui::TextField>(*controller, ui::TextFieldOptions{.key = "extra"});
+  f.page.pack_start(*field, Gtk::PACK_SHRINK);
+  field->show();
+  f.show();
+  typeInto(*field, "I saw teh ");
+  f.advance(milliseconds(16));
+  ASSERT_TRUE(pumpUntil([&] { return f.host.motion().breezeRunning(); }, "the breeze"));
+  controller.reset();
+  f.page.second.requestFocus();
+  pump();
+  for (int frame = 0; frame < 30; ++frame) f.frames.advance(milliseconds(16));
+  EXPECT_FALSE(f.host.motion().breezeRunning());
+  f.page.remove(*field);
+}
+
 TEST(CorrectionMotion, TheAmbientLightPassesEveryTenSecondsWhileInTheForeground) {
   AnimationsOn animations;
   HostFixture f(/*reduceMotion=*/false);

@@ -12,6 +12,7 @@
 
 #include <diro/correction/wendril_context.h>
 #include <diro/correction/wendril_result.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/text_editing.h>
 #include <diro/platform/value_notifier.h>
 #include <diro/ui/editable_text.h>
@@ -78,6 +79,9 @@ class DiroWendrilEditingController : public platform::TextEditingController,
 
   // Afterwards commits, finishes and reveals do nothing.
   void dispose();
+  // Holds while the controller exists: an animation that outlives its field's page checks it
+  // before finishing the transition.
+  platform::LifetimeTicket lifetimeTicket() const { return lifetime_.ticket(); }
 
   // The spans of a correction from `before` to `after` (UTF-16 units): one per hint that
   // changes something when the hints are valid, else one difference span.
@@ -90,6 +94,8 @@ class DiroWendrilEditingController : public platform::TextEditingController,
   DiroWendrilTransitionRef lastTransition_;
   double reveal_ = 1.0;
   bool disposed_ = false;
+  // Ends first in the destructor.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::correction
