@@ -255,9 +255,16 @@ class LoopbackHttpsServer::Impl {
     const std::string& chunk = response->chunks[index];
     soup_message_body_append(body, SOUP_MEMORY_COPY, chunk.data(), chunk.size());
     soup_server_message_unpause(raw);
-    later(response->chunkDelay, [this, message, response, index] {
-      sendChunk(message, response, index + 1);
-    });
+    auto next = [this, message, response, index] {
+      later(response->chunkDelay, [this, message, response, index] {
+        sendChunk(message, response, index + 1);
+      });
+    };
+    if (response->holdChunksUntil.empty() || index + 1 == response->chunks.size()) {
+      next();
+    } else {
+      held_[response->holdChunksUntil].push_back(std::move(next));
+    }
   }
 
   static void acceptWebSocket(SoupServer*, SoupServerMessage* message, const char*,

@@ -58,6 +58,9 @@ struct ScriptedResponse {
   // When not empty, the reply waits (before `delay`) until release(holdUntil) is called, so a
   // test can order concurrent requests without waiting on the clock.
   std::string holdUntil;
+  // When not empty, every chunk after the first waits until release(holdChunksUntil), so a
+  // test can act while the client is in the middle of reading a reply.
+  std::string holdChunksUntil;
 
   static ScriptedResponse json(const Json& body, int status = 200);
   static ScriptedResponse text(std::string body, int status = 200,
