@@ -149,7 +149,8 @@ platform::Task<void> persistDeviceCalendar(std::filesystem::path file, CalendarD
   // first byte, so a failed chmod never leaves the appointments readable by others.
   if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) throw FileSystemError(failure);
   detail::writeNewOwnerOnlyFile(temporary, text, failure);
-  const bool secured = co_await detail::secureWithChmod(temporary, detail::toolsOrShared(tools));
+  platform::Task<bool> securing = detail::secureWithChmod(temporary, detail::toolsOrShared(tools));
+  const bool secured = co_await std::move(securing);
   if (!secured) throw FileSystemError("Calendar permissions could not be secured");
   detail::renameOver(temporary, file, failure);
 }

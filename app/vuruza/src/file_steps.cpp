@@ -56,7 +56,8 @@ platform::Task<bool> secureWithChmod(std::filesystem::path path,
   std::optional<std::filesystem::path> chmod = tools.find("chmod");
   if (!chmod) co_return false;
   std::vector<std::string> arguments = {"600", path.string()};
-  platform::ProcessResult result = co_await platform::runProcess(*chmod, std::move(arguments));
+  platform::Task<platform::ProcessResult> run = platform::runProcess(*chmod, std::move(arguments));
+  platform::ProcessResult result = co_await std::move(run);
   co_return result.ok();
 }
 

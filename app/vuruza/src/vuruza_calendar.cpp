@@ -142,7 +142,8 @@ Task<void> addNow(std::filesystem::path file, const platform::ToolResolver* tool
                            : OrderedJson({{"version", 1}, {"days", OrderedJson::object()}});
   requireCalendar(root);
   if (!placeSteps(root["days"], experience, date)) {
-    co_await onCommitted();
+    Task<void> committing = onCommitted();
+    co_await std::move(committing);
     co_return;
   }
   auto unchangedSinceRead = [file, first] {
@@ -150,11 +151,13 @@ Task<void> addNow(std::filesystem::path file, const platform::ToolResolver* tool
   };
   unchangedSinceRead();
   const std::string written = detail::compact(root);
-  co_await vuruzaAtomicWrite(file, written, tools, unchangedSinceRead);
+  Task<void> writing = vuruzaAtomicWrite(file, written, tools, unchangedSinceRead);
+  co_await std::move(writing);
 
   std::exception_ptr failure;
   try {
-    co_await onCommitted();
+    Task<void> committing = onCommitted();
+    co_await std::move(committing);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -166,9 +169,10 @@ Task<void> addNow(std::filesystem::path file, const platform::ToolResolver* tool
       if (!first) {
         removeIfPresent(file);
       } else {
-        co_await vuruzaAtomicWrite(file, *first, tools, [file, written] {
+        Task<void> restoring = vuruzaAtomicWrite(file, *first, tools, [file, written] {
           if (vuruzaReadFile(file) != written) throw StateError(kCalendarChanged);
         });
+        co_await std::move(restoring);
       }
     }
   } catch (const std::exception& restoreError) {
@@ -218,7 +222,8 @@ Task<void> vuruzaAtomicWrite(std::filesystem::path file, std::string text,
 
   std::exception_ptr failure;
   try {
-    const bool secured = co_await detail::secureWithChmod(temporary, detail::toolsOrShared(tools));
+    Task<bool> securing = detail::secureWithChmod(temporary, detail::toolsOrShared(tools));
+    const bool secured = co_await std::move(securing);
     if (!secured) throw FileSystemError("Unable to secure Vuruza storage.");
     detail::rewriteFile(temporary, text, kNotWritten);
     if (beforeRename) beforeRename();

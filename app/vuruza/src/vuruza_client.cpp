@@ -195,11 +195,14 @@ Task<std::vector<VuruzaExperience>> VuruzaClient::run(std::shared_ptr<VuruzaClie
   request.preferences = request.preferences.copyWith(request.mode == "ultra");
   validate(request);
 
-  OrderedJson context = co_await self->selectContext_(contextQuery(request));
+  Task<OrderedJson> selecting = self->selectContext_(contextQuery(request));
+  OrderedJson context = co_await std::move(selecting);
   self->check();
   if (!hasPersonalCorpus(context)) throw StateError("Your UL corpus is unavailable for Vuruza.");
 
-  std::string token = detail::trimmed(co_await self->idToken_());
+  Task<std::string> asking = self->idToken_();
+  const std::string given = co_await std::move(asking);
+  const std::string token = detail::trimmed(given);
   self->check();
   if (token.empty()) throw StateError("Sign in to use Vuruza.");
 
@@ -248,7 +251,9 @@ Task<std::vector<VuruzaExperience>> VuruzaClient::run(std::shared_ptr<VuruzaClie
   std::vector<VuruzaExperience> experiences;
   std::exception_ptr failure;
   try {
-    experiences = co_await exchange(self, self->http_, std::move(post), requestId, request);
+    Task<std::vector<VuruzaExperience>> exchanging =
+        exchange(self, self->http_, std::move(post), requestId, request);
+    experiences = co_await std::move(exchanging);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -274,7 +279,8 @@ Task<std::vector<VuruzaExperience>> VuruzaClient::exchange(
     std::shared_ptr<VuruzaClient> self, std::shared_ptr<platform::HttpClient> http,
     platform::HttpRequest request, std::string requestId, VuruzaDiscoveryRequest discovery) {
   self->check();
-  platform::HttpBodyStream stream = co_await http->open(std::move(request));
+  Task<platform::HttpBodyStream> opening = http->open(std::move(request));
+  platform::HttpBodyStream stream = co_await std::move(opening);
   self->check();
   if (stream.status() != 200) {
     if (stream.status() == 404 || stream.status() == 503) {
@@ -283,7 +289,10 @@ Task<std::vector<VuruzaExperience>> VuruzaClient::exchange(
     throw StateError("Vuruza could not complete discovery. Try again.");
   }
   std::string body;
-  while (std::optional<std::string> chunk = co_await stream.readChunk(kReadChunk)) {
+  while (true) {
+    Task<std::optional<std::string>> reading = stream.readChunk(kReadChunk);
+    std::optional<std::string> chunk = co_await std::move(reading);
+    if (!chunk) break;
     if (!self->owned()) throw StateError(kVuruzaAccountChanged);
     if (body.size() + chunk->size() > kVuruzaReplyLimit) {
       throw FormatError("Vuruza response is too large.");

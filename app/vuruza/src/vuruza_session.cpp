@@ -85,7 +85,8 @@ Task<void> VuruzaSession::initializeOnce(std::shared_ptr<VuruzaSession> self) {
 Task<void> VuruzaSession::load(std::shared_ptr<VuruzaSession> self) {
   std::exception_ptr failure;
   try {
-    co_await self->store_->load();
+    Task<void> loading = self->store_->load();
+    co_await std::move(loading);
     self->check();
     self->loaded_ = true;
     self->scheduleRefresh();
@@ -140,7 +141,8 @@ Task<void> VuruzaSession::refreshIfStale() { return refresh(shared_from_this());
 Task<void> VuruzaSession::refresh(std::shared_ptr<VuruzaSession> self) {
   if (!self->owned() || self->refreshing_ || !self->foregroundAllowsRefresh()) co_return;
   try {
-    co_await self->initialize();
+    Task<void> initializing = self->initialize();
+    co_await std::move(initializing);
     const VuruzaStore& store = *self->store_;
     const auto now = self->clock().now();
     const bool due =
@@ -155,13 +157,15 @@ Task<void> VuruzaSession::refresh(std::shared_ptr<VuruzaSession> self) {
       request.preferences = store.preferences();
       request.reflections = self->reflections();
       request.previous = self->previous();
-      std::vector<VuruzaExperience> experiences = co_await self->recommend(std::move(request));
+      Task<std::vector<VuruzaExperience>> recommending = self->recommend(std::move(request));
+      std::vector<VuruzaExperience> experiences = co_await std::move(recommending);
       if (self->owned() && self->snapshot() == before) {
         std::weak_ptr<VuruzaSession> weak = self;
-        co_await self->store_->saveSuggestions(std::move(experiences), [weak, before] {
+        Task<void> saving = self->store_->saveSuggestions(std::move(experiences), [weak, before] {
           auto session = weak.lock();
           return session && session->owned() && session->snapshot() == before;
         });
+        co_await std::move(saving);
       }
     }
   } catch (...) {
@@ -205,14 +209,16 @@ VuruzaDiscover VuruzaSession::recommendCallback() {
   return [weak](VuruzaDiscoveryRequest request) -> Task<std::vector<VuruzaExperience>> {
     auto self = weak.lock();
     if (!self) throw StateError(kVuruzaAccountChanged);
-    std::vector<VuruzaExperience> experiences = co_await self->recommend(std::move(request));
+    Task<std::vector<VuruzaExperience>> recommending = self->recommend(std::move(request));
+    std::vector<VuruzaExperience> experiences = co_await std::move(recommending);
     co_return experiences;
   };
 }
 
 Task<std::vector<VuruzaExperience>> VuruzaSession::recommendNow(std::shared_ptr<VuruzaSession> self,
                                                                 VuruzaDiscoveryRequest request) {
-  co_await self->initialize();
+  Task<void> initializing = self->initialize();
+  co_await std::move(initializing);
   self->check();
   OrderedJson keyObject = OrderedJson::object();
   keyObject["preferences"] = request.preferences.toJson();
@@ -244,7 +250,8 @@ Task<std::vector<VuruzaExperience>> VuruzaSession::recommendNow(std::shared_ptr<
 
 Task<std::vector<VuruzaExperience>> VuruzaSession::discoverAndCheck(
     std::shared_ptr<VuruzaSession> self, VuruzaDiscoveryRequest request) {
-  std::vector<VuruzaExperience> experiences = co_await self->discover_(std::move(request));
+  Task<std::vector<VuruzaExperience>> discovering = self->discover_(std::move(request));
+  std::vector<VuruzaExperience> experiences = co_await std::move(discovering);
   self->check();
   if (self->message_) {
     self->message_.reset();
@@ -266,7 +273,8 @@ Task<void> VuruzaSession::close() {
 }
 
 Task<void> VuruzaSession::closeStore(std::shared_ptr<VuruzaSession> self) {
-  co_await self->store_->close();
+  Task<void> closing = self->store_->close();
+  co_await std::move(closing);
   self->dispose();
 }
 

@@ -185,12 +185,13 @@ Task<void> VuruzaStore::persist(Change change) {
       refreshedAt ? OrderedJson(platform::formatIsoUtc(*refreshedAt)) : OrderedJson(nullptr);
   std::string text = detail::compact(object);
 
-  co_await vuruzaAtomicWrite(file_, text, dependencies_.tools,
-                             [file = file_, expected = storedText_] {
-                               if (vuruzaReadFile(file) != expected) {
-                                 throw StateError(kStorageChanged);
-                               }
-                             });
+  Task<void> writing = vuruzaAtomicWrite(file_, text, dependencies_.tools,
+                                         [file = file_, expected = storedText_] {
+                                           if (vuruzaReadFile(file) != expected) {
+                                             throw StateError(kStorageChanged);
+                                           }
+                                         });
+  co_await std::move(writing);
   preferences_ = std::move(preferences);
   if (change.records) records_ = std::move(records);
   if (change.suggestions) suggestions_ = std::move(suggestions);
@@ -249,7 +250,8 @@ Task<void> VuruzaStore::consider(VuruzaExperience experience) {
     if (saved) co_return;
     std::vector<VuruzaRecord> records = self->records_;
     records.emplace_back(experience);
-    co_await self->persist(Change{.records = std::move(records)});
+    Task<void> persisting = self->persist(Change{.records = std::move(records)});
+    co_await std::move(persisting);
   });
 }
 
@@ -272,9 +274,10 @@ Task<void> VuruzaStore::commit(VuruzaExperience experience, VuruzaDateTime date)
     } else {
       records.push_back(std::move(committed));
     }
-    co_await self->calendar_.add(experience, date, [self, records]() -> Task<void> {
+    Task<void> adding = self->calendar_.add(experience, date, [self, records]() -> Task<void> {
       return self->persist(Change{.records = records});
     });
+    co_await std::move(adding);
   });
 }
 
@@ -290,7 +293,8 @@ Task<void> VuruzaStore::finish(std::string id, std::string notes) {
     }
     const auto now = std::chrono::floor<std::chrono::microseconds>(self->clock().now());
     *found = found->copyWith(notes, std::string(kVuruzaFinished), VuruzaDateTime::utc(now));
-    co_await self->persist(Change{.records = std::move(records)});
+    Task<void> persisting = self->persist(Change{.records = std::move(records)});
+    co_await std::move(persisting);
   });
 }
 
@@ -303,15 +307,17 @@ Task<void> VuruzaStore::saveNotes(std::string id, std::string notes) {
     });
     if (found == records.end()) throw ArgumentError("The experience was not saved.");
     *found = found->copyWith(notes);
-    co_await self->persist(Change{.records = std::move(records)});
+    Task<void> persisting = self->persist(Change{.records = std::move(records)});
+    co_await std::move(persisting);
   });
 }
 
 Task<void> VuruzaStore::savePreferences(VuruzaPreferences preferences) {
   return serial([self = shared_from_this(), preferences = std::move(preferences)]() -> Task<void> {
-    co_await self->persist(Change{.preferences = preferences,
-                                  .refreshedAt = std::optional<platform::UtcTime>(),
-                                  .suggestions = std::vector<VuruzaExperience>()});
+    Task<void> persisting = self->persist(Change{.preferences = preferences,
+                                                 .refreshedAt = std::optional<platform::UtcTime>(),
+                                                 .suggestions = std::vector<VuruzaExperience>()});
+    co_await std::move(persisting);
   });
 }
 
@@ -331,8 +337,9 @@ Task<void> VuruzaStore::saveSuggestions(std::vector<VuruzaExperience> experience
   }
   return serial([self = shared_from_this(), unique = std::move(unique),
                  accept = std::move(accept)]() -> Task<void> {
-    co_await self->persist(
-        Change{.accept = accept, .refreshedNow = true, .suggestions = unique});
+    Task<void> persisting =
+        self->persist(Change{.accept = accept, .refreshedNow = true, .suggestions = unique});
+    co_await std::move(persisting);
   });
 }
 
