@@ -12,6 +12,7 @@
 #include <diro/vuruza/testing/fake_vuruza_service.h>
 #include <diro/vuruza/vuruza_client.h>
 #include <diro/vuruza/vuruza_errors.h>
+#include <diro/vuruza/vuruza_session.h>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,34 @@ TEST_F(VuruzaClientTest, CloseAbortsWhatIsInFlight) {
   EXPECT_EQ(failureOf(request()), kVuruzaAccountChanged);
   EXPECT_EQ(service.requestCount(), 1u);
   EXPECT_TRUE(queries.size() == 1) << "a closed client asks for no context";
+}
+
+TEST_F(VuruzaClientTest, ThePageAndTheRefreshReachTheServiceOnce) {
+  testing::TemporaryHome home;
+  auto store = VuruzaStore::onDevice(account.uid, {.clock = &clock});
+  runUntilComplete(store->load());
+  runUntilComplete(store->savePreferences(request().preferences));
+  auto session = VuruzaSession::create(
+      [this](VuruzaDiscoveryRequest r) { return client->discover(std::move(r)); },
+      [this] { return account.controller->uid(); }, [this] { client->close(); }, account.uid,
+      store, {.clock = &clock});
+  service.answer({.experiences = experiencesJson({experienceJson("e1")}), .hold = "reply"});
+  runUntilComplete(session->initialize());
+  ASSERT_TRUE(waitUntil([&] { return service.heldCount("reply") == 1; }));
+
+  VuruzaDiscoveryRequest same;
+  same.preferences = store->preferences();
+  std::vector<VuruzaExperience> pageGot;
+  platform::spawn([](std::shared_ptr<VuruzaSession> s, VuruzaDiscoveryRequest r,
+                     std::vector<VuruzaExperience>* got) -> Task<void> {
+    Task<std::vector<VuruzaExperience>> asking = s->recommend(std::move(r));
+    *got = co_await std::move(asking);
+  }(session, same, &pageGot));
+  platform::drainMainLoop();
+  service.release("reply");
+  ASSERT_TRUE(waitUntil([&] { return pageGot.size() == 1 && store->suggestions().size() == 1; }));
+  EXPECT_EQ(service.requestCount(), 1u);
+  runUntilComplete(session->close());
 }
 
 }  // namespace
