@@ -78,6 +78,10 @@ TEST_F(VuruzaStoreTest, AFirstChangeCreatesTheOwnersFile) {
 TEST_F(VuruzaStoreTest, AChangeNeedsTheFileAsThisStoreLastSawIt) {
   EXPECT_EQ(failureOf(store->consider(experience("e1"))),
             "Open Vuruza storage before making changes.");
+  EXPECT_EQ(failureOf(store->savePreferences(VuruzaPreferences({.area = "Oslo"}))),
+            "Open Vuruza storage before making changes.");
+  EXPECT_EQ(failureOf(store->saveSuggestions({experience("s")}, [] { return true; })),
+            "Open Vuruza storage before making changes.");
   EXPECT_FALSE(std::filesystem::exists(storeFile()));
 
   runUntilComplete(store->load());
