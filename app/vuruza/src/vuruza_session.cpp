@@ -15,6 +15,11 @@ constexpr std::size_t kMaxReflections = 20;
 
 Task<void> nothing() { co_return; }
 
+Task<std::vector<VuruzaExperience>> sessionGone() {
+  throw StateError(kVuruzaAccountChanged);
+  co_return std::vector<VuruzaExperience>();
+}
+
 }  // namespace
 
 std::shared_ptr<VuruzaSession> VuruzaSession::create(VuruzaDiscover discover,
@@ -206,12 +211,11 @@ Task<std::vector<VuruzaExperience>> VuruzaSession::recommend(VuruzaDiscoveryRequ
 
 VuruzaDiscover VuruzaSession::recommendCallback() {
   std::weak_ptr<VuruzaSession> weak = weak_from_this();
+  // Not a coroutine itself: the returned task must not depend on this callback staying alive.
   return [weak](VuruzaDiscoveryRequest request) -> Task<std::vector<VuruzaExperience>> {
     auto self = weak.lock();
-    if (!self) throw StateError(kVuruzaAccountChanged);
-    Task<std::vector<VuruzaExperience>> recommending = self->recommend(std::move(request));
-    std::vector<VuruzaExperience> experiences = co_await std::move(recommending);
-    co_return experiences;
+    if (!self) return sessionGone();
+    return recommendNow(std::move(self), std::move(request));
   };
 }
 

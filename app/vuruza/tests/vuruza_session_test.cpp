@@ -272,6 +272,10 @@ TEST_F(VuruzaSessionTest, CloseEndsEverythingOnce) {
   runUntilComplete(session->initialize());
   drain();
   EXPECT_EQ(clock.pendingTimers(), 1u);
+  VuruzaDiscover pageRecommend = session->recommendCallback();
+  VuruzaDiscoveryRequest page;
+  page.preferences = VuruzaPreferences({.area = "Bergen"});
+  EXPECT_EQ(runUntilComplete(pageRecommend(page)).size(), 1u);
   runUntilComplete(session->close());
   runUntilComplete(session->close());
   EXPECT_EQ(clientCloses, 1);
@@ -279,6 +283,9 @@ TEST_F(VuruzaSessionTest, CloseEndsEverythingOnce) {
   EXPECT_FALSE(lifecycle.hasSubscribers());
   EXPECT_THROW(runUntilComplete(store->consider(experience("e1"))), StateError);
   EXPECT_THROW(runUntilComplete(session->initialize()), StateError);
+  EXPECT_THROW(runUntilComplete(pageRecommend(page)), StateError);
+  session.reset();
+  EXPECT_THROW(runUntilComplete(pageRecommend(page)), StateError) << "the page outlived the session";
 }
 
 TEST_F(VuruzaSessionTest, AStoreThatCannotBeLoadedFailsEveryInitialize) {
