@@ -135,7 +135,7 @@ ui::ThemeData DiroDashPresentation::themeFor(DiroDashVisualStyle style, bool nig
   t.popupMenu = {p.surface, withOpacity(p.ink, 0.12), 3, rounded(16, {p.border, 1.0}), noto(15, 0, p.ink)};
   const Argb cursor = night ? p.accent : p.primary;
   t.textSelection = {cursor, p.softAccent, cursor};
-  t.iconColor = p.accent;
+  t.iconTheme.color = p.accent;
   return t;
 }
 

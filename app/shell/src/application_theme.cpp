@@ -9,8 +9,8 @@ DiroApplicationTheme::DiroApplicationTheme(platform::Clock& clock, Gtk::Widget& 
 
 DiroApplicationTheme::~DiroApplicationTheme() { scope_.detach(); }
 
-void DiroApplicationTheme::show(ui::ThemeData theme) {
-  if (shown_ && theme == host_.theme()) return;
+void DiroApplicationTheme::show(std::shared_ptr<const ui::ThemeData> theme) {
+  if (shown_ && (theme == host_.sharedTheme() || *theme == host_.theme())) return;
   host_.setTheme(std::move(theme), shown_ ? kChangeDuration : std::chrono::milliseconds(0));
   shown_ = true;
 }

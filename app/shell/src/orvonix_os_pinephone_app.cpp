@@ -2,6 +2,7 @@
 
 #include <diro/correction/wendril_adaptive_engine.h>
 #include <diro/correction/wendril_vuduvavion_observer.h>
+#include <diro/dashboard/ui_lift.h>
 #include <diro/devices/linux_device_controller.h>
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>
@@ -153,7 +154,7 @@ void OrvonixOsPinephoneApp::buildFrame() {
   add(wendrilHost_);
   show_all();
   volumeCard_.show(std::nullopt);
-  theme_->show(dashboard::DiroDashPresentation::themeFor(visualStyle_, night_));
+  showTheme();
 }
 
 OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
@@ -192,10 +193,20 @@ dashboard::DiroDashPresentation::Settings OrvonixOsPinephoneApp::presentationSet
   return settings;
 }
 
+// Everything below the root sees the lifted dashboard theme.
+void OrvonixOsPinephoneApp::showTheme() {
+  const std::pair wanted{visualStyle_, night_};
+  if (!dashTheme_ || dashThemeOf_ != wanted) {
+    dashTheme_ = std::make_shared<const ui::ThemeData>(dashboard::DiroDashPresentation::themeFor(visualStyle_, night_));
+    dashThemeOf_ = wanted;
+  }
+  theme_->show(dashboard::DiroUiLift100::apply(dashTheme_));
+}
+
 void OrvonixOsPinephoneApp::rebuild() {
   if (!started_) return;
   presentation_.update(presentationSettings());
-  theme_->show(dashboard::DiroDashPresentation::themeFor(visualStyle_, night_));
+  showTheme();
   showSleepClock(sleepClock_);
 }
 

@@ -1,6 +1,7 @@
 #include <diro/ui/bottom_sheet.h>
 
 #include <diro/ui/navigator.h>
+#include <diro/ui/theme_host.h>
 
 namespace diro::ui {
 
@@ -12,7 +13,11 @@ RouteResult showModalBottomSheet(const Gtk::Widget& context, std::unique_ptr<Gtk
   modal.placement = ModalPlacement::bottomSheet;
   modal.key = std::move(options.key);
   modal.barrierDismissible = options.isDismissible;
-  if (options.barrierColor) modal.barrierColor = *options.barrierColor;
+  if (options.barrierColor) {
+    modal.barrierColor = *options.barrierColor;
+  } else if (const auto themed = Theme::of(context).bottomSheet.modalBarrierColor) {
+    modal.barrierColor = Gdk::RGBA(cssColor(*themed));  // the theme's barrier, when it has one
+  }
   modal.showDragHandle = options.showDragHandle;
   modal.fullHeight = options.isScrollControlled;
   auto route = std::make_shared<ModalRoute>(std::move(content), std::move(modal),

@@ -2,6 +2,7 @@
 
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -85,7 +86,11 @@ RouteResult showDialog(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> 
   modal.placement = ModalPlacement::dialog;
   modal.key = std::move(options.key);
   modal.barrierDismissible = options.barrierDismissible;
-  if (options.barrierColor) modal.barrierColor = *options.barrierColor;
+  if (options.barrierColor) {
+    modal.barrierColor = *options.barrierColor;
+  } else if (const auto themed = Theme::of(context).dialog.barrierColor) {
+    modal.barrierColor = Gdk::RGBA(cssColor(*themed));  // the theme's barrier, when it has one
+  }
   auto route = std::make_shared<ModalRoute>(std::move(content), std::move(modal),
                                             std::move(options.settings));
   return navigator.push(route);

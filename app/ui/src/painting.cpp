@@ -24,4 +24,40 @@ void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double 
   cr->close_path();
 }
 
+void bevelledRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
+                       double height, const CornerRadii& radii) {
+  const double most = std::max(0.0, std::min(width, height) / 2);
+  auto limit = [most](double radius) { return std::clamp(radius, 0.0, most); };
+  const double topLeft = limit(radii.topLeft), topRight = limit(radii.topRight);
+  const double bottomRight = limit(radii.bottomRight), bottomLeft = limit(radii.bottomLeft);
+  cr->begin_new_sub_path();
+  cr->move_to(x + topLeft, y);
+  cr->line_to(x + width - topRight, y);
+  cr->line_to(x + width, y + topRight);
+  cr->line_to(x + width, y + height - bottomRight);
+  cr->line_to(x + width - bottomRight, y + height);
+  cr->line_to(x + bottomLeft, y + height);
+  cr->line_to(x, y + height - bottomLeft);
+  cr->line_to(x, y + topLeft);
+  cr->close_path();
+}
+
+void shapePath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
+               const ShapeBorder& shape, double inset) {
+  const double w = std::max(0.0, width - 2 * inset), h = std::max(0.0, height - 2 * inset);
+  if (shape.form == CornerForm::stadium) {
+    roundedRectangle(cr, x + inset, y + inset, w, h, CornerRadii::all(std::min(w, h) / 2));
+    return;
+  }
+  // Inset corners shrink with the outline so the stroke follows it at an even distance.
+  const double top = std::max(0.0, shape.radius - inset);
+  const double bottom = std::max(0.0, shape.bottomRadius.value_or(shape.radius) - inset);
+  const CornerRadii radii{top, top, bottom, bottom};
+  if (shape.form == CornerForm::bevelled) {
+    bevelledRectangle(cr, x + inset, y + inset, w, h, radii);
+  } else {
+    roundedRectangle(cr, x + inset, y + inset, w, h, radii);
+  }
+}
+
 }  // namespace diro::ui

@@ -76,20 +76,16 @@ std::shared_ptr<const ThemeExtension> ThemeData::extensionOfType(std::type_index
   return nullptr;
 }
 
-bool ThemeData::operator==(const ThemeData& o) const {
-  if (extensions.size() != o.extensions.size()) return false;
-  for (const auto& e : extensions) {
-    auto other = o.extensionOfType(e->type());
-    if (!other || !e->equals(*other)) return false;
+bool ThemeExtensionList::operator==(const ThemeExtensionList& o) const {
+  if (size() != o.size()) return false;
+  for (const auto& e : *this) {
+    const ThemeExtension* other = nullptr;
+    for (const auto& candidate : o) {
+      if (candidate && e && candidate->type() == e->type()) other = candidate.get();
+    }
+    if (!e || !other || !e->equals(*other)) return false;
   }
-  return colorScheme == o.colorScheme && useMaterial3 == o.useMaterial3 && fontFamily == o.fontFamily &&
-         scaffoldBackground == o.scaffoldBackground && canvasColor == o.canvasColor &&
-         dividerColor == o.dividerColor && textTheme == o.textTheme && appBar == o.appBar &&
-         filledButton == o.filledButton && outlinedButton == o.outlinedButton && textButton == o.textButton &&
-         iconButton == o.iconButton && chip == o.chip && tabBar == o.tabBar &&
-         segmentedButton == o.segmentedButton && listTile == o.listTile && card == o.card &&
-         inputDecoration == o.inputDecoration && dialog == o.dialog && bottomSheet == o.bottomSheet &&
-         popupMenu == o.popupMenu && textSelection == o.textSelection && iconColor == o.iconColor;
+  return true;
 }
 
 }  // namespace diro::ui

@@ -15,6 +15,10 @@ ThemeHost* applicationHost = nullptr;
 ThemeHost::ThemeHost(platform::Clock& clock)
     : clock_(clock), theme_(std::make_shared<ThemeData>()), changeStart_(clock.steadyNow()) {}
 
+ThemeHost::ThemeHost(platform::Clock& clock, std::string cssClass) : ThemeHost(clock) {
+  cssClass_ = std::move(cssClass);
+}
+
 ThemeHost::~ThemeHost() {
   if (applicationHost == this) applicationHost = nullptr;
   if (provider_) {
@@ -23,8 +27,13 @@ ThemeHost::~ThemeHost() {
 }
 
 void ThemeHost::setTheme(ThemeData theme, std::chrono::milliseconds duration) {
+  setTheme(std::make_shared<const ThemeData>(std::move(theme)), duration);
+}
+
+void ThemeHost::setTheme(std::shared_ptr<const ThemeData> theme, std::chrono::milliseconds duration) {
+  if (!theme) theme = std::make_shared<const ThemeData>();
   previous_ = theme_;
-  theme_ = std::make_shared<const ThemeData>(std::move(theme));
+  theme_ = std::move(theme);
   changeStart_ = clock_.steadyNow();
   changeDuration_ = duration;
   if (!provider_) {
@@ -33,7 +42,7 @@ void ThemeHost::setTheme(ThemeData theme, std::chrono::milliseconds duration) {
       Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
   }
-  provider_->load_from_data(themeCss(*theme_));
+  provider_->load_from_data(themeCss(*theme_, cssClass_.empty() ? std::string() : "." + cssClass_));
   notifyListeners();
 }
 
@@ -53,6 +62,11 @@ void ThemeHost::makeApplicationTheme() { applicationHost = this; }
 ThemeHost* ThemeHost::maybeOf(const Gtk::Widget& widget) {
   if (ThemeHost* host = Scope<ThemeHost>::maybeOf(widget)) return host;
   return applicationHost;
+}
+
+std::shared_ptr<const ThemeData> Theme::sharedOf(const Gtk::Widget& widget) {
+  if (ThemeHost* host = ThemeHost::maybeOf(widget)) return host->sharedTheme();
+  return std::make_shared<const ThemeData>();
 }
 
 const ThemeData& Theme::of(const Gtk::Widget& widget) {

@@ -134,6 +134,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   void installMediaKeys();
   void installWindowHooks();
   dashboard::DiroDashPresentation::Settings presentationSettings();
+  void showTheme();
   bool mounted() const { return !lifetime_.ended(); }
 
   Setup setup_;
@@ -145,6 +146,9 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   dashboard::DiroDashVisualStyle visualStyle_ = dashboard::DiroDashVisualStyle::royalLinen;
   bool night_ = false;
   std::unique_ptr<DiroTempleCubePreference> templeCube_;
+  // The dashboard theme of the current style and night: one object until either changes.
+  std::shared_ptr<const ui::ThemeData> dashTheme_;
+  std::pair<dashboard::DiroDashVisualStyle, bool> dashThemeOf_{};
 
   PinephonePerformanceProfile profile_;
   std::shared_ptr<DiroCaffeinateController> caffeinate_;

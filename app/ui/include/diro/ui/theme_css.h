@@ -18,6 +18,13 @@
 //   .diro-bottom-sheet, .diro-drag-handle
 //   .diro-popup-menu           popup menu
 //   .diro-icon-color           icon colour
+//   .diro-field-label, -hint, -helper, -error, -counter   the parts of a labelled field
+//                              (.diro-field-focused, .diro-field-invalid on the field)
+//   .diro-snack-bar, tooltip   snack bars and tooltips
+//   checkbutton, radiobutton   check boxes and radios (fill, mark, side and wash by state)
+//   expander.diro-expansion-tile   an expansion tile (:checked while expanded)
+//   .diro-list-tile-title, -subtitle, -leading, -trailing
+//   button.diro-finished       a button that paints its own finish (FinishedButton)
 //   .diro-headline-large, -medium, -small, .diro-title-large, .diro-body-large, ...
 //                              the text theme's styles
 
@@ -27,6 +34,8 @@
 
 namespace diro::ui {
 
-std::string themeCss(const ThemeData& theme);
+// `scope` (a selector such as ".diro-theme-3") confines every rule to a subtree: a subtree that
+// carries that style class gets the theme, the rest of the screen keeps its own.
+std::string themeCss(const ThemeData& theme, const std::string& scope = {});
 
 }  // namespace diro::ui

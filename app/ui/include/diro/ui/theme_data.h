@@ -6,7 +6,9 @@
 // style classes, so pages never write colours of their own.
 
 #include <diro/ui/color.h>
+#include <diro/ui/widget_state.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +29,8 @@ struct ColorScheme {
   Argb surface = 0, onSurface = 0, surfaceVariant = 0, onSurfaceVariant = 0;
   Argb surfaceContainerHighest = 0;
   Argb outline = 0, outlineVariant = 0;
-  Argb shadow = 0, scrim = 0;
+  Argb shadow = 0;
+  std::optional<Argb> scrim;  // the modal barrier's colour; unset: none of the scheme's own
   Argb inverseSurface = 0, onInverseSurface = 0, inversePrimary = 0, surfaceTint = 0;
 
   // The tonal scheme that the Material colour system derives from one seed colour (the
@@ -46,11 +49,14 @@ struct TextStyle {
   std::optional<Argb> color;
   // A generic family ("serif", "sans-serif") for when `fontFamily` is not installed.
   std::string fallbackFamily;
+  // Whether unset properties come from the surrounding text style.
+  bool inherit = true;
 
   bool operator==(const TextStyle&) const = default;
 };
 
 struct TextTheme {
+  TextStyle displayLarge, displayMedium, displaySmall;
   TextStyle headlineLarge, headlineMedium, headlineSmall;
   TextStyle titleLarge, titleMedium, titleSmall;
   TextStyle bodyLarge, bodyMedium, bodySmall;
@@ -66,6 +72,13 @@ struct EdgeInsets {
   bool operator==(const EdgeInsets&) const = default;
 };
 
+// Insets that differ side by side.
+struct EdgeInsetsSides {
+  double left = 0, top = 0, right = 0, bottom = 0;
+
+  bool operator==(const EdgeInsetsSides&) const = default;
+};
+
 struct BorderSide {
   Argb color = 0;
   double width = 1.0;
@@ -73,11 +86,17 @@ struct BorderSide {
   bool operator==(const BorderSide&) const = default;
 };
 
-// A rounded rectangle; the corners are equal unless the bottom ones are set apart (sheets).
+// How a shape's corners are formed: arcs, straight cuts, or half-circle ends (a stadium,
+// whose radius is half the shorter side).
+enum class CornerForm { rounded, bevelled, stadium };
+
+// A rectangle with formed corners; the corners are equal unless the bottom ones are set apart
+// (sheets, bevelled finishes). The side lies inside the outline.
 struct ShapeBorder {
   double radius = 0;
   std::optional<double> bottomRadius;
   std::optional<BorderSide> side;
+  CornerForm form = CornerForm::rounded;
 
   bool operator==(const ShapeBorder&) const = default;
 };
@@ -90,6 +109,10 @@ struct AppBarTheme {
   BorderSide bottomBorder;
   bool centerTitle = false;
   TextStyle titleTextStyle;
+  double toolbarHeight = 0;  // 0: the toolkit's 56
+  std::optional<Argb> iconColor;
+  double iconSize = 0;
+  std::optional<double> titleSpacing;
 
   bool operator==(const AppBarTheme&) const = default;
 };
@@ -100,6 +123,9 @@ struct ButtonTheme {
   EdgeInsets padding;
   TextStyle textStyle;
   ShapeBorder shape;
+  std::optional<Argb> overlay;  // the press, focus and hover wash
+  double elevation = 0;
+  double iconSize = 0;
 
   bool operator==(const ButtonTheme&) const = default;
 };
@@ -112,6 +138,11 @@ struct ChipTheme {
   ShapeBorder shape;
   TextStyle labelStyle, secondaryLabelStyle;
   double elevation = 0, pressElevation = 0;
+  // The side by state; unset keeps the shape's own side.
+  std::optional<StateValue<BorderSide>> side;
+  Argb secondarySelectedColor = 0;
+  std::optional<Argb> iconColor;
+  double iconSize = 0;
 
   bool operator==(const ChipTheme&) const = default;
 };
@@ -144,6 +175,9 @@ struct ListTileTheme {
   Argb selectedColor = 0, iconColor = 0, textColor = 0, selectedTileColor = 0;
   EdgeInsets contentPadding;
   double minVerticalPadding = 0;
+  double minLeadingWidth = 0, horizontalTitleGap = 0, minTileHeight = 0;
+  TextStyle titleTextStyle, subtitleTextStyle, leadingAndTrailingTextStyle;
+  bool titleCentered = false;
 
   bool operator==(const ListTileTheme&) const = default;
 };
@@ -152,14 +186,36 @@ struct CardTheme {
   Argb color = 0, shadowColor = 0;
   double elevation = 0;
   ShapeBorder shape;
+  std::optional<Argb> surfaceTint;
+  EdgeInsetsSides margin;
+  bool antiAliasClip = false;
 
   bool operator==(const CardTheme&) const = default;
+};
+
+enum class FloatingLabelBehavior { automatic, always, never };
+
+// The minimum box of a prefix or suffix icon.
+struct BoxConstraints {
+  double minWidth = 0, minHeight = 0;
+
+  bool operator==(const BoxConstraints&) const = default;
 };
 
 struct InputDecorationTheme {
   Argb fillColor = 0;
   ShapeBorder border, focusedBorder;
   bool alignLabelWithHint = false, isDense = false, isCollapsed = false;
+  bool filled = true;
+  std::optional<ShapeBorder> enabledBorder, errorBorder;
+  EdgeInsets contentPadding;
+  // The resting and the floating label; the states are disabled and error.
+  std::optional<StateValue<TextStyle>> labelStyle, floatingLabelStyle;
+  std::optional<TextStyle> hintStyle, helperStyle, errorStyle, counterStyle;
+  int errorMaxLines = 0, helperMaxLines = 0;  // 0: one line
+  FloatingLabelBehavior floatingLabelBehavior = FloatingLabelBehavior::automatic;
+  std::optional<Argb> iconColor, prefixIconColor, suffixIconColor;
+  BoxConstraints prefixIconConstraints, suffixIconConstraints;
 
   bool operator==(const InputDecorationTheme&) const = default;
 };
@@ -169,6 +225,13 @@ struct DialogTheme {
   double elevation = 0;
   ShapeBorder shape;
   TextStyle titleTextStyle, contentTextStyle;
+  std::optional<Argb> barrierColor, iconColor;
+  EdgeInsets insetPadding;
+  EdgeInsetsSides actionsPadding;
+  bool centered = false;
+  double maxWidth = 0;  // 0: no limit of its own
+  Argb shadowColor = 0;
+  std::optional<Argb> surfaceTint;
 
   bool operator==(const DialogTheme&) const = default;
 };
@@ -179,6 +242,10 @@ struct BottomSheetTheme {
   ShapeBorder shape;
   bool showDragHandle = false;
   Argb dragHandleColor = 0;
+  std::optional<Argb> modalBackground, modalBarrierColor, surfaceTint;
+  double dragHandleWidth = 0, dragHandleHeight = 0;
+  double maxWidth = 0;
+  bool antiAliasClip = false;
 
   bool operator==(const BottomSheetTheme&) const = default;
 };
@@ -188,6 +255,12 @@ struct PopupMenuTheme {
   double elevation = 0;
   ShapeBorder shape;
   TextStyle textStyle;
+  std::optional<Argb> iconColor;
+  double iconSize = 0;
+  // The item label; the states are disabled and focused.
+  std::optional<StateValue<TextStyle>> labelTextStyle;
+  EdgeInsets menuPadding;
+  bool opensUnderButton = false;
 
   bool operator==(const PopupMenuTheme&) const = default;
 };
@@ -196,6 +269,88 @@ struct TextSelectionTheme {
   Argb cursorColor = 0, selectionColor = 0, selectionHandleColor = 0;
 
   bool operator==(const TextSelectionTheme&) const = default;
+};
+
+struct IconThemeData {
+  std::optional<Argb> color;
+  double size = 0;
+
+  bool operator==(const IconThemeData&) const = default;
+};
+
+struct TooltipTheme {
+  Argb color = 0;
+  ShapeBorder shape;
+  double margin = 0;
+  EdgeInsets padding;
+  TextStyle textStyle;
+  double verticalOffset = 0, maxWidth = 0, minHeight = 0;
+  std::chrono::milliseconds waitDuration{0}, showDuration{0};
+
+  bool operator==(const TooltipTheme&) const = default;
+};
+
+struct SnackBarTheme {
+  Argb background = 0;
+  TextStyle contentTextStyle;
+  Argb actionTextColor = 0, disabledActionTextColor = 0, closeIconColor = 0;
+  Argb actionBackgroundColor = 0, disabledActionBackgroundColor = 0;
+  EdgeInsetsSides insetPadding;
+  ShapeBorder shape;
+  double actionOverflowThreshold = 0.25;
+  double elevation = 6;
+  bool floating = false;
+
+  bool operator==(const SnackBarTheme&) const = default;
+};
+
+struct ExpansionTileTheme {
+  Argb background = 0, collapsedBackground = 0;
+  Argb textColor = 0, collapsedTextColor = 0, iconColor = 0, collapsedIconColor = 0;
+  ShapeBorder shape, collapsedShape;
+  EdgeInsets tilePadding;
+  EdgeInsetsSides childrenPadding;
+  bool childrenAlignTopStart = false;
+  bool antiAliasClip = false;
+
+  bool operator==(const ExpansionTileTheme&) const = default;
+};
+
+// Check boxes; the states are disabled, error, selected (checked), pressed, focused, hovered.
+struct CheckboxTheme {
+  std::optional<StateValue<Argb>> fill, checkColor, overlay;
+  std::optional<StateValue<BorderSide>> side;
+  ShapeBorder shape;
+  double splashRadius = 0;
+
+  bool operator==(const CheckboxTheme&) const = default;
+};
+
+struct RadioTheme {
+  std::optional<StateValue<Argb>> fill, overlay;
+  double splashRadius = 0;
+
+  bool operator==(const RadioTheme&) const = default;
+};
+
+struct DividerTheme {
+  std::optional<Argb> color;
+  double thickness = 0, space = 0;
+
+  bool operator==(const DividerTheme&) const = default;
+};
+
+struct ProgressIndicatorTheme {
+  std::optional<Argb> color, linearTrackColor, circularTrackColor;
+
+  bool operator==(const ProgressIndicatorTheme&) const = default;
+};
+
+struct ScrollbarTheme {
+  double thickness = 0, radius = 0, minThumbLength = 0;
+  std::optional<Argb> thumbColor, trackColor;
+
+  bool operator==(const ScrollbarTheme&) const = default;
 };
 
 // A typed record that a subsystem attaches to the theme. While the theme animates from one
@@ -209,14 +364,26 @@ class ThemeExtension {
                                                      const ThemeExtension* other, double t) const = 0;
 };
 
+// The extensions of a theme; equal when they are equal type by type.
+class ThemeExtensionList : public std::vector<std::shared_ptr<const ThemeExtension>> {
+ public:
+  using vector::vector;
+  bool operator==(const ThemeExtensionList& other) const;
+};
+
 struct ThemeData {
   ColorScheme colorScheme;
   bool useMaterial3 = true;
   std::string fontFamily;
   Argb scaffoldBackground = 0, canvasColor = 0, dividerColor = 0;
+  std::optional<Argb> cardColor, disabledColor, hintColor;
+  // The washes of focused, hovered and highlighted controls; unset leaves the toolkit's.
+  std::optional<Argb> focusColor, hoverColor, highlightColor, splashColor, shadowColor;
+  bool inkSplashes = true;
+  bool padTapTargets = false;  // tap targets grow to 48 x 48
   TextTheme textTheme;
   AppBarTheme appBar;
-  ButtonTheme filledButton, outlinedButton, textButton, iconButton;
+  ButtonTheme filledButton, outlinedButton, textButton, iconButton, elevatedButton;
   ChipTheme chip;
   TabBarTheme tabBar;
   SegmentedButtonTheme segmentedButton;
@@ -227,8 +394,16 @@ struct ThemeData {
   BottomSheetTheme bottomSheet;
   PopupMenuTheme popupMenu;
   TextSelectionTheme textSelection;
-  Argb iconColor = 0;
-  std::vector<std::shared_ptr<const ThemeExtension>> extensions;
+  IconThemeData iconTheme, primaryIconTheme;
+  TooltipTheme tooltip;
+  SnackBarTheme snackBar;
+  ExpansionTileTheme expansionTile;
+  CheckboxTheme checkbox;
+  RadioTheme radio;
+  DividerTheme divider;
+  ProgressIndicatorTheme progressIndicator;
+  ScrollbarTheme scrollbar;
+  ThemeExtensionList extensions;
 
   // The extension of type T, or null.
   template <class T>
@@ -240,8 +415,19 @@ struct ThemeData {
   }
   std::shared_ptr<const ThemeExtension> extensionOfType(std::type_index type) const;
 
+  // A copy whose extensions are these without any of type T, followed by `added`.
+  template <class T>
+  ThemeExtensionList extensionsReplacing(std::shared_ptr<const T> added) const {
+    ThemeExtensionList list;
+    for (const auto& e : extensions) {
+      if (e && e->type() != std::type_index(typeid(T))) list.push_back(e);
+    }
+    list.push_back(std::move(added));
+    return list;
+  }
+
   // Equal colours, styles and shapes, and extensions equal type by type.
-  bool operator==(const ThemeData& other) const;
+  bool operator==(const ThemeData& other) const = default;
 };
 
 }  // namespace diro::ui

@@ -17,17 +17,24 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace diro::ui {
 
 class ThemeHost : public platform::ChangeNotifier {
  public:
   explicit ThemeHost(platform::Clock& clock = platform::systemClock());
+  // A host whose style sheet applies only below widgets carrying the style class `cssClass`.
+  ThemeHost(platform::Clock& clock, std::string cssClass);
   ~ThemeHost() override;
 
   // Puts `theme` in force; extensions move from the previous theme's over `duration`.
   void setTheme(ThemeData theme, std::chrono::milliseconds duration = std::chrono::milliseconds(0));
+  // As above, keeping the very theme object (themes derived per object look it up by identity).
+  void setTheme(std::shared_ptr<const ThemeData> theme,
+                std::chrono::milliseconds duration = std::chrono::milliseconds(0));
   const ThemeData& theme() const { return *theme_; }
+  const std::shared_ptr<const ThemeData>& sharedTheme() const { return theme_; }
 
   // The extension of type T as readers see it now (null when the theme carries none).
   template <class T>
@@ -46,6 +53,7 @@ class ThemeHost : public platform::ChangeNotifier {
 
  private:
   platform::Clock& clock_;
+  std::string cssClass_;
   std::shared_ptr<const ThemeData> theme_;
   std::shared_ptr<const ThemeData> previous_;
   std::chrono::steady_clock::time_point changeStart_;
@@ -58,6 +66,8 @@ class Theme {
   // The theme of the nearest host above `widget`; outside every host, the empty default theme
   // (no extensions).
   static const ThemeData& of(const Gtk::Widget& widget);
+  // The same theme as the shared object the host holds (a fresh empty one outside every host).
+  static std::shared_ptr<const ThemeData> sharedOf(const Gtk::Widget& widget);
   // The extension of type T for `widget` as readers see it now; null when there is none.
   template <class T>
   static std::shared_ptr<const T> extensionOf(const Gtk::Widget& widget) {
