@@ -9,11 +9,12 @@ namespace diro::dashboard {
 
 DiroItalianCraftTheme::DiroItalianCraftTheme(std::string laneId, Gtk::Widget& child) : laneId_(std::move(laneId)) {
   add(child);
-  signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
+  placed_ = signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
   follow();
 }
 
 DiroItalianCraftTheme::~DiroItalianCraftTheme() {
+  placed_.disconnect();
   appearanceChanges_.cancel();
   themeChanges_.cancel();
 }

@@ -2,9 +2,19 @@
 
 #include <diro/ui/painting.h>
 
+#include "overlay_style.h"
+
 namespace diro::ui {
+namespace {
+
+// The finish is the button's whole look: none of the GTK theme's fills, borders or focus ring.
+constexpr const char* kFinishedCss =
+    "button.diro-finished { background: none; border-style: none; box-shadow: none; outline-style: none; }";
+
+}  // namespace
 
 FinishedButton::FinishedButton(ButtonFinish finish) : finish_(std::move(finish)) {
+  installDefaultStyle(kFinishedCss);
   get_style_context()->add_class("diro-finished");
   // Every state change repaints the finish.
   signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });

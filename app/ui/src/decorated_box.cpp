@@ -29,20 +29,30 @@ bool DecoratedBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return false;
 }
 
+BoxDecoration BoxDecoration::ofCard(const CardTheme& card) {
+  BoxDecoration d{.color = card.color, .borderRadius = card.shape.radius};
+  if (card.shape.side) {
+    d.borderColor = card.shape.side->color;
+    d.borderWidth = card.shape.side->width;
+  }
+  d.corners = card.shape.form;
+  return d;
+}
+
 void DecoratedBox::paintDecoration(const Cairo::RefPtr<Cairo::Context>& cr) const {
   if (hidden_) return;
   const double width = get_allocated_width();
   const double height = get_allocated_height();
   cr->save();
+  const ShapeBorder shape{decoration_.borderRadius, std::nullopt, std::nullopt, decoration_.corners};
   if (decoration_.color) {
-    roundedRectangle(cr, 0, 0, width, height, CornerRadii::all(decoration_.borderRadius));
+    shapePath(cr, 0, 0, width, height, shape);
     setSource(cr, *decoration_.color);
     cr->fill();
   }
   if (decoration_.borderColor && decoration_.borderWidth > 0) {
     const double inset = decoration_.borderWidth / 2;
-    roundedRectangle(cr, inset, inset, width - 2 * inset, height - 2 * inset,
-                     CornerRadii::all(decoration_.borderRadius - inset));
+    shapePath(cr, 0, 0, width, height, shape, inset);
     setSource(cr, *decoration_.borderColor);
     cr->set_line_width(decoration_.borderWidth);
     cr->stroke();

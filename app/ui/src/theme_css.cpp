@@ -306,8 +306,6 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
     sheet.rule({"button.diro-icon:hover", "button.diro-icon:focus", "button.diro-icon:active"},
                "background-color: " + cssColor(*t.iconButton.overlay) + ";");
   }
-  // A finished button paints its own shape, colours and side.
-  sheet.rule({"button.diro-finished"}, "background: none; border-style: none; box-shadow: none; outline-style: none;");
 
   const ChipTheme& chip = t.chip;
   sheet.rule({".diro-chip"}, "background-image: none; background-color: " + cssColor(chip.color) + "; " +

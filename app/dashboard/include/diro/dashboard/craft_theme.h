@@ -29,6 +29,7 @@ class DiroItalianCraftTheme : public ui::SubtreeTheme {
   const void* followedTheme_ = nullptr;
   platform::Subscription appearanceChanges_;
   platform::Subscription themeChanges_;
+  sigc::connection placed_;
 };
 
 }  // namespace diro::dashboard

@@ -6,6 +6,7 @@
 // let the card show through the page's background without rebuilding the page.
 
 #include <diro/ui/color.h>
+#include <diro/ui/theme_data.h>
 
 #include <gtkmm/eventbox.h>
 
@@ -18,7 +19,12 @@ struct BoxDecoration {
   double borderRadius = 0;
   std::optional<Argb> borderColor;
   double borderWidth = 1;
+  // Bevelled corners (a theme's cut cards) are drawn here; GTK's style sheets cannot cut them.
+  CornerForm corners = CornerForm::rounded;
   bool operator==(const BoxDecoration&) const = default;
+
+  // The decoration of a card of `card`'s colour and shape.
+  static BoxDecoration ofCard(const CardTheme& card);
 };
 
 enum class DecorationPosition { background, foreground };

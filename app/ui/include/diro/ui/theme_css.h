@@ -24,7 +24,6 @@
 //   checkbutton, radiobutton   check boxes and radios (fill, mark, side and wash by state)
 //   expander.diro-expansion-tile   an expansion tile (:checked while expanded)
 //   .diro-list-tile-title, -subtitle, -leading, -trailing
-//   button.diro-finished       a button that paints its own finish (FinishedButton)
 //   .diro-headline-large, -medium, -small, .diro-title-large, .diro-body-large, ...
 //                              the text theme's styles
 

@@ -1,0 +1,154 @@
+#include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/craft_lanes.h>
+#include <diro/dashboard/craft_theme.h>
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/dashboard/ui_lift.h>
+#include <diro/page_services/appearance.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/dialog.h>
+#include <diro/ui/text_field.h>
+#include <diro/ui/theme_host.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
+
+namespace diro::dashboard {
+namespace {
+
+using page_services::DiroAppearance;
+using page_services::DiroAppearanceController;
+using page_services::DiroAppearanceScope;
+
+std::shared_ptr<const ui::ThemeData> glassNight() {
+  return std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(DiroDashVisualStyle::cloudWhite, true));
+}
+
+TEST(DiroItalianCraftThemeTest, FollowsTheAppearanceAndStepsAsideForTheDashboard) {
+  ui::ThemeHost host;
+  host.setTheme(glassNight());
+  testing::TestWindow window;
+  Gtk::EventBox holder;
+  DiroAppearanceController appearance;
+  auto appearanceScope = DiroAppearanceScope::attach(holder, appearance);
+  auto hostScope = host.attachTo(holder);
+  Gtk::Label composer("Composer");
+  DiroItalianCraftTheme lane("composer-container", composer);
+  holder.add(lane);
+  window.show(holder);
+
+  auto laneStyle = [&composer]() -> const DiroItalianCraftStyle* {
+    return ui::Theme::of(composer).extension<DiroItalianCraftStyle>();
+  };
+  ASSERT_NE(laneStyle(), nullptr);
+  EXPECT_EQ(laneStyle()->radius, 20) << "the dream lane";
+  EXPECT_EQ(ui::Theme::of(composer).card.shape.form, ui::CornerForm::rounded);
+
+  appearance.setValue(DiroAppearance::awake);
+  ASSERT_NE(laneStyle(), nullptr);
+  EXPECT_EQ(laneStyle()->radius, 8) << "the awake lane";
+  EXPECT_EQ(ui::Theme::of(composer).card.shape.form, ui::CornerForm::bevelled);
+
+  // A new inherited theme is followed too.
+  host.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false));
+  EXPECT_EQ(ui::Theme::of(composer).extension<DiroDashThemeData>()->visualStyle, DiroDashVisualStyle::royalLinen);
+
+  // Inside the dashboard the child keeps the inherited theme.
+  DiroDashPresentation presentation;
+  Gtk::EventBox dashboard;
+  auto presentationScope = presentation.attachTo(dashboard);
+  holder.remove();
+  dashboard.add(lane);
+  holder.add(dashboard);
+  EXPECT_EQ(&ui::Theme::of(composer), &host.theme());
+  EXPECT_EQ(laneStyle(), nullptr);
+  dashboard.remove();
+  holder.remove();
+}
+
+TEST(DiroItalianCraftThemeTest, WithoutAnAppearanceTheChildKeepsTheInheritedTheme) {
+  ui::ThemeHost host;
+  host.setTheme(glassNight());
+  testing::TestWindow window;
+  Gtk::EventBox holder;
+  auto hostScope = host.attachTo(holder);
+  Gtk::Label composer("Composer");
+  DiroItalianCraftTheme lane("composer-voice", composer);
+  holder.add(lane);
+  window.show(holder);
+  EXPECT_EQ(&ui::Theme::of(composer), &host.theme());
+}
+
+// A page of inputs, chips, check boxes and the two action finishes, with a dialog over it.
+class LiftedPage {
+ public:
+  LiftedPage() : column_(Gtk::ORIENTATION_VERTICAL, 14), chips_(Gtk::ORIENTATION_HORIZONTAL, 8) {
+    column_.get_style_context()->add_class("diro-scaffold");
+    column_.set_border_width(16);
+    column_.pack_start(name_, Gtk::PACK_SHRINK);
+    column_.pack_start(email_, Gtk::PACK_SHRINK);
+    for (auto* chip : {&psalms_, &gospels_, &letters_}) {
+      chip->get_style_context()->add_class("diro-chip");
+      chips_.pack_start(*chip, Gtk::PACK_SHRINK);
+    }
+    gospels_.set_active(true);
+    letters_.set_sensitive(false);
+    column_.pack_start(chips_, Gtk::PACK_SHRINK);
+    reminders_.set_active(true);
+    locked_.set_active(true);
+    locked_.set_sensitive(false);
+    for (auto* box : {&reminders_, &sounds_, &locked_}) column_.pack_start(*box, Gtk::PACK_SHRINK);
+    for (auto* button : {&awake_, &italian_}) {
+      button->set_size_request(-1, 52);
+      column_.pack_start(*button, Gtk::PACK_SHRINK);
+    }
+    italian_.set_state_flags(Gtk::STATE_FLAG_ACTIVE, false);
+    email_.setErrorText("Enter an address with an @.");
+  }
+  Gtk::Widget& root() { return column_; }
+
+ private:
+  Gtk::Box column_;
+  ui::TextField name_{{.key = "lift-name", .label = "Name", .hint = "Your name"}};
+  ui::TextField email_{{.key = "lift-email", .label = "Email", .hint = "you@example.org"}};
+  Gtk::Box chips_;
+  Gtk::ToggleButton psalms_{"Psalms"}, gospels_{"Gospels"}, letters_{"Letters"};
+  Gtk::CheckButton reminders_{"Daily reminders"}, sounds_{"Play sounds"}, locked_{"Synced (locked)"};
+  ui::FinishedButton awake_{diroAwakeActionFinish()}, italian_{diroItalianActionFinish()};
+};
+
+TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
+  for (auto [style, name] : {std::pair{DiroDashVisualStyle::royalLinen, "lift_linen_360x720"},
+                             std::pair{DiroDashVisualStyle::cloudWhite, "lift_glass_360x720"}}) {
+    SCOPED_TRACE(name);
+    ui::ThemeHost host;
+    const auto source = std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(style, false));
+    const auto lifted = DiroUiLift100::apply(source);
+    host.setTheme(lifted);
+    host.makeApplicationTheme();
+    testing::TestWindow window;
+    LiftedPage page;
+    window.show(page.root());
+    auto dialog = ui::showAlertDialog(page.root(), {"Keep this reading plan?",
+                                                    "Your chapters stay on this phone until you sign in.",
+                                                    nullptr,
+                                                    {{"Not now", {}, "lift-later"}, {"Keep", {}, "lift-keep", true}}});
+    testing::pumpUntil([&] { return testing::maybeFind(window.window(), "lift-keep") != nullptr; }, "the dialog");
+    testing::pumpFrame(window.window());
+    // The dialog's surface takes the lifted raised colour.
+    auto& keep = testing::find(window.window(), "lift-keep");
+    Gtk::Widget* surface = keep.get_parent();
+    while (surface && !surface->get_style_context()->has_class("diro-dialog")) surface = surface->get_parent();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(testing::drawnPixel(*surface, surface->get_allocated_width() / 2, 6),
+              DiroUiLift100::colorsOf(source->colorScheme).raised);
+    testing::saveScreenshot(window.window(), name);
+    testing::press(window.window(), "lift-later");
+    testing::pumpUntil([&] { return testing::maybeFind(window.window(), "lift-keep") == nullptr; }, "the dialog gone");
+  }
+}
+
+}  // namespace
+}  // namespace diro::dashboard

@@ -1,0 +1,179 @@
+#include <diro/testing/screen.h>
+#include <diro/ui/button_finish.h>
+#include <diro/ui/decorated_box.h>
+#include <diro/ui/subtree_theme.h>
+#include <diro/ui/theme_host.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/label.h>
+
+#include <set>
+
+namespace diro::ui {
+namespace {
+
+constexpr Argb kRed = 0xFFFF0000;
+constexpr Argb kGreen = 0xFF00FF00;
+constexpr Argb kBlue = 0xFF0000FF;
+constexpr Argb kWash = 0xFFFFFF00;
+
+// A 100 x 48 finished button at the window's corner.
+struct FinishFixture {
+  explicit FinishFixture(ButtonFinish finish) : button(std::move(finish)) {
+    button.set_size_request(100, 48);
+    holder.set_halign(Gtk::ALIGN_START);
+    holder.set_valign(Gtk::ALIGN_START);
+    holder.add(button);
+    window.show(holder);
+  }
+  testing::TestWindow window{200, 200};
+  Gtk::EventBox holder;
+  FinishedButton button;
+};
+
+ButtonFinish finish(CornerForm form) {
+  ButtonFinish f;
+  f.background = {{{{WidgetState::disabled}, 0}}, kRed};
+  f.overlay = {{{{WidgetState::pressed}, kWash}}, 0};
+  f.side = {{{{WidgetState::disabled}, std::nullopt}}, BorderSide{kBlue, 4}};
+  f.shape = {12, std::nullopt, std::nullopt, form};
+  return f;
+}
+
+TEST(FinishedButtonTest, PaintsItsShapeFillWashAndSideByState) {
+  struct Case {
+    const char* name;
+    CornerForm form;
+    Gtk::StateFlags flags;
+    Argb nearCorner, inside, edge;
+  };
+  // (4, 4): outside a cut of 12 (4 + 4 < 12), inside an arc of 12; (50, 24) the middle;
+  // (50, 1) within the 4-pixel side.
+  const Case cases[] = {
+      {"bevelled", CornerForm::bevelled, Gtk::STATE_FLAG_NORMAL, 0, kRed, kBlue},
+      {"rounded", CornerForm::rounded, Gtk::STATE_FLAG_NORMAL, kBlue, kRed, kBlue},
+      {"pressed", CornerForm::bevelled, Gtk::STATE_FLAG_ACTIVE, 0, kWash, kBlue},
+      {"disabled", CornerForm::bevelled, Gtk::STATE_FLAG_INSENSITIVE, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FinishFixture fixture(finish(c.form));
+    fixture.button.set_state_flags(c.flags, false);
+    EXPECT_EQ(testing::drawnPixel(fixture.button, 4, 4), c.nearCorner);
+    EXPECT_EQ(testing::drawnPixel(fixture.button, 50, 24), c.inside);
+    EXPECT_EQ(testing::drawnPixel(fixture.button, 50, 1), c.edge);
+  }
+}
+
+TEST(FinishedButtonTest, BottomCornersCutByTheirOwnRadius) {
+  ButtonFinish f = finish(CornerForm::bevelled);
+  f.shape.radius = 2;
+  f.shape.bottomRadius = 20;
+  f.side = StateValue<std::optional<BorderSide>>::all(std::nullopt);
+  FinishFixture fixture(f);
+  EXPECT_EQ(testing::drawnPixel(fixture.button, 4, 4), kRed) << "a small top cut";
+  EXPECT_EQ(testing::drawnPixel(fixture.button, 6, 41), 0u) << "a long bottom cut";
+  EXPECT_EQ(testing::drawnPixel(fixture.button, 93, 41), 0u);
+}
+
+TEST(FinishedButtonTest, ABevelledCardIsCutLikeAFinish) {
+  CardTheme card;
+  card.color = kRed;
+  card.shape = {12, std::nullopt, BorderSide{kBlue, 4}, CornerForm::bevelled};
+  DecoratedBox box(BoxDecoration::ofCard(card));
+  box.set_size_request(100, 48);
+  testing::TestWindow window(200, 200);
+  Gtk::EventBox holder;
+  holder.set_halign(Gtk::ALIGN_START);
+  holder.set_valign(Gtk::ALIGN_START);
+  holder.add(box);
+  window.show(holder);
+  EXPECT_EQ(testing::drawnPixel(box, 4, 4), 0u);
+  EXPECT_EQ(testing::drawnPixel(box, 50, 24), kRed);
+  EXPECT_EQ(testing::drawnPixel(box, 50, 1), kBlue);
+}
+
+// The colours `widget` draws anywhere.
+std::set<Argb> coloursOf(Gtk::Widget& widget) {
+  std::set<Argb> colours;
+  for (int x = 0; x < widget.get_allocated_width(); ++x) {
+    for (int y = 0; y < widget.get_allocated_height(); ++y) colours.insert(testing::drawnPixel(widget, x, y));
+  }
+  return colours;
+}
+
+TEST(ThemeCssTest, AStateValueAnswersByItsFirstMatchingRule) {
+  ThemeData theme;
+  // Disabled comes first, so a checked and disabled box is blue, not red.
+  theme.checkbox.fill = StateValue<Argb>{{{{WidgetState::disabled}, kBlue}, {{WidgetState::selected}, kRed}}, kGreen};
+  ThemeHost host;
+  host.setTheme(theme);
+  struct Case {
+    const char* name;
+    bool checked, sensitive;
+    Argb shown, absent;
+  };
+  const Case cases[] = {{"idle", false, true, kGreen, kRed},
+                        {"checked", true, true, kRed, kGreen},
+                        {"checked and disabled", true, false, kBlue, kRed},
+                        {"disabled", false, false, kBlue, kGreen}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestWindow window(100, 100);
+    Gtk::EventBox holder;
+    Gtk::CheckButton box;
+    holder.set_halign(Gtk::ALIGN_START);
+    holder.set_valign(Gtk::ALIGN_START);
+    holder.add(box);
+    box.set_active(c.checked);
+    box.set_sensitive(c.sensitive);
+    window.show(holder);
+    const std::set<Argb> colours = coloursOf(box);
+    EXPECT_TRUE(colours.count(c.shown));
+    EXPECT_FALSE(colours.count(c.absent));
+  }
+}
+
+TEST(SubtreeThemeTest, ThemesOnlyItsSubtreeUntilCleared) {
+  ThemeData outer;
+  outer.card.color = kRed;
+  ThemeHost host;
+  host.setTheme(outer);
+  host.makeApplicationTheme();
+  auto inner = std::make_shared<const ThemeData>([] {
+    ThemeData t;
+    t.card.color = kGreen;
+    return t;
+  }());
+
+  testing::TestWindow window(200, 200);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Label outside, insideCard;
+  SubtreeTheme subtree;
+  for (Gtk::Label* card : {&outside, &insideCard}) {
+    card->get_style_context()->add_class("diro-card");
+    card->set_size_request(40, 20);
+  }
+  subtree.add(insideCard);
+  column.pack_start(outside, Gtk::PACK_SHRINK);
+  column.pack_start(subtree, Gtk::PACK_SHRINK);
+  column.set_halign(Gtk::ALIGN_START);
+  window.show(column);
+
+  subtree.setTheme(inner);
+  testing::pumpFrame(column);
+  EXPECT_EQ(&Theme::of(insideCard), inner.get());
+  EXPECT_EQ(&Theme::of(outside), &host.theme());
+  EXPECT_EQ(testing::drawnPixel(insideCard, 20, 10), kGreen);
+  EXPECT_EQ(testing::drawnPixel(outside, 20, 10), kRed) << "the rest of the screen keeps its theme";
+
+  subtree.clearTheme();
+  testing::pumpFrame(column);
+  EXPECT_EQ(&Theme::of(insideCard), &host.theme());
+  EXPECT_EQ(testing::drawnPixel(insideCard, 20, 10), kRed);
+}
+
+}  // namespace
+}  // namespace diro::ui
