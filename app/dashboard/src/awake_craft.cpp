@@ -5,6 +5,7 @@
 #include <diro/platform/weak_identity_cache.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace diro::dashboard {
 namespace {
@@ -43,19 +44,13 @@ const std::unordered_map<Argb, Argb>& awakeTable() {
   return table;
 }
 
-struct AwakeLanes {
-  std::vector<DiroItalianKissLane> lanes;
-  std::unordered_map<std::string_view, const DiroItalianKissLane*> byId;
-};
-
-const AwakeLanes& awakeLanes() {
-  static const AwakeLanes set = [] {
-    AwakeLanes s;
+const detail::LaneSet& awakeLanes() {
+  static const detail::LaneSet set = [] {
+    std::vector<DiroItalianKissLane> lanes;
     for (const DiroItalianKissLane& lane : DiroItalianKiss1850::lanes()) {
-      s.lanes.push_back({lane.id, DiroAwakeFlair::craftStyle(lane.style)});
+      lanes.push_back({lane.id, DiroAwakeFlair::craftStyle(lane.style)});
     }
-    for (const DiroItalianKissLane& lane : s.lanes) s.byId.emplace(lane.id, &lane);
-    return s;
+    return detail::LaneSet(std::move(lanes));
   }();
   return set;
 }
@@ -94,11 +89,7 @@ std::shared_ptr<const DiroItalianCraftStyle> DiroAwakeFlair::craftStyle(
   });
 }
 
-const DiroItalianKissLane* DiroAwakeThemes::awakeLane(std::string_view laneId) {
-  const auto& byId = awakeLanes().byId;
-  const auto found = byId.find(laneId);
-  return found == byId.end() ? nullptr : found->second;
-}
+const DiroItalianKissLane* DiroAwakeThemes::awakeLane(std::string_view laneId) { return awakeLanes().find(laneId); }
 
 std::shared_ptr<const ui::ThemeData> DiroAwakeThemes::italianFoundation(const std::shared_ptr<const ui::ThemeData>& base) {
   return awakeFoundations().obtain(base, [](const ui::ThemeData& theme) { return detail::withCraftRegistry(theme); });

@@ -45,18 +45,11 @@ std::shared_ptr<const DiroItalianCraftStyle> dreamStyle(std::size_t n) {
   return style;
 }
 
-struct DreamSet {
-  std::vector<DiroItalianKissLane> lanes;
-  std::unordered_map<std::string_view, const DiroItalianKissLane*> byId;
-};
-
-const DreamSet& dreamSet() {
-  static const DreamSet set = [] {
-    DreamSet s;
-    s.lanes.reserve(kLaneIds.size());
-    for (std::size_t n = 0; n < kLaneIds.size(); ++n) s.lanes.push_back({kLaneIds[n], dreamStyle(n)});
-    for (const DiroItalianKissLane& lane : s.lanes) s.byId.emplace(lane.id, &lane);
-    return s;
+const detail::LaneSet& dreamSet() {
+  static const detail::LaneSet set = [] {
+    std::vector<DiroItalianKissLane> lanes;
+    for (std::size_t n = 0; n < kLaneIds.size(); ++n) lanes.push_back({kLaneIds[n], dreamStyle(n)});
+    return detail::LaneSet(std::move(lanes));
   }();
   return set;
 }
@@ -82,11 +75,7 @@ std::shared_ptr<const ui::ThemeExtension> DiroItalianCraftStyle::lerp(
 
 const std::vector<DiroItalianKissLane>& DiroItalianKiss1850::lanes() { return dreamSet().lanes; }
 
-const DiroItalianKissLane* DiroItalianKiss1850::lane(std::string_view laneId) {
-  const auto& byId = dreamSet().byId;
-  const auto found = byId.find(laneId);
-  return found == byId.end() ? nullptr : found->second;
-}
+const DiroItalianKissLane* DiroItalianKiss1850::lane(std::string_view laneId) { return dreamSet().find(laneId); }
 
 std::shared_ptr<const ui::ThemeData> DiroItalianKiss1850::foundation(const std::shared_ptr<const ui::ThemeData>& base) {
   return foundations().obtain(base, [](const ui::ThemeData& theme) { return detail::withCraftRegistry(theme); });
@@ -101,6 +90,15 @@ std::shared_ptr<const ui::ThemeData> DiroItalianKiss1850::themeFor(std::string_v
 }
 
 namespace detail {
+
+LaneSet::LaneSet(std::vector<DiroItalianKissLane> list) : lanes(std::move(list)) {
+  for (const DiroItalianKissLane& lane : lanes) byId.emplace(lane.id, &lane);
+}
+
+const DiroItalianKissLane* LaneSet::find(std::string_view laneId) const {
+  const auto found = byId.find(laneId);
+  return found == byId.end() ? nullptr : found->second;
+}
 
 std::shared_ptr<const ui::ThemeData> withCraftRegistry(const ui::ThemeData& base) {
   auto theme = std::make_shared<ui::ThemeData>(base);

@@ -1,17 +1,25 @@
 #include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/area_themes.h>
+#include <diro/dashboard/awake_themes.h>
+#include <diro/dashboard/finger_theme.h>
 #include <diro/dashboard/craft_lanes.h>
 #include <diro/dashboard/craft_theme.h>
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/dashboard/dash_theme_data.h>
 #include <diro/dashboard/ui_lift.h>
 #include <diro/page_services/appearance.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/dialog.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/theme_css.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
 
@@ -81,10 +89,38 @@ TEST(DiroItalianCraftThemeTest, WithoutAnAppearanceTheChildKeepsTheInheritedThem
   EXPECT_EQ(&ui::Theme::of(composer), &host.theme());
 }
 
+TEST(ThemeVariantCssTest, EveryVariantsStyleSheetLoads) {
+  const auto linen = std::make_shared<const ui::ThemeData>(
+      DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false));
+  const std::pair<const char*, ui::ThemeData> themes[] = {
+      {"lifted glass night", *DiroUiLift100::apply(glassNight())},
+      {"lifted linen", *DiroUiLift100::apply(linen)},
+      {"finger", diroFingerTheme(*linen)},
+      {"dream area", DiroDreamKiss1250::areaTheme("files", *linen)},
+      {"awake area", DiroAwakeThemes::areaTheme("calls", *linen)},
+      {"dream calls", DiroWholePhoneKiss::callCenterTheme(*linen)},
+      {"awake calls", DiroAwakeThemes::callCenterTheme(*linen)},
+      {"codex", DiroAwakeThemes::codexSurfaceTheme(*linen, true)},
+      {"dream lane", *DiroItalianKiss1850::themeFor("composer-voice", linen)},
+      {"awake lane", *DiroAwakeThemes::craftTheme("state-error", linen)},
+  };
+  for (const auto& [name, theme] : themes) {
+    for (const std::string scope : {"", ".diro-theme-test"}) {
+      SCOPED_TRACE(std::string(name) + " " + scope);
+      try {
+        Gtk::CssProvider::create()->load_from_data(ui::themeCss(theme, scope));
+      } catch (const Glib::Error& error) {
+        ADD_FAILURE() << error.what() << "\n" << ui::themeCss(theme, scope);
+      }
+    }
+  }
+}
+
 // A page of inputs, chips, check boxes and the two action finishes, with a dialog over it.
-class LiftedPage {
+class LiftedPage : public Gtk::Box {
  public:
-  LiftedPage() : column_(Gtk::ORIENTATION_VERTICAL, 14), chips_(Gtk::ORIENTATION_HORIZONTAL, 8) {
+  LiftedPage() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), column_(Gtk::ORIENTATION_VERTICAL, 14), chips_(Gtk::ORIENTATION_HORIZONTAL, 8) {
+    pack_start(column_, Gtk::PACK_EXPAND_WIDGET);
     column_.get_style_context()->add_class("diro-scaffold");
     column_.set_border_width(16);
     column_.pack_start(name_, Gtk::PACK_SHRINK);
@@ -104,10 +140,14 @@ class LiftedPage {
       button->set_size_request(-1, 52);
       column_.pack_start(*button, Gtk::PACK_SHRINK);
     }
+    // The finishes are dark in both appearances; their labels are light.
+    awakeLabel_.set_markup("<span foreground='#ECFBF7'>Awake finish</span>");
+    italianLabel_.set_markup("<span foreground='#FFF8E8'>Italian finish, pressed</span>");
+    awake_.add(awakeLabel_);
+    italian_.add(italianLabel_);
     italian_.set_state_flags(Gtk::STATE_FLAG_ACTIVE, false);
     email_.setErrorText("Enter an address with an @.");
   }
-  Gtk::Widget& root() { return column_; }
 
  private:
   Gtk::Box column_;
@@ -117,11 +157,12 @@ class LiftedPage {
   Gtk::ToggleButton psalms_{"Psalms"}, gospels_{"Gospels"}, letters_{"Letters"};
   Gtk::CheckButton reminders_{"Daily reminders"}, sounds_{"Play sounds"}, locked_{"Synced (locked)"};
   ui::FinishedButton awake_{diroAwakeActionFinish()}, italian_{diroItalianActionFinish()};
+  Gtk::Label awakeLabel_, italianLabel_;
 };
 
 TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
-  for (auto [style, name] : {std::pair{DiroDashVisualStyle::royalLinen, "lift_linen_360x720"},
-                             std::pair{DiroDashVisualStyle::cloudWhite, "lift_glass_360x720"}}) {
+  for (auto [style, name] : {std::pair{DiroDashVisualStyle::royalLinen, std::string("lift_linen")},
+                             std::pair{DiroDashVisualStyle::cloudWhite, std::string("lift_glass")}}) {
     SCOPED_TRACE(name);
     ui::ThemeHost host;
     const auto source = std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(style, false));
@@ -129,9 +170,14 @@ TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
     host.setTheme(lifted);
     host.makeApplicationTheme();
     testing::TestWindow window;
-    LiftedPage page;
-    window.show(page.root());
-    auto dialog = ui::showAlertDialog(page.root(), {"Keep this reading plan?",
+    ui::Navigator navigator;
+    auto owned = std::make_unique<LiftedPage>();
+    LiftedPage& page = *owned;
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned)));
+    window.show(navigator);
+    testing::pumpFrame(window.window());
+    testing::saveScreenshot(window.window(), name + "_page_360x720");
+    auto dialog = ui::showAlertDialog(page, {"Keep this reading plan?",
                                                     "Your chapters stay on this phone until you sign in.",
                                                     nullptr,
                                                     {{"Not now", {}, "lift-later"}, {"Keep", {}, "lift-keep", true}}});
@@ -144,7 +190,7 @@ TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(testing::drawnPixel(*surface, surface->get_allocated_width() / 2, 6),
               DiroUiLift100::colorsOf(source->colorScheme).raised);
-    testing::saveScreenshot(window.window(), name);
+    testing::saveScreenshot(window.window(), name + "_dialog_360x720");
     testing::press(window.window(), "lift-later");
     testing::pumpUntil([&] { return testing::maybeFind(window.window(), "lift-keep") == nullptr; }, "the dialog gone");
   }

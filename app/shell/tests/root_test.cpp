@@ -1,6 +1,9 @@
 #include <diro/shell/orvonix_os_pinephone_app.h>
 
+#include <diro/dashboard/dash_theme_data.h>
+#include <diro/dashboard/ui_lift.h>
 #include <diro/devices/native_apps_bridge.h>
+#include <diro/ui/theme_host.h>
 
 #include "root_test_support.h"
 
@@ -84,6 +87,26 @@ class RootTest : public ::testing::Test {
   std::shared_ptr<sound::DiroOsSoundRuntime> runtime;
   std::unique_ptr<OrvonixOsPinephoneApp> root;
 };
+
+TEST_F(RootTest, PagesSeeTheLiftedDashboardThemeOneObjectPerStyleAndNight) {
+  build();
+  Gtk::Widget& page = *root;
+  const ui::ThemeData* first = &ui::Theme::of(page);
+  ASSERT_TRUE(first->checkbox.fill) << "the lifted theme";
+  const ui::ThemeData source =
+      dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false);
+  EXPECT_EQ(first->dialog.barrierColor, ui::withOpacity(*source.colorScheme.scrim, 0.62));
+  EXPECT_EQ(first->extension<dashboard::DiroDashThemeData>()->night, false);
+
+  // A rebuild without a new style or night keeps the very theme object.
+  root->presentation().onNightChanged()(false);
+  EXPECT_EQ(&ui::Theme::of(page), first);
+  root->presentation().onNightChanged()(true);
+  const ui::ThemeData& night = ui::Theme::of(page);
+  EXPECT_NE(&night, first);
+  EXPECT_TRUE(night.checkbox.fill);
+  EXPECT_EQ(night.extension<dashboard::DiroDashThemeData>()->night, true);
+}
 
 TEST_F(RootTest, VolumeKeysAskForClampedLevelsAndShowTheOverlayForTwoSeconds) {
   build();

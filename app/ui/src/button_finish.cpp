@@ -2,19 +2,8 @@
 
 #include <diro/ui/painting.h>
 
-#include "overlay_style.h"
-
 namespace diro::ui {
-namespace {
-
-// The finish is the button's whole look: none of the GTK theme's fills, borders or focus ring.
-constexpr const char* kFinishedCss =
-    "button.diro-finished { background: none; border-style: none; box-shadow: none; outline-style: none; }";
-
-}  // namespace
-
 FinishedButton::FinishedButton(ButtonFinish finish) : finish_(std::move(finish)) {
-  installDefaultStyle(kFinishedCss);
   get_style_context()->add_class("diro-finished");
   // Every state change repaints the finish.
   signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
@@ -50,7 +39,10 @@ bool FinishedButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->stroke();
   }
   cr->restore();
-  return Gtk::Button::on_draw(cr);
+  // The finish is the button's whole look: the GTK theme's fill, border and focus ring are not
+  // drawn, only the label or icon inside.
+  if (Gtk::Widget* child = get_child()) propagate_draw(*child, cr);
+  return true;
 }
 
 }  // namespace diro::ui

@@ -4,6 +4,16 @@
 #include <cmath>
 
 namespace diro::ui {
+namespace {
+
+// Each radius limited to half the shorter side, none below zero.
+CornerRadii limited(double width, double height, const CornerRadii& radii) {
+  const double most = std::max(0.0, std::min(width, height) / 2);
+  auto limit = [most](double radius) { return std::clamp(radius, 0.0, most); };
+  return {limit(radii.topLeft), limit(radii.topRight), limit(radii.bottomRight), limit(radii.bottomLeft)};
+}
+
+}  // namespace
 
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Argb colour) {
   cr->set_source_rgba(redOf(colour) / 255.0, greenOf(colour) / 255.0, blueOf(colour) / 255.0,
@@ -12,10 +22,7 @@ void setSource(const Cairo::RefPtr<Cairo::Context>& cr, Argb colour) {
 
 void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
                       double height, const CornerRadii& radii) {
-  const double most = std::max(0.0, std::min(width, height) / 2);
-  auto limit = [most](double radius) { return std::clamp(radius, 0.0, most); };
-  const double topLeft = limit(radii.topLeft), topRight = limit(radii.topRight);
-  const double bottomRight = limit(radii.bottomRight), bottomLeft = limit(radii.bottomLeft);
+  const auto [topLeft, topRight, bottomRight, bottomLeft] = limited(width, height, radii);
   cr->begin_new_sub_path();
   cr->arc(x + width - topRight, y + topRight, topRight, -M_PI / 2, 0);
   cr->arc(x + width - bottomRight, y + height - bottomRight, bottomRight, 0, M_PI / 2);
@@ -26,10 +33,7 @@ void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double 
 
 void bevelledRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
                        double height, const CornerRadii& radii) {
-  const double most = std::max(0.0, std::min(width, height) / 2);
-  auto limit = [most](double radius) { return std::clamp(radius, 0.0, most); };
-  const double topLeft = limit(radii.topLeft), topRight = limit(radii.topRight);
-  const double bottomRight = limit(radii.bottomRight), bottomLeft = limit(radii.bottomLeft);
+  const auto [topLeft, topRight, bottomRight, bottomLeft] = limited(width, height, radii);
   cr->begin_new_sub_path();
   cr->move_to(x + topLeft, y);
   cr->line_to(x + width - topRight, y);

@@ -54,6 +54,11 @@ std::string sides(const char* property, const EdgeInsetsSides& e) {
   return std::string(property) + ": " + px(e.top) + " " + px(e.right) + " " + px(e.bottom) + " " + px(e.left) + ";";
 }
 
+// GTK 3 sizes icons by their image, not by style: the icon's box is as large as the size.
+std::string iconBox(double size) {
+  return size > 0 ? "min-width: " + px(size) + "; min-height: " + px(size) + ";" : "";
+}
+
 std::string side(const BorderSide& s) {
   return "border: " + px(s.width) + " solid " + cssColor(s.color) + ";";
 }
@@ -212,7 +217,7 @@ void overlayRules(Sheet& sheet, const ThemeData& t) {
   if (menu.menuPadding != EdgeInsets{}) sheet.rule({".diro-popup-menu", "menu"}, padding(menu.menuPadding));
   if (menu.iconColor) {
     sheet.rule({".diro-popup-menu image", "menu image"},
-               color(*menu.iconColor) + (menu.iconSize > 0 ? "-gtk-icon-size: " + px(menu.iconSize) + ";" : ""));
+               color(*menu.iconColor) + iconBox(menu.iconSize));
   }
   if (menu.labelTextStyle) {
     auto label = [](const TextStyle& style) { return font(style); };
@@ -226,7 +231,7 @@ void selectionRules(Sheet& sheet, const ThemeData& t) {
   if (chip.side) sheet.states(".diro-chip{}", *chip.side, [](const BorderSide& s) { return side(s); });
   if (chip.iconColor) {
     sheet.rule({".diro-chip image"},
-               color(*chip.iconColor) + (chip.iconSize > 0 ? "-gtk-icon-size: " + px(chip.iconSize) + ";" : ""));
+               color(*chip.iconColor) + iconBox(chip.iconSize));
   }
   if (chip.labelPadding != EdgeInsets{}) sheet.rule({".diro-chip label"}, padding(chip.labelPadding));
 

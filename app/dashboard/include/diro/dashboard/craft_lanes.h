@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace diro::dashboard {
@@ -60,6 +61,17 @@ class DiroItalianKiss1850 {
 };
 
 namespace detail {
+// A list of lanes with its id map.
+struct LaneSet {
+  std::vector<DiroItalianKissLane> lanes;
+  std::unordered_map<std::string_view, const DiroItalianKissLane*> byId;
+
+  explicit LaneSet(std::vector<DiroItalianKissLane> list);
+  LaneSet(const LaneSet&) = delete;  // the map points into the list
+  LaneSet& operator=(const LaneSet&) = delete;
+  const DiroItalianKissLane* find(std::string_view laneId) const;
+};
+
 // The lane variant of a foundation: text, colour scheme, card and focus from `style`; the
 // cards' corners rounded (dream) or bevelled (awake).
 ui::ThemeData craftVariant(const ui::ThemeData& foundation, const std::shared_ptr<const DiroItalianCraftStyle>& style,
