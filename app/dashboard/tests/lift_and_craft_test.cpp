@@ -31,6 +31,10 @@ TEST(UiLiftTest, OneLiftPerThemeObject) {
   EXPECT_NE(liftedCopy, lifted);
   EXPECT_EQ(*liftedCopy, *lifted);
   EXPECT_EQ(DiroUiLift100::cache().name(), "diro-ui-lift-100");
+  // Themes that differ only in an extension's value are not equal.
+  ui::ThemeData day = *copy;
+  day.extensions = day.extensionsReplacing(std::make_shared<const DiroDashThemeData>(DiroDashVisualStyle::cloudWhite, false));
+  EXPECT_NE(day, *copy);
 }
 
 TEST(UiLiftTest, AnEntryLivesAsLongAsItsTheme) {

@@ -190,6 +190,11 @@ TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(testing::drawnPixel(*surface, surface->get_allocated_width() / 2, 6),
               DiroUiLift100::colorsOf(source->colorScheme).raised);
+    // Behind it, the lifted barrier: the scheme's scrim (black) at 0.62.
+    Gtk::Widget* barrier = surface;
+    while (barrier && !barrier->get_style_context()->has_class("diro-modal-barrier")) barrier = barrier->get_parent();
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(testing::drawnPixel(*barrier, 2, 2), ui::withOpacity(ui::kBlack, 0.62));
     testing::saveScreenshot(window.window(), name + "_dialog_360x720");
     testing::press(window.window(), "lift-later");
     testing::pumpUntil([&] { return testing::maybeFind(window.window(), "lift-keep") == nullptr; }, "the dialog gone");
