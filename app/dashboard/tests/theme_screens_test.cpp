@@ -173,8 +173,9 @@ TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
     ui::Navigator navigator;
     auto owned = std::make_unique<LiftedPage>();
     LiftedPage& page = *owned;
-    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned)));
+    page.set_size_request(360, 720);
     window.show(navigator);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned)));
     testing::pumpFrame(window.window());
     testing::saveScreenshot(window.window(), name + "_page_360x720");
     auto dialog = ui::showAlertDialog(page, {"Keep this reading plan?",
