@@ -10,8 +10,6 @@
 namespace diro::platform {
 namespace {
 
-constexpr std::uintmax_t kPreferenceFileLimit = 4u * 1024u * 1024u;
-
 void requireKey(std::string_view key) {
   if (key.empty()) throw ArgumentError("A preference key must not be empty.");
 }
@@ -39,7 +37,7 @@ void PreferenceStore::load() {
   if (loaded_) return;
   // A refused file throws before the store counts as loaded, so a later write can never
   // replace settings that were not read.
-  std::optional<std::string> text = readPrivateFile(file_, kPreferenceFileLimit);
+  std::optional<std::string> text = readPrivateFile(file_, kFileLimit);
   loaded_ = true;
   values_ = Json::object();
   if (!text) return;
@@ -63,6 +61,8 @@ void PreferenceStore::save() {
   } catch (const Json::type_error&) {
     throw ArgumentError("A preference text must be valid UTF-8.");
   }
+  // A file the store could not read back would lose every setting, not just this one.
+  if (text.size() > kFileLimit) throw ArgumentError("The preferences would pass their size limit.");
   writePrivateFile(file_, text);
 }
 

@@ -132,6 +132,20 @@ TEST_F(PreferenceStoreTest, RejectedValueLeavesTheStoredOneInPlace) {
   EXPECT_FALSE(reopened.contains("diro.scale.v1"));
 }
 
+TEST_F(PreferenceStoreTest, AChangeThatWouldPassTheReadLimitIsRefused) {
+  const auto file = home_ / "prefs.json";
+  PreferenceStore store(file);
+  store.setString("diro.name.v1", "kept");
+  // Large values are fine up to what the store can read back (quotes and a key add a little).
+  const std::string large(PreferenceStore::kFileLimit / 2, 'x');
+  EXPECT_TRUE(store.setString("diro.large.v1", large));
+  EXPECT_THROW(store.setString("diro.larger.v1", large), ArgumentError);
+  EXPECT_FALSE(store.contains("diro.larger.v1"));
+  PreferenceStore reopened(file);
+  EXPECT_EQ(reopened.getString("diro.name.v1"), "kept") << "the file stays readable";
+  EXPECT_EQ(reopened.getString("diro.large.v1")->size(), large.size());
+}
+
 TEST_F(PreferenceStoreTest, MalformedFileIsMovedAsideAndTheStoreStartsEmpty) {
   FixtureTree tree(home_.path());
   const auto file = tree.writeFile("prefs.json", "{not json", 0600);

@@ -1,0 +1,22 @@
+#pragma once
+
+// The small checks both report formats are written in: blank texts, lengths in UTF-16 units
+// and objects that must have exactly a given set of members.
+
+#include <diro/platform/json.h>
+
+#include <initializer_list>
+#include <string_view>
+
+namespace diro::finance::detail {
+
+// Empty once white space (as Unicode counts it, U+FEFF included) is trimmed from both ends.
+bool isBlank(std::string_view text);
+// A text of at most `limit` UTF-16 units that is not blank.
+bool isFilledText(const platform::OrderedJson& value, int limit);
+// A text of at most `limit` UTF-16 units, possibly empty.
+bool isTextUpTo(const platform::OrderedJson& value, int limit);
+// An object whose members are exactly `keys`.
+bool hasExactly(const platform::OrderedJson& value, std::initializer_list<std::string_view> keys);
+
+}  // namespace diro::finance::detail

@@ -1,0 +1,208 @@
+#include <diro/finance/zu_vaderezuz_saved.h>
+
+#include <diro/finance/zu_vaderezuz_json.h>
+#include <diro/platform/crypto.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/iso_time.h>
+#include <diro/platform/serial_queue.h>
+
+#include <algorithm>
+#include <map>
+
+#include "json_member.h"
+#include "report_rules.h"
+
+namespace diro::finance {
+
+namespace {
+
+using platform::SerialQueue;
+using Items = std::vector<ZuVaderezuzSavedItem>;
+
+// The writes of each preference key in flight, process-wide, whichever store started them.
+std::map<std::string, std::shared_ptr<SerialQueue>>& pendingWrites() {
+  static std::map<std::string, std::shared_ptr<SerialQueue>> writes;
+  return writes;
+}
+
+std::shared_ptr<SerialQueue> queueFor(const std::string& key) {
+  auto& queue = pendingWrites()[key];
+  if (!queue) queue = std::make_shared<SerialQueue>();
+  return queue;
+}
+
+void forgetIfIdle(const std::string& key, const std::shared_ptr<SerialQueue>& queue) {
+  auto& writes = pendingWrites();
+  auto found = writes.find(key);
+  if (found != writes.end() && found->second == queue && queue->pending() == 0) writes.erase(found);
+}
+
+// Waits for `turn` (a step of `queue`), then lets the key's record go once nothing is pending.
+platform::Task<void> settle(std::string key, std::shared_ptr<SerialQueue> queue, platform::Task<void> turn) {
+  std::exception_ptr failure;
+  try {
+    co_await std::move(turn);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  forgetIfIdle(key, queue);
+  if (failure) std::rethrow_exception(failure);
+}
+
+platform::Task<void> nothing() { co_return; }
+
+platform::Task<void> failed(std::exception_ptr failure) {
+  std::rethrow_exception(failure);
+  co_return;
+}
+
+void requireAuthorization(const ZuVaderezuzSaved::AuthorisedCheck& authorised) {
+  if (!authorised || !authorised()) {
+    throw StateError("The signed-in account changed. Reopen ZuVaderezuz.");
+  }
+}
+
+Items decode(const std::optional<std::string>& stored) {
+  if (!stored) return {};
+  if (stored->size() > ZuVaderezuzSaved::kArchiveBytes) {
+    throw FormatError("Saved archive exceeds its limit.");
+  }
+  OrderedJson archive = platform::parseOrderedJson(*stored, "The saved archive");
+  const OrderedJson& entries = detail::memberOr(archive, "entries");
+  if (detail::memberOr(archive, "schema") != 1 || !entries.is_array() ||
+      entries.size() > ZuVaderezuzSaved::kEntryLimit) {
+    throw FormatError("Saved archive is invalid.");
+  }
+  Items items;
+  items.reserve(entries.size());
+  for (const OrderedJson& entry : entries) {
+    items.push_back(ZuVaderezuzSavedItem::fromMap(entry));
+  }
+  return items;
+}
+
+// The archive text, entry by entry (never a large JSON object built member by member).
+std::string encode(const Items& items) {
+  std::string text = R"({"schema":1,"entries":[)";
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) text.push_back(',');
+    first = false;
+    text += item.toJson().dump();
+  }
+  text += "]}";
+  return text;
+}
+
+}  // namespace
+
+ZuVaderezuzSaved::ZuVaderezuzSaved(std::string uid, ZuVaderezuzSavedDependencies dependencies)
+    : uid_(std::move(uid)),
+      key_(keyFor(uid_)),
+      preferences_(dependencies.preferences ? dependencies.preferences : &platform::PreferenceStore::shared()),
+      clock_(dependencies.clock ? dependencies.clock : &platform::systemClock()) {}
+
+std::string ZuVaderezuzSaved::keyFor(const std::string& uid) {
+  return kKeyPrefix + platform::sha256Hex(uid);
+}
+
+platform::Task<std::shared_ptr<ZuVaderezuzSaved>> ZuVaderezuzSaved::open(
+    std::string uid, ZuVaderezuzSavedDependencies dependencies) {
+  if (detail::isBlank(uid)) throw StateError("Sign in to save assets.");
+  auto saved = std::make_shared<ZuVaderezuzSaved>(std::move(uid), dependencies);
+  auto queue = queueFor(saved->key_);
+  auto turn = settle(saved->key_, queue, queue->run(nothing));
+  co_await std::move(turn);
+  saved->preferences_->reload();
+  saved->entries_ = saved->decodeStored();
+  co_return saved;
+}
+
+std::vector<ZuVaderezuzSavedItem> ZuVaderezuzSaved::entries() const {
+  return {entries_.rbegin(), entries_.rend()};
+}
+
+Items ZuVaderezuzSaved::decodeStored() { return decode(preferences_->getString(key_)); }
+
+platform::Task<void> ZuVaderezuzSaved::save(OrderedJson asset, std::string status,
+                                            AuthorisedCheck authorised) {
+  OrderedJson copy;
+  try {
+    requireAuthorization(authorised);
+    copy = zuVaderezuzCopy(asset);
+  } catch (...) {
+    return failed(std::current_exception());
+  }
+  platform::Clock* clock = clock_;
+  Mutation add = [copy = std::move(copy), status = std::move(status), clock](Items& items) {
+    std::string id = zuVaderezuzAssetId(copy);
+    auto existing = std::find_if(items.begin(), items.end(),
+                                 [&](const ZuVaderezuzSavedItem& item) { return item.id() == id; });
+    OrderedJson entry;
+    if (existing != items.end()) {
+      entry = existing->toJson();
+    } else {
+      auto now = std::chrono::time_point_cast<std::chrono::microseconds>(clock->now());
+      entry = OrderedJson{{"asset", copy},
+                          {"status", status},
+                          {"savedAt", platform::formatIsoUtc(now)},
+                          {"reports", OrderedJson::array()},
+                          {"formulaReports", OrderedJson::array()}};
+    }
+    ZuVaderezuzSavedItem item = ZuVaderezuzSavedItem::fromMap(entry);
+    if (existing != items.end()) {
+      *existing = std::move(item);
+    } else {
+      items.push_back(std::move(item));
+    }
+  };
+  return write(std::move(add), std::move(authorised));
+}
+
+platform::Task<void> ZuVaderezuzSaved::remove(std::string assetId, AuthorisedCheck authorised) {
+  requireAuthorization(authorised);
+  Mutation drop = [assetId = std::move(assetId)](Items& items) {
+    std::erase_if(items, [&](const ZuVaderezuzSavedItem& item) { return item.id() == assetId; });
+  };
+  return write(std::move(drop), std::move(authorised));
+}
+
+platform::Task<void> ZuVaderezuzSaved::write(Mutation mutation, AuthorisedCheck authorised) {
+  auto queue = queueFor(key_);
+  auto self = shared_from_this();
+  // The place in the key's queue is taken now, in call order, not when the caller awaits.
+  platform::Task<void> turn = queue->run([self, mutation = std::move(mutation),
+                                          authorised = std::move(authorised)]() {
+    return writeCycle(self, mutation, authorised);
+  });
+  return settle(key_, queue, std::move(turn));
+}
+
+platform::Task<void> ZuVaderezuzSaved::writeCycle(std::shared_ptr<ZuVaderezuzSaved> self,
+                                                  Mutation mutation, AuthorisedCheck authorised) {
+  requireAuthorization(authorised);
+  self->preferences_->reload();
+  requireAuthorization(authorised);
+  Items items = self->decodeStored();
+  mutation(items);
+  std::string text = encode(items);
+  if (items.size() > kEntryLimit || text.size() > kArchiveBytes) {
+    throw FormatError("Saved archive is full. Remove an item before saving more.");
+  }
+  requireAuthorization(authorised);
+  try {
+    if (!self->preferences_->setString(self->key_, text)) {
+      throw StateError("The asset could not be saved.");
+    }
+  } catch (...) {
+    try {
+      self->preferences_->reload();
+    } catch (...) {
+    }
+    throw;
+  }
+  self->entries_ = std::move(items);
+  co_return;
+}
+
+}  // namespace diro::finance
