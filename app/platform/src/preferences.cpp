@@ -10,6 +10,11 @@
 namespace diro::platform {
 namespace {
 
+// The largest file the store reads. A change that would make the file larger is refused
+// (ArgumentError, the old value kept), so that what is written can always be read back: a file
+// past this would lose every setting, not just the one written.
+constexpr std::uintmax_t kFileLimit = 64u * 1024u * 1024u;
+
 void requireKey(std::string_view key) {
   if (key.empty()) throw ArgumentError("A preference key must not be empty.");
 }
@@ -61,7 +66,6 @@ void PreferenceStore::save() {
   } catch (const Json::type_error&) {
     throw ArgumentError("A preference text must be valid UTF-8.");
   }
-  // A file the store could not read back would lose every setting, not just this one.
   if (text.size() > kFileLimit) throw ArgumentError("The preferences would pass their size limit.");
   writePrivateFile(file_, text);
 }

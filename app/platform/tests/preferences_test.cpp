@@ -137,7 +137,7 @@ TEST_F(PreferenceStoreTest, AChangeThatWouldPassTheReadLimitIsRefused) {
   PreferenceStore store(file);
   store.setString("diro.name.v1", "kept");
   // Large values are fine up to what the store can read back (quotes and a key add a little).
-  const std::string large(PreferenceStore::kFileLimit / 2, 'x');
+  const std::string large(32u * 1024u * 1024u, 'x');  // half the store's 64 MiB
   EXPECT_TRUE(store.setString("diro.large.v1", large));
   EXPECT_THROW(store.setString("diro.larger.v1", large), ArgumentError);
   EXPECT_FALSE(store.contains("diro.larger.v1"));

@@ -22,10 +22,6 @@ namespace diro::platform {
 
 class PreferenceStore {
  public:
-  // The largest file the store reads; a change that would make the file larger is refused,
-  // so that what is written can always be read back.
-  static constexpr std::uintmax_t kFileLimit = 64u * 1024u * 1024u;
-
   // The store at `file`.
   explicit PreferenceStore(std::filesystem::path file);
 
@@ -44,7 +40,7 @@ class PreferenceStore {
   // Each change is written at once. A setter answers whether the write reached the file: when
   // the file system refuses it, the store keeps the value it had and answers false. A file the
   // store refuses to read or replace (unsafe modes or path) throws PrivateFileError; a key or
-  // value that cannot be stored, or that would pass kFileLimit, throws ArgumentError.
+  // value that cannot be stored throws ArgumentError.
   bool setBool(std::string_view key, bool value);
   bool setInt(std::string_view key, std::int64_t value);
   bool setDouble(std::string_view key, double value);
