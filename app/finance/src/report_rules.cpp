@@ -1,5 +1,8 @@
 #include "report_rules.h"
 
+#include <diro/finance/zu_vaderezuz_json.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/iso_time.h>
 #include <diro/platform/utf16_text.h>
 
 #include <glib.h>
@@ -44,6 +47,21 @@ bool hasExactly(const platform::OrderedJson& value, std::initializer_list<std::s
     if (!value.contains(key)) return false;
   }
   return true;
+}
+
+bool parsesAsIsoDate(const platform::OrderedJson& value) {
+  if (!value.is_string()) return false;
+  try {
+    platform::parseIsoDateTime(value.get_ref<const std::string&>());
+    return true;
+  } catch (const FormatError&) {
+    return false;
+  }
+}
+
+std::string textOr(const platform::OrderedJson& object, std::string_view key) {
+  const platform::OrderedJson& value = zuVaderezuzMember(object, key);
+  return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 }  // namespace diro::finance::detail

@@ -6,6 +6,7 @@
 #include <diro/platform/json.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace diro::finance::detail {
@@ -18,5 +19,10 @@ bool isFilledText(const platform::OrderedJson& value, int limit);
 bool isTextUpTo(const platform::OrderedJson& value, int limit);
 // An object whose members are exactly `keys`.
 bool hasExactly(const platform::OrderedJson& value, std::initializer_list<std::string_view> keys);
+
+// A text the platform's ISO-8601 parser accepts.
+bool parsesAsIsoDate(const platform::OrderedJson& value);
+// The member `key` when it is a text, else the empty text.
+std::string textOr(const platform::OrderedJson& object, std::string_view key);
 
 }  // namespace diro::finance::detail

@@ -15,16 +15,6 @@ using detail::hasExactly;
 using detail::isFilledText;
 using detail::memberOr;
 
-bool parsesAsDate(const OrderedJson& value) {
-  if (!value.is_string()) return false;
-  try {
-    platform::parseIsoDateTime(value.get_ref<const std::string&>());
-    return true;
-  } catch (const FormatError&) {
-    return false;
-  }
-}
-
 void requireText(const OrderedJson& value, int limit) {
   if (!isFilledText(value, limit)) throw FormatError("Invalid assessment text.");
 }
@@ -42,7 +32,7 @@ VavEverizireDazore VavEverizireDazore::fromMap(const OrderedJson& object, const 
   if (memberOr(object, "schema") != 1 ||
       !zuVaderezuzSame(memberOr(object, "evidence"), evidence) ||
       !memberOr(object, "report").is_object() || !memberOr(object, "sources").is_array() ||
-      !parsesAsDate(memberOr(object, "generatedAt"))) {
+      !detail::parsesAsIsoDate(memberOr(object, "generatedAt"))) {
     throw FormatError("The assessment did not match this asset evidence.");
   }
   const OrderedJson& report = object["report"];

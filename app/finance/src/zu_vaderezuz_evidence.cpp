@@ -1,6 +1,7 @@
 #include <diro/finance/zu_vaderezuz_evidence.h>
 
 #include "json_member.h"
+#include "report_rules.h"
 
 #include <array>
 
@@ -9,11 +10,6 @@ namespace diro::finance {
 namespace {
 
 using detail::memberOr;
-
-std::string textOr(const OrderedJson& object, std::string_view key) {
-  const OrderedJson& value = memberOr(object, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 // The members of `object` among `keys`, in the order of `keys`, values unchanged.
 template <std::size_t N>
@@ -42,10 +38,10 @@ OrderedJson zuVaderezuzEvidence(const OrderedJson& asset, const std::string& sta
     std::string_view source = std::string_view(key) == "assetKey" ? "key"
                               : std::string_view(key) == "assetId" ? "id"
                                                                    : key;
-    evidence[key] = textOr(asset, source);
+    evidence[key] = detail::textOr(asset, source);
   }
   evidence["status"] = status;
-  for (const char* key : {"source", "sourceUrl", "asOf", "scoredAt"}) evidence[key] = textOr(asset, key);
+  for (const char* key : {"source", "sourceUrl", "asOf", "scoredAt"}) evidence[key] = detail::textOr(asset, key);
 
   const OrderedJson& study = memberOr(asset, "study");
   evidence["study"] = study.is_object() ? picked(study, kStudyKeys) : OrderedJson::object();
@@ -68,7 +64,7 @@ OrderedJson zuVaderezuzEvidence(const OrderedJson& asset, const std::string& sta
   if (memberOr(asset, "presentation") == "selections-only") {
     limitations = "Selections only; prices and fundamentals are not supplied.";
   }
-  std::string history = textOr(asset, "historyLimitation");
+  std::string history = detail::textOr(asset, "historyLimitation");
   if (!history.empty()) limitations += (limitations.empty() ? "" : " ") + history;
   evidence["limitations"] = limitations;
   return evidence;

@@ -98,6 +98,13 @@ bool zuVaderezuzUtf16Less(const std::string& a, const std::string& b) {
   return i == a.size() && j < b.size();
 }
 
+const OrderedJson& zuVaderezuzMember(const OrderedJson& object, std::string_view key) {
+  static const OrderedJson kNull;
+  if (!object.is_object()) return kNull;
+  auto found = object.find(key);
+  return found == object.end() ? kNull : *found;
+}
+
 OrderedJson zuVaderezuzCopy(const OrderedJson& value) {
   requireStorable(value);
   return value;

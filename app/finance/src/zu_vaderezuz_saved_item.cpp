@@ -5,6 +5,7 @@
 #include <diro/platform/iso_time.h>
 
 #include "json_member.h"
+#include "report_rules.h"
 
 namespace diro::finance {
 
@@ -12,23 +13,8 @@ namespace {
 
 using detail::memberOr;
 
-std::string textOr(const OrderedJson& object, std::string_view key) {
-  const OrderedJson& value = memberOr(object, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 bool isNonEmptyText(const OrderedJson& value) {
   return value.is_string() && !value.get_ref<const std::string&>().empty();
-}
-
-bool parsesAsDate(const OrderedJson& value) {
-  if (!value.is_string()) return false;
-  try {
-    platform::parseIsoDateTime(value.get_ref<const std::string&>());
-    return true;
-  } catch (const FormatError&) {
-    return false;
-  }
 }
 
 bool namesAsset(const OrderedJson& evidence, const std::string& id, const std::string& source) {
@@ -38,9 +24,9 @@ bool namesAsset(const OrderedJson& evidence, const std::string& id, const std::s
 }  // namespace
 
 std::string zuVaderezuzAssetId(const OrderedJson& asset) {
-  std::string id = textOr(asset, "source");
+  std::string id = detail::textOr(asset, "source");
   id.push_back('\0');
-  id += textOr(asset, "id");
+  id += detail::textOr(asset, "id");
   return id;
 }
 
@@ -66,12 +52,12 @@ ZuVaderezuzSavedItem ZuVaderezuzSavedItem::fromMap(const OrderedJson& map) {
   if (!asset.is_object() || !isNonEmptyText(memberOr(asset, "id")) ||
       !isNonEmptyText(memberOr(asset, "name")) ||
       (status != "active" && status != "stale" && status != "unavailable") ||
-      !parsesAsDate(memberOr(map, "savedAt")) || !reports.is_array() ||
+      !detail::parsesAsIsoDate(memberOr(map, "savedAt")) || !reports.is_array() ||
       reports.size() > kReportLimit) {
     throw FormatError("Invalid saved asset.");
   }
   std::string id = asset["id"].get<std::string>();
-  std::string source = textOr(asset, "source");
+  std::string source = detail::textOr(asset, "source");
 
   ZuVaderezuzSavedItem item;
   item.reports_.reserve(reports.size());

@@ -140,6 +140,25 @@ TEST_F(ZuVaderezuzPortfolio, ConcurrentWritesOfTwoStoresBothLand) {
   EXPECT_EQ(idsOf(second->entries()), (std::vector<std::string>{"new"})) << "the second write read the first";
 }
 
+TEST_F(ZuVaderezuzPortfolio, WritesAndOpensTakeTurnsInCallOrder) {
+  auto saved = open();
+  // A write's turn is taken when it is called, before anyone awaits it.
+  platform::Task<void> save = saved->save(validAsset("btc"), "active", authorised);
+  platform::Task<void> remove = saved->remove(zuVaderezuzAssetId(validAsset("btc")), authorised);
+  auto reopened = startTask(ZuVaderezuzSaved::open("user-1", {&preferences, &clock}));
+  platform::drainMainLoop();
+  EXPECT_FALSE(reopened.done()) << "an open waits for the pending writes of its key";
+
+  auto removal = startTask(std::move(remove));
+  platform::drainMainLoop();
+  EXPECT_FALSE(removal.done()) << "the removal waits for the save called before it";
+  EXPECT_EQ(failureOf(std::move(save)), "");
+  ASSERT_TRUE(removal.finish());
+  ASSERT_TRUE(reopened.finish());
+  EXPECT_TRUE(reopened.state->value.value()->entries().empty()) << "saved, then removed";
+  EXPECT_EQ(*stored(), R"({"schema":1,"entries":[]})");
+}
+
 TEST_F(ZuVaderezuzPortfolio, RemovingRewritesTheArchive) {
   auto saved = open();
   ASSERT_EQ(failureOf(saved->save(validAsset("btc"), "active", authorised)), "");

@@ -8,6 +8,7 @@
 //   auto report = VavEverizireDazore::fromMap(saved, saved["evidence"]);
 //   show(report.report()["summary"]);
 
+#include <diro/finance/zu_vaderezuz_json.h>
 #include <diro/platform/json.h>
 
 #include <array>
@@ -32,8 +33,8 @@ class VavEverizireDazore {
 
   // The whole report object.
   const OrderedJson& object() const { return object_; }
-  const OrderedJson& evidence() const { return object_["evidence"]; }
-  const OrderedJson& report() const { return object_["report"]; }
+  const OrderedJson& evidence() const { return zuVaderezuzMember(object_, "evidence"); }
+  const OrderedJson& report() const { return zuVaderezuzMember(object_, "report"); }
 
  private:
   explicit VavEverizireDazore(OrderedJson object) : object_(std::move(object)) {}

@@ -8,10 +8,15 @@
 #include <diro/platform/json.h>
 
 #include <string>
+#include <string_view>
 
 namespace diro::finance {
 
 using platform::OrderedJson;
+
+// The member `key` of `object`, or null when `object` is no object or has no such member:
+// feed and report values are read without failing, and the rules test what they get.
+const OrderedJson& zuVaderezuzMember(const OrderedJson& object, std::string_view key);
 
 // FormatError "The value cannot be stored as JSON." for a value JSON cannot hold.
 OrderedJson zuVaderezuzCopy(const OrderedJson& value);

@@ -1,0 +1,153 @@
+#include <diro/finance/pages/report_body.h>
+
+#include <diro/finance/zu_vaderezuz_json.h>
+#include <diro/platform/iso_time.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/overlay_host.h>
+
+#include <glib.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+namespace diro::finance {
+
+namespace {
+
+using platform::OrderedJson;
+
+constexpr int kGap = 12;
+
+const OrderedJson& memberOr(const OrderedJson& object, std::string_view key) {
+  return zuVaderezuzMember(object, key);
+}
+
+std::string shown(const OrderedJson& value) {
+  if (value.is_null()) return "0";
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+Gtk::Label& label(const std::string& text, const char* styleClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_selectable(false);
+  if (styleClass) label->get_style_context()->add_class(styleClass);
+  return *label;
+}
+
+bool isHttpsAddress(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr) return false;
+  bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
+  g_uri_unref(uri);
+  return https;
+}
+
+}  // namespace
+
+ZuVaderezuzReportBody::ZuVaderezuzReportBody(const VavEverizireDazore& report,
+                                             ZuVaderezuzOpenSource openSource)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, kGap), openSource_(std::move(openSource)) {
+  ui::setKey(*this, "zu-vaderezuz-report-body");
+  const OrderedJson& body = report.report();
+  const OrderedJson& evidence = report.evidence();
+
+  addText(body["summary"].get<std::string>(), "diro-body-large");
+  addSection("Strengths", body["strengths"]);
+  addSection("Weaknesses", body["weaknesses"]);
+  addSection("Risks", body["risks"]);
+  addSection("What remains unknown", body["unknowns"]);
+
+  addText("Investors\u2019 Table", "diro-title-large");
+  addText("Generated framework perspectives. These investors are not speaking, participating or "
+          "endorsing this asset.");
+  for (const OrderedJson& row : body["investorsTable"]) {
+    auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap / 2);
+    card->get_style_context()->add_class("diro-card");
+    card->pack_start(label(row["framework"].get<std::string>() + " framework", "diro-title-medium"),
+                     Gtk::PACK_SHRINK);
+    card->pack_start(label(row["assessment"].get<std::string>(), nullptr), Gtk::PACK_SHRINK);
+    for (const OrderedJson& question : row["questions"]) {
+      card->pack_start(label("\u2022 " + question.get<std::string>(), nullptr), Gtk::PACK_SHRINK);
+    }
+    pack_start(*card, Gtk::PACK_SHRINK);
+  }
+
+  addText("Evidence and dates", "diro-title-medium");
+  addText("Generated: " + dateText(report.object()["generatedAt"]) + "\n" +
+          "Input observation: " + dateText(memberOr(evidence, "asOf")) + "\n" +
+          "Fibonacci assessment: " + dateText(memberOr(evidence, "scoredAt")) + "\n" +
+          "Assessment status: " + shownStatus(evidence));
+  const OrderedJson& study = memberOr(evidence, "study");
+  const OrderedJson& gain = memberOr(study, "projectedGainPct");
+  addText("Projected reference: " + (gain.is_number() ? gain.dump() + "%" : std::string("Not supplied")) +
+          " \u00B7 Historical hits: " + shown(memberOr(study, "historicalHits")) + " / " +
+          shown(memberOr(study, "historicalObserved")));
+  addText("Based on the supplied snapshot; no live research was performed. Source links identify "
+          "the supplied market evidence. This generated educational assessment is not "
+          "personalized financial advice or a guarantee.");
+  for (const OrderedJson& source : report.object()["sources"]) addSource(source);
+}
+
+std::string ZuVaderezuzReportBody::shownStatus(const OrderedJson& evidence) {
+  const OrderedJson& status = memberOr(evidence, "status");
+  return status.is_string() ? status.get<std::string>() : status.dump();
+}
+
+std::string ZuVaderezuzReportBody::dateText(const OrderedJson& value) {
+  if (!value.is_string()) return "Not supplied";
+  try {
+    return platform::formatIsoUtc(platform::parseIsoDateTime(value.get_ref<const std::string&>()));
+  } catch (const FormatError&) {
+    return "Not supplied";
+  }
+}
+
+void ZuVaderezuzReportBody::addText(const std::string& text, const char* styleClass) {
+  pack_start(label(text, styleClass), Gtk::PACK_SHRINK);
+}
+
+void ZuVaderezuzReportBody::addSection(const char* heading, const OrderedJson& items) {
+  addText(heading, "diro-title-medium");
+  for (const OrderedJson& item : items) addText("\u2022 " + item.get<std::string>());
+}
+
+void ZuVaderezuzReportBody::addSource(const OrderedJson& source) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class("diro-text");
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  icon->set_from_icon_name("window-new-symbolic", Gtk::ICON_SIZE_BUTTON);
+  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  row->pack_start(label(source["title"].get<std::string>(), nullptr), Gtk::PACK_SHRINK);
+  button->add(*row);
+  button->set_halign(Gtk::ALIGN_START);
+  ui::setKey(*button, "zu-vaderezuz-source");
+  std::string url = source["url"].get<std::string>();
+  button->signal_clicked().connect([this, url] {
+    if (!isHttpsAddress(url) || !openSource_) return;
+    lifetime_.spawn(open(url), "Opening a report source");
+  });
+  pack_start(*button, Gtk::PACK_SHRINK);
+}
+
+platform::Task<void> ZuVaderezuzReportBody::open(std::string url) {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  bool failed = false;
+  try {
+    auto opening = openSource_(url);
+    co_await std::move(opening);
+  } catch (const platform::OperationCancelled&) {
+    throw;
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  ticket.check();
+  if (!failed) co_return;
+  if (auto* host = ui::OverlayHost::maybeOf(*this)) {
+    host->showSnackBar({.message = "Unable to open this source."});
+  }
+}
+
+}  // namespace diro::finance
