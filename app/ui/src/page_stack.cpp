@@ -53,10 +53,9 @@ void PageStack::order(const std::vector<Gtk::Widget*>& bottomFirst) {
 void PageStack::setShown(Gtk::Widget& page, bool shown) {
   if (!find(page) || gtk_widget_get_child_visible(page.gobj()) == shown) return;
   gtk_widget_set_child_visible(page.gobj(), shown);
-  if (shown) {
-    if (Page* held = find(page)) allocate(*held);
-  }
-  queue_draw();
+  // A page shown before the stack has its size is placed by the first allocation.
+  if (Page* held = find(page); shown && held && allocated_) allocate(*held);
+  queue_resize();
 }
 
 void PageStack::present(Gtk::Widget& page, PagePresentation presentation) {
@@ -112,7 +111,7 @@ void PageStack::get_preferred_width_for_height_vfunc(int height, int& minimum, i
 }
 
 void PageStack::allocate(Page& page) {
-  if (!page.widget->get_visible() || !gtk_widget_get_child_visible(page.widget->gobj())) return;
+  if (!allocated_ || !page.widget->get_visible() || !gtk_widget_get_child_visible(page.widget->gobj())) return;
   Gtk::Allocation area = get_allocation();
   int minimum = 0, natural = 0;  // GTK wants a child measured before it is placed
   page.widget->get_preferred_width(minimum, natural);
@@ -124,6 +123,7 @@ void PageStack::allocate(Page& page) {
 void PageStack::on_size_allocate(Gtk::Allocation& allocation) {
   // The stack's clip stays its own allocation, so a page moved down draws nothing below it.
   set_allocation(allocation);
+  allocated_ = true;
   for (Page& page : pages_) allocate(page);
 }
 

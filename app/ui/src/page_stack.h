@@ -48,6 +48,7 @@ class PageStack : public Gtk::Container {
   void allocate(Page& page);
 
   std::vector<Page> pages_;  // bottom first
+  bool allocated_ = false;  // until GTK gives the stack its size, no page is placed
 };
 
 }  // namespace diro::ui::detail

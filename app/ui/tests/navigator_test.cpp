@@ -5,6 +5,7 @@
 #include <diro/ui/keys.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -320,6 +321,28 @@ TEST(NavigatorOverrideTest, CloseAndMaybePopGoThroughTheOverriddenPop) {
   EXPECT_TRUE(keeping.maybePop(std::string("by back")));
   EXPECT_EQ(keeping.kept, (std::vector<std::string>{"by close", "by back"}));
   EXPECT_TRUE(kept->isCurrent());
+}
+
+}  // namespace
+}  // namespace diro::ui
+
+namespace diro::ui {
+namespace {
+
+// Pages pushed before the navigator is on screen are placed once it has its size: a page is
+// never squeezed into the stack's one-pixel placeholder (a check button there is a GTK fault).
+TEST(NavigatorBeforeShown, PagesPushedEarlyArePlacedAtTheNavigatorsSize) {
+  diro::testing::TestWindow window;
+  Navigator navigator;
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* check = Gtk::make_managed<Gtk::CheckButton>("Remember me");
+  page->pack_start(*check, Gtk::PACK_SHRINK);
+  Gtk::Box& shown = *page;
+  navigator.push(std::make_shared<PageRoute>(std::move(page)));
+  window.show(navigator);
+  diro::testing::pumpFrame(navigator);
+  EXPECT_EQ(shown.get_allocated_width(), navigator.get_allocated_width());
+  EXPECT_GT(check->get_allocated_width(), 1);
 }
 
 }  // namespace
