@@ -108,6 +108,8 @@ TEST(ThemeVariantCssTest, EveryVariantsStyleSheetLoads) {
     for (const std::string scope : {"", ".diro-theme-test"}) {
       SCOPED_TRACE(std::string(name) + " " + scope);
       try {
+        // Loaded straight into a provider, not through ThemeHost: the test wants GTK's own
+        // parse error for the generated sheet, which the host does not pass on.
         Gtk::CssProvider::create()->load_from_data(ui::themeCss(theme, scope));
       } catch (const Glib::Error& error) {
         ADD_FAILURE() << error.what() << "\n" << ui::themeCss(theme, scope);
