@@ -4,7 +4,11 @@
 
 #include <diro/shopping/shop_records.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace diro::shopping::testing {
 
@@ -33,6 +37,17 @@ inline OstrelShopOperation byItemId(OstrelShopOperationType type, const std::str
 inline OstrelShopPlan planOf(std::vector<OstrelShopItem> items,
                              OstrelShopPlanState state = OstrelShopPlanState::ready) {
   return OstrelShopPlan({.state = state, .items = std::move(items)});
+}
+
+inline std::vector<std::string> idsOf(const std::vector<OstrelShopOperation>& operations) {
+  std::vector<std::string> ids;
+  for (const OstrelShopOperation& operation : operations) ids.push_back(operation.mutationId());
+  return ids;
+}
+
+inline std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace diro::shopping::testing

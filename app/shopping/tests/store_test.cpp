@@ -23,15 +23,12 @@ namespace {
 
 using platform::runUntilComplete;
 using testing::addItem;
+using testing::contentOf;
+using testing::idsOf;
 using testing::byItemId;
 using testing::item;
 using testing::planOf;
 using testing::updateItem;
-
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
@@ -42,12 +39,6 @@ unsigned modeOf(const std::filesystem::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
-}
-
-std::vector<std::string> idsOf(const std::vector<OstrelShopOperation>& operations) {
-  std::vector<std::string> ids;
-  for (const OstrelShopOperation& operation : operations) ids.push_back(operation.mutationId());
-  return ids;
 }
 
 template <class T>

@@ -23,22 +23,13 @@ using diro::testing::FakeFirebaseBackend;
 using platform::Json;
 using platform::runUntilComplete;
 using testing::addItem;
+using testing::contentOf;
+using testing::idsOf;
 using testing::FakeOstrelShopFunctions;
 using testing::item;
 using testing::planOf;
 using testing::startTask;
 using testing::updateItem;
-
-std::vector<std::string> idsOf(const std::vector<OstrelShopOperation>& operations) {
-  std::vector<std::string> ids;
-  for (const OstrelShopOperation& operation : operations) ids.push_back(operation.mutationId());
-  return ids;
-}
-
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 template <class T>
 std::string failureOf(platform::Task<T> task) {
