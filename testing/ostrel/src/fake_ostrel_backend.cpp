@@ -31,7 +31,7 @@ OrderedJson FakeOstrelBackend::conquerorReplyFor(const OrderedJson& request) {
   }
   OrderedJson reply = OrderedJson::object();
   reply["protocol"] = "ostrel.conqueror.v1";
-  reply["requestId"] = request["requestId"];
+  reply["requestId"] = request.value("requestId", OrderedJson());
   reply["corpusRevision"] = request.value("corpusRevision", OrderedJson());
   reply["answer"] = "The passages answer: " + request.value("question", std::string());
   reply["sources"] = std::move(sources);
@@ -59,7 +59,7 @@ OrderedJson FakeOstrelBackend::completeInternetReply(const OrderedJson& request)
 
   OrderedJson reply = OrderedJson::object();
   reply["protocol"] = "ostrel.internet.v2";
-  reply["requestId"] = request["requestId"];
+  reply["requestId"] = request.value("requestId", OrderedJson());
   reply["status"] = "complete";
   reply["mode"] = "question";
   reply["answer"] = "The ark was three hundred cubits long.";
