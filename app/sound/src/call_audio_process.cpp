@@ -20,13 +20,13 @@ std::string decodeLeniently(const std::string& bytes) {
 
 platform::Task<CallAudioProcessResult> runCallAudioProcess(std::filesystem::path executable,
                                                            std::vector<std::string> arguments,
-                                                           platform::Clock* clock) {
-  platform::ProcessOptions options;
-  options.timeout = kCallAudioTimeout;
-  options.outputLimit = kCallAudioOutputLimit;
-  options.clock = clock;
+                                                           CallAudioRunOptions options) {
+  platform::ProcessOptions process;
+  process.timeout = options.timeLimit;
+  process.outputLimit = kCallAudioOutputLimit;
+  process.clock = options.clock;
   platform::ProcessResult run =
-      co_await platform::runProcess(std::move(executable), std::move(arguments), std::move(options));
+      co_await platform::runProcess(std::move(executable), std::move(arguments), std::move(process));
   switch (run.outcome) {
     case platform::ProcessOutcome::failedToStart:
       throw std::runtime_error(run.failure);

@@ -1,22 +1,19 @@
 #include <diro/sound/os_sound_preferences.h>
 
+#include "durable_file.h"
 #include "json_duplicate_key_scanner.h"
 
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string_view>
-#include <system_error>
 
 namespace diro::sound {
 namespace {
@@ -77,25 +74,10 @@ DiroOsSoundPreferencesLoadResult invalid(std::string reason) {
   return {Status::invalid, DiroOsSoundSettingsState{}, std::move(reason)};
 }
 
-// Writes `content` and flushes it to disk; throws filesystem_error on any failure.
-void writeDurably(const fs::path& path, std::string_view content) {
-  std::unique_ptr<FILE, decltype(&std::fclose)> out(std::fopen(path.c_str(), "wbx"), &std::fclose);
-  auto fail = [&path] {
-    throw fs::filesystem_error("Could not write OS sound preferences", path,
-                               std::error_code(errno, std::generic_category()));
-  };
-  if (!out) fail();
-  if (std::fwrite(content.data(), 1, content.size(), out.get()) != content.size()) fail();
-  if (std::fflush(out.get()) != 0 || ::fsync(fileno(out.get())) != 0) fail();
-  if (std::fclose(out.release()) != 0) fail();
-}
-
-void renameOver(const fs::path& from, const fs::path& to) { fs::rename(from, to); }
-
 }  // namespace
 
 DiroOsSoundPreferences::DiroOsSoundPreferences(fs::path file, Rename rename)
-    : file_(std::move(file)), rename_(rename ? std::move(rename) : Rename(&renameOver)) {}
+    : file_(std::move(file)), rename_(rename ? std::move(rename) : Rename(&detail::renameOver)) {}
 
 std::optional<fs::path> DiroOsSoundPreferences::defaultFile() {
   const char* home = std::getenv("HOME");
@@ -158,20 +140,7 @@ DiroOsSoundPreferencesLoadResult DiroOsSoundPreferences::loadNow() {
 
 void DiroOsSoundPreferences::write(const DiroOsSoundSettingsState& settings) {
   checkOsSoundVolume(settings.volume);
-  fs::create_directories(file_.parent_path());
-  temporaryCounter_ += 1;
-  const fs::path temporary =
-      file_.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(temporaryCounter_);
-  try {
-    writeDurably(temporary, settings.toJson().dump());
-    rename_(temporary, file_);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
-  std::error_code ignored;
-  fs::remove(temporary, ignored);
+  detail::replaceFileDurably(file_, settings.toJson().dump(), temporaryCounter_, rename_);
 }
 
 }  // namespace diro::sound

@@ -82,7 +82,7 @@ TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIs
   auto tool = tools_.addShellTool("paplay", "sleep 300 &\necho \"$$ $!\" > '" + pids.string() + ".part'\n"
                                   "mv '" + pids.string() + ".part' '" + pids.string() + "'\nwait");
   platform::ManualClock clock;
-  auto task = runCallAudioProcess(tool, {}, &clock);
+  auto task = runCallAudioProcess(tool, {}, {.clock = &clock});
   bool failed = false;
   std::string message;
   platform::spawn(recordFailure(std::move(task), &message, &failed));

@@ -1,9 +1,9 @@
 #pragma once
 
 // runCallAudioProcess: the one way the sound side runs a short-lived sound-server tool (pactl,
-// paplay). Each run is bounded: 4 seconds for the whole run (after which the tool and
-// everything it started are killed and reaped, then "Call audio routing timed out." is
-// raised) and 1 MiB kept of each output channel (the rest is read and dropped). Output is
+// paplay). Each run is bounded: 4 seconds for the whole run unless the caller gives a longer
+// limit (paplay of a long cue), after which the tool and everything it started are killed and
+// reaped, then "Call audio routing timed out." is raised) and 1 MiB kept of each output channel (the rest is read and dropped). Output is
 // decoded as UTF-8 with U+FFFD in place of malformed bytes. A non-zero exit code is returned,
 // not raised: callers examine it themselves.
 
@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,19 @@ struct CallAudioProcessResult {
   std::string stderrText;
 };
 
-// `clock` times the 4 seconds (tests pass a manual clock); none is the system clock.
+struct CallAudioRunOptions {
+  // The bound on the whole run.
+  platform::Milliseconds timeLimit = kCallAudioTimeout;
+  // Times the limit (tests pass a manual clock); none is the system clock.
+  platform::Clock* clock = nullptr;
+};
+
 platform::Task<CallAudioProcessResult> runCallAudioProcess(std::filesystem::path executable,
                                                            std::vector<std::string> arguments,
-                                                           platform::Clock* clock = nullptr);
+                                                           CallAudioRunOptions options = {});
+
+// How the sound services run a tool; runCallAudioProcess unless a test gives its own.
+using CallAudioRunner = std::function<platform::Task<CallAudioProcessResult>(
+    std::filesystem::path executable, std::vector<std::string> arguments, CallAudioRunOptions options)>;
 
 }  // namespace diro::sound
