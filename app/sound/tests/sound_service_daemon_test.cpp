@@ -1,4 +1,4 @@
-// The speaker-contour filter service on a private PulseAudio server whose only output, the
+// The speaker-contour filter service on a private PulseAudio server whose default output, the
 // null sink "alsa_output.test", stands for the phone's speaker, with the built diro_sound
 // plug-in. A libpulse stream of this test process with the role "music" stands for the
 // application's music.
@@ -124,6 +124,9 @@ class SoundServiceDaemonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!server_.running()) GTEST_SKIP() << "no private PulseAudio server here: " << server_.failure();
+    // The phone's speaker: a null sink with an ALSA output's name, the default.
+    ASSERT_EQ(server_.pactl({"load-module", "module-null-sink", "sink_name=alsa_output.test"}).exitCode, 0);
+    ASSERT_EQ(server_.pactl({"set-default-sink", "alsa_output.test"}).exitCode, 0);
     // pactl and paplay inherit the server from the environment.
     setenv("PULSE_SERVER", server_.address().c_str(), 1);
     // The plug-in as a managed installation lays it out, with a second release beside it.
@@ -158,7 +161,7 @@ class SoundServiceDaemonTest : public ::testing::Test {
 
   bool pumpUntil(const std::function<bool()>& condition) { return platform::pumpMainLoopUntil(condition, 20000ms); }
 
-  PrivatePulseServer server_{"alsa_output.test"};
+  PrivatePulseServer server_;
   platform::ManualClock clock_;
   RecordingRunner runs_;
   DiroSoundOwner owner_{static_cast<int>(getpid())};

@@ -44,7 +44,7 @@ GSubprocess* launch(const std::filesystem::path& dir, const std::string& address
 
 }  // namespace
 
-PrivatePulseServer::PrivatePulseServer(std::string sinkName) {
+PrivatePulseServer::PrivatePulseServer() {
   std::filesystem::create_directories(dir_.path() / "run");
   std::filesystem::create_directories(dir_.path() / "state");
   const std::string socket = (dir_.path() / "native").string();
@@ -61,13 +61,13 @@ PrivatePulseServer::PrivatePulseServer(std::string sinkName) {
                     "--disallow-exit", "--use-pid-file=false", "--realtime=false", "--high-priority=false",
                     "--log-target=stderr", "--log-level=error",
                     "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-                    "-L", "module-null-sink sink_name=" + sinkName},
+                    "-L", "module-null-sink sink_name=speaker"},
                    failure_);
   if (!server_) return;
   const gint64 deadline = g_get_monotonic_time() + kStartLimitUs;
   while (g_get_monotonic_time() < deadline) {
     if (std::filesystem::exists(socket) && pactl({"info"}).exitCode == 0) {
-      running_ = pactl({"set-default-source", sinkName + ".monitor"}).exitCode == 0;
+      running_ = pactl({"set-default-source", "speaker.monitor"}).exitCode == 0;
       if (!running_) failure_ = "the private server refused its default source";
       return;
     }

@@ -1,9 +1,8 @@
 #pragma once
 
 // A PulseAudio server of the test's own: a private runtime and state directory, a socket in
-// it, anonymous access, a null sink named "speaker" (or the name given; it is the default sink
-// and its monitor the default source) and no contact with any other server or session bus. It
-// is stopped by the destructor.
+// it, anonymous access, a null sink named "speaker" (its monitor is the default source) and no
+// contact with any other server or session bus. It is stopped by the destructor.
 //
 //   PrivatePulseServer server;
 //   if (!server.running()) GTEST_SKIP() << server.failure();
@@ -24,7 +23,7 @@ namespace diro::testing {
 
 class PrivatePulseServer {
  public:
-  explicit PrivatePulseServer(std::string sinkName = "speaker");
+  PrivatePulseServer();
   ~PrivatePulseServer();
   PrivatePulseServer(const PrivatePulseServer&) = delete;
   PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;

@@ -1,0 +1,150 @@
+// The Sound page with a change callback that the test holds and answers.
+#include <diro/page_services/appearance.h>
+#include <diro/page_services/text_size.h>
+#include <diro/platform/completer.h>
+#include <diro/sound/sound_catalog.h>
+#include <diro/sound/sound_settings.h>
+#include <diro/testing/screen.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+namespace diro::sound {
+namespace {
+
+using diro::testing::find;
+using diro::testing::maybeFind;
+using diro::testing::press;
+using diro::testing::pumpUntil;
+
+std::vector<std::string> allKeys() {
+  std::vector<std::string> keys;
+  for (int frequency : DiroSoundCatalog::kFrequencies) keys.push_back("sound-frequency-" + std::to_string(frequency));
+  for (int quality = 0; quality < 4; ++quality) keys.push_back("sound-quality-" + std::to_string(quality));
+  return keys;
+}
+
+bool selected(Gtk::Widget& root, const std::string& key) {
+  return (find<Gtk::Button>(root, key).get_state_flags() & Gtk::STATE_FLAG_CHECKED) != 0;
+}
+
+std::vector<std::string> labelsUnder(Gtk::Widget& widget) {
+  std::vector<std::string> texts;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->is_visible()) texts.push_back(label->get_text());
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (!child->is_visible()) continue;
+      for (std::string& text : labelsUnder(*child)) texts.push_back(std::move(text));
+    }
+  }
+  return texts;
+}
+
+bool shows(Gtk::Widget& root, const std::string& text) {
+  const std::vector<std::string> texts = labelsUnder(root);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A change callback that records each call and waits for the test to answer it.
+struct HeldChange {
+  std::vector<std::pair<int, int>> calls;
+  std::optional<platform::Completer<bool>> pending;
+
+  DiroSoundSettings::Change callback() {
+    return [this](int frequency, int quality) -> platform::Task<void> {
+      calls.push_back({frequency, quality});
+      pending.emplace();
+      platform::Completer<bool> answer = *pending;
+      const bool succeeded = co_await answer;
+      if (!succeeded) throw StateError("Wait until call finishes");
+    };
+  }
+  void answer(bool succeeded) { pending->complete(succeeded); }
+};
+
+TEST(SoundSettingsPage, TheCurrentValueCallsNothingAndAnApplyDisablesEveryChoice) {
+  HeldChange change;
+  diro::testing::TestWindow window;
+  DiroSoundSettings page(change.callback(), 528, 2);
+  window.show(page);
+  EXPECT_TRUE(selected(page, "sound-frequency-528"));
+  EXPECT_TRUE(selected(page, "sound-quality-2"));
+  EXPECT_FALSE(selected(page, "sound-frequency-0"));
+
+  press(page, "sound-frequency-528");
+  press(page, "sound-quality-2");
+  EXPECT_TRUE(change.calls.empty());
+
+  press(page, "sound-frequency-174");
+  ASSERT_EQ(change.calls, (std::vector<std::pair<int, int>>{{174, 2}}));
+  EXPECT_TRUE(page.applying());
+  EXPECT_TRUE(find(page, "sound-settings-applying").is_visible());
+  int disabled = 0;
+  for (const std::string& key : allKeys()) disabled += !find(page, key).is_sensitive();
+  EXPECT_EQ(disabled, 15);
+  page.change(963, 3);
+  EXPECT_EQ(change.calls.size(), 1u) << "a second choice while applying is ignored";
+
+  change.answer(true);
+  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+  EXPECT_TRUE(selected(page, "sound-frequency-174"));
+  EXPECT_FALSE(selected(page, "sound-frequency-528"));
+  EXPECT_TRUE(find(page, "sound-quality-3").is_sensitive());
+  EXPECT_FALSE(maybeFind(page, "sound-settings-applying"));
+
+  press(page, "sound-quality-0");
+  EXPECT_EQ(change.calls.back(), (std::pair<int, int>{174, 0})) << "a quality keeps the current frequency";
+  change.answer(true);
+  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+  EXPECT_EQ(page.quality(), 0);
+}
+
+TEST(SoundSettingsPage, AFailureKeepsTheActiveSettingAndTheNextSuccessClearsIt) {
+  HeldChange change;
+  page_services::DiroAppearanceController appearance;
+  page_services::DiroTextSizeController textSize(1.5, {});
+  diro::testing::TestWindow window;
+  Gtk::Box host;
+  auto attachedAppearance = page_services::DiroAppearanceScope::attach(host, appearance);
+  auto attachedTextSize = page_services::DiroTextSizeScope::attach(host, textSize);
+  DiroSoundSettings page(change.callback(), 0, 0);
+  host.pack_start(page);
+  window.show(host);
+
+  press(page, "sound-frequency-639");
+  change.answer(false);
+  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+  EXPECT_TRUE(shows(page, DiroSoundSettings::kFailureMessage));
+  EXPECT_TRUE(shows(page, "Your previous sound setting is still active.")) << "refined presentation";
+  EXPECT_TRUE(selected(page, "sound-frequency-0"));
+  EXPECT_FALSE(selected(page, "sound-frequency-639"));
+  int width = 0, height = 0;
+  find(page, "sound-frequency-639").get_size_request(width, height);
+  EXPECT_EQ(width, 174) << "the refined presentation widens with the text scale";
+
+  press(page, "sound-frequency-639");
+  EXPECT_FALSE(shows(page, DiroSoundSettings::kFailureMessage)) << "cleared as the next apply starts";
+  change.answer(true);
+  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+  EXPECT_FALSE(shows(page, DiroSoundSettings::kFailureMessage));
+  EXPECT_TRUE(selected(page, "sound-frequency-639"));
+}
+
+TEST(SoundSettingsPage, PlainPresentationShowsTheErrorAloneAndTheSignalPathAsText) {
+  HeldChange change;
+  diro::testing::TestWindow window;
+  DiroSoundSettings page(change.callback(), 0, 0);
+  window.show(page);
+  EXPECT_TRUE(shows(page, "Frequency emphasis → Sound quality → Speaker"));
+  press(page, "sound-quality-1");
+  change.answer(false);
+  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+  EXPECT_TRUE(shows(page, DiroSoundSettings::kFailureMessage));
+  EXPECT_FALSE(shows(page, "Your previous sound setting is still active."));
+  EXPECT_TRUE(selected(page, "sound-quality-0"));
+  diro::testing::pumpFrame(page);
+  diro::testing::saveScreenshot(window.window(), "sound-settings-360x720");
+}
+
+}  // namespace
+}  // namespace diro::sound
