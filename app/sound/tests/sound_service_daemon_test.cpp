@@ -216,6 +216,21 @@ TEST_F(SoundServiceDaemonTest, FailingPersistRollsTheMoveAndTheNewFilterBack) {
   EXPECT_EQ(sinksOf(server_, "music"), std::vector<std::string>{filterSink(3)}) << "the counter went on";
 }
 
+TEST_F(SoundServiceDaemonTest, AFilterUnloadedBehindTheServicesBackIsReported) {
+  runUntilComplete(service_->apply(528, 2), 20000ms);
+  // The JSON listing of modules has no indexes; the short listing has.
+  const std::string shortModules = server_.pactl({"list", "short", "modules"}).output;
+  const std::size_t line = shortModules.find("module-ladspa-sink");
+  ASSERT_NE(line, std::string::npos);
+  std::string module = shortModules.substr(shortModules.rfind('\n', line) + 1);
+  module = module.substr(0, module.find('\t'));
+  ASSERT_EQ(server_.pactl({"unload-module", module}).exitCode, 0);
+  EXPECT_EQ(failureOf(service_->readState()), "Sound filter unavailable");
+  const fs::path cue = server_.directory() / "cue.wav";
+  writeSilentWav(cue, 0.1);
+  EXPECT_EQ(failureOf(DiroSoundService::playOsSound(cue.string(), 1)), "OS sound filter is unavailable");
+}
+
 TEST_F(SoundServiceDaemonTest, RefusalsBeforeAnyToolRuns) {
   EXPECT_EQ(failureOf(service_->apply(440, 1)), "Unsupported contour");
   EXPECT_EQ(failureOf(service_->readState()), "Sound state unavailable");

@@ -2,6 +2,7 @@
 // scripted pactl: a load without a module index, a filter that does not show up, a call that
 // starts while streams are being moved, and the time given to a long OS sound.
 #include <diro/platform/errors.h>
+#include <diro/sound/ostrel_sound_adapter.h>
 #include <diro/sound/sound_owner.h>
 #include <diro/sound/sound_service.h>
 #include <diro/testing/temporary_directory.h>
@@ -100,6 +101,16 @@ TEST_F(SoundServiceScriptedTest, ACallStartingWhileStreamsMoveRollsTheFilterBack
   EXPECT_TRUE(ran({"unload-module", "5"})) << "the new, empty filter is unloaded";
 }
 
+TEST_F(SoundServiceScriptedTest, AFilterThatBecameTheDefaultSinkStaysLoaded) {
+  pactl_.answer(kLoad, "5");
+  pactl_.answer({"move-sink-input", "3", "diro_sound_4711_1"}, "");
+  auto sound = service();
+  runUntilComplete(sound->apply(528, 2));
+  pactl_.answer({"get-default-sink"}, "diro_sound_4711_1");
+  runUntilComplete(sound->dispose());
+  EXPECT_FALSE(ran({"unload-module"})) << "the server would fall back to another output";
+}
+
 TEST_F(SoundServiceScriptedTest, ALongCueGetsItsLengthAndTwoSecondsToPlay) {
   pactl_.answer(kLoad, "5");
   pactl_.answer({"move-sink-input", "3", "diro_sound_4711_1"}, "");
@@ -134,6 +145,31 @@ TEST_F(SoundServiceScriptedTest, ALongCueGetsItsLengthAndTwoSecondsToPlay) {
     EXPECT_EQ(pactl_.runs().back().timeLimit, c.limit) << c.seconds;
   }
   runUntilComplete(sound->dispose());
+}
+
+}  // namespace
+}  // namespace diro::sound
+
+namespace diro::sound {
+namespace {
+
+TEST(OstrelSoundAdapter, IsBoundToTheSignedInUserAndRefusesNobody) {
+  int asked = 0;
+  auto identity = [&asked](std::string user) {
+    return [&asked, user] {
+      ++asked;
+      return user;
+    };
+  };
+  const auto adapter = createOstrelSoundAdapter({}, identity("user-7"), {}, {});
+  EXPECT_EQ(adapter->identity(), "user-7");
+  EXPECT_EQ(asked, 1);
+  try {
+    createOstrelSoundAdapter({}, identity(""), {}, {});
+    ADD_FAILURE() << "built without a user";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "Sound requires an identity");
+  }
 }
 
 }  // namespace
