@@ -4,7 +4,7 @@
 #include <diro/sound/sound_owner.h>
 #include <diro/testing/temporary_directory.h>
 
-#include "fake_pactl.h"
+#include "sound_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 using platform::Json;
 using platform::runUntilComplete;
 using testing::FakePactl;
+using testing::failureOf;
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(DIRO_SOUND_FIXTURES) + "/" + name);
@@ -36,16 +37,6 @@ std::string trimmed(std::string text) {
 DiroSoundInventory inventoryOn(const FakePactl& pactl, DiroSoundInventory::OwnerIdentity identity = {}) {
   if (!identity) identity = [](const DiroSoundEntry&) -> std::optional<std::string> { return std::nullopt; };
   return DiroSoundInventory("/usr/bin/pactl", pactl.runner(), std::move(identity));
-}
-
-template <class T>
-std::string failureOf(platform::Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
 }
 
 TEST(SoundInventoryTextForm, RecordedListingsOfAPactlWithoutJson) {

@@ -4,6 +4,8 @@
 #include <diro/sound/sound_preferences.h>
 #include <diro/testing/temporary_directory.h>
 
+#include "sound_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::runUntilComplete;
+using testing::failureOf;
 
 std::string read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -25,16 +28,6 @@ std::string read(const fs::path& file) {
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
-}
-
-template <class T>
-std::string failureOf(platform::Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
 }
 
 // Names in the directory beside the file other than the file itself (temporary leftovers).

@@ -9,7 +9,7 @@
 #include <diro/sound/sound_service.h>
 #include <diro/testing/private_pulse_server.h>
 
-#include "fake_pactl.h"
+#include "sound_test_support.h"
 
 #include <pulse/simple.h>
 #include <sys/wait.h>
@@ -33,6 +33,8 @@ using platform::Json;
 using platform::runUntilComplete;
 using testing::RecordedRun;
 using testing::RecordingRunner;
+using testing::failureOf;
+using testing::writeSilentWav;
 
 // A playing stream of this process with a media role.
 class TestStream {
@@ -84,18 +86,6 @@ std::vector<std::string> filterModuleArguments(const PrivatePulseServer& server)
   return arguments;
 }
 
-template <class T>
-std::string failureOf(platform::Task<T> task) {
-  try {
-    runUntilComplete(std::move(task), 20000ms);
-  } catch (const ArgumentError& error) {
-    return error.message();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
 // The position of the first run whose arguments start with `prefix`; -1 when none.
 long firstRun(const std::vector<RecordedRun>& runs, const std::vector<std::string>& prefix) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -104,20 +94,6 @@ long firstRun(const std::vector<RecordedRun>& runs, const std::vector<std::strin
     }
   }
   return -1;
-}
-
-void writeSilentWav(const fs::path& file, double seconds) {
-  const std::uint32_t rate = 44100, bytes = static_cast<std::uint32_t>(seconds * rate) * 4;
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&out](std::uint32_t value) { out.write(reinterpret_cast<const char*>(&value), 4); };
-  auto u16 = [&out](std::uint16_t value) { out.write(reinterpret_cast<const char*>(&value), 2); };
-  out << "RIFF";
-  u32(36 + bytes);
-  out << "WAVEfmt ";
-  u32(16), u16(1), u16(2), u32(rate), u32(rate * 4), u16(4), u16(16);
-  out << "data";
-  u32(bytes);
-  out << std::string(bytes, '\0');
 }
 
 class SoundServiceDaemonTest : public ::testing::Test {

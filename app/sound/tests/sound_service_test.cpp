@@ -7,7 +7,7 @@
 #include <diro/sound/sound_service.h>
 #include <diro/testing/temporary_directory.h>
 
-#include "fake_pactl.h"
+#include "sound_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 using platform::Json;
 using platform::runUntilComplete;
 using testing::FakePactl;
+using testing::failureOf;
+using testing::writeSilentWav;
 
 const std::vector<std::string> kLoad{"load-module",      "module-ladspa-sink", "sink_name=diro_sound_4711_1",
                                      "master=alsa_output.test", "plugin=/opt/diro/lib/diro_sound.so",
@@ -59,16 +61,6 @@ class SoundServiceScriptedTest : public ::testing::Test {
       }
     }
     return false;
-  }
-
-  template <class T>
-  std::string failureOf(platform::Task<T> task) {
-    try {
-      runUntilComplete(std::move(task));
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "";
   }
 
   FakePactl pactl_;
@@ -123,21 +115,7 @@ TEST_F(SoundServiceScriptedTest, ALongCueGetsItsLengthAndTwoSecondsToPlay) {
   } cases[] = {{0.5, 4000ms}, {1.9, 4000ms}, {3.9, 5900ms}};
   for (const auto& c : cases) {
     const auto cue = directory.path() / ("cue" + std::to_string(c.seconds) + ".wav");
-    const std::uint32_t rate = 8000, bytes = static_cast<std::uint32_t>(c.seconds * rate) * 2;
-    std::ofstream out(cue, std::ios::binary);
-    auto u32 = [&out](std::uint32_t value) { out.write(reinterpret_cast<const char*>(&value), 4); };
-    auto u16 = [&out](std::uint16_t value) { out.write(reinterpret_cast<const char*>(&value), 2); };
-    out << "RIFF";
-    u32(36 + bytes + 12);
-    out << "WAVE" << "LIST";
-    u32(4);
-    out << "INFO";
-    out << "fmt ";
-    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
-    out << "data";
-    u32(bytes);
-    out << std::string(bytes, '\0');
-    out.close();
+    writeSilentWav(cue, c.seconds, 8000, 1, /*listChunk=*/true);
     pactl_.answer({"--device=diro_sound_4711_1", "--latency-msec=50", "--volume=65536", "--property=media.role=event",
                    "--property=application.id=" + std::string(diroAudioApplicationId()) + ".4711", cue.string()},
                   "");
