@@ -1,10 +1,10 @@
 #include <diro/accounts/ostrel_conqueror_context.h>
 
 #include <diro/accounts/ostrel_errors.h>
+#include <diro/accounts/ostrel_line_helper.h>
 
 #include "ostrel_text.h"
 
-#include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 #include <diro/platform/serial_queue.h>
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <set>
 
 namespace diro::accounts {
@@ -20,7 +19,6 @@ namespace diro::accounts {
 using namespace std::chrono_literals;
 using platform::ChildProcess;
 using platform::ChildProcessOptions;
-using platform::Completer;
 using platform::OrderedJson;
 using platform::Task;
 
@@ -38,121 +36,25 @@ std::optional<std::string> environmentHome() {
   return std::string(home);
 }
 
-// One line of the helper's output, or the end of it.
-struct OutputLine {
-  enum class Kind { text, overlong, ended };
-  Kind kind = Kind::text;
-  std::string text;
-};
-
-// What one select waits for: a line, the time-out, or the context's close.
-struct Wait {
-  Completer<void> wake;
-  bool timedOut = false;
-};
-
 }  // namespace
 
 struct DiroOstrelConquerorContext::State : std::enable_shared_from_this<State> {
-  Starter starter;
-  platform::Clock* clock = nullptr;
-  bool closed = false;
-  std::unique_ptr<ChildProcess> helper;
-  // Which helper the output belongs to: a killed helper's late exit must not end a new one.
-  std::uint64_t helperSerial = 0;
+  std::shared_ptr<OstrelLineHelper> helper;
   std::uint64_t requestCounter = 0;
   platform::SerialQueue turns;
-  std::deque<OutputLine> lines;
-  std::shared_ptr<Wait> waiting;
   // Requests that timed out; their replies are skipped when they arrive.
   std::set<std::string> abandoned;
 
-  void wakeWaiter() {
-    if (waiting) waiting->wake.tryComplete();
-  }
+  void close() { helper->close(); }
 
-  void receive(std::uint64_t serial, OutputLine line) {
-    if (closed || serial != helperSerial) return;
-    lines.push_back(std::move(line));
-    wakeWaiter();
-  }
-
-  void close() {
-    if (closed) return;
-    closed = true;
-    ++helperSerial;
-    // Destroying the process object kills its group at once and silences its output.
-    helper.reset();
-    lines.clear();
-    wakeWaiter();
-  }
-
-  Task<void> ensureHelper();
-  static Task<void> watchExit(std::weak_ptr<State> weak, std::uint64_t serial,
-                              Task<platform::ChildExit> exited);
-  Task<OutputLine> nextLine(std::shared_ptr<Wait> wait);
   Task<OstrelConquerorEvidence> selectInTurn(std::string question);
 };
 
-Task<void> DiroOstrelConquerorContext::State::watchExit(std::weak_ptr<State> weak,
-                                                        std::uint64_t serial,
-                                                        Task<platform::ChildExit> exited) {
-  co_await std::move(exited);
-  if (auto self = weak.lock()) self->receive(serial, {OutputLine::Kind::ended, {}});
-}
-
-Task<void> DiroOstrelConquerorContext::State::ensureHelper() {
-  if (helper) co_return;
-  std::shared_ptr<State> self = shared_from_this();
-  const std::uint64_t serial = ++helperSerial;
-  std::weak_ptr<State> weak = self;
-  ChildProcessOptions options;
-  options.maxLineBytes = kLineLimit;
-  options.onOutputLine = [weak, serial](std::string text) {
-    auto state = weak.lock();
-    if (!state) return;
-    OutputLine::Kind kind =
-        text.size() >= kLineLimit ? OutputLine::Kind::overlong : OutputLine::Kind::text;
-    state->receive(serial, {kind, std::move(text)});
-  };
-  // Standard error is read to its end and dropped: the helper's diagnostics are its own.
-  options.onErrorLine = [](std::string) {};
-  options.clock = clock;
-  Task<std::unique_ptr<ChildProcess>> starting = starter(std::move(options));
-  std::unique_ptr<ChildProcess> started = co_await std::move(starting);
-  if (!started) throw StateError("stdio is not connected");
-  if (closed || serial != helperSerial) {
-    started.reset();  // killed at once
-    unavailable();
-  }
-  Task<platform::ChildExit> exited = started->exited();
-  helper = std::move(started);
-  platform::spawn(watchExit(weak, serial, std::move(exited)), "Vizudavar helper exit");
-}
-
-Task<OutputLine> DiroOstrelConquerorContext::State::nextLine(std::shared_ptr<Wait> wait) {
-  while (true) {
-    if (closed) unavailable();
-    if (!lines.empty()) {
-      OutputLine line = std::move(lines.front());
-      lines.pop_front();
-      co_return line;
-    }
-    if (wait->timedOut) {
-      throw OstrelTimeoutError("The Vizudavar helper did not answer within 60 seconds.");
-    }
-    waiting = wait;
-    co_await wait->wake;
-    waiting.reset();
-    wait->wake = Completer<void>();
-  }
-}
-
 Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::State::selectInTurn(std::string question) {
   std::shared_ptr<State> self = shared_from_this();
-  if (closed) unavailable();
-  co_await ensureHelper();
-  if (closed) unavailable();
+  if (helper->closed()) unavailable();
+  Task<bool> starting = helper->ensureStarted();
+  if (!co_await std::move(starting)) unavailable();
 
   const std::string requestId = std::to_string(++requestCounter);
   OrderedJson request = OrderedJson::object();
@@ -160,27 +62,25 @@ Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::State::selectInTurn(st
   request["question"] = question;
   helper->write(request.dump() + "\n");
 
-  auto wait = std::make_shared<Wait>();
-  platform::TimerHandle timer = clock->startTimer(kReplyWait, [wait] {
-    wait->timedOut = true;
-    wait->wake.tryComplete();
-  });
+  const OstrelLineHelper::Window window = helper->openWindow(kReplyWait);
   OrderedJson reply;
   while (true) {
-    OutputLine line;
-    try {
-      line = co_await nextLine(wait);
-    } catch (const OstrelTimeoutError&) {
-      abandoned.insert(requestId);
-      throw;
-    }
-    if (line.kind == OutputLine::Kind::ended) {
-      close();
-      throw StateError("Vizudavar context ended.");
-    }
-    if (line.kind == OutputLine::Kind::overlong) {
-      close();
-      throw FormatError("Invalid Vizudavar context.");
+    Task<OstrelLineHelper::Line> reading = helper->nextLine(window);
+    const OstrelLineHelper::Line line = co_await std::move(reading);
+    switch (line.kind) {
+      case OstrelLineHelper::Line::Kind::closed:
+        unavailable();
+      case OstrelLineHelper::Line::Kind::timedOut:
+        abandoned.insert(requestId);
+        throw OstrelTimeoutError("The Vizudavar helper did not answer within 60 seconds.");
+      case OstrelLineHelper::Line::Kind::ended:
+        close();
+        throw StateError("Vizudavar context ended.");
+      case OstrelLineHelper::Line::Kind::overlong:
+        close();
+        throw FormatError("Invalid Vizudavar context.");
+      case OstrelLineHelper::Line::Kind::text:
+        break;
     }
     reply = platform::parseOrderedJson(line.text, "The Vizudavar context reply");
     if (reply.is_object()) {
@@ -191,7 +91,6 @@ Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::State::selectInTurn(st
     }
     break;
   }
-  timer.cancel();
 
   auto id = reply.is_object() ? reply.find("requestId") : reply.end();
   auto protocol = reply.is_object() ? reply.find("protocol") : reply.end();
@@ -219,9 +118,10 @@ Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::State::selectInTurn(st
 
 DiroOstrelConquerorContext::DiroOstrelConquerorContext(Dependencies dependencies)
     : state_(std::make_shared<State>()) {
-  state_->starter = dependencies.starter ? std::move(dependencies.starter)
+  Starter starter = dependencies.starter ? std::move(dependencies.starter)
                                          : installedStarter(std::move(dependencies.home));
-  state_->clock = dependencies.clock ? dependencies.clock : &platform::systemClock();
+  platform::Clock& clock = dependencies.clock ? *dependencies.clock : platform::systemClock();
+  state_->helper = OstrelLineHelper::create(std::move(starter), clock, kLineLimit);
 }
 
 DiroOstrelConquerorContext::DiroOstrelConquerorContext()
@@ -260,7 +160,7 @@ DiroOstrelConquerorContext::Starter DiroOstrelConquerorContext::installedStarter
 
 Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::select(std::string question) {
   std::shared_ptr<State> state = state_;
-  if (state->closed || !detail::hasVisibleCharacters(question) ||
+  if (state->helper->closed() || !detail::hasVisibleCharacters(question) ||
       detail::textLength(question) > kOstrelConquerorQuestionLimit) {
     unavailable();
   }
@@ -271,6 +171,6 @@ Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::select(std::string que
 
 void DiroOstrelConquerorContext::close() { state_->close(); }
 
-bool DiroOstrelConquerorContext::isClosed() const { return state_->closed; }
+bool DiroOstrelConquerorContext::isClosed() const { return state_->helper->closed(); }
 
 }  // namespace diro::accounts
