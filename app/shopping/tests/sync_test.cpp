@@ -183,13 +183,27 @@ TEST_F(ShopSyncTest, SigningOutWhileAReplyIsAwaitedEndsTheStepAndWritesNothing) 
   EXPECT_EQ(contentOf(store->path()), before);
   EXPECT_EQ(idsOf(run(store->load()).pendingOperations), std::vector<std::string>{"m1"});
 
+  // The same while an enqueue's change is on its way: the change stays queued, unreported.
+  signedIn = account.uid;
+  account.backend.holdNext(FakeOstrelShopFunctions::kApply);
+  auto enqueue = startTask(sync->enqueue(addItem("m2", "b")));
+  ASSERT_TRUE(platform::pumpMainLoopUntil(
+      [&] { return account.backend.heldCount(FakeOstrelShopFunctions::kApply) == 1; },
+      std::chrono::seconds(20)));
+  signedIn.reset();
+  account.backend.release(FakeOstrelShopFunctions::kApply);
+  ASSERT_TRUE(enqueue->waitUntilDone());
+  EXPECT_EQ(enqueue->failure, "Ostrel Shop account changed.");
+  const std::string queued = contentOf(store->path());
+  EXPECT_EQ(idsOf(run(store->load()).pendingOperations), (std::vector<std::string>{"m1", "m2"}));
+
   // Another account now: every step refuses before anything is sent.
   signedIn = "someone-else";
   const std::size_t calls = account.backend.calls(FakeOstrelShopFunctions::kLoad).size();
   EXPECT_EQ(failureOf(sync->initialize()), "Ostrel Shop account changed.");
-  EXPECT_EQ(failureOf(sync->enqueue(addItem("m2", "b"))), "Ostrel Shop account changed.");
+  EXPECT_EQ(failureOf(sync->enqueue(addItem("m3", "c"))), "Ostrel Shop account changed.");
   EXPECT_EQ(account.backend.calls(FakeOstrelShopFunctions::kLoad).size(), calls);
-  EXPECT_EQ(contentOf(store->path()), before);
+  EXPECT_EQ(contentOf(store->path()), queued);
 }
 
 TEST_F(ShopSyncTest, AStoreOfAnotherOwnerIsRefusedByEveryStep) {
