@@ -2,6 +2,7 @@
 #include <gtkmm.h>
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/correction/dictavox.h>
 #include <diro/correction/wendril_channel_engine.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/devices/native_apps_bridge.h>
@@ -61,6 +62,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   setup.messenger = host->messenger();
   devices::DiroMethodChannelNativeAppsBridge::instance().listen(host->messenger());
   correction::DiroMethodChannelWendrilTextEngine::instance().attach(host->messenger());
+  correction::Dictavox::registerWith(host->messenger());
   auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));
   host->mountRoot(GTK_WIDGET(root->gobj()));
 }

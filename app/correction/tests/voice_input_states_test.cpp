@@ -129,6 +129,26 @@ TEST_F(VoiceInputStatesTest, AfterAStopTheFinalResultStillLandsUntilDone) {
   EXPECT_EQ(transcripts.size(), 2u);
 }
 
+TEST_F(VoiceInputStatesTest, ARepeatedPartialResultNeitherShowsAgainNorVoidsACorrectionUnderWay) {
+  startListening();
+  wendril.runner.hold = true;
+  f.emit("textRecognition", resultJson("hello", false));
+  f.emit("textRecognition", resultJson("hello world", true));
+  ASSERT_EQ(wendril.runner.held.size(), 1u);
+  f.emit("textRecognition", resultJson("hello world", false));
+  wendril.runner.held[0]->success(testing::reply(11, {{0, 5, "Hello"}}));
+  f.settle();
+  EXPECT_EQ(transcripts, (std::vector<std::string>{"hello", "hello world", "Hello world"}));
+  // A newer result voids a correction under way.
+  wendril.runner.held.clear();
+  f.emit("textRecognition", resultJson("hello again", true));
+  ASSERT_EQ(wendril.runner.held.size(), 1u);
+  f.emit("textRecognition", resultJson("hello again and", false));
+  wendril.runner.held[0]->success(testing::reply(11, {{0, 5, "Hello"}}));
+  f.settle();
+  EXPECT_EQ(transcripts.back(), "hello again and");
+}
+
 TEST_F(VoiceInputStatesTest, DisposalDuringACaptureCancelsOnceAndAnnouncesNothing) {
   startListening();
   const std::size_t announced = states.size();
