@@ -39,6 +39,13 @@ platform::Task<void> listening(DiroSpeechToTextRecognizer& recognizer, std::opti
   }
 }
 
+// Initialises `pane` and starts a capture that the plug-in has not confirmed yet.
+void startUnconfirmed(testing::SpeechFixture& fixture, Pane& pane, std::optional<std::string>& outcome) {
+  ASSERT_TRUE(runUntilComplete(pane.initialize()));
+  platform::spawn(listening(pane.recognizer, outcome));
+  fixture.settle();
+}
+
 class SpeechRecognizerTest : public ::testing::Test {
  protected:
   // Starts a capture of `pane` and confirms it as the plug-in does.
@@ -91,10 +98,8 @@ TEST_F(SpeechRecognizerTest, ACancelOrStopWhileListenWaitsEndsTheStart) {
     SCOPED_TRACE(cancel ? "cancel" : "stop");
     testing::SpeechFixture fixture;
     Pane pane(fixture.frontEnd);
-    ASSERT_TRUE(runUntilComplete(pane.initialize()));
     std::optional<std::string> outcome;
-    platform::spawn(listening(pane.recognizer, outcome));
-    fixture.settle();
+    startUnconfirmed(fixture, pane, outcome);
     if (cancel) {
       runUntilComplete(pane.recognizer.cancel());
     } else {
@@ -124,10 +129,8 @@ TEST_F(SpeechRecognizerTest, AStartEndsWithTheFirstStatusOrErrorAfterIt) {
     SCOPED_TRACE(c.value);
     testing::SpeechFixture fixture;
     Pane pane(fixture.frontEnd);
-    ASSERT_TRUE(runUntilComplete(pane.initialize()));
     std::optional<std::string> outcome;
-    platform::spawn(listening(pane.recognizer, outcome));
-    fixture.settle();
+    startUnconfirmed(fixture, pane, outcome);
     fixture.emit(c.method, c.value);
     ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome.has_value(); }, std::chrono::seconds(5)));
     EXPECT_EQ(*outcome, c.outcome);

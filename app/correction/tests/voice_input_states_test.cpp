@@ -87,7 +87,7 @@ TEST_F(VoiceInputStatesTest, ACaptureThePlugInRefusesCouldNotStart) {
   f.dictation.listenReply = false;
   tap();
   EXPECT_EQ(voice.value(), State::error("The microphone could not start. Tap to try again."));
-
+  EXPECT_EQ(f.dictation.methods().back(), "cancel");  // the refused capture is cancelled
 }
 
 TEST_F(VoiceInputStatesTest, ACaptureThatStopsListeningBeforeItsStartReturnsDidNotStart) {
