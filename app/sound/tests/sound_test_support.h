@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ class FakePactl {
     state_->answers[arguments] = {exitCode, std::move(output), ""};
   }
   void refuse(std::vector<std::string> arguments) { answer(std::move(arguments), "", 1); }
+  // Runs before each run is answered (a fake server changes its answers here).
+  void onRun(std::function<void(const std::vector<std::string>&)> hook) { state_->hook = std::move(hook); }
 
   CallAudioRunner runner() const {
     return [state = state_](std::filesystem::path tool, std::vector<std::string> arguments,
@@ -41,10 +44,12 @@ class FakePactl {
   struct State {
     std::map<std::vector<std::string>, CallAudioProcessResult> answers;
     std::vector<RecordedRun> runs;
+    std::function<void(const std::vector<std::string>&)> hook;
   };
   static platform::Task<CallAudioProcessResult> run(std::shared_ptr<State> state, std::filesystem::path tool,
                                                     std::vector<std::string> arguments, CallAudioRunOptions options) {
     state->runs.push_back({tool.filename().string(), arguments, options.timeLimit});
+    if (state->hook) state->hook(arguments);
     auto found = state->answers.find(arguments);
     if (found == state->answers.end()) co_return CallAudioProcessResult{1, "", "unexpected"};
     co_return found->second;
