@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 
 namespace diro::accounts {
@@ -29,12 +28,6 @@ constexpr platform::Milliseconds kReplyWait = 60s;
 constexpr std::size_t kLineLimit = 4u * 1024u * 1024u;
 
 [[noreturn]] void unavailable() { throw StateError("Vizudavar context is unavailable."); }
-
-std::optional<std::string> environmentHome() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) return std::nullopt;
-  return std::string(home);
-}
 
 }  // namespace
 
@@ -136,26 +129,16 @@ std::string DiroOstrelConquerorContext::installedRoot(const std::string& home) {
   return home + "/.local/share/diro/judah-library/conqueror";
 }
 
-namespace {
-
-Task<std::unique_ptr<ChildProcess>> startInstalled(std::optional<std::string> home,
-                                                   ChildProcessOptions options) {
-  if (!home || home->empty() || home->front() != '/') {
-    throw StateError("Vizudavar library is unavailable.");
-  }
-  const std::string root = DiroOstrelConquerorContext::installedRoot(*home);
-  options.inheritEnvironment = true;
-  options.environment = {{"PYTHONPATH", root + "/runtime"},
-                         {"OSTREL_CONQUEROR_MANIFEST", root + "/CONQUEROR_INDEX.json"}};
-  co_return ChildProcess::start("/usr/bin/python3", {"-u", root + "/diro_conqueror_context.py"},
-                                std::move(options));
-}
-
-}  // namespace
-
 DiroOstrelConquerorContext::Starter DiroOstrelConquerorContext::installedStarter(HomeReader home) {
-  if (!home) home = environmentHome;
-  return [home](ChildProcessOptions options) { return startInstalled(home(), std::move(options)); };
+  OstrelInstalledWorker helper{
+      .unavailable = "Vizudavar library is unavailable.",
+      .directory = &DiroOstrelConquerorContext::installedRoot,
+      .script = "diro_conqueror_context.py",
+      .arguments = {},
+      .environment = [](const std::string& root) -> std::vector<std::pair<std::string, std::string>> {
+        return {{"PYTHONPATH", root + "/runtime"}, {"OSTREL_CONQUEROR_MANIFEST", root + "/CONQUEROR_INDEX.json"}};
+      }};
+  return ostrelInstalledWorkerStarter(std::move(helper), std::move(home));
 }
 
 Task<OstrelConquerorEvidence> DiroOstrelConquerorContext::select(std::string question) {

@@ -9,7 +9,6 @@
 #include <glib.h>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace diro::devices {
 
@@ -46,22 +45,6 @@ bool isBlank(const std::string& text) {
     if (!(c == 0x85 || c == 0xFEFF || g_unichar_isspace(c))) return false;
   }
   return true;
-}
-
-std::optional<std::string> environmentHome() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) return std::nullopt;
-  return std::string(home);
-}
-
-Task<std::unique_ptr<ChildProcess>> startInstalled(std::optional<std::string> home,
-                                                   ChildProcessOptions options) {
-  if (!home || home->empty() || home->front() != '/') throw StateError("Local corpus is unavailable.");
-  const std::string directory = OstrelLocalContext::installedDirectory(*home);
-  options.inheritEnvironment = true;
-  options.environment = {{"PYTHONPATH", directory + "/runtime"}};
-  co_return ChildProcess::start("/usr/bin/python3", {"-u", directory + "/ostrel_local_context.py", "--serve"},
-                                std::move(options));
 }
 
 // The request the worker is answering.
@@ -234,8 +217,15 @@ std::string OstrelLocalContext::installedDirectory(const std::string& home) {
 }
 
 OstrelLocalContext::Starter OstrelLocalContext::installedStarter(HomeReader home) {
-  if (!home) home = environmentHome;
-  return [home](ChildProcessOptions options) { return startInstalled(home(), std::move(options)); };
+  accounts::OstrelInstalledWorker worker{
+      .unavailable = "Local corpus is unavailable.",
+      .directory = &OstrelLocalContext::installedDirectory,
+      .script = "ostrel_local_context.py",
+      .arguments = {"--serve"},
+      .environment = [](const std::string& directory) -> std::vector<std::pair<std::string, std::string>> {
+        return {{"PYTHONPATH", directory + "/runtime"}};
+      }};
+  return accounts::ostrelInstalledWorkerStarter(std::move(worker), std::move(home));
 }
 
 }  // namespace diro::devices

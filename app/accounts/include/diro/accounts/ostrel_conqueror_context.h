@@ -12,6 +12,7 @@
 //   context.close();
 
 #include <diro/accounts/ostrel_conqueror_evidence.h>
+#include <diro/accounts/ostrel_worker_process.h>
 #include <diro/platform/child_process.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
@@ -28,12 +29,9 @@ inline constexpr int kOstrelConquerorQuestionLimit = 4000;
 
 class DiroOstrelConquerorContext {
  public:
-  // Starts the helper with the given options (its output lines go to the context). A starter
-  // may finish later; the context kills a helper that arrives after it was closed.
-  using Starter = std::function<platform::Task<std::unique_ptr<platform::ChildProcess>>(
-      platform::ChildProcessOptions)>;
-  // The HOME value, or none when it is not set.
-  using HomeReader = std::function<std::optional<std::string>()>;
+  // A starter may finish later; the context kills a helper that arrives after it was closed.
+  using Starter = OstrelWorkerStarter;
+  using HomeReader = OstrelHomeReader;
 
   struct Dependencies {
     // The installed helper under the home that `home` reads when empty.

@@ -11,6 +11,7 @@
 //   OrderedJson map = co_await context.selectConqueror("Who built the ark?");
 //   context.close();
 
+#include <diro/accounts/ostrel_worker_process.h>
 #include <diro/platform/child_process.h>
 #include <diro/platform/json.h>
 #include <diro/platform/task.h>
@@ -27,10 +28,8 @@ class OstrelLocalContext {
  public:
   // The currently signed-in user id, or the empty text.
   using OwnerCallback = std::function<std::string()>;
-  // Starts the worker with the given options (its output lines go to the client).
-  using Starter = std::function<platform::Task<std::unique_ptr<platform::ChildProcess>>(
-      platform::ChildProcessOptions)>;
-  using HomeReader = std::function<std::optional<std::string>()>;
+  using Starter = accounts::OstrelWorkerStarter;
+  using HomeReader = accounts::OstrelHomeReader;
 
   struct Dependencies {
     // The installed worker under the home that `home` reads when empty.
