@@ -165,7 +165,9 @@ Task<void> download(const DiroSpeechModelCache::Setup& setup, const std::string&
       }
     }
     idleTimer.cancel();
-    if (::fsync(out.get()) != 0 || ::close(out.release()) != 0) throwErrno("Cannot write", file);
+    // The archive is read back at once and deleted afterwards: closing it is enough, and the
+    // main loop is not held up syncing tens of megabytes to storage.
+    if (::close(out.release()) != 0) throwErrno("Cannot write", file);
     checkComplete(body.headers(), received);
   } catch (const platform::OperationCancelled&) {
     if (*idle) throw DiroSpeechModelError(kDownloadFailed);
@@ -190,23 +192,26 @@ Task<fs::path> prepare(DiroSpeechModelCache::Setup setup, std::string modelName,
   const fs::path extracted = co_await platform::runOnWorker(std::move(extract));
   if (DiroSpeechModelCache::isReady(directory)) co_return directory;
 
+  const auto rename = setup.rename ? setup.rename : [](const fs::path& from, const fs::path& to) { fs::rename(from, to); };
   const fs::path previous = work.path() / "previous";
   std::error_code error;
   const fs::file_status status = fs::symlink_status(directory, error);
   bool backedUp = false;
   if (fs::is_directory(status)) {
-    fs::rename(directory, previous);
+    rename(directory, previous);
     backedUp = true;
   } else if (fs::exists(status)) {
     throw DiroSpeechModelError("Speech model cache path is unavailable");
   }
   try {
-    fs::rename(extracted, directory);
+    rename(extracted, directory);
   } catch (...) {
     if (backedUp) {
-      std::error_code restoring;
-      fs::rename(previous, directory, restoring);
-      if (restoring) work.keep();
+      try {
+        rename(previous, directory);
+      } catch (...) {
+        work.keep();  // it holds the only copy of the old model
+      }
     }
     throw;
   }

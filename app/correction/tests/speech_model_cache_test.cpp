@@ -199,6 +199,42 @@ TEST_F(SpeechModelCacheTest, ABadArchiveLeavesThePreviousModelAndNoWorkDirectory
   EXPECT_TRUE(dictation.calls.empty());
 }
 
+TEST_F(SpeechModelCacheTest, AFailedSwapPutsTheOldModelBackOrKeepsItInTheWorkDirectory) {
+  server.route(address.path, archive(zipOf(modelEntries())));
+  for (const bool restoreFails : {false, true}) {
+    SCOPED_TRACE(restoreFails ? "restoring fails too" : "restoring works");
+    fs::remove_all(setup.root);
+    fs::create_directories(modelDirectory() / "am");
+    std::ofstream(modelDirectory() / "previous-marker") << "previous";
+    int renames = 0;
+    setup.rename = [&renames, restoreFails](const fs::path& from, const fs::path& to) {
+      ++renames;  // 1: the old model aside, 2: the new one in, 3: the old one back
+      if (renames == 2 || (renames == 3 && restoreFails)) {
+        throw fs::filesystem_error("refused", from, to, std::make_error_code(std::errc::permission_denied));
+      }
+      fs::rename(from, to);
+    };
+    EXPECT_NE(failureOfEnsure(), "");
+    EXPECT_EQ(renames, 3);
+    if (restoreFails) {
+      ASSERT_EQ(workDirectories().size(), 1u);
+      EXPECT_EQ(readFile(setup.root / workDirectories()[0] / "previous/previous-marker"), "previous");
+    } else {
+      EXPECT_TRUE(workDirectories().empty());
+      EXPECT_EQ(readFile(modelDirectory() / "previous-marker"), "previous");
+    }
+  }
+}
+
+TEST_F(SpeechModelCacheTest, AModelPathTakenByAFileIsRefused) {
+  server.route(address.path, archive(zipOf(modelEntries())));
+  fs::create_directories(setup.root);
+  std::ofstream(modelDirectory()) << "not a folder";
+  EXPECT_EQ(failureOfEnsure(), "Speech model cache path is unavailable");
+  EXPECT_EQ(readFile(modelDirectory()), "not a folder");
+  EXPECT_TRUE(workDirectories().empty());
+}
+
 TEST_F(SpeechModelCacheTest, AGzipBodyOfAnotherLengthIsAccepted) {
   ScriptedResponse compressed = archive(testing::gzipOf(zipOf(modelEntries())));
   compressed.headers.add("Content-Encoding", "gzip");
@@ -246,8 +282,10 @@ TEST_F(SpeechModelCacheTest, ADownloadThatStopsFailsAfterTheIdleTimeAndTheNextOn
   EXPECT_EQ(message, "Speech model download failed");
   EXPECT_TRUE(workDirectories().empty());
 
+  // The failed preparation is forgotten: the next initialise downloads anew.
   server.route(address.path, archive(good));
-  EXPECT_EQ(failureOfEnsure(), "");
+  testing::ScriptedDictation dictation(Dictavox::Dependencies{setup, address.url});
+  EXPECT_TRUE(runUntilComplete(dictation.client.initialize(false), std::chrono::seconds(30)));
   EXPECT_EQ(server.requests().size(), 2u);
 }
 

@@ -47,6 +47,8 @@ class DiroSpeechModelCache {
     // A download that receives nothing this long fails.
     platform::Milliseconds idleTimeout = kIdleTimeout;
     DiroSpeechArchiveLimits limits;
+    // Moves a folder (the old model aside, the new one in, the old one back); throws on failure.
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
   };
 
   // "dictavox" in the application's data directory.
