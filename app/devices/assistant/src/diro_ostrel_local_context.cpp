@@ -1,7 +1,7 @@
 #include <diro/devices/diro_ostrel_local_context.h>
 
 #include <diro/accounts/ostrel_errors.h>
-#include <diro/platform/completer.h>
+#include <diro/accounts/ostrel_line_helper.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/utf16_text.h>
@@ -13,12 +13,12 @@
 namespace diro::devices {
 
 using namespace std::chrono_literals;
-using platform::ChildProcess;
-using platform::ChildProcessOptions;
 using platform::OrderedJson;
 using platform::Task;
 
 namespace {
+
+using Line = accounts::OstrelLineHelper::Line;
 
 constexpr platform::Milliseconds kReplyWait = 60s;
 constexpr int kQueryLimit = 4000;
@@ -47,37 +47,19 @@ bool isBlank(const std::string& text) {
   return true;
 }
 
-// The request the worker is answering.
-struct Pending {
-  platform::Completer<void> done;
-  std::optional<OrderedJson> reply;
-  bool failed = false;
-  bool timedOut = false;
-};
-
 }  // namespace
 
 struct OstrelLocalContext::State : std::enable_shared_from_this<State> {
   OwnerCallback ownerCallback;
   std::string ownerId;
-  Starter starter;
-  platform::Clock* clock = nullptr;
-  std::unique_ptr<ChildProcess> worker;
-  // Which worker the output belongs to: a killed worker's late end must not close a new one.
-  std::uint64_t workerSerial = 0;
-  std::shared_ptr<Pending> pending;
+  std::shared_ptr<accounts::OstrelLineHelper> worker;
   platform::SerialQueue queue;
   bool closed = false;
-  std::size_t replyLimit = kStandardLimit;
 
+  // Final: kills the worker and wakes a request waiting for its reply.
   void close() {
     closed = true;
-    ++workerSerial;
-    worker.reset();  // SIGKILL to the worker's group; no callback runs afterwards
-    if (pending && !pending->done.isCompleted()) {
-      pending->failed = true;
-      pending->done.tryComplete();
-    }
+    worker->close();
   }
 
   // Closes the client unless it is still bound to its signed-in owner.
@@ -88,89 +70,49 @@ struct OstrelLocalContext::State : std::enable_shared_from_this<State> {
     }
   }
 
-  void receive(std::uint64_t serial, const std::string& line) {
-    if (closed || serial != workerSerial) return;
-    if (line.size() > replyLimit || !pending || pending->done.isCompleted()) {
+  // The reply object of one line; anything else ends the session.
+  OrderedJson replyOf(const Line& line, const Mode& mode) {
+    if (line.kind == Line::Kind::timedOut) {
       close();
-      return;
+      throw accounts::OstrelTimeoutError("The local corpus did not answer within 60 seconds.");
     }
-    OrderedJson reply = OrderedJson::parse(line, nullptr, false);
-    if (reply.is_discarded() || !reply.is_object() || reply.contains("error")) {
+    if (line.kind != Line::Kind::text || line.text.size() > mode.replyLimit) {
       close();
-      return;
-    }
-    pending->reply = std::move(reply);
-    pending->done.tryComplete();
-  }
-
-  void ended(std::uint64_t serial) {
-    if (serial == workerSerial) close();
-  }
-
-  static Task<void> watchEnd(std::weak_ptr<State> weak, std::uint64_t serial, Task<platform::ChildExit> exited) {
-    co_await std::move(exited);
-    if (auto self = weak.lock()) self->ended(serial);
-  }
-
-  Task<void> startWorker() {
-    std::shared_ptr<State> self = shared_from_this();
-    const std::uint64_t serial = ++workerSerial;
-    std::weak_ptr<State> weak = self;
-    ChildProcessOptions options;
-    // One byte past the largest reply: a longer line arrives cut and is refused by its size.
-    options.maxLineBytes = kSurferLimit + 1;
-    options.onOutputLine = [weak, serial](std::string line) {
-      if (auto state = weak.lock()) state->receive(serial, line);
-    };
-    options.onErrorLine = [](std::string) {};
-    options.clock = clock;
-    Task<std::unique_ptr<ChildProcess>> starting = starter(std::move(options));
-    std::unique_ptr<ChildProcess> started = co_await std::move(starting);
-    if (closed || serial != workerSerial || ownerId.empty() || ownerCallback() != ownerId) {
-      started.reset();
-      check();
       sessionEnded();
     }
-    Task<platform::ChildExit> exited = started->exited();
-    worker = std::move(started);
-    platform::spawn(watchEnd(weak, serial, std::move(exited)), "Local corpus worker end");
+    OrderedJson reply = OrderedJson::parse(line.text, nullptr, false);
+    if (reply.is_discarded() || !reply.is_object() || reply.contains("error")) {
+      close();
+      sessionEnded();
+    }
+    return reply;
   }
 
   Task<OrderedJson> select(std::string query, Mode mode) {
     std::shared_ptr<State> self = shared_from_this();
     check();
     if (isBlank(query) || platform::utf16Length(query) > kQueryLimit) throw FormatError("Invalid corpus query.");
-    if (!worker) co_await startWorker();
+    Task<bool> starting = worker->ensureStarted();
+    if (!co_await std::move(starting)) sessionEnded();
     check();
+    // A line nobody asked for (or the worker's end) came while the client was idle.
+    if (worker->hasWaitingLine()) {
+      close();
+      sessionEnded();
+    }
 
-    auto request = std::make_shared<Pending>();
-    pending = request;
-    replyLimit = mode.replyLimit;
     OrderedJson line = OrderedJson::object();
     line["owner"] = "firebase:" + ownerId;
     line["message"] = query;
     line["include_interest_keywords"] = mode.includeKeywords;
     line["context_mode"] = mode.name;
-    try {
-      worker->write(line.dump() + "\n");
-      platform::TimerHandle timer = clock->startTimer(kReplyWait, [request] {
-        request->timedOut = true;
-        request->done.tryComplete();
-      });
-      co_await request->done;
-      timer.cancel();
-      if (request->timedOut && !request->reply) {
-        throw accounts::OstrelTimeoutError("The local corpus did not answer within 60 seconds.");
-      }
-      if (request->failed) sessionEnded();
-      check();
-    } catch (...) {
-      close();
-      if (pending == request) pending.reset();
-      throw;
-    }
-    if (pending == request) pending.reset();
-    co_return std::move(*request->reply);
+    worker->write(line.dump() + "\n");
+    const accounts::OstrelLineHelper::Window window = worker->openWindow(kReplyWait);
+    Task<Line> reading = worker->nextLine(window);
+    const Line answer = co_await std::move(reading);
+    OrderedJson reply = replyOf(answer, mode);
+    check();
+    co_return reply;
   }
 
   Task<OrderedJson> enqueue(std::string query, Mode mode) {
@@ -189,9 +131,11 @@ OstrelLocalContext::OstrelLocalContext(OwnerCallback ownerCallback, std::string 
     : state_(std::make_shared<State>()) {
   state_->ownerCallback = std::move(ownerCallback);
   state_->ownerId = std::move(ownerId);
-  state_->starter = dependencies.starter ? std::move(dependencies.starter)
+  Starter starter = dependencies.starter ? std::move(dependencies.starter)
                                          : installedStarter(std::move(dependencies.home));
-  state_->clock = dependencies.clock ? dependencies.clock : &platform::systemClock();
+  platform::Clock& clock = dependencies.clock ? *dependencies.clock : platform::systemClock();
+  // One byte past the largest reply: a longer line arrives cut and counts as overlong.
+  state_->worker = accounts::OstrelLineHelper::create(std::move(starter), clock, kSurferLimit + 1);
 }
 
 OstrelLocalContext::~OstrelLocalContext() { state_->close(); }

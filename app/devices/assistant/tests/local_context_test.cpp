@@ -23,7 +23,7 @@ using platform::Task;
 
 // Answers each request line by its message:
 //   "size:N"  a reply line of exactly N bytes;   "error"  an object with an "error" member;
-//   "list"    a JSON list;   "garbage"  not JSON;   "silent"  no answer (wakes the client by a
+//   "list"    a JSON list;   "twice"  two reply lines;   "garbage"  not JSON;   "silent"  no answer (wakes the client by a
 //   line on standard error);   "exit"  ends the worker;   anything else: the request echoed
 //   with the worker's process id and PYTHONPATH.
 // Every request goes to requests.log beside the script.
@@ -52,6 +52,9 @@ for line in sys.stdin:
         print("waiting", file=sys.stderr, flush=True)
     elif message == "exit":
         sys.exit(0)
+    elif message == "twice":
+        # In one write, so both lines reach the client together.
+        os.write(1, (json.dumps({"first": True}) + "\n" + json.dumps({"second": True}) + "\n").encode())
     else:
         print(json.dumps({"echo": request, "pid": os.getpid(),
                           "pythonpath": os.environ.get("PYTHONPATH")}), flush=True)
@@ -142,6 +145,12 @@ TEST_F(LocalContextTest, BadRepliesAndAnEndedWorkerCloseTheClientForGood) {
     EXPECT_TRUE(context_->isClosed()) << message;
     EXPECT_EQ(failureOf(context_->select("hello")), "Local corpus session ended.") << message;
   }
+}
+
+TEST_F(LocalContextTest, ALineNobodyAskedForClosesTheClientBeforeTheNextRequest) {
+  EXPECT_TRUE(platform::runUntilComplete(context_->select("twice"))["first"]);
+  EXPECT_EQ(failureOf(context_->select("hello")), "Local corpus session ended.");
+  EXPECT_EQ(logged().size(), 1u);
 }
 
 TEST_F(LocalContextTest, RequestsReachTheWorkerOneAtATimeAndAFailureDoesNotBlockTheNext) {

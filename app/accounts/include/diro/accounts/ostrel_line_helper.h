@@ -68,6 +68,9 @@ class OstrelLineHelper : public std::enable_shared_from_this<OstrelLineHelper> {
   // The next line of output, or why there is none.
   platform::Task<Line> nextLine(const Window& window);
 
+  // Output lines (or the end) that came while nobody was reading.
+  bool hasWaitingLine() const { return !lines_.empty(); }
+
   // Kills the helper for good and wakes a waiting nextLine. Idempotent.
   void close();
   bool closed() const { return closed_; }
