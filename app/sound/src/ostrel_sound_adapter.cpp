@@ -11,4 +11,9 @@ std::shared_ptr<OstrelSoundAdapter> createOstrelSoundAdapter(OstrelSoundApply, O
   return std::make_shared<OstrelSoundAdapter>(std::move(user));
 }
 
+OstrelSoundGlowAdapter::OstrelSoundGlowAdapter(const std::function<std::string()>& identity)
+    : identity_(identity ? identity() : std::string()) {
+  if (identity_.empty()) throw ArgumentError("Sound Deze requires an identity");
+}
+
 }  // namespace diro::sound

@@ -24,6 +24,17 @@ class OstrelSoundAdapter {
   std::string identity_;
 };
 
+// The sound glow's face towards the assistant's session: the identity it was built for.
+class OstrelSoundGlowAdapter {
+ public:
+  // ArgumentError "Sound Deze requires an identity" for an empty identity.
+  explicit OstrelSoundGlowAdapter(const std::function<std::string()>& identity);
+  const std::string& identity() const { return identity_; }
+
+ private:
+  std::string identity_;
+};
+
 using OstrelSoundApply = std::function<platform::Task<void>(int frequency, int contour)>;
 using OstrelSoundIdentity = std::function<std::string()>;
 using OstrelSoundReadState = std::function<platform::Task<OstrelSoundState>()>;
