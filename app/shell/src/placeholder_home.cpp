@@ -4,7 +4,6 @@
 #include <diro/page_services/ring_press_binding.h>
 #include <diro/shell/ring_press_catalog.h>
 #include <diro/sound/os_sound_route_settings.h>
-#include <diro/ui/scroll_behavior.h>
 #include <diro/ui/keys.h>
 
 #include <gtkmm/button.h>
@@ -16,8 +15,24 @@ using page_services::DiroRingPressBinding;
 using page_services::DiroRingPressDestination;
 using page_services::DiroRingPressScope;
 
+namespace {
+
+std::vector<DiroRingPressDestination> shownDestinations() {
+  std::vector<DiroRingPressDestination> shown;
+  for (const DiroRingPressDestination& destination : DiroRingPressCatalog::destinations()) {
+    if (destination.enabled && destination.id != "home") shown.push_back(destination);
+  }
+  return shown;
+}
+
+}  // namespace
+
 DiroPlaceholderHome::DiroPlaceholderHome()
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), list_(Gtk::ORIENTATION_VERTICAL, 2) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+      destinations_(shownDestinations()),
+      model_(static_cast<int>(destinations_.size()),
+             [this](int index) { return "destination-" + destinations_[static_cast<std::size_t>(index)].id; }),
+      list_(model_, [this](int index) { return buildRow(index); }, {.rowSpacing = 2}) {
   ui::setKey(*this, "diro-placeholder-home");
   set_border_width(16);
   auto* wordmark = Gtk::make_managed<Gtk::Label>();
@@ -28,29 +43,26 @@ DiroPlaceholderHome::DiroPlaceholderHome()
   note->set_xalign(0);
   note->get_style_context()->add_class("diro-dash-muted");
   pack_start(*note, Gtk::PACK_SHRINK);
+  list_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
+}
 
-  for (const DiroRingPressDestination& destination : DiroRingPressCatalog::destinations()) {
-    if (!destination.enabled || destination.id == "home") continue;
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    auto* title = Gtk::make_managed<Gtk::Label>(destination.title);
-    title->set_xalign(0);
-    auto* section = Gtk::make_managed<Gtk::Label>(destination.section);
-    section->set_xalign(0);
-    section->get_style_context()->add_class("diro-dash-muted");
-    row->pack_start(*title, Gtk::PACK_SHRINK);
-    row->pack_start(*section, Gtk::PACK_SHRINK);
-    button->add(*row);
-    button->set_relief(Gtk::RELIEF_NONE);
-    ui::setKey(*button, "destination-" + destination.id);
-    const std::string id = destination.id;
-    button->signal_clicked().connect([this, id] { openDestination(id); });
-    list_.pack_start(*button, Gtk::PACK_SHRINK);
-  }
-  scroller_.add(list_);
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  ui::DiroScrollBehavior::apply(scroller_);
-  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+std::unique_ptr<Gtk::Widget> DiroPlaceholderHome::buildRow(int index) {
+  const DiroRingPressDestination& destination = destinations_[static_cast<std::size_t>(index)];
+  auto button = std::make_unique<Gtk::Button>();
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* title = Gtk::make_managed<Gtk::Label>(destination.title);
+  title->set_xalign(0);
+  auto* section = Gtk::make_managed<Gtk::Label>(destination.section);
+  section->set_xalign(0);
+  section->get_style_context()->add_class("diro-dash-muted");
+  row->pack_start(*title, Gtk::PACK_SHRINK);
+  row->pack_start(*section, Gtk::PACK_SHRINK);
+  button->add(*row);
+  button->set_relief(Gtk::RELIEF_NONE);
+  const std::string id = destination.id;
+  button->signal_clicked().connect([this, id] { openDestination(id); });
+  return button;
 }
 
 bool DiroPlaceholderHome::openDestination(const std::string& destinationId) {

@@ -9,6 +9,7 @@
 
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
+#include <diro/testing/list_rows.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro_engine/method_channel.h>
@@ -470,7 +471,7 @@ TEST_F(RootTest, ShowsThePlaceholderHomeInsideTheShellAndOpensADestinationAsATab
   diro::testing::pumpFrame(window);
   std::filesystem::path shot = diro::testing::saveScreenshot(window.window(), "shell-root");
   EXPECT_TRUE(std::filesystem::exists(shot));
-  diro::testing::press(window, "destination-utility/calculator");
+  diro::testing::press(dynamic_cast<Gtk::Button&>(diro::testing::findRow(window, "destination-utility/calculator")));
   ASSERT_TRUE(pumpUntil([&] { return shown("diro-placeholder-page"); }, "the placeholder page opens"));
   EXPECT_EQ(root->tabHost().tabCount(), 2u);
   EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 1);
