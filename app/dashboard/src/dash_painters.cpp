@@ -2,27 +2,92 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace diro::dashboard {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void addStop(const Cairo::RefPtr<Cairo::Gradient>& gradient, double offset, ui::Argb colour) {
-  gradient->add_color_stop_rgba(offset, ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0,
-                                ui::blueOf(colour) / 255.0, ui::alphaOf(colour) / 255.0);
-}
+// A pool of light: a radial gradient centred at an alignment (-1..1 across the box) with a
+// radius that is a fraction of the box's shorter side, from `inner` at the centre to the same
+// colour at opacity 0 at the radius and beyond.
+struct LightPool {
+  double alignX;
+  double alignY;
+  double radius;
+  ui::Argb inner;
+};
 
-// A radial gradient centred at an alignment (-1..1 across the box) with a radius that is a
-// fraction of the box's shorter side, from `inner` to `outer`, over the whole box.
-void radialPool(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height, double alignX,
-                double alignY, double radius, ui::Argb inner, ui::Argb outer) {
-  const double cx = width / 2 + alignX * width / 2;
-  const double cy = height / 2 + alignY * height / 2;
-  auto gradient = Cairo::RadialGradient::create(cx, cy, 0, cx, cy, radius * std::min(width, height));
-  addStop(gradient, 0, inner);
-  addStop(gradient, 1, outer);
-  cr->set_source(gradient);
+// Paints the pools over the box, first to last, as cairo's radial gradients would (sampled at
+// pixel centres, padded beyond the radius). Cairo's general two-circle radial gradient costs a
+// quadratic solve per pixel and one full-box composite per pool, which made the ambient light
+// most of the shell's first frame; these pools share one centre and radius 0 at it, so the
+// distance alone gives each pixel's colour. All pools are mixed into one image per pixel and
+// that image is composited once. Both stops of a pool share their colour, so interpolating in
+// premultiplied or straight alpha gives the same result.
+void paintLightPools(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height,
+                     std::initializer_list<LightPool> pools) {
+  const int columns = static_cast<int>(std::ceil(width));
+  const int rows = static_cast<int>(std::ceil(height));
+  if (columns <= 0 || rows <= 0) return;
+  struct Resolved {
+    float cx, cy, inverseRadius, red, green, blue, alpha;
+  };
+  std::vector<Resolved> resolved;
+  for (const LightPool& pool : pools) {
+    const double radius = pool.radius * std::min(width, height);
+    if (radius <= 0 || ui::alphaOf(pool.inner) == 0) continue;
+    resolved.push_back({static_cast<float>(width / 2 + pool.alignX * width / 2),
+                        static_cast<float>(height / 2 + pool.alignY * height / 2), static_cast<float>(1 / radius),
+                        ui::redOf(pool.inner) / 255.0f, ui::greenOf(pool.inner) / 255.0f,
+                        ui::blueOf(pool.inner) / 255.0f, ui::alphaOf(pool.inner) / 255.0f});
+  }
+  if (resolved.empty()) return;
+  auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, columns, rows);
+  image->flush();
+  unsigned char* data = image->get_data();
+  const int stride = image->get_stride();
+  // One row at a time, pool by pool, so that the compiler can work on many pixels at once.
+  std::vector<float> red(columns), green(columns), blue(columns), alpha(columns), centreX(columns);
+  for (int x = 0; x < columns; ++x) centreX[x] = x + 0.5f;
+  for (int y = 0; y < rows; ++y) {
+    std::fill(red.begin(), red.end(), 0.0f);
+    std::fill(green.begin(), green.end(), 0.0f);
+    std::fill(blue.begin(), blue.end(), 0.0f);
+    std::fill(alpha.begin(), alpha.end(), 0.0f);
+    for (const Resolved& pool : resolved) {
+      const float dy = y + 0.5f - pool.cy;
+      const float dy2 = dy * dy;
+      float* __restrict r = red.data();
+      float* __restrict g = green.data();
+      float* __restrict b = blue.data();
+      float* __restrict al = alpha.data();
+      const float* __restrict cx = centreX.data();
+      for (int x = 0; x < columns; ++x) {
+        const float dx = cx[x] - pool.cx;
+        const float distance = std::sqrt(dx * dx + dy2) * pool.inverseRadius;
+        const float t = distance < 1 ? distance : 1;
+        const float a = pool.alpha * (1 - t);
+        r[x] = pool.red * a + (1 - a) * r[x];
+        g[x] = pool.green * a + (1 - a) * g[x];
+        b[x] = pool.blue * a + (1 - a) * b[x];
+        al[x] = a + (1 - a) * al[x];
+      }
+    }
+    // Premultiplied ARGB, rounded to the nearest level; the values stay within 0..1.
+    auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < columns; ++x) {
+      pixel[x] = static_cast<std::uint32_t>(alpha[x] * 255 + 0.5f) << 24 |
+                 static_cast<std::uint32_t>(red[x] * 255 + 0.5f) << 16 |
+                 static_cast<std::uint32_t>(green[x] * 255 + 0.5f) << 8 |
+                 static_cast<std::uint32_t>(blue[x] * 255 + 0.5f);
+    }
+  }
+  image->mark_dirty();
+  cr->set_source(image, 0, 0);
   cr->rectangle(0, 0, width, height);
   cr->fill();
 }
@@ -37,10 +102,10 @@ void line(const Cairo::RefPtr<Cairo::Context>& cr, double x0, double y0, double 
 
 void AmbientLightPainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
   cr->save();
-  radialPool(cr, w, h, -0.8, -0.7, 1.15, ui::withOpacity(accent, night ? 0.12 : 0.16), ui::withOpacity(accent, 0));
-  radialPool(cr, w, h, 0.7, -0.15, 0.85, ui::withOpacity(primary, night ? 0.24 : 0.13), ui::withOpacity(primary, 0));
-  radialPool(cr, w, h, -0.6, -0.95, 0.95, ui::withOpacity(ui::kWhite, night ? 0.055 : 0.42),
-             ui::withOpacity(ui::kWhite, 0));
+  paintLightPools(cr, w, h,
+                  {{-0.8, -0.7, 1.15, ui::withOpacity(accent, night ? 0.12 : 0.16)},
+                   {0.7, -0.15, 0.85, ui::withOpacity(primary, night ? 0.24 : 0.13)},
+                   {-0.6, -0.95, 0.95, ui::withOpacity(ui::kWhite, night ? 0.055 : 0.42)}});
   setSource(cr, ui::withOpacity(primary, night ? 0.11 : 0.055));
   cr->set_line_width(0.17 * std::min(w, h));
   cr->move_to(-0.15 * w, 0.64 * h);
@@ -50,33 +115,86 @@ void AmbientLightPainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double 
 }
 
 void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
-  cr->save();
-  // Threads of one opacity share one path, so a full-screen weave is a handful of strokes.
-  cr->set_line_width(0.4);
+  // Hundreds of hairlines across the whole box: stroked with cairo, every opacity's threads
+  // cost a scan of the whole box, several times the rest of the backdrop. The threads are
+  // straight bands a fraction of a pixel wide, so each pixel's coverage is the length of the
+  // band inside it, measured at the pixel's centre (the slope across one pixel is at most
+  // 0.45 / width). Threads of one colour meet only where horizontal crosses vertical; there
+  // they combine as layers painted one over another would (1 - product of 1 - opacity), which
+  // gives the same result in any order. The white highlights go over the threads.
+  const int columns = static_cast<int>(std::ceil(w));
+  const int rows = static_cast<int>(std::ceil(h));
+  if (columns <= 0 || rows <= 0) return;
+  auto opacityOf = [](ui::Argb colour) { return ui::alphaOf(colour) / 255.0f; };
+  float horizontalOpacity[5];
   for (int shade = 0; shade < 5; ++shade) {
-    for (int i = shade; i * 2.2 < h; i += 5) {
-      const double y = i * 2.2 + (i % 3) * 0.18;
-      cr->move_to(0, y);
-      cr->line_to(w, y + 0.45);
+    horizontalOpacity[shade] = opacityOf(ui::withOpacity(thread, (night ? 0.024 : 0.028) + shade * 0.002));
+  }
+  const float verticalOpacity = opacityOf(ui::withOpacity(thread, night ? 0.020 : 0.024));
+  const float highlightOpacity = opacityOf(ui::withOpacity(ui::kWhite, night ? 0.022 : 0.13));
+  constexpr float kThreadHalfWidth = 0.2f;
+  constexpr float kHighlightHalfWidth = 0.175f;
+  const float width = static_cast<float>(w);
+  const float height = static_cast<float>(h);
+  // The length of [low, high] inside [cell, cell + 1].
+  auto inside = [](float low, float high, float cell) {
+    return std::max(0.0f, std::min(high, cell + 1) - std::max(low, cell));
+  };
+
+  auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, columns, rows);
+  image->flush();
+  unsigned char* data = image->get_data();
+  const int stride = image->get_stride();
+  std::vector<float> threadKept(columns), whiteKept(columns);
+  for (int row = 0; row < rows; ++row) {
+    std::fill(threadKept.begin(), threadKept.end(), 1.0f);
+    std::fill(whiteKept.begin(), whiteKept.end(), 1.0f);
+    const float top = static_cast<float>(row);
+    // Horizontal threads: a line from (0, y) to (w, y + 0.45); those near this row.
+    const int firstThread = std::max(0, static_cast<int>(std::floor((top - 1.2f) / 2.2f)));
+    for (int i = firstThread; i * 2.2 < h && i * 2.2f < top + 1.5f; ++i) {
+      const float y = i * 2.2f + (i % 3) * 0.18f;
+      const float opacity = horizontalOpacity[i % 5];
+      for (int x = 0; x < columns; ++x) {
+        const float centre = y + 0.45f * (x + 0.5f) / width;
+        const float cover = inside(centre - kThreadHalfWidth, centre + kThreadHalfWidth, top) *
+                            std::min(1.0f, width - x);
+        threadKept[x] *= 1 - opacity * cover;
+      }
     }
-    setSource(cr, ui::withOpacity(thread, (night ? 0.024 : 0.028) + shade * 0.002));
-    cr->stroke();
+    // Vertical threads and every third one's highlight, at this row's centre.
+    const float rowCover = std::min(1.0f, height - top);
+    const float across = (top + 0.5f) / height;
+    auto band = [&](std::vector<float>& kept, float centre, float halfWidth, float opacity) {
+      const int first = std::max(0, static_cast<int>(std::floor(centre - halfWidth)));
+      const int last = std::min(columns - 1, static_cast<int>(std::floor(centre + halfWidth)));
+      for (int x = first; x <= last; ++x) {
+        kept[x] *= 1 - opacity * inside(centre - halfWidth, centre + halfWidth, static_cast<float>(x)) * rowCover;
+      }
+    };
+    for (int i = 0; i * 2.8 < w; ++i) {
+      const float x = i * 2.8f + (i % 4) * 0.13f;
+      band(threadKept, x + 0.35f * across, kThreadHalfWidth, verticalOpacity);
+      if (i % 3 == 0) band(whiteKept, x + 0.65f + 0.35f * across, kHighlightHalfWidth, highlightOpacity);
+    }
+    const float red = ui::redOf(thread) / 255.0f;
+    const float green = ui::greenOf(thread) / 255.0f;
+    const float blue = ui::blueOf(thread) / 255.0f;
+    auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    for (int x = 0; x < columns; ++x) {
+      const float threadAlpha = 1 - threadKept[x];
+      const float white = 1 - whiteKept[x];
+      const float under = threadAlpha * (1 - white);  // the threads' share left under the white
+      auto level = [](float value) { return static_cast<std::uint32_t>(value * 255 + 0.5f); };
+      pixel[x] = level(white + under) << 24 | level(white + red * under) << 16 |
+                 level(white + green * under) << 8 | level(white + blue * under);
+    }
   }
-  for (int i = 0; i * 2.8 < w; ++i) {
-    const double x = i * 2.8 + (i % 4) * 0.13;
-    cr->move_to(x, 0);
-    cr->line_to(x + 0.35, h);
-  }
-  setSource(cr, ui::withOpacity(thread, night ? 0.020 : 0.024));
-  cr->stroke();
-  cr->set_line_width(0.35);
-  for (int i = 0; i * 2.8 < w; i += 3) {
-    const double x = i * 2.8 + (i % 4) * 0.13;
-    cr->move_to(x + 0.65, 0);
-    cr->line_to(x + 1.0, h);
-  }
-  setSource(cr, ui::withOpacity(ui::kWhite, night ? 0.022 : 0.13));
-  cr->stroke();
+  image->mark_dirty();
+  cr->save();
+  cr->set_source(image, 0, 0);
+  cr->rectangle(0, 0, w, h);
+  cr->fill();
   cr->restore();
 }
 
