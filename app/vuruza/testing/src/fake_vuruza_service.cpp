@@ -4,61 +4,61 @@
 
 namespace diro::vuruza::testing {
 
-using diro::testing::RecordedRequest;
-using diro::testing::ScriptedResponse;
+using diro::testing::JsonRoute;
+using diro::testing::JsonScriptedReply;
+using platform::OrderedJson;
+
+namespace {
+
+// The service's reply to a well-formed request: its own id, the protocol, no experiences.
+OrderedJson replyTo(const OrderedJson& request) {
+  return OrderedJson{{"protocol", kVuruzaProtocol}, {"requestId", request["requestId"]},
+                     {"experiences", OrderedJson::array()}};
+}
+
+JsonScriptedReply scripted(VuruzaReply reply) {
+  JsonScriptedReply script{.status = reply.status,
+                           .body = reply.body,
+                           .paddedTo = reply.paddedTo,
+                           .hold = reply.hold,
+                           .chunkBytes = reply.chunkBytes,
+                           .holdChunks = reply.holdChunks};
+  script.edit = [experiences = reply.experiences, requestId = reply.requestId,
+                 protocol = reply.protocol](OrderedJson& answer, const OrderedJson&) {
+    answer["experiences"] = OrderedJson::parse(experiences.dump());
+    if (requestId) answer["requestId"] = *requestId;
+    if (protocol) answer["protocol"] = *protocol;
+  };
+  return script;
+}
+
+}  // namespace
 
 FakeVuruzaService::FakeVuruzaService(
     std::function<std::optional<std::string>(const std::string&)> tokenOwner)
-    : tokenOwner_(std::move(tokenOwner)), server_({kHost}) {
-  server_.route(kVuruzaPath, [this](const RecordedRequest& request) { return respond(request); });
+    : service_({.host = kHost, .tokenOwner = std::move(tokenOwner)}) {
+  service_.addRoute(kVuruzaPath, JsonRoute{.answer = &replyTo, .accepts = [](const OrderedJson& request) {
+                                             auto id = request.find("requestId");
+                                             return request.value("protocol", "") == kVuruzaProtocol &&
+                                                    id != request.end() && id->is_string();
+                                           }});
+  service_.answer(kVuruzaPath, scripted(VuruzaReply{}));
 }
 
-std::size_t FakeVuruzaService::requestCount() const {
-  return server_.requestsTo(kVuruzaPath).size();
+void FakeVuruzaService::answer(VuruzaReply reply) { service_.answer(kVuruzaPath, scripted(std::move(reply))); }
+
+void FakeVuruzaService::scriptNext(VuruzaReply reply) {
+  service_.scriptNext(kVuruzaPath, scripted(std::move(reply)));
 }
+
+std::size_t FakeVuruzaService::requestCount() const { return service_.requestCount(kVuruzaPath); }
 
 std::vector<Json> FakeVuruzaService::requestBodies() const {
   std::vector<Json> bodies;
-  for (const RecordedRequest& request : server_.requestsTo(kVuruzaPath)) {
-    bodies.push_back(Json::parse(request.body, nullptr, false));
-  }
+  for (const OrderedJson& body : service_.requestBodies(kVuruzaPath)) bodies.push_back(Json::parse(body.dump()));
   return bodies;
 }
 
-ScriptedResponse FakeVuruzaService::respond(const RecordedRequest& request) {
-  std::optional<std::string> token = request.headers.get("X-Firebase-Auth");
-  std::optional<std::string> caller = token ? tokenOwner_(*token) : std::nullopt;
-  if (request.method != "POST" || !caller) {
-    return ScriptedResponse::json({{"error", "unauthenticated"}}, 401);
-  }
-  Json body = Json::parse(request.body, nullptr, false);
-  if (!body.is_object() || body.value("protocol", "") != kVuruzaProtocol ||
-      !body.contains("requestId") || !body["requestId"].is_string()) {
-    return ScriptedResponse::json({{"error", "bad request"}}, 400);
-  }
-  callers_.push_back(*caller);
-
-  VuruzaReply reply = standing_;
-  if (!scripted_.empty()) {
-    reply = std::move(scripted_.front());
-    scripted_.pop_front();
-  }
-  std::string text = reply.body.value_or(
-      Json({{"protocol", reply.protocol.value_or(kVuruzaProtocol)},
-            {"requestId", reply.requestId.value_or(body["requestId"].get<std::string>())},
-            {"experiences", reply.experiences}})
-          .dump());
-  if (reply.paddedTo && text.size() < *reply.paddedTo) text.append(*reply.paddedTo - text.size(), ' ');
-
-  ScriptedResponse response = ScriptedResponse::text(text, reply.status, "application/json");
-  response.holdUntil = reply.hold;
-  if (reply.chunkBytes > 0) {
-    for (std::size_t at = 0; at < text.size(); at += reply.chunkBytes) {
-      response.chunks.push_back(text.substr(at, reply.chunkBytes));
-    }
-    response.holdChunksUntil = reply.holdChunks;
-  }
-  return response;
-}
+std::vector<std::string> FakeVuruzaService::callers() const { return service_.callers(kVuruzaPath); }
 
 }  // namespace diro::vuruza::testing

@@ -16,10 +16,9 @@
 
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
-#include <diro/testing/loopback_https_server.h>
+#include <diro/testing/json_route_service.h>
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,34 +57,28 @@ class FakeVuruzaService {
   std::string origin() const { return std::string("https://") + kHost; }
 
   // The reply of every request that has no scripted one.
-  void answer(VuruzaReply reply) { standing_ = std::move(reply); }
+  void answer(VuruzaReply reply);
   // The reply of the next request; several are used in order.
-  void scriptNext(VuruzaReply reply) { scripted_.push_back(std::move(reply)); }
+  void scriptNext(VuruzaReply reply);
 
   // Requests that reached the Vuruza path, and their bodies as JSON, in order.
   std::size_t requestCount() const;
   std::vector<Json> requestBodies() const;
   // Accounts of the accepted requests, in order.
-  const std::vector<std::string>& callers() const { return callers_; }
+  std::vector<std::string> callers() const;
 
-  std::size_t release(const std::string& hold) { return server_.release(hold); }
-  std::size_t heldCount(const std::string& hold) const { return server_.heldCount(hold); }
-  std::size_t requestsClosedBeforeAnswer() const { return server_.requestsClosedBeforeAnswer(); }
+  std::size_t release(const std::string& hold) { return service_.release(hold); }
+  std::size_t heldCount(const std::string& hold) const { return service_.heldCount(hold); }
+  std::size_t requestsClosedBeforeAnswer() const { return service_.requestsClosedBeforeAnswer(); }
 
   // HTTP clients that reach this service only.
   std::function<std::shared_ptr<platform::HttpClient>()> httpClientFactory() const {
-    return server_.httpClientFactory();
+    return service_.httpClientFactory();
   }
-  diro::testing::LoopbackHttpsServer& server() { return server_; }
+  diro::testing::LoopbackHttpsServer& server() { return service_.server(); }
 
  private:
-  diro::testing::ScriptedResponse respond(const diro::testing::RecordedRequest& request);
-
-  std::function<std::optional<std::string>(const std::string&)> tokenOwner_;
-  diro::testing::LoopbackHttpsServer server_;
-  VuruzaReply standing_;
-  std::deque<VuruzaReply> scripted_;
-  std::vector<std::string> callers_;
+  diro::testing::JsonRouteService service_;
 };
 
 }  // namespace diro::vuruza::testing
