@@ -4,6 +4,23 @@
 
 namespace diro::accounts {
 
+namespace {
+
+class HeldHandle : public OstrelSessionHandle {
+ public:
+  explicit HeldHandle(std::shared_ptr<const void> held) : held_(std::move(held)) {}
+  void close() override { held_.reset(); }
+
+ private:
+  std::shared_ptr<const void> held_;
+};
+
+}  // namespace
+
+std::shared_ptr<OstrelSessionHandle> ostrelHeldHandle(std::shared_ptr<const void> held) {
+  return std::make_shared<HeldHandle>(std::move(held));
+}
+
 DiroOstrelSession::DiroOstrelSession(Setup setup) : setup_(std::move(setup)) {
   if (!setup_.transport) throw ArgumentError("transport: an assistant session needs its transport.");
   const OstrelOwnerIdProvider& owner = setup_.transport->ownerIdProvider();

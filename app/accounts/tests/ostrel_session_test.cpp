@@ -75,5 +75,14 @@ TEST_F(OstrelSessionTest, CloseEndsQuestionsEmptiesListsClosesHandlesOnce) {
   transport->close();
 }
 
+TEST(OstrelHeldHandleTest, KeepsItsObjectUntilClosed) {
+  auto adapter = std::make_shared<int>(7);
+  std::weak_ptr<int> watched = adapter;
+  std::shared_ptr<OstrelSessionHandle> handle = ostrelHeldHandle(std::move(adapter));
+  EXPECT_FALSE(watched.expired());
+  handle->close();
+  EXPECT_TRUE(watched.expired());
+}
+
 }  // namespace
 }  // namespace diro::accounts::testing

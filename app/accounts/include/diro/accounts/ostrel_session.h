@@ -29,6 +29,10 @@ class OstrelSessionHandle {
   virtual void close() = 0;
 };
 
+// A handle that only keeps `held` alive until the session closes, for an object whose close
+// does nothing further (the sound and sound-glow adapters of app/sound).
+std::shared_ptr<OstrelSessionHandle> ostrelHeldHandle(std::shared_ptr<const void> held);
+
 class DiroOstrelSession : public platform::ChangeNotifier {
  public:
   using ControlledSend = std::function<platform::Task<platform::OrderedJson>(
