@@ -54,6 +54,13 @@ TEST_F(OstrelConquerorTransportTest, PostsTheQuestionMemberByMember) {
   EXPECT_EQ(passageQuestions_, std::vector<std::string>{"Who built the ark?"});
 }
 
+TEST_F(OstrelConquerorTransportTest, WithoutItsOwnSelectorTheStandardContextGoesWithTheQuestion) {
+  DiroOstrelTransport::Providers standard = providers();
+  standard.conquerorContext = nullptr;
+  platform::runUntilComplete(makeTransport(standard)->sendConqueror("Who?", {}));
+  EXPECT_EQ(backend_.requestBodies(kOstrelConquerorPath).at(0)["ul"]["context"]["mode"], "standard");
+}
+
 TEST_F(OstrelConquerorTransportTest, RefusesRepliesThatDoNotAnswerTheQuestion) {
   using Edit = std::function<void(OrderedJson&, const OrderedJson&)>;
   struct Case {

@@ -37,6 +37,17 @@ TEST_F(OstrelInternetTest, ChecksTheInputBeforeAnyRequest) {
   EXPECT_EQ(backend_.requestBodies(kOstrelInternetPath).at(0)["input"], longest);
 }
 
+TEST_F(OstrelInternetTest, TheBudgetHoldsAgainOnceTheContextIsAdded) {
+  OrderedJson nearlyFull = question("ark");
+  nearlyFull["filler"] = "";
+  const std::size_t room = 98304 - nearlyFull.dump().size();
+  nearlyFull["filler"] = std::string(room, 'f');
+  ASSERT_EQ(nearlyFull.dump().size(), 98304u);
+  EXPECT_EQ(failureOf(transport_->sendInternet(nearlyFull)), "Ostrel payload exceeds its byte budget.");
+  EXPECT_EQ(tokenFetches_, 1);
+  EXPECT_EQ(backend_.requestCount(kOstrelInternetPath), 0u);
+}
+
 TEST_F(OstrelInternetTest, AddsTheLocalContextAndReadsACompleteReplyWhole) {
   OstrelInternetReply reply = platform::runUntilComplete(transport_->sendInternet(question("ark size")));
 
