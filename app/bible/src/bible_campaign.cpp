@@ -3,7 +3,7 @@
 
 #include <diro/bible/bible_story.h>
 
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/errors.h>

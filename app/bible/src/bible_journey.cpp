@@ -2,7 +2,7 @@
 
 #include <diro/bible/living_bible_store.h>
 
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 #include <diro/bible/bible_story.h>
 
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <diro/platform/errors.h>
 

@@ -2,7 +2,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/worker.h>
 
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <unicode/unistr.h>
 

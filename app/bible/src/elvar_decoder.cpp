@@ -3,7 +3,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <unordered_set>
 

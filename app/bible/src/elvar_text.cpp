@@ -1,4 +1,4 @@
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
 #include <diro/bible/living_bible_store.h>
 
-#include "elvar_text.h"
+#include <diro/bible/elvar_text.h>
 
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>

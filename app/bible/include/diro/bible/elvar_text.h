@@ -1,6 +1,6 @@
 #pragma once
 
-// Text helpers of the Elvar model, over ICU.
+// Text helpers of the Elvar model, over ICU; the study workspace matches texts the same way.
 
 #include <string>
 #include <string_view>

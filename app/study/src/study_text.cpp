@@ -1,0 +1,138 @@
+#include <diro/bible/elvar_text.h>
+#include <diro/platform/utf16_text.h>
+#include <diro/study/study_text.h>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace diro::study {
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The byte length of a joiner (’ ' -) at `at`, or 0.
+std::size_t joinerAt(std::string_view text, std::size_t at) {
+  if (text[at] == '\'' || text[at] == '-') return 1;
+  if (text.compare(at, 3, "\xE2\x80\x99") == 0) return 3;
+  return 0;
+}
+
+std::size_t letterRunEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && isAsciiLetter(text[at])) ++at;
+  return at;
+}
+
+// The ICU form of the Unicode study word; compiled once, cloned per thread through matchers.
+const icu::RegexPattern& unicodeWordPattern() {
+  static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError error;
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+        icu::UnicodeString::fromUTF8("[\\p{L}\\p{N}_]+(?:[\xE2\x80\x99'-][\\p{L}\\p{N}_]+)*"), 0, error,
+        status));
+    if (U_FAILURE(status)) throw std::logic_error("The study word pattern does not compile.");
+    return compiled;
+  }();
+  return *pattern;
+}
+
+}  // namespace
+
+std::vector<WordSpan> studyWords(std::string_view text) {
+  std::vector<WordSpan> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (!isAsciiLetter(text[at])) {
+      ++at;
+      continue;
+    }
+    // The leftmost match starts here and runs greedily through every joined letter run.
+    std::size_t end = letterRunEnd(text, at);
+    while (end < text.size()) {
+      std::size_t joiner = joinerAt(text, end);
+      if (joiner == 0 || end + joiner >= text.size() || !isAsciiLetter(text[end + joiner])) break;
+      end = letterRunEnd(text, end + joiner);
+    }
+    words.push_back({at, end});
+    at = end;
+  }
+  return words;
+}
+
+std::vector<std::string> distinctStudyWords(std::string_view text) {
+  std::vector<std::string> distinct;
+  std::set<std::string_view> seen;
+  for (const WordSpan& word : studyWords(text)) {
+    if (seen.insert(word.in(text)).second) distinct.emplace_back(word.in(text));
+  }
+  return distinct;
+}
+
+bool hasStudyWord(std::string_view text) {
+  for (char c : text) {
+    if (isAsciiLetter(c)) return true;
+  }
+  return false;
+}
+
+std::vector<WordSpan> unicodeStudyWords(std::string_view text) {
+  icu::UnicodeString unicode =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::RegexMatcher> matcher(unicodeWordPattern().matcher(unicode, status));
+  if (U_FAILURE(status)) throw std::runtime_error("The study word pattern cannot run.");
+  // Map UTF-16 offsets back to bytes while walking forward.
+  std::vector<WordSpan> words;
+  std::int32_t unit = 0;
+  std::size_t byte = 0;
+  auto byteOf = [&](std::int32_t target) {
+    while (unit < target) {
+      UChar32 c = unicode.char32At(unit);
+      unit += U16_LENGTH(c);
+      byte += static_cast<std::size_t>(U8_LENGTH(c));
+    }
+    return byte;
+  };
+  while (matcher->find(status) && U_SUCCESS(status)) {
+    std::int32_t start = matcher->start(status);
+    std::int32_t end = matcher->end(status);
+    std::size_t startByte = byteOf(start);
+    words.push_back({startByte, byteOf(end)});
+  }
+  return words;
+}
+
+std::string_view trimmed(std::string_view text) { return bible::detail::trimWhitespace(text); }
+
+std::string lowered(std::string_view text) { return bible::detail::lowerCase(text); }
+
+std::string normalizedQuery(std::string_view text) { return lowered(trimmed(text)); }
+
+int utf16Units(std::string_view text) { return platform::utf16Length(text); }
+
+bool isStrictUtf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto length = static_cast<std::int64_t>(bytes.size());
+  std::int64_t at = 0;
+  while (at < length) {
+    if (data[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    // U8_NEXT refuses overlong forms, surrogates and values past U+10FFFF.
+    std::int32_t offset = 0;
+    const std::int32_t window = static_cast<std::int32_t>(std::min<std::int64_t>(4, length - at));
+    UChar32 c;
+    U8_NEXT(data + at, offset, window, c);
+    if (c < 0) return false;
+    at += offset;
+  }
+  return true;
+}
+
+}  // namespace diro::study
