@@ -37,12 +37,13 @@ OstrelStudyAssetReader& OstrelStudyAssetReader::shared() {
   return reader;
 }
 
-platform::Task<std::string> OstrelStudyAssetReader::read(const std::string& assetPath) const {
+platform::Task<std::string> OstrelStudyAssetReader::read(std::string assetPath) const {
   auto known = digests_.find(assetPath);
   if (known == digests_.end()) throw FormatError("Asset is outside the public SD cache scope.");
   std::filesystem::path file = platform::AssetBundle::root() / assetPath;
   std::string digest = known->second;
-  co_return co_await platform::runOnWorker([file, digest] { return readBounded(file, digest); });
+  auto reading = platform::runOnWorker([file, digest] { return readBounded(file, digest); });
+  co_return co_await std::move(reading);
 }
 
 }  // namespace diro::files

@@ -82,7 +82,9 @@ StudyRepository::Sources StudyRepository::Sources::production() {
 
 platform::Task<std::shared_ptr<StudyRepository>> StudyRepository::Loader::load() {
   if (loaded_) co_return loaded_;
-  std::shared_ptr<StudyRepository> repository = co_await pending_.get([this] { return loadOnce(); });
+  auto start = [this] { return loadOnce(); };
+  auto loading = pending_.get(start);
+  std::shared_ptr<StudyRepository> repository = co_await std::move(loading);
   loaded_ = repository;
   co_return repository;
 }
@@ -172,7 +174,7 @@ StudyConcordanceIndex StudyRepository::buildConcordanceIndex(const std::vector<s
 platform::Task<std::shared_ptr<const StudyConcordanceIndex>> StudyRepository::concordanceIndex() {
   if (index_) co_return index_;
   auto self = shared_from_this();
-  std::shared_ptr<const StudyConcordanceIndex> index = co_await pendingIndex_.get([self] {
+  auto build = [self] {
     // The verses in Bible order are copied here; the worker hands the index back whole.
     std::vector<std::string> texts;
     texts.reserve(self->bible_->verses().size());
@@ -180,7 +182,9 @@ platform::Task<std::shared_ptr<const StudyConcordanceIndex>> StudyRepository::co
     return platform::runOnWorker([texts = std::move(texts)] {
       return std::make_shared<const StudyConcordanceIndex>(buildConcordanceIndex(texts));
     });
-  });
+  };
+  auto building = self->pendingIndex_.get(build);
+  std::shared_ptr<const StudyConcordanceIndex> index = co_await std::move(building);
   self->index_ = index;
   co_return index;
 }

@@ -31,7 +31,7 @@ class OstrelStudyAssetReader {
   // study resource exceeds the read bound." beyond 20,971,520 bytes (nothing more is read),
   // "Bundled study resource integrity failed." for a digest mismatch; a missing or unreadable
   // asset is a StateError.
-  platform::Task<std::string> read(const std::string& assetPath) const;
+  platform::Task<std::string> read(std::string assetPath) const;
 
   const DigestTable& digests() const { return digests_; }
 
