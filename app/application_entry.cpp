@@ -5,7 +5,8 @@
 #include <diro/correction/dictavox.h>
 #include <diro/correction/wendril_channel_engine.h>
 #include <diro/dashboard/aleph_loader.h>
-#include <diro/devices/native_apps_bridge.h>
+#include <diro/devices/diro_native_apps_bridge.h>
+#include <diro/devices/diro_terminal.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
 #include <diro/platform/errors.h>
@@ -61,6 +62,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   setup.profile = shell::PinephonePerformanceProfile::chill();
   setup.messenger = host->messenger();
   devices::DiroMethodChannelNativeAppsBridge::instance().listen(host->messenger());
+  devices::DiroMethodChannelTerminalBridge::instance().listen(host->messenger());
   correction::DiroMethodChannelWendrilTextEngine::instance().attach(host->messenger());
   correction::Dictavox::registerWith(host->messenger());
   auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));

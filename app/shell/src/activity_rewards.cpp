@@ -1,6 +1,6 @@
 #include <diro/shell/activity_rewards.h>
 
-#include <diro/devices/native_apps_bridge.h>
+#include <diro/devices/diro_native_apps_bridge.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/paths.h>
 

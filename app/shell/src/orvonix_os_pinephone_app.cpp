@@ -3,7 +3,7 @@
 #include <diro/correction/wendril_adaptive_engine.h>
 #include <diro/correction/wendril_vuduvavion_observer.h>
 #include <diro/dashboard/ui_lift.h>
-#include <diro/devices/linux_device_controller.h>
+#include <diro/devices/diro_linux_device_controller.h>
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>
 #include <diro/sound/os_sound_scope.h>

@@ -2,7 +2,7 @@
 
 #include <diro/dashboard/dash_theme_data.h>
 #include <diro/dashboard/ui_lift.h>
-#include <diro/devices/native_apps_bridge.h>
+#include <diro/devices/diro_native_apps_bridge.h>
 #include <diro/ui/theme_host.h>
 
 #include "root_test_support.h"

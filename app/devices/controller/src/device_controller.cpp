@@ -9,13 +9,20 @@ platform::Task<DiroDeviceOperation> refused() {
 
 }  // namespace
 
+const std::vector<std::string>& diroDeviceProviderNames() {
+  static const std::vector<std::string> names{"Volume", "Brightness", "Wi-Fi", "Bluetooth", "Mobile data"};
+  return names;
+}
+
 platform::Task<std::optional<int>> DiroDeviceController::readVolume() {
   DiroDeviceSnapshot snapshot = co_await read();
   co_return snapshot.volume;
 }
 
 platform::Task<DiroDeviceSnapshot> DiroUnavailableDeviceController::read() {
-  co_return DiroDeviceSnapshot{};
+  DiroDeviceSnapshot snapshot;
+  snapshot.unavailable = diroDeviceProviderNames();
+  co_return snapshot;
 }
 platform::Task<DiroDeviceOperation> DiroUnavailableDeviceController::setVolume(int) { return refused(); }
 platform::Task<DiroDeviceOperation> DiroUnavailableDeviceController::setMuted(bool) { return refused(); }

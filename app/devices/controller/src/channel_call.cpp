@@ -1,0 +1,42 @@
+#include "channel_call.h"
+
+#include <diro/devices/platform_channel_error.h>
+#include <diro/platform/completer.h>
+
+namespace diro::devices {
+
+PlatformChannelError::PlatformChannelError(std::string code, std::string message)
+    : std::runtime_error(code + ": " + message), code_(std::move(code)), message_(std::move(message)) {}
+
+void PlatformChannelError::throwUnlessSuccess(const engine::MethodResponse& response) {
+  switch (response.kind) {
+    case engine::MethodResponse::Kind::success:
+      return;
+    case engine::MethodResponse::Kind::error:
+      throw PlatformChannelError(response.code, response.message.value_or(""));
+    case engine::MethodResponse::Kind::notImplemented:
+      throw PlatformChannelError("unimplemented", "The native side does not answer this call.");
+  }
+}
+
+namespace detail {
+
+platform::Task<engine::MethodResponse> callChannel(const engine::MethodChannel& channel, std::string method,
+                                                   engine::EncodableValue arguments) {
+  platform::Completer<engine::MethodResponse> reply;
+  channel.invokeMethod(method, arguments, [reply](engine::MethodResponse response) mutable {
+    reply.tryComplete(std::move(response));
+  });
+  engine::MethodResponse response = co_await reply;
+  co_return response;
+}
+
+platform::Task<void> callChannelChecked(const engine::MethodChannel& channel, std::string method,
+                                        engine::EncodableValue arguments) {
+  platform::Task<engine::MethodResponse> call = callChannel(channel, std::move(method), std::move(arguments));
+  engine::MethodResponse response = co_await std::move(call);
+  PlatformChannelError::throwUnlessSuccess(response);
+}
+
+}  // namespace detail
+}  // namespace diro::devices
