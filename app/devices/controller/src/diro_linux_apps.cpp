@@ -109,9 +109,9 @@ platform::Task<DiroLinuxAppsProcessResult> DiroLinuxAppsService::runNative(std::
 
 platform::Task<std::string> DiroLinuxAppsService::command(std::vector<std::string> arguments) {
   try {
-    DiroLinuxAppsProcessResult result = dependencies_.runProcess
-                                            ? co_await dependencies_.runProcess(std::move(arguments))
-                                            : co_await runNative(std::move(arguments));
+    platform::Task<DiroLinuxAppsProcessResult> running =
+        dependencies_.runProcess ? dependencies_.runProcess(std::move(arguments)) : runNative(std::move(arguments));
+    DiroLinuxAppsProcessResult result = co_await std::move(running);
     if (result.exitCode == 0) co_return result.output;
   } catch (const std::exception&) {
   }
