@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils
   pulseaudio pulseaudio-utils sox espeak-ng fonts-noto-core libfontconfig-dev python3
+  python3-dbusmock network-manager
 )
 
 missing=()

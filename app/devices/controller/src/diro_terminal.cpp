@@ -36,22 +36,19 @@ std::string textMember(const engine::EncodableValue& arguments, const char* name
 
 }  // namespace
 
-std::size_t DiroTerminalTranscript::append(std::string_view text) {
+void DiroTerminalTranscript::append(std::string_view text) {
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   const std::string added(valid);
   g_free(valid);
   text_ += added;
   units_ += utf16Units(added);
-  std::size_t dropped = 0;
   std::size_t cut = 0;
   while (units_ > kLimit && cut < text_.size()) {
     const std::size_t bytes = characterBytes(static_cast<unsigned char>(text_[cut]));
     units_ -= bytes == 4 ? 2 : 1;
     cut += bytes;
-    ++dropped;
   }
   if (cut > 0) text_.erase(0, cut);
-  return dropped;
 }
 
 void DiroTerminalTranscript::clear() {

@@ -263,11 +263,12 @@ TEST(TerminalEvents, ComeFromTheRunnersStateCalls) {
 
 TEST(TerminalTranscript, KeepsTheLastHundredThousandUnitsOnCharacterBoundaries) {
   DiroTerminalTranscript transcript;
-  EXPECT_EQ(transcript.append(std::string(99'999, 'a')), 0u);
-  EXPECT_EQ(transcript.append("b"), 0u);
+  transcript.append(std::string(99'999, 'a'));
+  transcript.append("b");
   EXPECT_EQ(transcript.length(), 100'000);
-  EXPECT_EQ(transcript.append("cd"), 2u);  // the oldest go first
-  EXPECT_EQ(transcript.text().substr(transcript.text().size() - 3), "bcd");
+  EXPECT_EQ(transcript.text().front(), 'a');
+  transcript.append("cd");  // the oldest go first
+  EXPECT_EQ(transcript.text(), std::string(99'997, 'a') + "bcd");
   EXPECT_EQ(transcript.length(), 100'000);
 
   // A character of two units that the limit would split is dropped whole.
@@ -276,7 +277,7 @@ TEST(TerminalTranscript, KeepsTheLastHundredThousandUnitsOnCharacterBoundaries) 
   transcript.append(clef);
   transcript.append(std::string(99'998, 'y'));
   EXPECT_EQ(transcript.length(), 100'000);
-  EXPECT_EQ(transcript.append("z"), 1u);  // one unit too many: the whole clef goes
+  transcript.append("z");  // one unit too many: the whole clef goes
   EXPECT_EQ(transcript.length(), 99'999);
   EXPECT_EQ(transcript.text(), std::string(99'998, 'y') + "z");
   EXPECT_TRUE(g_utf8_validate(transcript.text().data(), static_cast<gssize>(transcript.text().size()), nullptr));

@@ -36,9 +36,8 @@ class DiroTerminalTranscript {
   int length() const { return units_; }
   bool empty() const { return text_.empty(); }
 
-  // Appends (malformed UTF-8 replaced) and drops the oldest characters beyond the limit;
-  // returns how many characters (code points) were dropped from the front.
-  std::size_t append(std::string_view text);
+  // Appends (malformed UTF-8 replaced) and drops the oldest characters beyond the limit.
+  void append(std::string_view text);
   void clear();
 
  private:
