@@ -1,5 +1,7 @@
 #include <diro/devices/diro_linux_apps.h>
 
+#include "trimmed_text.h"
+
 #include <diro/platform/errors.h>
 
 #include <glib.h>
@@ -12,15 +14,10 @@
 namespace diro::devices {
 namespace {
 
+using detail::trimmed;
+
 // A run lasts as long as the application: no bound of ours.
 constexpr platform::Milliseconds kUnbounded = std::chrono::hours(24 * 365);
-
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
-}
 
 std::string validUtf8(const std::string& bytes) {
   gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));

@@ -1,5 +1,7 @@
 #include <diro/devices/diro_linux_device_controller.h>
 
+#include "trimmed_text.h"
+
 #include <diro/platform/errors.h>
 #include <diro/platform/worker.h>
 
@@ -14,6 +16,8 @@
 namespace diro::devices {
 namespace {
 
+using detail::trimmed;
+
 // A tool that ran but did not give what was asked: its own step fails, nothing else.
 class ProviderFailure : public std::runtime_error {
  public:
@@ -22,14 +26,6 @@ class ProviderFailure : public std::runtime_error {
 
 constexpr std::size_t kToolOutputLimit = 1024 * 1024;
 constexpr std::size_t kBacklightFileLimit = 4096;
-
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;

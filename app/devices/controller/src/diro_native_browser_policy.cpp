@@ -1,5 +1,7 @@
 #include <diro/devices/diro_native_browser_policy.h>
 
+#include "trimmed_text.h"
+
 #include <diro/platform/errors.h>
 #include <diro/platform/utf16_text.h>
 
@@ -14,6 +16,8 @@
 
 namespace diro::devices {
 namespace {
+
+using detail::trimmed;
 
 constexpr int kLongestAddress = 2048;
 
@@ -38,13 +42,6 @@ std::string textOf(GUri* uri) {
   std::string result(text);
   g_free(text);
   return result;
-}
-
-std::string trimmed(std::string_view text) {
-  const char* space = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
 }
 
 bool hasWhiteSpace(std::string_view text) { return text.find_first_of(" \t\r\n\f\v") != std::string_view::npos; }

@@ -3,6 +3,8 @@
 // status sentences and notifications.
 
 #include <diro/devices/diro_app_store.h>
+
+#include "poll_until.h"
 #include <diro/devices/diro_linux_apps.h>
 
 #include <diro/platform/errors.h>
@@ -19,6 +21,8 @@
 namespace diro::devices {
 namespace {
 
+using testing::pollUntil;
+
 using platform::runUntilComplete;
 
 // The fake answers "list" with the file "listing" beside it (exit status from "list-status"),
@@ -34,13 +38,6 @@ case "$1" in
 esac
 exit 2
 )SH";
-
-bool pollUntil(const std::function<bool()>& done) {
-  const guint poll = g_timeout_add(10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  const bool held = platform::pumpMainLoopUntil(done, std::chrono::seconds(10));
-  g_source_remove(poll);
-  return held;
-}
 
 std::string fileText(const std::filesystem::path& path) {
   std::ifstream file(path);

@@ -5,6 +5,8 @@
 
 #include <diro/devices/diro_linux_device_controller.h>
 
+#include "poll_until.h"
+
 #include "private_system_bus.h"
 
 #include <diro/testing/fake_tools.h>
@@ -23,6 +25,8 @@
 namespace diro::devices {
 namespace {
 
+using testing::pollUntil;
+
 using platform::runUntilComplete;
 
 // No test may reach the machine's own system bus: anything that is not pointed at a private
@@ -31,15 +35,6 @@ const bool kNoMachineBus = [] {
   setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/diro-no-system-bus", 1);
   return true;
 }();
-
-// Pumps the main loop until `done` holds, looking every 10 ms (a file written by a child
-// process wakes nothing).
-bool pollUntil(const std::function<bool()>& done) {
-  const guint poll = g_timeout_add(10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  const bool held = platform::pumpMainLoopUntil(done, std::chrono::seconds(10));
-  g_source_remove(poll);
-  return held;
-}
 
 int sinkPercent(const diro::testing::PrivatePulseServer& server) {
   const std::string output = server.pactl({"get-sink-volume", "speaker"}).output;
