@@ -3,6 +3,7 @@
 #include "shop_json.h"
 #include "shop_text.h"
 
+#include <diro/accounts/ostrel_transport.h>
 #include <diro/platform/cancellation.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
@@ -15,10 +16,6 @@
 #include <cctype>
 #include <exception>
 #include <set>
-
-#ifndef DIRO_OSTREL_BACKEND_ORIGIN
-#define DIRO_OSTREL_BACKEND_ORIGIN ""
-#endif
 
 namespace diro::shopping {
 namespace {
@@ -143,11 +140,6 @@ struct DiroOstrelShopRecommendationClient::Call {
   }
 };
 
-const std::string& ostrelShopBackendOrigin() {
-  static const std::string origin = DIRO_OSTREL_BACKEND_ORIGIN;
-  return origin;
-}
-
 std::shared_ptr<DiroOstrelShopRecommendationClient> DiroOstrelShopRecommendationClient::create(
     OstrelShopPassageSelector selectPassages, OstrelShopIdTokenProvider idToken,
     OstrelShopAccountIdProvider accountId, OstrelShopLocalCorpusSelector selectLocalContext,
@@ -165,7 +157,7 @@ DiroOstrelShopRecommendationClient::DiroOstrelShopRecommendationClient(
       idToken_(std::move(idToken)),
       accountId_(std::move(accountId)),
       selectLocalContext_(std::move(selectLocalContext)),
-      url_(recommendationsUrl(dependencies.origin.empty() ? ostrelShopBackendOrigin()
+      url_(recommendationsUrl(dependencies.origin.empty() ? accounts::ostrelBackendOrigin()
                                                           : dependencies.origin)),
       clock_(dependencies.clock != nullptr ? dependencies.clock : &platform::systemClock()) {
   platform::HttpClientOptions options;

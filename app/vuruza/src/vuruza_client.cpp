@@ -3,16 +3,13 @@
 #include "vuruza_json.h"
 #include "vuruza_text.h"
 
+#include <diro/accounts/ostrel_transport.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/utf16_text.h>
 #include <diro/vuruza/vuruza_errors.h>
 
 #include <algorithm>
 #include <set>
-
-#ifndef DIRO_OSTREL_BACKEND_ORIGIN
-#define DIRO_OSTREL_BACKEND_ORIGIN ""
-#endif
 
 namespace diro::vuruza {
 namespace {
@@ -132,11 +129,6 @@ std::vector<VuruzaExperience> readReply(const std::string& body, const std::stri
 
 }  // namespace
 
-const std::string& vuruzaBackendOrigin() {
-  static const std::string origin = DIRO_OSTREL_BACKEND_ORIGIN;
-  return origin;
-}
-
 std::shared_ptr<VuruzaClient> VuruzaClient::create(VuruzaContextSelector selectContext,
                                                    VuruzaUidReader currentUid, std::string owner,
                                                    VuruzaTokenSource idToken,
@@ -154,7 +146,7 @@ VuruzaClient::VuruzaClient(Private, VuruzaContextSelector selectContext,
       owner_(std::move(owner)),
       idToken_(std::move(idToken)),
       dependencies_(std::move(dependencies)) {
-  if (dependencies_.origin.empty()) dependencies_.origin = vuruzaBackendOrigin();
+  if (dependencies_.origin.empty()) dependencies_.origin = accounts::ostrelBackendOrigin();
   http_ = dependencies_.makeHttpClient ? dependencies_.makeHttpClient()
                                        : std::make_shared<platform::HttpClient>();
 }

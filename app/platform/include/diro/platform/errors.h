@@ -17,4 +17,16 @@ class OperationCancelled : public std::runtime_error {
   explicit OperationCancelled(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A file that could not be read or written safely (the message says which and why).
+class FileSystemError : public std::runtime_error {
+ public:
+  explicit FileSystemError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A wait that ran out before its answer came.
+class TimeoutError : public std::runtime_error {
+ public:
+  explicit TimeoutError(const std::string& message) : std::runtime_error(message) {}
+};
+
 }  // namespace diro::platform

@@ -4,20 +4,15 @@
 // FormatError: a plan file that could not be written safely, a wait that ran out, and an
 // HTTP reply the shop cannot use.
 
+#include <diro/platform/errors.h>
+
 #include <stdexcept>
 #include <string>
 
 namespace diro::shopping {
 
-class FileSystemError : public std::runtime_error {
- public:
-  explicit FileSystemError(const std::string& message) : std::runtime_error(message) {}
-};
-
-class TimeoutError : public std::runtime_error {
- public:
-  explicit TimeoutError(const std::string& message) : std::runtime_error(message) {}
-};
+using platform::FileSystemError;
+using platform::TimeoutError;
 
 class HttpStatusError : public std::runtime_error {
  public:

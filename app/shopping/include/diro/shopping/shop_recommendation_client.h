@@ -58,9 +58,6 @@ using OstrelShopAccountIdProvider = std::function<std::string()>;
 // The user's local corpus context of a query (the local assistant's conqueror selection).
 using OstrelShopLocalCorpusSelector = std::function<platform::Task<OrderedJson>(std::string)>;
 
-// The assistant backend's origin this build was made with ("" when none was given).
-const std::string& ostrelShopBackendOrigin();
-
 struct DiroOstrelShopRecommendationDependencies {
   // https://host[:port] (or http on 127.0.0.1 / ::1); the build's origin when empty.
   std::string origin;

@@ -53,9 +53,6 @@ using VuruzaContextSelector = std::function<platform::Task<platform::OrderedJson
 using VuruzaUidReader = std::function<std::optional<std::string>()>;
 using VuruzaTokenSource = std::function<platform::Task<std::string>()>;
 
-// The assistant backend's origin this build was made with ("" when none was given).
-const std::string& vuruzaBackendOrigin();
-
 struct VuruzaClientDependencies {
   // https://host[:port] of the assistant backend; the build's origin when empty.
   std::string origin;
