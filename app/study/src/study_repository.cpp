@@ -163,9 +163,18 @@ platform::Task<std::vector<ElvarVerse>> StudyRepository::search(std::string quer
 
 StudyConcordanceIndex StudyRepository::buildConcordanceIndex(const std::vector<std::string>& verseTexts) {
   StudyConcordanceIndex index;
+  std::vector<std::string_view> seen;
   for (std::size_t position = 0; position < verseTexts.size(); ++position) {
-    for (std::string& word : distinctStudyWords(lowered(verseTexts[position]))) {
-      index[std::move(word)].push_back(static_cast<std::uint32_t>(position));
+    const std::string text = lowered(verseTexts[position]);
+    seen.clear();
+    for (const WordSpan& span : studyWords(text)) {
+      const std::string_view word = span.in(text);
+      // A verse holds a few dozen words: a linear look at the ones already seen is cheapest.
+      if (std::find(seen.begin(), seen.end(), word) != seen.end()) continue;
+      seen.push_back(word);
+      auto found = index.find(word);
+      if (found == index.end()) found = index.emplace(std::string(word), std::vector<std::uint32_t>{}).first;
+      found->second.push_back(static_cast<std::uint32_t>(position));
     }
   }
   return index;

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -109,7 +110,17 @@ std::vector<WordSpan> unicodeStudyWords(std::string_view text) {
 
 std::string_view trimmed(std::string_view text) { return bible::detail::trimWhitespace(text); }
 
-std::string lowered(std::string_view text) { return bible::detail::lowerCase(text); }
+std::string lowered(std::string_view text) {
+  // ASCII text (most verses and queries) lower-cases byte by byte, exactly as ICU would.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string lower(text);
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+  }
+  return bible::detail::lowerCase(text);
+}
 
 std::string normalizedQuery(std::string_view text) { return lowered(trimmed(text)); }
 

@@ -48,8 +48,15 @@ struct StudySegment {
   bool isWord = false;
 };
 
+// Hashes texts and views alike, so the index is searched without making strings.
+struct StudyWordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view word) const noexcept { return std::hash<std::string_view>{}(word); }
+};
+
 // Word -> indexes into ElvarBible::verses(), in Bible order, each verse once.
-using StudyConcordanceIndex = std::unordered_map<std::string, std::vector<std::uint32_t>>;
+using StudyConcordanceIndex =
+    std::unordered_map<std::string, std::vector<std::uint32_t>, StudyWordHash, std::equal_to<>>;
 
 class StudyRepository : public std::enable_shared_from_this<StudyRepository> {
  public:

@@ -35,6 +35,10 @@ std::vector<WordSpan> unicodeStudyWords(std::string_view text);
 std::string_view trimmed(std::string_view text);
 // The root-locale Unicode lower-case mapping.
 std::string lowered(std::string_view text);
+// The trimmed text as a string of its own.
+inline std::string trimmedText(std::string_view text) { return std::string(trimmed(text)); }
+// Empty once trimmed.
+inline bool isBlank(std::string_view text) { return trimmed(text).empty(); }
 // Trimmed, then lower-cased.
 std::string normalizedQuery(std::string_view text);
 // Length in UTF-16 code units.
