@@ -1,9 +1,9 @@
 #include <diro/accounts/mac_browser_transport.h>
 
 #include "browser_uri.h"
-#include "websocket_upgrade.h"
 
 #include <diro/browser/browser_json_body_collector.h>
+#include <diro/browser/browser_reply_body.h>
 #include <diro/browser/ostrel_browser_failure.h>
 #include <diro/platform/timer.h>
 
@@ -14,7 +14,6 @@
 
 namespace diro::accounts {
 
-using browser::DiroBrowserJsonBodyCollector;
 using browser::OstrelBrowserFailure;
 using platform::Json;
 using platform::Task;
@@ -27,23 +26,6 @@ bool printableToken(const std::string& token) {
   return !token.empty() && token.size() <= 16384 &&
          std::all_of(token.begin(), token.end(),
                      [](char c) { return c >= 33 && c <= 126; });
-}
-
-// The media type without parameters, in lower case.
-std::string mediaType(const platform::HttpHeaders& headers) {
-  std::string type = headers.get("Content-Type").value_or("");
-  type = type.substr(0, type.find(';'));
-  type.erase(0, type.find_first_not_of(" \t"));
-  type.erase(type.find_last_not_of(" \t") + 1);
-  std::transform(type.begin(), type.end(), type.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return type;
-}
-
-// A success that says it has no body (204, or a zero length) carries no media type as a rule.
-bool emptySuccess(int status, const platform::HttpHeaders& headers) {
-  return status >= 200 && status <= 299 &&
-         (status == 204 || headers.get("Content-Length") == std::optional<std::string>("0"));
 }
 
 // A refused upgrade's body as one chunk, then the end. A body past the limit comes back one
@@ -113,30 +95,22 @@ struct DiroMacBrowserTransport::State {
     }
   }
 
-  // The body rule: JSON media type, at most 64 KiB, within 15 s. Breaking it force-closes
-  // the client for good and fails with "unknown".
+  // The body rule (at most 64 KiB of JSON, within 15 s); breaking it force-closes the client
+  // for good.
   static Task<std::string> readBody(std::shared_ptr<State> state, int status,
                                     platform::HttpHeaders headers,
                                     std::function<Task<std::optional<std::string>>()> nextChunk) {
-    if (emptySuccess(status, headers) && mediaType(headers) != "application/json") co_return "";
-    if (mediaType(headers) != "application/json") {
-      state->abortHttp();
-      fail("unknown");
-    }
-    DiroBrowserJsonBodyCollector collector;
-    try {
-      while (true) {
-        Task<std::optional<std::string>> reading = nextChunk();
-        std::optional<std::string> chunk = co_await std::move(reading);
-        if (!chunk) break;
-        collector.addOwned(std::move(*chunk));
-      }
-    } catch (...) {
+    browser::BrowserReplyBody reply;
+    reply.status = status;
+    reply.headers = std::move(headers);
+    reply.nextChunk = std::move(nextChunk);
+    reply.breakTransport = [state] {
       const bool closedMeanwhile = state->aborted;
       state->abortHttp();
-      fail(closedMeanwhile ? "disconnected" : "unknown");
-    }
-    co_return collector.takeBytes();
+      return closedMeanwhile;
+    };
+    reply.bareEmptySuccess = true;
+    return browser::readBrowserReplyBody(std::move(reply));
   }
 };
 
@@ -166,7 +140,7 @@ DiroMacBrowserTransport::~DiroMacBrowserTransport() {
 bool DiroMacBrowserTransport::isAborted() const { return state_->aborted; }
 
 Task<Json> DiroMacBrowserTransport::request(std::string method, std::string uri,
-                                            std::string idToken, std::optional<Json> body) {
+                                            std::string idToken, std::optional<platform::OrderedJson> body) {
   std::shared_ptr<State> state = state_;
   if (state->aborted || (state->closed && method != "DELETE")) fail("disconnected");
   state->admit(uri, idToken, false);
@@ -206,11 +180,7 @@ Task<Json> DiroMacBrowserTransport::request(std::string method, std::string uri,
   const std::string bytes = co_await std::move(reading);
   bodyBound.cancel();
   if (!reply->ok()) throw OstrelBrowserFailure::fromHttp(bytes);
-  if (bytes.empty()) co_return Json::object();
-  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) fail("unknown");
-  Json decoded = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (!decoded.is_object()) fail("unknown");
-  co_return decoded;
+  co_return browser::decodeBrowserReplyObject(bytes);
 }
 
 Task<std::shared_ptr<browser::OstrelBrowserMessageStream>> DiroMacBrowserTransport::connect(
@@ -221,20 +191,14 @@ Task<std::shared_ptr<browser::OstrelBrowserMessageStream>> DiroMacBrowserTranspo
   const int generation = state->generation;
   state->checkCurrent(generation);
 
-  const auto target = detail::parseBrowserUri(streamUri);
-  detail::UpgradeRequest upgrade;
+  platform::WebSocketUpgradeRequest upgrade;
   upgrade.url = "https" + streamUri.substr(3);
-  upgrade.host = state->origin.host;
-  upgrade.port = state->origin.effectivePort();
-  upgrade.target = (target->path.empty() ? "/" : target->path) +
-                   (target->query ? "?" + *target->query : "");
-  upgrade.idToken = idToken;
-  upgrade.trust = state->trust;
+  upgrade.headers.set("X-Firebase-Auth", idToken);
   upgrade.cancel = state->abort.token();
-  upgrade.wait = kMacBrowserWait;
-  detail::UpgradeResult result;
+  upgrade.timeout = kMacBrowserWait;
+  platform::WebSocketUpgrade result;
   try {
-    Task<detail::UpgradeResult> upgrading = detail::upgradeToWebSocket(std::move(upgrade));
+    Task<platform::WebSocketUpgrade> upgrading = state->client->upgradeWebSocket(std::move(upgrade));
     result = co_await std::move(upgrading);
   } catch (const platform::OperationCancelled&) {
     fail("disconnected");
@@ -250,17 +214,16 @@ Task<std::shared_ptr<browser::OstrelBrowserMessageStream>> DiroMacBrowserTranspo
     co_return std::make_shared<MacMessageStream>(socket);
   }
 
-  detail::UpgradeRefusal& refusal = *result.refusal;
   auto taken = std::make_shared<bool>(false);
   Task<std::string> reading =
-      State::readBody(state, refusal.status, refusal.headers, [read = refusal.readBody, taken] {
+      State::readBody(state, result.status, result.headers, [read = result.readBody, taken] {
         return wholeBodyOnce(read, taken);
       });
   const std::string bytes = co_await std::move(reading);
   throw OstrelBrowserFailure::fromHttp(bytes);
 }
 
-void DiroMacBrowserTransport::send(const Json& message) {
+void DiroMacBrowserTransport::send(const platform::OrderedJson& message) {
   if (state_->closed || !state_->socket || !state_->socket->isOpen()) {
     throw StateError("Browser disconnected");
   }

@@ -86,4 +86,24 @@ OstrelBrowserFailure OstrelBrowserFailure::fromHttp(std::string_view body) {
   return fromCode(error.at("code").get_ref<const std::string&>());
 }
 
+OstrelBrowserFailure OstrelBrowserFailure::fromStream(const platform::Json& message) {
+  if (!message.is_object() || message.size() != 2 || !message.contains("type") ||
+      message.at("type") != "error" || !message.contains("code") ||
+      !message.at("code").is_string()) {
+    return fromCode("unknown");
+  }
+  return fromCode(message.at("code").get_ref<const std::string&>());
+}
+
+OstrelBrowserFailure OstrelBrowserFailure::sanitize(std::exception_ptr error) {
+  if (!error) return fromCode("unknown");
+  try {
+    std::rethrow_exception(error);
+  } catch (const OstrelBrowserFailure& failure) {
+    return failure;
+  } catch (...) {
+    return fromCode("unknown");
+  }
+}
+
 }  // namespace diro::browser

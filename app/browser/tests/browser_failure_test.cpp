@@ -1,4 +1,5 @@
 #include <diro/browser/ostrel_browser_failure.h>
+#include <diro/platform/time_limit.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 
 namespace diro::browser {
 namespace {
+
+using platform::Json;
 
 const std::string kDisconnected =
     "Browser disconnected. Close and open again; uncertain inputs are not replayed.";
@@ -69,6 +72,46 @@ TEST(BrowserFailureTest, ErrorBodiesAreReadStrictly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OstrelBrowserFailure::fromHttp(c.body).code(), c.code) << c.name;
+  }
+}
+
+TEST(BrowserFailureTest, ErrorMessagesAreReadStrictly) {
+  struct Case {
+    const char* name;
+    Json message;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"service code", {{"type", "error"}, {"code", "session_expired"}}, "session_expired"},
+      {"code outside the table", {{"type", "error"}, {"code", "teapot"}}, "unknown"},
+      {"third key", {{"type", "error"}, {"code", "session_expired"}, {"at", 1}}, "unknown"},
+      {"code as a number", {{"type", "error"}, {"code", 401}}, "unknown"},
+      {"another type", {{"type", "ack"}, {"code", "session_expired"}}, "unknown"},
+      {"no code", {{"type", "error"}, {"reason", "session_expired"}}, "unknown"},
+      {"not an object", Json::array({"error", "session_expired"}), "unknown"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OstrelBrowserFailure::fromStream(c.message).code(), c.code) << c.name;
+  }
+}
+
+TEST(BrowserFailureTest, SanitizeKeepsFailuresAndFoldsEverythingElse) {
+  const OstrelBrowserFailure disconnected = OstrelBrowserFailure::fromCode("disconnected");
+  const OstrelBrowserFailure kept =
+      OstrelBrowserFailure::sanitize(std::make_exception_ptr(disconnected));
+  EXPECT_EQ(kept.code(), "disconnected");
+  EXPECT_EQ(kept.message(), kDisconnected);
+  const std::exception_ptr foreign[] = {
+      std::make_exception_ptr(platform::TimeLimitExceeded("Browser token")),
+      std::make_exception_ptr(StateError("Browser disconnected")),
+      std::make_exception_ptr(std::runtime_error("socket closed")),
+      std::make_exception_ptr(42),
+      nullptr,
+  };
+  for (const std::exception_ptr& error : foreign) {
+    const OstrelBrowserFailure folded = OstrelBrowserFailure::sanitize(error);
+    EXPECT_EQ(folded.code(), "unknown");
+    EXPECT_EQ(folded.message(), kUnknown);
   }
 }
 

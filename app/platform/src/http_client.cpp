@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace diro::platform {
 namespace {
@@ -178,6 +179,7 @@ void HttpClient::setUserAgent(std::string userAgent) {
 }
 
 void HttpClient::abortAll() {
+  std::exchange(abortUpgrades_, std::make_shared<CancellationSource>())->cancel();
   if (defaultSession_) soup_session_abort(defaultSession_.get());
   for (auto& [key, session] : reroutedSessions_) soup_session_abort(session.get());
   dropSessions();
@@ -233,6 +235,26 @@ HttpClient::Target HttpClient::targetFor(const std::string& url) {
   target.identityHost = parsed.host;
   target.identityPort = parsed.port;
   return target;
+}
+
+HttpClient::Endpoint HttpClient::endpointFor(const std::string& url) {
+  ParsedUrl parsed = parseUrl(url, true);
+  if (parsed.scheme != "https") {
+    throw HttpError(HttpFailure::invalidUrl, "The address \"" + url + "\" is not an https URL.");
+  }
+  Endpoint endpoint{parsed.host, parsed.port, parsed.host, parsed.port, !options_.useProxy};
+  auto route = routes_.find(routeKey(parsed.host, parsed.port));
+  if (route == routes_.end()) {
+    if (refuseUnrouted_) {
+      throw HttpError(HttpFailure::notRouted,
+                      "The host " + routeKey(parsed.host, parsed.port) + " may not be reached.");
+    }
+    return endpoint;
+  }
+  endpoint.connectHost = route->second.host;
+  endpoint.connectPort = route->second.port;
+  endpoint.direct = true;
+  return endpoint;
 }
 
 Task<std::shared_ptr<detail::HttpExchange>> HttpClient::startExchange(HttpRequest request,

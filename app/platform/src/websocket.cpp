@@ -181,12 +181,16 @@ std::string WebSocket::protocol() const {
   return protocol ? protocol : "";
 }
 
-WebSocket adoptClientWebSocket(GIOStream* stream, const std::string& url) {
+WebSocket adoptClientWebSocket(GIOStream* stream, const std::string& url,
+                               std::optional<std::size_t> maxMessageBytes) {
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
   if (!uri) throw HttpError(HttpFailure::invalidUrl, "The address \"" + url + "\" is not a URL.");
   SoupWebsocketConnection* connection = soup_websocket_connection_new(
       stream, uri, SOUP_WEBSOCKET_CONNECTION_CLIENT, nullptr, nullptr, nullptr);
   g_uri_unref(uri);
+  if (maxMessageBytes) {
+    soup_websocket_connection_set_max_incoming_payload_size(connection, *maxMessageBytes);
+  }
   return WebSocket(std::make_shared<detail::WebSocketState>(
       GObjectRef<SoupWebsocketConnection>::adopt(connection)));
 }

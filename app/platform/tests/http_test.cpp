@@ -1,4 +1,5 @@
 #include <diro/platform/http.h>
+#include <diro/platform/main_loop.h>
 
 #include <diro/testing/loopback_https_server.h>
 
@@ -411,6 +412,91 @@ TEST(HttpClientOptionsTest, ConnectTimeoutBoundsOpeningTheConnection) {
     EXPECT_EQ(error.failure(), HttpFailure::timedOut) << error.what();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5000ms);
+}
+
+TEST_F(HttpClientTest, AHandMadeUpgradeCarriesItsHeadersAndReadsARefusal) {
+  std::vector<std::string> received;
+  server_.webSocketRoute("/stream", [&received](std::shared_ptr<diro::testing::LoopbackWebSocket> socket,
+                                                const RecordedRequest&) {
+    socket->onMessage([socket, &received](const WebSocketMessage& message) {
+      received.push_back(message.data);
+      socket->sendText("ack " + message.data);
+    });
+  });
+  auto talk = [this]() -> Task<std::string> {
+    WebSocketUpgradeRequest request;
+    request.url = "https://functions.example.test/stream?x=1";
+    request.headers.set("X-Proof", "p-1");
+    Task<WebSocketUpgrade> upgrading = client_.upgradeWebSocket(request);
+    WebSocketUpgrade upgrade = co_await std::move(upgrading);
+    EXPECT_EQ(upgrade.status, 101);
+    if (!upgrade.socket) co_return "refused";
+    upgrade.socket->sendText("hello");
+    Task<std::optional<WebSocketMessage>> receiving = upgrade.socket->receive();
+    std::optional<WebSocketMessage> answer = co_await std::move(receiving);
+    co_return answer ? answer->data : "closed";
+  };
+  EXPECT_EQ(runUntilComplete(talk(), 10000ms), "ack hello");
+  EXPECT_EQ(received, std::vector<std::string>{"hello"});
+  const auto upgrade = server_.requestsTo("/stream").at(0);
+  EXPECT_EQ(upgrade.headers.get("X-Proof"), "p-1");
+  EXPECT_EQ(upgrade.query, "x=1");
+  EXPECT_EQ(upgrade.host, "functions.example.test");
+
+  // A refusal comes back with its status and body.
+  server_.route("/stream", ScriptedResponse::json(Json{{"error", "no"}}, 401));
+  auto refused = [this]() -> Task<std::pair<int, std::string>> {
+    WebSocketUpgradeRequest request;
+    request.url = "https://functions.example.test/stream";
+    Task<WebSocketUpgrade> upgrading = client_.upgradeWebSocket(request);
+    WebSocketUpgrade upgrade = co_await std::move(upgrading);
+    EXPECT_FALSE(upgrade.accepted());
+    Task<std::optional<std::string>> reading = upgrade.readBody(100);
+    std::optional<std::string> body = co_await std::move(reading);
+    co_return std::make_pair(upgrade.status, body.value_or("too large"));
+  };
+  EXPECT_EQ(runUntilComplete(refused(), 10000ms), std::make_pair(401, std::string(R"({"error":"no"})")));
+  auto tooLarge = [this]() -> Task<bool> {
+    WebSocketUpgradeRequest request;
+    request.url = "https://functions.example.test/stream";
+    Task<WebSocketUpgrade> upgrading = client_.upgradeWebSocket(request);
+    WebSocketUpgrade upgrade = co_await std::move(upgrading);
+    Task<std::optional<std::string>> reading = upgrade.readBody(5);
+    co_return !(co_await std::move(reading)).has_value();
+  };
+  EXPECT_TRUE(runUntilComplete(tooLarge(), 10000ms));
+}
+
+TEST_F(HttpClientTest, AbortAllEndsAHandMadeUpgrade) {
+  // A server that accepts the connection and never answers: the upgrade waits for its head.
+  auto silent = GObjectRef<GSocketService>::adopt(g_socket_service_new());
+  const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(silent.get()), nullptr, nullptr);
+  std::vector<GObjectRef<GSocketConnection>> held;
+  g_signal_connect(silent.get(), "incoming",
+                   G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+                     static_cast<std::vector<GObjectRef<GSocketConnection>>*>(data)->push_back(
+                         GObjectRef<GSocketConnection>::share(connection));
+                     return TRUE;
+                   }),
+                   &held);
+  g_socket_service_start(silent.get());
+  client_.rerouteHost("silent.example.test", 443, "127.0.0.1", port);
+  bool cancelled = false;
+  auto upgrading = [](HttpClient& client, bool& cancelled) -> Task<void> {
+    WebSocketUpgradeRequest request;
+    request.url = "https://silent.example.test/stream";
+    try {
+      Task<WebSocketUpgrade> waiting = client.upgradeWebSocket(request);
+      co_await std::move(waiting);
+    } catch (const OperationCancelled&) {
+      cancelled = true;
+    }
+  };
+  spawn(upgrading(client_, cancelled));
+  ASSERT_TRUE(pumpMainLoopUntil([&] { return !held.empty(); }, 5000ms));
+  client_.abortAll();
+  ASSERT_TRUE(pumpMainLoopUntil([&] { return cancelled; }, 5000ms));
+  g_socket_service_stop(silent.get());
 }
 
 }  // namespace

@@ -16,6 +16,70 @@ namespace diro::testing {
 using diro::platform::GObjectRef;
 using diro::platform::TimerHandle;
 
+namespace {
+
+class RoutedSocket final : public LoopbackWebSocket {
+ public:
+  explicit RoutedSocket(GObjectRef<SoupWebsocketConnection> connection)
+      : connection_(std::move(connection)) {
+    message_ = g_signal_connect(connection_.get(), "message", G_CALLBACK(&RoutedSocket::arrived), this);
+    // Frames are cut at 1 MiB by default; a frame image may be larger than the client limit,
+    // and the tests send such images on purpose.
+    soup_websocket_connection_set_max_incoming_payload_size(connection_.get(), 0);
+  }
+  ~RoutedSocket() override {
+    g_signal_handler_disconnect(connection_.get(), message_);
+    if (isOpen()) soup_websocket_connection_close(connection_.get(), SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+  }
+
+  void sendText(const std::string& text) override {
+    if (!isOpen()) return;
+    GBytes* bytes = g_bytes_new(text.data(), text.size());
+    soup_websocket_connection_send_message(connection_.get(), SOUP_WEBSOCKET_DATA_TEXT, bytes);
+    g_bytes_unref(bytes);
+  }
+  void sendBinary(const std::string& bytes) override {
+    if (isOpen()) soup_websocket_connection_send_binary(connection_.get(), bytes.data(), bytes.size());
+  }
+  void close(int code) override {
+    if (isOpen()) soup_websocket_connection_close(connection_.get(), static_cast<gushort>(code), nullptr);
+  }
+  void drop() override {
+    GIOStream* stream = soup_websocket_connection_get_io_stream(connection_.get());
+    if (stream) g_io_stream_close(stream, nullptr, nullptr);
+  }
+  bool isOpen() const override {
+    return soup_websocket_connection_get_state(connection_.get()) == SOUP_WEBSOCKET_STATE_OPEN;
+  }
+  int clientCloseCode() const override {
+    return soup_websocket_connection_get_close_code(connection_.get());
+  }
+  const std::vector<diro::platform::WebSocketMessage>& received() const override { return received_; }
+  void onMessage(std::function<void(const diro::platform::WebSocketMessage&)> handler) override {
+    handler_ = std::move(handler);
+  }
+
+ private:
+  static void arrived(SoupWebsocketConnection*, gint type, GBytes* message, gpointer data) {
+    auto* self = static_cast<RoutedSocket*>(data);
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
+    self->received_.push_back(diro::platform::WebSocketMessage{
+        type == SOUP_WEBSOCKET_DATA_BINARY, std::string(bytes ? bytes : "", size)});
+    if (self->handler_) {
+      auto handler = self->handler_;  // the handler may replace itself
+      handler(self->received_.back());
+    }
+  }
+
+  GObjectRef<SoupWebsocketConnection> connection_;
+  gulong message_ = 0;
+  std::vector<diro::platform::WebSocketMessage> received_;
+  std::function<void(const diro::platform::WebSocketMessage&)> handler_;
+};
+
+}  // namespace
+
 class LoopbackHttpsServer::Impl {
  public:
   explicit Impl(LoopbackHttpsServer& owner) : owner_(owner) {}
@@ -33,6 +97,7 @@ class LoopbackHttpsServer::Impl {
       }
     }
     webSockets_.clear();
+    routedSockets_.clear();
     if (server_) soup_server_disconnect(server_.get());
   }
 
@@ -52,6 +117,13 @@ class LoopbackHttpsServer::Impl {
     GSList* uris = soup_server_get_uris(server_.get());
     if (uris) port_ = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+
+  void addWebSocketRoute(const std::string& path, WebSocketHandler onOpen) {
+    socketRoutes_[path] = std::move(onOpen);
+    soup_server_add_handler(server_.get(), path.c_str(), &Impl::handleUpgrade, this, nullptr);
+    soup_server_add_websocket_handler(server_.get(), path.c_str(), nullptr, nullptr,
+                                      &Impl::acceptRoutedWebSocket, this, nullptr);
   }
 
   void addWebSocketEcho(const std::string& path) {
@@ -267,6 +339,43 @@ class LoopbackHttpsServer::Impl {
     }
   }
 
+  // Runs before the server answers an upgrade: a scripted reply refuses it; without one the
+  // upgrade goes on (or the request gets the route-less 404 when it is not an upgrade).
+  static void handleUpgrade(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+                            gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    RecordedRequest request = record(message);
+    auto exact = self->owner_.routes_.find(request.path);
+    const bool upgrading = request.headers.get("Upgrade").has_value();
+    if (exact == self->owner_.routes_.end() || !exact->second.now) {
+      if (upgrading) return;
+      self->owner_.requests_.push_back(request);
+      soup_server_message_set_status(message, 404, nullptr);
+      return;
+    }
+    self->owner_.requests_.push_back(request);
+    ScriptedResponse response = exact->second.now(request);
+    soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    for (const auto& [name, value] : response.headers.fields()) {
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
+                             response.body.data(), response.body.size());
+  }
+
+  static void acceptRoutedWebSocket(SoupServer*, SoupServerMessage* message, const char* path,
+                                    SoupWebsocketConnection* connection, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    RecordedRequest request = record(message);
+    self->owner_.requests_.push_back(request);
+    auto found = self->socketRoutes_.find(request.path);
+    auto socket = std::make_shared<RoutedSocket>(GObjectRef<SoupWebsocketConnection>::share(connection));
+    self->routedSockets_.push_back(socket);
+    if (found != self->socketRoutes_.end()) found->second(socket, request);
+    (void)path;
+  }
+
   static void acceptWebSocket(SoupServer*, SoupServerMessage* message, const char*,
                               SoupWebsocketConnection* connection, gpointer data) {
     auto* self = static_cast<Impl*>(data);
@@ -299,6 +408,8 @@ class LoopbackHttpsServer::Impl {
   // Replies that wait for release(), by the name they wait for.
   std::map<std::string, std::vector<std::function<void()>>> held_;
   std::vector<GObjectRef<SoupWebsocketConnection>> webSockets_;
+  std::map<std::string, WebSocketHandler> socketRoutes_;
+  std::vector<std::shared_ptr<RoutedSocket>> routedSockets_;
   diro::platform::Lifetime lifetime_;
 };
 
@@ -329,6 +440,10 @@ void LoopbackHttpsServer::route(const std::string& path, ScriptedResponse respon
 }
 
 void LoopbackHttpsServer::webSocketEcho(const std::string& path) { impl_->addWebSocketEcho(path); }
+
+void LoopbackHttpsServer::webSocketRoute(const std::string& path, WebSocketHandler onOpen) {
+  impl_->addWebSocketRoute(path, std::move(onOpen));
+}
 
 std::size_t LoopbackHttpsServer::release(const std::string& hold) { return impl_->release(hold); }
 

@@ -31,9 +31,9 @@ class DiroMacBrowserTransport final : public browser::OstrelBrowserTransport {
   platform::Task<std::shared_ptr<browser::OstrelBrowserMessageStream>> connect(
       std::string streamUri, std::string idToken) override;
   platform::Task<platform::Json> request(std::string method, std::string uri, std::string idToken,
-                                         std::optional<platform::Json> body = std::nullopt) override;
+                                         std::optional<platform::OrderedJson> body = std::nullopt) override;
   // StateError "Browser disconnected" unless the stream is open and the transport not closed.
-  void send(const platform::Json& message) override;
+  void send(const platform::OrderedJson& message) override;
   platform::Task<void> close(bool preserveRequests = false) override;
 
   bool isAborted() const;

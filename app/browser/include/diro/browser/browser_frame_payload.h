@@ -20,6 +20,8 @@ class DiroBrowserFramePayload {
   std::size_t size() const { return bytes_->size(); }
 
   bool operator==(const DiroBrowserFramePayload& other) const { return *bytes_ == *other.bytes_; }
+  // Whether both are views of the very same bytes (one message, not two equal ones).
+  bool isSameObject(const DiroBrowserFramePayload& other) const { return bytes_ == other.bytes_; }
 
  private:
   std::shared_ptr<const std::string> bytes_;

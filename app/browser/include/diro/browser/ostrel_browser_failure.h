@@ -5,8 +5,10 @@
 // table becomes "unknown" (the received text is not kept).
 
 #include <diro/platform/errors.h>
+#include <diro/platform/json.h>
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,12 @@ class OstrelBrowserFailure : public StateError {
   // The failure a reply outside 200..299 describes: a body of at most 64 KiB that is strict
   // UTF-8 JSON of exactly {"error": {"code": text}} gives that code; anything else "unknown".
   static OstrelBrowserFailure fromHttp(std::string_view body);
+  // The failure an "error" stream message describes: exactly {"type": "error", "code": text}
+  // gives that code; anything else "unknown".
+  static OstrelBrowserFailure fromStream(const platform::Json& message);
+  // An OstrelBrowserFailure as it is; any other error (also none) becomes "unknown". Every
+  // place where a foreign error could reach a screen passes through it.
+  static OstrelBrowserFailure sanitize(std::exception_ptr error);
 
   const std::string& code() const { return code_; }
   std::string message() const { return what(); }

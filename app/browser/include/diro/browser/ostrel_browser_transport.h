@@ -37,9 +37,9 @@ class OstrelBrowserTransport {
   // One REST request; the reply's JSON object.
   virtual platform::Task<platform::Json> request(std::string method, std::string uri,
                                                  std::string idToken,
-                                                 std::optional<platform::Json> body = std::nullopt) = 0;
-  // One JSON object as a text message on the open stream.
-  virtual void send(const platform::Json& message) = 0;
+                                                 std::optional<platform::OrderedJson> body = std::nullopt) = 0;
+  // One JSON object as a text message on the open stream, its keys in the order given.
+  virtual void send(const platform::OrderedJson& message) = 0;
   // Ends the transport; every call waits for the same closing.
   virtual platform::Task<void> close(bool preserveRequests = false) = 0;
 };

@@ -1,74 +1,12 @@
 #pragma once
 
-// Bounding a wait: withTimeLimit(task, clock, limit, what) resumes with the task's result, or
-// throws DiroTimeLimitExceeded once `limit` has passed on `clock` first. The task itself is not
-// stopped: it runs on to its end and its late result is dropped, so whatever it uses must stay
-// alive on its own (hand it shared ownership).
+// The files subsystem bounds its waits with the platform's time limit.
 
-#include <diro/platform/completer.h>
-#include <diro/platform/task.h>
-#include <diro/platform/timer.h>
-
-#include <exception>
-#include <memory>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <type_traits>
+#include <diro/platform/time_limit.h>
 
 namespace diro::files {
 
-class DiroTimeLimitExceeded : public std::runtime_error {
- public:
-  explicit DiroTimeLimitExceeded(const std::string& message) : std::runtime_error(message) {}
-};
-
-namespace detail {
-
-template <class T>
-struct RaceOutcome {
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-  std::exception_ptr error;
-};
-
-template <class T>
-platform::detail::Detached driveRace(platform::Task<T> task,
-                                     platform::Completer<std::shared_ptr<RaceOutcome<T>>> done) {
-  auto outcome = std::make_shared<RaceOutcome<T>>();
-  try {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(task);
-      outcome->value.emplace(true);
-    } else {
-      T value = co_await std::move(task);
-      outcome->value.emplace(std::move(value));
-    }
-  } catch (...) {
-    outcome->error = std::current_exception();
-  }
-  done.tryComplete(outcome);
-}
-
-}  // namespace detail
-
-template <class T>
-platform::Task<T> withTimeLimit(platform::Task<T> task, platform::Clock& clock,
-                                platform::Milliseconds limit, std::string what) {
-  using Outcome = detail::RaceOutcome<T>;
-  platform::Completer<std::shared_ptr<Outcome>> done;
-  detail::driveRace<T>(std::move(task), done);
-  platform::TimerHandle timer;
-  if (!done.isCompleted()) {
-    timer = clock.startTimer(limit, [done, what]() mutable {
-      auto late = std::make_shared<Outcome>();
-      late->error = std::make_exception_ptr(DiroTimeLimitExceeded(what));
-      done.tryComplete(late);
-    });
-  }
-  std::shared_ptr<Outcome> outcome = co_await done;
-  timer.cancel();
-  if (outcome->error) std::rethrow_exception(outcome->error);
-  if constexpr (!std::is_void_v<T>) co_return std::move(*outcome->value);
-}
+using DiroTimeLimitExceeded = platform::TimeLimitExceeded;
+using platform::withTimeLimit;
 
 }  // namespace diro::files

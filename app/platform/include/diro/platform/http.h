@@ -19,6 +19,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -170,7 +171,10 @@ class WebSocket {
 
 // The client end of a WebSocket on `stream`, a connection whose upgrade the caller made
 // itself (it checked the server's answer); `url` is the address the upgrade asked for.
-WebSocket adoptClientWebSocket(GIOStream* stream, const std::string& url);
+// `maxMessageBytes` bounds one incoming message (libsoup's 128 KiB when not given); a larger
+// one closes the connection.
+WebSocket adoptClientWebSocket(GIOStream* stream, const std::string& url,
+                               std::optional<std::size_t> maxMessageBytes = std::nullopt);
 
 struct WebSocketRequest {
   std::string url;  // ws://, wss:// (or http(s):// for the same)
@@ -180,6 +184,37 @@ struct WebSocketRequest {
   Milliseconds timeout{30000};
   CancellationToken cancel;
 };
+
+// A WebSocket upgrade made by hand, for services whose upgrade needs headers of its own and
+// whose refusals carry a body worth reading. The GET goes to the address's path and query with
+// `headers` first, then "Connection", "Upgrade", a fresh "Sec-WebSocket-Key" of 16 secure
+// random bytes and "Sec-WebSocket-Version" 13.
+struct WebSocketUpgradeRequest {
+  std::string url;  // https:// or wss://
+  HttpHeaders headers;
+  // The bound on each step: connecting (with TLS), then the answer's head; and on reading a
+  // refused answer's body.
+  Milliseconds timeout{15000};
+  CancellationToken cancel;
+  // The bound on one incoming message of the accepted socket (libsoup's 128 KiB when not given).
+  std::optional<std::size_t> maxMessageBytes;
+};
+
+struct WebSocketUpgrade {
+  int status = 0;
+  HttpHeaders headers;
+  // Only for status 101 with the accept key owed for the key sent (RFC 6455) and "Upgrade"
+  // equal to "websocket" in any case; the connection then belongs to the socket.
+  std::optional<WebSocket> socket;
+  // Otherwise: reads the answer's body (Content-Length bytes, or up to the end), at most
+  // `limit` bytes (nullopt past it).
+  std::function<Task<std::optional<std::string>>(std::size_t limit)> readBody;
+
+  bool accepted() const { return socket.has_value(); }
+};
+
+// The Sec-WebSocket-Accept a server owes for `key` (RFC 6455, section 4.2.2).
+std::string webSocketAccept(const std::string& key);
 
 // How a client connects. The defaults suit the shared client.
 struct HttpClientOptions {
@@ -209,6 +244,10 @@ class HttpClient {
   // The reply head, with the body left to read.
   Task<HttpBodyStream> open(HttpRequest request);
   Task<WebSocket> connectWebSocket(WebSocketRequest request);
+  // The upgrade made by hand (see WebSocketUpgradeRequest): through this client's trust store,
+  // reroutes and proxy setting. HttpError (timedOut, connection, tls, protocol, notRouted) or
+  // OperationCancelled (the request's token, or abortAll()) when no answer was read.
+  Task<WebSocketUpgrade> upgradeWebSocket(WebSocketUpgradeRequest request);
 
   // The certificate authorities to trust; null returns to the system's.
   void setTlsDatabase(GTlsDatabase* database);
@@ -238,6 +277,15 @@ class HttpClient {
   };
 
   Target targetFor(const std::string& url);
+  // Where a hand-made connection for `url` goes and whose certificate it expects.
+  struct Endpoint {
+    std::string connectHost;
+    std::uint16_t connectPort = 0;
+    std::string identityHost;
+    std::uint16_t identityPort = 0;
+    bool direct = false;  // never through a proxy
+  };
+  Endpoint endpointFor(const std::string& url);
   Task<std::shared_ptr<detail::HttpExchange>> startExchange(HttpRequest request,
                                                             bool boundWholeExchange);
   GObjectRef<SoupSession> makeSession(const Route* route);
@@ -250,6 +298,8 @@ class HttpClient {
   bool refuseUnrouted_ = false;
   GObjectRef<SoupSession> defaultSession_;
   std::map<std::string, GObjectRef<SoupSession>> reroutedSessions_;  // "host:port" of target
+  // Cancelled (and replaced) by abortAll(): ends hand-made upgrades in flight.
+  std::shared_ptr<CancellationSource> abortUpgrades_ = std::make_shared<CancellationSource>();
 };
 
 }  // namespace diro::platform

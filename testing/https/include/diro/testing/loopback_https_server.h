@@ -69,6 +69,28 @@ struct ScriptedResponse {
   static ScriptedResponse rangedFile(const RecordedRequest& request, const std::string& content);
 };
 
+// One WebSocket a route accepted, seen from the server's side.
+class LoopbackWebSocket {
+ public:
+  virtual ~LoopbackWebSocket() = default;
+  virtual void sendText(const std::string& text) = 0;
+  virtual void sendBinary(const std::string& bytes) = 0;
+  // Closes with `code` (1000 by default).
+  virtual void close(int code = 1000) = 0;
+  // Ends the connection without a closing handshake.
+  virtual void drop() = 0;
+  virtual bool isOpen() const = 0;
+  // The close code the client sent (0 while open or when it sent none).
+  virtual int clientCloseCode() const = 0;
+  // Every message the client sent, in order.
+  virtual const std::vector<diro::platform::WebSocketMessage>& received() const = 0;
+  // Called for each message the client sends, after it was added to received().
+  virtual void onMessage(std::function<void(const diro::platform::WebSocketMessage&)> handler) = 0;
+};
+
+using WebSocketHandler =
+    std::function<void(std::shared_ptr<LoopbackWebSocket>, const RecordedRequest&)>;
+
 using RouteHandler = std::function<ScriptedResponse(const RecordedRequest&)>;
 // A route whose reply needs asynchronous work first (a front that forwards to another server).
 // A handler that throws answers 502 with the error's text.
@@ -95,6 +117,10 @@ class LoopbackHttpsServer {
   void routeAsync(const std::string& path, AsyncRouteHandler handler);
   // Echoes every WebSocket message at `path` back to its sender.
   void webSocketEcho(const std::string& path);
+  // Accepts WebSocket upgrades at exactly `path` and hands each connection to `onOpen`. When
+  // route(path) has a reply too, an upgrade gets that reply instead (its delays and holds are
+  // not applied), so a test can refuse an upgrade with a body.
+  void webSocketRoute(const std::string& path, WebSocketHandler onOpen);
 
   // Sends every reply held for `hold` (ScriptedResponse::holdUntil), in arrival order, and
   // returns how many there were. Replies that arrive later are held again.

@@ -111,7 +111,7 @@ static void diro_prefixed_input_stream_pollable_init(GPollableInputStreamInterfa
 
 }  // extern "C"
 
-namespace diro::accounts::detail {
+namespace diro::platform::detail {
 
 GInputStream* newPrefixedInputStream(GInputStream* base, const std::string& prefix) {
   auto* stream = static_cast<DiroPrefixedInputStream*>(
@@ -122,4 +122,4 @@ GInputStream* newPrefixedInputStream(GInputStream* base, const std::string& pref
   return G_INPUT_STREAM(stream);
 }
 
-}  // namespace diro::accounts::detail
+}  // namespace diro::platform::detail

@@ -1,4 +1,4 @@
-#include "websocket_upgrade.h"
+#include <diro/platform/http.h>
 
 #include "prefixed_input_stream.h"
 
@@ -10,14 +10,15 @@
 
 #include <strings.h>
 
-namespace diro::accounts::detail {
+// The WebSocket upgrade (RFC 6455) made by hand on a TLS connection: the answer's status,
+// accept key and Upgrade header are checked here, and a refused upgrade's head and body are
+// handed back so the caller can read the service's error.
+
+namespace diro::platform {
 namespace {
 
-using platform::GObjectRef;
-using platform::HttpError;
-using platform::HttpFailure;
-using platform::detail::AsyncResultAwaiter;
-using platform::detail::GErrorHolder;
+using detail::AsyncResultAwaiter;
+using detail::GErrorHolder;
 
 constexpr std::size_t kHeadLimit = 16384;
 
@@ -25,17 +26,17 @@ constexpr std::size_t kHeadLimit = 16384;
 // time-out, which marks itself so the failure reads as a time-out.
 class StepGuard {
  public:
-  StepGuard(const platform::CancellationToken& cancel, platform::Milliseconds wait)
+  StepGuard(const CancellationToken& cancel, Milliseconds wait)
       : cancellable_(GObjectRef<GCancellable>::adopt(g_cancellable_new())), wait_(wait) {
     GCancellable* own = cancellable_.get();
     registration_ = cancel.onCancel([own] { g_cancellable_cancel(own); });
   }
 
   GCancellable* cancellable() const { return cancellable_.get(); }
-  platform::TimerHandle bound() {
+  TimerHandle bound() {
     GCancellable* own = cancellable_.get();
     std::shared_ptr<bool> timedOut = timedOut_;
-    return platform::startMainLoopTimer(wait_, [own, timedOut] {
+    return startMainLoopTimer(wait_, [own, timedOut] {
       *timedOut = true;
       g_cancellable_cancel(own);
     });
@@ -44,7 +45,7 @@ class StepGuard {
   [[noreturn]] void fail(const GError* error, const std::string& url) const {
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       if (*timedOut_) throw HttpError(HttpFailure::timedOut, "The upgrade of " + url + " timed out.");
-      throw platform::OperationCancelled();
+      throw OperationCancelled();
     }
     const std::string detail = std::string(" (") + (error ? error->message : "unknown") + ")";
     if (error && error->domain == G_TLS_ERROR) {
@@ -55,20 +56,13 @@ class StepGuard {
 
  private:
   GObjectRef<GCancellable> cancellable_;
-  platform::Milliseconds wait_;
+  Milliseconds wait_;
   std::shared_ptr<bool> timedOut_ = std::make_shared<bool>(false);
-  platform::CancellationRegistration registration_;
+  CancellationRegistration registration_;
 };
 
-void trustOnly(GSocketClient*, GSocketClientEvent event, GSocketConnectable*, GIOStream* connection,
-               gpointer trust) {
-  if (event == G_SOCKET_CLIENT_TLS_HANDSHAKING && G_IS_TLS_CONNECTION(connection)) {
-    g_tls_connection_set_database(G_TLS_CONNECTION(connection), static_cast<GTlsDatabase*>(trust));
-  }
-}
-
 // At most `size` bytes from the connection; empty at the end of the stream.
-platform::Task<std::string> readSome(GInputStream* input, std::size_t size, StepGuard& guard,
+Task<std::string> readSome(GInputStream* input, std::size_t size, StepGuard& guard,
                                      const std::string& url) {
   GCancellable* cancellable = guard.cancellable();
   AsyncResultAwaiter reading([input, size, cancellable](GAsyncReadyCallback done, gpointer data) {
@@ -87,17 +81,17 @@ platform::Task<std::string> readSome(GInputStream* input, std::size_t size, Step
 
 // A refused answer's body, `body` being what already came behind the head: Content-Length
 // bytes, or up to the end of the stream; nullopt past `limit`.
-platform::Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connection,
+Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connection,
                                                     std::string body,
                                                     std::optional<std::size_t> contentLength,
                                                     std::size_t limit,
-                                                    platform::CancellationToken cancel,
-                                                    platform::Milliseconds wait, std::string url) {
+                                                    CancellationToken cancel,
+                                                    Milliseconds wait, std::string url) {
   StepGuard guard(cancel, wait);
-  platform::TimerHandle bound = guard.bound();
+  TimerHandle bound = guard.bound();
   GInputStream* input = g_io_stream_get_input_stream(connection.get());
   while (!contentLength || body.size() < *contentLength) {
-    platform::Task<std::string> reading = readSome(input, 16384, guard, url);
+    Task<std::string> reading = readSome(input, 16384, guard, url);
     const std::string chunk = co_await std::move(reading);
     if (chunk.empty()) break;
     body += chunk;
@@ -108,52 +102,104 @@ platform::Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connec
   co_return body;
 }
 
-}  // namespace
 
-std::string webSocketAccept(const std::string& key) {
-  return platform::base64Encode(
-      platform::sha1(platform::asBytes(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11")));
-}
-
-platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
-  StepGuard guard(request.cancel, request.wait);
+// Connects to the endpoint (directly or through the system's proxy) and does the TLS
+// handshake against the identity host, with the client's trust store when it has one.
+Task<GObjectRef<GIOStream>> connectTls(const std::string& connectHost, std::uint16_t connectPort,
+                                       const std::string& identityHost,
+                                       std::uint16_t identityPort, bool direct,
+                                       GTlsDatabase* trust, StepGuard& guard,
+                                       const std::string& url) {
   auto client = GObjectRef<GSocketClient>::adopt(g_socket_client_new());
-  g_socket_client_set_enable_proxy(client.get(), FALSE);
-  g_socket_client_set_tls(client.get(), TRUE);
-  GTlsDatabase* trust = request.trust.get();
-  g_signal_connect(client.get(), "event", G_CALLBACK(trustOnly), trust);
-
-  GObjectRef<GIOStream> connection;
+  g_socket_client_set_enable_proxy(client.get(), direct ? FALSE : TRUE);
+  GObjectRef<GIOStream> plain;
   {
-    platform::TimerHandle bound = guard.bound();
     GSocketClient* socketClient = client.get();
     GCancellable* cancellable = guard.cancellable();
-    const std::string host = request.host;
-    const auto port = static_cast<guint16>(request.port);
-    AsyncResultAwaiter connecting([socketClient, host, port, cancellable](GAsyncReadyCallback done,
-                                                                         gpointer data) {
-      g_socket_client_connect_to_host_async(socketClient, host.c_str(), port, cancellable, done,
-                                            data);
+    AsyncResultAwaiter connecting([socketClient, &connectHost, connectPort, cancellable](
+                                      GAsyncReadyCallback done, gpointer data) {
+      g_socket_client_connect_to_host_async(socketClient, connectHost.c_str(), connectPort,
+                                            cancellable, done, data);
     });
     GAsyncResult* result = co_await connecting;
     GErrorHolder error;
-    GSocketConnection* opened = g_socket_client_connect_to_host_finish(socketClient, result, error.out());
-    if (!opened) guard.fail(error.get(), request.url);
-    connection = GObjectRef<GIOStream>::adopt(G_IO_STREAM(opened));
+    GSocketConnection* opened =
+        g_socket_client_connect_to_host_finish(socketClient, result, error.out());
+    if (!opened) guard.fail(error.get(), url);
+    plain = GObjectRef<GIOStream>::adopt(G_IO_STREAM(opened));
+  }
+  auto identity = GObjectRef<GSocketConnectable>::adopt(
+      g_network_address_new(identityHost.c_str(), identityPort));
+  GErrorHolder made;
+  GIOStream* tls = g_tls_client_connection_new(plain.get(), identity.get(), made.out());
+  if (!tls) guard.fail(made.get(), url);
+  auto secured = GObjectRef<GIOStream>::adopt(tls);
+  if (trust) g_tls_connection_set_database(G_TLS_CONNECTION(tls), trust);
+  GCancellable* cancellable = guard.cancellable();
+  AsyncResultAwaiter handshaking([tls, cancellable](GAsyncReadyCallback done, gpointer data) {
+    g_tls_connection_handshake_async(G_TLS_CONNECTION(tls), G_PRIORITY_DEFAULT, cancellable, done,
+                                     data);
+  });
+  GAsyncResult* shaken = co_await handshaking;
+  GErrorHolder error;
+  if (!g_tls_connection_handshake_finish(G_TLS_CONNECTION(tls), shaken, error.out())) {
+    guard.fail(error.get(), url);
+  }
+  co_return secured;
+}
+
+// Path and query of an absolute address, as written.
+std::string requestTarget(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!uri) throw HttpError(HttpFailure::invalidUrl, "The address \"" + url + "\" is not a URL.");
+  std::string target = g_uri_get_path(uri) ? g_uri_get_path(uri) : "";
+  if (target.empty()) target = "/";
+  if (const char* query = g_uri_get_query(uri)) target += std::string("?") + query;
+  g_uri_unref(uri);
+  return target;
+}
+
+}  // namespace
+
+std::string webSocketAccept(const std::string& key) {
+  return base64Encode(sha1(asBytes(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11")));
+}
+
+Task<WebSocketUpgrade> HttpClient::upgradeWebSocket(WebSocketUpgradeRequest request) {
+  request.cancel.throwIfCancelled();
+  const Endpoint endpoint = endpointFor(request.url);
+  const std::string target = requestTarget(request.url);
+  std::string socketUrl = request.url;
+  if (socketUrl.rfind("https", 0) == 0) socketUrl.replace(0, 5, "wss");
+  // Either the caller's token or abortAll() ends every step, the body's reading included.
+  CancellationSource cancel;
+  auto links = std::make_shared<std::vector<CancellationRegistration>>();
+  links->push_back(request.cancel.onCancel([cancel]() mutable { cancel.cancel(); }));
+  links->push_back(abortUpgrades_->token().onCancel([cancel]() mutable { cancel.cancel(); }));
+  StepGuard guard(cancel.token(), request.timeout);
+  GObjectRef<GTlsDatabase> trust = tlsDatabase_;
+
+  GObjectRef<GIOStream> connection;
+  {
+    TimerHandle bound = guard.bound();
+    Task<GObjectRef<GIOStream>> connecting =
+        connectTls(endpoint.connectHost, endpoint.connectPort, endpoint.identityHost,
+                   endpoint.identityPort, endpoint.direct, trust.get(), guard, request.url);
+    connection = co_await std::move(connecting);
   }
 
-  const std::string key = platform::base64Encode(platform::randomBytes(16));
-  std::string hostHeader = request.host;
-  if (request.port != 443) hostHeader += ":" + std::to_string(request.port);
-  const std::string head = "GET " + request.target + " HTTP/1.1\r\nHost: " + hostHeader +
-                           "\r\nX-Firebase-Auth: " + request.idToken +
-                           "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Key: " +
-                           key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  const std::string key = base64Encode(randomBytes(16));
+  std::string hostHeader = endpoint.identityHost;
+  if (endpoint.identityPort != 443) hostHeader += ":" + std::to_string(endpoint.identityPort);
+  std::string head = "GET " + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\n";
+  for (const auto& [name, value] : request.headers.fields()) head += name + ": " + value + "\r\n";
+  head += "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Key: " + key +
+          "\r\nSec-WebSocket-Version: 13\r\n\r\n";
   GInputStream* input = g_io_stream_get_input_stream(connection.get());
   std::string answer;
   std::string after;  // bytes that came behind the head
   {
-    platform::TimerHandle bound = guard.bound();
+    TimerHandle bound = guard.bound();
     GOutputStream* output = g_io_stream_get_output_stream(connection.get());
     GCancellable* cancellable = guard.cancellable();
     AsyncResultAwaiter writing([output, &head, cancellable](GAsyncReadyCallback done,
@@ -170,7 +216,7 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
     // the head stays buffered in the TLS layer; what follows the head is kept apart.
     std::size_t headEnd = std::string::npos;
     while ((headEnd = answer.find("\r\n\r\n")) == std::string::npos) {
-      platform::Task<std::string> next = readSome(input, 16384, guard, request.url);
+      Task<std::string> next = readSome(input, 16384, guard, request.url);
       const std::string chunk = co_await std::move(next);
       if (chunk.empty()) {
         throw HttpError(HttpFailure::connection, "The host of " + request.url + " hung up.");
@@ -187,11 +233,11 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
   guint status = 0;
   const bool readable = soup_headers_parse_response(answer.c_str(), static_cast<int>(answer.size()),
                                                     parsed, nullptr, &status, nullptr);
-  platform::HttpHeaders headers;
+  HttpHeaders headers;
   soup_message_headers_foreach(
       parsed,
       [](const char* name, const char* value, gpointer into) {
-        static_cast<platform::HttpHeaders*>(into)->add(name, value);
+        static_cast<HttpHeaders*>(into)->add(name, value);
       },
       &headers);
   soup_message_headers_unref(parsed);
@@ -199,24 +245,23 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
     throw HttpError(HttpFailure::protocol, "The answer of " + request.url + " is not HTTP.");
   }
 
+  WebSocketUpgrade result;
+  result.status = static_cast<int>(status);
+  result.headers = headers;
   const std::optional<std::string> upgrade = headers.get("Upgrade");
   if (status == 101 && headers.get("Sec-WebSocket-Accept") == webSocketAccept(key) && upgrade &&
       strcasecmp(upgrade->c_str(), "websocket") == 0) {
     // The first frames may have come with the head: the socket reads them first. The TLS
     // input stream holds its connection only weakly, so the new stream keeps it.
-    auto prefixed = GObjectRef<GInputStream>::adopt(newPrefixedInputStream(input, after));
+    auto prefixed = GObjectRef<GInputStream>::adopt(detail::newPrefixedInputStream(input, after));
     auto upgraded = GObjectRef<GIOStream>::adopt(g_simple_io_stream_new(
         prefixed.get(), g_io_stream_get_output_stream(connection.get())));
     g_object_set_data_full(G_OBJECT(upgraded.get()), "diro-upgraded-connection",
                            g_object_ref(connection.get()), g_object_unref);
-    UpgradeResult accepted;
-    accepted.socket.emplace(platform::adoptClientWebSocket(upgraded.get(), request.url));
-    co_return accepted;
+    result.socket.emplace(adoptClientWebSocket(upgraded.get(), socketUrl, request.maxMessageBytes));
+    co_return result;
   }
 
-  UpgradeRefusal refusal;
-  refusal.status = static_cast<int>(status);
-  refusal.headers = headers;
   std::optional<std::size_t> contentLength;
   if (auto length = headers.get("Content-Length")) {
     try {
@@ -227,13 +272,11 @@ platform::Task<UpgradeResult> upgradeToWebSocket(UpgradeRequest request) {
   } else if (status == 101) {
     contentLength = 0;  // a refused upgrade that switched anyway has no body to read
   }
-  refusal.readBody = [connection, after, contentLength, cancel = request.cancel,
-                      wait = request.wait, url = request.url](std::size_t limit) {
+  result.readBody = [connection, after, contentLength, links, cancel = cancel.token(),
+                     wait = request.timeout, url = request.url](std::size_t limit) {
     return readRest(connection, after, contentLength, limit, cancel, wait, url);
   };
-  UpgradeResult refused;
-  refused.refusal = std::move(refusal);
-  co_return refused;
+  co_return result;
 }
 
-}  // namespace diro::accounts::detail
+}  // namespace diro::platform

@@ -9,9 +9,9 @@
 
 #include <string>
 
-namespace diro::accounts::detail {
+namespace diro::platform::detail {
 
 // A new stream over `base` (which must be pollable) that first yields `prefix`.
 GInputStream* newPrefixedInputStream(GInputStream* base, const std::string& prefix);
 
-}  // namespace diro::accounts::detail
+}  // namespace diro::platform::detail
