@@ -2,6 +2,7 @@
 #include <gtkmm.h>
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/browser/io_ostrel_browser_transport.h>
 #include <diro/correction/dictavox.h>
 #include <diro/correction/wendril_channel_engine.h>
 #include <diro/dashboard/aleph_loader.h>
@@ -65,6 +66,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   devices::DiroMethodChannelTerminalBridge::instance().listen(host->messenger());
   correction::DiroMethodChannelWendrilTextEngine::instance().attach(host->messenger());
   correction::Dictavox::registerWith(host->messenger());
+  browser::IoOstrelBrowserTransport::attachPlatformMessenger(host->messenger());
   auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));
   host->mountRoot(GTK_WIDGET(root->gobj()));
 }

@@ -8,9 +8,6 @@
 
 #include <chrono>
 
-#ifndef DIRO_BROWSER_MERCHANT_DOMAIN
-#define DIRO_BROWSER_MERCHANT_DOMAIN "walmart.com"
-#endif
 
 namespace diro::browser {
 

@@ -75,6 +75,21 @@ TEST_F(BrowserInputTest, ScrollsMergeWhileOneIsInFlight) {
   EXPECT_EQ(messages.at(3), (Json{{"dx", 0}, {"dy", 40}, {"x", 9}, {"y", 9}, {"seq", 4}, {"type", "scroll"}}));
 }
 
+TEST_F(BrowserInputTest, AnotherPageDropsTheMergedScroll) {
+  controller->control("scroll", Json{{"dx", 0}, {"dy", 10}});
+  controller->control("scroll", Json{{"dx", 0}, {"dy", 100}});
+  show(2, Json{{"url", "https://www.example.com/other"}});
+  service.stream()->sendText(FakeBrowserService::ack(1));
+  settle();
+  EXPECT_EQ(service.controls().size(), 1u);
+  // The same page keeps it.
+  controller->control("scroll", Json{{"dx", 0}, {"dy", 10}});
+  controller->control("scroll", Json{{"dx", 0}, {"dy", 100}});
+  show(3, Json{{"url", "https://www.example.com/other"}});
+  service.stream()->sendText(FakeBrowserService::ack(2));
+  EXPECT_EQ(sent(3).at(2).at("dy"), 100);
+}
+
 TEST_F(BrowserInputTest, ValidationErrorsSendNothing) {
   struct Case {
     std::string kind;
