@@ -4,6 +4,7 @@
 
 #include <diro/browser/browser_json_body_collector.h>
 #include <diro/browser/browser_reply_body.h>
+#include <diro/browser/browser_stream_closing.h>
 #include <diro/browser/ostrel_browser_failure.h>
 #include <diro/platform/timer.h>
 
@@ -26,18 +27,6 @@ bool printableToken(const std::string& token) {
   return !token.empty() && token.size() <= 16384 &&
          std::all_of(token.begin(), token.end(),
                      [](char c) { return c >= 33 && c <= 126; });
-}
-
-// A refused upgrade's body as one chunk, then the end. A body past the limit comes back one
-// byte too large, so the collector refuses it like any other.
-Task<std::optional<std::string>> wholeBodyOnce(
-    std::function<Task<std::optional<std::string>>(std::size_t)> read, std::shared_ptr<bool> taken) {
-  if (*taken) co_return std::nullopt;
-  *taken = true;
-  Task<std::optional<std::string>> rest = read(browser::kBrowserBodyLimit);
-  std::optional<std::string> body = co_await std::move(rest);
-  if (!body) co_return std::string(browser::kBrowserBodyLimit + 1, '\0');
-  co_return body;
 }
 
 class MacMessageStream final : public browser::OstrelBrowserMessageStream {
@@ -72,7 +61,7 @@ struct DiroMacBrowserTransport::State {
   bool closed = false;
   bool aborted = false;
   int generation = 0;
-  std::optional<platform::Completer<void>> closing;
+  browser::BrowserStreamClosing closing;
 
   void abortHttp() {
     if (aborted) return;
@@ -214,11 +203,8 @@ Task<std::shared_ptr<browser::OstrelBrowserMessageStream>> DiroMacBrowserTranspo
     co_return std::make_shared<MacMessageStream>(socket);
   }
 
-  auto taken = std::make_shared<bool>(false);
-  Task<std::string> reading =
-      State::readBody(state, result.status, result.headers, [read = result.readBody, taken] {
-        return wholeBodyOnce(read, taken);
-      });
+  Task<std::string> reading = State::readBody(state, result.status, result.headers,
+                                              browser::refusedUpgradeBody(result.readBody));
   const std::string bytes = co_await std::move(reading);
   throw OstrelBrowserFailure::fromHttp(bytes);
 }
@@ -230,36 +216,13 @@ void DiroMacBrowserTransport::send(const platform::OrderedJson& message) {
   state_->socket->sendText(message.dump());
 }
 
-namespace {
-
-platform::Task<void> closeSocket(std::shared_ptr<platform::WebSocket> socket,
-                                 platform::Completer<void> closed) {
-  try {
-    Task<void> closing = socket->close();
-    co_await std::move(closing);
-  } catch (...) {
-  }
-  closed.tryComplete();
-}
-
-platform::Task<void> awaitClosing(platform::Completer<void> closed) { co_await closed; }
-
-}  // namespace
 
 Task<void> DiroMacBrowserTransport::close(bool preserveRequests) {
   State& state = *state_;
   state.closed = true;
   ++state.generation;
   if (!preserveRequests) state.abortHttp();
-  if (!state.closing) {
-    state.closing.emplace();
-    if (state.socket && state.socket->isOpen()) {
-      platform::spawn(closeSocket(state.socket, *state.closing), "closing the Mac browser stream");
-    } else {
-      state.closing->tryComplete();
-    }
-  }
-  return awaitClosing(*state.closing);
+  return state.closing.close(state.socket, "closing the Mac browser stream");
 }
 
 }  // namespace diro::accounts

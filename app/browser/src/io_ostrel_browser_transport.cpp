@@ -3,6 +3,7 @@
 #include <diro/accounts/platform_browser_device_signer.h>
 #include <diro/browser/browser_json_body_collector.h>
 #include <diro/browser/browser_reply_body.h>
+#include <diro/browser/browser_stream_closing.h>
 #include <diro/browser/ostrel_browser_failure.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
@@ -58,7 +59,7 @@ struct IoOstrelBrowserTransport::State : std::enable_shared_from_this<State> {
   bool closed = false;
   bool aborted = false;
   int generation = 0;
-  std::optional<platform::Completer<void>> closing;
+  BrowserStreamClosing closing;
 
   std::shared_ptr<platform::WebSocket> socket;
   std::string streamUri;
@@ -109,7 +110,7 @@ struct IoOstrelBrowserTransport::State : std::enable_shared_from_this<State> {
 
   static Task<void> closeSocket(std::shared_ptr<platform::WebSocket> wire, int code) {
     try {
-      Task<void> closing = code == 1000 ? wire->close() : wire->close(code);
+      Task<void> closing = wire->close(code);
       co_await std::move(closing);
     } catch (...) {
     }
@@ -304,21 +305,6 @@ Task<Json> IoOstrelBrowserTransport::request(std::string method, std::string uri
   co_return decodeBrowserReplyObject(received);
 }
 
-namespace {
-
-// A refused upgrade's body as one chunk, then the end. A body past the limit comes back one
-// byte too large, so the body rule refuses it like any other.
-Task<std::optional<std::string>> wholeBodyOnce(
-    std::function<Task<std::optional<std::string>>(std::size_t)> read, std::shared_ptr<bool> taken) {
-  if (*taken) co_return std::nullopt;
-  *taken = true;
-  Task<std::optional<std::string>> rest = read(kBrowserBodyLimit);
-  std::optional<std::string> body = co_await std::move(rest);
-  if (!body) co_return std::string(kBrowserBodyLimit + 1, '\0');
-  co_return body;
-}
-
-}  // namespace
 
 Task<std::shared_ptr<OstrelBrowserMessageStream>> IoOstrelBrowserTransport::connect(
     std::string streamUri, std::string idToken) {
@@ -357,11 +343,10 @@ Task<std::shared_ptr<OstrelBrowserMessageStream>> IoOstrelBrowserTransport::conn
     co_return std::make_shared<IoMessageStream>(state, socket);
   }
 
-  auto taken = std::make_shared<bool>(false);
   BrowserReplyBody rule;
   rule.status = result.status;
   rule.headers = result.headers;
-  rule.nextChunk = [read = result.readBody, taken] { return wholeBodyOnce(read, taken); };
+  rule.nextChunk = refusedUpgradeBody(result.readBody);
   rule.breakTransport = [state] {
     const bool closedMeanwhile = state->aborted;
     state->abortHttp();
@@ -382,20 +367,6 @@ void IoOstrelBrowserTransport::send(const platform::OrderedJson& message) {
   state.socket->sendText(message.dump());
 }
 
-namespace {
-
-Task<void> closeStream(std::shared_ptr<platform::WebSocket> socket, platform::Completer<void> closed) {
-  try {
-    Task<void> closing = socket->close();
-    co_await std::move(closing);
-  } catch (...) {
-  }
-  closed.tryComplete();
-}
-
-Task<void> awaitClosing(platform::Completer<void> closed) { co_await closed; }
-
-}  // namespace
 
 Task<void> IoOstrelBrowserTransport::close(bool preserveRequests) {
   State& state = *state_;
@@ -403,15 +374,7 @@ Task<void> IoOstrelBrowserTransport::close(bool preserveRequests) {
   ++state.generation;
   state.cancelLease();
   if (!preserveRequests) state.abortHttp();
-  if (!state.closing) {
-    state.closing.emplace();
-    if (state.socket && state.socket->isOpen()) {
-      platform::spawn(closeStream(state.socket, *state.closing), "closing the browser stream");
-    } else {
-      state.closing->tryComplete();
-    }
-  }
-  return awaitClosing(*state.closing);
+  return state.closing.close(state.socket, "closing the browser stream");
 }
 
 }  // namespace diro::browser
