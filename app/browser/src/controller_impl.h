@@ -8,6 +8,9 @@
 #include <diro/platform/cancellation.h>
 #include <diro/platform/completer.h>
 
+#include <chrono>
+#include <functional>
+
 namespace diro::browser {
 
 // Listeners the controller notifies itself.
@@ -79,6 +82,27 @@ struct OstrelBrowserController::Impl : std::enable_shared_from_this<Impl> {
   std::optional<std::pair<std::int64_t, std::int64_t>> coalescedAnchor;
   bool pressActive = false;
 
+  // Merchant review state (ostrel_browser_merchant.cpp).
+  struct Observation {
+    std::string sessionId;
+    std::chrono::steady_clock::time_point started;
+    platform::TimerHandle expiry;
+  };
+  OstrelProductSnapshotRef productObservation;
+  Observation productWatch;
+  std::int64_t reviewGeneration = 0;
+  OstrelCartSnapshotRef cartObservation;
+  Observation cartWatch;
+  std::int64_t cartGeneration = 0;
+  struct PendingCartChange {
+    std::string operationId;
+    std::string sessionId;
+    OstrelProductSnapshotRef offer;
+    int quantity = 0;
+  };
+  std::optional<PendingCartChange> pendingCart;
+  bool cartChangeInFlight = false;
+
   // The account binding.
   bool bound() const;
   // Passes when not closed and still bound; otherwise forgets the press, invalidates the
@@ -97,6 +121,21 @@ struct OstrelBrowserController::Impl : std::enable_shared_from_this<Impl> {
   platform::Task<void> startClose();
   platform::Task<void> runClose();
   void recordCloseError(std::exception_ptr error);
+
+  // Merchant operations (ostrel_browser_merchant.cpp).
+  void requireShopMode() const;
+  void invalidateCartObservation();
+  bool observationFresh(std::chrono::steady_clock::time_point started) const;
+  void watchExpiry(Observation& watch);
+  void publishCart(OstrelCartSnapshotRef snapshot, std::string session,
+                   std::chrono::steady_clock::time_point started);
+  void checkCartResult(const std::string& session, std::int64_t generation,
+                       std::chrono::steady_clock::time_point started);
+  platform::Task<platform::Json> cartRequest(std::string method, std::string path, std::string session,
+                                             std::int64_t generation,
+                                             std::chrono::steady_clock::time_point started,
+                                             std::optional<platform::OrderedJson> body,
+                                             std::function<void()> onDispatch);
 
   // Input (ostrel_browser_input.cpp).
   void control(const std::string& kind, platform::Json fields);

@@ -139,10 +139,6 @@ void OstrelBrowserController::Impl::setFrame(std::optional<DiroBrowserFramePaylo
   frameNotifier.setValue(std::move(bytes));
 }
 
-void OstrelBrowserController::Impl::invalidateCheckout() {
-  // The merchant review state joins with the merchant operations.
-}
-
 void OstrelBrowserController::Impl::fail(std::optional<OstrelBrowserFailure> given) {
   if (closed || oauthCallback) return;
   if (general) setFrame(std::nullopt);

@@ -14,6 +14,7 @@
 #include <diro/browser/browser_frame_identity.h>
 #include <diro/browser/browser_frame_payload.h>
 #include <diro/browser/ostrel_browser_failure.h>
+#include <diro/browser/ostrel_product_snapshot.h>
 #include <diro/browser/ostrel_browser_transport.h>
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/json.h>
@@ -24,10 +25,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace diro::browser {
+
+// An operation the session's mode does not offer.
+class OstrelUnsupportedOperation : public std::logic_error {
+ public:
+  explicit OstrelUnsupportedOperation(const std::string& message) : std::logic_error(message) {}
+};
 
 // The merchant's own web domain (a build setting): merchant frames must come from it or from
 // one of its subdomains.
@@ -97,6 +105,26 @@ class OstrelBrowserController : public platform::Listenable {
   void startPress(int x, int y);
   void endPress();
   void cancelPendingScroll();
+
+  // Merchant operations. Every observation belongs to one session and account and lasts 30 s;
+  // a cart change whose outcome is not known stays pending until a reconcile verifies it. In
+  // the general browser they throw OstrelUnsupportedOperation "Shop actions are unavailable
+  // in Dodure.".
+  platform::Task<OstrelProductSnapshotRef> reviewProduct();
+  OstrelProductSnapshotRef productSnapshot() const;
+  platform::Task<OstrelCartSnapshotRef> reviewCart();
+  OstrelCartSnapshotRef cartSnapshot() const;
+  std::optional<std::string> pendingCartOperationId() const;
+  // `offer` must be the very object productSnapshot() holds now.
+  platform::Task<OstrelCartResultRef> setCartQuantity(OstrelProductSnapshotRef offer, int quantity);
+  platform::Task<OstrelCartResultRef> reconcileCart();
+  platform::Task<platform::Json> walmartAction(std::string actionId, std::string kind,
+                                               platform::OrderedJson payload);
+  platform::Task<bool> remembered();
+  // Closes the session, then forgets the remembered merchant sign-in on a transport of its own.
+  platform::Task<void> forget();
+  // The jobs assistant's form filling on a general session ("diro.application.v1").
+  platform::Task<platform::Json> applicationAction(platform::OrderedJson message);
 
   // Closes once; every call waits for the same closing.
   platform::Task<void> close();
