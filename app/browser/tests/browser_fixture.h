@@ -96,6 +96,10 @@ class BrowserFixture {
     options.genericBrowser = general;
     options.oauthRedirect = std::move(oauth);
     options.transport = transport;
+    options.accountTransportFactory = [this]() -> std::shared_ptr<OstrelBrowserTransport> {
+      accountTransports.push_back(makeTransport());
+      return accountTransports.back();
+    };
     options.clock = &clock;
     controllers_.push_back(std::make_unique<OstrelBrowserController>(
         service.base(), [this] { return signedIn; }, "uid-ada",
@@ -131,6 +135,7 @@ class BrowserFixture {
   FakeBrowserService service;
   std::shared_ptr<SigningKeyStore> keyStore = std::make_shared<SigningKeyStore>();
   std::shared_ptr<IoOstrelBrowserTransport> transport;
+  std::vector<std::shared_ptr<IoOstrelBrowserTransport>> accountTransports;
   std::optional<std::string> signedIn = "uid-ada";
   bool holdTokens = false;
   platform::Completer<std::string> heldToken;
