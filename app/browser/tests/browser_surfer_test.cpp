@@ -356,22 +356,25 @@ TEST_F(SurferStoreTest, OnlyKnownOrSurveySitesFindNothingFresh) {
 }
 
 TEST_F(SurferStoreTest, ASaveKeepsMarksAlreadyOnDisk) {
-  auto first = makeController();
-  run(first->recommendations());
-  auto second = makeController();
-  run(second->recommendations());
-  // The first opens one site and bookmarks the other; the second, still holding the old
-  // entries, skips everything.
-  ASSERT_TRUE(platform::runUntilComplete(first->next("https://one.example.com")));
-  run(first->markOpened());
-  run(first->setBookmarked("https://TWO.example.com/"));
+  auto controller = makeController();
+  run(controller->recommendations());
+  Json stale = file();  // as a writer that read the history before the marks below
+  ASSERT_TRUE(platform::runUntilComplete(controller->next("https://one.example.com")));
+  run(controller->markOpened());
+  run(controller->setBookmarked("https://TWO.example.com/"));
   const std::string openedAt = file().at("entries")[0].at("openedAt");
-  clock.advance(60000ms);
-  EXPECT_EQ(run(second->discard()), "");
+  // The stale writer opens the first entry later and skips the second, unbookmarked.
+  stale["entries"][0]["openedAt"] = "2030-01-01T00:00:00.000Z";
+  stale["entries"][1]["disposedAt"] = "2030-01-01T00:00:00.000Z";
+  EXPECT_EQ(run(store->write(stale, [] { return true; })), "");
   const Json saved = file();
   EXPECT_EQ(saved.at("entries")[0].at("openedAt"), openedAt);
   EXPECT_EQ(saved.at("entries")[1].at("bookmarked"), true);
-  EXPECT_TRUE(saved.at("entries")[1].at("disposedAt").is_string());
+  EXPECT_EQ(saved.at("entries")[1].at("disposedAt"), "2030-01-01T00:00:00.000Z");
+  // A second controller sees the merged history.
+  auto other = makeController();
+  EXPECT_EQ(run(other->discard()), "");
+  EXPECT_EQ(file().at("entries")[1].at("bookmarked"), true);
 }
 
 TEST_F(SurferStoreTest, RowsOfOneWebsiteMakeTheHistoryUnreadable) {
