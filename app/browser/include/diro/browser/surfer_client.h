@@ -31,10 +31,10 @@ class SurferHistoryCapacityFailure : public StateError {
             "retained.") {}
 };
 
-class SurferTimeoutError : public std::runtime_error {
+class SurferTimeoutError : public platform::TimeoutError {
  public:
   explicit SurferTimeoutError(platform::Milliseconds limit)
-      : std::runtime_error("Dodure discovery timed out."), limit_(limit) {}
+      : platform::TimeoutError("Dodure discovery timed out."), limit_(limit) {}
   platform::Milliseconds limit() const { return limit_; }
 
  private:
