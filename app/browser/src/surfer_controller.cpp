@@ -182,6 +182,8 @@ struct SurferController::Impl : std::enable_shared_from_this<Impl> {
     co_return true;
   }
 
+  static Task<void> loadWithRefill(std::shared_ptr<Impl> self);
+
   static Task<void> waitForRefill(std::shared_ptr<Impl> self) {
     self->check();
     const bool starting = !self->refill.inFlight();
@@ -203,6 +205,18 @@ struct SurferController::Impl : std::enable_shared_from_this<Impl> {
     co_await std::move(waiting);
   }
 };
+
+// Loads the history and, when no recommendation is left, waits for a refill.
+Task<void> SurferController::Impl::loadWithRefill(std::shared_ptr<Impl> self) {
+  Task<void> loading = load(self);
+  co_await std::move(loading);
+  self->check();
+  if (self->fresh.empty()) {
+    Task<void> refilling = waitForRefill(self);
+    co_await std::move(refilling);
+  }
+  self->check();
+}
 
 SurferController::SurferController(Discover discover, AccountProbe accountProbe, std::string owner,
                                    std::shared_ptr<SurferFileStore> store, platform::Clock* clock)
@@ -226,14 +240,8 @@ platform::Subscription SurferController::listen(std::function<void()> listener) 
 
 Task<void> SurferController::recommendations() {
   std::shared_ptr<Impl> self = impl_;
-  Task<void> loading = Impl::load(self);
+  Task<void> loading = Impl::loadWithRefill(self);
   co_await std::move(loading);
-  self->check();
-  if (self->fresh.empty()) {
-    Task<void> refilling = Impl::waitForRefill(self);
-    co_await std::move(refilling);
-  }
-  self->check();
   self->notify();
 }
 
@@ -245,14 +253,8 @@ Task<SurferSiteRef> SurferController::next(std::string address) {
   self->notify();
   std::exception_ptr failure;
   try {
-    Task<void> loading = Impl::load(self);
+    Task<void> loading = Impl::loadWithRefill(self);
     co_await std::move(loading);
-    self->check();
-    if (self->fresh.empty()) {
-      Task<void> refilling = Impl::waitForRefill(self);
-      co_await std::move(refilling);
-    }
-    self->check();
     if (const auto position = self->find(address)) {
       const SurferEntryRef& entry = self->entries[*position];
       if (entry->unused() && entry->site()->usefulDestination()) self->chosen = entry->site();
