@@ -21,6 +21,7 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
   struct LineStream {
     GInputStream* stream = nullptr;  // owned by the subprocess
     std::function<void(std::string line)> deliver;
+    std::function<void(std::string_view bytes)> deliverBytes;
     std::string pending;
     std::array<char, 4096> buffer{};
     bool open = false;
@@ -77,7 +78,13 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
     detail::GErrorHolder error;
     const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
     if (count > 0 && !state.ownerGone()) {
-      state.take(line, std::string_view(line.buffer.data(), static_cast<std::size_t>(count)));
+      const std::string_view bytes(line.buffer.data(), static_cast<std::size_t>(count));
+      if (line.deliverBytes) {
+        // A copy: the callback may end the ChildProcess, and with it the function.
+        auto callback = line.deliverBytes;
+        callback(bytes);
+      }
+      if (line.deliver && !state.ownerGone()) state.take(line, bytes);
       if (!state.ownerGone()) {
         state.readMore(line);
         return;
@@ -195,7 +202,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
   detail::LaunchSetup setup;
   setup.flags = static_cast<GSubprocessFlags>(
       G_SUBPROCESS_FLAGS_STDIN_PIPE |
-      (options.onOutputLine ? G_SUBPROCESS_FLAGS_STDOUT_PIPE : G_SUBPROCESS_FLAGS_STDOUT_SILENCE) |
+      (options.onOutputLine || options.onOutputBytes ? G_SUBPROCESS_FLAGS_STDOUT_PIPE
+                                                     : G_SUBPROCESS_FLAGS_STDOUT_SILENCE) |
       (options.onErrorLine ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   setup.environment = std::move(options.environment);
   setup.inheritEnvironment = options.inheritEnvironment;
@@ -213,6 +221,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
   state->gracePeriod = options.stopGracePeriod;
   state->maxLineBytes = options.maxLineBytes > 0 ? options.maxLineBytes : 1;
   state->output.deliver = std::move(options.onOutputLine);
+  state->output.deliverBytes = std::move(options.onOutputBytes);
   state->errors.deliver = std::move(options.onErrorLine);
   state->startReading(state->output, g_subprocess_get_stdout_pipe(process.get()));
   state->startReading(state->errors, g_subprocess_get_stderr_pipe(process.get()));
@@ -222,6 +231,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
 
 ChildProcess::~ChildProcess() {
   state_->output.deliver = nullptr;
+  state_->output.deliverBytes = nullptr;
   state_->errors.deliver = nullptr;
   g_cancellable_cancel(state_->cancellable.get());
   state_->killTimer.cancel();

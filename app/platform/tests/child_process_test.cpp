@@ -62,6 +62,26 @@ TEST_F(ChildProcessTest, TheChildGetsExactlyTheChosenEnvironment) {
   EXPECT_FALSE(child->running());
 }
 
+TEST_F(ChildProcessTest, RawOutputArrivesByteForByteBesideTheLines) {
+  // Binary output: NUL bytes, line ends and bytes that are no text, in more than one read.
+  const auto tool = tools_.addShellTool("raw", "printf 'a\\000b\\nc\\377'\nhead -c 10000 /dev/zero\nprintf 'end\\n'");
+  std::string raw;
+  ChildProcessOptions options = collecting();
+  options.onOutputBytes = [&raw](std::string_view bytes) { raw.append(bytes); };
+  auto child = ChildProcess::start(tool, {}, options);
+  EXPECT_TRUE(runUntilComplete(child->exited(), 10000ms).ok());
+  EXPECT_EQ(raw, std::string("a\0b\nc\377", 6) + std::string(10000, '\0') + "end\n");
+  ASSERT_EQ(output_.size(), 2u) << "the lines still arrive";
+  EXPECT_EQ(output_[0], std::string("a\0b", 3));
+
+  std::string only;
+  ChildProcessOptions bytesOnly;
+  bytesOnly.onOutputBytes = [&only](std::string_view bytes) { only.append(bytes); };
+  auto second = ChildProcess::start(tool, {}, bytesOnly);
+  EXPECT_TRUE(runUntilComplete(second->exited(), 10000ms).ok());
+  EXPECT_EQ(only, raw);
+}
+
 TEST_F(ChildProcessTest, InputIsWrittenInOrderAndOutputArrivesLineByLine) {
   const auto echo = tools_.addShellTool(
       "echo-lines",

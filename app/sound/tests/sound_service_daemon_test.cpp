@@ -5,6 +5,8 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 #include <diro/platform/main_loop.h>
+#include <diro/sound/sound_glow_meter.h>
+#include <diro/sound/sound_glow_monitor.h>
 #include <diro/sound/sound_owner.h>
 #include <diro/sound/sound_service.h>
 #include <diro/testing/private_pulse_server.h>
@@ -321,6 +323,46 @@ TEST_F(SoundServiceDaemonTest, DisposeRestoresOnceAndClosesTheService) {
   const fs::path cue = server_.directory() / "cue.wav";
   writeSilentWav(cue, 0.1);
   EXPECT_EQ(failureOf(DiroSoundService::playOsSound(cue.string(), 1)), "OS audio is not ready");
+}
+
+TEST_F(SoundServiceDaemonTest, TheGlowMeterHearsAToneOnTheFilterSinkUntilACallIsBusy) {
+  runUntilComplete(service_->apply(528, 2), 20000ms);
+  auto meter = DiroSoundGlowMeter::create(
+      {.isGlowAllowed = [this] { return !busy_; },
+       .currentSink = [this] { return service_->activeFilterSink(); },
+       .start = [](std::string sink) { return startNativeSoundGlowInput(std::move(sink)); }});
+  std::vector<double> levels;
+  platform::Subscription listening = meter->listen([&levels](const double& level) { levels.push_back(level); });
+  runUntilComplete(meter->refreshSink(), 20000ms);
+  ASSERT_EQ(meter->listeningTo(), filterSink(1));
+
+  // A loud tone played as an OS sound goes through the filter sink, whose monitor parec reads.
+  const fs::path tone = server_.directory() / "tone.wav";
+  {
+    const std::uint32_t rate = 44100, frames = rate * 3;
+    std::ofstream out(tone, std::ios::binary);
+    auto u32 = [&out](std::uint32_t value) { out.write(reinterpret_cast<const char*>(&value), 4); };
+    auto u16 = [&out](std::uint16_t value) { out.write(reinterpret_cast<const char*>(&value), 2); };
+    out << "RIFF";
+    u32(36 + frames * 4);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(2), u32(rate), u32(rate * 4), u16(4), u16(16);
+    out << "data";
+    u32(frames * 4);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      const auto sample = static_cast<std::int16_t>(20000 * std::sin(2 * M_PI * 528 * i / rate));
+      u16(static_cast<std::uint16_t>(sample)), u16(static_cast<std::uint16_t>(sample));
+    }
+  }
+  platform::spawn(DiroSoundService::playOsSound(tone.string(), 1), "test tone");
+  EXPECT_TRUE(pumpUntil([&levels] { return !levels.empty() && levels.back() > 0; }))
+      << "levels so far: " << levels.size();
+
+  busy_ = true;
+  EXPECT_TRUE(pumpUntil([&] { return meter->listeningTo() == std::nullopt; })) << "a call stops the monitor";
+  EXPECT_EQ(levels.back(), 0);
+  runUntilComplete(meter->dispose(), 20000ms);
+  busy_ = false;
 }
 
 }  // namespace

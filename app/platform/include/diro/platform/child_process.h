@@ -3,7 +3,7 @@
 // A long-lived child process: a server, a recogniser, a keep-awake holder. It is started by
 // absolute path (never through a shell) in a process group of its own, with the environment
 // the caller chooses and none of the application's descriptors but its three pipes. Its
-// output reaches the main loop line by line, its input can be written at any time, and it is
+// output reaches the main loop line by line (or as raw bytes), its input can be written at any time, and it is
 // stopped with SIGTERM, then SIGKILL once a grace period has passed, together with anything it
 // started. It is always reaped, also when the object goes away first (then without a grace
 // period: the group is killed at once).
@@ -46,6 +46,9 @@ struct ChildProcessOptions {
   // also without a line end. Without a callback the stream is discarded.
   std::function<void(std::string line)> onOutputLine;
   std::function<void(std::string line)> onErrorLine;
+  // Standard output as it is read, in chunks of any size, for children whose output is not
+  // text (raw audio, images); beside onOutputLine when both are set.
+  std::function<void(std::string_view bytes)> onOutputBytes;
   std::size_t maxLineBytes = 64 * 1024;
   // How long stop() waits after SIGTERM before it sends SIGKILL.
   Milliseconds stopGracePeriod{3000};
