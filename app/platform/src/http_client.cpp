@@ -1,6 +1,7 @@
 #include <diro/platform/http.h>
 
 #include "http_exchange.h"
+#include "http_streamed_body.h"
 
 #include <strings.h>
 
@@ -270,7 +271,15 @@ Task<std::shared_ptr<detail::HttpExchange>> HttpClient::startExchange(HttpReques
                                    request.range->last ? static_cast<goffset>(*request.range->last)
                                                        : -1);
   }
-  if (!request.body.empty() || !request.contentType.empty()) {
+  if (request.streamedBody) {
+    if (!request.body.empty()) {
+      throw std::invalid_argument("A request has either a body or a streamed body.");
+    }
+    GObjectRef<GInputStream> body = detail::openStreamedBody(*request.streamedBody);
+    soup_message_set_request_body(
+        message.get(), request.contentType.empty() ? nullptr : request.contentType.c_str(),
+        body.get(), static_cast<gssize>(request.streamedBody->contentLength()));
+  } else if (!request.body.empty() || !request.contentType.empty()) {
     GBytes* body = g_bytes_new(request.body.data(), request.body.size());
     soup_message_set_request_body_from_bytes(
         message.get(), request.contentType.empty() ? nullptr : request.contentType.c_str(), body);

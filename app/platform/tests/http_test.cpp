@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,36 @@ TEST_F(HttpClientTest, StreamedBodyArrivesChunkByChunk) {
   for (const auto& chunk : chunks) joined += chunk;
   EXPECT_EQ(joined, "alpha,beta,gamma");
   EXPECT_GE(chunks.size(), 2u) << "the body was handed over before it was complete";
+}
+
+TEST_F(HttpClientTest, StreamedRequestBodySendsItsPiecesBehindTheDeclaredLength) {
+  server_.route("/upload", ScriptedResponse::json({{"ok", true}}));
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / "diro-http-streamed-body.bin";
+  std::string content(200000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  std::ofstream(file, std::ios::binary) << content;
+
+  HttpRequest request;
+  request.method = "POST";
+  request.url = url("/upload");
+  request.contentType = "multipart/related; boundary=b";
+  request.streamedBody = HttpStreamedBody{{HttpBodyPiece::text("head\r\n"),
+                                           HttpBodyPiece::fileRange(file, 10, 150000),
+                                           HttpBodyPiece::text(""), HttpBodyPiece::text("--tail")}};
+  EXPECT_EQ(send(request).status, 200);
+  const RecordedRequest& seen = server_.requests().at(0);
+  EXPECT_EQ(seen.body, "head\r\n" + content.substr(10, 150000) + "--tail");
+  EXPECT_EQ(seen.headers.get("Content-Length"), std::to_string(6 + 150000 + 6));
+  EXPECT_EQ(seen.headers.get("Content-Type"), "multipart/related; boundary=b");
+
+  // A file shorter than its range, or one that is missing, fails the request.
+  for (const HttpBodyPiece& piece : {HttpBodyPiece::fileRange(file, 0, content.size() + 1),
+                                     HttpBodyPiece::fileRange(file.string() + ".missing", 0, 1)}) {
+    request.streamedBody = HttpStreamedBody{{HttpBodyPiece::text("x"), piece}};
+    EXPECT_THROW(send(request), HttpError);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(HttpClientTest, ByteRangesAskForAndReceiveTheirSlice) {

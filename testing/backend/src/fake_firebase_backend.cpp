@@ -38,9 +38,11 @@ std::string stringMember(const Json& object, const char* key) {
 FakeFirebaseBackend::FakeFirebaseBackend(FakeFirebaseHosts hosts)
     : hosts_(std::move(hosts)),
       server_({hosts_.identityHost, hosts_.secureTokenHost, hosts_.functionsHost,
-               hosts_.firestoreHost}),
+               hosts_.firestoreHost, hosts_.storageHost}),
       firestore_(hosts_.projectId,
-                 [this](const std::string& token) { return uidForIdToken(token); }) {
+                 [this](const std::string& token) { return uidForIdToken(token); }),
+      storage_(hosts_.storageBucket,
+               [this](const std::string& token) { return uidForIdToken(token); }) {
   server_.route("/*", [this](const RecordedRequest& request) { return dispatch(request); });
 }
 
@@ -92,6 +94,15 @@ void FakeFirebaseBackend::scriptNext(const std::string& operation, ScriptedRespo
 }
 
 void FakeFirebaseBackend::holdNext(const std::string& operation) { ++holds_[operation]; }
+
+void FakeFirebaseBackend::afterEach(const std::string& operation,
+                                    std::function<void(const RecordedRequest&)> action) {
+  if (action) {
+    afterEach_[operation] = std::move(action);
+  } else {
+    afterEach_.erase(operation);
+  }
+}
 
 void FakeFirebaseBackend::setDelay(const std::string& operation, std::chrono::milliseconds delay) {
   delays_[operation] = delay;
@@ -189,6 +200,7 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
   std::string operation;
   std::string functionName;
   bool documents = false;
+  bool objects = false;
   // A client that names the port in the Host header (not 443) still means the same host.
   const std::string host = request.host.substr(0, request.host.rfind(':') == std::string::npos
                                                       ? std::string::npos
@@ -201,6 +213,11 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
     if (!found) return FakeFirestore::error(404, "NOT_FOUND", "Not found.");
     operation = *found;
     documents = true;
+  } else if (host == hosts_.storageHost) {
+    auto found = storage_.operationOf(request);
+    if (!found) return FakeObjectStorage::error(404, "Not Found.");
+    operation = *found;
+    objects = true;
   } else if (request.host == hosts_.identityHost && request.path.rfind("/v1/accounts:", 0) == 0) {
     operation = request.path.substr(std::string("/v1/accounts:").size());
   } else if (request.host == hosts_.secureTokenHost && request.path == "/v1/token") {
@@ -223,12 +240,22 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
     if (!functionName.empty()) callLog_.push_back(callRecord(functionName, request));
   } else if (documents) {
     response = firestore_.handle(operation, request);
+  } else if (objects) {
+    response = storage_.handle(operation, request);
   } else if (!functionName.empty()) {
     response = callable(functionName, request);
   } else if (operation == "token") {
     response = token(request);
   } else {
     response = identity(operation, request);
+  }
+  if (auto after = afterEach_.find(operation); after != afterEach_.end() && !offline_) {
+    auto action = after->second;  // the action may replace itself
+    action(request);
+  }
+  if (auto lost = lostReplies_.find(operation); lost != lostReplies_.end() && lost->second > 0) {
+    --lost->second;
+    response.dropConnection = true;
   }
   if (auto delay = delays_.find(operation); delay != delays_.end()) response.delay = delay->second;
   if (auto hold = holds_.find(operation); hold != holds_.end() && hold->second > 0) {

@@ -456,6 +456,24 @@ ScriptedResponse FakeFirestore::runQuery(const RecordedRequest& request, const s
     }
     return a < b;
   });
+  if (query.contains("startAt")) {
+    // A cursor on the document name: the position of the first page's last document.
+    const Json& cursor = query["startAt"];
+    const Json values = cursor.value("values", Json::array());
+    if (orderBy.empty() || orderBy[0]["field"].value("fieldPath", "") != "__name__" ||
+        values.size() != 1 || !values[0].is_object() || !values[0].contains("referenceValue") ||
+        !values[0]["referenceValue"].is_string()) {
+      return error(400, "INVALID_ARGUMENT",
+                   "The cursor must hold one reference value on the ordered document name.");
+    }
+    const std::string after = values[0]["referenceValue"].get<std::string>();
+    const bool before = cursor.value("before", false);
+    const bool descending = orderBy[0].value("direction", "ASCENDING") == "DESCENDING";
+    std::erase_if(matches, [&](const std::string& path) {
+      const int order = fullName(path).compare(after) * (descending ? -1 : 1);
+      return before ? order < 0 : order <= 0;
+    });
+  }
   if (query.contains("limit")) {
     const Json& limit = query["limit"];
     const std::size_t count = limit.is_object() ? limit.value("value", 0) : limit.get<std::size_t>();

@@ -34,6 +34,8 @@ diro::testing::FakeFirebaseHosts fakeHostsFor(const FirebaseProjectConfig& confi
   hosts.secureTokenHost = hostOf(config.secureTokenOrigin);
   hosts.functionsHost = hostOf(config.functionsOrigin);
   hosts.firestoreHost = hostOf(config.firestoreOrigin);
+  hosts.storageHost = hostOf(config.storageOrigin);
+  hosts.storageBucket = config.storageBucket;
   hosts.apiKey = config.apiKey;
   hosts.projectId = config.projectId;
   hosts.projectNumber = config.projectNumber;

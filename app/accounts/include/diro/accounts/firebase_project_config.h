@@ -23,6 +23,9 @@ struct FirebaseProjectConfig {
   std::string functionsRegion;
   // HTTPS origin of the document database's REST service.
   std::string firestoreOrigin;
+  // HTTPS origin of the object storage's REST service, and the project's bucket there.
+  std::string storageOrigin;
+  std::string storageBucket;
 
   // The settings of this build.
   static const FirebaseProjectConfig& build();

@@ -19,6 +19,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,11 +57,36 @@ struct ByteRange {
 
 inline constexpr std::size_t kDefaultHttpBodyLimit = 64u * 1024u * 1024u;
 
+// One piece of a streamed request body: bytes held in memory, or `length` bytes of a file
+// from `offset`, read only while the request is sent.
+struct HttpBodyPiece {
+  std::string bytes;
+  std::filesystem::path file;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+
+  static HttpBodyPiece text(std::string bytes);
+  static HttpBodyPiece fileRange(std::filesystem::path file, std::uint64_t offset,
+                                 std::uint64_t length);
+  std::uint64_t size() const { return file.empty() ? bytes.size() : length; }
+};
+
+// A request body that is never held whole: its pieces are sent one after another behind a
+// Content-Length declared up front (their total). The files are read off the main loop; a
+// file that cannot be opened, or ends before its range does, fails the request.
+struct HttpStreamedBody {
+  std::vector<HttpBodyPiece> pieces;
+
+  std::uint64_t contentLength() const;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   HttpHeaders headers;
   std::string body;
+  // When set, sent in place of `body` (which must then be empty).
+  std::optional<HttpStreamedBody> streamedBody;
   std::string contentType;
   std::optional<ByteRange> range;
   // The bound on the whole exchange for send(); for open(), on receiving the reply head and

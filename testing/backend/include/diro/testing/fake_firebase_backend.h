@@ -2,7 +2,8 @@
 
 // A loopback fake of the hosted backend: the identity service (accounts:signUp,
 // accounts:signInWithPassword, accounts:lookup, accounts:update), the secure-token service
-// (/v1/token), the callable functions endpoint and the document database (FakeFirestore), all
+// (/v1/token), the callable functions endpoint, the document database (FakeFirestore) and the
+// object storage (FakeObjectStorage), all
 // over HTTPS on 127.0.0.1 under their production host names. Accounts, tokens and documents
 // live in memory; every reply can be scripted.
 //
@@ -17,6 +18,7 @@
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
 #include <diro/testing/fake_firestore.h>
+#include <diro/testing/fake_object_storage.h>
 #include <diro/testing/loopback_https_server.h>
 
 #include <chrono>
@@ -36,6 +38,8 @@ struct FakeFirebaseHosts {
   std::string secureTokenHost = "securetoken.googleapis.com";
   std::string functionsHost;
   std::string firestoreHost = "firestore.googleapis.com";
+  std::string storageHost = "firebasestorage.googleapis.com";
+  std::string storageBucket = "orvonix-os.appspot.com";
   // Requests to the identity and token services must carry this key.
   std::string apiKey;
   // Named as "project_id" in token refresh replies (the project number when set).
@@ -102,6 +106,12 @@ class FakeFirebaseBackend {
   // Sends the held replies of the operation; returns how many there were.
   std::size_t release(const std::string& operation) { return server_.release(operation); }
   std::size_t heldCount(const std::string& operation) const { return server_.heldCount(operation); }
+  // The next request of the operation is served as usual (its change is made), but the
+  // connection is then closed instead of answering: a reply lost on the way. Calls add up.
+  void loseNextReply(const std::string& operation) { ++lostReplies_[operation]; }
+  // Runs `action` after each request of the operation has been served (and before its reply
+  // goes out); a test plays another writer this way. An empty action removes it.
+  void afterEach(const std::string& operation, std::function<void(const RecordedRequest&)> action);
   // While offline every connection is dropped without an answer.
   void setOffline(bool offline) { offline_ = offline; }
 
@@ -125,6 +135,8 @@ class FakeFirebaseBackend {
   // ---- Document database ----
   // Answers the firestoreHost with the identity tokens issued here.
   FakeFirestore& firestore() { return firestore_; }
+  // Answers the storageHost for the bucket storageBucket.
+  FakeObjectStorage& storage() { return storage_; }
 
   // ---- What was asked ----
   std::vector<RecordedRequest> requests(const std::string& operation) const;
@@ -161,12 +173,15 @@ class FakeFirebaseBackend {
   FakeFirebaseHosts hosts_;
   LoopbackHttpsServer server_;
   FakeFirestore firestore_;
+  FakeObjectStorage storage_;
   std::map<std::string, FakeAccount> accounts_;
   std::map<std::string, std::string> idTokens_;       // token -> uid
   std::map<std::string, std::string> refreshTokens_;  // token -> uid
   std::map<std::string, std::deque<ScriptedResponse>> scripted_;
   std::map<std::string, std::chrono::milliseconds> delays_;
   std::map<std::string, int> holds_;
+  std::map<std::string, int> lostReplies_;
+  std::map<std::string, std::function<void(const RecordedRequest&)>> afterEach_;
   std::map<std::string, Function> functions_;
   std::vector<std::pair<std::string, RecordedRequest>> log_;
   std::vector<FakeCallableRequest> callLog_;
