@@ -117,23 +117,6 @@ void DiroOrbCloud::checkId(const std::string& id) {
   if (!diroIsOrbId(id)) throw FormatError("Invalid sphere or file ID");
 }
 
-template <class T>
-platform::Task<T> DiroOrbCloud::exclusive(platform::Task<T> action) {
-  checkAccount();
-  if (busy_) throw StateError("An Orb operation is already running");
-  busy_ = true;
-  std::shared_ptr<DiroOrbCloud> self = shared_from_this();
-  struct Release {
-    DiroOrbCloud* cloud;
-    ~Release() { cloud->busy_ = false; }
-  } release{this};
-  if constexpr (std::is_void_v<T>) {
-    co_await std::move(action);
-  } else {
-    co_return co_await std::move(action);
-  }
-}
-
 platform::Task<std::optional<Json>> DiroOrbCloud::getDocument(std::string name) {
   const std::string bearer = co_await token();
   platform::HttpRequest request = platform::HttpRequest::get(databaseUrl(name));

@@ -20,8 +20,6 @@ using platform::OrderedJson;
 std::optional<DiroOrbUploadIssue> issueOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
-  } catch (const DiroOrbUploadException& already) {
-    return already.issue();
   } catch (const DiroOrbRefusal& refusal) {
     if (refusal.httpStatus() == 401) return DiroOrbUploadIssue::signIn;
     if (refusal.httpStatus() == 403) return DiroOrbUploadIssue::permission;
@@ -52,6 +50,12 @@ bool isAccountChange(const std::exception_ptr& failure) { return messageOf(failu
 
 // The failure as the upload raises it: with its issue when it has one.
 [[noreturn]] void raiseUploadFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DiroOrbUploadException&) {
+    throw;
+  } catch (...) {
+  }
   if (auto issue = issueOf(failure); issue && !isAccountChange(failure)) {
     throw DiroOrbUploadException(*issue, messageOf(failure));
   }

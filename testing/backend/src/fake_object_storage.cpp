@@ -105,11 +105,12 @@ Json FakeObjectStorage::metadataOf(const std::string& name, const FakeStoredObje
 
 std::optional<std::string> FakeObjectStorage::objectNameOf(const RecordedRequest& request) const {
   const std::string prefix = "/v0/b/" + bucket_ + "/o/";
-  // The name is one path segment with its "/" percent-encoded.
+  // Clients send the name as one segment with its "/" percent-encoded; the loopback server
+  // hands the path over decoded, so the rest of the path is the name.
   if (request.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string encoded = request.path.substr(prefix.size());
-  if (encoded.empty() || encoded.find('/') != std::string::npos) return std::nullopt;
-  return percentDecoded(encoded);
+  const std::string name = percentDecoded(request.path.substr(prefix.size()));
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 std::optional<std::string> FakeObjectStorage::operationOf(const RecordedRequest& request) const {

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -156,5 +157,23 @@ class DiroOrbCloud : public DiroOrbsService, public std::enable_shared_from_this
   std::function<bool()> isCurrentAccount_;
   bool busy_ = false;
 };
+
+template <class T>
+platform::Task<T> DiroOrbCloud::exclusive(platform::Task<T> action) {
+  checkAccount();
+  if (busy_) throw StateError("An Orb operation is already running");
+  busy_ = true;
+  // The object outlives the operation, whose end clears the flag however it ends.
+  std::shared_ptr<DiroOrbCloud> self = shared_from_this();
+  struct Release {
+    DiroOrbCloud* cloud;
+    ~Release() { cloud->busy_ = false; }
+  } release{this};
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(action);
+  } else {
+    co_return co_await std::move(action);
+  }
+}
 
 }  // namespace diro::cloud
