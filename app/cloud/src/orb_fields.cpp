@@ -58,6 +58,33 @@ Json diroDecodeOrbFields(const Json& fields) {
   return map;
 }
 
+DiroOrbPage diroReadOrbPage(std::string_view body, std::string_view documentPrefix, std::string_view uid) {
+  const Json rows = Json::parse(body, nullptr, false);
+  if (!rows.is_array()) throw FormatError("Invalid Orb storage response");
+  const std::string prefix = std::string(documentPrefix) + std::string(uid) + "_";
+  DiroOrbPage page;
+  page.maps.reserve(rows.size());
+  for (const Json& row : rows) {
+    if (!row.is_object()) throw FormatError("Invalid Orb storage row");
+    auto document = row.find("document");
+    if (document == row.end()) continue;
+    if (!document->is_object()) throw FormatError("Invalid Orb document");
+    auto fields = document->find("fields");
+    if (fields == document->end() || !fields->is_object()) throw FormatError("Invalid Orb document");
+    Json map = diroDecodeOrbFields(*fields);
+    const auto owner = diroOrbMapString(map, "uid");
+    const auto id = diroOrbMapString(map, "id");
+    const auto name = document->find("name");
+    if (owner != uid || !id || name == document->end() || !name->is_string() ||
+        name->get<std::string>() != prefix + *id) {
+      throw FormatError("Invalid Orb document identity");
+    }
+    page.maps.push_back(std::move(map));
+    page.lastName = name->get<std::string>();
+  }
+  return page;
+}
+
 std::int64_t diroOrbMapCounter(const Json& map, std::string_view key) {
   std::optional<std::int64_t> value;
   auto member = map.find(std::string(key));

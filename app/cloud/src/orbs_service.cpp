@@ -101,7 +101,7 @@ platform::Task<std::vector<Json>> DiroOrbsService::query(std::string collection,
   order["field"] = OrderedJson{{"fieldPath", "__name__"}};
   order["direction"] = "ASCENDING";
 
-  const std::string prefix = config_.documentsName() + "/" + collection + "/" + uid_ + "_";
+  const std::string prefix = config_.documentsName() + "/" + collection + "/";
   std::vector<Json> result;
   std::optional<std::string> cursor;
   for (std::size_t page = 0; page < kMaxPages; ++page) {
@@ -122,30 +122,10 @@ platform::Task<std::vector<Json>> DiroOrbsService::query(std::string collection,
     request.timeout = kReadLimit;
     platform::HttpResponse reply = co_await client_->send(std::move(request));
     if (reply.status != 200) throw StateError("Orb storage request failed");
-    const Json rows = Json::parse(reply.body, nullptr, false);
-    if (!rows.is_array()) throw FormatError("Invalid Orb storage response");
-
-    std::size_t documents = 0;
-    std::optional<std::string> lastName;
-    for (const Json& row : rows) {
-      if (!row.is_object()) throw FormatError("Invalid Orb storage row");
-      auto document = row.find("document");
-      if (document == row.end()) continue;
-      if (!document->is_object()) throw FormatError("Invalid Orb document");
-      auto fields = document->find("fields");
-      if (fields == document->end() || !fields->is_object()) throw FormatError("Invalid Orb document");
-      Json map = diroDecodeOrbFields(*fields);
-      const auto owner = diroOrbMapString(map, "uid");
-      const auto id = diroOrbMapString(map, "id");
-      const auto name = document->find("name");
-      if (owner != uid_ || !id || name == document->end() || !name->is_string() ||
-          name->get<std::string>() != prefix + *id) {
-        throw FormatError("Invalid Orb document identity");
-      }
-      result.push_back(std::move(map));
-      lastName = name->get<std::string>();
-      ++documents;
-    }
+    DiroOrbPage read = diroReadOrbPage(reply.body, prefix, uid_);
+    const std::size_t documents = read.maps.size();
+    for (Json& map : read.maps) result.push_back(std::move(map));
+    const std::optional<std::string> lastName = std::move(read.lastName);
     if (maxResults || documents < kPageSize) co_return result;
     if (!lastName || lastName == cursor) throw FormatError("Orb pagination did not advance");
     cursor = lastName;

@@ -115,6 +115,17 @@ TEST_F(OrbCloudTest, DeletionRefusesReservedAndParentFoldersUnmarked) {
   EXPECT_EQ(count(FakeFirestore::kCommit), 0u);
 }
 
+TEST_F(OrbCloudTest, CountersNeverFallBelowZero) {
+  // A file that no counter knows about: the folder and the user say 0 of everything.
+  seedFolder("s1", "Uncounted");
+  seedFile("f1", "s1", "a.txt", 10, false);
+  run(cloud_->deleteSphere("s1"));
+  EXPECT_EQ(db_.document(kUser)->plain(),
+            (Json{{"uid", "alice"}, {"storageUsed", "0"}, {"fileCount", "0"}, {"sphereCount", "0"},
+                  {"updatedAt", "2026-01-01T00:00:00.000Z"}}));
+  EXPECT_FALSE(db_.document(fileDoc("f1")));
+}
+
 TEST_F(OrbCloudTest, DeletingAFolderLeavesObjectsOfFilesCombinedAway) {
   seedFolder("old", "Old");
   seedFolder("new", "New");

@@ -145,8 +145,13 @@ TEST_F(OrbCloudTest, AnAccountChangeDuringAWaitStopsBeforeAnyWrite) {
   EXPECT_EQ(failureOf(cloud_->ensureLoadingDock()), "Account changed");
   EXPECT_EQ(count(FakeFirestore::kCommit), 0u);
   EXPECT_EQ(count(FakeFirestore::kGet), 1u);
+  // A change noticed when the commit's reply arrives ends the operation there too.
   current_ = true;
   backend_.afterEach(FakeFirestore::kGet, {});
+  backend_.afterEach(FakeFirestore::kCommit, [this](const auto&) { current_ = false; });
+  EXPECT_EQ(failureOf(cloud_->ensureLoadingDock()), "Account changed");
+  current_ = true;
+  backend_.afterEach(FakeFirestore::kCommit, {});
   token_ = "";
   EXPECT_EQ(failureOf(cloud_->ensureLoadingDock()), "Sign in required");
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace diro::cloud {
 
@@ -24,6 +25,19 @@ std::int64_t diroOrbMapCounter(const platform::Json& map, std::string_view key);
 
 // A string member of a decoded map, or nothing.
 std::optional<std::string> diroOrbMapString(const platform::Json& map, std::string_view key);
+
+// One page of a query's reply: the decoded field maps of its documents in order, and the name
+// of the last one.
+struct DiroOrbPage {
+  std::vector<platform::Json> maps;
+  std::optional<std::string> lastName;
+};
+
+// Reads a query reply's body whose documents must be `uid`'s and named
+// `documentPrefix` + uid + "_" + id. FormatError "Invalid Orb storage response" / "Invalid Orb
+// storage row" / "Invalid Orb document" / "Invalid Orb field" / "Invalid Orb document
+// identity" for anything else; rows without a document are skipped.
+DiroOrbPage diroReadOrbPage(std::string_view body, std::string_view documentPrefix, std::string_view uid);
 
 // ---- A document as read (the whole reply of a get, or nothing when it does not exist) ----
 
