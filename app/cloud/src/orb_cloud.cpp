@@ -3,6 +3,7 @@
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/cloud/orb_fields.h>
 #include <diro/files/time_limit.h>
+#include <diro/platform/text_helpers.h>
 
 #include "task_batch.h"
 
@@ -17,20 +18,7 @@ namespace {
 using platform::Json;
 using platform::OrderedJson;
 
-std::string trimmed(const std::string& text) {
-  // Surrounding white space in the Unicode sense, as names typed on any keyboard carry it.
-  const char* begin = text.c_str();
-  const char* end = begin + text.size();
-  while (begin < end && g_unichar_isspace(g_utf8_get_char_validated(begin, end - begin))) {
-    begin = g_utf8_next_char(begin);
-  }
-  while (end > begin) {
-    const char* last = g_utf8_find_prev_char(begin, end);
-    if (!last || !g_unichar_isspace(g_utf8_get_char_validated(last, end - last))) break;
-    end = last;
-  }
-  return std::string(begin, end);
-}
+std::string trimmed(const std::string& text) { return platform::diroTrimmedText(text); }
 
 std::size_t utf16Units(const std::string& text) {
   glong written = 0;
@@ -149,6 +137,25 @@ platform::Task<bool> DiroOrbCloud::commit(std::vector<OrderedJson> writes) {
   }
   if (reply.status == 200) co_return true;
   throw DiroOrbRefusal("Orb change refused", reply.status);
+}
+
+platform::Task<std::optional<bool>> DiroOrbCloud::commitOrSettle(std::vector<OrderedJson> writes, Settle settle) {
+  std::exception_ptr failure;
+  try {
+    auto committing = commit(std::move(writes));
+    if (co_await std::move(committing)) co_return true;
+    co_return std::nullopt;
+  } catch (const platform::OperationCancelled&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The reply may have been lost after the change was made.
+  checkAccount();
+  auto settling = settle();
+  std::optional<bool> outcome = co_await std::move(settling);
+  if (!outcome) std::rethrow_exception(failure);
+  co_return outcome;
 }
 
 OrderedJson DiroOrbCloud::updateWrite(const std::string& name, const Fields& fields,
@@ -325,27 +332,17 @@ platform::Task<void> DiroOrbCloud::moveSphere(std::string sphereId, std::string 
       if (id == parentSphereId) fields.emplace_back("mergedInto", "");
       writes.push_back(updateWrite(documentName(kOrbSpheres, id), fields, doc));
     }
-    std::exception_ptr failure;
-    try {
-      auto committing = commit(std::move(writes));
-      if (co_await std::move(committing)) co_return;
-      continue;
-    } catch (const platform::OperationCancelled&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // The reply may have been lost after the change was made: read it back.
-    checkAccount();
-    auto reading = getDocument(name);
-    std::optional<Json> after = co_await std::move(reading);
-    if (after) {
-      const auto afterMerged = diroOrbDocString(&*after, "mergedInto");
-      if (diroOrbDocString(&*after, "parentSphereId") == parentSphereId && (!afterMerged || afterMerged->empty())) {
-        co_return;
+    Settle settle = [this, &name, &parentSphereId]() -> platform::Task<std::optional<bool>> {
+      std::optional<Json> after = co_await getDocument(name);
+      const auto afterMerged = after ? diroOrbDocString(&*after, "mergedInto") : std::nullopt;
+      if (after && diroOrbDocString(&*after, "parentSphereId") == parentSphereId &&
+          (!afterMerged || afterMerged->empty())) {
+        co_return true;
       }
-    }
-    std::rethrow_exception(failure);
+      co_return std::nullopt;
+    };
+    auto committing = commitOrSettle(std::move(writes), std::move(settle));
+    if (co_await std::move(committing)) co_return;
   }
   throw StateError("Cloud Orbit changed on another device; retry");
 }

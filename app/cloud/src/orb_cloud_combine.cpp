@@ -96,21 +96,12 @@ platform::Task<void> DiroOrbCloud::combine(std::string sourceId, std::string tar
     body["writes"] = writes;
     if (body.dump().size() > kMaxCombineBodyBytes) throw StateError("Cloud Orbit is too large to combine at once");
 
-    std::exception_ptr failure;
-    try {
-      auto committing = commit(std::move(writes));
-      if (co_await std::move(committing)) co_return;
-      continue;
-    } catch (const platform::OperationCancelled&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // The reply may have been lost after the commit was applied: read its effect back.
-    checkAccount();
-    auto verifying = combineApplied(sourceId, targetId, sourceFiles, children);
-    if (co_await std::move(verifying)) co_return;
-    std::rethrow_exception(failure);
+    Settle settle = [&, this]() -> platform::Task<std::optional<bool>> {
+      const bool applied = co_await combineApplied(sourceId, targetId, sourceFiles, children);
+      co_return applied ? std::optional<bool>(true) : std::nullopt;
+    };
+    auto committing = commitOrSettle(std::move(writes), std::move(settle));
+    if (co_await std::move(committing)) co_return;
   }
   throw StateError("Cloud Orbit changed on another device; retry");
 }
@@ -204,22 +195,17 @@ platform::Task<bool> DiroOrbCloud::claimSphereDeletion(std::string sphereId) {
       throw StateError("Move or delete nested Cloud Orbits first");
     }
     if (diroOrbDocFlag(&*folder, "deleting")) co_return true;
-    std::exception_ptr failure;
-    try {
-      auto committing = commit({updateWrite(name, {{"deleting", "true"}, {"updatedAt", now()}}, folder)});
-      if (co_await std::move(committing)) co_return true;
-      continue;
-    } catch (const platform::OperationCancelled&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    checkAccount();
-    auto reading = getDocument(name);
-    std::optional<Json> after = co_await std::move(reading);
-    if (!after) co_return false;
-    if (diroOrbDocFlag(&*after, "deleting")) co_return true;
-    std::rethrow_exception(failure);
+    // A lost reply: gone is not claimed, marked is claimed, anything else passes the error on.
+    Settle settle = [this, &name]() -> platform::Task<std::optional<bool>> {
+      std::optional<Json> after = co_await getDocument(name);
+      if (!after) co_return false;
+      if (diroOrbDocFlag(&*after, "deleting")) co_return true;
+      co_return std::nullopt;
+    };
+    std::vector<OrderedJson> writes;
+    writes.push_back(updateWrite(name, {{"deleting", "true"}, {"updatedAt", now()}}, folder));
+    auto committing = commitOrSettle(std::move(writes), std::move(settle));
+    if (std::optional<bool> claimed = co_await std::move(committing)) co_return *claimed;
   }
   throw StateError("Cloud Orbit changed on another device; retry");
 }

@@ -1,5 +1,7 @@
 #include "jobs_text.h"
 
+#include <diro/platform/text_helpers.h>
+
 #include <glib.h>
 
 namespace diro::jobs::detail {
@@ -18,19 +20,7 @@ std::optional<std::size_t> codePoints(std::string_view text) {
   return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
 }
 
-std::string trimmed(std::string_view text) {
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  while (begin < end && g_unichar_isspace(g_utf8_get_char_validated(begin, end - begin))) {
-    begin = g_utf8_next_char(begin);
-  }
-  while (end > begin) {
-    const char* last = g_utf8_find_prev_char(begin, end);
-    if (!last || !g_unichar_isspace(g_utf8_get_char_validated(last, end - last))) break;
-    end = last;
-  }
-  return std::string(begin, end);
-}
+std::string trimmed(std::string_view text) { return platform::diroTrimmedText(text); }
 
 std::optional<std::string> limitedText(const platform::Json& map, const char* key, std::size_t limit) {
   auto found = map.find(key);

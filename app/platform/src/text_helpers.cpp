@@ -2,11 +2,27 @@
 
 #include <diro/platform/errors.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 
 namespace diro::platform {
+
+std::string diroTrimmedText(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  while (begin < end && g_unichar_isspace(g_utf8_get_char_validated(begin, end - begin))) {
+    begin = g_utf8_next_char(begin);
+  }
+  while (end > begin) {
+    const char* last = g_utf8_find_prev_char(begin, end);
+    if (!last || !g_unichar_isspace(g_utf8_get_char_validated(last, end - last))) break;
+    end = last;
+  }
+  return std::string(begin, end);
+}
 namespace {
 
 std::string digitsOf(std::string_view text) {

@@ -1,5 +1,7 @@
 #include <diro/testing/fake_firebase_backend.h>
 
+#include "request_text.h"
+
 #include <glib.h>
 
 namespace diro::testing {
@@ -7,20 +9,7 @@ namespace {
 
 using diro::platform::HttpClient;
 
-std::map<std::string, std::string> parseForm(const std::string& text) {
-  std::map<std::string, std::string> fields;
-  GHashTable* table = g_uri_parse_params(text.c_str(), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
-  if (!table) return fields;
-  GHashTableIter iter;
-  gpointer key = nullptr;
-  gpointer value = nullptr;
-  g_hash_table_iter_init(&iter, table);
-  while (g_hash_table_iter_next(&iter, &key, &value)) {
-    fields[static_cast<const char*>(key)] = static_cast<const char*>(value);
-  }
-  g_hash_table_unref(table);
-  return fields;
-}
+using detail::formFields;
 
 Json bodyJson(const RecordedRequest& request) {
   Json value = Json::parse(request.body, nullptr, false);
@@ -267,7 +256,7 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
 
 std::optional<ScriptedResponse> FakeFirebaseBackend::keyRefusal(
     const RecordedRequest& request) const {
-  auto query = parseForm(request.query);
+  auto query = formFields(request.query);
   auto key = query.find("key");
   if (key == query.end() || key->second.empty()) {
     return identityError("The request is missing a valid API key.", 403, "PERMISSION_DENIED");
@@ -356,7 +345,7 @@ ScriptedResponse FakeFirebaseBackend::identity(const std::string& operation,
 
 ScriptedResponse FakeFirebaseBackend::token(const RecordedRequest& request) {
   if (auto refusal = keyRefusal(request)) return *refusal;
-  auto form = parseForm(request.body);
+  auto form = formFields(request.body);
   if (form["grant_type"] != "refresh_token") return identityError("INVALID_GRANT_TYPE");
   auto found = refreshTokens_.find(form["refresh_token"]);
   if (found == refreshTokens_.end()) return identityError("INVALID_REFRESH_TOKEN");

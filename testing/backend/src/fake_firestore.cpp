@@ -3,6 +3,8 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/iso_time.h>
 
+#include "request_text.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -140,13 +142,7 @@ void setFieldAt(Json& fields, const std::string& path, const std::optional<Json>
   }
 }
 
-std::string percentDecoded(const std::string& text) {
-  char* decoded = g_uri_unescape_string(text.c_str(), nullptr);
-  if (!decoded) return text;
-  std::string result(decoded);
-  g_free(decoded);
-  return result;
-}
+using detail::percentDecoded;
 
 std::string queryParameter(const std::string& query, const std::string& name) {
   std::string result;

@@ -2,33 +2,15 @@
 
 #include <diro/platform/crypto.h>
 
+#include "request_text.h"
+
 #include <glib.h>
 
 namespace diro::testing {
 namespace {
 
-std::string percentDecoded(const std::string& text) {
-  char* decoded = g_uri_unescape_string(text.c_str(), nullptr);
-  if (!decoded) return text;
-  std::string result(decoded);
-  g_free(decoded);
-  return result;
-}
-
-std::map<std::string, std::string> queryOf(const std::string& query) {
-  std::map<std::string, std::string> fields;
-  GHashTable* table = g_uri_parse_params(query.c_str(), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
-  if (!table) return fields;
-  GHashTableIter iter;
-  gpointer key = nullptr;
-  gpointer value = nullptr;
-  g_hash_table_iter_init(&iter, table);
-  while (g_hash_table_iter_next(&iter, &key, &value)) {
-    fields[static_cast<const char*>(key)] = static_cast<const char*>(value);
-  }
-  g_hash_table_unref(table);
-  return fields;
-}
+using detail::formFields;
+using detail::percentDecoded;
 
 // The parts of a multipart/related body: (headers, content) pairs.
 std::optional<std::vector<std::pair<std::string, std::string>>> multipartParts(
@@ -120,7 +102,7 @@ std::optional<std::string> FakeObjectStorage::operationOf(const RecordedRequest&
   if (!objectNameOf(request)) return std::nullopt;
   if (request.method == "DELETE") return std::string(kDelete);
   if (request.method != "GET") return std::nullopt;
-  return std::string(queryOf(request.query)["alt"] == "media" ? kMedia : kMetadata);
+  return std::string(formFields(request.query)["alt"] == "media" ? kMedia : kMetadata);
 }
 
 bool FakeObjectStorage::mayAccess(const std::string& uid, const std::string& name) const {
@@ -154,7 +136,7 @@ ScriptedResponse FakeObjectStorage::handle(const std::string& operation, const R
 }
 
 ScriptedResponse FakeObjectStorage::upload(const RecordedRequest& request, const std::string& uid) {
-  const std::string name = queryOf(request.query)["name"];
+  const std::string name = formFields(request.query)["name"];
   if (name.empty()) return error(400, "Missing object name.");
   if (!mayAccess(uid, name)) return error(403, "Permission denied.");
   if (request.headers.get("X-Goog-Upload-Protocol") != "multipart") {

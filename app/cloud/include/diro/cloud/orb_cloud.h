@@ -116,6 +116,12 @@ class DiroOrbCloud : public DiroOrbsService, public std::enable_shared_from_this
   // True when applied, false when a precondition failed.
   platform::Task<bool> commit(std::vector<platform::OrderedJson> writes);
   platform::Task<void> deleteObject(std::string storagePath);
+  // Commits; nothing when a precondition failed (start again from fresh reads), true when
+  // applied. When the commit fails with an error (a lost reply, a time-out, a refusal) the
+  // account is checked and `settle` reads the documents back: its answer is the outcome, and
+  // without one the commit's error is passed on.
+  using Settle = std::function<platform::Task<std::optional<bool>>()>;
+  platform::Task<std::optional<bool>> commitOrSettle(std::vector<platform::OrderedJson> writes, Settle settle);
 
  private:
   DiroOrbCloud(DiroOrbCloudSetup setup, DiroOrbDependencies dependencies);

@@ -7,6 +7,8 @@
 
 namespace diro::platform {
 
+// The text without white space (in the Unicode sense) at either end.
+std::string diroTrimmedText(std::string_view text);
 // The text before the first "#", or the whole text.
 std::string diroFirstSegment(std::string_view text);
 // The text after the last `delimiter` (one or more characters), or the whole text.
