@@ -1,43 +1,10 @@
 #pragma once
 
-// A task started now whose end the test waits for later, so that several can run at once.
-
-#include <diro/platform/main_loop.h>
-#include <diro/platform/task.h>
-
-#include <chrono>
-#include <exception>
-#include <memory>
-#include <string>
+#include <diro/testing/started_task.h>
 
 namespace diro::finance::testing {
 
-template <class T>
-struct StartedTask {
-  std::shared_ptr<platform::detail::CompletionState<T>> state;
-
-  bool done() const { return state->done; }
-  // Pumps the main loop until the task ends (at most ten seconds).
-  bool finish() const {
-    return platform::pumpMainLoopUntil([state = state] { return state->done; },
-                                       std::chrono::seconds(10));
-  }
-  // The message the task failed with, or "" when it succeeded.
-  std::string failure() const {
-    if (!state->error) return "";
-    try {
-      std::rethrow_exception(state->error);
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-  }
-};
-
-template <class T>
-StartedTask<T> startTask(platform::Task<T> task) {
-  auto state = std::make_shared<platform::detail::CompletionState<T>>();
-  platform::detail::driveToCompletion<T>(std::move(task), state);
-  return {state};
-}
+using diro::testing::StartedTask;
+using diro::testing::startTask;
 
 }  // namespace diro::finance::testing

@@ -22,12 +22,18 @@ std::string stringMember(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+std::vector<std::string> serverHostNames(const FakeFirebaseHosts& hosts) {
+  std::vector<std::string> names = {hosts.identityHost, hosts.secureTokenHost, hosts.functionsHost,
+                                    hosts.firestoreHost, hosts.storageHost};
+  names.insert(names.end(), hosts.otherHosts.begin(), hosts.otherHosts.end());
+  return names;
+}
+
 }  // namespace
 
 FakeFirebaseBackend::FakeFirebaseBackend(FakeFirebaseHosts hosts)
     : hosts_(std::move(hosts)),
-      server_({hosts_.identityHost, hosts_.secureTokenHost, hosts_.functionsHost,
-               hosts_.firestoreHost, hosts_.storageHost}),
+      server_(serverHostNames(hosts_)),
       firestore_(hosts_.projectId,
                  [this](const std::string& token) { return uidForIdToken(token); }),
       storage_(hosts_.storageBucket,
@@ -99,6 +105,10 @@ void FakeFirebaseBackend::setDelay(const std::string& operation, std::chrono::mi
 
 void FakeFirebaseBackend::function(const std::string& name, FakeCallableHandler handler) {
   functions_[name] = Function{std::move(handler), true};
+}
+
+void FakeFirebaseBackend::serveHost(const std::string& host, RouteHandler handler) {
+  hostHandlers_[host] = std::move(handler);
 }
 
 void FakeFirebaseBackend::publicFunction(const std::string& name, FakeCallableHandler handler) {
@@ -213,6 +223,14 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
     operation = "token";
   } else if (request.host == hosts_.functionsHost && request.path.size() > 1) {
     operation = functionName = request.path.substr(1);
+  } else if (auto other = hostHandlers_.find(host); other != hostHandlers_.end()) {
+    log_.emplace_back(host, request);
+    if (offline_) {
+      ScriptedResponse dropped;
+      dropped.dropConnection = true;
+      return dropped;
+    }
+    return other->second(request);
   } else {
     return ScriptedResponse::text("Not found", 404);
   }

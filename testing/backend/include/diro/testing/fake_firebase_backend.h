@@ -45,6 +45,8 @@ struct FakeFirebaseHosts {
   // Named as "project_id" in token refresh replies (the project number when set).
   std::string projectId;
   std::string projectNumber;
+  // Further host names the same server answers; serveHost() gives each its handler.
+  std::vector<std::string> otherHosts;
 };
 
 struct FakeAccount {
@@ -132,6 +134,12 @@ class FakeFirebaseBackend {
   static ScriptedResponse identityError(const std::string& message, int httpStatus = 400,
                                         const std::string& status = {});
 
+  // ---- Other services on the same server ----
+  // Answers every request to `host` (one of FakeFirebaseHosts::otherHosts) with `handler`,
+  // so fakes of services beside the backend (a public library's static files) share its
+  // certificate and clients. Offline drops them too; requests(host) lists them.
+  void serveHost(const std::string& host, RouteHandler handler);
+
   // ---- Document database ----
   // Answers the firestoreHost with the identity tokens issued here.
   FakeFirestore& firestore() { return firestore_; }
@@ -183,6 +191,7 @@ class FakeFirebaseBackend {
   std::map<std::string, int> lostReplies_;
   std::map<std::string, std::function<void(const RecordedRequest&)>> afterEach_;
   std::map<std::string, Function> functions_;
+  std::map<std::string, RouteHandler> hostHandlers_;
   std::vector<std::pair<std::string, RecordedRequest>> log_;
   std::vector<FakeCallableRequest> callLog_;
   std::chrono::seconds tokenLifetime_{3600};

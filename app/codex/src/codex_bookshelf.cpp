@@ -1,0 +1,192 @@
+#include <diro/codex/codex_bookshelf.h>
+#include <diro/platform/crypto.h>
+#include <diro/platform/serial_queue.h>
+
+#include "codex_json_readers.h"
+#include "utf16_units.h"
+
+#include <algorithm>
+#include <map>
+
+namespace diro::codex {
+
+namespace {
+
+constexpr const char* kKeyPrefix = "codex.bookshelf.v1.";
+
+// The writes of each shelf key, process-wide, whichever shelf object started them. A key's
+// queue is dropped once nothing of it is pending.
+class ShelfWrites {
+ public:
+  static ShelfWrites& shared() {
+    static ShelfWrites writes;
+    return writes;
+  }
+
+  // Takes the key's next place now (call order) and runs `step` in it.
+  template <class Step>
+  platform::Task<void> run(const std::string& key, Step step) {
+    std::shared_ptr<platform::SerialQueue>& queue = queues_[key];
+    if (!queue) queue = std::make_shared<platform::SerialQueue>();
+    return settled(key, queue, queue->run(std::move(step)));
+  }
+
+  std::size_t pendingKeys() const { return queues_.size(); }
+
+ private:
+  platform::Task<void> settled(std::string key, std::shared_ptr<platform::SerialQueue> queue,
+                               platform::Task<void> turn) {
+    std::exception_ptr failure;
+    try {
+      co_await std::move(turn);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    auto found = queues_.find(key);
+    if (found != queues_.end() && found->second == queue && queue->pending() == 0) {
+      queues_.erase(found);
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  std::map<std::string, std::shared_ptr<platform::SerialQueue>> queues_;
+};
+
+platform::Task<void> noStep() { co_return; }
+
+platform::Task<void> failedStep(std::exception_ptr failure) {
+  std::rethrow_exception(failure);
+  co_return;
+}
+
+std::string trimmed(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r\n\f\v");
+  if (begin == std::string::npos) return "";
+  auto end = text.find_last_not_of(" \t\r\n\f\v");
+  return text.substr(begin, end - begin + 1);
+}
+
+bool sameWork(const DiroCodexEntry& a, const DiroCodexEntry& b) {
+  return a.id() == b.id() && a.collection() == b.collection();
+}
+
+bool knownCollection(const std::string& collection) {
+  return collection == kCodexCollection || collection == kRestoredCollection ||
+         collection == kArtifactsCollection;
+}
+
+std::string encode(const std::vector<DiroCodexEntry>& entries) {
+  OrderedJson books = OrderedJson::array();
+  for (const DiroCodexEntry& entry : entries) {
+    OrderedJson book = OrderedJson::object();
+    book["collection"] = entry.collection();
+    book["entry"] = entry.source();
+    books.push_back(std::move(book));
+  }
+  OrderedJson shelf = OrderedJson::object();
+  shelf["schema"] = 1;
+  shelf["books"] = std::move(books);
+  return shelf.dump();
+}
+
+}  // namespace
+
+DiroCodexBookshelf::DiroCodexBookshelf(platform::PreferenceStore& preferences, std::string key)
+    : preferences_(preferences), key_(std::move(key)) {}
+
+std::string DiroCodexBookshelf::scopeFor(const std::string& owner) {
+  std::string trimmedOwner = trimmed(owner);
+  return trimmedOwner.empty() ? "device:signed-out" : "account:" + trimmedOwner;
+}
+
+std::string DiroCodexBookshelf::keyFor(const std::string& owner) {
+  return kKeyPrefix + platform::sha256Hex(scopeFor(owner));
+}
+
+platform::Task<std::shared_ptr<DiroCodexBookshelf>> DiroCodexBookshelf::open(
+    std::string owner, DiroCodexBookshelfDependencies dependencies) {
+  platform::PreferenceStore& preferences =
+      dependencies.preferences ? *dependencies.preferences : platform::PreferenceStore::shared();
+  auto shelf = std::make_shared<DiroCodexBookshelf>(preferences, keyFor(owner));
+  auto pending = ShelfWrites::shared().run(shelf->key_, noStep);
+  co_await std::move(pending);
+  preferences.reload();
+  shelf->entries_ = decode(preferences.getString(shelf->key_));
+  co_return shelf;
+}
+
+std::vector<DiroCodexEntry> DiroCodexBookshelf::entries() const {
+  return {entries_.rbegin(), entries_.rend()};
+}
+
+bool DiroCodexBookshelf::contains(const DiroCodexEntry& entry) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&entry](const DiroCodexEntry& kept) { return sameWork(kept, entry); });
+}
+
+platform::Task<void> DiroCodexBookshelf::setFavorite(DiroCodexEntry entry, bool favorite) {
+  std::shared_ptr<DiroCodexBookshelf> self;
+  try {
+    self = shared_from_this();
+  } catch (...) {
+    return failedStep(std::current_exception());
+  }
+  return ShelfWrites::shared().run(key_, [self, entry = std::move(entry), favorite]() {
+    return write(self, entry, favorite);
+  });
+}
+
+platform::Task<void> DiroCodexBookshelf::write(std::shared_ptr<DiroCodexBookshelf> self,
+                                               DiroCodexEntry entry, bool favorite) {
+  self->preferences_.reload();
+  std::vector<DiroCodexEntry> entries = decode(self->preferences_.getString(self->key_));
+  std::erase_if(entries, [&entry](const DiroCodexEntry& kept) { return sameWork(kept, entry); });
+  if (favorite) entries.push_back(entry);
+  std::string text = encode(entries);
+  std::vector<DiroCodexEntry> checked = decode(text);
+  try {
+    if (!self->preferences_.setString(self->key_, text)) {
+      throw StateError("Bookshelf could not be saved.");
+    }
+  } catch (...) {
+    try {
+      self->preferences_.reload();
+    } catch (...) {
+    }
+    throw;
+  }
+  self->entries_ = std::move(checked);
+  co_return;
+}
+
+std::vector<DiroCodexEntry> DiroCodexBookshelf::decode(const std::optional<std::string>& stored) {
+  std::vector<DiroCodexEntry> entries;
+  if (!stored) return entries;
+  if (stored->size() > kTextBytes) throw FormatError("Bookshelf exceeds its storage limit.");
+  OrderedJson value = platform::parseOrderedJson(*stored, "The bookshelf");
+  const OrderedJson& schema = detail::member(value, "schema");
+  const OrderedJson& books = detail::member(value, "books");
+  if (!value.is_object() || !schema.is_number() || schema != 1 || !books.is_array() ||
+      books.size() > kBookLimit) {
+    throw FormatError("Bookshelf could not be read.");
+  }
+  for (const OrderedJson& item : books) {
+    const OrderedJson& object = detail::member(item, "entry");
+    const OrderedJson& collection = detail::member(item, "collection");
+    if (!object.is_object() || !collection.is_string() ||
+        !knownCollection(collection.get<std::string>())) {
+      throw FormatError("Bookshelf entry is invalid.");
+    }
+    DiroCodexEntry entry = DiroCodexEntry::fromJson(object, collection.get<std::string>());
+    const int idUnits = detail::unitsBefore(entry.id(), entry.id().size());
+    if (idUnits < 1 || idUnits > kIdLimit ||
+        std::any_of(entries.begin(), entries.end(),
+                    [&entry](const DiroCodexEntry& earlier) { return sameWork(earlier, entry); })) {
+      throw FormatError("Bookshelf identity is invalid.");
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace diro::codex
