@@ -120,8 +120,10 @@ TEST_F(CodexBookshelfTest, OrderRemovalAndCollections) {
 }
 
 TEST_F(CodexBookshelfTest, WritesThroughTwoShelvesAtOnceBothPersist) {
+  // The second shelf reads the same file through a store object of its own.
+  platform::PreferenceStore sameFile(preferences.file());
   auto first = open();
-  auto second = open();
+  auto second = runUntilComplete(DiroCodexBookshelf::open("user-1", {&sameFile}));
   auto adding = testing::startTask(first->setFavorite(work("a"), true));
   auto alsoAdding = testing::startTask(second->setFavorite(work("b"), true));
   ASSERT_TRUE(adding.finish() && alsoAdding.finish());
