@@ -3,6 +3,7 @@
 #include <diro/platform/serial_queue.h>
 
 #include "codex_json_readers.h"
+#include "codex_text.h"
 #include "utf16_units.h"
 
 #include <algorithm>
@@ -59,13 +60,6 @@ platform::Task<void> failedStep(std::exception_ptr failure) {
   co_return;
 }
 
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
-}
-
 bool sameWork(const DiroCodexEntry& a, const DiroCodexEntry& b) {
   return a.id() == b.id() && a.collection() == b.collection();
 }
@@ -95,7 +89,7 @@ DiroCodexBookshelf::DiroCodexBookshelf(platform::PreferenceStore& preferences, s
     : preferences_(preferences), key_(std::move(key)) {}
 
 std::string DiroCodexBookshelf::scopeFor(const std::string& owner) {
-  std::string trimmedOwner = trimmed(owner);
+  std::string trimmedOwner = detail::trimmed(owner);
   return trimmedOwner.empty() ? "device:signed-out" : "account:" + trimmedOwner;
 }
 

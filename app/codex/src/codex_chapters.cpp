@@ -1,6 +1,7 @@
 #include "codex_chapters.h"
 
 #include "codex_json_readers.h"
+#include "codex_text.h"
 
 #include <glib.h>
 
@@ -24,36 +25,6 @@ const std::regex& headingPattern() {
 const std::regex& contentsPattern() {
   static const std::regex pattern(R"(^\s*(?:table of )?contents\b)", kHeadingFlags);
   return pattern;
-}
-
-std::string upperCased(const std::string& text) {
-  char* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result(upper);
-  g_free(upper);
-  return result;
-}
-
-std::string lowerCased(const std::string& text) {
-  char* lower = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result(lower);
-  g_free(lower);
-  return result;
-}
-
-std::string firstUpper(const std::string& word) {
-  if (word.empty()) return word;
-  gunichar first = g_utf8_get_char_validated(word.c_str(), static_cast<gssize>(word.size()));
-  if (first == static_cast<gunichar>(-1) || first == static_cast<gunichar>(-2)) return word;
-  char buffer[6];
-  std::string result(buffer, g_unichar_to_utf8(g_unichar_toupper(first), buffer));
-  return result + std::string(g_utf8_next_char(word.c_str()));
-}
-
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
 }
 
 OrderedJson pageBlock(const OrderedJson& page, const std::string* text = nullptr) {

@@ -1,6 +1,7 @@
 #include <diro/codex/codex_records.h>
 #include <diro/platform/pattern_cache.h>
 
+#include "codex_text.h"
 #include "utf16_units.h"
 
 #include <glib.h>
@@ -12,6 +13,10 @@
 namespace diro::codex {
 
 namespace {
+
+using detail::firstUpper;
+using detail::lowerCased;
+using detail::trimmed;
 
 // Strong separators, in the order they are tried; only each one's first match counts.
 constexpr std::array<const char*, 15> kCutPatterns = {
@@ -40,13 +45,6 @@ const std::set<std::string>& smallWords() {
   static const std::set<std::string> words = {"a",  "an",   "and", "as", "at", "by",  "for", "from",
                                               "in", "of",   "on",  "or", "the", "to", "with"};
   return words;
-}
-
-std::string trimmed(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return "";
-  auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
 }
 
 int units(const std::string& text) { return detail::unitsBefore(text, text.size()); }
@@ -94,21 +92,6 @@ std::string withoutTrailingPunctuation(std::string text) {
     }
   }
   return text;
-}
-
-std::string lowerCased(const std::string& text) {
-  char* lower = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result(lower);
-  g_free(lower);
-  return result;
-}
-
-std::string firstUpper(const std::string& word) {
-  gunichar first = g_utf8_get_char_validated(word.c_str(), static_cast<gssize>(word.size()));
-  if (first == static_cast<gunichar>(-1) || first == static_cast<gunichar>(-2)) return word;
-  char buffer[6];
-  std::string result(buffer, g_unichar_to_utf8(g_unichar_toupper(first), buffer));
-  return result + std::string(g_utf8_next_char(word.c_str()));
 }
 
 std::string rewritten(const std::string& word, std::size_t position, std::size_t count) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_of.h"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -37,15 +39,7 @@ std::string shelfText(int count) {
   return OrderedJson{{"schema", 1}, {"books", books}}.dump();
 }
 
-template <class T>
-std::string failureOf(platform::Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
+using tests::failureOf;
 
 // While it lives, this process cannot write files larger than `bytes` (writes fail with EFBIG).
 class FileSizeLimit {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_of.h"
+
 namespace diro::codex {
 namespace {
 
@@ -27,15 +29,7 @@ std::string functionsHost() {
 
 const std::string& host() { return DiroCodexSettings::libraryHost(); }
 
-template <class T>
-std::string failureOf(platform::Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
+using tests::failureOf;
 
 Json entries(int count, const std::string& prefix = "w") {
   Json list = Json::array();

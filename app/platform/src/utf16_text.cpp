@@ -90,4 +90,66 @@ int characterOfUtf16Offset(std::string_view text, int units) {
   return characters;
 }
 
+std::u16string toUtf16(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Step step = stepAt(text, at);
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    char32_t c = 0xFFFD;
+    if (step.bytes == 1) {
+      if (lead < 0x80) c = lead;
+    } else {
+      c = lead & (0xFF >> (step.bytes + 1));
+      for (std::size_t i = 1; i < step.bytes; ++i) {
+        c = (c << 6) | (static_cast<std::uint8_t>(text[at + i]) & 0x3F);
+      }
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+    at += step.bytes;
+  }
+  return units;
+}
+
+std::string fromUtf16(std::u16string_view units) {
+  std::string text;
+  text.reserve(units.size());
+  auto append = [&text](char32_t c) {
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      text.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      append(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      append(0xFFFD);
+    } else {
+      append(unit);
+    }
+  }
+  return text;
+}
+
 }  // namespace diro::platform

@@ -32,6 +32,16 @@ TEST(Utf16TextTest, OffsetsCountUtf16UnitsAndNeverSplitAPair) {
   EXPECT_EQ(characterOfUtf16Offset(kMixed, 3), 2);
 }
 
+TEST(Utf16TextTest, ConversionsKeepPairsWholeAndReplaceBrokenUnits) {
+  EXPECT_EQ(toUtf16(kMixed), (std::u16string{u'a', 0xE9, 0xD83D, 0xDE00, u'b'}));
+  EXPECT_EQ(fromUtf16(toUtf16(kMixed)), kMixed);
+  EXPECT_EQ(toUtf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(toUtf16("\xE2\x82"), (std::u16string{0xFFFD, 0xFFFD}));
+  EXPECT_EQ(fromUtf16(std::u16string{u'a', 0xD83D}), "a\xEF\xBF\xBD");
+  EXPECT_EQ(fromUtf16(std::u16string{0xDE00, u'b'}), "\xEF\xBF\xBD" "b");
+  EXPECT_EQ(static_cast<int>(toUtf16(kMixed).size()), utf16Length(kMixed));
+}
+
 TEST(TextEditingControllerTest, ListenersHearEveryChangeAndNothingElse) {
   TextEditingController controller("Ada");
   EXPECT_FALSE(controller.selection().isValid());

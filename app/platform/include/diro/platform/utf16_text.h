@@ -5,6 +5,7 @@
 // units, so that an emoji is two units wherever the text is measured.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace diro::platform {
@@ -26,5 +27,11 @@ int utf16OffsetOfCharacter(std::string_view text, int characters);
 // The character number (GTK's position) of the UTF-16 offset `units`, rounded down inside a
 // surrogate pair.
 int characterOfUtf16Offset(std::string_view text, int units);
+
+// The UTF-16 code units of the UTF-8 `text`; a byte that does not start a valid character
+// becomes U+FFFD, one unit, as utf16Length counts it.
+std::u16string toUtf16(std::string_view text);
+// The UTF-8 text of `units`; a lone surrogate becomes U+FFFD.
+std::string fromUtf16(std::u16string_view units);
 
 }  // namespace diro::platform
