@@ -1,6 +1,6 @@
 #include <diro/codex/codex_bookshelf.h>
 #include <diro/platform/crypto.h>
-#include <diro/platform/serial_queue.h>
+#include <diro/platform/keyed_serial_queue.h>
 
 #include "codex_json_readers.h"
 #include "codex_text.h"
@@ -14,46 +14,6 @@ namespace diro::codex {
 namespace {
 
 constexpr const char* kKeyPrefix = "codex.bookshelf.v1.";
-
-// The writes of each shelf key, process-wide, whichever shelf object started them. A key's
-// queue is dropped once nothing of it is pending.
-class ShelfWrites {
- public:
-  static ShelfWrites& shared() {
-    static ShelfWrites writes;
-    return writes;
-  }
-
-  // Takes the key's next place now (call order) and runs `step` in it.
-  template <class Step>
-  platform::Task<void> run(const std::string& key, Step step) {
-    std::shared_ptr<platform::SerialQueue>& queue = queues_[key];
-    if (!queue) queue = std::make_shared<platform::SerialQueue>();
-    return settled(key, queue, queue->run(std::move(step)));
-  }
-
-  std::size_t pendingKeys() const { return queues_.size(); }
-
- private:
-  platform::Task<void> settled(std::string key, std::shared_ptr<platform::SerialQueue> queue,
-                               platform::Task<void> turn) {
-    std::exception_ptr failure;
-    try {
-      co_await std::move(turn);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    auto found = queues_.find(key);
-    if (found != queues_.end() && found->second == queue && queue->pending() == 0) {
-      queues_.erase(found);
-    }
-    if (failure) std::rethrow_exception(failure);
-  }
-
-  std::map<std::string, std::shared_ptr<platform::SerialQueue>> queues_;
-};
-
-platform::Task<void> noStep() { co_return; }
 
 platform::Task<void> failedStep(std::exception_ptr failure) {
   std::rethrow_exception(failure);
@@ -102,7 +62,7 @@ platform::Task<std::shared_ptr<DiroCodexBookshelf>> DiroCodexBookshelf::open(
   platform::PreferenceStore& preferences =
       dependencies.preferences ? *dependencies.preferences : platform::PreferenceStore::shared();
   auto shelf = std::make_shared<DiroCodexBookshelf>(preferences, keyFor(owner));
-  auto pending = ShelfWrites::shared().run(shelf->key_, noStep);
+  auto pending = platform::KeyedSerialQueues::shared().idle(shelf->key_);
   co_await std::move(pending);
   preferences.reload();
   shelf->entries_ = decode(preferences.getString(shelf->key_));
@@ -125,7 +85,7 @@ platform::Task<void> DiroCodexBookshelf::setFavorite(DiroCodexEntry entry, bool 
   } catch (...) {
     return failedStep(std::current_exception());
   }
-  return ShelfWrites::shared().run(key_, [self, entry = std::move(entry), favorite]() {
+  return platform::KeyedSerialQueues::shared().run(key_, [self, entry = std::move(entry), favorite]() {
     return write(self, entry, favorite);
   });
 }

@@ -1,3 +1,4 @@
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/timer.h>
 
@@ -96,6 +97,34 @@ TEST_F(SerialQueueTest, SeveralDroppedStepsInARowDoNotHoldUpTheNextOne) {
   EXPECT_EQ(results_, (std::vector<std::string>{"10", "50"}));
   EXPECT_EQ(log_, (std::vector<std::string>{"start 1", "end 1", "start 5", "end 5"}));
   EXPECT_EQ(queue_.pending(), 0u);
+}
+
+// Steps of one key take turns across callers; another key's steps do not wait for them; a
+// key is forgotten once nothing of it is pending; idle() waits for what was queued before it.
+TEST_F(SerialQueueTest, KeyedQueuesSerialiseEachKeyOnly) {
+  KeyedSerialQueues& queues = KeyedSerialQueues::shared();
+  const std::size_t before = queues.pendingKeys();
+  auto keyed = [&, this](std::string key, int id, Milliseconds duration, bool fails) -> Task<void> {
+    try {
+      co_await queues.run(key, [=, this]() -> Task<void> { co_await step(id, duration, fails); });
+      results_.push_back("done " + std::to_string(id));
+    } catch (const std::runtime_error& error) {
+      results_.push_back(error.what());
+    }
+  };
+  auto waiting = [&, this]() -> Task<void> {
+    co_await queues.idle("shelf-a");
+    results_.push_back("idle a");
+  };
+  spawn(keyed("shelf-a", 1, 30ms, true));
+  spawn(keyed("shelf-b", 2, 10ms, false));
+  spawn(waiting());
+  spawn(keyed("shelf-a", 3, 10ms, false));
+  EXPECT_EQ(queues.pendingKeys(), before + 2);
+  advanceUntil(4);
+  EXPECT_EQ(log_, (std::vector<std::string>{"start 1", "start 2", "end 2", "end 1", "start 3", "end 3"}));
+  EXPECT_EQ(results_, (std::vector<std::string>{"done 2", "step 1 failed", "idle a", "done 3"}));
+  EXPECT_EQ(queues.pendingKeys(), before);
 }
 
 }  // namespace
