@@ -19,6 +19,9 @@ stop() {  # stop PID: TERM, then KILL if it is still there after two seconds
   kill -9 "$1" 2>/dev/null
 }
 
+session_bus=()
+if command -v dbus-run-session >/dev/null 2>&1; then session_bus=(dbus-run-session --); fi
+
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -33,7 +36,10 @@ display_number=$(head -n1 "$display_file")
 export DISPLAY=":$display_number"
 
 set -m  # the test gets a process group of its own
-"$@" &
+# A session bus of its own that ends with it: otherwise GLib starts one on demand whose daemon
+# leaves the process group and outlives the test, and hundreds of those exhaust the machine's
+# file-watch instances (the backend emulators then fail to start).
+"${session_bus[@]}" "$@" &
 test_pid=$!
 wait "$test_pid"
 status=$?
