@@ -4,10 +4,9 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/iso_time.h>
-#include <diro/platform/serial_queue.h>
+#include <diro/platform/keyed_serial_queue.h>
 
 #include <algorithm>
-#include <map>
 
 #include "json_member.h"
 #include "report_rules.h"
@@ -16,40 +15,8 @@ namespace diro::finance {
 
 namespace {
 
-using platform::SerialQueue;
+using platform::KeyedSerialQueues;
 using Items = std::vector<ZuVaderezuzSavedItem>;
-
-// The writes of each preference key in flight, process-wide, whichever store started them.
-std::map<std::string, std::shared_ptr<SerialQueue>>& pendingWrites() {
-  static std::map<std::string, std::shared_ptr<SerialQueue>> writes;
-  return writes;
-}
-
-std::shared_ptr<SerialQueue> queueFor(const std::string& key) {
-  auto& queue = pendingWrites()[key];
-  if (!queue) queue = std::make_shared<SerialQueue>();
-  return queue;
-}
-
-void forgetIfIdle(const std::string& key, const std::shared_ptr<SerialQueue>& queue) {
-  auto& writes = pendingWrites();
-  auto found = writes.find(key);
-  if (found != writes.end() && found->second == queue && queue->pending() == 0) writes.erase(found);
-}
-
-// Waits for `turn` (a step of `queue`), then lets the key's record go once nothing is pending.
-platform::Task<void> settle(std::string key, std::shared_ptr<SerialQueue> queue, platform::Task<void> turn) {
-  std::exception_ptr failure;
-  try {
-    co_await std::move(turn);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  forgetIfIdle(key, queue);
-  if (failure) std::rethrow_exception(failure);
-}
-
-platform::Task<void> nothing() { co_return; }
 
 platform::Task<void> failed(std::exception_ptr failure) {
   std::rethrow_exception(failure);
@@ -110,8 +77,8 @@ platform::Task<std::shared_ptr<ZuVaderezuzSaved>> ZuVaderezuzSaved::open(
     std::string uid, ZuVaderezuzSavedDependencies dependencies) {
   if (detail::isBlank(uid)) throw StateError("Sign in to save assets.");
   auto saved = std::make_shared<ZuVaderezuzSaved>(std::move(uid), dependencies);
-  auto queue = queueFor(saved->key_);
-  auto turn = settle(saved->key_, queue, queue->run(nothing));
+  // Waits behind the key's pending writes, whichever store started them (their failures are theirs).
+  auto turn = KeyedSerialQueues::shared().idle(saved->key_);
   co_await std::move(turn);
   saved->preferences_->reload();
   saved->entries_ = saved->decodeStored();
@@ -168,14 +135,13 @@ platform::Task<void> ZuVaderezuzSaved::remove(std::string assetId, AuthorisedChe
 }
 
 platform::Task<void> ZuVaderezuzSaved::write(Mutation mutation, AuthorisedCheck authorised) {
-  auto queue = queueFor(key_);
   auto self = shared_from_this();
-  // The place in the key's queue is taken now, in call order, not when the caller awaits.
-  platform::Task<void> turn = queue->run([self, mutation = std::move(mutation),
-                                          authorised = std::move(authorised)]() {
+  // The place in the key's process-wide queue is taken now, in call order, not when the caller
+  // awaits, so two stores of one account never lose each other's changes.
+  return KeyedSerialQueues::shared().run(key_, [self, mutation = std::move(mutation),
+                                                authorised = std::move(authorised)]() {
     return writeCycle(self, mutation, authorised);
   });
-  return settle(key_, queue, std::move(turn));
 }
 
 platform::Task<void> ZuVaderezuzSaved::writeCycle(std::shared_ptr<ZuVaderezuzSaved> self,

@@ -1,11 +1,10 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
-#include <diro/platform/serial_queue.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/study/dizododav_saved.h>
 #include <diro/study/study_text.h>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 namespace diro::study {
@@ -13,7 +12,6 @@ namespace diro::study {
 namespace {
 
 using platform::OrderedJson;
-using platform::SerialQueue;
 
 const char* const kFullMessage = "Archive is full. Remove an item before saving another.";
 
@@ -64,24 +62,6 @@ class InsertionMap {
   std::vector<std::pair<std::string, T>> entries_;
   std::unordered_map<std::string, std::size_t> index_;
 };
-
-// The process-wide chains of writes, one per storage key, kept while a write is pending.
-std::map<std::string, std::shared_ptr<SerialQueue>>& pendingWrites() {
-  static std::map<std::string, std::shared_ptr<SerialQueue>> writes;
-  return writes;
-}
-
-std::shared_ptr<SerialQueue> queueFor(const std::string& key) {
-  auto& queue = pendingWrites()[key];
-  if (!queue) queue = std::make_shared<SerialQueue>();
-  return queue;
-}
-
-void forgetIfIdle(const std::string& key, const std::shared_ptr<SerialQueue>& queue) {
-  auto& writes = pendingWrites();
-  auto found = writes.find(key);
-  if (found != writes.end() && found->second == queue && queue->pending() == 0) writes.erase(found);
-}
 
 }  // namespace
 
@@ -240,14 +220,9 @@ platform::Task<std::shared_ptr<DizododavSaved>> DizododavSaved::open(std::string
 platform::Task<std::shared_ptr<DizododavSaved>> DizododavSaved::open(std::string ownerId,
                                                                      platform::PreferenceStore& store) {
   auto saved = std::make_shared<DizododavSaved>(storageKey(ownerId), store);
-  if (auto pending = pendingWrites().find(saved->key_); pending != pendingWrites().end()) {
-    // Waits behind the key's writes; their failures are theirs.
-    auto queue = pending->second;
-    auto nothing = []() -> platform::Task<void> { co_return; };
-    auto turn = queue->run(nothing);
-    co_await std::move(turn);
-    forgetIfIdle(saved->key_, queue);
-  }
+  // Waits behind the key's writes, whichever object started them; their failures are theirs.
+  auto pending = platform::KeyedSerialQueues::shared().idle(saved->key_);
+  co_await std::move(pending);
   store.reload();
   saved->publish(Archive::decode(store.getString(saved->key_)));
   co_return saved;
@@ -277,7 +252,6 @@ void DizododavSaved::publish(const Archive& archive) {
 
 platform::Task<void> DizododavSaved::write(std::function<void(Archive&)> change) {
   auto self = shared_from_this();
-  auto queue = queueFor(key_);
   auto step = [self, change = std::move(change)]() -> platform::Task<void> {
     platform::PreferenceStore& store = self->store_;
     store.reload();
@@ -300,15 +274,9 @@ platform::Task<void> DizododavSaved::write(std::function<void(Archive&)> change)
     self->publish(archive);
     co_return;
   };
-  // The place in the key's chain is taken now, in call order.
-  auto turn = queue->run(step);
-  try {
-    co_await std::move(turn);
-  } catch (...) {
-    forgetIfIdle(key_, queue);
-    throw;
-  }
-  forgetIfIdle(key_, queue);
+  // The place in the key's process-wide chain is taken when this write starts, in start order.
+  auto turn = platform::KeyedSerialQueues::shared().run(key_, step);
+  co_await std::move(turn);
 }
 
 platform::Task<void> DizododavSaved::patchPassage(std::string label, std::optional<std::string> note,
