@@ -44,9 +44,9 @@ class TestStream {
   TestStream(const std::string& server, const std::string& role) {
     // The client's properties (and so the stream's) come from PULSE_PROP when the context is made.
     setenv("PULSE_PROP", ("media.role=" + role).c_str(), 1);
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
-    stream_ = pa_simple_new(server.c_str(), "diro sound test", PA_STREAM_PLAYBACK, nullptr, role.c_str(), &spec,
+    stream_ = pa_simple_new(server.c_str(), "diro sound test", PA_STREAM_PLAYBACK, nullptr, role.c_str(), &format,
                             nullptr, nullptr, &error);
     unsetenv("PULSE_PROP");
     if (!stream_) throw std::runtime_error("cannot open a test stream");

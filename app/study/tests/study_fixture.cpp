@@ -41,15 +41,15 @@ Json record(const std::string& id, Json members) {
   return entry;
 }
 
-std::shared_ptr<const bible::ElvarBible> tinyBible(const std::vector<BookSpec>& books) {
+std::shared_ptr<const bible::ElvarBible> tinyBible(const std::vector<TinyBook>& books) {
   std::vector<bible::ElvarBook> built;
-  for (const BookSpec& spec : books) {
+  for (const TinyBook& book : books) {
     bible::ElvarChapter chapter{1, {}};
     std::int64_t verse = 1;
-    for (const std::string& text : spec.verses) {
-      chapter.verses.emplace_back(bible::ElvarReference(spec.number, 1, verse++), text);
+    for (const std::string& text : book.verses) {
+      chapter.verses.emplace_back(bible::ElvarReference(book.number, 1, verse++), text);
     }
-    built.emplace_back(spec.number, spec.name, std::vector<bible::ElvarChapter>{std::move(chapter)});
+    built.emplace_back(book.number, book.name, std::vector<bible::ElvarChapter>{std::move(chapter)});
   }
   return std::make_shared<const bible::ElvarBible>(std::move(built));
 }

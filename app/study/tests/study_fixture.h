@@ -25,13 +25,13 @@ StudyModule makeModule(const std::string& id, StudyModuleType type, const platfo
 // A record with an id and a definition, plus the given members.
 platform::Json record(const std::string& id, platform::Json members = platform::Json::object());
 
-struct BookSpec {
+struct TinyBook {
   std::int64_t number;
   std::string name;
   // Chapter 1's verse texts, verse 1 first.
   std::vector<std::string> verses;
 };
-std::shared_ptr<const bible::ElvarBible> tinyBible(const std::vector<BookSpec>& books);
+std::shared_ptr<const bible::ElvarBible> tinyBible(const std::vector<TinyBook>& books);
 
 // The message of the exception `run` throws, prefixed by its kind ("format: ", "argument: ",
 // "state: ", "other: "), or "" when it succeeds.
