@@ -3,6 +3,7 @@
 #include <diro/study/study_text.h>
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -109,6 +110,20 @@ std::vector<WordSpan> unicodeStudyWords(std::string_view text) {
 }
 
 std::string_view trimmed(std::string_view text) { return bible::detail::trimWhitespace(text); }
+
+std::size_t whiteSpaceEnd(std::string_view text, std::size_t at) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  auto next = static_cast<std::int32_t>(at);
+  while (next < length) {
+    std::int32_t after = next;
+    UChar32 c;
+    U8_NEXT(bytes, after, length, c);
+    if (c != 0xFEFF && (c < 0 || !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE))) break;
+    next = after;
+  }
+  return static_cast<std::size_t>(next);
+}
 
 std::string lowered(std::string_view text) {
   // ASCII text (most verses and queries) lower-cases byte by byte, exactly as ICU would.

@@ -35,6 +35,9 @@ std::vector<WordSpan> unicodeStudyWords(std::string_view text);
 std::string_view trimmed(std::string_view text);
 // The root-locale Unicode lower-case mapping.
 std::string lowered(std::string_view text);
+// The end of the run of white space (what trimmed() removes) that begins at byte `at`; `at`
+// itself when none begins there.
+std::size_t whiteSpaceEnd(std::string_view text, std::size_t at);
 // The trimmed text as a string of its own.
 inline std::string trimmedText(std::string_view text) { return std::string(trimmed(text)); }
 // Empty once trimmed.
