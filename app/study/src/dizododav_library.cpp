@@ -3,6 +3,7 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/paths.h>
+#include <diro/platform/time_limit.h>
 #include <diro/platform/unique_fd.h>
 #include <diro/platform/worker.h>
 #include <diro/study/dizododav_library.h>
@@ -23,6 +24,23 @@
 
 namespace diro::study {
 namespace {
+
+constexpr const char* kTimedOut = "Divizivir library timed out.";
+
+// The reply head, and the next chunk of a reply: each owns what it waits on, so that a wait
+// given up on its time limit (the client is then aborted) ends on its own.
+platform::Task<std::shared_ptr<platform::HttpBodyStream>> openOn(std::shared_ptr<platform::HttpClient> client,
+                                                                platform::HttpRequest request) {
+  auto opening = client->open(std::move(request));
+  platform::HttpBodyStream stream = co_await std::move(opening);
+  co_return std::make_shared<platform::HttpBodyStream>(std::move(stream));
+}
+
+platform::Task<std::optional<std::string>> nextChunk(std::shared_ptr<platform::HttpBodyStream> stream) {
+  auto reading = stream->readChunk(64 * 1024);
+  std::optional<std::string> chunk = co_await std::move(reading);
+  co_return chunk;
+}
 
 namespace fs = std::filesystem;
 using platform::Json;
@@ -260,12 +278,13 @@ platform::Task<OrderedJson> DizododavLibrary::call(OrderedJson data) {
   platform::HttpRequest request = platform::HttpRequest::postJson(setup_.endpoint, OrderedJson{{"data", data}});
   request.followRedirects = false;
   request.timeout = setup_.timeout;
+  platform::Clock& clock = setup_.clock ? *setup_.clock : platform::systemClock();
   std::exception_ptr failure;
   std::string body;
   try {
-    auto opening = client->open(std::move(request));
-    platform::HttpBodyStream stream = co_await std::move(opening);
-    std::optional<std::string> declared = stream.headers().get("content-length");
+    auto opening = platform::withTimeLimit(openOn(client, std::move(request)), clock, setup_.timeout, kTimedOut);
+    std::shared_ptr<platform::HttpBodyStream> stream = co_await std::move(opening);
+    std::optional<std::string> declared = stream->headers().get("content-length");
     bool declaredTooLong = false;
     if (declared) {
       try {
@@ -274,11 +293,11 @@ platform::Task<OrderedJson> DizododavLibrary::call(OrderedJson data) {
         declaredTooLong = true;
       }
     }
-    if (stream.status() != 200 || declaredTooLong) {
-      throw DizododavHttpError(stream.status(), "Divizivir library unavailable.");
+    if (stream->status() != 200 || declaredTooLong) {
+      throw DizododavHttpError(stream->status(), "Divizivir library unavailable.");
     }
     while (true) {
-      auto reading = stream.readChunk(64 * 1024);
+      auto reading = platform::withTimeLimit(nextChunk(stream), clock, setup_.timeout, kTimedOut);
       std::optional<std::string> chunk = co_await std::move(reading);
       if (!chunk) break;
       if (body.size() + chunk->size() > kDizododavReplyByteLimit) {

@@ -6,6 +6,7 @@
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
 #include <diro/study/dizododav_library.h>
+#include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,47 @@ TEST_F(DizododavLibraryTest, ReplacesBothFilesWhenTheCatalogueChangesAndKeepsThe
   fs::remove(cache / "notes-jhn.json");
   EXPECT_EQ(failureOf([&] { runUntilComplete(library.load("notes-jhn")); }),
             "format: Catalog and resource identity differ.");
+}
+
+TEST_F(DizododavLibraryTest, GivesUpOnAServiceSilentForTwentySeconds) {
+  platform::ManualClock clock;
+  DizododavLibrary timed = fake.library(support.path(), &clock);
+  offer("1", "first");
+  EXPECT_EQ(runUntilComplete(timed.load("notes-jhn")).records().at(0).text(), "first");
+  const std::string moduleFile = fileText(cache / "notes-jhn.json");
+  offer("2", "second");
+  const auto loadedAfterSilence = [&](const std::function<void()>& stall, const std::string& hold) {
+    stall();
+    auto loading = diro::testing::startTask(timed.load("notes-jhn"));
+    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return fake.backend().heldCount(hold) == 1; },
+                                            std::chrono::seconds(10)));
+    clock.advance(std::chrono::milliseconds(19999));
+    platform::drainMainLoop();
+    EXPECT_FALSE(loading.done());
+    // The silence is over 20 seconds within the next 20 of the clock, however far the reply
+    // had got when the clock first moved.
+    for (int second = 0; second < 21 && !loading.done(); ++second) {
+      clock.advance(std::chrono::seconds(1));
+      platform::pumpMainLoopUntil([&] { return loading.done(); }, std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(loading.done());
+    fake.backend().release(hold);
+    EXPECT_TRUE(loading.finish());
+    EXPECT_EQ(loading.failure(), "");
+    return loading.done() && loading.state->value ? loading.state->value->records().at(0).text() : "";
+  };
+  // No response head, and a reply that stops after its first chunk: the cached copy both times,
+  // its files untouched.
+  EXPECT_EQ(loadedAfterSilence([&] { fake.backend().holdNext("dizododavLibrary"); }, "dizododavLibrary"), "first");
+  // The stalled reply is the catalogue offering "2": sent whole, it would be downloaded.
+  const std::string catalogue =
+      Json{{"result", {{"schema", "tamblo.dizododav.catalog.v1"}, {"modules", fake.catalogEntries()}}}}.dump();
+  diro::testing::ScriptedResponse stalled;
+  stalled.chunks = {catalogue.substr(0, 1), catalogue.substr(1)};
+  stalled.holdChunksUntil = "stalled";
+  EXPECT_EQ(loadedAfterSilence([&] { fake.backend().scriptNext("dizododavLibrary", stalled); }, "stalled"), "first");
+  EXPECT_EQ(fileText(cache / "notes-jhn.json"), moduleFile);
+  EXPECT_EQ(fake.moduleCalls(), 1u);
 }
 
 TEST_F(DizododavLibraryTest, FallsBackToTheCachedManifestsForAnInvalidCatalogue) {

@@ -36,12 +36,13 @@ void FakeStudyLibrary::offer(const Json& manifest, const std::string& recordsByt
   envelopes_[id] = Json{{"manifest", manifest}, {"bytesBase64", platform::base64Encode(platform::asBytes(recordsBytes))}};
 }
 
-DizododavLibrary FakeStudyLibrary::library(const std::filesystem::path& supportDirectory) {
+DizododavLibrary FakeStudyLibrary::library(const std::filesystem::path& supportDirectory, platform::Clock* clock) {
   auto factory = backend_->httpClientFactory();
   return DizododavLibrary(DizododavLibrary::Setup{
       .endpoint = std::string("https://") + kFakeFunctionsHost + "/dizododavLibrary",
       .supportDirectory = supportDirectory,
       .makeHttpClient = [factory](const platform::HttpClientOptions&) { return factory(); },
+      .clock = clock,
   });
 }
 

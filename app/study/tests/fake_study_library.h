@@ -28,8 +28,9 @@ class FakeStudyLibrary {
   // The catalogue's "modules" array, for tests that break it.
   platform::Json& catalogEntries() { return entries_; }
 
-  // A library over this fake with its cache below `supportDirectory`.
-  DizododavLibrary library(const std::filesystem::path& supportDirectory);
+  // A library over this fake with its cache below `supportDirectory`, timed on `clock` (the
+  // system clock when null).
+  DizododavLibrary library(const std::filesystem::path& supportDirectory, platform::Clock* clock = nullptr);
   diro::testing::FakeFirebaseBackend& backend() { return *backend_; }
   std::size_t moduleCalls() const;
 

@@ -102,7 +102,8 @@ TEST(StudyRepositoryLoad, RefusesAMalformedCatalogue) {
 
 TEST(StudyRepositoryLoad, LoadsThePackagedModulesThroughTheAssetReader) {
   platform::AssetBundle::setRootForTesting(DIRO_STUDY_BUNDLE_ROOT);
-  std::shared_ptr<StudyRepository> repository = runUntilComplete(StudyRepository::load());
+  // The whole Elvar edition and four modules, verified and decoded: slow on a loaded machine.
+  std::shared_ptr<StudyRepository> repository = runUntilComplete(StudyRepository::load(), std::chrono::seconds(60));
   std::vector<std::string> ids;
   for (const StudyModule& module : repository->modules()) ids.push_back(module.manifest().id());
   EXPECT_EQ(ids, (std::vector<std::string>{"hebrew-lexicon", "greek-lexicon", "topical-concordance", "topical-themes"}));

@@ -81,6 +81,8 @@ class DizododavLibrary {
     HttpClientFactory makeHttpClient;
     // The connection, response-head and chunk-gap limit.
     platform::Milliseconds timeout{20000};
+    // Times the response head and the gaps between chunks; the system clock when null.
+    platform::Clock* clock = nullptr;
   };
 
   DizododavLibrary() : DizododavLibrary(Setup{}) {}
