@@ -328,8 +328,6 @@ void DizododavStudyClient::close() {
   state_->engine->close();
 }
 
-bool DizododavStudyClient::isClosed() const { return state_->closed; }
-
 Task<DizododavStudyResult> DizododavStudyClient::study(std::string question, std::vector<DizododavScripture> passages) {
   StudyRequest request;
   std::optional<StudyScope> opened;

@@ -123,7 +123,6 @@ class DizododavStudyClient {
   // Final and idempotent: cancels the running and waiting studies; later ones fail with
   // "Divizivir study is closed.".
   void close();
-  bool isClosed() const;
 
   struct State;
 
