@@ -17,11 +17,12 @@ constexpr char kMicrophoneReadFailed[] = "Microphone read failed";
 }  // namespace
 
 SttEngine::SttEngine(std::shared_ptr<diro::engine::MethodChannel> channel, VoskLoader loadVosk,
-                     ThreadStarter startThread)
+                     ThreadStarter startThread, PulseLoader loadPulse)
     : gate_(std::make_shared<SpeechEventGate>()),
       channel_(std::move(channel)),
       loadVosk_(loadVosk),
-      startThread_(startThread) {}
+      startThread_(startThread),
+      loadPulse_(loadPulse) {}
 
 std::thread SttEngine::StartRecognitionThread(SttEngine* engine) { return std::thread(&SttEngine::Run, engine); }
 
@@ -43,7 +44,7 @@ void SttEngine::StopLocked(bool dropFinal) {
   }
   ++counter_;
   listening_ = false;
-  if (runningLoop_) pa_mainloop_wakeup(runningLoop_);
+  if (runningMicrophone_) runningMicrophone_->wakeUp();
 }
 
 uint64_t SttEngine::TakeInitializeTicket() {
@@ -168,10 +169,10 @@ void SttEngine::Run() {
   bool capturing = false;
   if (listening_) {
     vosk_->recognizer_set_words(recognizer, 1);
-    microphone = std::make_unique<PulseMicrophone>();
+    microphone = std::make_unique<PulseMicrophone>(loadPulse_());
     {
       std::lock_guard state(stateMutex_);
-      runningLoop_ = microphone->mainLoop();
+      runningMicrophone_ = microphone.get();
     }
     const PulseMicrophone::OpenResult opened = microphone->open(listening_);
     if (opened == PulseMicrophone::OpenResult::failed) {
@@ -188,8 +189,7 @@ void SttEngine::Run() {
       failed = true;
       break;
     }
-    pa_stream* stream = microphone->stream();
-    const std::size_t readable = pa_stream_readable_size(stream);
+    const std::size_t readable = microphone->readableSize();
     if (readable == static_cast<std::size_t>(-1)) {
       failed = true;
       break;
@@ -200,7 +200,7 @@ void SttEngine::Run() {
     }
     const void* data = nullptr;
     std::size_t size = 0;
-    if (pa_stream_peek(stream, &data, &size) < 0) {
+    if (microphone->peek(&data, &size) < 0) {
       failed = true;
       break;
     }
@@ -223,7 +223,7 @@ void SttEngine::Run() {
         }
       }
     });
-    if (pa_stream_drop(stream) < 0) failed = true;
+    if (microphone->drop() < 0) failed = true;
   }
 
   if (failed && listening_ && !openFailed && !disposed_) EmitError(kMicrophoneReadFailed, true);
@@ -232,7 +232,7 @@ void SttEngine::Run() {
   }
   {
     std::lock_guard state(stateMutex_);
-    runningLoop_ = nullptr;
+    runningMicrophone_ = nullptr;
   }
   microphone.reset();
   vosk_->recognizer_free(recognizer);

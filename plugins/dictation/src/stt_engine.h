@@ -7,13 +7,14 @@
 #include <string>
 #include <thread>
 
-#include <pulse/mainloop.h>
-
 #include "diro_engine/method_channel.h"
+#include "pulse_api.h"
 #include "speech_event_delivery.h"
 #include "vosk_api.h"
 
 namespace dictavox {
+
+class PulseMicrophone;
 
 inline constexpr char kChannelName[] = "dictavox";
 inline constexpr char kNotifyStatus[] = "notifyStatus";
@@ -44,9 +45,10 @@ class SttEngine {
   static std::thread StartRecognitionThread(SttEngine* engine);
 
   // `loadVosk` is called on the first Initialize (on a worker thread); when it gives null, the
-  // library is missing and loading a model fails.
+  // library is missing and loading a model fails. `loadPulse` is called by each listening run
+  // on the recognition thread; when it gives null, the microphone cannot be opened.
   SttEngine(std::shared_ptr<diro::engine::MethodChannel> channel, VoskLoader loadVosk,
-            ThreadStarter startThread = StartRecognitionThread);
+            ThreadStarter startThread = StartRecognitionThread, PulseLoader loadPulse = LoadPulseApi);
   ~SttEngine();
   SttEngine(const SttEngine&) = delete;
   SttEngine& operator=(const SttEngine&) = delete;
@@ -85,7 +87,7 @@ class SttEngine {
   uint64_t runNumber_ = 0;
   std::mutex lifecycleMutex_;
   std::mutex stateMutex_;
-  pa_mainloop* runningLoop_ = nullptr;
+  PulseMicrophone* runningMicrophone_ = nullptr;  // the run's, while it may block in a poll
   std::atomic<bool> disposed_{false};
   std::atomic<bool> stopRequested_{false};
   std::atomic<uint64_t> counter_{0};
@@ -93,6 +95,7 @@ class SttEngine {
   std::shared_ptr<diro::engine::MethodChannel> channel_;
   VoskLoader loadVosk_;
   ThreadStarter startThread_;
+  PulseLoader loadPulse_;
   const VoskApi* vosk_ = nullptr;  // set under the lifecycle lock before the first model
   VoskModel* model_ = nullptr;
   const std::string localeId_ = "en_US";

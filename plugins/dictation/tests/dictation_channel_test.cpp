@@ -4,6 +4,9 @@
 
 #include <glib.h>
 
+#include <diro/testing/captured_log.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <new>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "dictation_harness.h"
+#include "pulse_api.h"
 #include "silent_sound_server.h"
 #include "sound_test_files.h"
 #include "stt_engine.h"
@@ -330,6 +334,61 @@ TEST_F(SttEngineEventsTest, AStopBeforeTheServerConnectionEndsTheRunWithoutCaptu
   EXPECT_EQ(events[1].method, "notifyStatus");
   EXPECT_EQ(events[1].text(), "doneNoResult");
   EXPECT_EQ(standInFinalResults(), finals + 1);
+}
+
+// Sound-server client libraries that cannot be used: one that is not there, and one that is
+// but has none of the client's functions.
+constexpr char kAbsentClientLibrary[] = "libdictavox-absent-sound-client.so.0";
+constexpr char kLibraryWithoutTheClient[] = "libm.so.6";
+
+TEST(PulseApiTest, AClientLibraryThatCannotBeUsedGivesNothingAndSaysWhy) {
+  struct Case {
+    const char* library;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {kAbsentClientLibrary, "the sound-server client library could not be loaded"},
+      {kLibraryWithoutTheClient, std::string(kLibraryWithoutTheClient) + " has no function pa_mainloop_new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    diro::testing::CapturedLog warnings(G_LOG_LEVEL_WARNING);
+    EXPECT_FALSE(dictavox::OpenPulseApi(c.library).has_value());
+    EXPECT_TRUE(std::any_of(warnings.lines.begin(), warnings.lines.end(),
+                            [&](const std::string& line) { return line.find(c.warning) != std::string::npos; }))
+        << (warnings.lines.empty() ? "nothing logged" : warnings.lines.front());
+  }
+  EXPECT_TRUE(dictavox::OpenPulseApi(dictavox::kPulseLibraryName).has_value());
+}
+
+template <const char* kLibrary>
+const dictavox::PulseApi* PulseFrom() {
+  static const std::optional<dictavox::PulseApi> api = dictavox::OpenPulseApi(kLibrary);
+  return api ? &*api : nullptr;
+}
+
+TEST_F(SttEngineEventsTest, WithoutAUsableClientLibraryTheMicrophoneFailsToOpen) {
+  // A server that would keep a working client waiting: any error comes from the library.
+  SilentSoundServer hanging(dir.path() / "hanging");
+  setenv("PULSE_SERVER", hanging.address().c_str(), 1);
+  for (const dictavox::PulseLoader loader : {PulseFrom<kAbsentClientLibrary>, PulseFrom<kLibraryWithoutTheClient>}) {
+    events.clear();
+    {
+      dictavox::SttEngine engine(native, dictavox::LoadVoskApi, dictavox::SttEngine::StartRecognitionThread, loader);
+      ASSERT_TRUE(engine.Initialize(model.string(), false, dictavox::SttEngine::kNoTicket));
+      for (int run = 0; run < 2; ++run) {  // the failed run is over: the next one is tried afresh
+        ASSERT_TRUE(engine.Listen(true, dictavox::SttEngine::kNoTicket));
+        collect(events.size() + 3);
+      }
+    }
+    ASSERT_EQ(events.size(), 6u);
+    for (std::size_t run = 0; run < 2; ++run) {
+      EXPECT_EQ(events[3 * run].method, "notifyError");
+      EXPECT_EQ(events[3 * run].text(), errorJson("Unable to open microphone", true));
+      EXPECT_EQ(events[3 * run + 1].text(), "notListening");
+      EXPECT_EQ(events[3 * run + 2].text(), "doneNoResult");
+    }
+  }
 }
 
 }  // namespace
