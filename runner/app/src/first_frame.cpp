@@ -1,8 +1,11 @@
 #include "first_frame.h"
 
-#include <epoxy/gl.h>
+#include <string>
+#include <string_view>
 
 namespace {
+
+constexpr const char* kProbeProgram = "orvonix_os_gpu_probe";
 
 void writeMarker() {
   const char* path = g_getenv("DIRO_FIRST_FRAME_FILE");
@@ -15,40 +18,56 @@ void writeMarker() {
   }
 }
 
-const char* glText(GLenum name) {
-  const auto* text = reinterpret_cast<const char*>(glGetString(name));
-  return text ? text : "unknown";
+// The probe program sits beside the running program.
+std::string probeProgramPath() {
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (!self) return kProbeProgram;
+  gchar* directory = g_path_get_dirname(self);
+  gchar* path = g_build_filename(directory, kProbeProgram, nullptr);
+  std::string result = path;
+  g_free(path);
+  g_free(directory);
+  g_free(self);
+  return result;
 }
 
-// Realizes an OpenGL ES 2.0 context on `window` and logs its vendor, renderer and version.
-void probeContextOn(GdkWindow* window) {
+// Logs the probe's reports as the runner's own lines. Only its "DIRO_GPU" lines are taken, at
+// the level it gave them; anything else it printed is not the runner's to log.
+bool logReports(const char* output) {
+  bool reported = false;
+  gchar** lines = g_strsplit(output ? output : "", "\n", -1);
+  for (gchar** line = lines; *line; ++line) {
+    const std::string_view text(*line);
+    const auto tab = text.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view level = text.substr(0, tab);
+    const std::string report(text.substr(tab + 1));
+    if (report.rfind("DIRO_GPU ", 0) != 0) continue;
+    if (level == "message") {
+      g_message("%s", report.c_str());
+    } else if (level == "warning") {
+      g_warning("%s", report.c_str());
+    } else {
+      continue;
+    }
+    reported = true;
+  }
+  g_strfreev(lines);
+  return reported;
+}
+
+void probeFinished(GObject* source, GAsyncResult* result, gpointer) {
+  GSubprocess* probe = G_SUBPROCESS(source);
+  gchar* output = nullptr;
   GError* error = nullptr;
-  GdkGLContext* context = gdk_window_create_gl_context(window, &error);
-  if (!context) {
-    g_warning("DIRO_GPU context unavailable: %s", error && error->message ? error->message : "unknown error");
+  if (!g_subprocess_communicate_utf8_finish(probe, result, &output, nullptr, &error)) {
+    g_warning("DIRO_GPU probe unavailable: %s", error && error->message ? error->message : "unknown error");
     g_clear_error(&error);
-    return;
+  } else if (!logReports(output)) {
+    g_warning("DIRO_GPU probe ended without a result");
   }
-  gdk_gl_context_set_use_es(context, TRUE);
-  gdk_gl_context_set_required_version(context, 2, 0);
-  if (!gdk_gl_context_realize(context, &error)) {
-    g_warning("DIRO_GPU context realization failed: %s", error && error->message ? error->message : "unknown error");
-    g_clear_error(&error);
-    g_object_unref(context);
-    return;
-  }
-  GdkGLContext* previous = gdk_gl_context_get_current();
-  if (previous) g_object_ref(previous);
-  gdk_gl_context_make_current(context);
-  g_message("DIRO_GPU GL_VENDOR=%s; GL_RENDERER=%s; GL_VERSION=%s", glText(GL_VENDOR), glText(GL_RENDERER),
-            glText(GL_VERSION));
-  if (previous) {
-    gdk_gl_context_make_current(previous);
-    g_object_unref(previous);
-  } else {
-    gdk_gl_context_clear_current();
-  }
-  g_object_unref(context);
+  g_free(output);
+  g_object_unref(probe);
 }
 
 void probeRenderer(GtkWidget* view) {
@@ -57,25 +76,22 @@ void probeRenderer(GtkWidget* view) {
     g_warning("DIRO_GPU no GTK window available for renderer verification");
     return;
   }
-  GdkWindow* window = gtk_widget_get_window(toplevel);
-  if (!window) {
+  if (!gtk_widget_get_window(toplevel)) {
     g_warning("DIRO_GPU no GDK window available for renderer verification");
     return;
   }
-  // The context is made on a hidden window of the same screen and visual, never shown, not
-  // on the window itself: GDK keeps the first GL context made on a window as that window's
-  // paint context and from then on draws every frame of it through GL, which with a software
-  // renderer costs memory and time for nothing the shell shows.
-  GdkWindowAttr attributes{};
-  attributes.window_type = GDK_WINDOW_TOPLEVEL;
-  attributes.wclass = GDK_INPUT_OUTPUT;
-  attributes.width = 1;
-  attributes.height = 1;
-  attributes.visual = gdk_window_get_visual(window);
-  GdkWindow* probeWindow =
-      gdk_window_new(gdk_screen_get_root_window(gdk_window_get_screen(window)), &attributes, GDK_WA_VISUAL);
-  probeContextOn(probeWindow);
-  gdk_window_destroy(probeWindow);
+  // The context is made by a program of its own on the same display (see the probe's own
+  // comment): the shell never loads the GL driver for it, and a context made on the window
+  // itself would make GDK draw every later frame of that window through GL.
+  const std::string program = probeProgramPath();
+  GError* error = nullptr;
+  GSubprocess* probe = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, program.c_str(), nullptr);
+  if (!probe) {
+    g_warning("DIRO_GPU probe unavailable: %s", error && error->message ? error->message : "unknown error");
+    g_clear_error(&error);
+    return;
+  }
+  g_subprocess_communicate_utf8_async(probe, nullptr, nullptr, probeFinished, nullptr);
 }
 
 }  // namespace

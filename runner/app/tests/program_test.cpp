@@ -23,7 +23,17 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
-// A copy of the program beside a lib/ with the engine and the stand-in application.
+// The whole line of `log` that holds `text`; empty when none does.
+std::string lineWith(const std::string& log, const std::string& text) {
+  const auto at = log.find(text);
+  if (at == std::string::npos) return {};
+  const auto begin = log.rfind('\n', at);
+  const auto end = log.find('\n', at);
+  return log.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+// A copy of the program and its GPU probe beside a lib/ with the engine and the stand-in
+// application.
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,6 +42,7 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(dir_ / "lib");
     fs::copy_file(RUNNER_PROGRAM, dir_ / "orvonix_os");
     fs::permissions(dir_ / "orvonix_os", fs::perms::owner_all);
+    fs::create_symlink(GPU_PROBE_PROGRAM, dir_ / "orvonix_os_gpu_probe");
     fs::create_symlink(ENGINE_LIBRARY, dir_ / "lib" / fs::path(ENGINE_LIBRARY).filename());
     fs::create_symlink(FAKE_SHELL_APP, dir_ / "lib" / "libshell_app.so");
   }
@@ -41,6 +52,14 @@ class ProgramTest : public ::testing::Test {
     int status = -1;
     std::string log;
   };
+
+  // Puts a shell script in place of the GPU probe; no script: no probe at all.
+  void replaceProbe(const std::string& script) {
+    fs::remove(dir_ / "orvonix_os_gpu_probe");
+    if (script.empty()) return;
+    std::ofstream(dir_ / "orvonix_os_gpu_probe") << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(dir_ / "orvonix_os_gpu_probe", fs::perms::owner_all);
+  }
 
   // Runs the program until `done` sees its output or its marker, then ends it.
   Result run(std::vector<std::string> args, std::vector<std::string> env, const fs::path& marker) {
@@ -101,8 +120,41 @@ TEST_F(ProgramTest, WritesTheFirstFrameMarkerProbesTheRendererAndPassesArguments
                       marker);
   EXPECT_EQ(readFile(marker), "ready\n");
   EXPECT_NE(result.log.find("DIRO_FIRST_FRAME ready"), std::string::npos) << result.log;
-  EXPECT_NE(result.log.find("DIRO_GPU"), std::string::npos) << result.log;
+  EXPECT_NE(lineWith(result.log, "DIRO_GPU GL_VENDOR=").find("Message:"), std::string::npos) << result.log;
   EXPECT_EQ(readFile(argumentsFile), "a\nb\n");
+}
+
+// The probe runs as a program of its own: what it reports reaches the runner's log at the level
+// it gave, anything else it prints does not, and a missing or silent probe is a warning only.
+TEST_F(ProgramTest, GpuProbeReportsReachTheLogAndItsFailuresAreWarnings) {
+  struct Case {
+    std::string script;
+    std::string report;  // the log line's text from "DIRO_GPU" on
+    std::string level;   // how GLib marks the line's level
+    std::string absent;
+  };
+  const std::vector<Case> cases = {
+      {"printf 'message\\tDIRO_GPU GL_VENDOR=v; GL_RENDERER=r; GL_VERSION=2\\n'",
+       "DIRO_GPU GL_VENDOR=v; GL_RENDERER=r; GL_VERSION=2", "Message:", "probe ended"},
+      {"printf 'warning\\tDIRO_GPU context unavailable: no GLX\\n'; exit 1",
+       "DIRO_GPU context unavailable: no GLX", "WARNING **", "probe ended"},
+      {"printf 'message\\tsomething else\\nnotice\\tDIRO_GPU odd level\\n'; exit 3",
+       "DIRO_GPU probe ended without a result", "WARNING **", "odd level"},
+      {"kill -SEGV $$", "DIRO_GPU probe ended without a result", "WARNING **", "GL_VENDOR"},
+      {"", "DIRO_GPU probe unavailable: ", "WARNING **", "probe ended"},
+  };
+  for (const Case& probe : cases) {
+    replaceProbe(probe.script);
+    const fs::path marker = dir_ / "ff";
+    fs::remove(marker);
+    Result result = run({}, {"DIRO_FIRST_FRAME_FILE=" + marker.string()}, marker);
+    const std::string line = lineWith(result.log, probe.report);
+    EXPECT_NE(line.find(probe.level), std::string::npos) << probe.script << "\n" << result.log;
+    EXPECT_EQ(result.log.find("something else"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find(probe.absent), std::string::npos) << probe.script << "\n" << result.log;
+    EXPECT_EQ(readFile(marker), "ready\n") << probe.script;
+    EXPECT_EQ(result.status, -1) << "the program runs on: " << probe.script;
+  }
 }
 
 TEST_F(ProgramTest, MarkerProblemsAreLoggedAndTheProgramRunsOn) {
