@@ -1,6 +1,9 @@
 #include "diro_engine/engine_view.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "diro_engine/application_host.h"
 #include "diro_engine/plugin_registrar.h"
@@ -8,7 +11,25 @@
 namespace diro::engine {
 namespace {
 constexpr const char* kViewKey = "diro-engine-view";
+
+// How the application library is opened. Every symbol it and the libraries it brings in (the
+// C++ toolkit wrappers, HTTP, crypto: over forty) refer to is looked up when it opens. By
+// default each lookup first walks the program's whole global scope, the eighty-odd libraries
+// GTK brings, where most of these symbols are not, before the library's own dependencies:
+// that walk was a quarter of the instructions to the first frame. RTLD_DEEPBIND searches the
+// library's own dependencies first. It is left out where the program's allocator or other
+// functions are interposed (a preloaded library, or a sanitizer, whose runtime refuses the
+// flag), because the library would then bind past the interposer to the original.
+int applicationLibraryFlags() {
+  int flags = RTLD_NOW | RTLD_LOCAL;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  const char* preload = std::getenv("LD_PRELOAD");
+  const bool interposed = (preload && *preload) || access("/etc/ld.so.preload", F_OK) == 0;
+  if (!interposed) flags |= RTLD_DEEPBIND;
+#endif
+  return flags;
 }
+}  // namespace
 
 class EngineView::Host : public ApplicationHost {
  public:
@@ -97,7 +118,7 @@ std::unique_ptr<PluginRegistrar> EngineView::registrarForPlugin(const std::strin
 
 void EngineView::startApplication() {
   dlerror();
-  library_ = dlopen(project_.applicationLibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  library_ = dlopen(project_.applicationLibraryPath.c_str(), applicationLibraryFlags());
   if (!library_) {
     const char* why = dlerror();
     showStartError(std::string("The application library could not be loaded: ") + (why ? why : "unknown error"));
