@@ -73,29 +73,55 @@ std::optional<LinenWeavePainter> DiroDashBackdrop::weavePainter() const {
   return LinenWeavePainter{theme.palette().ink, theme.night};
 }
 
-bool DiroDashBackdrop::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const int width = get_allocated_width();
-  const int height = get_allocated_height();
-  const LayerKey key{diroDashMaterialTheme(*this), width, height};
-  if (!layerKey_ || !(*layerKey_ == key)) {
-    // The textured layer is painted once per look and size, never for what moves above it.
-    layer_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
-    auto layer = Cairo::Context::create(layer_);
-    const DiroDashPalette& p = key.theme.palette();
-    auto gradient = Cairo::LinearGradient::create(0, 0, width, height);
-    addStop(gradient, 0, ui::mix(p.background, p.surface, 0.26));
-    addStop(gradient, 0.5, p.background);
-    addStop(gradient, 1, ui::mix(p.background, p.accent, key.theme.night ? 0.14 : 0.10));
-    layer->set_source(gradient);
-    layer->paint();
-    ambientPainter().paint(layer, width, height);
-    if (auto weave = weavePainter()) weave->paint(layer, width, height);
-    layerKey_ = key;
-    ++layerPaints_;
-  }
-  cr->save();
-  cr->set_source(layer_, 0, 0);
+DiroDashBackdrop::~DiroDashBackdrop() { deferredLayer_.disconnect(); }
+
+DiroDashBackdrop::LayerKey DiroDashBackdrop::currentKey() const {
+  return {diroDashMaterialTheme(*this), get_allocated_width(), get_allocated_height()};
+}
+
+void DiroDashBackdrop::paintBase(const Cairo::RefPtr<Cairo::Context>& cr, const LayerKey& key) const {
+  const DiroDashPalette& p = key.theme.palette();
+  auto gradient = Cairo::LinearGradient::create(0, 0, key.width, key.height);
+  addStop(gradient, 0, ui::mix(p.background, p.surface, 0.26));
+  addStop(gradient, 0.5, p.background);
+  addStop(gradient, 1, ui::mix(p.background, p.accent, key.theme.night ? 0.14 : 0.10));
+  cr->set_source(gradient);
   cr->paint();
+}
+
+void DiroDashBackdrop::paintLayer(const LayerKey& key) {
+  layer_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(key.width, 1), std::max(key.height, 1));
+  auto layer = Cairo::Context::create(layer_);
+  paintBase(layer, key);
+  ambientPainter().paint(layer, key.width, key.height);
+  if (auto weave = weavePainter()) weave->paint(layer, key.width, key.height);
+  layerKey_ = key;
+  ++layerPaints_;
+}
+
+bool DiroDashBackdrop::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const LayerKey key = currentKey();
+  cr->save();
+  if (!layer_) {
+    // The textured layer is tens of milliseconds of per-pixel work: the first frame shows the
+    // base gradient alone and the texture follows once the loop is idle after it, so the page
+    // appears without waiting for it. Later changes of look or size repaint it at once.
+    paintBase(cr, key);
+    if (!deferredLayer_.connected()) {
+      deferredLayer_ = Glib::signal_idle().connect(
+          [this] {
+            paintLayer(currentKey());
+            queue_draw();
+            return false;
+          },
+          Glib::PRIORITY_DEFAULT_IDLE);
+    }
+  } else {
+    // The textured layer is painted once per look and size, never for what moves above it.
+    if (!(*layerKey_ == key)) paintLayer(key);
+    cr->set_source(layer_, 0, 0);
+    cr->paint();
+  }
   cr->restore();
   return Gtk::EventBox::on_draw(cr);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <set>
 
 namespace diro::dashboard {
@@ -218,10 +219,20 @@ TEST_F(MaterialsTest, TheBackdropRepaintsItsLayerOnlyWhenItsLookChanges) {
   ui::ScopeAttachment scope = presentation.attachTo(backdrop);
   Gtk::Label label("content");
   backdrop.add(label);
+  // The layer each draw of the backdrop found in place.
+  std::vector<int> layersAtDraws;
+  backdrop.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        layersAtDraws.push_back(backdrop.layerPaints());
+        return false;
+      },
+      true);
   window_.show(backdrop);
-  testing::pumpFrame(backdrop);
+  testing::pumpUntil([&] { return !layersAtDraws.empty() && layersAtDraws.back() == 1; },
+                     "a frame with the texture, drawn without being asked for");
+  EXPECT_EQ(layersAtDraws.front(), 0) << "the first frame does not wait for the texture";
   const int painted = backdrop.layerPaints();
-  EXPECT_GE(painted, 1);
+  EXPECT_EQ(painted, 1);
   label.set_text("changed content");
   backdrop.queue_draw();
   testing::pumpFrame(backdrop);

@@ -37,11 +37,12 @@ class DiroDashMaterialWatch {
 class DiroDashBackdrop : public Gtk::EventBox {
  public:
   DiroDashBackdrop();
+  ~DiroDashBackdrop() override;
 
   // The painters of the current look (for tests and the benchmark).
   AmbientLightPainter ambientPainter() const;
   std::optional<LinenWeavePainter> weavePainter() const;
-  // How often the textured layer was painted.
+  // How often the textured layer was painted. The first one follows the first frame.
   int layerPaints() const { return layerPaints_; }
 
  protected:
@@ -53,10 +54,14 @@ class DiroDashBackdrop : public Gtk::EventBox {
     int width, height;
     bool operator==(const LayerKey&) const = default;
   };
+  LayerKey currentKey() const;
+  void paintBase(const Cairo::RefPtr<Cairo::Context>& cr, const LayerKey& key) const;
+  void paintLayer(const LayerKey& key);
   DiroDashMaterialWatch watch_{*this};
   Cairo::RefPtr<Cairo::ImageSurface> layer_;
   std::optional<LayerKey> layerKey_;
   int layerPaints_ = 0;
+  sigc::connection deferredLayer_;
 };
 
 struct DiroDashSurfaceInsets {
