@@ -5,6 +5,8 @@
 #include <diro/cloud/orb_upload_exception.h>
 #include <diro/platform/crypto.h>
 
+#include "storage_upload.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -124,7 +126,6 @@ platform::Task<DiroOrbFile> DiroOrbCloud::upload(std::string sphereId, std::file
   bool recording = false;
   std::exception_ptr failure;
   try {
-    const std::string boundary = "diro_" + record.id;
     OrderedJson metadata = OrderedJson::object();
     metadata["name"] = record.storagePath;
     metadata["contentType"] = "application/octet-stream";
@@ -134,22 +135,9 @@ platform::Task<DiroOrbFile> DiroOrbCloud::upload(std::string sphereId, std::file
     custom["fileId"] = record.id;
     custom["originalName"] = record.name;
     metadata["metadata"] = std::move(custom);
-    const std::string preamble = "--" + boundary + "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n" +
-                                 metadata.dump() + "\r\n--" + boundary + "\r\nContent-Type: application/octet-stream\r\n\r\n";
-    const std::string epilogue = "\r\n--" + boundary + "--";
-
     const std::string bearer = co_await token();
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = uploadUrl(record.storagePath);
-    request.headers.set("Authorization", "Firebase " + bearer);
-    request.headers.set("X-Goog-Upload-Protocol", "multipart");
-    request.contentType = "multipart/related; boundary=" + boundary;
-    request.streamedBody = platform::HttpStreamedBody{
-        {platform::HttpBodyPiece::text(preamble),
-         platform::HttpBodyPiece::fileRange(file, 0, static_cast<std::uint64_t>(size)),
-         platform::HttpBodyPiece::text(epilogue)}};
-    request.followRedirects = false;
+    platform::HttpRequest request = detail::multipartUpload(uploadUrl(record.storagePath), "diro_" + record.id,
+                                                            metadata, file, static_cast<std::uint64_t>(size), bearer);
     request.timeout = kUploadLimit;
     platform::HttpResponse reply = co_await client().send(std::move(request));
     checkAccount();

@@ -12,6 +12,18 @@ namespace {
 using detail::formFields;
 using detail::percentDecoded;
 
+std::vector<std::string> split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = list.find(',', start);
+    parts.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
 // The parts of a multipart/related body: (headers, content) pairs.
 std::optional<std::vector<std::pair<std::string, std::string>>> multipartParts(
     const std::string& body, const std::string& boundary) {
@@ -116,6 +128,16 @@ ScriptedResponse FakeObjectStorage::handle(const std::string& operation, const R
   const std::string authorization = request.headers.get("Authorization").value_or("");
   std::optional<std::string> uid;
   if (authorization.rfind("Firebase ", 0) == 0) uid = uidForToken_(authorization.substr(9));
+  if (operation == kMedia && !uid) {
+    // A download address carries one of the object's tokens in place of an identity.
+    const std::string token = formFields(request.query)["token"];
+    auto found = objects_.find(*objectNameOf(request));
+    if (!token.empty() && found != objects_.end()) {
+      for (const std::string& given : split(found->second.downloadTokens)) {
+        if (given == token) return ScriptedResponse::text(found->second.bytes, 200, found->second.contentType);
+      }
+    }
+  }
   if (!uid) return error(401, "Unauthorized");
   if (operation == kUpload) return upload(request, *uid);
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// The one-request multipart upload of a local file into the object storage: a JSON part with
+// the object's metadata, then the file's bytes streamed from disk, behind a declared length.
+
+#include <diro/platform/http.h>
+#include <diro/platform/json.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace diro::cloud::detail {
+
+// POST `url` ("/v0/b/<bucket>/o?name=...") with the parts "--B", the metadata JSON, "--B", the
+// first `size` bytes of `file`, and the closing "--B--"; redirects are not followed.
+inline platform::HttpRequest multipartUpload(const std::string& url, const std::string& boundary,
+                                             const platform::OrderedJson& metadata, const std::filesystem::path& file,
+                                             std::uint64_t size, const std::string& token) {
+  const std::string preamble = "--" + boundary + "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n" +
+                               metadata.dump() + "\r\n--" + boundary +
+                               "\r\nContent-Type: application/octet-stream\r\n\r\n";
+  platform::HttpRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.headers.set("Authorization", "Firebase " + token);
+  request.headers.set("X-Goog-Upload-Protocol", "multipart");
+  request.contentType = "multipart/related; boundary=" + boundary;
+  request.streamedBody = platform::HttpStreamedBody{{platform::HttpBodyPiece::text(preamble),
+                                                     platform::HttpBodyPiece::fileRange(file, 0, size),
+                                                     platform::HttpBodyPiece::text("\r\n--" + boundary + "--")}};
+  request.followRedirects = false;
+  return request;
+}
+
+}  // namespace diro::cloud::detail
