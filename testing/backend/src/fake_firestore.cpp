@@ -333,9 +333,7 @@ std::optional<std::string> FakeFirestore::operationOf(const RecordedRequest& req
 
 ScriptedResponse FakeFirestore::handle(const std::string& operation, const RecordedRequest& request) {
   const std::string authorization = request.headers.get("Authorization").value_or("");
-  const auto caller = authorization.rfind("Bearer ", 0) == 0 ? uidForToken_(authorization.substr(7)) : std::nullopt;
-  caller_ = caller.value_or("");
-  if (!caller) {
+  if (authorization.rfind("Bearer ", 0) != 0 || !uidForToken_(authorization.substr(7))) {
     return error(401, "UNAUTHENTICATED",
                  "Request is missing required authentication credential. Expected OAuth 2 "
                  "access token, login cookie or other valid authentication credential.");
@@ -551,22 +549,24 @@ Json applyTransform(const Json* current, const Json& transform, const std::strin
   throw CommitRefusal{400, "INVALID_ARGUMENT", "Unknown field transform."};
 }
 
-}  // namespace
-
-void FakeFirestore::shareRule(const FakeDocument* existing, const FakeDocument& written) const {
-  // The backend's rule for shared-file documents: the sender creates them, and only the two
-  // participants change them.
+// The backend's rule for shared-file documents ("orb_vesh/..."): only their sender creates one,
+// and only its sender or receiver changes it.
+void shareRule(const std::string& caller, const FakeDocument* existing, const FakeDocument& written) {
   auto text = [](const Json& fields, const char* key) {
     const Json* value = fieldAt(fields, key);
     return value && value->contains("stringValue") ? (*value)["stringValue"].get<std::string>() : std::string();
   };
-  const bool allowed = existing ? (caller_ == text(existing->fields, "senderUid") ||
-                                   caller_ == text(existing->fields, "receiverUid"))
-                                : caller_ == text(written.fields, "senderUid");
+  const bool allowed = existing ? (caller == text(existing->fields, "senderUid") ||
+                                   caller == text(existing->fields, "receiverUid"))
+                                : caller == text(written.fields, "senderUid");
   if (!allowed) throw CommitRefusal{403, "PERMISSION_DENIED", "Missing or insufficient permissions."};
 }
 
+}  // namespace
+
 ScriptedResponse FakeFirestore::commit(const RecordedRequest& request) {
+  const std::string caller =
+      uidForToken_(request.headers.get("Authorization").value_or("").substr(7)).value_or("");
   Json body = Json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
     return error(400, "INVALID_ARGUMENT", "Invalid JSON payload received.");
@@ -668,7 +668,7 @@ ScriptedResponse FakeFirestore::commit(const RecordedRequest& request) {
         setFieldAt(document.fields, fieldPath, value);
         transformResults.push_back(value);
       }
-      if (path->rfind("orb_vesh/", 0) == 0) shareRule(exists ? &existing->second : nullptr, document);
+      if (path->rfind("orb_vesh/", 0) == 0) shareRule(caller, exists ? &existing->second : nullptr, document);
       // A write that changes nothing keeps the document's update time.
       if (!exists) {
         document.createTime = commitTime;

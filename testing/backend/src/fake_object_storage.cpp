@@ -129,7 +129,8 @@ ScriptedResponse FakeObjectStorage::handle(const std::string& operation, const R
   std::optional<std::string> uid;
   if (authorization.rfind("Firebase ", 0) == 0) uid = uidForToken_(authorization.substr(9));
   if (operation == kMedia && !uid) {
-    // A download address carries one of the object's tokens in place of an identity.
+    // A download address carries one of the object's tokens in place of an identity, as the
+    // service accepts it.
     const std::string token = formFields(request.query)["token"];
     auto found = objects_.find(*objectNameOf(request));
     if (!token.empty() && found != objects_.end()) {

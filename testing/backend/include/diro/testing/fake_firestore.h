@@ -16,9 +16,6 @@
 // Operations for scripting, delays, holds and the request log of FakeFirebaseBackend:
 // "documents.get", "documents.runQuery", "documents.commit", "documents.beginTransaction",
 // "documents.rollback".
-//
-// Shared-file documents ("orb_vesh/...") follow the backend's rule: only their sender creates
-// one, and only its sender or receiver changes it (403 otherwise).
 
 #include <diro/platform/json.h>
 #include <diro/testing/loopback_https_server.h>
@@ -112,8 +109,6 @@ class FakeFirestore {
   ScriptedResponse get(const RecordedRequest& request, const std::string& path);
   ScriptedResponse runQuery(const RecordedRequest& request, const std::string& parent);
   ScriptedResponse commit(const RecordedRequest& request);
-  // Throws the refusal of a write to "orb_vesh/..." that the caller may not make.
-  void shareRule(const FakeDocument* existing, const FakeDocument& written) const;
   ScriptedResponse beginTransaction(const RecordedRequest& request);
   ScriptedResponse rollback(const RecordedRequest& request);
 
@@ -123,8 +118,6 @@ class FakeFirestore {
   std::map<std::string, Transaction> transactions_;
   std::map<std::string, int> refusedPaths_;
   int transactionRefusal_ = 0;
-  // The account of the request being served.
-  std::string caller_;
   std::chrono::system_clock::time_point lastTime_{};
   std::size_t transactionCounter_ = 0;
   std::size_t appliedCommits_ = 0;

@@ -3,8 +3,7 @@
 // The object storage of the loopback fake backend, speaking the storage REST interface (v0) of
 // one bucket as the hosted service does: one-request multipart uploads
 // (POST /v0/b/<bucket>/o?name=...), metadata (GET .../o/<name>), media (GET ...?alt=media) and
-// deletes, each with "Authorization: Firebase <identity token>" (a media request may carry one
-// of the object's download tokens as "token" instead). Objects live in memory.
+// deletes, each with "Authorization: Firebase <identity token>". Objects live in memory.
 // FakeFirebaseBackend owns one and answers the storage host name with it.
 //
 //   FakeObjectStorage& storage = backend.storage();
