@@ -64,23 +64,6 @@ bool isAccountChange(const std::exception_ptr& failure) { return messageOf(failu
   std::rethrow_exception(failure);
 }
 
-std::optional<std::string> firstToken(const Json& reply) {
-  auto tokens = reply.find("downloadTokens");
-  if (tokens == reply.end() || !tokens->is_string()) return std::nullopt;
-  const std::string list = tokens->get<std::string>();
-  const std::string first = list.substr(0, list.find(','));
-  if (first.empty()) return std::nullopt;
-  return first;
-}
-
-std::string sizeText(const Json& reply) {
-  auto size = reply.find("size");
-  if (size == reply.end()) return {};
-  if (size->is_string()) return size->get<std::string>();
-  if (size->is_number_integer()) return std::to_string(size->get<std::int64_t>());
-  return {};
-}
-
 }  // namespace
 
 platform::Task<DiroOrbFile> DiroOrbCloud::uploadFile(std::string sphereId, std::filesystem::path file) {
@@ -145,7 +128,7 @@ platform::Task<DiroOrbFile> DiroOrbCloud::upload(std::string sphereId, std::file
     stored = true;
     const Json object = Json::parse(reply.body, nullptr, false);
     if (!object.is_object() || object.value("name", Json()) != record.storagePath ||
-        sizeText(object) != std::to_string(size)) {
+        detail::objectSizeText(object) != std::to_string(size)) {
       throw StateError("Uploaded object mismatch");
     }
     const std::string downloadToken = co_await this->downloadToken(record.storagePath, object);
@@ -179,7 +162,7 @@ platform::Task<DiroOrbFile> DiroOrbCloud::upload(std::string sphereId, std::file
 }
 
 platform::Task<std::string> DiroOrbCloud::downloadToken(const std::string& objectName, const Json& reply) {
-  if (auto first = firstToken(reply)) co_return *first;
+  if (auto first = detail::firstDownloadToken(reply)) co_return *first;
   const std::string bearer = co_await token();
   platform::HttpRequest request = platform::HttpRequest::get(objectUrl(objectName));
   request.headers.set("Authorization", "Firebase " + bearer);
@@ -190,7 +173,7 @@ platform::Task<std::string> DiroOrbCloud::downloadToken(const std::string& objec
   if (metadata.status != 200) throw DiroOrbRefusal("Uploaded file metadata unavailable", metadata.status);
   const Json object = Json::parse(metadata.body, nullptr, false);
   if (!object.is_object() || object.value("name", Json()) != objectName) throw StateError("Uploaded object mismatch");
-  if (auto first = firstToken(object)) co_return *first;
+  if (auto first = detail::firstDownloadToken(object)) co_return *first;
   throw StateError("Tamblo file URL unavailable");
 }
 

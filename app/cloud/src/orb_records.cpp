@@ -25,9 +25,9 @@ bool allOf(std::string_view id, bool upperToo) {
   return true;
 }
 
-std::u16string utf16Of(const std::string& text) {
+std::u16string utf16Of(std::string_view text) {
   glong written = 0;
-  gunichar2* units = g_utf8_to_utf16(text.c_str(), static_cast<glong>(text.size()), nullptr, &written, nullptr);
+  gunichar2* units = g_utf8_to_utf16(text.data(), static_cast<glong>(text.size()), nullptr, &written, nullptr);
   if (!units) return std::u16string(text.begin(), text.end());
   std::u16string result(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(written));
   g_free(units);
@@ -95,11 +95,13 @@ bool diroOrbPathOfUser(std::string_view path, std::string_view uid, std::size_t 
   return segments >= minimumSegments;
 }
 
+bool diroUtf16Before(std::string_view a, std::string_view b) { return utf16Of(a) < utf16Of(b); }
+
 bool diroOrbFolderBefore(const DiroOrbFolder& a, const DiroOrbFolder& b) {
   const bool aDock = a.id == kLoadingDockSphereId;
   const bool bDock = b.id == kLoadingDockSphereId;
   if (aDock != bDock) return aDock;
-  return utf16Of(a.name) < utf16Of(b.name);
+  return diroUtf16Before(a.name, b.name);
 }
 
 DiroOrbFolder DiroOrbFolder::fromRecord(const platform::Json& map, const std::string& uid) {

@@ -3,6 +3,7 @@
 #include <diro/accounts/online/online_service.h>
 #include <diro/cloud/orb_download.h>
 #include <diro/cloud/orb_fields.h>
+#include <diro/cloud/orb_records.h>
 #include <diro/cloud/orbs_service.h>
 #include <diro/files/time_limit.h>
 #include <diro/platform/crypto.h>
@@ -35,39 +36,6 @@ OrderedJson fieldFilter(const char* key, const std::string& text) {
 std::size_t units(const std::string& text) {
   const int length = platform::utf16Length(text);
   return length < 0 ? text.size() : static_cast<std::size_t>(length);
-}
-
-std::u16string utf16Of(const std::string& text) {
-  glong written = 0;
-  gunichar2* encoded = g_utf8_to_utf16(text.c_str(), static_cast<glong>(text.size()), nullptr, &written, nullptr);
-  if (!encoded) return std::u16string(text.begin(), text.end());
-  std::u16string result(reinterpret_cast<const char16_t*>(encoded), static_cast<std::size_t>(written));
-  g_free(encoded);
-  return result;
-}
-
-std::string lower(const std::string& text) {
-  gchar* folded = g_utf8_strdown(text.c_str(), static_cast<gssize>(text.size()));
-  std::string result = folded ? folded : text;
-  g_free(folded);
-  return result;
-}
-
-std::string sizeText(const Json& reply) {
-  auto size = reply.find("size");
-  if (size == reply.end()) return {};
-  if (size->is_string()) return size->get<std::string>();
-  if (size->is_number_integer()) return std::to_string(size->get<std::int64_t>());
-  return {};
-}
-
-std::optional<std::string> firstToken(const Json& reply) {
-  auto tokens = reply.find("downloadTokens");
-  if (tokens == reply.end() || !tokens->is_string()) return std::nullopt;
-  const std::string list = tokens->get<std::string>();
-  const std::string first = list.substr(0, list.find(','));
-  if (first.empty()) return std::nullopt;
-  return first;
 }
 
 }  // namespace
@@ -177,7 +145,7 @@ platform::Task<std::vector<DiroVeshShare>> DiroVeshService::list(DiroVeshSide si
         throw FormatError("Invalid VESH document name");
       }
       const std::string documentName = name->get<std::string>();
-      if (cursor && !(utf16Of(*cursor) < utf16Of(documentName))) throw FormatError("Invalid VESH cursor");
+      if (cursor && !diroUtf16Before(*cursor, documentName)) throw FormatError("Invalid VESH cursor");
       auto fields = document->find("fields");
       if (fields == document->end() || !fields->is_object()) throw FormatError("Invalid VESH document");
       const Json* sideValue = fields->contains(sideField) ? &(*fields)[sideField] : nullptr;
@@ -268,7 +236,7 @@ platform::Task<std::vector<DiroVadovRecipient>> DiroVeshService::vadovRecipients
   }
   reader->close();
   std::stable_sort(recipients.begin(), recipients.end(), [](const auto& a, const auto& b) {
-    return utf16Of(lower(a.label())) < utf16Of(lower(b.label()));
+    return diroUtf16Before(diroOrbLowerName(a.label()), diroOrbLowerName(b.label()));
   });
   co_return recipients;
 }
@@ -317,7 +285,7 @@ platform::Task<DiroVeshFileCopy> DiroVeshService::uploadFileCopy(std::filesystem
   check();
   if (reply.status != 200) throw DiroVeshTransferException();
   const Json object = Json::parse(reply.body, nullptr, false);
-  if (!object.is_object() || object.value("name", Json()) != copy.storagePath || sizeText(object) != std::to_string(size)) {
+  if (!object.is_object() || object.value("name", Json()) != copy.storagePath || detail::objectSizeText(object) != std::to_string(size)) {
     throw FormatError("Shared upload mismatch");
   }
   const std::string downloadToken = co_await copyToken(copy.storagePath, size, object);
@@ -327,7 +295,7 @@ platform::Task<DiroVeshFileCopy> DiroVeshService::uploadFileCopy(std::filesystem
 
 platform::Task<std::string> DiroVeshService::copyToken(const std::string& objectName, std::uint64_t size,
                                                        const Json& reply) {
-  if (auto first = firstToken(reply)) co_return *first;
+  if (auto first = detail::firstDownloadToken(reply)) co_return *first;
   const std::string bearer = co_await token();
   const accounts::FirebaseProjectConfig& config = dependencies_.config;
   platform::HttpRequest request = platform::HttpRequest::get(config.storageOrigin + "/v0/b/" + config.storageBucket +
@@ -339,10 +307,10 @@ platform::Task<std::string> DiroVeshService::copyToken(const std::string& object
   check();
   if (metadata.status != 200) throw DiroVeshTransferException();
   const Json object = Json::parse(metadata.body, nullptr, false);
-  if (!object.is_object() || object.value("name", Json()) != objectName || sizeText(object) != std::to_string(size)) {
+  if (!object.is_object() || object.value("name", Json()) != objectName || detail::objectSizeText(object) != std::to_string(size)) {
     throw FormatError("Shared upload mismatch");
   }
-  if (auto first = firstToken(object)) co_return *first;
+  if (auto first = detail::firstDownloadToken(object)) co_return *first;
   throw FormatError("Shared file URL unavailable");
 }
 

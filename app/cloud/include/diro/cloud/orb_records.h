@@ -79,6 +79,9 @@ std::string diroOrbLowerName(const std::string& name);
 // a leading dot is no extension: ".profile (1)").
 std::string diroOrbUniqueName(const std::string& name, std::set<std::string>& taken, bool fileForm);
 
+// Whether `a` sorts before `b` by UTF-16 code units (no locale).
+bool diroUtf16Before(std::string_view a, std::string_view b);
+
 // Folder order: "loading_dock" first, then by name compared by UTF-16 code units.
 bool diroOrbFolderBefore(const DiroOrbFolder& a, const DiroOrbFolder& b);
 
