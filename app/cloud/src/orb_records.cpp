@@ -4,8 +4,7 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/iso_time.h>
-
-#include <glib.h>
+#include <diro/platform/utf16_text.h>
 
 #include <cstring>
 
@@ -23,15 +22,6 @@ bool allOf(std::string_view id, bool upperToo) {
     if (!idCharacter(c, upperToo)) return false;
   }
   return true;
-}
-
-std::u16string utf16Of(std::string_view text) {
-  glong written = 0;
-  gunichar2* units = g_utf8_to_utf16(text.data(), static_cast<glong>(text.size()), nullptr, &written, nullptr);
-  if (!units) return std::u16string(text.begin(), text.end());
-  std::u16string result(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(written));
-  g_free(units);
-  return result;
 }
 
 // Keeps a member only when it is another folder's well-formed id.
@@ -95,7 +85,7 @@ bool diroOrbPathOfUser(std::string_view path, std::string_view uid, std::size_t 
   return segments >= minimumSegments;
 }
 
-bool diroUtf16Before(std::string_view a, std::string_view b) { return utf16Of(a) < utf16Of(b); }
+bool diroUtf16Before(std::string_view a, std::string_view b) { return platform::toUtf16(a) < platform::toUtf16(b); }
 
 bool diroOrbFolderBefore(const DiroOrbFolder& a, const DiroOrbFolder& b) {
   const bool aDock = a.id == kLoadingDockSphereId;
