@@ -100,6 +100,9 @@ void BM_StartupAgainstBareWindow(benchmark::State& state) {
   const std::string home = dir + "/home";
   g_mkdir_with_parents(home.c_str(), 0700);
 
+  // One start of the yardstick that is not counted: the first GL client of a fresh X server
+  // has Mesa set up its screen (LLVM included), which no later client pays.
+  startOnce(BARE_WINDOW_PROGRAM, marker, home);
   std::vector<Start> shell;
   std::vector<Start> bare;
   bool shellFirst = true;
