@@ -115,6 +115,10 @@ void FakeFirebaseBackend::publicFunction(const std::string& name, FakeCallableHa
   functions_[name] = Function{std::move(handler), false};
 }
 
+void FakeFirebaseBackend::requestFunction(const std::string& name, FakeCallableHandler handler) {
+  functions_[name] = Function{std::move(handler), false, false};
+}
+
 ScriptedResponse FakeFirebaseBackend::result(const Json& value) {
   return ScriptedResponse::json(Json{{"result", value}});
 }
@@ -407,6 +411,7 @@ ScriptedResponse FakeFirebaseBackend::callable(const std::string& name,
     // Not the callable protocol's error: the host's own page.
     return ScriptedResponse::text("Function " + name + " does not exist.", 404);
   }
+  if (!found->second.callableProtocol) return found->second.handler(call);
   // The callable protocol takes only a POST of a JSON object with a "data" member.
   const Json body = bodyJson(request);
   const std::string type = request.headers.get("Content-Type").value_or("");

@@ -122,6 +122,9 @@ class FakeFirebaseBackend {
   void function(const std::string& name, FakeCallableHandler handler);
   // A function that answers without a token.
   void publicFunction(const std::string& name, FakeCallableHandler handler);
+  // A plain HTTP endpoint beside the functions (any method, no callable protocol): the handler
+  // sees the call with its bearer account, if any, and its reply goes out as it is.
+  void requestFunction(const std::string& name, FakeCallableHandler handler);
   // {"result": value}
   static ScriptedResponse result(const Json& value);
   // {"error": {"status", "message"[, "details"]}} with `httpStatus`, by default the HTTP status
@@ -164,6 +167,7 @@ class FakeFirebaseBackend {
   struct Function {
     FakeCallableHandler handler;
     bool requiresToken = true;
+    bool callableProtocol = true;
   };
 
   ScriptedResponse dispatch(const RecordedRequest& request);
