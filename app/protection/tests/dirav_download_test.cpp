@@ -147,30 +147,27 @@ TEST_F(DiravDownloadTest, UnusableUnlockRepliesAreRefusedBeforeAnyRequest) {
 
 TEST_F(DiravDownloadTest, EachWaitOfARangeIsBoundedByThirtySeconds) {
   const Json unlocked = unlockedCloudFile(patterned(1000));
+  // Starts a download, waits until it is `stalled`, and lets 30 s pass on the clock, the last
+  // millisecond alone.
+  auto timedOut = [&](const std::function<bool()>& stalled) {
+    auto download = startTask(client_->download(unlocked));
+    EXPECT_TRUE(platform::pumpMainLoopUntil(stalled, std::chrono::seconds(10)));
+    platform::drainMainLoop();
+    clock_.advance(std::chrono::milliseconds(29999));
+    platform::drainMainLoop();
+    EXPECT_FALSE(download.done());
+    clock_.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(download.finish());
+    return download.failure();
+  };
   // The headers do not come.
   account_.backend.holdNext(FakeDiravService::kDownload);
-  auto headers = startTask(client_->download(unlocked));
-  ASSERT_TRUE(platform::pumpMainLoopUntil(
-      [this] { return account_.backend.heldCount(FakeDiravService::kDownload) > 0; }, std::chrono::seconds(10)));
-  clock_.advance(std::chrono::milliseconds(29999));
-  platform::drainMainLoop();
-  EXPECT_FALSE(headers.done());
-  clock_.advance(std::chrono::milliseconds(1));
-  ASSERT_TRUE(headers.finish());
-  EXPECT_EQ(headers.failure(), "The protected download timed out.");
+  EXPECT_EQ(timedOut([this] { return account_.backend.heldCount(FakeDiravService::kDownload) > 0; }),
+            "The protected download timed out.");
   account_.backend.release(FakeDiravService::kDownload);
-
   // The body stops halfway.
   dirav_.scriptRange(FakeDiravRangeFault::pausedBody);
-  auto body = startTask(client_->download(unlocked));
-  ASSERT_TRUE(platform::pumpMainLoopUntil([this] { return dirav_.bodyPaused(); }, std::chrono::seconds(10)));
-  platform::drainMainLoop();
-  clock_.advance(std::chrono::milliseconds(29999));
-  platform::drainMainLoop();
-  EXPECT_FALSE(body.done());
-  clock_.advance(std::chrono::milliseconds(1));
-  ASSERT_TRUE(body.finish());
-  EXPECT_EQ(body.failure(), "The protected download timed out.");
+  EXPECT_EQ(timedOut([this] { return dirav_.bodyPaused(); }), "The protected download timed out.");
 }
 
 TEST_F(DiravDownloadTest, ARangeNeedsAnIdentityTokenAndTheGrantOfThatFile) {
