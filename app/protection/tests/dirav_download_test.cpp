@@ -74,6 +74,7 @@ TEST_F(DiravDownloadTest, RangesThatAreNotTheOneAskedForFailTheDownload) {
       {"a redirect", [this] { dirav_.scriptRange(FakeDiravRangeFault::redirect); }, "Protected file unavailable."},
       {"a wrong offset", [this] { dirav_.scriptRange(FakeDiravRangeFault::wrongOffset); }, "Invalid protected chunk."},
       {"another total", [this] { dirav_.scriptRange(FakeDiravRangeFault::otherTotal); }, "Invalid protected chunk."},
+      {"a range past the end", [this] { dirav_.scriptRange(FakeDiravRangeFault::pastEnd); }, "Invalid protected chunk."},
       {"a long body", [this] { dirav_.scriptRange(FakeDiravRangeFault::longBody); }, "Protected chunk too large."},
       {"a short body", [this] { dirav_.scriptRange(FakeDiravRangeFault::shortBody); }, "Incomplete protected chunk."},
       {"a range over 8 MiB", [this] { dirav_.setPieceSizes({8 * kMiB + 1}); }, "Invalid protected chunk."},

@@ -86,9 +86,7 @@ ScriptedResponse FakeDiravService::range(const FakeDiravItem& item, std::uint64_
   std::uint64_t total = envelope.size();
   std::uint64_t sent = size;
   if (fault == FakeDiravRangeFault::wholeBody) {
-    ScriptedResponse whole = ScriptedResponse::text(bytesOf(envelope, 0, envelope.size()), 200,
-                                                    "application/octet-stream");
-    return whole;
+    return ScriptedResponse::text(bytesOf(envelope, 0, envelope.size()), 200, "application/octet-stream");
   }
   if (fault == FakeDiravRangeFault::redirect) {
     ScriptedResponse moved = ScriptedResponse::text("Moved.", 302);
@@ -96,7 +94,9 @@ ScriptedResponse FakeDiravService::range(const FakeDiravItem& item, std::uint64_
     return moved;
   }
   if (fault == FakeDiravRangeFault::wrongOffset) first = offset + 1;
+  std::uint64_t last = first + size - 1;
   if (fault == FakeDiravRangeFault::otherTotal) total = envelope.size() + 1;
+  if (fault == FakeDiravRangeFault::pastEnd) last = total;
   if (fault == FakeDiravRangeFault::longBody) ++sent;
   if (fault == FakeDiravRangeFault::shortBody) --sent;
 
@@ -104,8 +104,8 @@ ScriptedResponse FakeDiravService::range(const FakeDiravItem& item, std::uint64_
   // A longer body than the envelope holds still gets its extra byte.
   while (body.size() < sent) body.push_back('\0');
   ScriptedResponse response = ScriptedResponse::text("", 206, "application/octet-stream");
-  response.headers.set("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                            std::to_string(first + size - 1) + "/" + std::to_string(total));
+  response.headers.set("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) +
+                                            "/" + std::to_string(total));
   if (fault == FakeDiravRangeFault::pausedBody && body.size() >= 2) {
     const std::size_t half = body.size() / 2;
     response.chunks = {body.substr(0, half), body.substr(half)};

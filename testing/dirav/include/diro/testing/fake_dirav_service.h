@@ -95,6 +95,7 @@ enum class FakeDiravRangeFault {
   redirect,      // 302 to another address
   wrongOffset,   // a range that starts one byte later than asked
   otherTotal,    // a total one byte larger than the envelope
+  pastEnd,       // a range whose last byte lies past the end of the envelope
   longBody,      // one byte more than the range announces
   shortBody,     // one byte less than the range announces
   pausedBody,    // the body's first half, then nothing until resumeBody()
