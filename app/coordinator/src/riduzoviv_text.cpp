@@ -25,23 +25,6 @@ std::pair<gunichar, std::size_t> codePointAt(std::string_view text, std::size_t 
 
 bool isSpace(gunichar c) { return g_unichar_isspace(c) || c == 0xFEFF; }
 
-std::u16string utf16Of(std::string_view text) {
-  std::u16string units;
-  units.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    auto [c, length] = codePointAt(text, at);
-    at += length;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 }  // namespace
 
 std::string_view trimmed(std::string_view text) {
@@ -159,6 +142,6 @@ std::string utf8Of(std::u32string_view codePoints) {
   return text;
 }
 
-bool utf16Less(std::string_view a, std::string_view b) { return utf16Of(a) < utf16Of(b); }
+bool utf16Less(std::string_view a, std::string_view b) { return platform::toUtf16(a) < platform::toUtf16(b); }
 
 }  // namespace diro::coordinator::detail

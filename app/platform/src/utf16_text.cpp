@@ -6,8 +6,10 @@
 namespace diro::platform {
 namespace {
 
-// The length in bytes of the character at `at` and its UTF-16 units. An invalid lead byte
-// or a cut sequence is one byte of one unit, so every walk always makes progress.
+// The length in bytes of the character at `at` and its UTF-16 units. Only well-formed UTF-8
+// makes a character (no overlong form, no encoded surrogate, nothing above U+10FFFF, as GLib
+// validates it); any other byte is one character of one unit, so every walk always makes
+// progress and no malformed sequence ever turns into a character it only resembles.
 struct Step {
   std::size_t bytes;
   int units;
@@ -16,16 +18,25 @@ struct Step {
 Step stepAt(std::string_view text, std::size_t at) {
   const auto lead = static_cast<std::uint8_t>(text[at]);
   std::size_t length = 1;
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = lead <= 0xEF ? 3 : 1;
-  } else if (lead >= 0xC2) {
+  // The range of the second byte, which rules out overlong forms, surrogates and values past
+  // U+10FFFF; later bytes are plain continuation bytes.
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
   }
   if (at + length > text.size()) return {1, 1};
   for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<std::uint8_t>(text[at + i]) & 0xC0) != 0x80) return {1, 1};
+    const auto next = static_cast<std::uint8_t>(text[at + i]);
+    if (i == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80) return {1, 1};
   }
   return {length, length == 4 ? 2 : 1};
 }

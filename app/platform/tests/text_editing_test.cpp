@@ -42,6 +42,41 @@ TEST(Utf16TextTest, ConversionsKeepPairsWholeAndReplaceBrokenUnits) {
   EXPECT_EQ(static_cast<int>(toUtf16(kMixed).size()), utf16Length(kMixed));
 }
 
+TEST(Utf16TextTest, OnlyWellFormedSequencesMakeCharacters) {
+  // A malformed sequence (an overlong form, an encoded surrogate, a value past U+10FFFF, a cut
+  // character) is one U+FFFD per byte, never the character it resembles; the edges of the
+  // well-formed ranges stay characters. Lengths and offsets count the same units.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::u16string units;
+    std::size_t byteAfterFirstUnit;  // inside a surrogate pair: the character's start
+  };
+  const char16_t r = 0xFFFD;
+  const Case cases[] = {
+      {"nul", std::string("\0", 1), {0}, 1},
+      {"overlong nul", "\xC0\x80", {r, r}, 1},
+      {"overlong three bytes", "\xE0\x80\x80", {r, r, r}, 1},
+      {"overlong four bytes", "\xF0\x80\x80\x80", {r, r, r, r}, 1},
+      {"encoded surrogate", "\xED\xA0\x80", {r, r, r}, 1},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", {r, r, r, r}, 1},
+      {"lead past F4", "\xF5\x80\x80\x80", {r, r, r, r}, 1},
+      {"cut four bytes", "\xF0\x9F\x98" "a", {r, r, r, u'a'}, 1},
+      {"U+0800", "\xE0\xA0\x80", {0x0800}, 3},
+      {"U+D7FF", "\xED\x9F\xBF", {0xD7FF}, 3},
+      {"U+E000", "\xEE\x80\x80", {0xE000}, 3},
+      {"U+10000", "\xF0\x90\x80\x80", {0xD800, 0xDC00}, 0},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toUtf16(c.text), c.units);
+    EXPECT_EQ(utf16Length(c.text), static_cast<int>(c.units.size()));
+    EXPECT_EQ(utf16OffsetOfByte(c.text, c.text.size()), static_cast<int>(c.units.size()));
+    EXPECT_EQ(byteOffsetOfUtf16(c.text, 1), c.byteAfterFirstUnit);
+  }
+}
+
 TEST(TextEditingControllerTest, ListenersHearEveryChangeAndNothingElse) {
   TextEditingController controller("Ada");
   EXPECT_FALSE(controller.selection().isValid());

@@ -4,16 +4,18 @@
 // corrections exchange counts UTF-16 code units, as the runner answers. These helpers move
 // between the two and answer where an edit may start or end.
 
+#include <diro/platform/utf16_text.h>
+
 #include <string>
 #include <string_view>
 
 namespace diro::correction {
 
-// The UTF-16 units of the UTF-8 `text`. A byte that does not start a valid character becomes
-// one U+FFFD, so the length agrees with platform::utf16Length.
-std::u16string toUtf16(std::string_view text);
+// The UTF-16 units of the UTF-8 `text`. A byte that does not start a well-formed character
+// becomes one U+FFFD, so the length agrees with platform::utf16Length.
+using platform::toUtf16;
 // The UTF-8 form of `units`; a surrogate without its partner becomes U+FFFD.
-std::string toUtf8(std::u16string_view units);
+inline std::string toUtf8(std::u16string_view units) { return platform::fromUtf16(units); }
 // Appends the UTF-8 form of the character at unit `at` of `units` to `out` and answers how
 // many units it took (2 for a surrogate pair).
 std::size_t appendCharacterAt(std::u16string_view units, std::size_t at, std::string& out);

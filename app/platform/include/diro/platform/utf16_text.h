@@ -10,8 +10,8 @@
 
 namespace diro::platform {
 
-// The UTF-16 length of the UTF-8 `text`. A byte that does not start a valid character counts
-// as one unit.
+// The UTF-16 length of the UTF-8 `text`. A byte that does not start a well-formed character
+// (overlong forms, encoded surrogates and values past U+10FFFF are not) counts as one unit.
 int utf16Length(std::string_view text);
 
 // The UTF-16 offset of the byte offset `byteOffset` (clamped to the text; an offset inside a
@@ -28,8 +28,8 @@ int utf16OffsetOfCharacter(std::string_view text, int characters);
 // surrogate pair.
 int characterOfUtf16Offset(std::string_view text, int units);
 
-// The UTF-16 code units of the UTF-8 `text`; a byte that does not start a valid character
-// becomes U+FFFD, one unit, as utf16Length counts it.
+// The UTF-16 code units of the UTF-8 `text`; a byte that does not start a well-formed
+// character becomes U+FFFD, one unit, as utf16Length counts it.
 std::u16string toUtf16(std::string_view text);
 // The UTF-8 text of `units`; a lone surrogate becomes U+FFFD.
 std::string fromUtf16(std::u16string_view units);
