@@ -3,8 +3,8 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
-
-#include "boost_text.h"
+#include <diro/platform/text_helpers.h>
+#include <diro/platform/utf16_text.h>
 
 #include <array>
 #include <set>
@@ -97,7 +97,7 @@ Task<DiroNativeReportOutput> runDiroBoostPipeline(DiroBoostRunFunction run,
   const bool knownProgram = request.programId == "boost-3d" || request.programId == "ministry" ||
                             request.programId == "app-3d";
   if (!knownProgram || request.phaseIds.size() != 9 || distinct.size() != 9 ||
-      detail::isBlank(request.request)) {
+      platform::diroIsBlank(request.request)) {
     throw FormatError("A complete nine-phase request is required.");
   }
   const DiroBoostEndpoint endpoint =
@@ -111,7 +111,7 @@ Task<DiroNativeReportOutput> runDiroBoostPipeline(DiroBoostRunFunction run,
     std::string provider = kProviders[static_cast<std::size_t>(phase - 1) % kProviders.size()];
     Task<std::string> calling = run(endpoint, std::move(provider), prompt.dump());
     const std::string reply = co_await std::move(calling);
-    std::string report(detail::trimmed(reply));
+    std::string report(platform::diroTrimSpaceAndMark(reply));
     if (report.empty()) {
       throw StateError("Phase " + std::to_string(phase) + " returned no report.");
     }
@@ -127,7 +127,7 @@ Task<DiroNativeReportOutput> runDiroBoostPipeline(DiroBoostRunFunction run,
   master["reports"] = reports;
   Task<std::string> consolidating = run(endpoint, "openai", master.dump());
   const std::string reply = co_await std::move(consolidating);
-  output.masterReport = std::string(detail::trimmed(reply));
+  output.masterReport = std::string(platform::diroTrimSpaceAndMark(reply));
   if (output.masterReport.empty()) throw StateError("The master report returned no report.");
   if (request.onMaster) {
     Task<void> delivering = request.onMaster(output.masterReport);

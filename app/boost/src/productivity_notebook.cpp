@@ -2,11 +2,11 @@
 
 #include <diro/platform/errors.h>
 #include <diro/platform/serial_queue.h>
+#include <diro/platform/text_helpers.h>
 #include <diro/platform/unique_fd.h>
+#include <diro/platform/utf16_text.h>
 #include <diro/platform/worker.h>
 #include <diro/wellbeing/fitness_timestamp.h>
-
-#include "boost_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,8 +31,8 @@ constexpr const char* kPermissions = "Productivity notebook permissions could no
 std::string checkedText(const OrderedJson& value, const char* what, int limit) {
   const std::string message = std::string("Invalid ") + what + ".";
   if (!value.is_string()) throw FormatError(message);
-  const std::string_view text = detail::trimmed(value.get_ref<const std::string&>());
-  const int units = detail::utf16Units(text);
+  const std::string_view text = platform::diroTrimSpaceAndMark(value.get_ref<const std::string&>());
+  const int units = platform::utf16Length(text);
   if (units < 1 || units > limit) throw FormatError(message);
   return std::string(text);
 }

@@ -3,8 +3,8 @@
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
-
-#include "boost_text.h"
+#include <diro/platform/text_helpers.h>
+#include <diro/platform/utf16_text.h>
 
 #include <algorithm>
 #include <regex>
@@ -37,7 +37,7 @@ DiroZarizudMaterialLoader& diroZarizudMaterialLoader() {
 }
 
 Task<std::string> DiroZarizudMaterialLoader::payload(std::string question) {
-  if (detail::isBlank(question)) throw StateError("Write an investing question first.");
+  if (platform::diroIsBlank(question)) throw StateError("Write an investing question first.");
   DiroZarizudParagraphs paragraphs = co_await load();
   co_return diroZarizudSourcePayload(question, *paragraphs);
 }
@@ -93,11 +93,11 @@ Task<DiroZarizudParagraphs> DiroZarizudMaterialLoader::readAll() {
 
 std::string diroZarizudSourcePayload(std::string_view question,
                                      const std::vector<std::string>& paragraphs) {
-  const std::string query = detail::lowerCased(detail::trimmed(question));
+  const std::string query = platform::diroLowerCased(platform::diroTrimSpaceAndMark(question));
   if (query.empty()) throw StateError("Write an investing question first.");
   std::vector<std::string> terms;
-  for (std::string& word : detail::splitAtWhiteSpace(query)) {
-    if (detail::utf16Units(word) >= 4) terms.push_back(std::move(word));
+  for (std::string& word : platform::diroSplitAtSpaceAndMark(query)) {
+    if (platform::utf16Length(word) >= 4) terms.push_back(std::move(word));
   }
   struct Scored {
     std::string paragraph;
@@ -105,9 +105,9 @@ std::string diroZarizudSourcePayload(std::string_view question,
   };
   std::vector<Scored> kept;
   for (const std::string& paragraph : paragraphs) {
-    const std::string_view text = detail::trimmed(paragraph);
-    if (detail::utf16Units(text) < kShortestParagraph) continue;
-    const std::string lower = detail::lowerCased(text);
+    const std::string_view text = platform::diroTrimSpaceAndMark(paragraph);
+    if (platform::utf16Length(text) < kShortestParagraph) continue;
+    const std::string lower = platform::diroLowerCased(text);
     int score = lower.find(query) != std::string::npos ? 10 : 0;
     for (const std::string& term : terms) {
       if (lower.find(term) != std::string::npos) score += 2;

@@ -71,7 +71,7 @@ std::string render(const platform::OrderedJson& value, int depth) {
     return sections;
   }
   const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-  return std::string(detail::trimmed(text));
+  return std::string(platform::diroTrimSpaceAndMark(text));
 }
 
 std::shared_ptr<const DiroChefCorpus> decodeChefCorpus(const std::string& text) {
@@ -105,21 +105,21 @@ DiroChefCorpus DiroChefCorpus::fromJson(const Json& decoded) {
   for (const Json& book : decoded["books"]) {
     if (!book.is_object() || !book.value("content", Json()).is_string()) continue;
     const Json fileName = book.value("file_name", Json());
-    std::string name = fileName.is_string() ? std::string(detail::trimmed(fileName.get<std::string>())) : "";
+    std::string name = fileName.is_string() ? std::string(platform::diroTrimSpaceAndMark(fileName.get<std::string>())) : "";
     if (name.empty()) name = "Untitled culinary book";
     std::string text = detail::collapseWhiteSpace(book["content"].get<std::string>());
     replaceAll(text, " ,", ",");
     replaceAll(text, " .", ".");
-    const std::u32string points = detail::codePointsOf(detail::trimmed(text));
+    const std::u32string points = detail::codePointsOf(platform::diroTrimSpaceAndMark(text));
     for (std::size_t at = 0; at < points.size(); at += kPassageCharacters) {
       std::string piece = detail::utf8Of(std::u32string_view(points).substr(at, kPassageCharacters));
-      if (detail::isBlank(piece)) continue;
+      if (platform::diroIsBlank(piece)) continue;
       corpus.passages_.push_back({name, std::move(piece)});
     }
   }
   if (corpus.passages_.empty()) throw FormatError("No culinary book content.");
   for (const DiroChefPassage& passage : corpus.passages_) {
-    corpus.lowered_.push_back(detail::lowerCased(passage.content));
+    corpus.lowered_.push_back(platform::diroLowerCased(passage.content));
     corpus.usable_.push_back(detail::codePointsOf(passage.content).size() >= kShortestUsable);
   }
   return corpus;
@@ -132,10 +132,10 @@ std::vector<DiroChefPassage> DiroChefCorpus::retrieveCreative(std::string_view r
 
 std::vector<DiroChefPassage> DiroChefCorpus::retrieveCreative(std::string_view request,
                                                               std::mt19937& random) const {
-  const std::string query = detail::lowerCased(request);
+  const std::string query = platform::diroLowerCased(request);
   std::vector<std::string> tokens;
-  for (std::string& word : detail::splitAtWhiteSpace(query)) {
-    if (detail::utf16Units(word) > 3) tokens.push_back(std::move(word));
+  for (std::string& word : platform::diroSplitAtSpaceAndMark(query)) {
+    if (platform::utf16Length(word) > 3) tokens.push_back(std::move(word));
   }
   struct Scored {
     const DiroChefPassage* passage;
@@ -165,7 +165,7 @@ std::vector<DiroChefPassage> DiroChefCorpus::retrieveCreative(std::string_view r
 }
 
 std::string formatChefReply(std::string_view text) {
-  std::string reply(detail::trimmed(text));
+  std::string reply(platform::diroTrimSpaceAndMark(text));
   if (reply.size() >= 6 && reply.compare(0, 3, "```") == 0 &&
       reply.compare(reply.size() - 3, 3, "```") == 0) {
     static const std::regex leadingFence("^```(json)?\\s*");

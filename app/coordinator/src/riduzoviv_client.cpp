@@ -148,7 +148,7 @@ void RiduzovivClient::takePlanFacts(const OrderedJson& plan) {
     if (topics_.size() == kMaxTopics) break;
     const OrderedJson title = issue.is_object() ? issue.value("title", OrderedJson()) : OrderedJson();
     if (!title.is_string()) continue;
-    const int units = detail::utf16Units(title.get_ref<const std::string&>());
+    const int units = platform::utf16Length(title.get_ref<const std::string&>());
     if (units >= 1 && units <= 100) topics_.push_back(title.get<std::string>());
   }
 }
@@ -164,7 +164,7 @@ Task<std::string> RiduzovivClient::run(std::string reportId, std::string journal
   auto self = shared_from_this();
   checkSession();
   if (running_) throw StateError("A report is already running.");
-  if (detail::isBlank(journal) || detail::utf16Units(journal) > kMaxJournalUnits) {
+  if (platform::diroIsBlank(journal) || platform::utf16Length(journal) > kMaxJournalUnits) {
     throw FormatError("Write between 1 and 12,000 characters for this report.");
   }
   RunningMark mark(running_);

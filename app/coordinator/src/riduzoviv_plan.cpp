@@ -10,8 +10,8 @@
 namespace diro::coordinator {
 namespace {
 
-using detail::isBlank;
-using detail::utf16Units;
+using platform::diroIsBlank;
+using platform::utf16Length;
 using platform::OrderedJson;
 
 [[noreturn]] void fail(const char* sentence) { throw FormatError(sentence); }
@@ -25,7 +25,7 @@ const OrderedJson* member(const OrderedJson& object, std::string_view key) {
 bool isTextWithin(const OrderedJson* value, int maxUnits) {
   if (value == nullptr || !value->is_string()) return false;
   const auto& text = value->get_ref<const std::string&>();
-  return !isBlank(text) && utf16Units(text) <= maxUnits;
+  return !diroIsBlank(text) && utf16Length(text) <= maxUnits;
 }
 
 bool isOneOf(const OrderedJson* value, std::initializer_list<std::string_view> allowed) {
@@ -50,7 +50,7 @@ bool isKeywordList(const OrderedJson* value, std::size_t maxCount, int maxUnits,
   return std::all_of(value->begin(), value->end(), [&](const OrderedJson& keyword) {
     if (!isTextWithin(&keyword, maxUnits)) return false;
     return !singleWords ||
-           !detail::containsWhiteSpace(detail::trimmed(keyword.get_ref<const std::string&>()));
+           !detail::containsWhiteSpace(platform::diroTrimSpaceAndMark(keyword.get_ref<const std::string&>()));
   });
 }
 
@@ -157,7 +157,7 @@ void checkRiduzovivPlanCoverage(const OrderedJson& plan) {
     const OrderedJson* title = member(issue, "title");
     if (id == nullptr || !id->is_string() || !detail::isPlainId(id->get<std::string>()) ||
         !issueIds.insert(id->get<std::string>()).second || title == nullptr ||
-        !title->is_string() || isBlank(title->get_ref<const std::string&>())) {
+        !title->is_string() || diroIsBlank(title->get_ref<const std::string&>())) {
       fail("Invalid issue.");
     }
   }
@@ -181,7 +181,7 @@ void checkRiduzovivPlanCoverage(const OrderedJson& plan) {
   }
   for (const OrderedJson& gap : *gaps) {
     const OrderedJson* reason = member(gap, "reason");
-    if (reason == nullptr || !reason->is_string() || isBlank(reason->get_ref<const std::string&>())) {
+    if (reason == nullptr || !reason->is_string() || diroIsBlank(reason->get_ref<const std::string&>())) {
       fail("Missing gap reason.");
     }
   }
@@ -189,15 +189,15 @@ void checkRiduzovivPlanCoverage(const OrderedJson& plan) {
 }
 
 void checkRiduzovivPlanUrgency(const OrderedJson& plan, std::string_view journal) {
-  const std::string lowerJournal = detail::lowerCased(journal);
+  const std::string lowerJournal = platform::diroLowerCased(journal);
   auto supported = [&](const std::string& issueId) {
     for (const OrderedJson& issue : plan.at("issues")) {
       if (issue.at("id") != issueId) continue;
       const OrderedJson* urgency = member(issue, "urgency");
       const OrderedJson* evidence = member(issue, "evidence");
       return urgency != nullptr && *urgency == "essential" && evidence != nullptr &&
-             evidence->is_string() && !isBlank(evidence->get_ref<const std::string&>()) &&
-             lowerJournal.find(detail::lowerCased(evidence->get_ref<const std::string&>())) !=
+             evidence->is_string() && !diroIsBlank(evidence->get_ref<const std::string&>()) &&
+             lowerJournal.find(platform::diroLowerCased(evidence->get_ref<const std::string&>())) !=
                  std::string::npos;
     }
     return false;
@@ -238,9 +238,9 @@ void checkRiduzovivCapabilityInput(std::string_view capability, std::string_view
   if (capability == "local.workout") {
     if (input != "easy" && input != "intermediate") fail("Invalid workout input.");
   } else if (capability == "tube.search") {
-    if (utf16Units(input) > 100) fail("Invalid resource query length.");
+    if (utf16Length(input) > 100) fail("Invalid resource query length.");
   } else if (capability == "dizododav.study") {
-    if (utf16Units(input) > 1000) fail("Invalid resource query length.");
+    if (utf16Length(input) > 1000) fail("Invalid resource query length.");
   } else if (capability == "vuruza.discover") {
     checkVuruza(input);
   } else if (capability == "codex.fusion") {

@@ -52,7 +52,7 @@ void checkRiduzovivEnvelope(const OrderedJson& envelope, std::string_view report
 }
 
 std::variant<std::string, RiduzovivPagedReport> readRiduzovivReportValue(const OrderedJson& value) {
-  if (value.is_string() && !detail::isBlank(value.get_ref<const std::string&>())) {
+  if (value.is_string() && !platform::diroIsBlank(value.get_ref<const std::string&>())) {
     return value.get<std::string>();
   }
   if (value.is_object()) {

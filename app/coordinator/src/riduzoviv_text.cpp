@@ -1,65 +1,43 @@
 #include "riduzoviv_text.h"
 
-#include <diro/platform/utf16_text.h>
-
 #include <glib.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace diro::coordinator::detail {
 namespace {
 
-// The code point at `at` and its length; a byte that starts no valid character is taken as
-// itself, so a walk always moves on.
-std::pair<gunichar, std::size_t> codePointAt(std::string_view text, std::size_t at) {
+// The code point at `at`, its length and whether it is a valid character; a byte that starts
+// no valid character is taken as itself, one byte long, so a walk always moves on.
+struct CodePoint {
+  gunichar value;
+  std::size_t length;
+  bool valid;
+};
+
+CodePoint codePointAt(std::string_view text, std::size_t at) {
   const char* start = text.data() + at;
   const gssize left = static_cast<gssize>(text.size() - at);
   gunichar value = g_utf8_get_char_validated(start, left);
   if (value == static_cast<gunichar>(-1) || value == static_cast<gunichar>(-2)) {
-    return {static_cast<unsigned char>(*start), 1};
+    return {static_cast<unsigned char>(*start), 1, false};
   }
   const char* next = g_utf8_next_char(start);
-  return {value, static_cast<std::size_t>(next - start)};
+  return {value, static_cast<std::size_t>(next - start), true};
 }
 
-bool isSpace(gunichar c) { return g_unichar_isspace(c) || c == 0xFEFF; }
+// White space as the platform's trimming counts it; a byte that is no character never is.
+bool isSpace(const CodePoint& c) { return c.valid && platform::diroIsSpaceOrMark(c.value); }
 
 }  // namespace
 
-std::string_view trimmed(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    auto [c, length] = codePointAt(text, begin);
-    if (!isSpace(c)) break;
-    begin += length;
-  }
-  std::size_t end = begin;
-  for (std::size_t at = begin; at < text.size();) {
-    auto [c, length] = codePointAt(text, at);
-    at += length;
-    if (!isSpace(c)) end = at;
-  }
-  return text.substr(begin, end - begin);
-}
-
-bool isBlank(std::string_view text) { return trimmed(text).empty(); }
-
 bool containsWhiteSpace(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    auto [c, length] = codePointAt(text, at);
+    const CodePoint c = codePointAt(text, at);
     if (isSpace(c)) return true;
-    at += length;
+    at += c.length;
   }
   return false;
-}
-
-int utf16Units(std::string_view text) { return platform::utf16Length(text); }
-
-std::string lowerCased(std::string_view text) {
-  std::unique_ptr<gchar, decltype(&g_free)> lower(
-      g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), g_free);
-  return lower ? std::string(lower.get()) : std::string(text);
 }
 
 bool isPlainId(std::string_view text) {
@@ -74,7 +52,7 @@ std::vector<std::string> codePointPieces(std::string_view text, std::size_t code
   std::size_t start = 0;
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size();) {
-    at += codePointAt(text, at).second;
+    at += codePointAt(text, at).length;
     if (++count == codePoints) {
       pieces.emplace_back(text.substr(start, at - start));
       start = at;
@@ -85,37 +63,20 @@ std::vector<std::string> codePointPieces(std::string_view text, std::size_t code
   return pieces;
 }
 
-std::vector<std::string> splitAtWhiteSpace(std::string_view text) {
-  std::vector<std::string> pieces;
-  std::string current;
-  for (std::size_t at = 0; at < text.size();) {
-    auto [c, length] = codePointAt(text, at);
-    if (isSpace(c)) {
-      if (!current.empty()) pieces.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.append(text.substr(at, length));
-    }
-    at += length;
-  }
-  if (!current.empty()) pieces.push_back(std::move(current));
-  return pieces;
-}
-
 std::string collapseWhiteSpace(std::string_view text) {
   std::string collapsed;
   collapsed.reserve(text.size());
   bool inSpace = false;
   for (std::size_t at = 0; at < text.size();) {
-    auto [c, length] = codePointAt(text, at);
+    const CodePoint c = codePointAt(text, at);
     if (isSpace(c)) {
       if (!inSpace) collapsed += ' ';
       inSpace = true;
     } else {
-      collapsed.append(text.substr(at, length));
+      collapsed.append(text.substr(at, c.length));
       inSpace = false;
     }
-    at += length;
+    at += c.length;
   }
   return collapsed;
 }
@@ -124,9 +85,9 @@ std::u32string codePointsOf(std::string_view text) {
   std::u32string points;
   points.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    auto [c, length] = codePointAt(text, at);
-    points.push_back(static_cast<char32_t>(c));
-    at += length;
+    const CodePoint c = codePointAt(text, at);
+    points.push_back(static_cast<char32_t>(c.value));
+    at += c.length;
   }
   return points;
 }

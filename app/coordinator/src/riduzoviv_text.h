@@ -1,8 +1,13 @@
 #pragma once
 
-// Text rules of the coordinator's checks: blank means only Unicode white space, lengths count
-// UTF-16 code units (as the coordinator counts them), and contributions are cut into pieces of
-// whole code points.
+// Text rules of the coordinator's checks: blank means only Unicode white space (and the
+// byte-order mark), lengths count UTF-16 code units (as the coordinator counts them), and
+// contributions are cut into pieces of whole code points. Trimming, blankness, lower case,
+// splitting and lengths are the platform's (diroTrimSpaceAndMark, diroIsBlank,
+// diroLowerCased, diroSplitAtSpaceAndMark, utf16Length); white space here is the same.
+
+#include <diro/platform/text_helpers.h>
+#include <diro/platform/utf16_text.h>
 
 #include <string>
 #include <string_view>
@@ -10,19 +15,11 @@
 
 namespace diro::coordinator::detail {
 
-bool isBlank(std::string_view text);
-// The text without Unicode white space at either end.
-std::string_view trimmed(std::string_view text);
 bool containsWhiteSpace(std::string_view text);
-int utf16Units(std::string_view text);
-// Lower case as Unicode defines it.
-std::string lowerCased(std::string_view text);
 // ^[A-Za-z0-9_-]+$
 bool isPlainId(std::string_view text);
 // `text` as pieces of at most `codePoints` code points, in order (none for an empty text).
 std::vector<std::string> codePointPieces(std::string_view text, std::size_t codePoints);
-// The pieces between runs of white space, in order.
-std::vector<std::string> splitAtWhiteSpace(std::string_view text);
 // Every run of white space as one space.
 std::string collapseWhiteSpace(std::string_view text);
 std::u32string codePointsOf(std::string_view text);

@@ -48,7 +48,7 @@ StatusFailure statusFailureOf(int status, const std::string& body, const Ordered
     if (section.is_object()) {
       const OrderedJson text = section.value("section", OrderedJson());
       if (text.is_string() &&
-          detail::utf16Units(text.get_ref<const std::string&>()) <=
+          platform::utf16Length(text.get_ref<const std::string&>()) <=
               RiduzovivTransport::kMaxPartialSectionUnits) {
         partial = text.get<std::string>();
       }
@@ -100,7 +100,7 @@ void RiduzovivTransport::abortAll() {
 Task<std::string> RiduzovivTransport::token() {
   std::string token = co_await setup_.idToken();
   setup_.checkSession();
-  if (detail::isBlank(token)) throw StateError(sentences::kSignIn);
+  if (platform::diroIsBlank(token)) throw StateError(sentences::kSignIn);
   co_return token;
 }
 

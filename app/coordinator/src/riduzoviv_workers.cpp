@@ -158,7 +158,7 @@ Task<RiduzovivClient::Contribution> RiduzovivClient::contribute(std::shared_ptr<
 
   checkSession();
   std::string status = "completed";
-  if (detail::isBlank(result)) {
+  if (platform::diroIsBlank(result)) {
     status = "empty";
     markPartial();
     result = kNoMatch;
@@ -210,7 +210,7 @@ Task<std::string> RiduzovivClient::fuse(std::shared_ptr<Run> run, const std::str
   fusion["operationId"] = operationId;
   fusion["evidence"] = std::move(evidence);
   OrderedJson response = co_await request(std::move(fusion));
-  if (!response.is_string() || detail::isBlank(response.get_ref<const std::string&>())) {
+  if (!response.is_string() || platform::diroIsBlank(response.get_ref<const std::string&>())) {
     throw FormatError("Invalid Codex Fusion section.");
   }
   std::string text = response.get<std::string>();

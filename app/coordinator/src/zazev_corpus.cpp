@@ -27,7 +27,7 @@ bool isStopWord(std::string_view word) {
 
 // Lower case; every run of characters other than a-z, 0-9 and the apostrophe becomes one space.
 std::string normalize(std::string_view text) {
-  const std::string lower = detail::lowerCased(text);
+  const std::string lower = platform::diroLowerCased(text);
   std::string normalized;
   bool gap = false;
   for (char c : lower) {
@@ -45,7 +45,7 @@ std::string normalize(std::string_view text) {
 std::vector<std::string> tokensOf(const std::string& normalized) {
   std::vector<std::string> tokens;
   std::set<std::string> seen;
-  for (std::string& word : detail::splitAtWhiteSpace(normalized)) {
+  for (std::string& word : platform::diroSplitAtSpaceAndMark(normalized)) {
     if (word.size() < 3 || isStopWord(word) || !seen.insert(word).second) continue;
     tokens.push_back(std::move(word));
   }
@@ -59,7 +59,7 @@ std::string textOf(const Json& value) {
 
 void addWindows(std::vector<Passage>& passages, const std::string& filename, const std::string& source,
                 const std::string& content) {
-  const std::u32string text = detail::codePointsOf(detail::trimmed(detail::collapseWhiteSpace(content)));
+  const std::u32string text = detail::codePointsOf(platform::diroTrimSpaceAndMark(detail::collapseWhiteSpace(content)));
   if (text.empty()) return;
   std::size_t start = 0;
   for (;;) {
@@ -68,10 +68,10 @@ void addWindows(std::vector<Passage>& passages, const std::string& filename, con
       const std::size_t space = text.rfind(U' ', end);
       if (space != std::u32string::npos && space > start + 500) end = space;
     }
-    std::string window(detail::trimmed(detail::utf8Of(std::u32string_view(text).substr(start, end - start))));
+    std::string window(platform::diroTrimSpaceAndMark(detail::utf8Of(std::u32string_view(text).substr(start, end - start))));
     if (detail::codePointsOf(window).size() >= ZazevCorpusRetriever::kShortestWindow) {
       std::string normalized = normalize(window);
-      const bool royalist = detail::lowerCased(filename).find("royalist") != std::string::npos;
+      const bool royalist = platform::diroLowerCased(filename).find("royalist") != std::string::npos;
       passages.push_back({filename, source, std::move(window), std::move(normalized), royalist});
     }
     if (end >= text.size()) break;
@@ -101,9 +101,9 @@ ZazevCorpusRetriever ZazevCorpusRetriever::fromDecoded(const Json& decoded) {
   if (!decoded.is_object() || !decoded.value("corpus", Json()).is_array()) return retriever;
   for (const Json& entry : decoded["corpus"]) {
     if (!entry.is_object()) continue;
-    std::string filename(detail::trimmed(textOf(entry.value("filename", Json()))));
+    std::string filename(platform::diroTrimSpaceAndMark(textOf(entry.value("filename", Json()))));
     if (!entry.contains("filename") || entry["filename"].is_null()) filename = "Fusion source";
-    const std::string source(detail::trimmed(textOf(entry.value("source", Json()))));
+    const std::string source(platform::diroTrimSpaceAndMark(textOf(entry.value("source", Json()))));
     addWindows(retriever.passages_, filename, source, textOf(entry.value("content", Json())));
   }
   return retriever;

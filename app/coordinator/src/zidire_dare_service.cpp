@@ -19,7 +19,7 @@ std::string titleFrom(const std::string& body) {
   std::size_t start = 0;
   while (start <= body.size()) {
     const std::size_t end = std::min(body.find('\n', start), body.size());
-    const std::string_view candidate = detail::trimmed(std::string_view(body).substr(start, end - start));
+    const std::string_view candidate = platform::diroTrimSpaceAndMark(std::string_view(body).substr(start, end - start));
     if (!candidate.empty()) {
       line = std::string(candidate);
       break;
@@ -30,7 +30,7 @@ std::string titleFrom(const std::string& body) {
   static const std::regex titleWord("^title\\s*:\\s*", std::regex::icase);
   line = std::regex_replace(line, hashes, "", std::regex_constants::format_first_only);
   line = std::regex_replace(line, titleWord, "", std::regex_constants::format_first_only);
-  std::string title(detail::trimmed(line));
+  std::string title(platform::diroTrimSpaceAndMark(line));
   return title.empty() ? "Zidire Dare freeform" : title;
 }
 
@@ -50,7 +50,7 @@ FirebaseZidireDareService::FirebaseZidireDareService(DiroChefCorpusLoader loadCo
       random_(seed ? *seed : std::random_device{}()) {}
 
 Task<wellbeing::DiroPreparedRecipe> FirebaseZidireDareService::prepareFreeform(std::string request) {
-  const std::string meal(detail::trimmed(request));
+  const std::string meal(platform::diroTrimSpaceAndMark(request));
   if (meal.empty()) throw FormatError("Describe the meal or ingredients you would like.");
   Task<std::shared_ptr<const DiroChefCorpus>> loading = loadCorpus_();
   const std::shared_ptr<const DiroChefCorpus> corpus = co_await std::move(loading);
@@ -76,7 +76,7 @@ Task<wellbeing::DiroPreparedRecipe> FirebaseZidireDareService::prepareFreeform(s
   Task<Json> calling = call_("runDiroPrivateChef", std::move(data));
   const Json reply = co_await std::move(calling);
   if (!reply.is_object()) throw FormatError("Zidire Dare returned invalid data.");
-  const std::string content(detail::trimmed(contentText(reply.value("content", Json()))));
+  const std::string content(platform::diroTrimSpaceAndMark(contentText(reply.value("content", Json()))));
   if (content.empty()) throw FormatError("Zidire Dare returned no response.");
 
   wellbeing::DiroPreparedRecipe recipe;

@@ -2,6 +2,7 @@
 
 #include <diro/jobs/application_sensitive.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/text_helpers.h>
 
 #include "jobs_text.h"
 
@@ -38,7 +39,7 @@ std::string text(const Json& map, const std::string& key, std::size_t limit) {
   if (std::any_of(value.begin(), value.end(), [](char c) { return refusedCharacter(static_cast<unsigned char>(c)); })) {
     unreadable();
   }
-  return detail::trimmed(value);
+  return platform::diroTrimmedText(value);
 }
 
 void requireKeys(const Json& map, const std::set<std::string>& allowed) {

@@ -3,6 +3,7 @@
 #include "jobs_text.h"
 
 #include <diro/platform/errors.h>
+#include <diro/platform/text_helpers.h>
 
 #include <glib.h>
 
@@ -148,12 +149,12 @@ platform::Task<DiroJobsResult> DiroJobsService::search(std::string zip, std::str
                                                        int radiusMiles, std::string employmentType,
                                                        std::string cursor) const {
   if (!isCurrent()) throw StateError("Sign in to search jobs.");
-  const std::string trimmedZip = detail::trimmed(zip);
+  const std::string trimmedZip = platform::diroTrimmedText(zip);
   if (!isFiveAsciiDigits(trimmedZip)) throw FormatError("Enter a five-digit US ZIP code.");
   if (!validFilters(keywords, radiusMiles, employmentType, cursor)) throw FormatError("Choose valid search filters.");
 
   Json request = {{"zip", trimmedZip},
-                  {"keywords", detail::trimmed(keywords)},
+                  {"keywords", platform::diroTrimmedText(keywords)},
                   {"radiusMiles", radiusMiles},
                   {"employmentType", employmentType},
                   {"remoteOnly", remoteOnly},

@@ -1,6 +1,6 @@
 #include "jobs_text.h"
 
-#include <diro/platform/text_helpers.h>
+#include <diro/platform/utf16_text.h>
 
 #include <glib.h>
 
@@ -8,19 +8,13 @@ namespace diro::jobs::detail {
 
 std::optional<std::size_t> utf16Length(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
-  std::size_t units = 0;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-    units += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
-  }
-  return units;
+  return static_cast<std::size_t>(platform::utf16Length(text));
 }
 
 std::optional<std::size_t> codePoints(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
   return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
 }
-
-std::string trimmed(std::string_view text) { return platform::diroTrimmedText(text); }
 
 std::optional<std::string> limitedText(const platform::Json& map, const char* key, std::size_t limit) {
   auto found = map.find(key);

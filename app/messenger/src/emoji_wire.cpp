@@ -1,15 +1,14 @@
 #include <diro/messenger/emoji_wire.h>
 
-#include "blank_text.h"
-
 #include <diro/platform/errors.h>
+#include <diro/platform/text_helpers.h>
 
 namespace diro::messenger {
 
 std::string DiroEmojiWire::encode(const std::vector<std::string>& frames) {
   bool fits = frames.size() >= 2 && frames.size() <= 5;
   for (const std::string& frame : frames) {
-    if (detail::isBlank(frame) || frame.find('|') != std::string::npos) fits = false;
+    if (platform::diroIsBlank(frame) || frame.find('|') != std::string::npos) fits = false;
   }
   if (!fits) throw FormatError("Choose two to five emoji frames.");
   std::string wire(kPrefix);
@@ -26,7 +25,7 @@ std::optional<std::vector<std::string>> DiroEmojiWire::decode(std::string_view t
   std::vector<std::string> frames;
   while (true) {
     std::size_t bar = rest.find('|');
-    std::string_view piece = detail::trimmedView(rest.substr(0, bar));
+    std::string_view piece = platform::diroTrimSpaceAndMark(rest.substr(0, bar));
     if (!piece.empty()) frames.emplace_back(piece);
     if (bar == std::string_view::npos) break;
     rest.remove_prefix(bar + 1);

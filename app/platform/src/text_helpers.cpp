@@ -7,23 +7,40 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 
 namespace diro::platform {
 
-std::string diroTrimmedText(std::string_view text) {
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  while (begin < end && g_unichar_isspace(g_utf8_get_char_validated(begin, end - begin))) {
-    begin = g_utf8_next_char(begin);
-  }
-  while (end > begin) {
-    const char* last = g_utf8_find_prev_char(begin, end);
-    if (!last || !g_unichar_isspace(g_utf8_get_char_validated(last, end - last))) break;
-    end = last;
-  }
-  return std::string(begin, end);
-}
 namespace {
+
+// Whether the character at `at` is white space by `isSpace`; `length` becomes its length in
+// bytes. A byte that starts no valid character is one byte long and never white space, so a
+// walk always moves on and keeps it.
+template <class IsSpace>
+bool isSpaceAt(std::string_view text, std::size_t at, std::size_t& length, IsSpace isSpace) {
+  const char* start = text.data() + at;
+  const gunichar c = g_utf8_get_char_validated(start, static_cast<gssize>(text.size() - at));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+    length = 1;
+    return false;
+  }
+  length = static_cast<std::size_t>(g_utf8_next_char(start) - start);
+  return isSpace(c);
+}
+
+template <class IsSpace>
+std::string_view trimmedBy(std::string_view text, IsSpace isSpace) {
+  std::size_t begin = 0;
+  std::size_t length = 0;
+  while (begin < text.size() && isSpaceAt(text, begin, length, isSpace)) begin += length;
+  std::size_t end = begin;
+  for (std::size_t at = begin; at < text.size(); at += length) {
+    if (!isSpaceAt(text, at, length, isSpace)) end = at + length;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool isGlibSpace(gunichar c) { return g_unichar_isspace(c); }
 
 std::string digitsOf(std::string_view text) {
   std::string digits;
@@ -34,6 +51,37 @@ std::string digitsOf(std::string_view text) {
 }
 
 }  // namespace
+
+bool diroIsSpaceOrMark(char32_t c) { return c == 0xFEFF || g_unichar_isspace(c); }
+
+std::string diroTrimmedText(std::string_view text) { return std::string(trimmedBy(text, isGlibSpace)); }
+
+std::string_view diroTrimSpaceAndMark(std::string_view text) { return trimmedBy(text, diroIsSpaceOrMark); }
+
+bool diroIsBlank(std::string_view text) { return diroTrimSpaceAndMark(text).empty(); }
+
+std::vector<std::string> diroSplitAtSpaceAndMark(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::string current;
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < text.size(); at += length) {
+    if (isSpaceAt(text, at, length, diroIsSpaceOrMark)) {
+      if (!current.empty()) pieces.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.append(text.substr(at, length));
+    }
+  }
+  if (!current.empty()) pieces.push_back(std::move(current));
+  return pieces;
+}
+
+std::string diroLowerCased(std::string_view text) {
+  if (text.empty()) return {};
+  std::unique_ptr<gchar, decltype(&g_free)> lower(
+      g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), g_free);
+  return lower ? std::string(lower.get()) : std::string(text);
+}
 
 std::string diroFirstSegment(std::string_view text) {
   return std::string(text.substr(0, text.find('#')));

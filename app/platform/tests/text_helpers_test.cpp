@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace diro::platform {
 namespace {
@@ -48,6 +49,38 @@ TEST(TextHelpers, SegmentsAndVideoNames) {
   EXPECT_TRUE(diroCanRenderVideo("clip.3gp"));
   EXPECT_FALSE(diroCanRenderVideo("notes.txt"));
   EXPECT_FALSE(diroCanRenderVideo("movie.mp4.part"));
+}
+
+TEST(TextHelpers, TrimsSplitsAndBlanksAtSpaceAndTheMark) {
+  // GLib's white space and the byte-order mark go; vertical tab, next line and a byte that is no
+  // character (even 0xA0, the no-break space's code) stay. diroTrimmedText keeps the mark.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string trimmed;
+    std::vector<std::string> pieces;
+    std::string trimmedText;
+  };
+  const Case cases[] = {
+      {"ascii", " \t\r\n a b \f", "a b", {"a", "b"}, "a b"},
+      {"mark", "\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b\xEF\xBB\xBF", "a\xEF\xBB\xBF" "b", {"a", "b"},
+       "\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b\xEF\xBB\xBF"},
+      {"separators", "\xC2\xA0" "a\xE3\x80\x80" "b\xE2\x80\xA8", "a\xE3\x80\x80" "b", {"a", "b"},
+       "a\xE3\x80\x80" "b"},
+      {"vertical tab and next line", "\va\xC2\x85", "\va\xC2\x85", {"\va\xC2\x85"}, "\va\xC2\x85"},
+      {"stray bytes", " \xA0 a \x80", "\xA0 a \x80", {"\xA0", "a", "\x80"}, "\xA0 a \x80"},
+      {"blank", " \xEF\xBB\xBF\t", "", {}, "\xEF\xBB\xBF"},
+      {"empty", "", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(diroTrimSpaceAndMark(c.text), c.trimmed);
+    EXPECT_EQ(diroIsBlank(c.text), c.trimmed.empty());
+    EXPECT_EQ(diroSplitAtSpaceAndMark(c.text), c.pieces);
+    EXPECT_EQ(diroTrimmedText(c.text), c.trimmedText);
+  }
+  EXPECT_EQ(diroLowerCased("\xC3\x89" "COLE \xE2\x84\xAA"), "\xC3\xA9" "cole k");
+  EXPECT_EQ(diroLowerCased(""), "");
 }
 
 TEST(PatternCache, KeepsTheMostRecentlyUsedPatterns) {

@@ -4,11 +4,28 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace diro::platform {
 
-// The text without white space (in the Unicode sense) at either end.
+// The text without white space (in the Unicode sense, as g_unichar_isspace has it) at either
+// end; a byte that starts no valid character is kept. The byte-order mark is not white space
+// here; see diroTrimSpaceAndMark.
 std::string diroTrimmedText(std::string_view text);
+
+// Texts people type and services send, where an invisible byte-order mark is as empty as a
+// space: white space is what g_unichar_isspace counts (tab, line feed, form feed, carriage
+// return, space, the Unicode space, line and paragraph separators) and U+FEFF. A byte that
+// starts no valid character is never white space and is kept.
+bool diroIsSpaceOrMark(char32_t c);
+// `text` without such white space at either end.
+std::string_view diroTrimSpaceAndMark(std::string_view text);
+// Whether `text` is empty or only such white space.
+bool diroIsBlank(std::string_view text);
+// The pieces between runs of such white space, in order (none for a blank text).
+std::vector<std::string> diroSplitAtSpaceAndMark(std::string_view text);
+// Lower case as Unicode defines it, by GLib's tables (g_utf8_strdown).
+std::string diroLowerCased(std::string_view text);
 // The text before the first "#", or the whole text.
 std::string diroFirstSegment(std::string_view text);
 // The text after the last `delimiter` (one or more characters), or the whole text.
