@@ -1,7 +1,7 @@
 #include <diro/boost/productivity_notebook.h>
 
 #include <diro/platform/errors.h>
-#include <diro/platform/serial_queue.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/text_helpers.h>
 #include <diro/platform/unique_fd.h>
 #include <diro/platform/utf16_text.h>
@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -49,13 +48,8 @@ std::uint64_t residentBytesOfThisProcess() {
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// One chain of writes per notebook file, shared by every store of the process.
-std::shared_ptr<platform::SerialQueue> queueFor(const std::filesystem::path& file) {
-  static std::map<std::string, std::shared_ptr<platform::SerialQueue>> queues;
-  auto& queue = queues[std::filesystem::weakly_canonical(file).string()];
-  if (!queue) queue = std::make_shared<platform::SerialQueue>();
-  return queue;
-}
+// The key of the notebook's chain of writes, shared by every store of the process.
+std::string chainKey(const std::filesystem::path& file) { return std::filesystem::weakly_canonical(file).string(); }
 
 std::optional<std::string> readIfPresent(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -157,7 +151,8 @@ Task<std::vector<DiroProductivityNote>> DiroProductivityNotebookStore::load(std:
 Task<DiroProductivityNote> DiroProductivityNotebookStore::save(std::string toolId, std::string title,
                                                                std::string text) const {
   const DiroProductivityNotebookStore self = *this;
-  Task<DiroProductivityNote> saving = queueFor(file_)->run(
+  Task<DiroProductivityNote> saving = platform::KeyedSerialQueues::shared().run(
+      chainKey(file_),
       [self, toolId = std::move(toolId), title = std::move(title), text = std::move(text)]() {
         return self.saveInTurn(toolId, title, text);
       });
@@ -194,8 +189,8 @@ Task<DiroProductivityNote> DiroProductivityNotebookStore::saveInTurn(std::string
 
 Task<void> DiroProductivityNotebookStore::deleteNote(std::string id) const {
   const DiroProductivityNotebookStore self = *this;
-  Task<void> deleting =
-      queueFor(file_)->run([self, id = std::move(id)]() { return self.deleteInTurn(id); });
+  Task<void> deleting = platform::KeyedSerialQueues::shared().run(
+      chainKey(file_), [self, id = std::move(id)]() { return self.deleteInTurn(id); });
   co_await std::move(deleting);
 }
 

@@ -4,7 +4,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/paths.h>
 #include <diro/platform/private_files.h>
-#include <diro/platform/serial_queue.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/unique_fd.h>
 #include <diro/platform/worker.h>
 
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -28,18 +27,6 @@ namespace {
 
 [[noreturn]] void tooLarge(const std::filesystem::path& path, const char* message) {
   throw std::filesystem::filesystem_error(message, path, std::make_error_code(std::errc::file_too_large));
-}
-
-// Every read and write of one history file, from any store object, takes its turn here.
-std::shared_ptr<platform::SerialQueue> queueFor(const std::filesystem::path& path) {
-  static std::map<std::string, std::weak_ptr<platform::SerialQueue>> queues;
-  std::weak_ptr<platform::SerialQueue>& slot = queues[path.string()];
-  std::shared_ptr<platform::SerialQueue> queue = slot.lock();
-  if (!queue) {
-    queue = std::make_shared<platform::SerialQueue>();
-    slot = queue;
-  }
-  return queue;
 }
 
 // The file's object, or nullopt when there is no file (or a part of its path is no
@@ -139,17 +126,18 @@ std::shared_ptr<SurferFileStore> SurferFileStore::forOwner(const std::string& ow
 SurferFileStore::SurferFileStore(std::filesystem::path path) : path_(std::move(path)) {}
 
 Task<std::optional<Json>> SurferFileStore::read() {
-  std::shared_ptr<platform::SerialQueue> queue = queueFor(path_);
   const std::filesystem::path path = path_;
-  Task<std::optional<Json>> reading = queue->run([path]() -> Task<std::optional<Json>> {
+  // Every read and write of one history file, from any store object, takes its turn on the
+  // file's process-wide chain.
+  auto step = [path]() -> Task<std::optional<Json>> {
     Task<std::optional<Json>> work = platform::runOnWorker([path] { return readDisk(path); });
     co_return co_await std::move(work);
-  });
+  };
+  Task<std::optional<Json>> reading = platform::KeyedSerialQueues::shared().run(path.string(), std::move(step));
   co_return co_await std::move(reading);
 }
 
 Task<void> SurferFileStore::write(Json document, std::function<bool()> stillOwner) {
-  std::shared_ptr<platform::SerialQueue> queue = queueFor(path_);
   const std::filesystem::path path = path_;
   auto step = [path, document = std::move(document), stillOwner = std::move(stillOwner)]() -> Task<void> {
     auto canceled = [] { throw StateError("Dodure save was canceled."); };
@@ -186,7 +174,7 @@ Task<void> SurferFileStore::write(Json document, std::function<bool()> stillOwne
     std::filesystem::remove(temporary, ignored);
     if (failure) std::rethrow_exception(failure);
   };
-  Task<void> queued = queue->run(std::move(step));
+  Task<void> queued = platform::KeyedSerialQueues::shared().run(path.string(), std::move(step));
   co_await std::move(queued);
 }
 

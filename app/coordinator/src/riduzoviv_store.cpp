@@ -3,7 +3,7 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/iso_time.h>
-#include <diro/platform/serial_queue.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/unique_fd.h>
 #include <diro/platform/worker.h>
 
@@ -32,14 +32,6 @@ constexpr const char* kNotLoaded = "Open the existing journal before saving.";
 constexpr const char* kChangedElsewhere =
     "Journal changed in another view. Reopen it before saving.";
 constexpr const char* kPrivateStorage = "Private journal storage is unavailable.";
-
-// One chain of writes per file, shared by every store of the process.
-std::shared_ptr<platform::SerialQueue> queueFor(const std::filesystem::path& file) {
-  static std::map<std::string, std::shared_ptr<platform::SerialQueue>> queues;
-  auto& queue = queues[file.string()];
-  if (!queue) queue = std::make_shared<platform::SerialQueue>();
-  return queue;
-}
 
 const platform::ToolResolver& usrBinOnly() {
   static const platform::ToolResolver resolver({"/usr/bin"});
@@ -199,7 +191,7 @@ Task<bool> RiduzovivStore::loadFromFile() {
   auto self = shared_from_this();
   try {
     // Writes asked for before this load land first.
-    Task<void> earlierWrites = queueFor(file_)->run([]() -> Task<void> { co_return; });
+    Task<void> earlierWrites = platform::KeyedSerialQueues::shared().idle(file_.string());
     co_await std::move(earlierWrites);
     const std::filesystem::path file = file_;
     Task<FileText> reading = platform::runOnWorker(
@@ -262,9 +254,9 @@ Task<void> RiduzovivStore::save(std::string draft, std::vector<OrderedJson> repo
   // The picture of this moment, whatever changes while earlier writes finish.
   std::string content = encodeContent(owner_, draft, reports, pending, *operations_);
   auto self = shared_from_this();
-  Task<void> writing = queueFor(file_)->run([self, content = std::move(content)]() mutable {
-    return self->write(std::move(content));
-  });
+  // One chain of writes per file, shared by every store of the process.
+  Task<void> writing = platform::KeyedSerialQueues::shared().run(
+      file_.string(), [self, content = std::move(content)]() mutable { return self->write(std::move(content)); });
   co_await std::move(writing);
   draft_ = std::move(draft);
   reports_ = std::move(reports);

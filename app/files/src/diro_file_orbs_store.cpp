@@ -1,8 +1,8 @@
 #include <diro/files/file_orbs_store.h>
 
 #include <diro/files/file_system.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/private_files.h>
-#include <diro/platform/serial_queue.h>
 #include <diro/platform/worker.h>
 
 #include <glib.h>
@@ -150,13 +150,6 @@ std::string encodePreferences(const DiroFileOrbPreferences& preferences) {
   layouts += '}';
   return R"({"version":2,"defaultPresentation":")" + std::string(name(preferences.defaultPresentation())) +
          R"(","orbits":)" + orbits.dump() + R"(,"layouts":)" + layouts + "}";
-}
-
-// The pending changes of each file, by absolute path, shared by every store of the process.
-// An entry exists exactly while a change to that file is queued or running.
-std::map<std::string, std::shared_ptr<platform::SerialQueue>>& updateQueues() {
-  static std::map<std::string, std::shared_ptr<platform::SerialQueue>> queues;
-  return queues;
 }
 
 platform::Task<DiroFileOrbPreferences> updateStep(DiroFileOrbStore store,
@@ -328,26 +321,11 @@ platform::Task<void> DiroFileOrbStore::save(DiroFileOrbPreferences preferences) 
 }
 
 platform::Task<DiroFileOrbPreferences> DiroFileOrbStore::update(Transform transform) const {
+  // The changes of one file, by absolute path, take turns process-wide, whichever store asks.
   std::string key = std::filesystem::absolute(file_).lexically_normal().string();
-  auto& queues = updateQueues();
-  std::shared_ptr<platform::SerialQueue> queue = queues[key];
-  if (!queue) {
-    queue = std::make_shared<platform::SerialQueue>();
-    queues[key] = queue;
-  }
-  std::optional<DiroFileOrbPreferences> result;
-  std::exception_ptr error;
-  try {
-    auto step = [store = *this, transform = std::move(transform)] { return updateStep(store, transform); };
-    auto queued = queue->run(std::move(step));
-    result = co_await std::move(queued);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  auto held = queues.find(key);
-  if (held != queues.end() && held->second == queue && queue->pending() == 0) queues.erase(held);
-  if (error) std::rethrow_exception(error);
-  co_return std::move(*result);
+  auto step = [store = *this, transform = std::move(transform)] { return updateStep(store, transform); };
+  auto queued = platform::KeyedSerialQueues::shared().run(key, std::move(step));
+  co_return co_await std::move(queued);
 }
 
 }  // namespace diro::files

@@ -106,8 +106,10 @@ TEST_F(SerialQueueTest, KeyedQueuesSerialiseEachKeyOnly) {
   const std::size_t before = queues.pendingKeys();
   auto keyed = [&, this](std::string key, int id, Milliseconds duration, bool fails) -> Task<void> {
     try {
-      co_await queues.run(key, [=, this]() -> Task<void> { co_await step(id, duration, fails); });
-      results_.push_back("done " + std::to_string(id));
+      // A step's answer reaches its caller; idle() below runs a step without one.
+      Task<int> work = queues.run(key, [=, this] { return step(id, duration, fails); });
+      const int value = co_await std::move(work);
+      results_.push_back("done " + std::to_string(value));
     } catch (const std::runtime_error& error) {
       results_.push_back(error.what());
     }
@@ -123,7 +125,7 @@ TEST_F(SerialQueueTest, KeyedQueuesSerialiseEachKeyOnly) {
   EXPECT_EQ(queues.pendingKeys(), before + 2);
   advanceUntil(4);
   EXPECT_EQ(log_, (std::vector<std::string>{"start 1", "start 2", "end 2", "end 1", "start 3", "end 3"}));
-  EXPECT_EQ(results_, (std::vector<std::string>{"done 2", "step 1 failed", "idle a", "done 3"}));
+  EXPECT_EQ(results_, (std::vector<std::string>{"done 20", "step 1 failed", "idle a", "done 30"}));
   EXPECT_EQ(queues.pendingKeys(), before);
 }
 

@@ -1,13 +1,14 @@
 #include <diro/vuruza/vuruza_calendar.h>
 
 #include "calendar_slots.h"
+#include "file_chain_key.h"
 #include "file_steps.h"
-#include "path_queues.h"
 #include "vuruza_json.h"
 #include "vuruza_text.h"
 
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/vuruza/device_calendar_file.h>
 #include <diro/vuruza/vuruza_errors.h>
 
@@ -28,11 +29,6 @@ using platform::Task;
 
 const char* const kNotWritten = "Vuruza storage could not be written.";
 const char* const kCalendarChanged = "Calendar changed. Please retry.";
-
-detail::PathQueues& calendarQueues() {
-  static detail::PathQueues queues;
-  return queues;
-}
 
 std::filesystem::path temporaryFor(const std::filesystem::path& file) {
   std::filesystem::path temporary = file;
@@ -240,7 +236,8 @@ VuruzaCalendar::VuruzaCalendar(std::filesystem::path file, const platform::ToolR
 
 Task<void> VuruzaCalendar::add(VuruzaExperience experience, VuruzaDateTime date,
                                std::function<Task<void>()> onCommitted) const {
-  return calendarQueues().queueFor(file_).run(
+  return platform::KeyedSerialQueues::shared().run(
+      detail::fileChainKey(file_),
       [file = file_, tools = tools_, experience = std::move(experience), date,
        onCommitted = std::move(onCommitted)]() mutable {
         return addNow(file, tools, std::move(experience), date, std::move(onCommitted));

@@ -1,11 +1,12 @@
 #include <diro/vuruza/vuruza_store.h>
 
-#include "path_queues.h"
+#include "file_chain_key.h"
 #include "vuruza_json.h"
 #include "vuruza_text.h"
 
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/keyed_serial_queue.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,11 +21,6 @@ using platform::Task;
 const char* const kStorageChanged = "Vuruza storage changed. Reopen it before saving.";
 const char* const kUnsupported = "Vuruza storage belongs to another owner or is unsupported.";
 const char* const kInvalidState = "Invalid Vuruza record state.";
-
-detail::PathQueues& storeQueues() {
-  static detail::PathQueues queues;
-  return queues;
-}
 
 Task<void> refuse(std::string message) {
   throw StateError(message);
@@ -151,7 +147,7 @@ platform::Clock& VuruzaStore::clock() const {
 template <class Action>
 Task<void> VuruzaStore::serial(Action action) {
   if (closed_) return refuse("Vuruza storage is closed.");
-  return storeQueues().queueFor(file_).run(std::move(action));
+  return platform::KeyedSerialQueues::shared().run(detail::fileChainKey(file_), std::move(action));
 }
 
 void VuruzaStore::verify() const {
@@ -346,7 +342,7 @@ Task<void> VuruzaStore::saveSuggestions(std::vector<VuruzaExperience> experience
 Task<void> VuruzaStore::close() {
   closed_ = true;
   // Settles once every operation queued before it on this file has settled.
-  return storeQueues().queueFor(file_).run([]() -> Task<void> { co_return; });
+  return platform::KeyedSerialQueues::shared().idle(detail::fileChainKey(file_));
 }
 
 }  // namespace diro::vuruza

@@ -7,15 +7,16 @@
 // same key never lose each other's changes. Main loop only.
 //
 //   co_await KeyedSerialQueues::shared().run(key, [self] { return self->writeStep(); });
+//   Note note = co_await KeyedSerialQueues::shared().run(file, [self] { return self->saveStep(); });
 //   co_await KeyedSerialQueues::shared().idle(key);   // after every step queued so far
 
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/task.h>
 
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace diro::platform {
 
@@ -27,12 +28,14 @@ class KeyedSerialQueues {
   }
 
   // Takes the key's next place now (call order, not await order) and runs `step` (a callable
-  // returning Task<void>) in it. The step's failure reaches this caller only.
+  // returning Task<T>) in it; the task answers what the step answers. The step's failure
+  // reaches this caller only.
   template <class Step>
-  Task<void> run(const std::string& key, Step step) {
+  std::invoke_result_t<Step&> run(const std::string& key, Step step) {
+    using Result = typename std::invoke_result_t<Step&>::value_type;
     std::shared_ptr<SerialQueue>& queue = queues_[key];
     if (!queue) queue = std::make_shared<SerialQueue>();
-    return settled(key, queue, queue->run(std::move(step)));
+    return settled<Result>(key, queue, queue->run(std::move(step)));
   }
 
   // Completes once every step of the key queued before this call has ended.
@@ -46,18 +49,31 @@ class KeyedSerialQueues {
  private:
   static Task<void> nothing() { co_return; }
 
-  Task<void> settled(std::string key, std::shared_ptr<SerialQueue> queue, Task<void> turn) {
-    std::exception_ptr failure;
-    try {
-      co_await std::move(turn);
-    } catch (...) {
-      failure = std::current_exception();
+  // Forgets the key's queue, when it is still the key's, once nothing of it is pending.
+  class Forget {
+   public:
+    Forget(KeyedSerialQueues& queues, const std::string& key, const std::shared_ptr<SerialQueue>& queue)
+        : queues_(queues), key_(key), queue_(queue) {}
+    Forget(const Forget&) = delete;
+    Forget& operator=(const Forget&) = delete;
+    ~Forget() {
+      auto found = queues_.queues_.find(key_);
+      if (found != queues_.queues_.end() && found->second == queue_ && queue_->pending() == 0) {
+        queues_.queues_.erase(found);
+      }
     }
-    auto found = queues_.find(key);
-    if (found != queues_.end() && found->second == queue && queue->pending() == 0) {
-      queues_.erase(found);
-    }
-    if (failure) std::rethrow_exception(failure);
+
+   private:
+    KeyedSerialQueues& queues_;
+    const std::string& key_;
+    const std::shared_ptr<SerialQueue>& queue_;
+  };
+
+  // The step's answer or failure, after which the key's queue goes once it is idle.
+  template <class Result>
+  Task<Result> settled(std::string key, std::shared_ptr<SerialQueue> queue, Task<Result> turn) {
+    Forget forget(*this, key, queue);
+    co_return co_await std::move(turn);
   }
 
   std::map<std::string, std::shared_ptr<SerialQueue>> queues_;
