@@ -3,6 +3,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace diro::boost {
 namespace {
 
+using diro::testing::failureOf;
 using platform::OrderedJson;
 using platform::Task;
 
@@ -42,15 +44,6 @@ struct RecordingRun {
     };
   }
 };
-
-std::string failureOf(Task<DiroNativeReportOutput> task) {
-  try {
-    platform::runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
 
 TEST(DiroBoostPipeline, RefusesIncompleteRequestsBeforeAnyCall) {
   const auto numbered = idsOf(diroNumberedPipelinePhases());

@@ -1,6 +1,7 @@
 #include <diro/boost/productivity_notebook.h>
 
 #include <diro/platform/errors.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -15,25 +16,16 @@
 namespace diro::boost {
 namespace {
 
+using diro::testing::failureOf;
 using platform::OrderedJson;
-using platform::runUntilComplete;
 using platform::Task;
+using platform::runUntilComplete;
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-template <class T>
-std::string failureOf(Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
 }
 
 class ProductivityNotebookTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <diro/boost/zarizud_material.h>
 
 #include <diro/platform/errors.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace diro::boost {
 namespace {
 
+using diro::testing::failureOf;
 using platform::Task;
 
 const std::string kBookId = "0123456789abcdef";
@@ -30,16 +32,6 @@ struct FixtureAssets {
 };
 
 std::string book(const std::string& blocksJson) { return R"({"title":"t","blocks":)" + blocksJson + "}"; }
-
-template <class T>
-std::string failureOf(Task<T> task) {
-  try {
-    platform::runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
 
 TEST(DiroZarizudMaterial, ParagraphsInMaterialOrder) {
   FixtureAssets assets;

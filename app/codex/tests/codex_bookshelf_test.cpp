@@ -3,12 +3,11 @@
 
 #include <diro/codex/codex_bookshelf.h>
 #include <diro/platform/crypto.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
-
-#include "failure_of.h"
 
 #include <sys/resource.h>
 
@@ -39,7 +38,7 @@ std::string shelfText(int count) {
   return OrderedJson{{"schema", 1}, {"books", books}}.dump();
 }
 
-using tests::failureOf;
+using diro::testing::failureOf;
 
 // While it lives, this process cannot write files larger than `bytes` (writes fail with EFBIG).
 class FileSizeLimit {

@@ -4,11 +4,10 @@
 #include <diro/codex/codex_library.h>
 #include <diro/codex/codex_settings.h>
 #include <diro/testing/fake_public_library.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
-
-#include "failure_of.h"
 
 namespace diro::codex {
 namespace {
@@ -29,7 +28,7 @@ std::string functionsHost() {
 
 const std::string& host() { return DiroCodexSettings::libraryHost(); }
 
-using tests::failureOf;
+using diro::testing::failureOf;
 
 Json entries(int count, const std::string& prefix = "w") {
   Json list = Json::array();

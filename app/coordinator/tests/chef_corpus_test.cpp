@@ -6,6 +6,7 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 using accounts::testing::SignedInTestAccount;
 using diro::testing::FakeCallableRequest;
 using diro::testing::FakeFirebaseBackend;
+using diro::testing::failureOf;
 using platform::Json;
 using platform::Task;
 
@@ -24,16 +26,6 @@ Json books(std::vector<std::pair<std::string, std::string>> contents) {
   Json list = Json::array();
   for (auto& [name, content] : contents) list.push_back({{"file_name", name}, {"content", content}});
   return {{"books", list}};
-}
-
-template <class T>
-std::string failureOf(Task<T> task) {
-  try {
-    platform::runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
 }
 
 TEST(DiroChefCorpus, CutsBooksIntoPassages) {

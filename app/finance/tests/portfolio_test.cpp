@@ -4,6 +4,7 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/preferences.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -19,18 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace testing;
+using diro::testing::failureOf;
 using platform::runUntilComplete;
 
 const std::string kSignedOut = "The signed-in account changed. Reopen ZuVaderezuz.";
-
-std::string failureOf(platform::Task<void> task) {
-  try {
-    runUntilComplete(std::move(task));
-    return "";
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
 
 // An entry object as the store writes it.
 OrderedJson entryFor(const OrderedJson& asset, const std::string& savedAt = "2026-01-01T00:00:00.000Z") {

@@ -3,6 +3,7 @@
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/errors.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ using accounts::testing::SignedInTestAccount;
 using platform::Json;
 using testing::FakeCallableRequest;
 using testing::FakeFirebaseBackend;
+using testing::failureOf;
 
 Json listing(const std::string& id, const std::string& applyUrl = "https://jobs.example.com/apply/1") {
   return Json{{"id", id}, {"title", "Baker"}, {"employer", "Bread Co"}, {"applyUrl", applyUrl}};
@@ -42,16 +44,6 @@ class JobsServiceTest : public ::testing::Test {
           return controller->callAuthenticatedForUid(uid, std::move(name), std::move(data));
         },
         [controller, uid] { return controller->uid() == uid; });
-  }
-
-  // The error text of a search, or "" when it succeeded.
-  std::string failureOf(platform::Task<DiroJobsResult> search) {
-    try {
-      platform::runUntilComplete(std::move(search));
-      return "";
-    } catch (const std::exception& error) {
-      return error.what();
-    }
   }
 
   SignedInTestAccount account_;

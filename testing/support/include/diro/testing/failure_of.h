@@ -1,13 +1,16 @@
 #pragma once
 
-// The message a task fails with when run to its end, or "" when it succeeds.
+// The message a task fails with when run to its end (at most ten seconds of the main loop),
+// or "" when it succeeds.
+//
+//   EXPECT_EQ(failureOf(store.save("")), "Write a title first.");
 
 #include <diro/platform/task.h>
 
 #include <exception>
 #include <string>
 
-namespace diro::codex::tests {
+namespace diro::testing {
 
 template <class T>
 std::string failureOf(platform::Task<T> task) {
@@ -19,4 +22,4 @@ std::string failureOf(platform::Task<T> task) {
   }
 }
 
-}  // namespace diro::codex::tests
+}  // namespace diro::testing
