@@ -1,7 +1,6 @@
 #pragma once
 
-// A Cloud Dara service of user "alice" against the loopback fake backend (document database
-// and object storage) on a manual clock, with ids that tests can predict: the random part of
+// A Cloud Dara service of user "alice" against the loopback fake backend (CloudBackendTest), with ids that tests can predict: the random part of
 // the n-th id is n, every upload identifier is "up<n>".
 
 #include <diro/accounts/testing/signed_in_test_account.h>
@@ -11,6 +10,7 @@
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/temporary_directory.h>
 
+#include "cloud_test_fixture.h"
 #include "files_test_support.h"
 
 #include <gmock/gmock.h>
@@ -28,13 +28,9 @@ using diro::testing::FakeObjectStorage;
 using diro::testing::ScriptedResponse;
 using platform::Json;
 
-class OrbCloudTest : public ::testing::Test {
+class OrbCloudTest : public CloudBackendTest {
  protected:
-  OrbCloudTest()
-      : config_(accounts::testing::testProjectConfig()),
-        backend_(accounts::testing::fakeHostsFor(config_)),
-        db_(backend_.firestore()),
-        storage_(backend_.storage()) {
+  OrbCloudTest() {
     token_ = backend_.issueTokens("alice").idToken;
     backend_.issueTokens("bob");
     cloud_ = makeCloud();
@@ -54,11 +50,6 @@ class OrbCloudTest : public ::testing::Test {
     setup.client = backend_.httpClientFactory()();
     setup.isCurrentAccount = [this] { return current_; };
     return DiroOrbCloud::create(std::move(setup), std::move(dependencies));
-  }
-
-  template <class T>
-  T run(platform::Task<T> task) {
-    return platform::runUntilComplete(std::move(task), std::chrono::milliseconds(30000));
   }
 
   // ---- Documents as the service writes them ----
@@ -102,20 +93,7 @@ class OrbCloudTest : public ::testing::Test {
 
   std::size_t count(const std::string& operation) const { return backend_.requestCount(operation); }
 
-  std::filesystem::path localFile(const std::string& name, const std::string& content) {
-    const std::filesystem::path path = directory_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-
-  accounts::FirebaseProjectConfig config_;
-  diro::testing::FakeFirebaseBackend backend_;
-  FakeFirestore& db_;
-  FakeObjectStorage& storage_;
-  platform::ManualClock clock_;
-  diro::testing::TemporaryDirectory directory_{"diro-cloud-test"};
   std::string token_;
-  bool current_ = true;
   std::uint32_t randomCounter_ = 0;
   int uploadCounter_ = 0;
   std::shared_ptr<DiroOrbCloud> cloud_;

@@ -7,19 +7,12 @@
 
 #include <algorithm>
 
+#include "cloud_test_fixture.h"
+
 namespace diro::cloud {
 namespace {
 
 using platform::Json;
-
-std::string formatFailure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FormatError& error) {
-    return error.what();
-  }
-  return "accepted";
-}
 
 TEST(OrbRecordsTest, UniqueNamesCountUpBeforeTheExtensionIgnoringCase) {
   struct Case {

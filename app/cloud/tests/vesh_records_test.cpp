@@ -4,19 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cloud_test_fixture.h"
+
 namespace diro::cloud {
 namespace {
 
 using platform::Json;
-
-std::string formatFailure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FormatError& error) {
-    return error.what();
-  }
-  return "accepted";
-}
 
 class VeshRecordsTest : public ::testing::Test {
  protected:

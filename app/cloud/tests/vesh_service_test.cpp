@@ -3,6 +3,7 @@
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/temporary_directory.h>
 
+#include "cloud_test_fixture.h"
 #include "files_test_support.h"
 
 #include <gmock/gmock.h>
@@ -22,13 +23,9 @@ using diro::testing::FakeObjectStorage;
 using diro::testing::ScriptedResponse;
 using platform::Json;
 
-class VeshServiceTest : public ::testing::Test {
+class VeshServiceTest : public CloudBackendTest {
  protected:
-  VeshServiceTest()
-      : config_(accounts::testing::testProjectConfig()),
-        backend_(accounts::testing::fakeHostsFor(config_)),
-        db_(backend_.firestore()),
-        storage_(backend_.storage()) {
+  VeshServiceTest() {
     for (const char* uid : {"alice", "bob", "carol"}) tokens_[uid] = backend_.issueTokens(uid).idToken;
     db_.seed("users/alice", {{"displayName", "Alice"}, {"vadovIds", Json::array({" bob ", "alice", "bad id", "bob", "carol", "dave"})}});
     db_.seed("users/bob", {{"displayName", "  "}, {"username", "@bobby"}});
@@ -51,17 +48,6 @@ class VeshServiceTest : public ::testing::Test {
     return DiroVeshService::create(std::move(setup), std::move(dependencies));
   }
 
-  template <class T>
-  T run(platform::Task<T> task) {
-    return platform::runUntilComplete(std::move(task), std::chrono::milliseconds(60000));
-  }
-
-  std::filesystem::path localFile(const std::string& name, const std::string& content) {
-    const auto path = directory_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-
   // A share document from alice to bob as the sender writes it.
   void seedShare(const std::string& shareId, const Json& changes = Json::object()) {
     const std::string fileId = "1700000000000_" + shareId + ".txt";
@@ -76,14 +62,7 @@ class VeshServiceTest : public ::testing::Test {
     db_.seedTyped("orb_vesh/" + shareId, typed);
   }
 
-  accounts::FirebaseProjectConfig config_;
-  diro::testing::FakeFirebaseBackend backend_;
-  FakeFirestore& db_;
-  FakeObjectStorage& storage_;
-  platform::ManualClock clock_;
-  diro::testing::TemporaryDirectory directory_{"diro-vesh-test"};
   std::map<std::string, std::string> tokens_;
-  bool current_ = true;
   int uploads_ = 0;
   std::shared_ptr<DiroVeshService> alice_;
 };
