@@ -8,7 +8,7 @@ namespace {
 
 OstrelPressureObserver::FileReader pressureFileReader(std::filesystem::path procRoot) {
   return [procRoot = std::move(procRoot)](OstrelPressureFile file) {
-    const OstrelPressureFileSpec pressureFile = ostrelPressureFileSpec(file);
+    const OstrelPressureFileRules pressureFile = ostrelPressureFileRules(file);
     // The proc root, "/", and the relative path joined as text.
     std::filesystem::path path = procRoot.string() + "/" + pressureFile.relativePath;
     return readBoundedTextFile(std::move(path), pressureFile.byteLimit, pressureFile.trimmed);
@@ -23,7 +23,7 @@ DiroOstrelLinuxCollector::Sources withDefaultSources(DiroOstrelLinuxCollector::S
 
 }  // namespace
 
-OstrelPressureFileSpec ostrelPressureFileSpec(OstrelPressureFile file) {
+OstrelPressureFileRules ostrelPressureFileRules(OstrelPressureFile file) {
   switch (file) {
     case OstrelPressureFile::bootId:
       return {"sys/kernel/random/boot_id", 128, false};

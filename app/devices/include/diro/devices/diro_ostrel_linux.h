@@ -20,13 +20,13 @@ namespace diro::devices {
 // The kernel files the pressure observer reads, each below the proc root.
 enum class OstrelPressureFile { bootId, cpuPressure, memoryPressure, ioPressure };
 
-struct OstrelPressureFileSpec {
+struct OstrelPressureFileRules {
   const char* relativePath;
   std::size_t byteLimit;
   bool trimmed;
 };
 
-OstrelPressureFileSpec ostrelPressureFileSpec(OstrelPressureFile file);
+OstrelPressureFileRules ostrelPressureFileRules(OstrelPressureFile file);
 
 class OstrelPressureObserver {
  public:
