@@ -163,14 +163,37 @@ TEST_F(VeshServiceTest, ANameAtOrBeforeTheCursorIsRefused) {
 }
 
 TEST_F(VeshServiceTest, CopiesOfUpTo5GiBAreSentWithTheirLength) {
-  const auto path = directory_ / "big";
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(DiroVeshService::kMaxCopyBytes) + 1), 0);
-  ::close(fd);
-  EXPECT_EQ(failureOf(alice_->uploadFileCopy(path)), "Select a nonempty file up to 5 GiB");
+  // Sparse files: gigabytes that take no disk.
+  auto sparse = [this](const std::string& name, std::uint64_t size) {
+    const auto path = directory_ / name;
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+    return path;
+  };
+  constexpr std::uint64_t kMax = DiroVeshService::kMaxCopyBytes;
+  EXPECT_EQ(failureOf(alice_->uploadFileCopy(sparse("over", kMax + 1))), "Select a nonempty file up to 5 GiB");
   EXPECT_EQ(failureOf(alice_->uploadFileCopy(localFile("empty", ""))), "Select a nonempty file up to 5 GiB");
   EXPECT_EQ(backend_.requestCount(FakeObjectStorage::kUpload), 0u);
+
+  // The largest copy goes out as one request declaring its whole multipart length; the fake,
+  // which holds objects in memory, refuses it after the headers and the client sends nothing.
+  EXPECT_EQ(failureOf(alice_->uploadFileCopy(sparse("big", kMax))),
+            "The shared-file transfer could not finish. Check your connection and retry.");
+  const auto upload = backend_.requests(FakeObjectStorage::kUpload).at(0);
+  const std::string boundary = "diro_vesh_1767225600000000_7";
+  const std::string preamble =
+      "--" + boundary + "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n" +
+      R"({"name":"orb_vesh/alice/up1/1767225600000_big","contentType":"application/octet-stream",)"
+      R"("metadata":{"uid":"alice","reservationId":"up1","originalName":"big"}})" +
+      "\r\n--" + boundary + "\r\nContent-Type: application/octet-stream\r\n\r\n";
+  const std::string closing = "\r\n--" + boundary + "--";
+  EXPECT_EQ(upload.headers.get("Content-Length"), std::to_string(kMax + preamble.size() + closing.size()));
+  EXPECT_EQ(upload.query, "name=orb_vesh%2Falice%2Fup1%2F1767225600000_big");
+  EXPECT_TRUE(upload.bodyUnread);
+  EXPECT_EQ(backend_.server().bodyBytesDiscarded(), 0u);
+  EXPECT_FALSE(storage_.object("orb_vesh/alice/up1/1767225600000_big"));
 }
 
 TEST_F(VeshServiceTest, AFalseProbeEndsEveryOperation) {

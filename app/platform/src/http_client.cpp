@@ -276,6 +276,9 @@ Task<std::shared_ptr<detail::HttpExchange>> HttpClient::startExchange(HttpReques
       throw std::invalid_argument("A request has either a body or a streamed body.");
     }
     GObjectRef<GInputStream> body = detail::openStreamedBody(*request.streamedBody);
+    // A body of up to gigabytes is worth a round trip: the server may refuse it unseen.
+    soup_message_headers_set_expectations(soup_message_get_request_headers(message.get()),
+                                          SOUP_EXPECTATION_CONTINUE);
     soup_message_set_request_body(
         message.get(), request.contentType.empty() ? nullptr : request.contentType.c_str(),
         body.get(), static_cast<gssize>(request.streamedBody->contentLength()));

@@ -71,6 +71,13 @@ HttpExchange::~HttpExchange() {
   // An unfinished body is abandoned: cancelling first keeps the stream's close from waiting
   // for the rest of it.
   if (!finished_) g_cancellable_cancel(cancellable_.get());
+  // So is a request that waited for "100 Continue" and got its final answer instead: when the
+  // reply stream is released, libsoup would wait on the connection for a second reply head
+  // until the connection's time-out (a minute), blocking the loop. A cancelled close ends it.
+  if (expectsContinue_ && !requestBodySent_ && body_) {
+    g_cancellable_cancel(cancellable_.get());
+    g_input_stream_close(body_.get(), cancellable_.get(), nullptr);
+  }
 }
 
 TimerHandle HttpExchange::armTimeout() {
@@ -111,6 +118,13 @@ Task<void> HttpExchange::start() {
   gulong watch = connectTimeout_ ? g_signal_connect(message, "network-event",
                                                     G_CALLBACK(onNetworkEvent), this)
                                  : 0;
+  expectsContinue_ = soup_message_headers_get_expectations(soup_message_get_request_headers(message)) &
+                     SOUP_EXPECTATION_CONTINUE;
+  if (expectsContinue_) {
+    g_signal_connect(message, "wrote-body", G_CALLBACK(+[](SoupMessage*, gpointer data) {
+                       static_cast<HttpExchange*>(data)->requestBodySent_ = true;
+                     }), this);
+  }
   AsyncResultAwaiter sending([session, message, cancellable](GAsyncReadyCallback done,
                                                             gpointer data) {
     soup_session_send_async(session, message, G_PRIORITY_DEFAULT, cancellable, done, data);

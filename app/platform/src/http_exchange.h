@@ -63,6 +63,9 @@ class HttpExchange {
   std::optional<Milliseconds> connectTimeout_;
   TimerHandle connecting_;
   bool finished_ = false;
+  // The request waits for "100 Continue" before its body; whether the body went out.
+  bool expectsContinue_ = false;
+  bool requestBodySent_ = false;
   int status_ = 0;
   std::string reason_;
   HttpHeaders headers_;

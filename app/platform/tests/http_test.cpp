@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +138,61 @@ TEST_F(HttpClientTest, StreamedRequestBodySendsItsPiecesBehindTheDeclaredLength)
     EXPECT_THROW(send(request), HttpError);
   }
   std::filesystem::remove(file);
+}
+
+TEST_F(HttpClientTest, ABodyOverTheServersLimitIsRefusedAfterItsHeadersAndAStreamedOneIsNeverSent) {
+  server_.setBodyLimit(1000);
+  server_.route("/upload", [](const RecordedRequest& request) {
+    return request.bodyUnread ? ScriptedResponse::text("too large", 413) : ScriptedResponse::json({{"ok", true}});
+  });
+  // 5 GiB that take no disk: sending them over loopback would outlast the test's bound.
+  const std::filesystem::path sparse = std::filesystem::path(::testing::TempDir()) / "diro-http-sparse.bin";
+  const int fd = ::open(sparse.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{5} << 30), 0);
+  ::close(fd);
+  auto inMemory = [&](std::size_t size) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url("/upload");
+    request.body.assign(size, 'x');
+    request.contentType = "application/octet-stream";
+    return request;
+  };
+  HttpRequest streamed;
+  streamed.method = "POST";
+  streamed.url = url("/upload");
+  streamed.streamedBody = HttpStreamedBody{{HttpBodyPiece::text("head\r\n"),
+                                            HttpBodyPiece::fileRange(sparse, 0, std::uint64_t{5} << 30)}};
+  struct Case {
+    const char* what;
+    HttpRequest request;
+    int status;
+    std::size_t bodyRead;
+    std::uint64_t discarded;  // body bytes that crossed the connection and were dropped
+  };
+  const Case cases[] = {
+      {"a body at the limit is read", inMemory(1000), 200, 1000, 0},
+      {"a client that does not wait still gets the early answer; its body is dropped", inMemory(1001), 413, 0, 1001},
+      {"a streamed body waits for 100 Continue and is never sent", streamed, 413, 0, 0},
+      {"the connection stays usable after a refusal", inMemory(10), 200, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t discardedBefore = server_.bodyBytesDiscarded();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(send(c.request).status, c.status);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << "no wait for a connection's one-minute time-out";
+    const RecordedRequest& seen = server_.requests().back();
+    EXPECT_EQ(seen.bodyUnread, c.status == 413);
+    EXPECT_EQ(seen.body.size(), c.bodyRead);
+    EXPECT_EQ(server_.bodyBytesDiscarded() - discardedBefore, c.discarded);
+  }
+  EXPECT_EQ(server_.requests().at(2).headers.get("Content-Length"), std::to_string((std::uint64_t{5} << 30) + 6))
+      << "the declared length reaches the server";
+  EXPECT_EQ(server_.requests().at(2).headers.get("Expect"), "100-continue");
+  EXPECT_EQ(server_.requests().size(), 4u) << "each request is recorded once";
+  std::filesystem::remove(sparse);
 }
 
 TEST_F(HttpClientTest, ByteRangesAskForAndReceiveTheirSlice) {

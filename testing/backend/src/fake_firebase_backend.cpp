@@ -39,6 +39,7 @@ FakeFirebaseBackend::FakeFirebaseBackend(FakeFirebaseHosts hosts)
       storage_(hosts_.storageBucket,
                [this](const std::string& token) { return uidForIdToken(token); }) {
   server_.route("/*", [this](const RecordedRequest& request) { return dispatch(request); });
+  server_.setBodyLimit(kBodyLimit);
 }
 
 // ---- Accounts and tokens ----------------------------------------------------------------------
@@ -243,6 +244,11 @@ ScriptedResponse FakeFirebaseBackend::dispatch(const RecordedRequest& request) {
   ScriptedResponse response;
   if (offline_) {
     response.dropConnection = true;
+  } else if (request.bodyUnread) {
+    // The fake holds everything in memory: it refuses such a body as a service over its size
+    // limit does.
+    response = objects ? FakeObjectStorage::error(413, "Payload Too Large")
+                       : ScriptedResponse::text("Request body too large", 413);
   } else if (auto queued = scripted_.find(operation);
              queued != scripted_.end() && !queued->second.empty()) {
     response = std::move(queued->second.front());

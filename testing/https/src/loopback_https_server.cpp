@@ -8,6 +8,7 @@
 #include <glib-unix.h>
 #include <poll.h>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -104,6 +105,7 @@ class LoopbackHttpsServer::Impl {
   void start(GTlsCertificate* certificate) {
     server_ = GObjectRef<SoupServer>::adopt(
         soup_server_new("tls-certificate", certificate, nullptr));
+    soup_server_add_early_handler(server_.get(), nullptr, &Impl::handleHeaders, this, nullptr);
     soup_server_add_handler(server_.get(), nullptr, &Impl::handle, this, nullptr);
     GError* error = nullptr;
     if (!soup_server_listen_local(server_.get(), 0,
@@ -139,6 +141,9 @@ class LoopbackHttpsServer::Impl {
     for (auto& step : waiting) step();
     return waiting.size();
   }
+
+  void setBodyLimit(std::uint64_t maximum) { bodyLimit_ = maximum; }
+  std::uint64_t bodyBytesDiscarded() const { return discarded_; }
 
   std::size_t heldCount(const std::string& hold) const {
     auto found = held_.find(hold);
@@ -181,9 +186,45 @@ class LoopbackHttpsServer::Impl {
     return best;
   }
 
+  // Runs as soon as a request's headers are in. A request that declares a body over the limit
+  // is answered now: its route sees it without the body, and whatever of the body arrives
+  // before the answer is counted and dropped.
+  static void handleHeaders(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+                            gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+    if (!self->bodyLimit_ ||
+        soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH ||
+        static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) <= *self->bodyLimit_) {
+      return;
+    }
+    soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+    g_signal_connect(message, "got-chunk", G_CALLBACK(&Impl::discard), self);
+    g_object_set_data(G_OBJECT(message), kAnsweredEarly, self);
+    RecordedRequest request = record(message);
+    request.bodyUnread = true;
+    self->owner_.requests_.push_back(request);
+    Route* route = self->findRoute(request.path);
+    ScriptedResponse response;
+    if (route && route->now) {
+      response = route->now(request);
+    } else if (route) {
+      response = ScriptedResponse::text("Request body too large", 413);
+    } else {
+      response = ScriptedResponse::text("No route for " + request.path, 404);
+    }
+    self->respond(message, std::move(response));
+  }
+
+  static void discard(SoupServerMessage*, GBytes* chunk, gpointer data) {
+    static_cast<Impl*>(data)->discarded_ += g_bytes_get_size(chunk);
+  }
+
   static void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
                      gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    // Answered after its headers already.
+    if (g_object_get_data(G_OBJECT(message), kAnsweredEarly)) return;
     RecordedRequest request = record(message);
     self->owner_.requests_.push_back(request);
     Route* route = self->findRoute(request.path);
@@ -411,6 +452,9 @@ class LoopbackHttpsServer::Impl {
   std::map<std::string, WebSocketHandler> socketRoutes_;
   std::vector<std::shared_ptr<RoutedSocket>> routedSockets_;
   diro::platform::Lifetime lifetime_;
+  std::optional<std::uint64_t> bodyLimit_;
+  std::uint64_t discarded_ = 0;
+  static constexpr const char* kAnsweredEarly = "diro-loopback-answered-early";
 };
 
 LoopbackHttpsServer::LoopbackHttpsServer(std::vector<std::string> hostNames,
@@ -446,6 +490,10 @@ void LoopbackHttpsServer::webSocketRoute(const std::string& path, WebSocketHandl
 }
 
 std::size_t LoopbackHttpsServer::release(const std::string& hold) { return impl_->release(hold); }
+
+void LoopbackHttpsServer::setBodyLimit(std::uint64_t maximum) { impl_->setBodyLimit(maximum); }
+
+std::uint64_t LoopbackHttpsServer::bodyBytesDiscarded() const { return impl_->bodyBytesDiscarded(); }
 
 std::size_t LoopbackHttpsServer::heldCount(const std::string& hold) const {
   return impl_->heldCount(hold);

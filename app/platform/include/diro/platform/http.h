@@ -71,9 +71,9 @@ struct HttpBodyPiece {
   std::uint64_t size() const { return file.empty() ? bytes.size() : length; }
 };
 
-// A request body that is never held whole: its pieces are sent one after another behind a
-// Content-Length declared up front (their total). The files are read off the main loop; a
-// file that cannot be opened, or ends before its range does, fails the request.
+// A request body never held whole: its pieces follow a Content-Length declared up front and
+// wait for "100 Continue", so a server that refuses after the headers gets no body. Files are
+// read off the main loop; one that cannot be opened, or ends before its range, fails it.
 struct HttpStreamedBody {
   std::vector<HttpBodyPiece> pieces;
 

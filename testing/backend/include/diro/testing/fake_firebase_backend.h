@@ -14,6 +14,10 @@
 //   backend.scriptNext("token", ScriptedResponse::json({...}, 503));   // one reply
 //   backend.setOffline(true);                                           // drop every connection
 //   auto client = backend.httpClientFactory()();                        // reaches the fake only
+//
+// Request bodies are read up to kBodyLimit bytes. A request that declares more is answered
+// 413 right after its headers, without its body, and logged with its headers (its
+// Content-Length) and `bodyUnread` set: an upload of gigabytes reaches the fake and is refused.
 
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
@@ -23,6 +27,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -77,6 +82,8 @@ using FakeCallableHandler = std::function<ScriptedResponse(const FakeCallableReq
 
 class FakeFirebaseBackend {
  public:
+  static constexpr std::uint64_t kBodyLimit = 64u << 20;
+
   explicit FakeFirebaseBackend(FakeFirebaseHosts hosts);
   FakeFirebaseBackend(const FakeFirebaseBackend&) = delete;
   FakeFirebaseBackend& operator=(const FakeFirebaseBackend&) = delete;

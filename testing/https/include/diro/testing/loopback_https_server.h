@@ -38,6 +38,9 @@ struct RecordedRequest {
   std::string query;  // without the "?"
   HttpHeaders headers;
   std::string body;
+  // The request declared a body longer than the server's limit (setBodyLimit): it was answered
+  // after its headers and `body` is empty.
+  bool bodyUnread = false;
 
   Json json() const;
 };
@@ -125,6 +128,15 @@ class LoopbackHttpsServer {
   // Sends every reply held for `hold` (ScriptedResponse::holdUntil), in arrival order, and
   // returns how many there were. Replies that arrive later are held again.
   std::size_t release(const std::string& hold);
+
+  // Reads no request body longer than `maximum` bytes. A request that declares a longer one
+  // (Content-Length) goes to its route as soon as its headers are in, with `bodyUnread` set
+  // (an asynchronous route is not asked: the reply is 413), so a test can refuse a huge upload
+  // without holding it. A client that waits for "100 Continue" then never sends the body; the
+  // bytes of one that sends it anyway are thrown away (bodyBytesDiscarded). Bodies without a
+  // declared length are read whole.
+  void setBodyLimit(std::uint64_t maximum);
+  std::uint64_t bodyBytesDiscarded() const;
   std::size_t heldCount(const std::string& hold) const;
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
