@@ -1,5 +1,7 @@
 #include "first_frame.h"
 
+#include "diro_engine/engine_project.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,17 +21,7 @@ void writeMarker() {
 }
 
 // The probe program sits beside the running program.
-std::string probeProgramPath() {
-  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-  if (!self) return kProbeProgram;
-  gchar* directory = g_path_get_dirname(self);
-  gchar* path = g_build_filename(directory, kProbeProgram, nullptr);
-  std::string result = path;
-  g_free(path);
-  g_free(directory);
-  g_free(self);
-  return result;
-}
+std::string probeProgramPath() { return (diro::engine::executableDirectory() / kProbeProgram).string(); }
 
 // Logs the probe's reports as the runner's own lines. Only its "DIRO_GPU" lines are taken, at
 // the level it gave them; anything else it printed is not the runner's to log.
