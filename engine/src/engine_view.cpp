@@ -1,6 +1,7 @@
 #include "diro_engine/engine_view.h"
 
 #include <dlfcn.h>
+#include <pango/pangocairo.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,6 +118,10 @@ std::unique_ptr<PluginRegistrar> EngineView::registrarForPlugin(const std::strin
 }
 
 void EngineView::startApplication() {
+  // Pango reads the font configuration on a thread of its own once the first font map exists,
+  // and the first text measured waits for it. Made now, that reading runs while the
+  // application library loads instead of holding back the first layout.
+  pango_cairo_font_map_get_default();
   dlerror();
   library_ = dlopen(project_.applicationLibraryPath.c_str(), applicationLibraryFlags());
   if (!library_) {
