@@ -199,10 +199,9 @@ GObjectRef<SoupSession> HttpClient::makeSession(const Route* route) {
     target = GObjectRef<GSocketConnectable>::adopt(
         g_network_address_new(route->host.c_str(), route->port));
   }
-  SoupSession* session = soup_session_new_with_options(
-      "user-agent", userAgent_.c_str(), "max-conns-per-host", options_.maxConnectionsPerHost,
-      "max-conns", std::max(options_.maxConnectionsPerHost, 10), "remote-connectable",
-      target.get(), nullptr);
+  auto* session = static_cast<SoupSession*>(g_object_new(
+      SOUP_TYPE_SESSION, "user-agent", userAgent_.c_str(), "max-conns-per-host", options_.maxConnectionsPerHost,
+      "max-conns", std::max(options_.maxConnectionsPerHost, 10), "remote-connectable", target.get(), nullptr));
   // A rerouted connection goes straight to its target, never through a proxy.
   if (route || !options_.useProxy) {
     auto direct = GObjectRef<GProxyResolver>::adopt(g_simple_proxy_resolver_new(nullptr, nullptr));

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "lazy_library.h"
+#include <diro_engine/lazy_library.h>
 
 #ifndef DIRO_WEB_ENGINE_LIBRARY
 #error "DIRO_WEB_ENGINE_LIBRARY must name WebKit's shared library"
@@ -11,19 +11,15 @@
 namespace diro::runner {
 namespace {
 
-LazyLibrary& webEngine() {
-  static LazyLibrary library(DIRO_WEB_ENGINE_LIBRARY);
+engine::LazyLibrary& webEngine() {
+  static engine::LazyLibrary library(DIRO_WEB_ENGINE_LIBRARY);
   return library;
 }
 
 // The address of a WebKit (or JavaScriptCore, which WebKit brings) function. Reaching one
 // while WebKit is missing means a caller skipped `webEngineReady`: a fault of the program,
-// not of the machine, so it ends here instead of jumping to nowhere.
-void* entry(const char* name) {
-  void* address = webEngine().symbol(name);
-  if (!address) g_error("DIRO web engine has no %s: %s", name, webEngine().error().c_str());  // aborts
-  return address;
-}
+// not of the machine, so it ends there instead of jumping to nowhere.
+void* entry(const char* name) { return webEngine().require(name); }
 
 }  // namespace
 
@@ -35,13 +31,7 @@ bool webEngineReady(std::string* why) {
 
 }  // namespace diro::runner
 
-// Each function keeps WebKit's own declaration (a different one would not compile) and
-// forwards to the real function, found once.
-#define DIRO_WEB_ENGINE_ENTRY(result, name, parameters, arguments)                                   \
-  extern "C" result name parameters {                                                                \
-    static const auto real = reinterpret_cast<decltype(&name)>(diro::runner::entry(#name));          \
-    return real arguments;                                                                           \
-  }
+#define DIRO_WEB_ENGINE_ENTRY(...) DIRO_LAZY_ENTRY(diro::runner::entry, __VA_ARGS__)
 
 DIRO_WEB_ENGINE_ENTRY(GType, webkit_web_view_get_type, (void), ())
 DIRO_WEB_ENGINE_ENTRY(GQuark, webkit_network_error_quark, (void), ())

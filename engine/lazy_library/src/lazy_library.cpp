@@ -1,10 +1,11 @@
-#include "lazy_library.h"
+#include <diro_engine/lazy_library.h>
 
 #include <dlfcn.h>
+#include <glib.h>
 
 #include <utility>
 
-namespace diro::runner {
+namespace diro::engine {
 
 LazyLibrary::LazyLibrary(std::string name) : name_(std::move(name)) {}
 
@@ -31,4 +32,10 @@ const std::string& LazyLibrary::error() {
 
 void* LazyLibrary::symbol(const char* name) { return load() ? dlsym(handle_, name) : nullptr; }
 
-}  // namespace diro::runner
+void* LazyLibrary::require(const char* name) {
+  if (void* address = symbol(name)) return address;
+  const std::string why = error().empty() ? "no such symbol" : error();
+  g_error("DIRO library %s has no %s: %s", name_.c_str(), name, why.c_str());  // aborts
+}
+
+}  // namespace diro::engine
