@@ -91,22 +91,22 @@ ActivitySnapshot CpuSampler::Observe(const RawSample& sample) {
   snapshot.allowed_cpus = sample.allowed_cpus;
 
   if (!ValidSample(sample)) {
-    previous_.reset();
+    has_previous_ = false;
     snapshot.reason = "invalid_sample";
     return snapshot;
   }
-  if (!previous_) {
+  if (!has_previous_) {
     KeepAsPrevious(sample);
     return snapshot;
   }
-  const RawSample& previous = *previous_;
+  const RawSample& previous = previous_;
   if (!SameContext(previous, sample)) {
     KeepAsPrevious(sample);
     snapshot.reason = "rebaseline";
     return snapshot;
   }
   if (sample.monotonic_ns <= previous.monotonic_ns) {
-    previous_.reset();
+    has_previous_ = false;
     snapshot.reason = "rebaseline";
     return snapshot;
   }
@@ -130,20 +130,14 @@ ActivitySnapshot CpuSampler::Observe(const RawSample& sample) {
 }
 
 void CpuSampler::KeepAsPrevious(const RawSample& sample) {
-  // Assigning over the previous sample reuses its nodes instead of allocating new ones; a
-  // copy that fails half-way leaves no previous sample rather than a mixed one.
-  try {
-    if (previous_) {
-      *previous_ = sample;
-    } else {
-      previous_.emplace(sample);
-    }
-  } catch (...) {
-    previous_.reset();
-    throw;
-  }
+  // Assigning over the kept sample reuses its nodes instead of allocating new ones; a copy
+  // that fails half-way leaves no previous sample rather than a mixed one.
+  has_previous_ = false;
+  previous_ = sample;
+  has_previous_ = true;
 }
 
-void CpuSampler::Reset() { previous_.reset(); }
+// The kept sample's storage stays for the next one to be assigned over.
+void CpuSampler::Reset() { has_previous_ = false; }
 
 }  // namespace ostrel::core

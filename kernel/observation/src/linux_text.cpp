@@ -23,27 +23,6 @@ bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 
 }  // namespace
 
-std::optional<std::uint64_t> ParseDecimal(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  // Up to 19 digits cannot overflow 64 bits: only longer numbers need the check per digit.
-  constexpr std::size_t kAlwaysFits = 19;
-  if (digits.size() <= kAlwaysFits) {
-    for (const char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-  }
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 bool PlainTextBytes(std::string_view text, unsigned char highest) {
   // Byte arithmetic without an early exit: the compiler checks many bytes at a time.
   unsigned char refused = 0;

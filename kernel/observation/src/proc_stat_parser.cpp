@@ -16,7 +16,7 @@ constexpr std::size_t kMaxCounters = 10;
 bool Separator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The next token of `line` at or after `at` (empty at the line's end); `at` moves past it.
-std::string_view NextToken(std::string_view line, std::size_t& at) {
+inline std::string_view NextToken(std::string_view line, std::size_t& at) {
   while (at < line.size() && Separator(line[at])) ++at;
   const std::size_t start = at;
   while (at < line.size() && !Separator(line[at])) ++at;

@@ -54,7 +54,9 @@ class CpuSampler {
  private:
   void KeepAsPrevious(const RawSample& sample);
 
-  std::optional<RawSample> previous_;
+  // The previous sample, when `has_previous_`; its storage outlives a reset.
+  RawSample previous_;
+  bool has_previous_ = false;
   std::uint64_t sequence_ = 0;
 };
 

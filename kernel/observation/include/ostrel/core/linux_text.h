@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,8 +11,27 @@
 namespace ostrel::core {
 
 // All-digit text as an unsigned 64-bit number; nothing on any other byte, on an empty text
-// or on overflow.
-std::optional<std::uint64_t> ParseDecimal(std::string_view digits);
+// or on overflow. Inline: /proc/stat alone holds a few hundred numbers per reading.
+inline std::optional<std::uint64_t> ParseDecimal(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  // Up to 19 digits cannot overflow 64 bits: only longer numbers need the check per digit.
+  constexpr std::size_t kAlwaysFits = 19;
+  if (digits.size() <= kAlwaysFits) {
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+  }
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
 
 // Every piece between separators, empty pieces included ("" gives one empty piece).
 std::vector<std::string_view> Split(std::string_view text, char separator);
