@@ -26,13 +26,15 @@ inline std::string_view NextToken(std::string_view line, std::size_t& at) {
 }  // namespace
 
 ParseResult ParseProcStat(std::string_view text, const std::set<std::uint32_t>& cpus) {
-  ParseResult refused;
-  if (text.empty() || text.size() > kMaxProcStatBytes) return refused;
-  if (cpus.empty() || cpus.size() > kMaxCpuLines || *cpus.rbegin() > kMaxCpuNumber) return refused;
+  // A refusal is made only when one happens: its reason word is longer than a string holds
+  // without allocating.
+  const auto refused = [] { return ParseResult{}; };
+  if (text.empty() || text.size() > kMaxProcStatBytes) return refused();
+  if (cpus.empty() || cpus.size() > kMaxCpuLines || *cpus.rbegin() > kMaxCpuNumber) return refused();
   // Printable ASCII and the three separators; DEL is a control byte like the ones below 0x20.
-  if (!PlainTextBytes(text, 0x7E)) return refused;
+  if (!PlainTextBytes(text, 0x7E)) return refused();
 
-  ParseResult result;
+  ParseResult result{false, {}, "valid"};
   std::bitset<kMaxCpuNumber + 1> seen;
   std::size_t cpu_lines = 0;
   std::size_t start = 0;
@@ -47,30 +49,29 @@ ParseResult ParseProcStat(std::string_view text, const std::set<std::uint32_t>& 
     if (first.size() <= 2 || first == "cpu" || first.substr(0, 3) != "cpu") continue;
 
     const auto cpu = ParseDecimal(first.substr(3));
-    if (!cpu || *cpu > kMaxCpuNumber || seen.test(*cpu) || cpu_lines >= kMaxCpuLines) return refused;
+    if (!cpu || *cpu > kMaxCpuNumber || seen.test(*cpu) || cpu_lines >= kMaxCpuLines) return refused();
     seen.set(*cpu);
     ++cpu_lines;
 
     std::uint64_t values[kMaxCounters] = {};
     std::size_t counters = 0;
     for (std::string_view token = NextToken(line, at); !token.empty(); token = NextToken(line, at)) {
-      if (counters == kMaxCounters) return refused;
+      if (counters == kMaxCounters) return refused();
       const auto value = ParseDecimal(token);
-      if (!value) return refused;
+      if (!value) return refused();
       values[counters++] = *value;
     }
-    if (counters < 4) return refused;
+    if (counters < 4) return refused();
     const CpuTicks ticks{values[0], values[1], values[2], values[3], values[4],
                          values[5], values[6], values[7], values[8], values[9]};
-    if (!detail::ValidTicks(ticks)) return refused;
+    if (!detail::ValidTicks(ticks)) return refused();
     if (cpus.count(static_cast<std::uint32_t>(*cpu)) != 0) {
       // The kernel lists CPUs in ascending order: each goes in at the end of the map.
       result.ticks.emplace_hint(result.ticks.end(), static_cast<std::uint32_t>(*cpu), ticks);
     }
   }
-  if (result.ticks.size() != cpus.size()) return refused;
+  if (result.ticks.size() != cpus.size()) return refused();
   result.ok = true;
-  result.reason = "valid";
   return result;
 }
 
