@@ -2,9 +2,8 @@
 // XZ, Zstandard, and libcrypto) would load before the first frame, and only unpacking a
 // downloaded speech model reads an archive. The libzip functions that unpacking calls are
 // defined here and bind to the real ones on the first call, from any thread.
-#include <zip.h>
-
 #include <diro_engine/lazy_library.h>
+#include <zip.h>
 
 #ifndef DIRO_ZIP_LIBRARY
 #error "DIRO_ZIP_LIBRARY must name libzip's shared library"
@@ -12,16 +11,11 @@
 
 namespace diro::correction {
 namespace {
-
-void* zipEntry(const char* name) {
-  static engine::LazyLibrary library(DIRO_ZIP_LIBRARY);
-  return library.require(name);
-}
-
+constexpr char kZipLibrary[] = DIRO_ZIP_LIBRARY;
 }  // namespace
 }  // namespace diro::correction
 
-#define DIRO_ZIP_ENTRY(...) DIRO_LAZY_ENTRY(diro::correction::zipEntry, __VA_ARGS__)
+#define DIRO_ZIP_ENTRY(...) DIRO_LAZY_ENTRY(diro::engine::requireLazySymbol<diro::correction::kZipLibrary>, __VA_ARGS__)
 
 DIRO_ZIP_ENTRY(void, zip_discard, (zip_t * archive), (archive))
 DIRO_ZIP_ENTRY(int, zip_error_code_zip, (const zip_error_t* error), (error))

@@ -32,13 +32,21 @@ class LazyLibrary {
   std::string error_;
 };
 
+// The address of `symbol` in the shared library that `Library` names, opened by the first call
+// for any of its symbols; like LazyLibrary::require, it ends the program when there is none.
+template <const char* Library>
+void* requireLazySymbol(const char* symbol) {
+  static LazyLibrary library(Library);
+  return library.require(symbol);
+}
+
 }  // namespace diro::engine
 
 // Defines the C function `name` with the declaration its library's header gave it (a different
 // one would not compile) and forwards every call to the real function, which `resolve(#name)`
 // finds on the first call. `resolve` never returns nullptr (see LazyLibrary::require).
-#define DIRO_LAZY_ENTRY(resolve, result, name, parameters, arguments)                    \
-  extern "C" result name parameters {                                                 \
-    static const auto real = reinterpret_cast<decltype(&name)>(resolve(#name));       \
-    return real arguments;                                                            \
+#define DIRO_LAZY_ENTRY(resolve, result, name, parameters, arguments)           \
+  extern "C" result name parameters {                                           \
+    static const auto real = reinterpret_cast<decltype(&name)>(resolve(#name)); \
+    return real arguments;                                                      \
   }
