@@ -14,9 +14,9 @@ namespace {
 constexpr const char* kViewKey = "diro-engine-view";
 
 // How the application library is opened. Every symbol it and the libraries it brings in (the
-// C++ toolkit wrappers) refer to is looked up when it opens. By
-// default each lookup first walks the program's whole global scope, the eighty-odd libraries
-// GTK brings, where most of these symbols are not, before the library's own dependencies:
+// C++ toolkit wrappers) refer to is looked up when it opens. By default each lookup first
+// walks the program's whole global scope, the eighty-odd libraries GTK brings, where most of
+// these symbols are not, before the library's own dependencies:
 // that walk was a quarter of the instructions to the first frame. RTLD_DEEPBIND searches the
 // library's own dependencies first. It is left out where the program's allocator or other
 // functions are interposed (a preloaded library, or a sanitizer, whose runtime refuses the

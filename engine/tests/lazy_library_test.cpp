@@ -7,20 +7,13 @@
 #include <diro_engine/lazy_library.h>
 
 namespace {
-
-diro::engine::LazyLibrary& sqlite() {
-  static diro::engine::LazyLibrary library("libsqlite3.so.0");
-  return library;
-}
-
-void* sqliteEntry(const char* name) { return sqlite().require(name); }
-
+constexpr char kSqlite[] = "libsqlite3.so.0";
 }  // namespace
 
 // SQLite's own declaration; this program neither links SQLite nor includes its header, so the
 // entry below is its only definition of the function.
 extern "C" int sqlite3_libversion_number(void);
-DIRO_LAZY_ENTRY(sqliteEntry, int, sqlite3_libversion_number, (void), ())
+DIRO_LAZY_ENTRY(kSqlite, int, sqlite3_libversion_number, (void), ())
 
 namespace diro::engine {
 namespace {

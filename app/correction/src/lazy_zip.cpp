@@ -5,17 +5,11 @@
 #include <diro_engine/lazy_library.h>
 #include <zip.h>
 
-#ifndef DIRO_ZIP_LIBRARY
-#error "DIRO_ZIP_LIBRARY must name libzip's shared library"
-#endif
-
-namespace diro::correction {
 namespace {
 constexpr char kZipLibrary[] = DIRO_ZIP_LIBRARY;
 }  // namespace
-}  // namespace diro::correction
 
-#define DIRO_ZIP_ENTRY(...) DIRO_LAZY_ENTRY(diro::engine::requireLazySymbol<diro::correction::kZipLibrary>, __VA_ARGS__)
+#define DIRO_ZIP_ENTRY(...) DIRO_LAZY_ENTRY(kZipLibrary, __VA_ARGS__)
 
 DIRO_ZIP_ENTRY(void, zip_discard, (zip_t * archive), (archive))
 DIRO_ZIP_ENTRY(int, zip_error_code_zip, (const zip_error_t* error), (error))

@@ -10,18 +10,11 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#ifndef DIRO_CRYPTO_LIBRARY
-#error "DIRO_CRYPTO_LIBRARY must name libcrypto's shared library"
-#endif
-
-namespace diro::platform {
 namespace {
 constexpr char kCryptoLibrary[] = DIRO_CRYPTO_LIBRARY;
 }  // namespace
-}  // namespace diro::platform
 
-#define DIRO_CRYPTO_ENTRY(...) \
-  DIRO_LAZY_ENTRY(diro::engine::requireLazySymbol<diro::platform::kCryptoLibrary>, __VA_ARGS__)
+#define DIRO_CRYPTO_ENTRY(...) DIRO_LAZY_ENTRY(kCryptoLibrary, __VA_ARGS__)
 
 DIRO_CRYPTO_ENTRY(BIGNUM*, BN_bin2bn, (const unsigned char* s, int len, BIGNUM* ret), (s, len, ret))
 DIRO_CRYPTO_ENTRY(int, BN_bn2binpad, (const BIGNUM* a, unsigned char* to, int tolen), (a, to, tolen))

@@ -7,17 +7,11 @@
 #include <diro_engine/lazy_library.h>
 #include <libsoup/soup.h>
 
-#ifndef DIRO_SOUP_LIBRARY
-#error "DIRO_SOUP_LIBRARY must name libsoup's shared library"
-#endif
-
-namespace diro::platform {
 namespace {
 constexpr char kSoupLibrary[] = DIRO_SOUP_LIBRARY;
 }  // namespace
-}  // namespace diro::platform
 
-#define DIRO_SOUP_ENTRY(...) DIRO_LAZY_ENTRY(diro::engine::requireLazySymbol<diro::platform::kSoupLibrary>, __VA_ARGS__)
+#define DIRO_SOUP_ENTRY(...) DIRO_LAZY_ENTRY(kSoupLibrary, __VA_ARGS__)
 
 DIRO_SOUP_ENTRY(gboolean, soup_headers_parse_response,
                 (const char* str, int len, SoupMessageHeaders* headers, SoupHTTPVersion* ver, guint* status_code,

@@ -4,34 +4,25 @@
 
 #include <diro_engine/lazy_library.h>
 
-#ifndef DIRO_WEB_ENGINE_LIBRARY
-#error "DIRO_WEB_ENGINE_LIBRARY must name WebKit's shared library"
-#endif
-
-namespace diro::runner {
 namespace {
-
-engine::LazyLibrary& webEngine() {
-  static engine::LazyLibrary library(DIRO_WEB_ENGINE_LIBRARY);
-  return library;
-}
-
-// The address of a WebKit (or JavaScriptCore, which WebKit brings) function. Reaching one
-// while WebKit is missing means a caller skipped `webEngineReady`: a fault of the program,
-// not of the machine, so it ends there instead of jumping to nowhere.
-void* entry(const char* name) { return webEngine().require(name); }
-
+// WebKit's shared library. Reaching one of its functions while it is missing means a caller
+// skipped `webEngineReady`: a fault of the program, not of the machine, so the entry ends it
+// instead of jumping to nowhere.
+constexpr char kWebEngineLibrary[] = DIRO_WEB_ENGINE_LIBRARY;
 }  // namespace
 
+namespace diro::runner {
+
 bool webEngineReady(std::string* why) {
-  if (webEngine().load()) return true;
-  if (why) *why = webEngine().error();
+  engine::LazyLibrary& webEngine = engine::lazyLibrary<kWebEngineLibrary>();
+  if (webEngine.load()) return true;
+  if (why) *why = webEngine.error();
   return false;
 }
 
 }  // namespace diro::runner
 
-#define DIRO_WEB_ENGINE_ENTRY(...) DIRO_LAZY_ENTRY(diro::runner::entry, __VA_ARGS__)
+#define DIRO_WEB_ENGINE_ENTRY(...) DIRO_LAZY_ENTRY(kWebEngineLibrary, __VA_ARGS__)
 
 DIRO_WEB_ENGINE_ENTRY(GType, webkit_web_view_get_type, (void), ())
 DIRO_WEB_ENGINE_ENTRY(GQuark, webkit_network_error_quark, (void), ())

@@ -32,21 +32,22 @@ class LazyLibrary {
   std::string error_;
 };
 
-// The address of `symbol` in the shared library that `Library` names, opened by the first call
-// for any of its symbols; like LazyLibrary::require, it ends the program when there is none.
+// The one LazyLibrary of the shared library that `Library` (a constant array of static storage)
+// names: every entry and check of that library shares it.
 template <const char* Library>
-void* requireLazySymbol(const char* symbol) {
+LazyLibrary& lazyLibrary() {
   static LazyLibrary library(Library);
-  return library.require(symbol);
+  return library;
 }
 
 }  // namespace diro::engine
 
 // Defines the C function `name` with the declaration its library's header gave it (a different
-// one would not compile) and forwards every call to the real function, which `resolve(#name)`
-// finds on the first call. `resolve` never returns nullptr (see LazyLibrary::require).
-#define DIRO_LAZY_ENTRY(resolve, result, name, parameters, arguments)           \
-  extern "C" result name parameters {                                           \
-    static const auto real = reinterpret_cast<decltype(&name)>(resolve(#name)); \
-    return real arguments;                                                      \
+// one would not compile) and forwards every call to the real function, which the first call
+// finds in the library that `library` names (see LazyLibrary::require: a missing function ends
+// the program instead of jumping to nowhere).
+#define DIRO_LAZY_ENTRY(library, result, name, parameters, arguments)                                                \
+  extern "C" result name parameters {                                                                                \
+    static const auto real = reinterpret_cast<decltype(&name)>(diro::engine::lazyLibrary<library>().require(#name)); \
+    return real arguments;                                                                                           \
   }
