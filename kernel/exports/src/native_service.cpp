@@ -43,7 +43,7 @@ void WriteSnapshotRow(const ActivitySnapshot& snapshot, std::size_t index, Ostre
 
 std::string SnapshotJobId(std::size_t row) { return "snapshot_" + std::to_string(row); }
 
-std::vector<std::uint32_t> SnapshotBatchWorkers(const std::set<std::uint32_t>& allowed, std::size_t jobs) {
+std::vector<std::uint32_t> SnapshotBatchWorkers(const CpuSet& allowed, std::size_t jobs) {
   std::vector<std::uint32_t> workers;
   if (allowed.empty()) return workers;
   workers.reserve(jobs);

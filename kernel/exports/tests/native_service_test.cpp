@@ -4,7 +4,6 @@
 #include <cmath>
 #include <mutex>
 #include <new>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -333,7 +332,7 @@ TEST(KernelNativeService, RowJobNamesAndWorkers) {
   EXPECT_EQ(SnapshotJobId(19), "snapshot_19");
   // 20 rows on the allowed CPUs 2, 5 and 9 run as batches of 8, 8 and 4 rows, each starting
   // again at the smallest allowed CPU.
-  const std::set<std::uint32_t> allowed = {2, 5, 9};
+  const CpuSet allowed = {2, 5, 9};
   EXPECT_EQ(SnapshotBatchWorkers(allowed, 8), (std::vector<std::uint32_t>{2, 5, 9, 2, 5, 9, 2, 5}));
   EXPECT_EQ(SnapshotBatchWorkers(allowed, 4), (std::vector<std::uint32_t>{2, 5, 9, 2}));
   EXPECT_TRUE(SnapshotBatchWorkers({}, 3).empty());

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 1: {
-      std::set<std::uint32_t> cpus;
+      CpuSet cpus;
       if (ParseCpuList(text, cpus)) Require(!cpus.empty() && cpus.size() <= 256 && *cpus.rbegin() <= 4095);
       break;
     }

@@ -30,7 +30,7 @@ bool SameContext(const ActivitySnapshot& a, const ActivitySnapshot& b) {
 bool ValidPercent(double v) { return std::isfinite(v) && v >= 0.0 && v <= 100.0; }
 
 bool ValidRows(const ActivitySnapshot& s) {
-  std::set<std::uint32_t> seen;
+  CpuSet seen;
   for (const CoreInterval& row : s.cores) {
     if (s.online_cpus.count(row.cpu) == 0 || !seen.insert(row.cpu).second) return false;
     const double parts[] = {row.useful_percent, row.interrupt_percent, row.iowait_percent, row.idle_percent,

@@ -14,11 +14,11 @@ bool ValidIdentifier(std::string_view text) noexcept {
   return true;
 }
 
-bool ValidCpuSet(const std::set<std::uint32_t>& cpus) noexcept {
+bool ValidCpuSet(const CpuSet& cpus) noexcept {
   return !cpus.empty() && cpus.size() <= 256 && *cpus.rbegin() <= 4095;
 }
 
-bool Subset(const std::set<std::uint32_t>& a, const std::set<std::uint32_t>& b) {
+bool Subset(const CpuSet& a, const CpuSet& b) {
   return std::includes(b.begin(), b.end(), a.begin(), a.end());
 }
 

@@ -230,7 +230,7 @@ std::optional<LinuxCpuTopology> ReadLinuxCpuTopology(const LinuxObservationReade
     auto id_a = ParseBootId(boot_a);
     auto id_b = ParseBootId(boot_b);
     if (!id_a || !id_b || *id_a != *id_b) return std::nullopt;
-    std::set<std::uint32_t> set_a, set_b;
+    CpuSet set_a, set_b;
     if (!ParseCpuList(online_a, set_a) || !ParseCpuList(online_b, set_b) || set_a != set_b) return std::nullopt;
     return LinuxCpuTopology{std::move(*id_a), std::move(set_a)};
   } catch (...) {

@@ -10,13 +10,10 @@ constexpr std::uint64_t kMaxCpuNumber = 4095;
 constexpr std::uint64_t kMaxRangeWidth = 255;
 constexpr std::size_t kMaxCpus = 256;
 
-bool Insert(std::set<std::uint32_t>& cpus, std::uint64_t cpu) {
+bool Insert(CpuSet& cpus, std::uint64_t cpu) {
   if (cpu > kMaxCpuNumber || cpus.size() >= kMaxCpus) return false;
-  const std::size_t before = cpus.size();
-  // The kernel writes its lists in ascending order: the hint puts each number in at the end
-  // without a search from the root (a number out of order still lands in its place).
-  cpus.emplace_hint(cpus.end(), static_cast<std::uint32_t>(cpu));
-  return cpus.size() > before;
+  // A number listed twice makes the list invalid.
+  return cpus.insert(static_cast<std::uint32_t>(cpu)).second;
 }
 
 bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -43,7 +40,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   return pieces;
 }
 
-bool ParseCpuList(std::string_view text, std::set<std::uint32_t>& cpus) {
+bool ParseCpuList(std::string_view text, CpuSet& cpus) {
   if (text.empty()) return false;
   if (text.back() == '\n') text.remove_suffix(1);
   if (text.empty() || text.size() > kMaxCpuListChars) return false;

@@ -19,7 +19,7 @@ void DestroyInReverse(std::vector<ManagedDispatcher::Work>& works) {
 
 }  // namespace
 
-ManagedDispatcher::ManagedDispatcher(std::string owner, std::uint64_t generation, std::set<std::uint32_t> workers,
+ManagedDispatcher::ManagedDispatcher(std::string owner, std::uint64_t generation, CpuSet workers,
                                      bool work_stealing, std::optional<std::uint64_t> memory_budget, Clock clock)
     : owner_(std::move(owner)),
       generation_(generation),
@@ -289,7 +289,7 @@ std::optional<JobState> ManagedDispatcher::State(const std::string& id) const {
   return it->second.state;
 }
 
-std::set<std::uint32_t> ManagedDispatcher::Workers() const {
+CpuSet ManagedDispatcher::Workers() const {
   std::unique_lock lock(mutex_);
   return workers_;
 }

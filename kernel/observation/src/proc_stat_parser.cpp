@@ -25,7 +25,7 @@ inline std::string_view NextToken(std::string_view line, std::size_t& at) {
 
 }  // namespace
 
-ParseResult ParseProcStat(std::string_view text, const std::set<std::uint32_t>& cpus) {
+ParseResult ParseProcStat(std::string_view text, const CpuSet& cpus) {
   // A refusal is made only when one happens: its reason word is longer than a string holds
   // without allocating.
   const auto refused = [] { return ParseResult{}; };
@@ -66,8 +66,7 @@ ParseResult ParseProcStat(std::string_view text, const std::set<std::uint32_t>& 
                          values[5], values[6], values[7], values[8], values[9]};
     if (!detail::ValidTicks(ticks)) return refused();
     if (cpus.count(static_cast<std::uint32_t>(*cpu)) != 0) {
-      // The kernel lists CPUs in ascending order: each goes in at the end of the map.
-      result.ticks.emplace_hint(result.ticks.end(), static_cast<std::uint32_t>(*cpu), ticks);
+      result.ticks.emplace(static_cast<std::uint32_t>(*cpu), ticks);
     }
   }
   if (result.ticks.size() != cpus.size()) return refused();

@@ -183,7 +183,7 @@ void WorkerLoop(Gate& gate, ManagedDispatcher& d, const WorkerPlacementFactory& 
 }
 
 WorkerBatchResult Run(ManagedDispatcher& d, const WorkerPlacementFactory& placement, const WorkerCpuClock& cpu_clock,
-                      const std::set<std::uint32_t>& workers) {
+                      const CpuSet& workers) {
   WorkerBatchResult result;
   Gate gate;
   ThreadGuard guard(gate, d);
@@ -290,7 +290,7 @@ WorkerBatchResult RunWorkerBatch(ServiceWorker worker, WorkerPlacementFactory pl
     result.status = static_cast<std::uint32_t>(WorkerBatchStatus::Done);
     return result;
   }
-  const std::set<std::uint32_t> workers = d.Workers();
+  const CpuSet workers = d.Workers();
   if (!placement || workers.empty() || workers.size() > kMaxThreads || *workers.rbegin() > 4095) {
     d.Cancel();
     return result;

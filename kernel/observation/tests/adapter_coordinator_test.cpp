@@ -55,7 +55,7 @@ TEST(KernelPlatformAdapter, NegotiationTable) {
   }
 }
 
-RawSample Sample(std::uint64_t monotonic_ns, std::uint64_t busy, std::set<std::uint32_t> cpus = {0, 1}) {
+RawSample Sample(std::uint64_t monotonic_ns, std::uint64_t busy, CpuSet cpus = {0, 1}) {
   RawSample s;
   s.boot_id = "6c1e1f0a-2b3c-4d5e-8f90-a1b2c3d4e5f6";
   s.generation = testing::kGeneration;
@@ -104,7 +104,7 @@ class CoordinatorFixture : public ::testing::Test {
   std::uint64_t now = 1'000'000'000;
   std::uint64_t busy = 10;
 
-  ActivitySnapshot Next(std::set<std::uint32_t> cpus = {0, 1}) {
+  ActivitySnapshot Next(CpuSet cpus = {0, 1}) {
     now += 250'000'000;
     busy += 10;
     return coordinator.Observe(Sample(now, busy, std::move(cpus)));
@@ -128,7 +128,7 @@ TEST_F(CoordinatorFixture, NoBatchWithoutAValidSnapshot) {
 }
 
 TEST_F(CoordinatorFixture, TooManyAllowedCpus) {
-  const std::set<std::uint32_t> nine = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  const CpuSet nine = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   Next(nine);
   ASSERT_TRUE(Next(nine).valid);
   EXPECT_FALSE(coordinator.StartBatch(std::nullopt).has_value());

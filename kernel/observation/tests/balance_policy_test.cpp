@@ -13,7 +13,7 @@ constexpr std::uint64_t kEighth = 125'000'000;
 
 PolicyConfig Supported() { return PolicyConfig{250'000'000, 4, 3, 10.0, 5.0, 8, 8, true}; }
 
-ManagedJob PolicyJob(std::string id, std::set<std::uint32_t> cpus, std::uint64_t cost = 10, std::uint64_t move_cost = 1) {
+ManagedJob PolicyJob(std::string id, CpuSet cpus, std::uint64_t cost = 10, std::uint64_t move_cost = 1) {
   ManagedJob job;
   job.id = std::move(id);
   job.owner = kName;
@@ -27,7 +27,7 @@ ManagedJob PolicyJob(std::string id, std::set<std::uint32_t> cpus, std::uint64_t
 // Feeds contiguous samples of a fixed CPU set to one policy.
 class Driver {
  public:
-  explicit Driver(std::set<std::uint32_t> cpus, std::uint64_t interval = kQuarter, PolicyConfig config = Supported())
+  explicit Driver(CpuSet cpus, std::uint64_t interval = kQuarter, PolicyConfig config = Supported())
       : cpus_(std::move(cpus)), interval_(interval), policy_(kName, config) {}
 
   // One sample with the given useful percentage per CPU (in CPU order), the rest idle.
@@ -72,7 +72,7 @@ class Driver {
   const ActivitySnapshot& last() const { return last_; }
 
  private:
-  std::set<std::uint32_t> cpus_;
+  CpuSet cpus_;
   std::uint64_t interval_;
   std::uint64_t sequence_ = 0;
   std::uint64_t monotonic_ = 10 * kQuarter;
@@ -123,7 +123,7 @@ TEST(KernelBalancePolicy, BalancedSpreadIsExactlyTheBand) {
   EXPECT_EQ(wider.Feed({45, 50.25}).reason, "hysteresis");
 }
 
-std::map<std::uint32_t, std::vector<ManagedJob>> TwoJobsOn(std::uint32_t worker, std::set<std::uint32_t> cpus) {
+std::map<std::uint32_t, std::vector<ManagedJob>> TwoJobsOn(std::uint32_t worker, CpuSet cpus) {
   return {{worker, {PolicyJob("j1", cpus), PolicyJob("j2", cpus)}}};
 }
 
@@ -227,7 +227,7 @@ TEST(KernelBalancePolicy, GapAndDuplicateSamples) {
 struct SourceCase {
   const char* name;
   double target_useful;
-  std::set<std::uint32_t> cpus;
+  CpuSet cpus;
   std::uint64_t cost;
   std::uint64_t move_cost;
   const char* reason;
@@ -305,13 +305,13 @@ TEST(KernelBalancePolicy, TieBreakTable) {
 // in each case the chosen job is the less urgent one, so the urgency rule alone would pick the
 // other. Workers 0 and 1 are busy, worker 2 idle and empty; only moves to worker 2 qualify.
 TEST(KernelBalancePolicy, EqualImprovementsGoToTheSmallerLoads) {
-  auto job = [](std::string id, std::set<std::uint32_t> cpus, std::uint64_t cost, std::uint64_t move_cost,
+  auto job = [](std::string id, CpuSet cpus, std::uint64_t cost, std::uint64_t move_cost,
                 std::uint32_t urgency) {
     ManagedJob j = PolicyJob(std::move(id), std::move(cpus), cost, move_cost);
     j.urgency = urgency;
     return j;
   };
-  const std::set<std::uint32_t> all = {0, 1, 2};
+  const CpuSet all = {0, 1, 2};
   struct LoadCase {
     const char* name;
     std::map<std::uint32_t, std::vector<ManagedJob>> jobs;

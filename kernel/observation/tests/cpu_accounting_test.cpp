@@ -5,7 +5,7 @@
 namespace ostrel::core {
 namespace {
 
-RawSample Sample(std::uint64_t monotonic_ns, std::map<std::uint32_t, CpuTicks> ticks, std::uint64_t generation = 1) {
+RawSample Sample(std::uint64_t monotonic_ns, CpuTickMap ticks, std::uint64_t generation = 1) {
   RawSample sample;
   sample.boot_id = "6c1e1f0a-2b3c-4d5e-8f90-a1b2c3d4e5f6";
   sample.generation = generation;
@@ -124,6 +124,11 @@ TEST(KernelCpuAccounting, ContextAndClockRules) {
   RawSample missing = Sample(6 * kSecond, {{0, kStart}}, 2);
   missing.online_cpus.insert(1);
   EXPECT_EQ(sampler.Observe(missing).reason, "invalid_sample");
+  RawSample elsewhere = Sample(6 * kSecond, {{0, kStart}, {2, kStart}}, 2);
+  elsewhere.online_cpus = {0, 1};
+  elsewhere.allowed_cpus = {0, 1};
+  EXPECT_EQ(sampler.Observe(elsewhere).reason, "invalid_sample")
+      << "counters of a CPU that is not online do not stand in for one that is";
   RawSample bad_id = Sample(6 * kSecond, {{0, kStart}}, 2);
   bad_id.boot_id = "not a boot id";
   EXPECT_EQ(sampler.Observe(bad_id).reason, "invalid_sample");

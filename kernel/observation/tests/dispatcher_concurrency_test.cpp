@@ -41,7 +41,7 @@ TEST(KernelDispatcherConcurrency, DependentJobsOnSeveralWorkersWithConcurrentCan
   for (int round = 0; round < 40; ++round) {
     ManagedDispatcher d(kOwner, kGeneration, {0, 1, 2, 3}, true, std::nullopt, {});
     std::atomic<int> finished{0};
-    const std::set<std::uint32_t> all = {0, 1, 2, 3};
+    const CpuSet all = {0, 1, 2, 3};
     ASSERT_TRUE(d.Register(0, Job("a", all), Spin(finished), {}));
     ASSERT_TRUE(d.Register(1, Job("b", {1}), Spin(finished), {"a"}));
     ASSERT_TRUE(d.Register(2, Job("c", all), Spin(finished), {}));

@@ -83,7 +83,7 @@ TEST(KernelDispatcherRanking, ViewShowsInheritedRank) {
 struct StealCase {
   const char* name;
   bool stealing;
-  std::set<std::uint32_t> cpus;
+  CpuSet cpus;
   std::uint64_t move_cost;
   bool taken;
 };

@@ -15,7 +15,7 @@ using testing::kGeneration;
 using testing::kOwner;
 using testing::Noop;
 
-ManagedDispatcher Plain(std::set<std::uint32_t> workers = {0, 1}, std::optional<std::uint64_t> budget = std::nullopt) {
+ManagedDispatcher Plain(CpuSet workers = {0, 1}, std::optional<std::uint64_t> budget = std::nullopt) {
   return ManagedDispatcher(kOwner, kGeneration, std::move(workers), false, budget, {});
 }
 

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "ostrel/core/managed_dispatcher.h"
@@ -22,7 +21,7 @@ inline constexpr const char* kOwner = "ostrel-test";
 inline constexpr std::uint64_t kGeneration = 7;
 
 // A job with the test owner and generation; the fields a case cares about are set after.
-inline ManagedJob Job(std::string id, std::set<std::uint32_t> cpus = {0}, std::uint64_t cost = 10) {
+inline ManagedJob Job(std::string id, CpuSet cpus = {0}, std::uint64_t cost = 10) {
   ManagedJob job;
   job.id = std::move(id);
   job.generation = kGeneration;

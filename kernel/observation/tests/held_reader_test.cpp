@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <set>
 #include <string>
 #include <thread>
 
@@ -18,9 +17,9 @@ namespace ostrel::core {
 namespace {
 
 // The calling thread's allowed CPUs as the local reader sees them.
-std::set<std::uint32_t> AllowedNow() {
+CpuSet AllowedNow() {
   const LinuxReadResult read = ReadLocalLinuxObservation(LinuxObservationFile::ThreadStatus, 65536);
-  std::set<std::uint32_t> cpus;
+  CpuSet cpus;
   if (!read.ok) return cpus;
   const std::string_view prefix = "Cpus_allowed_list:";
   VisitPieces(read.text, '\n', [&](std::string_view line) {
@@ -52,24 +51,24 @@ class HeldReaderTest : public ::testing::Test {
     for (const std::uint32_t cpu : allowed_) CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
   }
-  std::set<std::uint32_t> allowed_;
+  CpuSet allowed_;
 };
 
 TEST_F(HeldReaderTest, EachReadSeesTheThreadAsItIsNow) {
   const std::uint32_t last = *allowed_.rbegin();
   ASSERT_TRUE(PinTo(last));
-  EXPECT_EQ(AllowedNow(), std::set<std::uint32_t>{last});
+  EXPECT_EQ(AllowedNow(), CpuSet{last});
 }
 
 TEST_F(HeldReaderTest, EveryThreadReadsItsOwnStatus) {
   const std::uint32_t first = *allowed_.begin();
-  std::set<std::uint32_t> seen_by_worker;
+  CpuSet seen_by_worker;
   std::thread worker([&] {
     PinTo(first);
     seen_by_worker = AllowedNow();
   });
   worker.join();
-  EXPECT_EQ(seen_by_worker, std::set<std::uint32_t>{first});
+  EXPECT_EQ(seen_by_worker, CpuSet{first});
   EXPECT_EQ(AllowedNow(), allowed_) << "the worker's pinning is not this thread's";
 }
 
@@ -80,7 +79,7 @@ TEST_F(HeldReaderTest, AForkedChildReadsItsOwnStatus) {
   if (child == 0) {
     // The parent's descriptor names the parent's thread, which stays unpinned.
     const bool pinned = PinTo(last);
-    _exit(pinned && AllowedNow() == std::set<std::uint32_t>{last} ? 0 : 1);
+    _exit(pinned && AllowedNow() == CpuSet{last} ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

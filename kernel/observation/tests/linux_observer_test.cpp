@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -47,8 +46,8 @@ TEST_F(ObserverFixture, ObservesFourCpusFromTheFixtureTree) {
   EXPECT_EQ(first.reason, "valid");
   EXPECT_EQ(first.sample.generation, 1u);
   EXPECT_EQ(first.sample.boot_id, "6c1e1f0a-2b3c-4d5e-8f90-a1b2c3d4e5f6");
-  EXPECT_EQ(first.sample.online_cpus, (std::set<std::uint32_t>{0, 1, 2, 3}));
-  EXPECT_EQ(first.sample.allowed_cpus, (std::set<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(first.sample.online_cpus, (CpuSet{0, 1, 2, 3}));
+  EXPECT_EQ(first.sample.allowed_cpus, (CpuSet{0, 1, 2, 3}));
   ASSERT_EQ(first.sample.ticks.size(), 4u);
   EXPECT_EQ(first.sample.ticks.at(2).idle, 100u);
   EXPECT_EQ(first.sample.monotonic_ns, 1000u);
@@ -201,7 +200,7 @@ TEST(KernelLinuxObserver, TopologyReadsTwiceAndAgrees) {
   const auto topology = ReadLinuxCpuTopology(MakeLinuxObservationReader(tree.root()));
   ASSERT_TRUE(topology.has_value());
   EXPECT_TRUE(ValidLinuxCpuTopology(*topology));
-  EXPECT_EQ(topology->online_cpus, (std::set<std::uint32_t>{0, 1}));
+  EXPECT_EQ(topology->online_cpus, (CpuSet{0, 1}));
 
   int online_reads = 0;
   auto local = MakeLinuxObservationReader(tree.root());

@@ -17,7 +17,7 @@ std::string Range(unsigned first, unsigned last) { return std::to_string(first) 
 struct CpuListCase {
   std::string text;
   bool accepted;
-  std::set<std::uint32_t> expected;
+  CpuSet expected;
 };
 
 TEST(KernelParserTable, CpuLists) {
@@ -31,6 +31,7 @@ TEST(KernelParserTable, CpuLists) {
       {"0-3,6,8-9", true, {0, 1, 2, 3, 6, 8, 9}},
       {"7", true, {7}},
       {"4095", true, {4095}},
+      {"8,2-3,5", true, {2, 3, 5, 8}},
       {"0-255", true, {}},
       {"", false, {}},
       {"\n", false, {}},
@@ -38,6 +39,7 @@ TEST(KernelParserTable, CpuLists) {
       {"0-256", false, {}},
       {"4096", false, {}},
       {"0-3,3", false, {}},
+      {"5,2-3,2", false, {}},
       {"0,,1", false, {}},
       {",0", false, {}},
       {"0,", false, {}},
@@ -54,13 +56,13 @@ TEST(KernelParserTable, CpuLists) {
       {std::string(4097, '1'), false, {}},
   };
   for (const CpuListCase& c : cases) {
-    std::set<std::uint32_t> cpus;
+    CpuSet cpus;
     EXPECT_EQ(ParseCpuList(c.text, cpus), c.accepted) << "list: " << c.text.substr(0, 40);
     if (c.accepted && !c.expected.empty()) {
       EXPECT_EQ(cpus, c.expected) << c.text;
     }
   }
-  std::set<std::uint32_t> wide;
+  CpuSet wide;
   ASSERT_TRUE(ParseCpuList(Range(0, 255), wide));
   EXPECT_EQ(wide.size(), 256u);
 }
@@ -91,7 +93,7 @@ TEST(KernelParserTable, BootIds) {
 struct ProcStatCase {
   const char* name;
   std::string text;
-  std::set<std::uint32_t> cpus;
+  CpuSet cpus;
   bool accepted;
 };
 
@@ -136,6 +138,11 @@ TEST(KernelParserTable, ProcStatLines) {
   ASSERT_TRUE(four.ok);
   ASSERT_EQ(four.ticks.size(), 1u);
   EXPECT_EQ(four.ticks.at(0), (CpuTicks{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+
+  const ParseResult unordered = ParseProcStat("cpu2 9 9 9 9\ncpu0 1 2 3 4\ncpu1 5 6 7 8\n", {0, 2});
+  ASSERT_TRUE(unordered.ok);
+  EXPECT_EQ(unordered.ticks, (CpuTickMap{{0, CpuTicks{1, 2, 3, 4}}, {2, CpuTicks{9, 9, 9, 9}}}))
+      << "CPU lines out of order are kept by CPU number";
 
   std::string lines;
   for (unsigned cpu = 0; cpu < 257; ++cpu) lines += std::string("cpu") + std::to_string(cpu) + " 1 1 1 1\n";

@@ -47,14 +47,14 @@ WorkerPlacementFactory Placements(PlacementLog& log, std::optional<std::uint32_t
   };
 }
 
-std::shared_ptr<ManagedDispatcher> Dispatcher(std::set<std::uint32_t> workers = {0, 1, 2, 3}) {
+std::shared_ptr<ManagedDispatcher> Dispatcher(CpuSet workers = {0, 1, 2, 3}) {
   return std::make_shared<ManagedDispatcher>(kOwner, kGeneration, std::move(workers), false, std::nullopt,
                                              ManagedDispatcher::Clock{});
 }
 
 TEST(KernelWorkerBatch, RunsDependentJobsOnEveryWorker) {
   auto d = Dispatcher();
-  const std::set<std::uint32_t> all = {0, 1, 2, 3};
+  const CpuSet all = {0, 1, 2, 3};
   std::atomic<int> done{0};
   const auto work = [&](const WorkContext&) { ++done; };
   for (int i = 0; i < 8; ++i) {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "ostrel/core/cpu_set.h"
 #include "ostrel/core/linux_memory_budget.h"
 #include "ostrel/core/linux_observer.h"
 #include "ostrel/core/native_records.h"
@@ -70,7 +70,7 @@ class NativeObservationService {
 // The id of the job that writes snapshot row `row` ("snapshot_0", "snapshot_12").
 std::string SnapshotJobId(std::size_t row);
 // The worker CPU of each of the `jobs` row jobs of one batch, in registration order.
-std::vector<std::uint32_t> SnapshotBatchWorkers(const std::set<std::uint32_t>& allowed, std::size_t jobs);
+std::vector<std::uint32_t> SnapshotBatchWorkers(const CpuSet& allowed, std::size_t jobs);
 
 // Writes row `index` of the record from the snapshot's row of the same index.
 void WriteSnapshotRow(const ActivitySnapshot& snapshot, std::size_t index, OstrelNativeSnapshotV1& record) noexcept;

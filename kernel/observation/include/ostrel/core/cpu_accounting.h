@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ostrel/core/cpu_set.h"
 #include "ostrel/core/cpu_ticks.h"
 #include "ostrel/core/raw_sample.h"
 
@@ -15,12 +14,12 @@ namespace ostrel::core {
 
 struct ParseResult {
   bool ok = false;
-  std::map<std::uint32_t, CpuTicks> ticks;
+  CpuTickMap ticks;
   std::string reason = "invalid_cpu_accounting";
 };
 
 // The per-CPU lines of /proc/stat for exactly the CPUs in `cpus`.
-ParseResult ParseProcStat(std::string_view text, const std::set<std::uint32_t>& cpus);
+ParseResult ParseProcStat(std::string_view text, const CpuSet& cpus);
 
 // One CPU's share of an interval, in percent of its ticks.
 struct CoreInterval {
@@ -38,8 +37,8 @@ struct ActivitySnapshot {
   std::uint64_t monotonic_ns = 0;
   std::uint64_t interval_ns = 0;
   std::string boot_id;
-  std::set<std::uint32_t> online_cpus;
-  std::set<std::uint32_t> allowed_cpus;
+  CpuSet online_cpus;
+  CpuSet allowed_cpus;
   bool valid = false;
   std::vector<CoreInterval> cores;
   std::string reason = "baseline";

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ostrel/core/flat_ordered.h"
+
 namespace ostrel::core {
 
 // One CPU's cumulative counters in /proc/stat column order. Guest time is already counted
@@ -20,5 +22,8 @@ struct CpuTicks {
 
   bool operator==(const CpuTicks&) const = default;
 };
+
+// Each CPU's counters by CPU number, in ascending order.
+using CpuTickMap = FlatMap<std::uint32_t, CpuTicks>;
 
 }  // namespace ostrel::core

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string_view>
+
+#include "ostrel/core/cpu_set.h"
 
 namespace ostrel::core {
 
@@ -11,9 +12,9 @@ namespace ostrel::core {
 bool ValidIdentifier(std::string_view text) noexcept;
 
 // A CPU set the kernel library accepts: 1 to 256 members, none above 4095.
-bool ValidCpuSet(const std::set<std::uint32_t>& cpus) noexcept;
+bool ValidCpuSet(const CpuSet& cpus) noexcept;
 
 // Every member of `a` is in `b` (an empty `a` is a subset of anything).
-bool Subset(const std::set<std::uint32_t>& a, const std::set<std::uint32_t>& b);
+bool Subset(const CpuSet& a, const CpuSet& b);
 
 }  // namespace ostrel::core

@@ -4,9 +4,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "ostrel/core/cpu_set.h"
 #include "ostrel/core/linux_lifecycle.h"
 #include "ostrel/core/raw_sample.h"
 
@@ -39,7 +39,7 @@ LinuxObservationReader MakeLinuxObservationReader(std::string root);
 
 struct LinuxCpuTopology {
   std::string boot_id;
-  std::set<std::uint32_t> online_cpus;
+  CpuSet online_cpus;
 };
 
 std::optional<LinuxCpuTopology> ReadLinuxCpuTopology(const LinuxObservationReader& reader);
@@ -58,8 +58,8 @@ class LinuxObserver {
  public:
   struct Context {
     std::string boot_id;
-    std::set<std::uint32_t> online;
-    std::set<std::uint32_t> allowed;
+    CpuSet online;
+    CpuSet allowed;
     bool operator==(const Context&) const = default;
   };
 

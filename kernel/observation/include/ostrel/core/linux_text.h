@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ostrel/core/cpu_set.h"
 
 namespace ostrel::core {
 
@@ -56,7 +57,7 @@ bool PlainTextBytes(std::string_view text, unsigned char highest);
 // The kernel's CPU list format ("0-3,6,8-11") into `cpus`, which must start empty for the
 // duplicate rule to hold. Refuses empty pieces, signs, spaces, ranges wider than 255, numbers
 // above 4095, repeats and more than 256 members.
-bool ParseCpuList(std::string_view text, std::set<std::uint32_t>& cpus);
+bool ParseCpuList(std::string_view text, CpuSet& cpus);
 
 // A boot id as the kernel writes it: 36 lower-case hexadecimal characters with dashes at 8,
 // 13, 18 and 23, optionally followed by one line feed. Answers the id without the line feed.

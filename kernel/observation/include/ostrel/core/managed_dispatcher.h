@@ -9,11 +9,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "ostrel/core/cpu_accounting.h"
+#include "ostrel/core/cpu_set.h"
 #include "ostrel/core/managed_job.h"
 #include "ostrel/core/move_decision.h"
 
@@ -41,7 +41,7 @@ class ManagedDispatcher {
   static constexpr std::size_t kMaxJobs = 8;
   static constexpr std::size_t kMaxDependencies = 8;
 
-  ManagedDispatcher(std::string owner, std::uint64_t generation, std::set<std::uint32_t> workers,
+  ManagedDispatcher(std::string owner, std::uint64_t generation, CpuSet workers,
                     bool work_stealing, std::optional<std::uint64_t> memory_budget, Clock clock);
   ~ManagedDispatcher();
   ManagedDispatcher(const ManagedDispatcher&) = delete;
@@ -56,7 +56,7 @@ class ManagedDispatcher {
 
   LifecycleCounts Lifecycle() const;
   std::optional<JobState> State(const std::string& id) const;
-  std::set<std::uint32_t> Workers() const;
+  CpuSet Workers() const;
   std::uint64_t Revision() const;
   bool active() const;
   void WaitForChange(std::uint64_t revision) const;
@@ -113,7 +113,7 @@ class ManagedDispatcher {
   std::uint64_t generation_;
   std::uint64_t revision_ = 1;
   std::uint64_t last_sequence_ = 0;
-  std::set<std::uint32_t> workers_;
+  CpuSet workers_;
   bool active_ = true;
   bool work_stealing_;
   std::optional<std::uint64_t> memory_budget_;

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "ostrel/core/cpu_set.h"
 
 namespace ostrel::core {
 
@@ -21,7 +22,7 @@ struct ManagedJob {
   std::uint64_t cost = 0;
   std::uint64_t priority = 0;
   std::uint64_t move_cost = 0;
-  std::set<std::uint32_t> cpus;
+  CpuSet cpus;
   std::uint64_t memory_bytes = 0;
   bool memory_known = false;
   // 0 for none; otherwise the smaller is more urgent.

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 
+#include "ostrel/core/cpu_set.h"
 #include "ostrel/core/cpu_ticks.h"
 
 namespace ostrel::core {
@@ -14,9 +13,9 @@ struct RawSample {
   std::string boot_id;
   std::uint64_t generation = 0;
   std::uint64_t monotonic_ns = 0;
-  std::set<std::uint32_t> online_cpus;
-  std::set<std::uint32_t> allowed_cpus;
-  std::map<std::uint32_t, CpuTicks> ticks;
+  CpuSet online_cpus;
+  CpuSet allowed_cpus;
+  CpuTickMap ticks;
 };
 
 }  // namespace ostrel::core
