@@ -55,6 +55,8 @@ bool ParseCpuList(std::string_view text, CpuSet& cpus) {
     const auto last = ParseDecimal(piece.substr(dash + 1));
     if (!first || !last || *last < *first || *last - *first > kMaxRangeWidth) return false;
     if (*last > kMaxCpuNumber) return false;
+    // A leading range, the usual whole list, sizes the set once.
+    if (cpus.empty()) cpus.reserve(static_cast<std::size_t>(*last - *first + 1));
     for (std::uint64_t cpu = *first; cpu <= *last; ++cpu) {
       if (!Insert(cpus, cpu)) return false;
     }

@@ -35,6 +35,7 @@ ParseResult ParseProcStat(std::string_view text, const CpuSet& cpus) {
   if (!PlainTextBytes(text, 0x7E)) return refused();
 
   ParseResult result{false, {}, "valid"};
+  result.ticks.reserve(cpus.size());
   std::bitset<kMaxCpuNumber + 1> seen;
   std::size_t cpu_lines = 0;
   std::size_t start = 0;

@@ -34,6 +34,7 @@ class FlatSet {
   size_type size() const noexcept { return keys_.size(); }
   bool empty() const noexcept { return keys_.empty(); }
   void clear() noexcept { keys_.clear(); }
+  void reserve(size_type count) { keys_.reserve(count); }
 
   const_iterator find(const Key& key) const {
     const const_iterator at = std::lower_bound(begin(), end(), key);
@@ -85,6 +86,7 @@ class FlatMap {
   size_type size() const noexcept { return entries_.size(); }
   bool empty() const noexcept { return entries_.empty(); }
   void clear() noexcept { entries_.clear(); }
+  void reserve(size_type count) { entries_.reserve(count); }
 
   const_iterator find(const Key& key) const {
     const const_iterator at = LowerBound(entries_, key);
