@@ -48,6 +48,24 @@ function(diro_deliverable_library target)
   install(TARGETS ${target} LIBRARY DESTINATION lib)
 endfunction()
 
+# diro_bind_on_first_use(<target> <source> <variable> <soname> [PUBLIC_HEADERS pkg...]
+#                        [PRIVATE_HEADERS pkg...]): the functions that <source> defines with
+# DIRO_LAZY_ENTRY open their shared library on their first call instead of <target> linking
+# it. The setting <variable> (default <soname>) names the library to <source>; the packages
+# listed give <target> their headers and compile options without their libraries.
+function(diro_bind_on_first_use target source variable soname)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_HEADERS;PRIVATE_HEADERS" ${ARGN})
+  set(${variable} "${soname}" CACHE STRING "A shared library bound on first use, opened by name")
+  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${variable}="${${variable}}")
+  foreach(scope PUBLIC PRIVATE)
+    foreach(package IN LISTS ARG_${scope}_HEADERS)
+      target_include_directories(${target} ${scope} $<TARGET_PROPERTY:${package},INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_options(${target} ${scope} $<TARGET_PROPERTY:${package},INTERFACE_COMPILE_OPTIONS>)
+    endforeach()
+  endforeach()
+  target_link_libraries(${target} PRIVATE diro_lazy_library)
+endfunction()
+
 # The heavy GTK headers are precompiled once, in a library of their own, and every target that
 # includes them reuses that header (a precompiled gtkmm.h is about 250 MB and half a minute).
 function(diro_use_gtk_pch target)

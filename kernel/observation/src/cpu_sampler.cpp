@@ -130,7 +130,7 @@ ActivitySnapshot CpuSampler::Observe(const RawSample& sample) {
 }
 
 void CpuSampler::KeepAsPrevious(const RawSample& sample) {
-  // Assigning over the kept sample reuses its nodes instead of allocating new ones; a copy
+  // Assigning over the kept sample reuses its storage instead of allocating anew; a copy
   // that fails half-way leaves no previous sample rather than a mixed one.
   has_previous_ = false;
   previous_ = sample;

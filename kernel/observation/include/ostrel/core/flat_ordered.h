@@ -90,17 +90,11 @@ template <class Key>
 class FlatSet : public detail::SortedEntries<Key, Key, detail::SelfKey> {
  public:
   FlatSet() = default;
-  FlatSet(std::initializer_list<Key> keys) { insert(keys.begin(), keys.end()); }
-  template <class Iterator>
-  FlatSet(Iterator first, Iterator last) {
-    insert(first, last);
+  FlatSet(std::initializer_list<Key> keys) {
+    for (const Key& key : keys) insert(key);
   }
 
   std::pair<typename FlatSet::const_iterator, bool> insert(const Key& key) { return this->Place(key); }
-  template <class Iterator>
-  void insert(Iterator first, Iterator last) {
-    for (; first != last; ++first) insert(*first);
-  }
 };
 
 // An ordered map in one sorted array of pairs. Keys are fixed once in; values may change in
@@ -125,7 +119,6 @@ class FlatMap : public detail::SortedEntries<std::pair<Key, Value>, Key, detail:
     if (found == this->end()) throw std::out_of_range("FlatMap::at");
     return found->second;
   }
-  Value& at(const Key& key) { return const_cast<Value&>(std::as_const(*this).at(key)); }
   Value& operator[](const Key& key) { return this->Place({key, Value{}}).first->second; }
 };
 
