@@ -151,3 +151,16 @@ TEST(ScreenKitScreenshotTest, WidgetWithoutSizeCannotBePhotographed) {
 
 }  // namespace
 }  // namespace diro::testing
+namespace diro::testing {
+TEST(ScreenKitStress, ManyTypes) {
+  for (int round = 0; round < 100; ++round) {
+    TestWindow window;
+    Gtk::Box content{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Entry name;
+    content.pack_start(name);
+    window.show(content);
+    typeInto(name, "kept state");
+    ASSERT_EQ(name.get_text(), "kept state") << round;
+  }
+}
+}
