@@ -409,6 +409,8 @@ void TestWindow::show(Gtk::Widget& content) {
   window_.show_all();
   pumpUntil([this] { return window_.get_mapped() && host_.get_allocated_width() > 1; },
             "the test window to be on screen");
+  // A window that comes on screen is the one the user works in, as a window manager makes it.
+  input::focusWindow(GTK_WIDGET(window_.gobj()));
   pumpFrame(window_);
 }
 

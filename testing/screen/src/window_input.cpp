@@ -430,6 +430,9 @@ void movePointer(GtkWidget* window, WindowPoint at) {
 
 void buttonDown(GtkWidget* window, int button) {
   shownWindow(window);
+  // A click into a window gives it the keyboard too, as window managers do; a popup keeps
+  // the focus where it is.
+  if (gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_TOPLEVEL) focusWindow(window);
   keepApartFromLastPress(button);
   sendButton(button, true);
 }

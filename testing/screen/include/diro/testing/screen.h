@@ -146,7 +146,8 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
 ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y);
 
 // A window for one test: an overlay host (with the given clock) inside a window of the given
-// size; show() puts the content in and waits until it is on screen.
+// size; show() puts the content in, waits until it is on screen and gives it the keyboard
+// focus, as a window manager does for the window that comes up.
 class TestWindow {
  public:
   explicit TestWindow(int width = 360, int height = 720,

@@ -45,7 +45,8 @@ namespace input {
 void movePointer(GtkWidget* window, WindowPoint at);
 
 // Presses or lets go of mouse button `button` (1 primary, 2 middle, 3 secondary) wherever the
-// pointer is now; a drag is movePointer, buttonDown, movePointer..., buttonUp.
+// pointer is now; a drag is movePointer, buttonDown, movePointer..., buttonUp. A press gives
+// the window the keyboard focus as well, as a click does under a window manager.
 void buttonDown(GtkWidget* window, int button = 1);
 void buttonUp(GtkWidget* window, int button = 1);
 
