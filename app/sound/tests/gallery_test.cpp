@@ -59,6 +59,23 @@ std::vector<Gtk::Button*> rowsOf(Gtk::Widget& widget) {
   return rows;
 }
 
+// Opens the theme and the event that `row` is under, as a user taps their headings.
+Gtk::Button& openTo(Gtk::Button& row) {
+  std::vector<Gtk::Expander*> around;
+  for (Gtk::Widget* at = row.get_parent(); at; at = at->get_parent()) {
+    if (auto* expander = dynamic_cast<Gtk::Expander*>(at)) around.insert(around.begin(), expander);
+  }
+  for (Gtk::Expander* expander : around) {
+    if (!expander->get_expanded()) diro::testing::tap(*expander->get_label_widget());
+  }
+  return row;
+}
+
+// Taps `row` with the mouse as it is, even when it takes no taps now.
+void tapAnyway(Gtk::Button& row) {
+  diro::testing::clickAt(row, diro::testing::pointOnScreen(row));
+}
+
 // An event that has exactly three variations in `theme`.
 DiroOsSoundEvent eventWithThree(const DiroOsSoundLibrary& library, DiroOsSoundTheme theme) {
   for (const DiroOsSoundEventFields& fields : allOsSoundEvents()) {
@@ -117,12 +134,12 @@ TEST(OsSoundGallery, RowsAreDisabledWhileAPreviewPlays) {
   std::vector<Gtk::Button*> rows = rowsOf(gallery);
   ASSERT_FALSE(rows.empty());
 
-  rows.back()->clicked();
+  openTo(*rows.front());
+  diro::testing::press(openTo(*rows.back()));
   ASSERT_TRUE(pumpUntil([&] { return h.player.heldCount() == 1; }, "the preview plays"));
   EXPECT_TRUE(gallery.playing());
   for (Gtk::Button* row : rows) EXPECT_FALSE(row->get_sensitive());
-  rows.front()->clicked();
-  pump();
+  tapAnyway(*rows.front());
   EXPECT_EQ(h.player.calls.size(), 1u) << "a second tap does nothing until the engine answered";
 
   h.player.releaseOne();
@@ -138,7 +155,7 @@ TEST(OsSoundGallery, PreviewThatDidNotPlaySaysWhy) {
   diro::testing::TestWindow window;
   DiroOsSoundGallery gallery(h.engine);
   window.show(gallery);
-  rowsOf(gallery).front()->clicked();
+  diro::testing::press(openTo(*rowsOf(gallery).front()));
   ASSERT_TRUE(pumpUntil([&] { return !gallery.playing(); }, "the engine answers"));
   EXPECT_EQ(gallery.message(), "Sound is muted, suppressed, or unavailable.");
   std::vector<std::string> texts;
@@ -146,7 +163,7 @@ TEST(OsSoundGallery, PreviewThatDidNotPlaySaysWhy) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Sound is muted, suppressed, or unavailable."), texts.end());
 
   platform::runUntilComplete(h.engine->dispose());
-  rowsOf(gallery).front()->clicked();
+  diro::testing::press(*rowsOf(gallery).front());
   ASSERT_TRUE(pumpUntil([&] { return !gallery.playing(); }, "the engine fails"));
   EXPECT_EQ(gallery.message(), "This sound could not play.");
 }
@@ -157,7 +174,7 @@ TEST(OsSoundGallery, LeavingDuringAPreviewSetsNothing) {
   diro::testing::TestWindow window;
   auto gallery = std::make_unique<DiroOsSoundGallery>(h.engine);
   window.show(*gallery);
-  rowsOf(*gallery).front()->clicked();
+  diro::testing::press(openTo(*rowsOf(*gallery).front()));
   ASSERT_TRUE(pumpUntil([&] { return h.player.heldCount() == 1; }, "the preview plays"));
   gallery.reset();
   h.player.releaseOne();

@@ -2,6 +2,7 @@
 
 #include <diro/platform/signal.h>
 
+#include "subtree_windows.h"
 #include "widget_data.h"
 
 #include <gtk/gtk.h>
@@ -118,6 +119,13 @@ platform::Subscription listenToPointers(Gtk::Widget& widget,
     return made;
   });
   return hooks.events.subscribe(std::move(listener));
+}
+
+void reportHoverMoves(Gtk::Widget& widget) {
+  static const GQuark mark = g_quark_from_static_string("diro-ui-hover-moves");
+  detail::applyToSubtreeWindows(widget.gobj(), mark, [](GdkWindow* window) {
+    gdk_window_set_events(window, static_cast<GdkEventMask>(gdk_window_get_events(window) | GDK_POINTER_MOTION_MASK));
+  });
 }
 
 }  // namespace diro::ui

@@ -242,6 +242,11 @@ void clickAt(Gtk::Widget& window, WindowPoint at, int button) {
   pump();
 }
 
+void hover(Gtk::Widget& window, WindowPoint at) {
+  input::movePointer(toplevelOf(window), at);
+  pump();
+}
+
 void scrollAt(Gtk::Widget& window, WindowPoint at, int down, int right) {
   input::scroll(toplevelOf(window), at, down, right);
   pump();

@@ -216,6 +216,25 @@ void uncover(GtkWidget* window, RootPoint point) {
   }
 }
 
+// GDK holds back the latest pointer move until the next frame of the window (moves are
+// merged and handed out once per frame), so a move has arrived only after that frame.
+void waitForNextFrame(GtkWidget* window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+  if (!clock) {
+    drain();
+    return;
+  }
+  bool painted = false;
+  const gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }),
+                                                  &painted);
+  gdk_frame_clock_request_phase(clock, static_cast<GdkFrameClockPhase>(GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS |
+                                                                        GDK_FRAME_CLOCK_PHASE_AFTER_PAINT));
+  const bool drawn = waitFor([&painted] { return painted; });
+  g_signal_handler_disconnect(clock, handler);
+  if (!drawn) throw ScreenTestFailure("The window " + describe(window) + " drew no frame within 2 s.");
+  drain();
+}
+
 // ---- Keys ----
 
 struct Stroke {
@@ -420,12 +439,19 @@ void movePointer(GtkWidget* window, WindowPoint at) {
   uncover(window, point);
   const RootPoint now = pointerNow();
   if (now.x == point.x && now.y == point.y) {
-    roundTrip();
-    return;
+    // Already there: it arrives from the point beside, so the move is seen as a move.
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(shownWindow(window), &originX, &originY);
+    const RootPoint beside{point.x > originX ? point.x - 1 : point.x + 1, point.y};
+    const std::uint64_t mark = InputWatch::instance().mark();
+    XTestFakeMotionEvent(xDisplay(), -1, beside.x, beside.y, CurrentTime);
+    InputWatch::instance().waitFor(mark, XI_Motion, -1, "the pointer's move", &beside);
   }
   const std::uint64_t mark = InputWatch::instance().mark();
   XTestFakeMotionEvent(xDisplay(), -1, point.x, point.y, CurrentTime);
   InputWatch::instance().waitFor(mark, XI_Motion, -1, "the pointer's move", &point);
+  waitForNextFrame(window);
 }
 
 void buttonDown(GtkWidget* window, int button) {

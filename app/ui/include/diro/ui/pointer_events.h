@@ -54,4 +54,11 @@ struct PointerEvent {
 platform::Subscription listenToPointers(Gtk::Widget& widget,
                               std::function<void(const PointerEvent&)> listener);
 
+// Lets the moves of a hovering mouse over `widget` and everything in it reach its pointer
+// listeners (mouse edges, hover states). GDK gives a move only to the deepest window under the
+// pointer that asks for moves, or to the first one around it that does; an event box's window
+// asks only for moves with a button held and swallows the others, and most windows of a page
+// ask for none. So every window of the subtree, now and later, is made to ask.
+void reportHoverMoves(Gtk::Widget& widget);
+
 }  // namespace diro::ui

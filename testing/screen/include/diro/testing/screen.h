@@ -78,9 +78,11 @@ WindowPoint pointOnScreen(Gtk::Widget& widget);
 // (negative: up), `right` notches to the right (negative: left); then runs what is ready.
 void scroll(Gtk::Widget& widget, int down, int right = 0);
 
-// At a point of `window` (any widget in it names it): a click, wheel notches, or typing into
-// whatever has the keyboard focus, all through the window system.
+// At a point of `window` (any widget in it names it): a click, the pointer's move, wheel
+// notches, or typing into whatever has the keyboard focus, all through the window system.
 void clickAt(Gtk::Widget& window, WindowPoint at, int button = 1);
+// Moves the mouse pointer to `at` without pressing anything, then runs what is ready.
+void hover(Gtk::Widget& window, WindowPoint at);
 void scrollAt(Gtk::Widget& window, WindowPoint at, int down, int right = 0);
 void typeText(Gtk::Widget& window, std::string_view text);
 
