@@ -41,7 +41,7 @@ TEST(AreaCodeField, TakesDigitsOnlyAndShowsItsHelpInsideThePresentation) {
   EXPECT_EQ(entry.get_text(), "1631");
   diro::testing::typeInto(entry, "5");
   EXPECT_EQ(entry.get_text(), "1631");
-  entry.activate();
+  diro::testing::typeInto(entry, "\n");
   EXPECT_EQ(submitted, "1631");
   EXPECT_NE(diro::testing::maybeFind(window, "diro-phone-area-code"), nullptr);
   bool helperShown = false;

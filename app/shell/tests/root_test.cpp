@@ -109,6 +109,29 @@ TEST_F(RootTest, PagesSeeTheLiftedDashboardThemeOneObjectPerStyleAndNight) {
   EXPECT_EQ(night.extension<dashboard::DiroDashThemeData>()->night, true);
 }
 
+TEST_F(RootTest, TheLayersOverTheHomeOnlyPaintAndEveryClickReachesIt) {
+  // The correction's shine covers the whole root, the volume card the top of the screen.
+  int clicks = 0;
+  build([&clicks](OrvonixOsPinephoneApp::Setup& setup) {
+    setup.homeBuilder = [&clicks] {
+      auto button = std::make_unique<Gtk::Button>("Open");
+      ui::setKey(*button, "home-open");
+      button->set_size_request(-1, 200);
+      button->set_valign(Gtk::ALIGN_START);
+      button->signal_clicked().connect([&clicks] { ++clicks; });
+      return std::unique_ptr<Gtk::Widget>(std::move(button));
+    };
+  });
+  diro::testing::press(window, "home-open");
+  EXPECT_EQ(clicks, 1);
+  device->volume = 40;
+  diro::testing::pressKey(window, GDK_KEY_AudioRaiseVolume);
+  ASSERT_TRUE(pumpUntil([&] { return shown("global-volume-overlay"); }, "the volume card shows"));
+  Gtk::Widget& card = diro::testing::find(window, "global-volume-overlay");
+  diro::testing::clickAt(window, diro::testing::pointOnScreen(card));
+  EXPECT_EQ(clicks, 2) << "the click on the card went to the home beneath it";
+}
+
 TEST_F(RootTest, VolumeKeysAskForClampedLevelsAndShowTheOverlayForTwoSeconds) {
   build();
   EXPECT_EQ(engine->count(DiroOsSoundEvent::bootReady), 1);
