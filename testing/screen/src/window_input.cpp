@@ -405,15 +405,9 @@ void keepApartFromLastPress(int button) {
     gint64 at = 0;
   };
   static LastPress last;
-  Display* x = xDisplay();
-  Window root = None;
-  Window child = None;
-  int rootX = 0;
-  int rootY = 0;
-  int windowX = 0;
-  int windowY = 0;
-  unsigned mask = 0;
-  XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+  const RootPoint now = pointerNow();
+  const int rootX = now.x;
+  const int rootY = now.y;
   gint doubleClickTime = 400;
   gint doubleClickDistance = 5;
   g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &doubleClickTime, "gtk-double-click-distance",
