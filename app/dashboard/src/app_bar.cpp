@@ -6,6 +6,7 @@
 #include <diro/ui/route.h>
 
 #include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/stylecontext.h>
@@ -147,6 +148,7 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
   if (options_.bottom) actionsColumn_.pack_start(*Gtk::manage(options_.bottom), Gtk::PACK_SHRINK);
   pack_start(actionsColumn_, Gtk::PACK_SHRINK);
   set_size_request(-1, static_cast<int>(preferredHeight()));
+  applyOwnLook();
 
   placeLeading();
   // The route is known for sure once the page is shown (a navigator installs a page before it
@@ -154,6 +156,23 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { onAnchored(); });
   signal_map().connect([this] { onAnchored(); });
   show_all();
+}
+
+void DiroAppBar::applyOwnLook() {
+  std::string bar;
+  if (options_.backgroundColor) bar += "background-color: " + ui::cssColor(*options_.backgroundColor) + "; background-image: none;";
+  if (options_.foregroundColor) bar += " color: " + ui::cssColor(*options_.foregroundColor) + ";";
+  if (options_.elevation && *options_.elevation <= 0) bar += " box-shadow: none;";
+  if (bar.empty()) return;
+  // A provider of this bar's own outranks the theme's screen-wide rules of the same priority.
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data("* { " + bar + " }");
+  get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (options_.foregroundColor && options_.title) {
+    auto title = Gtk::CssProvider::create();
+    title->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
+    options_.title->get_style_context()->add_provider(title, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
 }
 
 double DiroAppBar::usableWidthOf(const Gtk::Widget& widget) {

@@ -1,8 +1,11 @@
 #include <diro/dashboard/app_bar.h>
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/decorated_box.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -85,6 +88,52 @@ TEST(DiroAppBarTest, UsableWidthSubtractsTheSideInsets) {
   EXPECT_EQ(DiroAppBar::usableWidthOf(page), 312);
   media.update({40, 720, {24, 0, 24, 0}});
   EXPECT_EQ(DiroAppBar::usableWidthOf(page), 0);
+}
+
+// The caller's background, foreground and elevation in place of the theme's, on that bar only.
+TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
+  testing::TestWindow window;
+  ui::ThemeHost host;
+  ui::ThemeData theme = DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false);
+  theme.appBar.background = 0xFF173F99;
+  theme.appBar.foreground = 0xFFFFFFFF;
+  theme.appBar.elevation = 8;
+  theme.appBar.shadowColor = 0xFF000000;
+  host.setTheme(theme);
+  ui::ColoredBox page(0xFFFFFFFF);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 40);
+  page.add(column);
+  ui::ScopeAttachment themed = host.attachTo(page);
+  auto* themedTitle = new Gtk::Label("Themed");
+  auto* ownTitle = new Gtk::Label("Own");
+  DiroAppBar::Options plain;
+  plain.title = themedTitle;
+  DiroAppBar::Options own;
+  own.title = ownTitle;
+  own.backgroundColor = 0xFF336699;
+  own.foregroundColor = 0xFFFFEECC;
+  own.elevation = 0;
+  auto* themedBar = Gtk::make_managed<DiroAppBar>(plain);
+  auto* ownBar = Gtk::make_managed<DiroAppBar>(own);
+  column.pack_start(*themedBar, Gtk::PACK_SHRINK);
+  column.pack_start(*ownBar, Gtk::PACK_SHRINK);
+  window.show(page);
+  testing::pumpFrame(page);
+
+  EXPECT_EQ(testing::drawnPixel(*themedBar, 200, 10), 0xFF173F99u);
+  EXPECT_EQ(testing::drawnPixel(*ownBar, 200, 10), 0xFF336699u);
+  const Gdk::RGBA ownInk = ownTitle->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+  EXPECT_EQ(ui::Argb(0xFF000000u | unsigned(ownInk.get_red_u() / 257) << 16 | unsigned(ownInk.get_green_u() / 257) << 8 |
+                     unsigned(ownInk.get_blue_u() / 257)),
+            0xFFFFEECCu);
+  // Just below each bar: the theme's shadow darkens the page, the bar of elevation 0 casts none.
+  const int below = 4;
+  const ui::Argb underThemed =
+      testing::drawnPixel(page, 200, themedBar->get_allocation().get_y() + themedBar->get_allocated_height() + below);
+  const ui::Argb underOwn =
+      testing::drawnPixel(page, 200, ownBar->get_allocation().get_y() + ownBar->get_allocated_height() + below);
+  EXPECT_LT(ui::redOf(underThemed), 250);
+  EXPECT_EQ(underOwn, 0xFFFFFFFFu);
 }
 
 class LeadingTest : public ::testing::Test {

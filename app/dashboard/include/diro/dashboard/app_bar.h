@@ -49,8 +49,11 @@ class DiroAppBar : public Gtk::Box {
     double bottomHeight = 0;  // the preferred height of `bottom`
     std::optional<double> toolbarHeight;
     std::optional<double> leadingWidth;
+    // The bar's own colours (the title takes the foreground) and its elevation, in place of
+    // the theme's; an elevation of 0 or less draws no shadow.
     std::optional<ui::Argb> backgroundColor;
     std::optional<ui::Argb> foregroundColor;
+    std::optional<double> elevation;
   };
 
   // The widgets in `options` become the bar's (managed) children.
@@ -72,6 +75,7 @@ class DiroAppBar : public Gtk::Box {
  private:
   void placeLeading();
   void onAnchored();
+  void applyOwnLook();
 
   Options options_;
   std::vector<Gtk::Widget*> icons_;
