@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace diro::devices::clock {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 constexpr double kReachInSigmas = 3;
 constexpr int kDiscStops = 24;
 constexpr int kDiscSamples = 48;
+constexpr int kStrokeStops = 24;
 
 // exp(-x) × I0(x), which stays finite where I0 alone overflows.
 double scaledBesselI0(double x) {
@@ -45,34 +47,44 @@ double blurredDiscAlpha(double radius, double distance, double sigma) {
 
 BlurredStroke::BlurredStroke(double width, double sigma) {
   const double half = width / 2;
-  const double reach = half + kReachInSigmas * sigma;
-  // About one stroke per pixel of reach, within reason.
-  const int count = std::clamp(static_cast<int>(std::ceil(reach)), 6, 48);
-  double below = 0;  // the alpha the wider strokes already gave
-  for (int i = 0; i < count; ++i) {
-    const double edge = reach * (count - i) / count;
-    const double inner = reach * (count - i - 1) / count;
-    // Each band takes the blurred alpha at its middle.
-    const double target = blurredBandAlpha(half, (edge + inner) / 2, sigma);
-    const double alpha = below >= 1 ? 0 : std::clamp(1 - (1 - target) / (1 - below), 0.0, 1.0);
-    layers_.push_back(Layer{edge, alpha});
-    below = std::max(below, target);
+  reach_ = half + kReachInSigmas * sigma;
+  for (int i = 0; i <= kStrokeStops; ++i) {
+    alphas_.push_back(i == kStrokeStops ? 0 : blurredBandAlpha(half, reach_ * i / kStrokeStops, sigma));
   }
 }
 
 void BlurredStroke::paint(const Cairo::RefPtr<Cairo::Context>& cr, double x0, double y0, double x1, double y1,
                           ui::Argb colour) const {
+  if (reach_ <= 0) return;
+  const double r = ui::redOf(colour) / 255.0, g = ui::greenOf(colour) / 255.0, b = ui::blueOf(colour) / 255.0;
   const double opacity = ui::alphaOf(colour) / 255.0;
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  // Along the line and across it (a point's line, when the stroke has no length).
+  const double ux = length > 0 ? (x1 - x0) / length : 1, uy = length > 0 ? (y1 - y0) / length : 0;
+  const double nx = -uy * reach_, ny = ux * reach_;
   cr->save();
-  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
-  for (const Layer& layer : layers_) {
-    if (layer.alpha <= 0) continue;
-    cr->set_source_rgba(ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0, ui::blueOf(colour) / 255.0,
-                        opacity * layer.alpha);
-    cr->set_line_width(2 * layer.halfWidth);
-    cr->move_to(x0, y0);
-    cr->line_to(x1, y1);
-    cr->stroke();
+  if (length > 0) {
+    auto across = Cairo::LinearGradient::create(x0 - nx, y0 - ny, x0 + nx, y0 + ny);
+    for (int i = kStrokeStops; i >= 0; --i) across->add_color_stop_rgba(0.5 - 0.5 * i / kStrokeStops, r, g, b, opacity * alphas_[i]);
+    for (int i = 1; i <= kStrokeStops; ++i) across->add_color_stop_rgba(0.5 + 0.5 * i / kStrokeStops, r, g, b, opacity * alphas_[i]);
+    cr->move_to(x0 - nx, y0 - ny);
+    cr->line_to(x1 - nx, y1 - ny);
+    cr->line_to(x1 + nx, y1 + ny);
+    cr->line_to(x0 + nx, y0 + ny);
+    cr->close_path();
+    cr->set_source(across);
+    cr->fill();
+  }
+  // Each end: the half disc beyond it, the alpha by the distance from the end.
+  const double outward = std::atan2(uy, ux);
+  for (const auto& [cx, cy, facing] : {std::tuple{x0, y0, outward + std::numbers::pi}, std::tuple{x1, y1, outward}}) {
+    auto around = Cairo::RadialGradient::create(cx, cy, 0, cx, cy, reach_);
+    for (int i = 0; i <= kStrokeStops; ++i) around->add_color_stop_rgba(1.0 * i / kStrokeStops, r, g, b, opacity * alphas_[i]);
+    cr->move_to(cx, cy);
+    cr->arc(cx, cy, reach_, facing - std::numbers::pi / 2, facing + std::numbers::pi / 2);
+    cr->close_path();
+    cr->set_source(around);
+    cr->fill();
   }
   cr->restore();
 }

@@ -23,8 +23,9 @@ double blurredBandAlpha(double halfWidth, double distance, double sigma);
 // The alpha at `distance` from the centre of a disc of `radius` blurred with `sigma`.
 double blurredDiscAlpha(double radius, double distance, double sigma);
 
-// A blurred stroke of one width and sigma, worked out once and drawn as often as needed: nested
-// round-capped strokes, widest first, each raising the alpha to the blurred value at its edge.
+// A blurred round-capped stroke of one width and sigma, worked out once and drawn as often as
+// needed: the blurred alpha across the line as a gradient along its length, and around each end
+// the same alpha by the distance from the end.
 class BlurredStroke {
  public:
   BlurredStroke() = default;
@@ -34,14 +35,12 @@ class BlurredStroke {
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double x0, double y0, double x1, double y1,
              ui::Argb colour) const;
   // How far past the line's middle the glow reaches.
-  double reach() const { return layers_.empty() ? 0 : layers_.front().halfWidth; }
+  double reach() const { return reach_; }
 
  private:
-  struct Layer {
-    double halfWidth;
-    double alpha;  // of this stroke alone
-  };
-  std::vector<Layer> layers_;
+  double reach_ = 0;
+  // The blurred alpha at kStops + 1 even steps from the middle to the reach.
+  std::vector<double> alphas_;
 };
 
 // A radial gradient centred at (cx, cy) that draws a disc of `radius` blurred with `sigma` in

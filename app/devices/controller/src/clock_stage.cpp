@@ -33,10 +33,17 @@ bool ClockFaceLayer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int width = get_allocated_width(), height = get_allocated_height();
   const int scale = std::max(1, get_scale_factor());
   if (!painter_ || width <= 0 || height <= 0) return true;
-  if (stale_ || !picture_ || width != pictureWidth_ || height != pictureHeight_ || scale != pictureScale_) {
-    picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width * scale, height * scale);
-    cairo_surface_set_device_scale(picture_->cobj(), scale, scale);
-    painter_->paint(Cairo::Context::create(picture_), width, height);
+  const bool resized = !picture_ || width != pictureWidth_ || height != pictureHeight_ || scale != pictureScale_;
+  if (stale_ || resized) {
+    if (resized) {
+      picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width * scale, height * scale);
+      cairo_surface_set_device_scale(picture_->cobj(), scale, scale);
+    }
+    auto picture = Cairo::Context::create(picture_);
+    picture->set_operator(Cairo::OPERATOR_CLEAR);
+    picture->paint();
+    picture->set_operator(Cairo::OPERATOR_OVER);
+    painter_->paint(picture, width, height);
     picture_->flush();
     pictureWidth_ = width;
     pictureHeight_ = height;
