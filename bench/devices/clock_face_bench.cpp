@@ -10,6 +10,7 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -34,42 +35,43 @@ struct Frame {
   }
 };
 
-void BM_FaceFromTheCachesPulseFrame(benchmark::State& state) {
+// Frames painted one after another; `next` gives the painter of each.
+template <class Next>
+void paintFrames(benchmark::State& state, Next next) {
   Frame frame;
-  ClockArtwork artwork;
-  double pulse = 0;
   for (auto _ : state) {
     frame.clear();
-    DiroClockPainter{&artwork, frame.moment, pulse, 0, 1}.paint(frame.cr, kSide, kSide);
+    next(frame).paint(frame.cr, kSide, kSide);
     frame.surface->flush();
-    pulse = pulse >= 1 ? 0 : pulse + 0.1;
     benchmark::ClobberMemory();
   }
+}
+
+void BM_FaceFromTheCachesPulseFrame(benchmark::State& state) {
+  ClockArtwork artwork;
+  double pulse = 0;
+  paintFrames(state, [&](Frame& frame) {
+    pulse = pulse >= 1 ? 0 : pulse + 0.1;
+    return DiroClockPainter{&artwork, frame.moment, pulse, 0, 1};
+  });
 }
 BENCHMARK(BM_FaceFromTheCachesPulseFrame);
 
 void BM_FaceFromTheCachesNewSecond(benchmark::State& state) {
-  Frame frame;
   ClockArtwork artwork;
-  for (auto _ : state) {
-    frame.clear();
+  paintFrames(state, [&](Frame& frame) {
     frame.moment.minuteAngle += 2 * std::numbers::pi / 3600;  // one second of the hand
-    DiroClockPainter{&artwork, frame.moment, 0, 0, 1}.paint(frame.cr, kSide, kSide);
-    frame.surface->flush();
-    benchmark::ClobberMemory();
-  }
+    return DiroClockPainter{&artwork, frame.moment, 0, 0, 1};
+  });
 }
 BENCHMARK(BM_FaceFromTheCachesNewSecond);
 
 void BM_FaceRebuiltEveryFrame(benchmark::State& state) {
-  Frame frame;
-  for (auto _ : state) {
-    frame.clear();
-    ClockArtwork fresh;
-    DiroClockPainter{&fresh, frame.moment, 0, 0, 1}.paint(frame.cr, kSide, kSide);
-    frame.surface->flush();
-    benchmark::ClobberMemory();
-  }
+  std::unique_ptr<ClockArtwork> fresh;
+  paintFrames(state, [&](Frame& frame) {
+    fresh = std::make_unique<ClockArtwork>();
+    return DiroClockPainter{fresh.get(), frame.moment, 0, 0, 1};
+  });
 }
 BENCHMARK(BM_FaceRebuiltEveryFrame);
 

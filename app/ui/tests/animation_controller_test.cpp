@@ -1,9 +1,6 @@
 #include <diro/ui/animation_controller.h>
 
-#include <diro/testing/screen.h>
-#include <gtest/gtest.h>
-#include <gtkmm/label.h>
-#include <gtkmm/settings.h>
+#include "motion_fixture.h"
 
 #include <vector>
 
@@ -12,21 +9,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AnimationControllerTest : public ::testing::Test {
+class AnimationControllerTest : public MotionFixture {
  protected:
-  void SetUp() override {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
-    window.show(label);
-  }
-  void TearDown() override { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
-  void frame(FrameTime step) {
-    frames.advance(step);
-    testing::pump();
-  }
-
-  testing::TestWindow window;
-  Gtk::Label label{"pulse"};
-  ManualFrameSource frames;
   std::vector<double> seen;
   AnimationController pulse{label, 180ms, 240ms, [this] { seen.push_back(pulse.value()); }, frames};
 };
@@ -49,6 +33,7 @@ TEST_F(AnimationControllerTest, RunsUpOverItsForwardTimeThenDownOverItsReverseTi
   EXPECT_NEAR(pulse.value(), 0.5, 1e-9);
   frame(200ms);
   EXPECT_EQ(pulse.value(), 0) << "the end is exact, not past it";
+  EXPECT_EQ(seen.back(), 0) << "each new value is told";
   EXPECT_FALSE(pulse.isAnimating());
   frame(100ms);
   EXPECT_EQ(pulse.value(), 0);

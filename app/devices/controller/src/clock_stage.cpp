@@ -8,25 +8,12 @@
 
 namespace diro::devices::clock {
 
-ClockFaceLayer::ClockFaceLayer() { set_has_window(false); }
-
 void ClockFaceLayer::setPainter(const DiroClockPainter& painter) {
   if (!painter_ || painter.shouldRepaint(*painter_)) {
     stale_ = true;
     queue_draw();
   }
   painter_ = painter;
-}
-
-Gtk::SizeRequestMode ClockFaceLayer::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
-// The stage gives the face its size.
-void ClockFaceLayer::get_preferred_width_vfunc(int& minimum, int& natural) const { minimum = natural = 0; }
-void ClockFaceLayer::get_preferred_height_vfunc(int& minimum, int& natural) const { minimum = natural = 0; }
-void ClockFaceLayer::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  minimum = natural = 0;
-}
-void ClockFaceLayer::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
-  minimum = natural = 0;
 }
 
 bool ClockFaceLayer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

@@ -11,6 +11,7 @@
 #include "clock_artwork.h"
 
 #include <diro/devices/hour_orb.h>
+#include <diro/ui/placed_widget.h>
 
 #include <cairomm/surface.h>
 #include <gtkmm/container.h>
@@ -22,20 +23,15 @@
 
 namespace diro::devices::clock {
 
-class ClockFaceLayer : public Gtk::Widget {
+// The stage gives the face its place and size.
+class ClockFaceLayer : public ui::PlacedWidget {
  public:
-  ClockFaceLayer();
 
   void setPainter(const DiroClockPainter& painter);
   // How often the layer's picture was painted.
   int paints() const { return paints_; }
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:

@@ -31,7 +31,7 @@ DiroOrbLight DiroOrbLight::resolve(bool current, double hourPulse, double minute
   return DiroOrbLight{std::min(intensity, kMaxIntensity)};
 }
 
-DiroHourOrb::DiroHourOrb() { set_has_window(false); }
+DiroHourOrb::DiroHourOrb() = default;
 
 void DiroHourOrb::update(double diameter, bool current, DiroOrbLight light, bool awake) {
   if (diameter == diameter_ && current == current_ && light.intensity == light_.intensity && awake == awake_) return;
@@ -56,17 +56,6 @@ ui::Argb DiroHourOrb::glowColor() const {
 
 double DiroHourOrb::reach() const {
   return glows() ? clock::blurredDiscReach(glowRadius(), glowSigma()) : diameter_ / 2;
-}
-
-Gtk::SizeRequestMode DiroHourOrb::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
-// The clock places the orbs itself.
-void DiroHourOrb::get_preferred_width_vfunc(int& minimum, int& natural) const { minimum = natural = 0; }
-void DiroHourOrb::get_preferred_height_vfunc(int& minimum, int& natural) const { minimum = natural = 0; }
-void DiroHourOrb::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
-  minimum = natural = 0;
-}
-void DiroHourOrb::get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const {
-  minimum = natural = 0;
 }
 
 void DiroHourOrb::on_size_allocate(Gtk::Allocation& allocation) {

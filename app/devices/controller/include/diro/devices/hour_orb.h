@@ -6,9 +6,9 @@
 // box, which is just the disc's).
 
 #include <diro/ui/color.h>
+#include <diro/ui/placed_widget.h>
 
 #include <cairomm/pattern.h>
-#include <gtkmm/widget.h>
 
 namespace diro::devices {
 
@@ -21,7 +21,8 @@ struct DiroOrbLight {
   static DiroOrbLight resolve(bool current, double hourPulse, double minutePulse, double glow);
 };
 
-class DiroHourOrb : public Gtk::Widget {
+// The clock places the orbs itself.
+class DiroHourOrb : public ui::PlacedWidget {
  public:
   static constexpr double kGlowThreshold = 0.12;
 
@@ -40,11 +41,6 @@ class DiroHourOrb : public Gtk::Widget {
   double reach() const;
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
