@@ -67,6 +67,8 @@ TEST(DiroCalculatorModel, KeyTable) {
       {"1 " + kDivide + " 3 =", "0.3333333333", "1 " + kDivide + " 3 ="},
       {"2 " + kDivide + " 3 =", "0.6666666667", "2 " + kDivide + " 3 ="},
       {"5 " + kMinus + " 8 =", kMinus + "3", "5 " + kMinus + " 8 ="},
+      // A negative zero shows as 0.
+      {"3 " + kSign + " " + kTimes + " 0 =", "0", kMinus + "3 " + kTimes + " 0 ="},
       // Ten decimals rounded half away from zero (1 / 2048 ends exactly on a half).
       {"1 " + kDivide + " 2048 =", "0.0004882813", "1 " + kDivide + " 2048 ="},
       {"0 " + kMinus + " 1 " + kDivide + " 2048 =", kMinus + "0.0004882813", kMinus + "1 " + kDivide + " 2048 ="},

@@ -179,6 +179,12 @@ TEST_F(SleepClockTest, WithAnimationsDisabledTheFaceFollowsTheTimeWithoutPulses)
   EXPECT_EQ(face.minutePulse(), 0);
   EXPECT_EQ(face.hourPulse(), 0);
   EXPECT_NEAR(face.orb(2).intensity(), 1.0, 1e-9);
+  // A change seen while animations were disabled never flashes later.
+  setAnimationsEnabled(true);
+  frame(0ms);
+  frame(90ms);
+  EXPECT_EQ(face.minutePulse(), 0);
+  EXPECT_EQ(face.hourPulse(), 0);
 
   // Disabled in the middle of a flash, the flash ends at once.
   setAnimationsEnabled(true);
