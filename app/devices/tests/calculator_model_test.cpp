@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,24 +181,27 @@ TEST(DiroCalculatorModel, LargeProductsAreWrittenInFullUntilTheyHaveNoForm) {
 TEST(DiroCalculatorModel, TypedNumbersBeyondTheRangeOfADoubleShowTheSentence) {
   const std::string huge(309, '9');
   const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string tooLarge(DiroCalculatorModel::kTooLarge);
   struct Case {
     std::string keys;
     std::string entry;
+    // The line keeps what it showed before the number with no form (unchecked: none).
+    std::optional<std::string> expression;
   };
   const std::vector<Case> cases = {
-      {huge + " +", std::string(DiroCalculatorModel::kTooLarge)},
-      {huge + " " + kSign, std::string(DiroCalculatorModel::kTooLarge)},
-      {huge + " %", std::string(DiroCalculatorModel::kTooLarge)},
-      {"1 + " + huge + " =", std::string(DiroCalculatorModel::kTooLarge)},
-      {"1 + " + huge + " +", std::string(DiroCalculatorModel::kTooLarge)},
+      {huge + " +", tooLarge, ""},
+      {huge + " " + kSign, tooLarge, ""},
+      {huge + " %", tooLarge, ""},
+      {"1 + " + huge + " =", tooLarge, "1 +"},
+      {"1 + " + huge + " +", tooLarge, "1 +"},
       // Zero times an infinite operand is not a number.
-      {"0 " + kTimes + " " + huge + " " + kTimes, std::string(DiroCalculatorModel::kTooLarge)},
+      {"0 " + kTimes + " " + huge + " " + kTimes, tooLarge, "0 " + kTimes},
       // The repeat of "+ 3" on a typed entry ("0." and backspace keep the last operation).
-      {"2 + 3 = . " + kBack + " " + huge + " =", std::string(DiroCalculatorModel::kTooLarge)},
-      {huge + " + 1", "1"},
+      {"2 + 3 = . " + kBack + " " + huge + " =", tooLarge, "2 + 3 ="},
+      {huge + " + 1", "1", ""},
       // A typed number too small for a double is zero.
-      {tiny + " + 1 =", "1"},
-      {tiny + " " + kSign, tiny},
+      {tiny + " + 1 =", "1", "0 + 1 ="},
+      {tiny + " " + kSign, tiny, ""},
       // 308 digits still have a form.
       {std::string(308, '9') + " " + kTimes + " 1 =",
        "1000000000000000010979063629440455417404923096773118463368106829031575854049"
@@ -211,6 +215,7 @@ TEST(DiroCalculatorModel, TypedNumbersBeyondTheRangeOfADoubleShowTheSentence) {
     DiroCalculatorModel model;
     run(model, c.keys);
     EXPECT_EQ(model.entry(), c.entry);
+    if (c.expression) EXPECT_EQ(model.expression(), *c.expression);
   }
 }
 

@@ -54,7 +54,8 @@ TEST(MaxSizeBoxTest, TakesItsLargestSizeWhenThereIsRoomAndTheWholeRoomWhenNot) {
     MaxSizeBox box(680, 900);
     box.set_halign(Gtk::ALIGN_CENTER);
     box.set_valign(Gtk::ALIGN_CENTER);
-    Gtk::Label inside("card");
+    Gtk::Label inside("a card whose text wraps, so its height is asked for its width");
+    inside.set_line_wrap(true);
     box.add(inside);
     window.show(box);
     testing::pumpFrame(box);
@@ -70,12 +71,15 @@ TEST(FittedTextTest, ScalesDownAsAWholeToFitAndNeverUp) {
   FittedText text({.pixelSize = 52, .weight = 600, .xalign = 1});
   text.setText("12");
   text.setColor(0xFF112233);
-  row.pack_start(text, Gtk::PACK_SHRINK);
+  row.pack_start(text, Gtk::PACK_EXPAND_WIDGET);
   window.show(row);
   testing::pumpFrame(text);
-  EXPECT_EQ(text.scale(), 1) << "a short text keeps its size";
-  const double fullHeight = text.fullHeight();
-  EXPECT_EQ(text.get_allocated_height(), static_cast<int>(std::ceil(fullHeight)));
+  ASSERT_GT(text.get_allocated_height(), text.fullHeight());
+  EXPECT_EQ(text.scale(), 1) << "room in both directions: the text keeps its size";
+  int minimum = 0, natural = 0;
+  text.get_preferred_height(minimum, natural);
+  EXPECT_EQ(natural, static_cast<int>(std::ceil(text.fullHeight())));
+  EXPECT_EQ(minimum, 0);
 
   text.setText(std::string(60, '9'));
   testing::pumpFrame(text);
@@ -83,7 +87,7 @@ TEST(FittedTextTest, ScalesDownAsAWholeToFitAndNeverUp) {
   EXPECT_EQ(text.get_allocated_width(), 360) << "the text does not widen the page";
   EXPECT_NEAR(text.scale(), 360 / text.fullWidth(), 1e-9);
   EXPECT_EQ(text.get_accessible()->get_name(), std::string(60, '9'));
-  // Drawn at the end, inside its box: the first column stays empty, the last is inked.
+  // Drawn at the end, inside its box: the last columns are inked.
   bool inkedAtEnd = false;
   for (int y = 0; y < text.get_allocated_height() && !inkedAtEnd; ++y) {
     inkedAtEnd = alphaOf(testing::drawnPixel(text, 355, y)) > 0;

@@ -307,6 +307,14 @@ TEST_F(SleepClockTest, PaintsTheBrassFaceOnBlackWithTheLitOrbAndItsGlow) {
   const Gtk::Allocation dark = face.orb(7).get_allocation();
   const int dx = dark.get_x() + dark.get_width() / 2, dy = dark.get_y() + dark.get_height() / 2;
   EXPECT_EQ(testing::drawnPixel(face, dx, dy), face.orb(7).fillColor());
+  // Just inside the ring from one o'clock the glow lightens the face; at eleven, its mirror
+  // image, nothing does.
+  const Gtk::Allocation mirror = face.orb(11).get_allocation();
+  const int mx = mirror.get_x() + mirror.get_width() / 2, my = mirror.get_y() + mirror.get_height() / 2;
+  const int below = lit.get_height();
+  EXPECT_NEAR(mx + ox, 2 * cx + 1, 2) << "the two orbs mirror each other";
+  EXPECT_GT(ui::redOf(testing::drawnPixel(face, ox, oy + below)),
+            ui::redOf(testing::drawnPixel(face, mx, my + below)) + 4);
   testing::saveScreenshot(window->window(), "sleep-clock-360x720");
 }
 
@@ -336,15 +344,21 @@ TEST(DiroHourOrbTest, CastsItsGlowAroundTheDiscAboveTheThreshold) {
   box.set_halign(Gtk::ALIGN_START);
   box.set_valign(Gtk::ALIGN_START);
   window.show(box);
-  orb.update(20, true, DiroOrbLight{1.0}, false);
-  testing::pumpFrame(orb);
-  EXPECT_EQ(testing::drawnPixel(orb, 150, 150), 0xFFFFFFFFu);
-  const double radius = 10 + 0.34 * 20, sigma = clock::blurSigmaOfRadius(3.5 * 20);
-  for (const int distance : {15, 30, 60, 100}) {
-    SCOPED_TRACE(distance);
-    const ui::Argb glow = testing::drawnPixel(orb, 150 + distance, 150);
-    EXPECT_NEAR(ui::alphaOf(glow) / 255.0, 0.48 * clock::blurredDiscAlpha(radius, distance + 0.5, sigma), 0.01);
-    if (ui::alphaOf(glow) > 0) EXPECT_NEAR(ui::redOf(glow), 0xFF, 2);
+  // The same orb brighter, then dimmer: its glow follows each time.
+  for (const double intensity : {1.0, 1.5, 0.6}) {
+    SCOPED_TRACE(intensity);
+    orb.update(20, true, DiroOrbLight{intensity}, false);
+    testing::pumpFrame(orb);
+    EXPECT_EQ(testing::drawnPixel(orb, 150, 150), intensity >= 1 ? 0xFFFFFFFFu : orb.fillColor());
+    const double radius = 10 + 0.34 * intensity * 20;
+    const double sigma = clock::blurSigmaOfRadius((2.3 * intensity + 1.2) * 20);
+    for (const int distance : {15, 30, 60, 100}) {
+      SCOPED_TRACE(distance);
+      const ui::Argb glow = testing::drawnPixel(orb, 150 + distance, 150);
+      EXPECT_NEAR(ui::alphaOf(glow) / 255.0,
+                  std::min(0.48 * intensity, 0.92) * clock::blurredDiscAlpha(radius, distance + 0.5, sigma), 0.01);
+      if (ui::alphaOf(glow) > 0) EXPECT_NEAR(ui::redOf(glow), 0xFF, 2);
+    }
   }
   EXPECT_GE(orb.reach(), 100);
 
