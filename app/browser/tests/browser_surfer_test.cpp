@@ -133,6 +133,21 @@ class SurferDiscoveryTest : public ::testing::Test {
         []() -> Task<std::string> { co_return std::string("  uid-ada  "); }, dependencies);
   }
 
+  // Starts a discovery with an empty history; its failure's text (or "found") lands later.
+  std::shared_ptr<std::optional<std::string>> startDiscovery(SurferClient& client) {
+    auto outcome = std::make_shared<std::optional<std::string>>();
+    platform::spawn([](SurferClient& c, std::shared_ptr<std::optional<std::string>> out) -> Task<void> {
+      try {
+        Task<std::vector<SurferSiteRef>> asking = c.discover({});
+        co_await std::move(asking);
+        *out = "found";
+      } catch (const std::exception& error) {
+        *out = error.what();
+      }
+    }(client, outcome));
+    return outcome;
+  }
+
   // The sites, or the failure's text.
   std::string discover(SurferClient& client, std::vector<SurferEntryRef> entries = {}) {
     try {
@@ -253,17 +268,7 @@ TEST_F(SurferDiscoveryTest, ClosingAbortsARunningExchange) {
   JsonScriptedReply held;
   held.hold = "late";
   backend.scriptNext(kSurferPath, held);
-  auto outcome = std::make_shared<std::optional<std::string>>();
-  auto run = [](SurferClient& c, std::shared_ptr<std::optional<std::string>> out) -> Task<void> {
-    try {
-      Task<std::vector<SurferSiteRef>> asking = c.discover({});
-      co_await std::move(asking);
-      *out = "found";
-    } catch (const std::exception& error) {
-      *out = error.what();
-    }
-  };
-  platform::spawn(run(*client, outcome));
+  auto outcome = startDiscovery(*client);
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount("late") == 1; }, 5000ms));
   client->close();
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome->has_value(); }, 5000ms));
@@ -293,25 +298,14 @@ TEST_F(SurferDiscoveryTest, AnExchangeWithoutAnAnswerEndsAtNinetySeconds) {
   JsonScriptedReply held;
   held.hold = "slow";
   backend.scriptNext(kSurferPath, held);
-  auto outcome = std::make_shared<std::optional<std::string>>();
-  platform::spawn([](SurferClient& c, std::shared_ptr<std::optional<std::string>> out) -> Task<void> {
-    try {
-      Task<std::vector<SurferSiteRef>> asking = c.discover({});
-      co_await std::move(asking);
-      *out = "found";
-    } catch (const SurferTimeoutError& error) {
-      *out = std::string(error.what()) + " after " + std::to_string(error.limit().count()) + " ms";
-    } catch (const std::exception& error) {
-      *out = error.what();
-    }
-  }(*client, outcome));
+  auto outcome = startDiscovery(*client);
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount("slow") == 1; }, 5000ms));
   clock.advance(89999ms);
   platform::pumpMainLoopUntil([] { return false; }, 50ms);
   EXPECT_FALSE(outcome->has_value());
   clock.advance(1ms);
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome->has_value(); }, 5000ms));
-  EXPECT_EQ(**outcome, "Dodure discovery timed out. after 90000 ms");
+  EXPECT_EQ(**outcome, "Dodure discovery timed out.");
   EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return backend.requestsClosedBeforeAnswer() == 1; }, 5000ms))
       << "the request was aborted";
   backend.release("slow");

@@ -36,15 +36,20 @@ class SoundServiceScriptedTest : public ::testing::Test {
                   Json::array({{{"index", 0}, {"name", "alsa_output.test"}, {"owner_module", 1}},
                                {{"index", 1}, {"name", "diro_sound_4711_1"}, {"owner_module", 5}}})
                       .dump());
+    musicOn(3, 0);
+    pactl_.answer({"get-default-sink"}, "alsa_output.test\n");
+    pactl_.answer({"unload-module", "5"}, "");
+  }
+
+  // The sink inputs: one of the application's music streams, `input`, playing on `sink`.
+  void musicOn(int input, int sink) {
     pactl_.answer({"--format=json", "list", "sink-inputs"},
-                  Json::array({{{"index", 3},
-                                {"sink", 0},
+                  Json::array({{{"index", input},
+                                {"sink", sink},
                                 {"client", "9"},
                                 {"driver", "protocol-native.c"},
                                 {"properties", {{"media.role", "music"}, {"application.process.id", "4711"}}}}})
                       .dump());
-    pactl_.answer({"get-default-sink"}, "alsa_output.test\n");
-    pactl_.answer({"unload-module", "5"}, "");
   }
 
   std::shared_ptr<DiroSoundService> service() {
@@ -53,7 +58,7 @@ class SoundServiceScriptedTest : public ::testing::Test {
         .pluginPath = "/opt/diro/lib/diro_sound.so",
         .ownerIdentity = [](const DiroSoundEntry&) -> std::optional<std::string> { return "4711:1"; },
         .persist = [](int, int) -> platform::Task<void> { co_return; },
-        .dependencies = {.run = pactl_.runner(), .processId = 4711}});
+        .dependencies = {.run = pactl_.runner(), .procRoot = procRoot_, .processId = 4711}});
   }
 
   bool ran(const std::vector<std::string>& prefix) const {
@@ -66,6 +71,7 @@ class SoundServiceScriptedTest : public ::testing::Test {
   }
 
   FakePactl pactl_;
+  std::filesystem::path procRoot_ = "/proc";
   int busyChecks_ = 0;
   int busyAfter_ = 1000;
 };
@@ -130,7 +136,7 @@ TEST_F(SoundServiceScriptedTest, ALongCueGetsItsLengthAndTwoSecondsToPlay) {
 // The start-up sweep against a scripted server holding one filter sink, "diro_sound_999_1" of
 // module 7, with one of the application's streams on it; process 999 has ended unless a case
 // says otherwise.
-class SoundSweepTest : public ::testing::Test {
+class SoundSweepTest : public SoundServiceScriptedTest {
  protected:
   struct Server {
     std::string sinkName = "diro_sound_999_1";
@@ -144,25 +150,26 @@ class SoundSweepTest : public ::testing::Test {
   };
 
   void serve(const Server& server) {
-    procRoot_.emplace("diro-proc");
+    pactl_ = FakePactl();
+    procs_.emplace("diro-proc");
     if (server.processes) {
-      for (const std::string& pid : *server.processes) std::filesystem::create_directories(procRoot_->path() / pid);
+      for (const std::string& pid : *server.processes) std::filesystem::create_directories(procs_->path() / pid);
     }
-    procPath_ = server.processes ? procRoot_->path() : procRoot_->path() / "no-proc";
+    procRoot_ = server.processes ? procs_->path() : procs_->path() / "no-proc";
     pactl_.answer({"--format=json", "list", "sinks"},
                   Json::array({{{"index", 0}, {"name", "alsa_output.test"}, {"owner_module", 1}},
                                {{"index", 2}, {"name", server.sinkName}, {"owner_module", 7}}})
                       .dump());
     pactl_.answer({"--format=json", "list", "modules"},
                   Json::array({{{"index", 7}, {"name", "module-ladspa-sink"}, {"argument", server.argument}}}).dump());
-    streamOn(2);
+    musicOn(5, 2);
     pactl_.answer({"get-default-sink"}, "alsa_output.test\n");
     pactl_.answer({"move-sink-input", "5", "alsa_output.test"}, "");
     pactl_.answer({"unload-module", "7"}, "");
     const std::string later = server.laterDefault + "\n";
     defaultAsks_ = 0;
     pactl_.onRun([this, later](const std::vector<std::string>& arguments) {
-      if (arguments == std::vector<std::string>{"move-sink-input", "5", "alsa_output.test"}) streamOn(0);
+      if (arguments == std::vector<std::string>{"move-sink-input", "5", "alsa_output.test"}) musicOn(5, 0);
       if (arguments == std::vector<std::string>{"get-default-sink"} && ++defaultAsks_ == 2) {
         pactl_.answer({"get-default-sink"}, later);
       }
@@ -170,35 +177,7 @@ class SoundSweepTest : public ::testing::Test {
     });
   }
 
-  void streamOn(int sink) {
-    pactl_.answer({"--format=json", "list", "sink-inputs"},
-                  Json::array({{{"index", 5},
-                                {"sink", sink},
-                                {"client", "9"},
-                                {"driver", "protocol-native.c"},
-                                {"properties", {{"media.role", "music"}, {"application.process.id", "4711"}}}}})
-                      .dump());
-  }
-
-  std::shared_ptr<DiroSoundService> service() {
-    return DiroSoundService::create(DiroSoundServiceSetup{
-        .callBusy = [this]() -> platform::Task<bool> { co_return busyChecks_++ >= busyAfter_; },
-        .pluginPath = "/opt/diro/lib/diro_sound.so",
-        .ownerIdentity = [](const DiroSoundEntry&) -> std::optional<std::string> { return "4711:1"; },
-        .persist = [](int, int) -> platform::Task<void> { co_return; },
-        .dependencies = {.run = pactl_.runner(), .procRoot = procPath_, .processId = 4711}});
-  }
-
-  bool ran(const std::vector<std::string>& arguments) const {
-    return std::any_of(pactl_.runs().begin(), pactl_.runs().end(),
-                       [&](const testing::RecordedRun& run) { return run.arguments == arguments; });
-  }
-
-  FakePactl pactl_;
-  std::optional<diro::testing::TemporaryDirectory> procRoot_;
-  std::filesystem::path procPath_;
-  int busyChecks_ = 0;
-  int busyAfter_ = 1000;
+  std::optional<diro::testing::TemporaryDirectory> procs_;
   int defaultAsks_ = 0;
   std::function<void()> duringSweep_;
 };
@@ -238,7 +217,6 @@ TEST_F(SoundSweepTest, ModulesThatMayBeAnotherProgramsAreLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pactl_ = FakePactl();
     serve(c.server);
     EXPECT_EQ(failureOf(service()->reconcile()), c.failure);
     EXPECT_FALSE(ran({"move-sink-input", "5", "alsa_output.test"}));
@@ -259,7 +237,6 @@ TEST_F(SoundSweepTest, EveryWaitOfTheSweepLooksAgainAtTheServiceAndTheCall) {
   EXPECT_FALSE(ran({"unload-module", "7"}));
 
   // A call that starts once the stale filter was chosen: the streams stay where they are.
-  pactl_ = FakePactl();
   serve({});
   busyChecks_ = 0;
   busyAfter_ = 2;
