@@ -133,8 +133,12 @@ class SurferDiscoveryTest : public ::testing::Test {
         []() -> Task<std::string> { co_return std::string("  uid-ada  "); }, dependencies);
   }
 
-  // Starts a discovery with an empty history; its failure's text (or "found") lands later.
-  std::shared_ptr<std::optional<std::string>> startDiscovery(SurferClient& client) {
+  // Starts a discovery with an empty history whose reply the backend holds under `hold`, and
+  // waits until it is held; the failure's text (or "found") lands later.
+  std::shared_ptr<std::optional<std::string>> startHeldDiscovery(SurferClient& client, const std::string& hold) {
+    JsonScriptedReply held;
+    held.hold = hold;
+    backend.scriptNext(kSurferPath, held);
     auto outcome = std::make_shared<std::optional<std::string>>();
     platform::spawn([](SurferClient& c, std::shared_ptr<std::optional<std::string>> out) -> Task<void> {
       try {
@@ -145,6 +149,7 @@ class SurferDiscoveryTest : public ::testing::Test {
         *out = error.what();
       }
     }(client, outcome));
+    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount(hold) == 1; }, 5000ms));
     return outcome;
   }
 
@@ -265,11 +270,7 @@ TEST_F(SurferDiscoveryTest, RepliesAreCheckedStrictly) {
 
 TEST_F(SurferDiscoveryTest, ClosingAbortsARunningExchange) {
   auto client = makeClient();
-  JsonScriptedReply held;
-  held.hold = "late";
-  backend.scriptNext(kSurferPath, held);
-  auto outcome = startDiscovery(*client);
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount("late") == 1; }, 5000ms));
+  auto outcome = startHeldDiscovery(*client, "late");
   client->close();
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome->has_value(); }, 5000ms));
   EXPECT_EQ(**outcome, "Dodure account changed or session ended.");
@@ -295,11 +296,7 @@ TEST_F(SurferDiscoveryTest, ARequestOfTenMillionBytesGoesAndOneByteMoreStaysHome
 
 TEST_F(SurferDiscoveryTest, AnExchangeWithoutAnAnswerEndsAtNinetySeconds) {
   auto client = makeClient();
-  JsonScriptedReply held;
-  held.hold = "slow";
-  backend.scriptNext(kSurferPath, held);
-  auto outcome = startDiscovery(*client);
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount("slow") == 1; }, 5000ms));
+  auto outcome = startHeldDiscovery(*client, "slow");
   clock.advance(89999ms);
   platform::pumpMainLoopUntil([] { return false; }, 50ms);
   EXPECT_FALSE(outcome->has_value());
