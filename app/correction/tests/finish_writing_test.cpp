@@ -139,9 +139,10 @@ TEST_F(FinishWriting, ChangesWhileSettlingLeaveEveryFieldAsItWas) {
 }
 
 TEST_F(FinishWriting, AnEmptyListIsFinishedAndStillEndsThePassesUnderWay) {
-  // A pass of the focused field, held at its request; answered, it corrects the field.
-  auto holdAPass = [&] {
-    f.page.one.setText("teh one");
+  // A pass of the focused field over `text` and a space, held at its request; answered, it
+  // corrects the field's first word.
+  auto holdAPass = [&](const char* text) {
+    f.page.one.setText(text);
     f.adaptive.runner.hold = true;
     diro::testing::typeInto(f.page.first, " ");
     f.advance(milliseconds(16));
@@ -154,18 +155,18 @@ TEST_F(FinishWriting, AnEmptyListIsFinishedAndStillEndsThePassesUnderWay) {
     held->success(testing::reply(8, {{0, 3, "the"}}));
     f.advance(milliseconds(100));
   };
-  holdAPass();
+  holdAPass("teh one");
   answerThePass();
   ASSERT_EQ(f.page.one.text(), "the one ") << "a pass left alone writes its answer";
 
-  holdAPass();
+  holdAPass("teh end");
   std::optional<bool> answer;
   platform::spawn(keepInto(DiroWendrilHost::finishWriting(f.page, {}), answer), "Finishing nothing");
   ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }, "the answer"));
   EXPECT_TRUE(*answer);
   EXPECT_FALSE(f.host.finishing());
   answerThePass();
-  EXPECT_EQ(f.page.one.text(), "teh one ") << "the pass that began before the finish writes nothing";
+  EXPECT_EQ(f.page.one.text(), "teh end ") << "the pass that began before the finish writes nothing";
 }
 
 TEST_F(FinishWriting, AFieldBeingComposedIsNotFinished) {
