@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace diro::shell {
@@ -275,6 +276,30 @@ TEST_F(RootTest, TheRewardsCallerNeedsASignedInUserAndUsageFilesAreEncoded) {
   }
   EXPECT_EQ(reporter.usageFileOf("2026-12-17/user a"),
             directory.path() / ".local/state/diro/rewards-usage" / "2026-12-17%2Fuser%20a.json");
+}
+
+TEST_F(RootTest, WithoutAGivenPlaceUsageFilesLieBelowHomeAndWithoutHomeThereAreNone) {
+  const char* savedHome = std::getenv("HOME");
+  const std::optional<std::string> home = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+  const char* savedState = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> state = savedState ? std::optional<std::string>(savedState) : std::nullopt;
+  ::setenv("HOME", directory.path().c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (directory.path() / "elsewhere").c_str(), 1);
+  build([](OrvonixOsPinephoneApp::Setup& setup) { setup.stateHome.reset(); });
+  rings::DiroDailyActivityReporter& reporter = root->dailyActivity();
+  EXPECT_EQ(reporter.usageFileOf("user a"),
+            directory.path() / ".local/state/diro/rewards-usage" / "user%20a.json")
+      << "the XDG state home is not where other programs look";
+  ::setenv("HOME", "", 1);
+  EXPECT_EQ(reporter.usageFileOf("user a"), std::nullopt);
+  ::unsetenv("HOME");
+  EXPECT_EQ(reporter.usageFileOf("user a"), std::nullopt) << "not the password database's home";
+  if (home) ::setenv("HOME", home->c_str(), 1);
+  if (state) {
+    ::setenv("XDG_STATE_HOME", state->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
 }
 
 TEST_F(RootTest, WithoutASoundRuntimeRootSoundsAreDroppedAndBootReadyPlaysOnce) {

@@ -67,11 +67,9 @@ std::string metaLine(const DiroNewsArticle& article) {
 
 }  // namespace
 
-DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies,
-                           std::function<std::string()> ownerScope)
+DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       openLink_(std::move(openLink)),
-      ownerScope_(std::move(ownerScope)),
       store_(std::make_unique<DiroNewsStore>(std::move(storeDependencies))),
       stories_([](const DiroNewsArticle& article) { return "news-story-" + article.id; }) {
   get_style_context()->add_class("diro-scaffold");

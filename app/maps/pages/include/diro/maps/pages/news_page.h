@@ -29,9 +29,7 @@ class DiroNewsPage : public Gtk::Box {
  public:
   using OpenLink = std::function<void(const std::string& link)>;
 
-  // `ownerScope` answers the reading client's scope for the signed-in user (may be empty).
-  explicit DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies = {},
-                        std::function<std::string()> ownerScope = {});
+  explicit DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies = {});
   ~DiroNewsPage() override;
 
   const std::vector<DiroNewsArticle>& shownStories() const { return shown_; }
@@ -47,7 +45,6 @@ class DiroNewsPage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildHeader();
 
   OpenLink openLink_;
-  std::function<std::string()> ownerScope_;
   std::unique_ptr<DiroNewsStore> store_;
   platform::ListenerId storeListener_{};
   std::vector<DiroNewsArticle> shown_;
