@@ -131,6 +131,10 @@ TEST_F(SevenGamePageTest, LeavingTheForegroundPausesAndComingBackLeavesItPaused)
   EXPECT_EQ(text("memory-prompt"), "Watch the lights");
   press("seven-game-pause");
   EXPECT_FALSE(page.paused());
+  // A window that is still shown but has lost the focus is no longer resumed either.
+  testing::reportWindowState(window_.window(), 0);
+  testing::pump();
+  EXPECT_TRUE(page.paused());
 }
 
 TEST_F(SevenGamePageTest, TheInformationDialogPausesARunningGameAndResumesItOnDone) {
