@@ -182,12 +182,15 @@ TEST_F(AlphabetPageTest, AMoveThatArrivesAfterAPauseIsDroppedAndBetThinksAgainOn
   press(cell(0, 0));
   advance(250);
   waitFor([&] { return gate->calls == 1; }, "the computation");
+  // Paused and resumed while the worker computes: the move it brings back belongs to a run
+  // that has ended, even though the game runs again when it arrives.
   press("seven-game-pause");
+  press("seven-game-pause");
+  EXPECT_EQ(text("seven-game-summary"), "Bet is thinking");
   gate->release();
-  // The worker's result comes back to a paused page and is dropped.
   settle(200);
   EXPECT_EQ(letterAt(0, 1), "Row 1, column 2, empty");
-  press("seven-game-pause");
+  EXPECT_EQ(text("seven-game-summary"), "Bet is thinking");
   advance(250);
   waitFor([&] { return text("seven-game-summary") == "Alpha to play"; }, "Bet's move");
   EXPECT_EQ(gate->calls, 2);

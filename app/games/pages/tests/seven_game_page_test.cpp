@@ -108,8 +108,13 @@ TEST_F(SevenGamePageTest, PausingAbandonsThePlaybackAndTheInputAndResumePlaysThe
   ASSERT_NE(litLight(), -1);
   press("seven-game-pause");
   EXPECT_EQ(litLight(), -1);
-  advance(10000);
+  // Resumed at once: only the new playback goes on, from its lead-in.
+  press("seven-game-pause");
+  advance(1000);
   EXPECT_EQ(text("memory-prompt"), "Watch the lights");
+  EXPECT_FALSE(enabled("memory-light-0"));
+  advance(kOn + kOff - 350);
+  EXPECT_EQ(text("memory-prompt"), "Your turn");
 }
 
 TEST_F(SevenGamePageTest, LeavingTheForegroundPausesAndComingBackLeavesItPaused) {
