@@ -2,12 +2,12 @@
 
 #include <diro/platform/task.h>
 #include <diro/testing/failure_of.h>
+#include <diro/testing/scoped_environment.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -162,29 +162,6 @@ TEST_F(GameProgressStoreTest, AWriteThatCannotReplaceTheFileFailsAndLeavesIt) {
   EXPECT_NE(failureOf(blocked.record("memory_best", 2)), "");
 }
 
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvironmentVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(GameProgressDirectoryTest, TheDataHomeElseHomeElseTheWorkingDirectory) {
   struct Case {
     const char* dataHome;
@@ -200,8 +177,8 @@ TEST(GameProgressDirectoryTest, TheDataHomeElseHomeElseTheWorkingDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
-    EnvironmentVariable dataHome("XDG_DATA_HOME", c.dataHome);
-    EnvironmentVariable home("HOME", c.home);
+    testing::ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome);
+    testing::ScopedEnvironment home("HOME", c.home);
     EXPECT_EQ(GameProgressStore::directoryFromEnvironment(), fs::path(c.directory));
     EXPECT_EQ(GameProgressStore(GameProgressStore::directoryFromEnvironment()).file(),
               fs::path(c.directory) / "progress.json");

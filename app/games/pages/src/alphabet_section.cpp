@@ -27,18 +27,14 @@ AlphabetSection::AlphabetSection(SevenGameHost& host, Reply reply) : host_(host)
   choice_.set_xalign(0);
   choice_.set_margin_top(16);
   board_.pack_start(choice_, Gtk::PACK_SHRINK);
-  letters_.set_selection_mode(Gtk::SELECTION_NONE);
-  letters_.set_homogeneous(false);
-  letters_.set_column_spacing(8);
-  letters_.set_row_spacing(8);
+  styleGameWrap(letters_, 8);
   letters_.set_max_children_per_line(26);
   letters_.set_margin_top(12);
   for (int i = 0; i < 26; ++i) {
     const std::string letter(1, static_cast<char>('A' + i));
     letterButtons_[i] = Gtk::make_managed<GameButton>("alphabet-letter-" + letter);
     letterButtons_[i]->set_halign(Gtk::ALIGN_START);
-    letters_.add(*letterButtons_[i]);
-    letterButtons_[i]->get_parent()->set_can_focus(false);
+    addToGameWrap(letters_, *letterButtons_[i]);
   }
   board_.pack_start(letters_, Gtk::PACK_SHRINK);
   board_.show_all();

@@ -121,7 +121,7 @@ ui::FinishedButton& ArcadeBar::iconButton(const char* key, const char* icon, con
   button->set_size_request(48, 48);
   button->set_valign(Gtk::ALIGN_CENTER);
   ui::setKey(*button, key);
-  if (auto accessible = button->get_accessible()) accessible->set_name(tooltip);
+  setAccessibleName(*button, tooltip);
   return *button;
 }
 

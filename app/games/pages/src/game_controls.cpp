@@ -35,11 +35,11 @@ ui::ButtonFinish raisedFinish(Argb fill, double radius, std::optional<ui::Border
   return finish;
 }
 
+}  // namespace
+
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
   if (auto accessible = widget.get_accessible()) accessible->set_name(name);
 }
-
-}  // namespace
 
 void styleGameLabel(Gtk::Label& label, int pixels, int weight, Argb colour, const char* family) {
   Pango::AttrList attributes;
@@ -69,6 +69,18 @@ Gtk::Label& gameLabel(const std::string& text, int pixels, int weight, Argb colo
   label->set_xalign(0);
   styleGameLabel(*label, pixels, weight, colour);
   return *label;
+}
+
+void styleGameWrap(Gtk::FlowBox& row, int spacing) {
+  row.set_selection_mode(Gtk::SELECTION_NONE);
+  row.set_homogeneous(false);
+  row.set_column_spacing(spacing);
+  row.set_row_spacing(spacing);
+}
+
+void addToGameWrap(Gtk::FlowBox& row, Gtk::Widget& control) {
+  row.add(control);
+  control.get_parent()->set_can_focus(false);
 }
 
 GameButton::Look GameButton::lookFor(const Gtk::Widget& context) {

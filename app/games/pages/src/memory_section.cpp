@@ -50,15 +50,11 @@ MemorySection::MemorySection(SevenGameHost& host) : host_(host), rules_(host.ran
   ui::setKey(prompt_, "memory-prompt");
   prompt_.set_xalign(0);
   board_.pack_start(prompt_, Gtk::PACK_SHRINK);
-  lights_.set_selection_mode(Gtk::SELECTION_NONE);
-  lights_.set_homogeneous(false);
-  lights_.set_column_spacing(kGap);
-  lights_.set_row_spacing(kGap);
+  styleGameWrap(lights_, kGap);
   lights_.set_halign(Gtk::ALIGN_CENTER);
   for (int light = 0; light < MemoryRules::kLights; ++light) {
     buttons_[light] = Gtk::make_managed<Light>(*this, light);
-    lights_.add(*buttons_[light]);
-    buttons_[light]->get_parent()->set_can_focus(false);
+    addToGameWrap(lights_, *buttons_[light]);
   }
   board_.pack_start(lights_, Gtk::PACK_SHRINK);
   board_.show_all();

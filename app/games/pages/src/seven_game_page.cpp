@@ -8,6 +8,7 @@
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
+#include <diro/page_services/shell_gesture.h>
 #include <diro/page_services/text_size.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/decorated_box.h>
@@ -42,8 +43,12 @@ const char* arcadeIcon(GameKind kind) {
   }
 }
 
-void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
-  if (auto accessible = widget.get_accessible()) accessible->set_name(name);
+// Puts a game's own page or field in `slot` to fill it, the first time it is shown.
+void fillOnce(Gtk::Box& slot, Gtk::Widget& content) {
+  if (content.get_parent() == &slot) return;
+  content.set_vexpand(true);
+  slot.pack_start(content, Gtk::PACK_EXPAND_WIDGET);
+  slot.show_all();
 }
 
 }  // namespace
@@ -353,10 +358,7 @@ void SevenGamePage::buildStandard() {
 
   controlRow_ = Gtk::make_managed<Gtk::FlowBox>();
   ui::setKey(*controlRow_, "seven-game-controls-row");
-  controlRow_->set_selection_mode(Gtk::SELECTION_NONE);
-  controlRow_->set_homogeneous(false);
-  controlRow_->set_column_spacing(12);
-  controlRow_->set_row_spacing(12);
+  styleGameWrap(*controlRow_, 12);
   controlRow_->set_max_children_per_line(8);
   controlRow_->set_sort_func([this](Gtk::FlowBoxChild* a, Gtk::FlowBoxChild* b) {
     auto order = [this](const Gtk::Widget* child) {
@@ -386,13 +388,17 @@ void SevenGamePage::buildStandard() {
   messageLine_ = &gameLabel("", 20, 400, ui::kWhite);
   ui::setKey(*messageLine_, "seven-game-message");
   boardSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{summary_, pausedLine_, messageLine_, boardSlot_}) {
+  // Touches on a board never swipe between the shell's tabs.
+  auto* boardArea = Gtk::make_managed<page_services::DiroShellGestureExclusion>();
+  boardArea->add(*boardSlot_);
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{summary_, pausedLine_, messageLine_, boardArea}) {
     playing_->pack_start(*part, Gtk::PACK_SHRINK);
   }
   list_->pack_start(*playing_, Gtk::PACK_SHRINK);
   // Shown and hidden by the state; what they hold is always shown.
   summary_->show();
   boardSlot_->show();
+  boardArea->show();
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{wordsStatus_, retry_, playing_, pausedLine_,
                                                                messageLine_}) {
     part->set_no_show_all(true);
@@ -492,8 +498,7 @@ void SevenGamePage::refreshControls() {
     if (!button) {
       button = Gtk::make_managed<GameButton>(control.key);
       button->set_halign(Gtk::ALIGN_START);
-      controlRow_->add(*button);
-      button->get_parent()->set_can_focus(false);
+      addToGameWrap(*controlRow_, *button);
     }
     controlOrder_[button->get_parent()] = index++;
     button->update(control.label, std::move(control.onPressed), look);
@@ -513,20 +518,18 @@ void SevenGamePage::showLayout(SevenGameLayout layout) {
       if (!arcadeBar_) {
         arcadeBar_ = Gtk::make_managed<detail::ArcadeBar>(arcadeIcon(kind_));
         arcade_->pack_start(*arcadeBar_, Gtk::PACK_SHRINK);
-        Gtk::Widget& field = *section_->arcadeField();
-        field.set_vexpand(true);
-        arcade_->pack_start(field, Gtk::PACK_EXPAND_WIDGET);
-        arcade_->show_all();
+        auto* fieldArea = Gtk::make_managed<page_services::DiroShellGestureExclusion>();
+        fieldArea->set_vexpand(true);
+        arcade_->pack_start(*fieldArea, Gtk::PACK_EXPAND_WIDGET);
+        arcadeFieldSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+        fieldArea->add(*arcadeFieldSlot_);
+        fieldArea->show();
       }
+      fillOnce(*arcadeFieldSlot_, *section_->arcadeField());
       forms_.set_visible_child("arcade");
       break;
     case SevenGameLayout::fullPage:
-      if (fullPageSlot_->get_children().empty()) {
-        Gtk::Widget& page = *section_->fullPage();
-        page.set_vexpand(true);
-        fullPageSlot_->pack_start(page, Gtk::PACK_EXPAND_WIDGET);
-        fullPageSlot_->show_all();
-      }
+      fillOnce(*fullPageSlot_, *section_->fullPage());
       forms_.set_visible_child("full");
       break;
   }

@@ -4,6 +4,7 @@
 
 #include "seven_game_fixture.h"
 
+#include <diro/page_services/shell_gesture.h>
 #include <diro/testing/window_state.h>
 
 #include <gtest/gtest.h>
@@ -232,6 +233,21 @@ TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
     navigator_.pop();
     testing::pump();
   }
+}
+
+TEST_F(SevenGamePageTest, ATouchOnTheBoardIsKeptFromTheShellsSwipes) {
+  std::vector<page_services::PointerId> released;
+  page_services::DiroShellGestureHost host(root_, [&](page_services::PointerId pointer) { released.push_back(pointer); });
+  open(GameKind::memory);
+  press("seven-game-start");
+  EXPECT_TRUE(released.empty()) << "a tap on a control is the shell's as any other";
+  advance(kLeadIn + kOn + kOff);
+  Gtk::Widget& light = testing::find(window_, "memory-light-2");
+  const testing::WindowPoint at = testing::pointOnScreen(light);
+  testing::touch(light, testing::TouchPhase::begin, 5, at, 100);
+  testing::touch(light, testing::TouchPhase::end, 5, at, 150);
+  testing::pump();
+  EXPECT_EQ(released.size(), 1u);
 }
 
 TEST_F(SevenGamePageTest, ScreenshotOfTheMemoryGame) {

@@ -14,6 +14,7 @@
 #include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
 
+#include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -34,6 +35,14 @@ inline constexpr ui::Argb kGameNight = 0xFF05070A;
 // optionally a font family.
 void styleGameLabel(Gtk::Label& label, int pixels, int weight, ui::Argb colour, const char* family = nullptr);
 Gtk::Label& gameLabel(const std::string& text, int pixels, int weight, ui::Argb colour);
+
+// The name assistive technology reads for `widget`.
+void setAccessibleName(Gtk::Widget& widget, const std::string& name);
+
+// A wrapping row of controls with `spacing` between them and between its lines.
+void styleGameWrap(Gtk::FlowBox& row, int spacing);
+// Adds `control` to the row; the row's own cell around it never takes the keyboard.
+void addToGameWrap(Gtk::FlowBox& row, Gtk::Widget& control);
 
 // The page's standard control.
 class GameButton : public ui::FinishedButton {

@@ -159,6 +159,7 @@ class SevenGamePage : public Gtk::Box, private SevenGameHost {
   std::unique_ptr<dashboard::DiroAppBar> appBar_;
   std::string appBarLook_;
   Gtk::Box* arcade_ = nullptr;
+  Gtk::Box* arcadeFieldSlot_ = nullptr;
   Gtk::Box* fullPageSlot_ = nullptr;
 
   ui::AppLifecycle lifecycle_{*this};
