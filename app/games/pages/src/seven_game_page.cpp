@@ -343,7 +343,7 @@ void SevenGamePage::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   // A new width may change the form, the bar and the size of the board: shown again after
   // this layout pass, not inside it.
-  if (tablet() != tabletShown_ || dashboard::DiroAppBar::usableWidthOf(*this) != appBarWidth_) {
+  if (tablet() != tabletShown_ || dashboard::DiroAppBar::usableWidthOf(*this) != shownWidth_) {
     relayout_.cancel();
     relayout_ = ui::scheduleMicrotask([this] { rebuild(); });
   }
@@ -438,7 +438,6 @@ void SevenGamePage::refreshAppBar() {
   const std::string look = std::to_string(usable) + "/" + std::to_string(topbar) + "/" + std::to_string(ink);
   if (appBar_ && appBarLook_ == look) return;
   appBarLook_ = look;
-  appBarWidth_ = usable;
   if (appBar_) {
     appBarSlot_->remove(*appBar_);
     // The old bar may be the one whose button is being handled now.
@@ -544,6 +543,7 @@ void SevenGamePage::rebuild() {
   showLayout(layout);
   background_->setColor(dashboard::diroCommunityBackground(*this, kGameNight));
   tabletShown_ = isTablet;
+  shownWidth_ = dashboard::DiroAppBar::usableWidthOf(*this);
   if (layout == SevenGameLayout::standard) refreshStandard();
   if (layout == SevenGameLayout::arcade) refreshArcade();
   if (section_ && started_) section_->refresh();

@@ -278,6 +278,17 @@ TEST_F(SevenGameTabletTest, BeforeAStartThePageIsACardOnTheBackdropAndPlainOnceS
   EXPECT_EQ(testing::find(window_, "memory-light-0").get_allocated_width(), 190);
 }
 
+TEST_F(SevenGameTabletTest, ANarrowerWindowTurnsTheCardIntoThePhonePage) {
+  SevenGamePage& page = open(GameKind::memory);
+  testing::pumpFrame(page);
+  ASSERT_TRUE(shown("seven-game-surface"));
+  window_.window().resize(360, 720);
+  waitFor([&] { return !shown("seven-game-surface"); }, "the phone form");
+  EXPECT_TRUE(shown("seven-game-start"));
+  window_.window().resize(1440, 900);
+  waitFor([&] { return shown("seven-game-surface"); }, "the tablet form again");
+}
+
 TEST(SevenGameLayoutTest, TheArcadeIsForThreeGamesOnATabletAndVezovHasItsOwnPage) {
   using L = SevenGameLayout;
   struct Case {

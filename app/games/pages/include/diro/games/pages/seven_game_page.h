@@ -132,7 +132,9 @@ class SevenGamePage : public Gtk::Box, private SevenGameHost {
   std::string message_;
   platform::TimerHandle timer_;
   SevenGameLayout layout_ = SevenGameLayout::standard;
+  // The form and width the page was last shown for.
   bool tabletShown_ = false;
+  double shownWidth_ = -1;
 
   // The widgets.
   std::unique_ptr<ui::ColoredBox> background_;
@@ -153,7 +155,6 @@ class SevenGamePage : public Gtk::Box, private SevenGameHost {
   Gtk::Label* messageLine_ = nullptr;
   Gtk::Box* boardSlot_ = nullptr;
   Gtk::Box* appBarSlot_ = nullptr;
-  double appBarWidth_ = -1;
   detail::ArcadeBar* arcadeBar_ = nullptr;
   // Declared after the slot it stands in, so it leaves the slot before the slot goes.
   std::unique_ptr<dashboard::DiroAppBar> appBar_;
