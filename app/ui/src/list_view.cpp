@@ -134,7 +134,9 @@ ListView::~ListView() {
   mediaAnchoring_.cancel();
   anchoring_.cancel();
   dragWatch_.cancel();
-  remove();
+  // A managed list goes when its container is destroyed: GTK has then taken the viewport out
+  // already, and the wrapper no longer holds its GTK object.
+  if (gobj() && get_child()) remove();
 }
 
 void ListView::startRefresh() {

@@ -133,10 +133,14 @@ ListViewport::~ListViewport() {
   prefetch_.disconnect();
   modelChanges_.cancel();
   ticker_.stop();
-  for (auto& [index, row] : rows_) row->unparent();
+  // Destroyed by GTK first (its container went), the children are already out of it.
+  auto release = [this](Gtk::Widget& child) {
+    if (child.gobj() && child.get_parent() == this) child.unparent();
+  };
+  for (auto& [index, row] : rows_) release(*row);
   rows_.clear();
-  if (header_) header_->unparent();
-  if (indicator_) indicator_->unparent();
+  if (header_) release(*header_);
+  if (indicator_) release(*indicator_);
 }
 
 void ListViewport::resetPlace() {

@@ -34,7 +34,10 @@ PagedView::PagedView(int pageCount, PageBuilder buildPage, PagedViewOptions opti
 PagedView::~PagedView() {
   pointers_.cancel();
   ticker_.stop();
-  for (auto& [page, widget] : pages_) widget->unparent();
+  // Destroyed by GTK first (its container went), the pages are already out of it.
+  for (auto& [page, widget] : pages_) {
+    if (widget->gobj() && widget->get_parent() == this) widget->unparent();
+  }
   pages_.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "list_fixture.h"
 
+#include <diro/ui/kept_subtree.h>
 #include <diro/ui/list_view.h>
 
 #include <diro/platform/errors.h>
@@ -269,6 +270,37 @@ TEST_F(ListFixture, StartsOverWhenTheModelMiscountsItsChange) {
   list.scrollToIndex(29);
   testing::pumpFrame(list);
   EXPECT_NE(list.builtRow(29), nullptr) << "all thirty rows are there";
+}
+
+// A list made managed goes with the page that holds it, also a page kept for a layout that
+// moves it (GTK takes its parts away before the list's own destructor runs). Screen tests
+// fail on any GTK critical.
+TEST_F(ListFixture, AManagedListGoesWithItsKeptPageWithoutACritical) {
+  enum class Place { shown, neverPlaced, takenOut, hidden };
+  for (const Place place : {Place::shown, Place::neverPlaced, Place::takenOut, Place::hidden}) {
+    SCOPED_TRACE(static_cast<int>(place));
+    CountListModel model(100, rowKey);
+    Gtk::Box holder;
+    window.show(holder);
+    {
+      auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      auto* list = Gtk::make_managed<ListView>(model, [this](int i) { return buildRow(i); },
+                                               ListViewOptions{.header = std::make_unique<Gtk::Label>("Inbox"),
+                                                               .onRefresh = []() -> platform::Task<void> { co_return; }});
+      page->pack_start(*list);
+      KeptSubtree kept(std::move(page));
+      if (place != Place::neverPlaced) kept.placeIn(holder);
+      holder.show_all();
+      testing::pumpFrame(holder);
+      if (place == Place::takenOut) holder.remove(kept.widget());
+      if (place == Place::hidden) {
+        kept.widget().hide();
+        testing::pumpFrame(holder);
+      }
+    }
+    testing::pump();
+    window.host().remove();
+  }
 }
 
 // A conversation card: an icon, a bold title and a muted line under it.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stack.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +174,41 @@ TEST_F(NewsPageTest, AStoryOpensInTheReaderWithItsCreditAndLinks) {
 
 namespace diro::maps {
 namespace {
+
+// The page's list sits in the body that the module frame keeps for its phone and tablet
+// forms; closing the page takes it away with no GTK critical (which fails a screen test).
+TEST(NewsPageTablet, ClosedInEitherFormItsListGoesWithoutACritical) {
+  platform::ManualClock clock;
+  LoopbackHttpsServer server{{test::kNewsHost}};
+  server.route("/news/edition", ScriptedResponse::text("down", 503));
+  testing::TemporaryDirectory directory;
+  platform::PreferenceStore preferences{directory / "preferences.json"};
+  for (const int width : {1024, 360}) {
+    SCOPED_TRACE(width);
+    testing::TestWindow window(width, 720);
+    ui::ThemeHost host;
+    host.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false));
+    dashboard::DiroDashPresentation presentation;
+    Gtk::Box root;
+    ui::ScopeAttachment themeScope = host.attachTo(root);
+    ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("home")));
+    auto page = std::make_unique<DiroNewsPage>([](const std::string&) {}, test::loopbackNewsDependencies(server, preferences, clock));
+    DiroNewsPage& shown = *page;
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"news"}));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !shown.store().refreshing() && shown.store().status(); },
+                                   "the failed refresh"));
+    testing::pumpFrame(navigator);
+    EXPECT_TRUE(testing::maybeFind(window, width >= 760 ? "dash-module-card" : "news-list"));
+    navigator.pop();
+    testing::pump();
+    testing::pumpFrame(navigator);
+    EXPECT_FALSE(testing::maybeFind(window, "news-list", ui::Reach::all)) << "the page and its list are gone";
+  }
+}
 
 TEST(NewsPageTablet, UnderAPresentationAWideScreenShowsTheBodyAsACard) {
   platform::ManualClock clock;
