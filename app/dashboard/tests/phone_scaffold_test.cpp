@@ -74,7 +74,10 @@ TEST(DiroPhoneScaffoldTest, CallerColoursStandInWithoutAPresentation) {
   DiroPhoneScaffold::Options options = counting(back, home);
   options.backgroundColor = 0xFF112233;
   options.headerColor = 0xFF445566;
-  DiroPhoneScaffold scaffold(options, std::make_unique<Gtk::Label>("body"));
+  // A page on the caller's dark background writes in a light ink of its own.
+  auto body = std::make_unique<Gtk::Label>();
+  body->set_markup("<span foreground='#E8EEF8'>body</span>");
+  DiroPhoneScaffold scaffold(options, std::move(body));
   window.show(scaffold);
   EXPECT_EQ(scaffold.look().background, 0xFF112233u);
   EXPECT_EQ(scaffold.look().header, 0xFF445566u);

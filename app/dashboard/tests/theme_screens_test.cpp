@@ -8,6 +8,7 @@
 #include <diro/dashboard/dash_theme_data.h>
 #include <diro/dashboard/ui_lift.h>
 #include <diro/page_services/appearance.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/navigator.h>
@@ -162,12 +163,13 @@ class LiftedPage : public Gtk::Box {
   Gtk::Label awakeLabel_, italianLabel_;
 };
 
-TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
-  for (auto [style, name] : {std::pair{DiroDashVisualStyle::royalLinen, std::string("lift_linen")},
-                             std::pair{DiroDashVisualStyle::cloudWhite, std::string("lift_glass")}}) {
-    SCOPED_TRACE(name);
+TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInEachPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    const std::string name = std::string(look.style == DiroDashVisualStyle::royalLinen ? "lift_linen" : "lift_glass") +
+                             (look.night ? "_night" : "");
+    SCOPED_TRACE(look.name);
     ui::ThemeHost host;
-    const auto source = std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(style, false));
+    const auto source = std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(look.style, look.night));
     const auto lifted = DiroUiLift100::apply(source);
     host.setTheme(lifted);
     host.makeApplicationTheme();

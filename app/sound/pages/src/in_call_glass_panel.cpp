@@ -37,6 +37,24 @@ Gtk::Label& text(const std::string& content, const char* styleClass) {
   return *label;
 }
 
+// The dark glass is the panel's own: the text written straight on it takes a light ink of the
+// panel's too (the theme's ink is dark by day).
+constexpr ui::Argb kGlassInk = 0xFFEAF2FF;
+
+void inkOnGlass(Gtk::Label& label) {
+  Pango::AttrList attributes;
+  Pango::AttrColor ink = Pango::Attribute::create_attr_foreground(
+      ui::redOf(kGlassInk) * 257, ui::greenOf(kGlassInk) * 257, ui::blueOf(kGlassInk) * 257);
+  attributes.insert(ink);
+  label.set_attributes(attributes);
+}
+
+Gtk::Label& glassText(const std::string& content, const char* styleClass) {
+  Gtk::Label& label = text(content, styleClass);
+  inkOnGlass(label);
+  return label;
+}
+
 Gtk::Image& icon(const char* name) { return *Gtk::make_managed<Gtk::Image>(name, Gtk::ICON_SIZE_BUTTON); }
 
 Gtk::Button& iconButton(const char* iconName, const std::string& key, const std::string& tooltip) {
@@ -90,6 +108,7 @@ DiroInCallGlassPanel::DiroInCallGlassPanel(Inputs inputs) : inputs_(std::move(in
   }));
   surface_.pack_start(*endCall, Gtk::PACK_SHRINK);
   statusLabel_.set_name("in-call-status");
+  inkOnGlass(statusLabel_);
   statusLabel_.set_justify(Gtk::JUSTIFY_CENTER);
   statusLabel_.set_line_wrap(true);
   statusLabel_.set_no_show_all(true);
@@ -128,8 +147,8 @@ Gtk::Widget& DiroInCallGlassPanel::buildHeader() {
   header->set_name("in-call-header");
   header->pack_start(icon("call-start-symbolic"), Gtk::PACK_SHRINK);
   auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  lines->pack_start(text("CALL ACTIVE", "diro-label-small"), Gtk::PACK_SHRINK);
-  Gtk::Label& remote = text(inputs_.remote, "diro-title-medium");
+  lines->pack_start(glassText("CALL ACTIVE", "diro-label-small"), Gtk::PACK_SHRINK);
+  Gtk::Label& remote = glassText(inputs_.remote, "diro-title-medium");
   remote.set_ellipsize(Pango::ELLIPSIZE_END);
   remote.set_lines(1);
   lines->pack_start(remote, Gtk::PACK_SHRINK);
@@ -156,7 +175,7 @@ Gtk::Widget& DiroInCallGlassPanel::buildKeypad() {
   auto* keypad = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   keypad->set_name("in-call-keypad");
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-  top->pack_start(text("KEYPAD", "diro-label-large"), Gtk::PACK_EXPAND_WIDGET);
+  top->pack_start(glassText("KEYPAD", "diro-label-large"), Gtk::PACK_EXPAND_WIDGET);
   auto* notes = Gtk::make_managed<Gtk::Button>();
   notes->set_name("in-call-open-notes");
   auto* notesContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -199,14 +218,14 @@ Gtk::Widget& DiroInCallGlassPanel::buildKeypad() {
     ++index;
   }
   keypad->pack_start(*grid, Gtk::PACK_EXPAND_WIDGET);
-  keypad->pack_start(text("Use for voicemail and automated menus", "diro-body-small"), Gtk::PACK_SHRINK);
+  keypad->pack_start(glassText("Use for voicemail and automated menus", "diro-body-small"), Gtk::PACK_SHRINK);
   return *keypad;
 }
 
 Gtk::Widget& DiroInCallGlassPanel::buildNotes() {
   auto* notes = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   notes->set_name("in-call-notes");
-  notes->pack_start(text("CALL NOTES", "diro-label-large"), Gtk::PACK_SHRINK);
+  notes->pack_start(glassText("CALL NOTES", "diro-label-large"), Gtk::PACK_SHRINK);
   ui::TextFieldOptions options;
   options.key = "in-call-note";
   options.label = "Call notes";
@@ -233,7 +252,7 @@ Gtk::Widget& DiroInCallGlassPanel::buildNotes() {
   saveButton_->get_style_context()->add_class("diro-filled");
   saveButton_->signal_clicked().connect(DiroOsSoundControls::press(*saveButton_, [this] { saveAndReturn(); }));
   notes->pack_start(*saveButton_, Gtk::PACK_SHRINK);
-  notes->pack_start(text("Swipe right to save and close.", "diro-body-small"), Gtk::PACK_SHRINK);
+  notes->pack_start(glassText("Swipe right to save and close.", "diro-body-small"), Gtk::PACK_SHRINK);
   return *notes;
 }
 
