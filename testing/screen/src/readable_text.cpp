@@ -302,6 +302,52 @@ std::optional<Measured> measure(const Cairo::RefPtr<Cairo::ImageSurface>& shown,
   return measured;
 }
 
+// The window a text is judged in (or the widget itself outside one), and the part of it that
+// `root` covers there.
+struct Judged {
+  Gtk::Widget* top;
+  Rectangle area;
+};
+
+Judged judgedArea(Gtk::Widget& root) {
+  if (!root.get_realized() || root.get_allocated_width() <= 1 || root.get_allocated_height() <= 1) {
+    throw ScreenTestFailure("The widget \"" + std::string(root.get_name()) +
+                            "\" is not on screen, so its text cannot be read.");
+  }
+  // The text is judged as the window shows it: over whatever lies behind the root.
+  Gtk::Widget* top = root.get_toplevel();
+  if (!top || !top->get_is_toplevel()) top = &root;
+  int rootX = 0, rootY = 0;
+  root.translate_coordinates(*top, 0, 0, rootX, rootY);
+  return {top, intersect({rootX, rootY, root.get_allocated_width(), root.get_allocated_height()},
+                         {0, 0, top->get_allocated_width(), top->get_allocated_height()})};
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> renderWhole(Gtk::Widget& top) {
+  return render(top, {0, 0, top.get_allocated_width(), top.get_allocated_height()});
+}
+
+// The ink and background of one shown text, from `shown` (the whole window drawn as it is).
+std::optional<Measured> measureText(const ShownText& text, const Judged& judged,
+                                    const Cairo::RefPtr<Cairo::ImageSurface>& shown) {
+  Rectangle own{0, 0, gtk_widget_get_allocated_width(text.widget), gtk_widget_get_allocated_height(text.widget)};
+  if (text.kind == TextKind::entry) {
+    // Only where the text goes: not the frame or the icons.
+    GdkRectangle textArea{};
+    gtk_entry_get_text_area(GTK_ENTRY(text.widget), &textArea);
+    own = intersect(own, {textArea.x, textArea.y, textArea.width, textArea.height});
+  }
+  int x = 0, y = 0;
+  if (own.empty() || !gtk_widget_translate_coordinates(text.widget, judged.top->gobj(), own.x, own.y, &x, &y)) {
+    return std::nullopt;
+  }
+  const Rectangle area = intersect({x, y, own.width, own.height}, judged.area);
+  if (area.empty()) return std::nullopt;
+  HiddenText hidden(text.widget, text.kind == TextKind::label && !paintsOwnBackground(text.widget));
+  // Nothing of it reaching the screen (scrolled away, covered, clipped) changes nothing.
+  return measure(shown, area, render(*judged.top, area));
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const TextContrastFault& fault) {
@@ -312,43 +358,14 @@ std::ostream& operator<<(std::ostream& out, const TextContrastFault& fault) {
 }
 
 std::vector<TextContrastFault> findUnreadableText(Gtk::Widget& root) {
-  if (!root.get_realized() || root.get_allocated_width() <= 1 || root.get_allocated_height() <= 1) {
-    throw ScreenTestFailure("The widget \"" + std::string(root.get_name()) +
-                            "\" is not on screen, so its text cannot be read.");
-  }
-  // The text is judged as the window shows it: over whatever lies behind the root.
-  Gtk::Widget* top = root.get_toplevel();
-  if (!top || !top->get_is_toplevel()) top = &root;
-  int rootX = 0, rootY = 0;
-  root.translate_coordinates(*top, 0, 0, rootX, rootY);
-  const Rectangle shownArea =
-      intersect({rootX, rootY, root.get_allocated_width(), root.get_allocated_height()},
-                {0, 0, top->get_allocated_width(), top->get_allocated_height()});
+  const Judged judged = judgedArea(root);
   std::vector<ShownText> texts;
   collect(root.gobj(), texts);
   std::vector<TextContrastFault> faults;
-  if (texts.empty() || shownArea.empty()) return faults;
-  const Cairo::RefPtr<Cairo::ImageSurface> shown =
-      render(*top, {0, 0, top->get_allocated_width(), top->get_allocated_height()});
-
+  if (texts.empty() || judged.area.empty()) return faults;
+  const Cairo::RefPtr<Cairo::ImageSurface> shown = renderWhole(*judged.top);
   for (const ShownText& text : texts) {
-    Rectangle own{0, 0, gtk_widget_get_allocated_width(text.widget), gtk_widget_get_allocated_height(text.widget)};
-    if (text.kind == TextKind::entry) {
-      // Only where the text goes: not the frame or the icons.
-      GdkRectangle textArea{};
-      gtk_entry_get_text_area(GTK_ENTRY(text.widget), &textArea);
-      own = intersect(own, {textArea.x, textArea.y, textArea.width, textArea.height});
-    }
-    int x = 0, y = 0;
-    if (own.empty() || !gtk_widget_translate_coordinates(text.widget, top->gobj(), own.x, own.y, &x, &y)) continue;
-    const Rectangle area = intersect({x, y, own.width, own.height}, shownArea);
-    if (area.empty()) continue;
-    std::optional<Measured> measured;
-    {
-      HiddenText hidden(text.widget, text.kind == TextKind::label && !paintsOwnBackground(text.widget));
-      measured = measure(shown, area, render(*top, area));
-    }
-    // Nothing of it reaches the screen (scrolled away, covered, clipped).
+    const std::optional<Measured> measured = measureText(text, judged, shown);
     if (!measured) continue;
     const FontSize font = fontOf(text);
     const bool large = font.pixels >= kLargeSize || (font.bold && font.pixels >= kLargeBoldSize);
@@ -358,6 +375,15 @@ std::vector<TextContrastFault> findUnreadableText(Gtk::Widget& root) {
     faults.push_back({text.text, whereOf(text.widget), measured->ink, measured->background, ratio, required});
   }
   return faults;
+}
+
+std::optional<DrawnTextColours> drawnTextColours(Gtk::Widget& widget) {
+  const Judged judged = judgedArea(widget);
+  std::optional<ShownText> text = shownText(widget.gobj());
+  if (!text || judged.area.empty()) return std::nullopt;
+  const std::optional<Measured> measured = measureText(*text, judged, renderWhole(*judged.top));
+  if (!measured) return std::nullopt;
+  return DrawnTextColours{measured->ink, measured->background};
 }
 
 bool expectReadableText(Gtk::Widget& root, const std::string& what) {

@@ -15,6 +15,7 @@
 
 #include <gtkmm/widget.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ std::ostream& operator<<(std::ostream& out, const TextContrastFault& fault);
 // The shown texts under `root` whose contrast is below what they need, as drawn in `root`'s
 // window. Throws ScreenTestFailure when `root` is not on screen.
 std::vector<TextContrastFault> findUnreadableText(Gtk::Widget& root);
+
+// The colours one label, entry or text view draws its text in and behind it, read from its
+// window's pixels as the check reads them; nothing when none of its text reaches the screen.
+struct DrawnTextColours {
+  ui::Argb ink = 0;
+  ui::Argb background = 0;
+};
+std::optional<DrawnTextColours> drawnTextColours(Gtk::Widget& text);
 
 // Adds a test failure for each fault under `root` (naming `what` the test looked at); true
 // when there is none.
