@@ -45,6 +45,12 @@ class ChildProcessTest : public ::testing::Test {
   void pumpUntil(const std::function<bool()>& condition) {
     ASSERT_TRUE(pumpMainLoopUntil(condition, 10000ms));
   }
+  // Starts stopping `child`; `stopped` holds how it ended once it has.
+  static void startStop(ChildProcess& child, std::optional<ChildExit>& stopped) {
+    spawn([](ChildProcess& child, std::optional<ChildExit>& stopped) -> Task<void> {
+      stopped = co_await child.stop();
+    }(child, stopped));
+  }
 
   FakeToolDirectory tools_;
   ManualClock clock_;
@@ -118,9 +124,7 @@ TEST_F(ChildProcessTest, StopSendsTermThenKillsTheWholeGroupAfterTheGracePeriod)
   ASSERT_TRUE(processRuns(helper));
 
   std::optional<ChildExit> stopped;
-  spawn([](ChildProcess& child, std::optional<ChildExit>& stopped) -> Task<void> {
-    stopped = co_await child.stop();
-  }(*child, stopped));
+  startStop(*child, stopped);
   drainMainLoop();
   clock_.advance(1999ms);
   drainMainLoop();
@@ -195,9 +199,7 @@ TEST_F(ChildProcessTest, AChildDeafToInterruptsGetsTermAfterTheInterruptGraceThe
     auto child = ChildProcess::start(c.tool, {}, options);
     pumpUntil([&] { return output_.size() == 1; });
     std::optional<ChildExit> stopped;
-    spawn([](ChildProcess& child, std::optional<ChildExit>& stopped) -> Task<void> {
-      stopped = co_await child.stop();
-    }(*child, stopped));
+    startStop(*child, stopped);
     drainMainLoop();
     clock_.advance(499ms);
     pumpMainLoopUntil([] { return false; }, 100ms);

@@ -1,5 +1,7 @@
 #include "list_viewport.h"
 
+#include "own_window.h"
+
 #include <diro/platform/errors.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/keys.h>
@@ -549,32 +551,13 @@ void ListViewport::layout(int width, int height) {
 }
 
 void ListViewport::on_size_allocate(Gtk::Allocation& allocation) {
-  set_allocation(allocation);
-  if (get_realized()) {
-    get_window()->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
-                              allocation.get_height());
-  }
+  allocateOwnWindow(*this, allocation);
   layout(allocation.get_width(), allocation.get_height());
 }
 
 void ListViewport::on_realize() {
-  set_realized();
-  const Gtk::Allocation allocation = get_allocation();
-  GdkWindowAttr attributes{};
-  attributes.x = allocation.get_x();
-  attributes.y = allocation.get_y();
-  attributes.width = allocation.get_width();
-  attributes.height = allocation.get_height();
-  attributes.window_type = GDK_WINDOW_CHILD;
-  attributes.wclass = GDK_INPUT_OUTPUT;
-  attributes.visual = gtk_widget_get_visual(Gtk::Widget::gobj());
   // Scrolls and touches go on to the scrolled window above, as they do from a GtkViewport.
-  attributes.event_mask = static_cast<int>(get_events()) | GDK_EXPOSURE_MASK |
-                          GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK;
-  auto window =
-      Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
-  set_window(window);
-  register_window(window);
+  realizeOwnWindow(*this, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK);
 }
 
 Glib::RefPtr<Gtk::StyleContext> ListViewport::separatorStyle() {

@@ -7,6 +7,8 @@
 #include <diro/ui/pointer_events.h>
 #include <diro/ui/widget_tree.h>
 
+#include "own_window.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/settings.h>
 
@@ -198,31 +200,11 @@ void PagedView::layout() {
 }
 
 void PagedView::on_size_allocate(Gtk::Allocation& allocation) {
-  set_allocation(allocation);
-  if (get_realized()) {
-    get_window()->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
-                              allocation.get_height());
-  }
+  detail::allocateOwnWindow(*this, allocation);
   layout();
 }
 
-void PagedView::on_realize() {
-  set_realized();
-  const Gtk::Allocation allocation = get_allocation();
-  GdkWindowAttr attributes{};
-  attributes.x = allocation.get_x();
-  attributes.y = allocation.get_y();
-  attributes.width = allocation.get_width();
-  attributes.height = allocation.get_height();
-  attributes.window_type = GDK_WINDOW_CHILD;
-  attributes.wclass = GDK_INPUT_OUTPUT;
-  attributes.visual = gtk_widget_get_visual(Gtk::Widget::gobj());
-  attributes.event_mask = static_cast<int>(get_events()) | GDK_EXPOSURE_MASK;
-  auto window =
-      Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
-  set_window(window);
-  register_window(window);
-}
+void PagedView::on_realize() { detail::realizeOwnWindow(*this, 0); }
 
 void PagedView::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
   std::vector<Gtk::Widget*> children;

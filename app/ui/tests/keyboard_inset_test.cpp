@@ -33,6 +33,20 @@ class KeyboardInsetTest : public ::testing::Test {
     testing::pumpFrame(window.window());
   }
 
+  // Thirty messages of a conversation, the last row holding the reply field.
+  ListView::RowBuilder conversationRows() {
+    return [this](int index) -> std::unique_ptr<Gtk::Widget> {
+      if (index == 29) {
+        auto row = std::make_unique<Gtk::Box>();
+        row->pack_start(field);
+        return row;
+      }
+      auto row = std::make_unique<Gtk::Label>("Message " + std::to_string(index));
+      row->set_size_request(-1, 60);
+      return row;
+    };
+  }
+
   testing::TestWindow window;
   TextField field{{.key = "reply", .label = "Reply"}};
 };
@@ -67,16 +81,7 @@ TEST_F(KeyboardInsetTest, AFocusedFieldAtTheBottomStaysShownWhenTheWindowShrinks
 
 TEST_F(KeyboardInsetTest, AFieldInAListRowStaysShownToo) {
   CountListModel model(30);
-  ListView list(model, [this](int index) -> std::unique_ptr<Gtk::Widget> {
-    if (index == 29) {
-      auto row = std::make_unique<Gtk::Box>();
-      row->pack_start(field);
-      return row;
-    }
-    auto row = std::make_unique<Gtk::Label>("Message " + std::to_string(index));
-    row->set_size_request(-1, 60);
-    return row;
-  });
+  ListView list(model, conversationRows());
   window.show(list);
   list.scrollToIndex(29, 1);
   testing::pumpFrame(list);
@@ -94,18 +99,9 @@ TEST_F(KeyboardInsetTest, ABottomInsetThatGrowsScrollsTheFieldInAListAboveIt) {
   MediaQuery media({360, 720, {}, {}});
   Gtk::Box root;
   ScopeAttachment mediaScope = media.attachTo(root);
-  // A conversation whose last row holds the reply field, at the bottom of the window.
+  // The reply field at the bottom of the window.
   CountListModel model(30);
-  ListView list(model, [this](int index) -> std::unique_ptr<Gtk::Widget> {
-    if (index == 29) {
-      auto row = std::make_unique<Gtk::Box>();
-      row->pack_start(field);
-      return row;
-    }
-    auto row = std::make_unique<Gtk::Label>("Message " + std::to_string(index));
-    row->set_size_request(-1, 60);
-    return row;
-  }, {.anchorAtEnd = true});
+  ListView list(model, conversationRows(), {.anchorAtEnd = true});
   root.pack_start(list);
   window.show(root);
   field.requestFocus();

@@ -217,12 +217,8 @@ TEST(NewsPageTablet, ClosedInEitherFormItsListGoesWithoutACritical) {
   for (const int width : {1024, 360}) {
     SCOPED_TRACE(width);
     testing::TestWindow window(width, 720);
-    ui::ThemeHost host;
-    host.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false));
-    dashboard::DiroDashPresentation presentation;
     Gtk::Box root;
-    ui::ScopeAttachment themeScope = host.attachTo(root);
-    ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+    testing::Presented presented(root, testing::allPresentations().front());
     ui::Navigator navigator;
     root.pack_start(navigator);
     window.show(root);
