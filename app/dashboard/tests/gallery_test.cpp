@@ -114,6 +114,9 @@ TEST_F(GalleryTest, DesktopWidthWithTheFourPalettes) {
   }
   window.show(root);
   testing::pumpFrame(root);
+  // Each column's backdrop paints its own column only: light linen by day, dark glass at night.
+  EXPECT_GT(ui::relativeLuminance(testing::drawnPixel(root, 180, 850)), 0.5);
+  EXPECT_LT(ui::relativeLuminance(testing::drawnPixel(root, 3 * 360 + 180, 850)), 0.1);
   EXPECT_FALSE(testing::saveScreenshot(root, "dashboard-gallery-1440x900").empty());
 }
 

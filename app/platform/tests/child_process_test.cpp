@@ -213,6 +213,7 @@ TEST_F(ChildProcessTest, AChildDeafToInterruptsGetsTermAfterTheInterruptGraceThe
       clock_.advance(1ms);
     }
     pumpUntil([&] { return stopped.has_value(); });
+    ASSERT_TRUE(stopped.has_value());
     EXPECT_EQ(stopped->signal, c.endingSignal);
   }
 }
