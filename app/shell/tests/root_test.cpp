@@ -10,6 +10,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro_engine/method_channel.h>
@@ -516,15 +517,23 @@ TEST_F(RootTest, TempleCubeIsRestoredFromThePreferences) {
 TEST_F(RootTest, ShowsThePlaceholderHomeInsideTheShellAndOpensADestinationAsATab) {
   build();
   ASSERT_TRUE(shown("diro-placeholder-home"));
-  diro::testing::pumpFrame(window);
-  std::filesystem::path shot = diro::testing::saveScreenshot(window.window(), "shell-root");
-  EXPECT_TRUE(std::filesystem::exists(shot));
+  // The home and a page in each presentation the root offers.
+  auto inEachPresentation = [&](const std::string& shot) {
+    for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+      SCOPED_TRACE(look.name);
+      root->presentation().onVisualStyleChanged()(look.style);
+      root->presentation().onNightChanged()(look.night);
+      diro::testing::pump();
+      diro::testing::pumpFrame(window);
+      EXPECT_TRUE(std::filesystem::exists(diro::testing::saveScreenshot(window.window(), look.screenshotName(shot))));
+    }
+  };
+  inEachPresentation("shell-root");
   diro::testing::press(dynamic_cast<Gtk::Button&>(diro::testing::findRow(window, "destination-utility/calculator")));
   ASSERT_TRUE(pumpUntil([&] { return shown("diro-placeholder-page"); }, "the placeholder page opens"));
   EXPECT_EQ(root->tabHost().tabCount(), 2u);
   EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 1);
-  diro::testing::pumpFrame(window);
-  diro::testing::saveScreenshot(window.window(), "shell-root-page");
+  inEachPresentation("shell-root-page");
   diro::testing::press(window, "dash-route-home");
   EXPECT_TRUE(shown("diro-placeholder-home"));
 }

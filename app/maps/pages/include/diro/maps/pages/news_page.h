@@ -34,8 +34,6 @@ class DiroNewsPage : public Gtk::Box {
 
   const std::vector<DiroNewsArticle>& shownStories() const { return shown_; }
   DiroNewsStore& store() { return *store_; }
-  // What pulling the list down does.
-  void pullToRefresh();
 
  private:
   void changed();
@@ -50,15 +48,12 @@ class DiroNewsPage : public Gtk::Box {
   std::vector<DiroNewsArticle> shown_;
   std::optional<std::string> shownEditionId_;
   bool firstChange_ = true;
-  bool pulling_ = false;
   ui::VectorListModel<DiroNewsArticle> stories_;
   Gtk::Button* refreshButton_ = nullptr;
   Gtk::Box* refreshStrip_ = nullptr;
-  Gtk::Spinner* pullIndicator_ = nullptr;
   Gtk::Label* freshness_ = nullptr;
   Gtk::Box* emptyState_ = nullptr;
-  // Owned here, so it goes before the boxes that hold it.
-  std::unique_ptr<ui::ListView> list_;
+  ui::ListView* list_ = nullptr;  // in the body, which the module frame keeps
   platform::Lifetime lifetime_;
 };
 
