@@ -1,9 +1,7 @@
 #include <diro/ui/fitted_text.h>
 
-#include <diro/ui/painting.h>
-
-#include <atkmm/object.h>
 #include <pangomm/attrlist.h>
+#include <pangomm/layout.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,45 +9,44 @@
 namespace diro::ui {
 
 FittedText::FittedText(Style style) : style_(style) {
-  set_has_window(false);
-  if (Glib::RefPtr<Atk::Object> accessible = get_accessible()) accessible->set_role(Atk::ROLE_LABEL);
-  relayout();
+  set_single_line_mode(true);
+  applyAttributes();
 }
 
 void FittedText::setText(const std::string& text) {
-  if (text == text_) return;
-  text_ = text;
-  relayout();
-  if (Glib::RefPtr<Atk::Object> accessible = get_accessible()) accessible->set_name(text_);
+  if (text == get_text()) return;
+  set_text(text);
 }
 
 void FittedText::setColor(Argb color) {
   if (color == color_) return;
   color_ = color;
-  queue_draw();
+  applyAttributes();
 }
 
-void FittedText::relayout() {
-  // The layout follows the widget's font (the theme's family), at the style's size and weight.
-  layout_ = create_pango_layout(text_);
+void FittedText::applyAttributes() {
+  // The label's font (the theme's family) at the style's size and weight, in the given colour.
   Pango::AttrList attributes;
   Pango::AttrInt size = Pango::Attribute::create_attr_size_absolute(static_cast<int>(style_.pixelSize * PANGO_SCALE));
   attributes.insert(size);
   Pango::AttrInt weight = Pango::Attribute::create_attr_weight(static_cast<Pango::Weight>(style_.weight));
   attributes.insert(weight);
-  layout_->set_attributes(attributes);
-  queue_resize();
+  Pango::AttrColor foreground = Pango::Attribute::create_attr_foreground(
+      static_cast<guint16>(redOf(color_) * 257), static_cast<guint16>(greenOf(color_) * 257),
+      static_cast<guint16>(blueOf(color_) * 257));
+  attributes.insert(foreground);
+  set_attributes(attributes);
 }
 
 double FittedText::fullWidth() const {
   int width = 0, height = 0;
-  layout_->get_pixel_size(width, height);
+  const_cast<FittedText*>(this)->get_layout()->get_pixel_size(width, height);
   return width;
 }
 
 double FittedText::fullHeight() const {
   int width = 0, height = 0;
-  layout_->get_pixel_size(width, height);
+  const_cast<FittedText*>(this)->get_layout()->get_pixel_size(width, height);
   return height;
 }
 
@@ -80,25 +77,16 @@ void FittedText::get_preferred_height_for_width_vfunc(int, int& minimum, int& na
 }
 
 bool FittedText::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // The label's own layout at full size, scaled as a whole into the box.
+  Glib::RefPtr<Pango::Layout> layout = get_layout();
   const double s = scale();
   const double width = fullWidth() * s, height = fullHeight() * s;
   cr->save();
   cr->translate((get_allocated_width() - width) * style_.xalign, (get_allocated_height() - height) * style_.yalign);
   cr->scale(s, s);
-  setSource(cr, color_);
-  layout_->show_in_cairo_context(cr);
+  layout->show_in_cairo_context(cr);
   cr->restore();
   return true;
-}
-
-void FittedText::on_style_updated() {
-  Gtk::Widget::on_style_updated();
-  relayout();
-}
-
-void FittedText::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {
-  Gtk::Widget::on_screen_changed(previous);
-  relayout();
 }
 
 }  // namespace diro::ui

@@ -8,6 +8,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/fitted_text.h>
@@ -108,6 +109,31 @@ TEST(DiroCalculatorPageTest, KeysTappedOnThePadShowInTheDisplay) {
   testing::saveScreenshot(harness.window().window(), "calculator-360x720");
 }
 
+// Every text of the page (the expression line, the entry, every key's label) can be read in the
+// four presentations, on a phone and in the tablet card, in both appearances.
+TEST(DiroCalculatorPageTest, EveryTextIsReadableInEveryPresentation) {
+  struct Form {
+    int width, height;
+  };
+  for (const Form form : {Form{360, 720}, Form{1440, 900}}) {
+    for (const DiroDashVisualStyle style : {DiroDashVisualStyle::royalLinen, DiroDashVisualStyle::cloudWhite}) {
+      for (const bool night : {false, true}) {
+        for (const bool awake : {false, true}) {
+          const std::string what = dashboard::diroDashVisualStyleLabel(style) + (night ? " by night" : " by day") +
+                                   (awake ? ", awake, " : ", dream, ") + std::to_string(form.width) + " wide";
+          SCOPED_TRACE(what);
+          CalculatorHarness harness(form.width, form.height, style, night, awake);
+          DiroCalculatorPage& page = harness.open();
+          if (form.width >= 760) ASSERT_TRUE(testing::pumpUntil([&] { return page.tabletForm(); }, "the tablet form"));
+          harness.tap("1 2 " + kTimes + " 3");
+          testing::pumpFrame(harness.root());
+          EXPECT_TRUE(testing::expectReadableText(harness.window().window(), what));
+        }
+      }
+    }
+  }
+}
+
 TEST(DiroCalculatorPageTest, KeysAreAnnouncedAsButtonsWithTheirSpokenLabels) {
   CalculatorHarness harness;
   harness.open();
@@ -176,6 +202,7 @@ TEST(DiroCalculatorPageTest, KeyColoursComeFromThePaletteByClass) {
     SCOPED_TRACE(c.awake ? "awake" : "dream");
     CalculatorHarness harness(360, 720, DiroDashVisualStyle::cloudWhite, true, c.awake);
     harness.open();
+    testing::hover(harness.window(), {2, 2});  // the pointer off the keys: no hover wash
     const dashboard::DiroDashPalette& p = dashboard::diroDashPaletteOf(DiroDashVisualStyle::cloudWhite, true);
     const std::vector<std::pair<std::string, std::pair<ui::Argb, ui::Argb>>> expected = {
         {"=", {p.primary, p.onPrimary}},  {"+", {p.softAccent, p.ink}}, {kDivide, {p.softAccent, p.ink}},
@@ -189,6 +216,20 @@ TEST(DiroCalculatorPageTest, KeyColoursComeFromThePaletteByClass) {
       EXPECT_EQ(finish.shape.radius, c.radius);
       EXPECT_EQ(testing::drawnPixel(key, 3, key.get_allocated_height() / 2), colours.first);
       EXPECT_EQ(dynamic_cast<ui::FittedText*>(key.get_child())->color(), colours.second);
+    }
+    // The display: the entry in ink and the expression line in the muted colour, on the panel.
+    harness.tap("4 +");
+    testing::pumpFrame(harness.root());
+    const std::optional<testing::DrawnTextColours> entry =
+        testing::drawnTextColours(testing::find(harness.display(), "calculator-entry"));
+    ASSERT_TRUE(entry) << "the entry is drawn";
+    EXPECT_EQ(entry->ink, p.ink);
+    EXPECT_EQ(entry->background, p.panel);
+    const std::optional<testing::DrawnTextColours> expression =
+        testing::drawnTextColours(testing::find(harness.display(), "calculator-expression"));
+    ASSERT_TRUE(expression) << "the expression line is drawn";
+    for (auto channel : {ui::redOf, ui::greenOf, ui::blueOf}) {
+      EXPECT_NEAR(channel(expression->ink), channel(p.muted), 24);
     }
   }
 }

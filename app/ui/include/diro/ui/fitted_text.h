@@ -1,9 +1,9 @@
 #pragma once
 
-// FittedText: one line of text that is scaled down as a whole, never up, until it fits the
+// FittedText: a one-line label that is scaled down as a whole, never up, until it fits the
 // width and height it is given, instead of being cut or wrapped (a calculator's entry). It asks
 // for the room the text takes at full size but can be made smaller; the scaled text is placed by
-// its alignment. Screen readers get the text as the widget's name.
+// its alignment. Being a label, screen readers and the screen tests' checks read it as one.
 //
 //   ui::FittedText entry_{{.pixelSize = 52, .weight = 600, .xalign = 1}};
 //   entry_.setText("12345");
@@ -11,14 +11,13 @@
 
 #include <diro/ui/color.h>
 
-#include <gtkmm/widget.h>
-#include <pangomm/layout.h>
+#include <gtkmm/label.h>
 
 #include <string>
 
 namespace diro::ui {
 
-class FittedText : public Gtk::Widget {
+class FittedText : public Gtk::Label {
  public:
   struct Style {
     double pixelSize = 14;
@@ -29,7 +28,7 @@ class FittedText : public Gtk::Widget {
 
   explicit FittedText(Style style);
 
-  const std::string& text() const { return text_; }
+  std::string text() const { return get_text(); }
   void setText(const std::string& text);
   void setColor(Argb color);
   Argb color() const { return color_; }
@@ -47,16 +46,12 @@ class FittedText : public Gtk::Widget {
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
-  void on_style_updated() override;
-  void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override;
 
  private:
-  void relayout();
+  void applyAttributes();
 
   Style style_;
-  std::string text_;
   Argb color_ = kBlack;
-  Glib::RefPtr<Pango::Layout> layout_;
 };
 
 }  // namespace diro::ui
