@@ -22,4 +22,8 @@ std::string diroUriComponent(std::string_view text) {
   return encoded;
 }
 
+std::string diroGlowColorKey(std::string_view scope, std::string_view profile) {
+  return "diro.glow.color." + diroUriComponent(scope) + "." + std::string(profile);
+}
+
 }  // namespace diro::paint

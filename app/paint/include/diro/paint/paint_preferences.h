@@ -23,4 +23,8 @@ platform::Task<platform::PreferenceStore*> obtainPreferences(const DiroPreferenc
 // stay as they are), as scopes enter preference keys.
 std::string diroUriComponent(std::string_view text);
 
+// Where the colour picker keeps the last choice of `profile` for `scope`: "diro.glow.color." +
+// the encoded scope + "." + the profile (not encoded). An RGB value, or -1 for a cleared choice.
+std::string diroGlowColorKey(std::string_view scope, std::string_view profile);
+
 }  // namespace diro::paint
