@@ -147,6 +147,7 @@ DiroOstrelColorPicker::DiroOstrelColorPicker(DiroOstrelColorPickerConfig config,
   tiles_.set_row_spacing(8);
   tiles_.set_column_spacing(8);
   tiles_.set_column_homogeneous(true);
+  ui::setKey(tiles_, "ostrel-color-tiles");
   pack_start(tiles_, Gtk::PACK_SHRINK);
   more_.get_style_context()->add_class("diro-text");
   ui::setKey(more_, "ostrel-color-more");
