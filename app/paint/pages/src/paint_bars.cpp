@@ -49,7 +49,7 @@ bool holds(Gtk::Widget& bar, Gtk::Widget& page, double x, double y) {
 }  // namespace
 
 PaintBars::PaintBars(Gtk::Overlay& overlay, const PaintPageState& state, PaintBarActions actions)
-    : state_(state), actions_(std::move(actions)) {
+    : overlay_(overlay), state_(state), actions_(std::move(actions)) {
   const ui::WrapOptions spread{.spacing = 8, .runSpacing = 8, .alignment = ui::WrapAlignment::spaceBetween};
   auto top = std::make_unique<ui::Wrap>(spread);
   auto bottom = std::make_unique<ui::Wrap>(spread);
@@ -73,6 +73,8 @@ PaintBars::PaintBars(Gtk::Overlay& overlay, const PaintPageState& state, PaintBa
   bottom_->add(action("paint-clear-all", "Clear all", "", [this] { actions_.clearAll(); }));
   bottom_->add(action("paint-undo", "Undo", "edit-undo-symbolic", [this] { actions_.undo(); }));
   for (Gtk::Popover* popover : {&toolsPopover_, &modePopover_}) {
+    // Closed at once: the menu button takes the next press as a new opening.
+    popover->set_transitions_enabled(false);
     popover->get_style_context()->add_class("diro-popup-menu");
     popover->signal_closed().connect([this] { menuClosed(); });
   }
@@ -93,8 +95,6 @@ PaintBars::PaintBars(Gtk::Overlay& overlay, const PaintPageState& state, PaintBa
   bottom_->show_all();
   topChrome_ = std::make_unique<dashboard::DiroDashResponsiveChrome>(false, std::move(top), tabletSurface());
   bottomChrome_ = std::make_unique<dashboard::DiroDashResponsiveChrome>(false, std::move(bottom), tabletSurface());
-  topChrome_->set_valign(Gtk::ALIGN_START);
-  bottomChrome_->set_valign(Gtk::ALIGN_END);
   ui::setKey(*topChrome_, "paint-top-bar");
   ui::setKey(*bottomChrome_, "paint-bottom-bar");
 
@@ -105,12 +105,16 @@ PaintBars::PaintBars(Gtk::Overlay& overlay, const PaintPageState& state, PaintBa
   statusCard_.get_style_context()->add_class("diro-card");
   statusCard_.set_border_width(16);
   statusCard_.pack_start(status_, Gtk::PACK_SHRINK);
-  statusCard_.set_valign(Gtk::ALIGN_END);
   ui::setKey(statusCard_, "paint-status-card");
   // Announced to assistive technology as a live region.
   if (auto accessible = statusCard_.get_accessible()) accessible->set_role(Atk::ROLE_NOTIFICATION);
   statusCard_.show_all();
 
+  overlay.signal_get_child_position().connect(
+      [this, &overlay](Gtk::Widget* layer, Gdk::Rectangle& area) {
+        return layer && place(*layer, area, overlay.get_allocated_width(), overlay.get_allocated_height());
+      },
+      false);
   overlay.add_overlay(*topChrome_);
   overlay.add_overlay(*bottomChrome_);
   overlay.add_overlay(statusCard_);
@@ -129,6 +133,7 @@ Gtk::Button& PaintBars::action(const char* key, const char* label, const char* i
   Gtk::Image* image = nullptr;
   button->add(iconAndText(icon, text, &image));
   text->set_text(label);
+  ui::setKey(*text, std::string(key) + "-label");
   if (!*icon) {
     image->hide();
     image->set_no_show_all(true);
@@ -150,6 +155,7 @@ Gtk::MenuButton& PaintBars::menu(const char* key, const char* tooltip, const cha
   button->set_size_request(kControl, kControl);
   button->set_tooltip_text(tooltip);
   Gtk::Box& content = iconAndText(icon, text);
+  ui::setKey(*text, std::string(key) + "-label");
   content.pack_start(*Gtk::make_managed<Gtk::Image>("pan-down-symbolic", Gtk::ICON_SIZE_BUTTON), Gtk::PACK_SHRINK);
   button->add(content);
   ui::setKey(*button, key);
@@ -166,6 +172,8 @@ Gtk::Button& PaintBars::menuItem(Gtk::Box& items, const std::string& key, const 
   ui::setKey(*item, key);
   item->signal_clicked().connect([this, chosen = std::move(chosen)] {
     chosen_ = true;
+    toolsPopover_.popdown();
+    modePopover_.popdown();
     chosen();
     actions_.menuChosen();
   });
@@ -221,29 +229,47 @@ void PaintBars::show(const PaintBarsShown& shown, const ui::SafeAreaInsets& inse
   const bool status = state_.statusMessage.has_value();
   status_.set_text(state_.statusMessage.value_or(""));
   statusCard_.set_visible(status);
-  statusCard_.set_margin_start(kEdge + static_cast<int>(insets.left));
-  statusCard_.set_margin_end(kEdge + static_cast<int>(insets.right));
-  statusCard_.set_margin_bottom(kEdge + static_cast<int>(insets.bottom));
+  insets_ = insets;
+  aboveStatus_ = status;
 
   topChrome_->setTablet(shown.tablet);
   bottomChrome_->setTablet(shown.tablet);
   const bool topShown = !shown.sheetOpen && (!shown.tablet || shown.topRevealed);
   const bool bottomShown = !shown.sheetOpen && (!shown.tablet || shown.bottomRevealed);
-  topChrome_->set_margin_top(kEdge + static_cast<int>(insets.top));
-  topChrome_->set_margin_start(kEdge + static_cast<int>(insets.left));
-  topChrome_->set_margin_end(kEdge + static_cast<int>(insets.right));
-  bottomChrome_->set_margin_start(kEdge + static_cast<int>(insets.left));
-  bottomChrome_->set_margin_end(kEdge + static_cast<int>(insets.right));
-  bottomChrome_->set_margin_bottom((status ? kAboveStatus : kEdge) + static_cast<int>(insets.bottom));
   topChrome_->set_visible(topShown);
   bottomChrome_->set_visible(bottomShown);
   if (topShown) topChrome_->show_all();
   if (bottomShown) bottomChrome_->show_all();
+  overlay_.queue_resize();
   // A menu stays where it is while its bar hides under a sheet.
   if (!bottomShown) {
     toolsPopover_.popdown();
     modePopover_.popdown();
   }
+}
+
+bool PaintBars::place(Gtk::Widget& layer, Gdk::Rectangle& area, int width, int height) const {
+  const int left = kEdge + static_cast<int>(insets_.left);
+  const int right = kEdge + static_cast<int>(insets_.right);
+  const int across = std::max(0, width - left - right);
+  int minimum = 0, natural = 0;
+  if (&layer == topChrome_.get()) {
+    layer.get_preferred_height_for_width(across, minimum, natural);
+    area = Gdk::Rectangle(left, kEdge + static_cast<int>(insets_.top), across, natural);
+    return true;
+  }
+  const int bottom = static_cast<int>(insets_.bottom);
+  if (&layer == bottomChrome_.get()) {
+    layer.get_preferred_height_for_width(across, minimum, natural);
+    area = Gdk::Rectangle(left, height - bottom - (aboveStatus_ ? kAboveStatus : kEdge) - natural, across, natural);
+    return true;
+  }
+  if (&layer == &statusCard_) {
+    layer.get_preferred_height_for_width(across, minimum, natural);
+    area = Gdk::Rectangle(left, height - bottom - kEdge - natural, across, natural);
+    return true;
+  }
+  return false;
 }
 
 bool PaintBars::topBarHolds(Gtk::Widget& page, double x, double y) const {

@@ -46,6 +46,10 @@ class PaintBars {
 
   void show(const PaintBarsShown& shown, const ui::SafeAreaInsets& insets);
 
+  // Where the overlay puts one of the bars' layers in an overlay of `width` x `height`: the
+  // bars across the width less their margins, as high as they need; false for other layers.
+  bool place(Gtk::Widget& layer, Gdk::Rectangle& area, int width, int height) const;
+
   // Whether the bar shows and holds the point (x, y) of `page`.
   bool topBarHolds(Gtk::Widget& page, double x, double y) const;
   bool bottomBarHolds(Gtk::Widget& page, double x, double y) const;
@@ -59,6 +63,7 @@ class PaintBars {
                         std::function<void()> chosen);
   void menuClosed();
 
+  Gtk::Overlay& overlay_;
   const PaintPageState& state_;
   PaintBarActions actions_;
   // The two rows of controls, kept by their chromes.
@@ -78,6 +83,8 @@ class PaintBars {
   Gtk::Popover toolsPopover_;
   Gtk::Popover modePopover_;
   bool chosen_ = false;
+  ui::SafeAreaInsets insets_;
+  bool aboveStatus_ = false;
   Gtk::Box statusCard_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Label status_;
 };

@@ -1,6 +1,7 @@
 #include "paint_sheet_parts.h"
 
 #include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
 #include <diro/ui/button_finish.h>
@@ -28,7 +29,13 @@ Gtk::Button& returnToCanvasButton(const Gtk::Widget& context) {
                      !dashboard::DiroDashPresentation::maybeOf(context);
   Gtk::Button* button = dream ? Gtk::make_managed<ui::FinishedButton>(dashboard::diroItalianActionFinish())
                               : Gtk::make_managed<Gtk::Button>();
-  button->set_image(*Gtk::make_managed<Gtk::Image>("window-close-symbolic", Gtk::ICON_SIZE_BUTTON));
+  auto* icon = Gtk::make_managed<Gtk::Image>("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
+  if (dream) {
+    // Readable on the finish's dark fill, whatever the sheet's own text colour.
+    const ui::Argb ink = dashboard::diroAccentInk(dashboard::diroItalianActionFinish().background.resolve({}));
+    icon->override_color(Gdk::RGBA(ui::cssColor(ink)));
+  }
+  button->set_image(*icon);
   button->set_tooltip_text("Return to canvas");
   button->get_style_context()->add_class("diro-icon");
   button->set_size_request(48, 48);

@@ -184,6 +184,7 @@ void PaintToolsSheet::buildTools() {
   content_.pack_start(*tools, Gtk::PACK_SHRINK);
 
   widthLine_ = &paintText("", "diro-title-small");
+  ui::setKey(*widthLine_, "paint-sheet-width");
   content_.pack_start(*widthLine_, Gtk::PACK_SHRINK);
   width_ = &slider("paint-fine-width", 0.25, 80, 0.25, [this](double value) { state_.strokeWidth = value; });
   presets_ = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 8, .runSpacing = 8});
