@@ -136,7 +136,7 @@ void DiroOstrelPaintPage::refresh() {
                              .topRevealed = topBarShown_,
                              .bottomRevealed = bottomBarShown_ || bottomMenuOpen_},
               ui::MediaQuery::of(*this).padding);
-  repaintCanvas();
+  if (canvas_) canvas_->view().refresh();
   if (toolsSheet_) toolsSheet_->refresh();
 }
 

@@ -229,6 +229,8 @@ void PaintBars::show(const PaintBarsShown& shown, const ui::SafeAreaInsets& inse
   const bool status = state_.statusMessage.has_value();
   status_.set_text(state_.statusMessage.value_or(""));
   statusCard_.set_visible(status);
+  // The overlay places the layers again when their margins change.
+  const bool moved = insets_ != insets || aboveStatus_ != status;
   insets_ = insets;
   aboveStatus_ = status;
 
@@ -240,7 +242,7 @@ void PaintBars::show(const PaintBarsShown& shown, const ui::SafeAreaInsets& inse
   bottomChrome_->set_visible(bottomShown);
   if (topShown) topChrome_->show_all();
   if (bottomShown) bottomChrome_->show_all();
-  overlay_.queue_resize();
+  if (moved) overlay_.queue_resize();
   // A menu stays where it is while its bar hides under a sheet.
   if (!bottomShown) {
     toolsPopover_.popdown();

@@ -1,7 +1,5 @@
 #include "paint_canvas_area.h"
 
-#include "canvas_painter.h"
-
 #include <diro/ui/keys.h>
 
 #include <gtk/gtk-a11y.h>
@@ -83,11 +81,20 @@ PaintCanvasView::PaintCanvasView(const PaintPageState& state, std::function<void
   }
 }
 
+CanvasPainter PaintCanvasView::painter() const {
+  return CanvasPainter(state_.strokes, state_.canvasColor, state_.canvasFrame, state_.shownCanvas(), state_.origin(),
+                       state_.scale());
+}
+
+void PaintCanvasView::refresh() {
+  const CanvasPainter now = painter();
+  if (!drawn_ || now.shouldRepaint(*drawn_)) queue_draw();
+}
+
 bool PaintCanvasView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const PaintSize view{static_cast<double>(get_allocated_width()), static_cast<double>(get_allocated_height())};
-  CanvasPainter(state_.strokes, state_.canvasColor, state_.canvasFrame, state_.shownCanvas(), state_.origin(),
-                state_.scale())
-      .paint(cr->cobj(), view);
+  drawn_ = painter();
+  drawn_->paint(cr->cobj(), view);
   return true;
 }
 

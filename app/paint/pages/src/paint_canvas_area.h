@@ -5,6 +5,7 @@
 // handlers, painted in its own layer by the page's canvas painter. Assistive technology finds
 // it as "Ostrel Paint canvas" with one action, "Open painting tools".
 
+#include "canvas_painter.h"
 #include "paint_page_state.h"
 
 #include <diro/page_services/shell_gesture.h>
@@ -13,12 +14,17 @@
 #include <gtkmm/drawingarea.h>
 
 #include <functional>
+#include <optional>
 
 namespace diro::paint {
 
 class PaintCanvasView : public Gtk::DrawingArea {
  public:
   PaintCanvasView(const PaintPageState& state, std::function<void()> openTools);
+
+  // The page shows its state again: the canvas is drawn again only when its colour, frame,
+  // size, place or zoom changed (a change of the strokes repaints it on its own).
+  void refresh();
 
   // What the accessibility action does.
   void openTools() const {
@@ -29,8 +35,11 @@ class PaintCanvasView : public Gtk::DrawingArea {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
+  CanvasPainter painter() const;
+
   const PaintPageState& state_;
   std::function<void()> openTools_;
+  std::optional<CanvasPainter> drawn_;
 };
 
 class PaintCanvasArea : public page_services::DiroShellGestureExclusion {

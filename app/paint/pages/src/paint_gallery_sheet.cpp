@@ -49,7 +49,7 @@ PaintGallerySheet::PaintGallerySheet(PaintSheetHost host, PaintGallerySlots slot
   set_size_request(-1, height);
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   header->pack_start(paintHeading("MyPaintings", host_.context), Gtk::PACK_EXPAND_WIDGET);
-  header->pack_start(returnToCanvasButton(host_.context), Gtk::PACK_SHRINK);
+  header->pack_start(returnToCanvasButton(host_.context, false), Gtk::PACK_SHRINK);
   pack_start(*header, Gtk::PACK_SHRINK);
   title_ = std::make_unique<ui::TextField>(
       host_.controller.state().titleController,

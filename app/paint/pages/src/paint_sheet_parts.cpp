@@ -24,8 +24,8 @@ Gtk::Label& paintHeading(const std::string& text, const Gtk::Widget& context) {
   return *heading;
 }
 
-Gtk::Button& returnToCanvasButton(const Gtk::Widget& context) {
-  const bool dream = !page_services::DiroAppearanceScope::isAwake(context) &&
+Gtk::Button& returnToCanvasButton(const Gtk::Widget& context, bool dreamFinish) {
+  const bool dream = dreamFinish && !page_services::DiroAppearanceScope::isAwake(context) &&
                      !dashboard::DiroDashPresentation::maybeOf(context);
   Gtk::Button* button = dream ? Gtk::make_managed<ui::FinishedButton>(dashboard::diroItalianActionFinish())
                               : Gtk::make_managed<Gtk::Button>();

@@ -30,9 +30,10 @@ struct PaintSheetHost {
 
 // The heading `text`, one line cut with an ellipsis, in the paint heading style.
 Gtk::Label& paintHeading(const std::string& text, const Gtk::Widget& context);
-// An icon button with the tooltip "Return to canvas" that closes the sheet it is in; in the
-// dream appearance without a dashboard presentation it wears the dream action finish.
-Gtk::Button& returnToCanvasButton(const Gtk::Widget& context);
+// An icon button with the tooltip "Return to canvas" that closes the sheet it is in; with
+// `dreamFinish`, in the dream appearance without a dashboard presentation, it wears the dream
+// action finish.
+Gtk::Button& returnToCanvasButton(const Gtk::Widget& context, bool dreamFinish);
 // A wrapping line of text in `styleClass`.
 Gtk::Label& paintText(const std::string& text, const char* styleClass);
 // A square of `color` with the theme's outline colour as its border.

@@ -41,7 +41,7 @@ PaintToolsSheet::PaintToolsSheet(PaintSheetHost host, int height)
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   header->pack_start(paintHeading("Ostrel Paint", host_.context), Gtk::PACK_EXPAND_WIDGET);
   header->pack_start(*Gtk::make_managed<page_services::DiroAwakenDreamHeaderToggle>(false), Gtk::PACK_SHRINK);
-  header->pack_start(returnToCanvasButton(host_.context), Gtk::PACK_SHRINK);
+  header->pack_start(returnToCanvasButton(host_.context, true), Gtk::PACK_SHRINK);
   pack_start(*header, Gtk::PACK_SHRINK);
 
   auto* selector = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
