@@ -241,8 +241,16 @@ TEST_F(PaintPageTest, TheToolsPageSetsWidthOpacityCanvasAndSlots) {
   // Load from an empty slot changes nothing but the sentence.
   diro::testing::press(window_, "paint-sheet-load");
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return text("paint-sheet-status") == "That slot is empty."; }, "load"));
+  // The three store actions wait for each other.
+  gate_ = platform::Completer<void>();
   diro::testing::press(window_, "paint-sheet-save");
+  for (const char* action : {"paint-sheet-save", "paint-sheet-load", "paint-sheet-export"}) {
+    EXPECT_FALSE(diro::testing::find(window_, action).get_sensitive()) << action;
+  }
+  gate_->complete();
+  gate_.reset();
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return text("paint-sheet-status") == "Painting saved."; }, "save"));
+  EXPECT_TRUE(diro::testing::find(window_, "paint-sheet-load").get_sensitive());
   EXPECT_TRUE(preferences_.contains(std::string(kSlotKey) + "1"));
   diro::testing::press(window_, "paint-sheet-export");
   ASSERT_TRUE(diro::testing::pumpUntil(

@@ -218,6 +218,10 @@ TEST_F(PaintPageControllerTest, TheTopBarSaveSaysWhereItSavedAndRunsOnce) {
   auto page = openPage();
   tap(*page, 10, 10);
   page->state().slotIndex = 2;
+  int slotWrites = 0;
+  platform::Subscription counting = preferences_.changes().subscribe([&](const std::string& key) {
+    if (key == "diro.ostrel.paint.me%20too.orvonix_os_paint_slot_3") ++slotWrites;
+  });
   gate_ = platform::Completer<void>();
   page->savePainting();
   EXPECT_TRUE(page->state().saving);
@@ -226,6 +230,7 @@ TEST_F(PaintPageControllerTest, TheTopBarSaveSaysWhereItSavedAndRunsOnce) {
   gate_->complete();
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !page->state().saving; }, std::chrono::seconds(5)));
   EXPECT_EQ(page->state().statusMessage, "Painting saved to slot 3.");
+  EXPECT_EQ(slotWrites, 1) << "the second press waited for nothing";
   EXPECT_TRUE(preferences_.contains("diro.ostrel.paint.me%20too.orvonix_os_paint_slot_3"));
   gate_.reset();
   {

@@ -208,6 +208,18 @@ TEST_F(PaintPageStateTest, NothingIsDrawnBeforeTheRestoreOrWithoutAContact) {
   drag(1, {{10, 10}, {20, 20}});
   EXPECT_TRUE(state.strokes.empty());
   EXPECT_FALSE(state.canvasSize);
+  // Nor is anything cleared.
+  state.install({.title = "", .paletteName = "", .strokes = {{.start = {1, 1}, .end = {2, 2}, .color = 0xFF000000,
+                                                             .size = 1, .opacity = 1, .isEraser = false,
+                                                             .glossy = false, .finish = PaintStrokeFinish::ink}},
+                 .canvasColor = 0xFFFFFFFF, .canvasSize = {300, 200}, .pixelRatio = 1, .glossyBrush = false,
+                 .canvasFrame = false});
+  state.clearAll();
+  EXPECT_EQ(state.strokes.size(), 1u);
+  EXPECT_FALSE(state.statusMessage);
+  state.strokes.clear();
+  state.undoEntries.clear();
+  state.canvasSize.reset();
   state.restored = true;
   ui::PointerEvent hovering = event(PointerKind::down, 9, 10, 10, 0, PointerDeviceKind::mouse);
   hovering.buttons = ui::kSecondaryButton;
