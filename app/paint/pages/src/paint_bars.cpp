@@ -103,7 +103,10 @@ PaintBars::PaintBars(Gtk::Overlay& overlay, const PaintPageState& state, PaintBa
   status_.get_style_context()->add_class("diro-body-large");
   ui::setKey(status_, "paint-status");
   statusCard_.get_style_context()->add_class("diro-card");
-  statusCard_.set_border_width(16);
+  status_.set_margin_start(16);
+  status_.set_margin_end(16);
+  status_.set_margin_top(14);
+  status_.set_margin_bottom(14);
   statusCard_.pack_start(status_, Gtk::PACK_SHRINK);
   ui::setKey(statusCard_, "paint-status-card");
   // Announced to assistive technology as a live region.

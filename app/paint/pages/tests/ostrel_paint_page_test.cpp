@@ -105,6 +105,21 @@ class PaintPageTest : public ::testing::Test {
     diro::testing::input::buttonUp(window);
     diro::testing::input::settle();
   }
+  // A pen's event at (x, y) of the canvas: touching it with full pressure, lifted on up.
+  static ui::PointerEvent pen(ui::PointerKind kind, double x, double y,
+                              ui::PointerDeviceKind device = ui::PointerDeviceKind::stylus) {
+    ui::PointerEvent event;
+    event.kind = kind;
+    event.pointer = 5;
+    event.deviceKind = device;
+    event.x = x;
+    event.y = y;
+    event.buttons = kind == ui::PointerKind::up ? 0 : ui::kPrimaryButton;
+    event.pressure = event.buttons ? 1 : 0;
+    event.pressureMin = 0;
+    event.pressureMax = 1;
+    return event;
+  }
   void key(guint keyval, guint modifiers = 0) {
     diro::testing::pressKey(diro::testing::find(window_, "paint-canvas"), keyval, modifiers);
   }
@@ -388,23 +403,9 @@ TEST_F(PaintPageTest, AssistiveTechnologyOpensTheToolsFromTheCanvasAndAPenDrawsT
   diro::testing::press(window_, "paint-sheet-close");
   ASSERT_TRUE(sheetGone());
   // No pen here: its events go straight to the canvas's handlers.
-  ui::PointerEvent pen;
-  pen.pointer = 5;
-  pen.deviceKind = ui::PointerDeviceKind::invertedStylus;
-  pen.pressure = 1;
-  pen.pressureMax = 1;
-  pen.pressureMin = 0;
-  pen.buttons = ui::kPrimaryButton;
-  pen.x = 100;
-  pen.y = 300;
-  pen.kind = ui::PointerKind::down;
-  page.canvasPointer(pen);
-  pen.x = 150;
-  pen.kind = ui::PointerKind::move;
-  page.canvasPointer(pen);
-  pen.kind = ui::PointerKind::up;
-  pen.buttons = 0;
-  page.canvasPointer(pen);
+  page.canvasPointer(pen(ui::PointerKind::down, 100, 300, ui::PointerDeviceKind::invertedStylus));
+  page.canvasPointer(pen(ui::PointerKind::move, 150, 300, ui::PointerDeviceKind::invertedStylus));
+  page.canvasPointer(pen(ui::PointerKind::up, 150, 300, ui::PointerDeviceKind::invertedStylus));
   ASSERT_EQ(page.state().strokes.size(), 2u);
   EXPECT_TRUE(page.state().strokes[0].isEraser);
   EXPECT_EQ(page.state().tool, OstrelPaintTool::brush);
@@ -442,16 +443,8 @@ TEST_F(PaintTabletTest, TheBarsWaitAtTheEdgesForTheMouse) {
   // A pointer down on the canvas hides a revealed bar.
   hoverAt(700, 20);
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return shown("paint-top-bar"); }, "the top bar again"));
-  ui::PointerEvent pen;
-  pen.pointer = 5;
-  pen.deviceKind = ui::PointerDeviceKind::stylus;
-  pen.buttons = ui::kPrimaryButton;
-  pen.x = 700;
-  pen.y = 400;
-  pen.kind = ui::PointerKind::down;
-  page.canvasPointer(pen);
-  pen.kind = ui::PointerKind::up;
-  page.canvasPointer(pen);
+  page.canvasPointer(pen(ui::PointerKind::down, 700, 400));
+  page.canvasPointer(pen(ui::PointerKind::up, 700, 400));
   diro::testing::pumpFrame(page);
   EXPECT_FALSE(shown("paint-top-bar"));
   key(GDK_KEY_space, GDK_CONTROL_MASK);
