@@ -11,6 +11,8 @@
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/completer.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/readable_text.h>
+#include <diro/ui/button_finish.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/application_fonts.h>
@@ -151,14 +153,18 @@ class PaintPageTest : public ::testing::Test {
 TEST_F(PaintPageTest, DrawingWithTheMouseAndTheKeyboardShortcuts) {
   DiroOstrelPaintPage& page = open();
   EXPECT_EQ(page.state().canvasColor, kNightCanvas) << "the dream appearance";
+  // The window system may merge moves that come faster than frames: a line has at least two
+  // segments, a tap one.
   drag({{60, 300}, {120, 340}, {200, 330}, {280, 400}});
+  const std::size_t line = page.state().strokes.size();
+  EXPECT_GE(line, 2u);
   drag({{100, 450}});
   ASSERT_EQ(page.state().undoEntries.size(), 2u);
-  EXPECT_EQ(page.state().strokes.size(), 5u);
+  EXPECT_EQ(page.state().strokes.size(), line + 1);
   key(GDK_KEY_z, GDK_CONTROL_MASK);
-  EXPECT_EQ(page.state().strokes.size(), 4u);
+  EXPECT_EQ(page.state().strokes.size(), line);
   key(GDK_KEY_z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  EXPECT_EQ(page.state().strokes.size(), 5u);
+  EXPECT_EQ(page.state().strokes.size(), line + 1);
   const std::pair<guint, OstrelPaintTool> tools[] = {{GDK_KEY_p, OstrelPaintTool::pencil},
                                                      {GDK_KEY_i, OstrelPaintTool::pen},
                                                      {GDK_KEY_e, OstrelPaintTool::eraser},
@@ -371,13 +377,14 @@ TEST_F(PaintPageTest, ASentenceLiftsTheBottomBarAndSaveRunsOnce) {
   };
   EXPECT_EQ(bottomGap(), 8);
   drag({{100, 400}, {200, 420}});
+  const std::size_t drawn = page.state().strokes.size();
   diro::testing::press(window_, "paint-clear-all");
   EXPECT_TRUE(page.state().strokes.empty());
   EXPECT_EQ(text("paint-status"), "Canvas cleared. Undo restores your drawing.");
   diro::testing::pumpFrame(page);
   EXPECT_EQ(bottomGap(), 88);
   diro::testing::press(window_, "paint-undo");
-  EXPECT_EQ(page.state().strokes.size(), 2u);
+  EXPECT_EQ(page.state().strokes.size(), drawn);
   // Save shows it is running and cannot be pressed twice.
   gate_ = platform::Completer<void>();
   diro::testing::press(window_, "paint-save");
@@ -411,9 +418,32 @@ TEST_F(PaintPageTest, AssistiveTechnologyOpensTheToolsFromTheCanvasAndAPenDrawsT
   EXPECT_EQ(page.state().tool, OstrelPaintTool::brush);
 }
 
+TEST_F(PaintPageTest, AwakeThePageStartsOnIvoryAndEverythingStaysReadable) {
+  appearance_.setValue(page_services::DiroAppearance::awake);
+  DiroOstrelPaintPage& page = open();
+  EXPECT_EQ(page.state().canvasColor, kIvoryCanvas);
+  drag({{60, 300}, {160, 360}, {300, 320}});
+  diro::testing::press(window_, "paint-clear-all");
+  diro::testing::pumpFrame(page);
+  diro::testing::saveScreenshot(window_.window(), "ostrel-paint-awake-360x720");
+  diro::testing::press(window_, "paint-colors");
+  ASSERT_TRUE(diro::testing::pumpUntil(
+      [&] { return diro::testing::maybeFind(window_, "ostrel-color-16738740"); }, "the featured colours"));
+  // Awake, the close button is the plain one.
+  EXPECT_FALSE(dynamic_cast<ui::FinishedButton*>(&diro::testing::find(window_, "paint-sheet-close")));
+  diro::testing::press(window_, "paint-sheet-page-tools");
+  diro::testing::pumpFrame(page);
+  diro::testing::saveScreenshot(window_.window(), "ostrel-paint-tools-awake-360x720");
+}
+
 class PaintTabletTest : public PaintPageTest {
  protected:
-  PaintTabletTest() : PaintPageTest(1440, 900, true) {}
+  explicit PaintTabletTest(bool night = false) : PaintPageTest(1440, 900, true) {
+    if (night) {
+      host_.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::cloudWhite, true));
+      presentation_.update({.visualStyle = dashboard::DiroDashVisualStyle::cloudWhite, .night = true});
+    }
+  }
   void hoverAt(double x, double y) { diro::testing::hover(window_, {x, y}); }
 };
 
@@ -451,6 +481,24 @@ TEST_F(PaintTabletTest, TheBarsWaitAtTheEdgesForTheMouse) {
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return shown("paint-tools"); }, "the tools sheet"));
   diro::testing::pumpFrame(page);
   diro::testing::saveScreenshot(window_.window(), "ostrel-paint-tools-1440x900");
+}
+
+class PaintTabletNightTest : public PaintTabletTest {
+ protected:
+  PaintTabletNightTest() : PaintTabletTest(true) {}
+};
+
+TEST_F(PaintTabletNightTest, AtNightInTheGlassStyleTheBarsAndSheetsStayReadable) {
+  DiroOstrelPaintPage& page = open();
+  drag({{300, 300}, {900, 500}});
+  hoverAt(700, 880);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return shown("paint-bottom-bar"); }, "the bottom bar"));
+  diro::testing::pumpFrame(page);
+  diro::testing::expectReadableText(window_.window(), "the bottom bar at night");
+  diro::testing::press(window_, "paint-my-paintings");
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return shown("paint-gallery"); }, "the gallery"));
+  diro::testing::pumpFrame(page);
+  diro::testing::saveScreenshot(window_.window(), "ostrel-paint-gallery-night-1440x900");
 }
 
 }  // namespace
