@@ -5,8 +5,8 @@
 namespace diro::ui {
 
 FrameTicker::FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime)> onTick,
-                         FrameSource& frames)
-    : widget_(widget), onTick_(std::move(onTick)), source_(frames), lifecycle_(widget) {
+                         FrameSource& frames, FrameTickerUse use)
+    : widget_(widget), onTick_(std::move(onTick)), source_(frames), use_(use), lifecycle_(widget) {
   lifecycleChanges_ = lifecycle_.listen([this](AppLifecycleState) { update(); });
   animationChanges_ = listenToAnimationsDisabled([this](bool) { update(); });
   mapped_ = widget_.signal_map().connect([this] { update(); }, true);
@@ -33,7 +33,7 @@ bool FrameTicker::canTick() const {
   const std::optional<AppLifecycleState> state = lifecycle_.state();
   const bool foreground = !state || *state == AppLifecycleState::resumed ||
                           *state == AppLifecycleState::inactive;
-  return widget_.get_mapped() && foreground && !animationsDisabled();
+  return widget_.get_mapped() && foreground && (use_ == FrameTickerUse::simulation || !animationsDisabled());
 }
 
 void FrameTicker::update() {

@@ -13,6 +13,10 @@
 //   ui::FrameTicker ticker_{orb_, [this](ui::FrameTime elapsed) { turn(elapsed); }};
 //   ticker_.start();
 //
+// A ticker that drives a simulation rather than an animation (a game's fixed-step clock) is
+// made with FrameTickerUse::simulation: it keeps ticking while animations are disabled, since
+// the game would stop otherwise, and still stops while its view cannot be seen.
+//
 // Tests pass a ManualFrameSource and step the frames themselves.
 
 #include <diro/ui/app_lifecycle.h>
@@ -26,13 +30,15 @@
 
 namespace diro::ui {
 
+enum class FrameTickerUse { animation, simulation };
+
 class FrameTicker {
  public:
   // `onTick` gets the time since the first frame after start() (0 at that frame; time in
   // which the ticker could not tick counts too). The widget must outlive the ticker, or the
   // ticker must be a part of the widget.
   FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime elapsed)> onTick,
-              FrameSource& frames = frameClockSource());
+              FrameSource& frames = frameClockSource(), FrameTickerUse use = FrameTickerUse::animation);
   ~FrameTicker();
   FrameTicker(const FrameTicker&) = delete;
   FrameTicker& operator=(const FrameTicker&) = delete;
@@ -53,6 +59,7 @@ class FrameTicker {
   Gtk::Widget& widget_;
   std::function<void(FrameTime)> onTick_;
   FrameSource& source_;
+  FrameTickerUse use_;
   AppLifecycle lifecycle_;
   platform::Subscription lifecycleChanges_;
   platform::Subscription animationChanges_;
