@@ -59,27 +59,33 @@ int zezozorSafePercent(const ZezozorSnapshot& state) {
   return static_cast<int>(std::floor(100 * std::clamp(zezozorFiniteOr(state.progress), 0.0, 1.0)));
 }
 
-std::string zezozorStatusText(const ZezozorSnapshot& state) {
-  if (state.refilling) return "REFILLING • AIM LOCKED";
-  if (state.automatic) return "AUTOMATIC • " + zezozorOneDecimal(state.automaticSeconds) + "s LEFT";
-  if (state.firing) return "FIRING • AIM FOR THE FLAMES";
-  if (state.water <= 0) return "OUT OF WATER • HOLD WELL";
-  if (state.sputter > 0) return "SPUTTER! • WATER CRITICALLY LOW";
-  if (state.water <= 25) return "LOW WATER • HOLD WELL TO REFILL";
-  if (state.automaticSeconds > 0) return "TAP SPIT • HOLD FOR AUTO";
-  return "MOUSE AIM • SPACE SPIT";
+namespace {
+
+struct StatusLine {
+  std::string text;
+  std::string semantics;
+};
+
+// The first matching row of the status table.
+StatusLine statusLine(const ZezozorSnapshot& state) {
+  if (state.refilling) return {"REFILLING • AIM LOCKED", "Refilling, aim locked"};
+  if (state.automatic) {
+    const std::string seconds = zezozorOneDecimal(state.automaticSeconds);
+    return {"AUTOMATIC • " + seconds + "s LEFT", "Automatic spray, " + seconds + " seconds remaining"};
+  }
+  if (state.firing) return {"FIRING • AIM FOR THE FLAMES", "Firing water at the flames"};
+  if (state.water <= 0) return {"OUT OF WATER • HOLD WELL", "Dry, hold well to refill"};
+  if (state.sputter > 0) return {"SPUTTER! • WATER CRITICALLY LOW", "Sputtering, water critically low"};
+  if (state.water <= 25) return {"LOW WATER • HOLD WELL TO REFILL", "Low water, hold well to refill"};
+  if (state.automaticSeconds > 0) return {"TAP SPIT • HOLD FOR AUTO", "Automatic spray ready"};
+  return {"MOUSE AIM • SPACE SPIT", "Ready to spit"};
 }
 
-std::string zezozorStatusSemantics(const ZezozorSnapshot& state) {
-  if (state.refilling) return "Refilling, aim locked";
-  if (state.automatic) return "Automatic spray, " + zezozorOneDecimal(state.automaticSeconds) + " seconds remaining";
-  if (state.firing) return "Firing water at the flames";
-  if (state.water <= 0) return "Dry, hold well to refill";
-  if (state.sputter > 0) return "Sputtering, water critically low";
-  if (state.water <= 25) return "Low water, hold well to refill";
-  if (state.automaticSeconds > 0) return "Automatic spray ready";
-  return "Ready to spit";
-}
+}  // namespace
+
+std::string zezozorStatusText(const ZezozorSnapshot& state) { return statusLine(state).text; }
+
+std::string zezozorStatusSemantics(const ZezozorSnapshot& state) { return statusLine(state).semantics; }
 
 ZezozorComboBanner zezozorComboBanner(const ZezozorSnapshot& state) {
   ZezozorComboBanner banner;

@@ -21,6 +21,9 @@ TEST(ZezozorGeometryTest, TheGameTakesTheSpaceItHas) {
       {{400, 800}, {384, 82, 154, 8}},
       {{360, 470}, {298, 56, 72, 8}},
       {{200, 300}, {128, 56, 72, 4}},
+      // 480 high is no longer compact.
+      {{400, 480}, {254, 82, 154, 8}},
+      {{400, 479}, {307, 56, 72, 8}},
       // Narrow and tall: the dial gives way to the buttons but never below 44.
       {{180, 800}, {164, 56, 60, 4}},
       {{164, 240}, {68, 56, 44, 4}},

@@ -1,11 +1,13 @@
 #include <diro/games/zezozor/pages/zezozor_controls.h>
 
 #include <diro/games/zezozor/pages/zezozor_colors.h>
+#include <diro/games/zezozor/pages/zezozor_painters.h>
 #include <diro/games/zezozor/pages/zezozor_pictures.h>
 #include <diro/games/zezozor/zezozor_aim.h>
 #include <diro/ui/painting.h>
 
 #include <atkmm/object.h>
+#include <gtk/gtk-a11y.h>
 #include <pangomm/attrlist.h>
 
 #include <algorithm>
@@ -47,11 +49,113 @@ void puffGlyph(const RefPtr<Cairo::Context>& cr, double r) {
   }
 }
 
+// ---- The round buttons' accessible: GTK's button accessible with a second action and a
+// selected state the button decides.
+
+struct ZezozorButtonAccessible {
+  GtkButtonAccessible parent;
+};
+struct ZezozorButtonAccessibleClass {
+  GtkButtonAccessibleClass parent_class;
+};
+
+GType zezozorButtonAccessibleType();
+AtkActionIface* parentActions = nullptr;
+AtkObjectClass* parentObjectClass = nullptr;
+
+const ZezozorRoundButton* buttonOf(gpointer accessible) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+  if (!widget) return nullptr;
+  return dynamic_cast<const ZezozorRoundButton*>(Glib::wrap(widget, false));
+}
+
+bool isLongPress(AtkAction* action, gint index) {
+  const ZezozorRoundButton* button = buttonOf(action);
+  return button && button->hasLongPressAction() && index == parentActions->get_n_actions(action);
+}
+
+gint actionCount(AtkAction* action) {
+  const ZezozorRoundButton* button = buttonOf(action);
+  return parentActions->get_n_actions(action) + (button && button->hasLongPressAction() ? 1 : 0);
+}
+
+gboolean doAction(AtkAction* action, gint index) {
+  if (!isLongPress(action, index)) return parentActions->do_action(action, index);
+  const ZezozorRoundButton* button = buttonOf(action);
+  if (!gtk_widget_is_sensitive(GTK_WIDGET(button->gobj()))) return FALSE;
+  // Like a click, the action runs from the main loop, not inside the tool's call.
+  g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+                  [](gpointer data) -> gboolean {
+                    if (const ZezozorRoundButton* target = buttonOf(data)) target->longPress();
+                    g_object_unref(data);
+                    return G_SOURCE_REMOVE;
+                  },
+                  g_object_ref(action), nullptr);
+  return TRUE;
+}
+
+const gchar* actionName(AtkAction* action, gint index) {
+  return isLongPress(action, index) ? ZezozorRoundButton::kLongPressAction : parentActions->get_name(action, index);
+}
+
+const gchar* actionText(AtkAction* action, gint index) {
+  return isLongPress(action, index) ? nullptr : parentActions->get_keybinding(action, index);
+}
+
+const gchar* localizedName(AtkAction* action, gint index) {
+  return isLongPress(action, index) ? ZezozorRoundButton::kLongPressAction
+                                    : parentActions->get_localized_name(action, index);
+}
+
+void initActions(AtkActionIface* iface) {
+  parentActions = static_cast<AtkActionIface*>(g_type_interface_peek_parent(iface));
+  iface->get_n_actions = actionCount;
+  iface->do_action = doAction;
+  iface->get_name = actionName;
+  iface->get_keybinding = actionText;
+  iface->get_localized_name = localizedName;
+}
+
+AtkStateSet* stateSet(AtkObject* accessible) {
+  AtkStateSet* states = parentObjectClass->ref_state_set(accessible);
+  if (const ZezozorRoundButton* button = buttonOf(accessible); button && button->selected()) {
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    atk_state_set_add_state(states, ATK_STATE_SELECTED);
+  }
+  return states;
+}
+
+GType zezozorButtonAccessibleType() {
+  static const GType type = [] {
+    const GTypeInfo info{sizeof(ZezozorButtonAccessibleClass),
+                         nullptr,
+                         nullptr,
+                         [](gpointer klass, gpointer) {
+                           parentObjectClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+                           ATK_OBJECT_CLASS(klass)->ref_state_set = stateSet;
+                         },
+                         nullptr,
+                         nullptr,
+                         sizeof(ZezozorButtonAccessible),
+                         0,
+                         nullptr,
+                         nullptr};
+    const GType made = g_type_register_static(GTK_TYPE_BUTTON_ACCESSIBLE, "DiroZezozorButtonAccessible", &info,
+                                              GTypeFlags(0));
+    const GInterfaceInfo actions{reinterpret_cast<GInterfaceInitFunc>(initActions), nullptr, nullptr};
+    g_type_add_interface_static(made, ATK_TYPE_ACTION, &actions);
+    return made;
+  }();
+  return type;
+}
+
 }  // namespace
 
 // ---- Round buttons ---------------------------------------------------------------------------
 
-ZezozorRoundButton::ZezozorRoundButton() {
+ZezozorRoundButton::ZezozorRoundButton() : Glib::ObjectBase("DiroZezozorRoundButton") {
+  // The class of its own carries the accessible above; set before any accessible is made.
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), zezozorButtonAccessibleType());
   set_relief(Gtk::RELIEF_NONE);
   set_can_focus(false);
   set_focus_on_click(false);
@@ -65,6 +169,14 @@ void ZezozorRoundButton::setDiameter(double diameter) {
   const int side = static_cast<int>(std::lround(diameter));
   set_size_request(side, side);
   queue_draw();
+}
+
+void ZezozorRoundButton::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()))) {
+    atk_object_notify_state_change(accessible, ATK_STATE_SELECTED, selected);
+  }
 }
 
 void ZezozorRoundButton::setLook(ZezozorRoundLook look) {
@@ -97,10 +209,8 @@ bool ZezozorRoundButton::on_draw(const RefPtr<Cairo::Context>& cr) {
   cr->translate(w / 2, h / 2);
   if (look_.glow && !look_.dimmed) {
     auto glow = Cairo::RadialGradient::create(0, 0, r * 0.6, 0, 0, r + 2);
-    glow->add_color_stop_rgba(0, ui::redOf(look_.glow) / 255.0, ui::greenOf(look_.glow) / 255.0,
-                              ui::blueOf(look_.glow) / 255.0, ui::alphaOf(look_.glow) / 255.0);
-    glow->add_color_stop_rgba(1, ui::redOf(look_.glow) / 255.0, ui::greenOf(look_.glow) / 255.0,
-                              ui::blueOf(look_.glow) / 255.0, 0);
+    addColorStop(glow, 0, look_.glow);
+    addColorStop(glow, 1, ui::withOpacity(look_.glow, 0));
     cr->set_source(glow);
     cr->arc(0, 0, r + 2, 0, kZezozorTau);
     cr->fill();
@@ -109,8 +219,8 @@ bool ZezozorRoundButton::on_draw(const RefPtr<Cairo::Context>& cr) {
   auto fill = Cairo::RadialGradient::create(-body * 0.3, -body * 0.35, 0, 0, 0, body);
   const ui::Argb base = look_.dimmed ? ui::mix(look_.fill, C::kBackground, 0.55) : look_.fill;
   const ui::Argb light = ui::mix(base, ui::kWhite, 0.35);
-  fill->add_color_stop_rgba(0, ui::redOf(light) / 255.0, ui::greenOf(light) / 255.0, ui::blueOf(light) / 255.0, 1);
-  fill->add_color_stop_rgba(1, ui::redOf(base) / 255.0, ui::greenOf(base) / 255.0, ui::blueOf(base) / 255.0, 1);
+  addColorStop(fill, 0, ui::withOpacity(light, 1));
+  addColorStop(fill, 1, ui::withOpacity(base, 1));
   cr->set_source(fill);
   cr->arc(0, 0, body, 0, kZezozorTau);
   cr->fill();

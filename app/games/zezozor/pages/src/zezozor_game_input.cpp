@@ -179,6 +179,17 @@ void ZezozorGame::startAutomaticFiring() {
   refresh();
 }
 
+void ZezozorGame::toggleAutomaticFiring() {
+  if (engine_->snapshot()->automatic) {
+    engine_->setAutomaticFiring(false);
+    refresh();
+  } else {
+    // Without a press it runs until toggled off, the seconds or the water run out, or the
+    // screen suspends.
+    startAutomaticFiring();
+  }
+}
+
 void ZezozorGame::cancelSpitInput() {
   holdTimer_.cancel();
   longPressTimer_.cancel();

@@ -110,12 +110,9 @@ void ZezozorGame::buildView() {
     // The screen's shade over the vault: darker at the top and bottom, bluer in snow.
     const bool snow = engine_->snapshot()->snowMode();
     auto shade = Cairo::LinearGradient::create(0, 0, 0, size.height);
-    for (auto [offset, colour] : {std::pair{0.0, snow ? C::kSnowShadeEdge : C::kShadeEdge},
-                                  std::pair{0.48, snow ? C::kSnowShadeMiddle : C::kShadeMiddle},
-                                  std::pair{1.0, snow ? C::kSnowShadeEdge : C::kShadeEdge}}) {
-      shade->add_color_stop_rgba(offset, ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0,
-                                 ui::blueOf(colour) / 255.0, ui::alphaOf(colour) / 255.0);
-    }
+    addColorStop(shade, 0, snow ? C::kSnowShadeEdge : C::kShadeEdge);
+    addColorStop(shade, 0.48, snow ? C::kSnowShadeMiddle : C::kShadeMiddle);
+    addColorStop(shade, 1, snow ? C::kSnowShadeEdge : C::kShadeEdge);
     cr->set_source(shade);
     cr->paint();
   };
@@ -141,22 +138,18 @@ Gtk::Widget& ZezozorGame::buildHud() {
   hudPanel_.add(hudRow_);
   hudRow_.set_border_width(6);
 
-  ui::setKey(back_, "zezozor-back");
-  back_.set_relief(Gtk::RELIEF_NONE);
-  back_.add(*Gtk::make_managed<Gtk::Label>());
-  setZezozorAccessible(back_, "Back to Games");
-  back_.signal_clicked().connect([this] { backToGames(); });
-  hudRow_.pack_start(back_, Gtk::PACK_SHRINK);
-
+  auto hudButton = [this](Gtk::Button& button, const char* key, const char* name, std::function<void()> action) {
+    ui::setKey(button, key);
+    button.set_relief(Gtk::RELIEF_NONE);
+    button.add(*Gtk::make_managed<Gtk::Label>());
+    setZezozorAccessible(button, name);
+    button.signal_clicked().connect(std::move(action));
+    hudRow_.pack_start(button, Gtk::PACK_SHRINK);
+  };
+  hudButton(back_, "zezozor-back", "Back to Games", [this] { backToGames(); });
   title_.set_xalign(0);
   hudRow_.pack_start(title_, Gtk::PACK_SHRINK);
-
-  ui::setKey(info_, "zezozor-info");
-  info_.set_relief(Gtk::RELIEF_NONE);
-  info_.add(*Gtk::make_managed<Gtk::Label>());
-  setZezozorAccessible(info_, "Zezozor story and controls");
-  info_.signal_clicked().connect([this] { openStory(); });
-  hudRow_.pack_start(info_, Gtk::PACK_SHRINK);
+  hudButton(info_, "zezozor-info", "Zezozor story and controls", [this] { openStory(); });
 
   for (auto [chip, text, key] : {std::tuple{&safeChip_, &safeChipText_, "zezozor-safe-chip"},
                                  std::tuple{&levelChip_, &levelChipText_, "zezozor-level-chip"}}) {
@@ -405,6 +398,7 @@ void ZezozorGame::refreshControls(const ZezozorSnapshot& state, const ZezozorScr
                  .rim = state.refilling,
                  .dimmed = !zezozorWellEnabled(state)});
   setZezozorAccessible(well_, zezozorWellLabel(state));
+  well_.setSelected(state.refilling);
   wellLabels_.set_visible(layout.showLabels);
   setZezozorText(wellText_, "WELL", {.size = 10, .colour = C::kText, .heavy = true, .letterSpacing = 1}, s);
 
@@ -433,6 +427,11 @@ void ZezozorGame::refreshControls(const ZezozorSnapshot& state, const ZezozorScr
                  .dimmed = !zezozorSpitEnabled(state)});
   spit_.setGlyph(state.sputter > 0 ? ZezozorGlyph::puff : ZezozorGlyph::droplet);
   setZezozorAccessible(spit_, zezozorSpitLabel(state), zezozorSpitHint(state));
+  // Assistive tools get the long press only while there are automatic seconds to spray.
+  if ((state.automaticSeconds > 0) != spit_.hasLongPressAction()) {
+    spit_.setLongPressAction(state.automaticSeconds > 0 ? std::function<void()>([this] { toggleAutomaticFiring(); })
+                                                        : std::function<void()>());
+  }
   spitLabels_.set_visible(layout.showLabels);
   setZezozorText(spitText_, "SPIT", {.size = 10, .colour = C::kText, .heavy = true, .letterSpacing = 1}, s);
   setZezozorText(autoText_, "AUTO " + zezozorOneDecimal(state.automaticSeconds),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace diro::games {
 namespace {
@@ -26,18 +27,12 @@ double positiveMod(double value, double divisor) {
   return result < 0 ? result + divisor : result;
 }
 
-// A colour stop of a cairo gradient from an ARGB colour.
-void addStop(const RefPtr<Cairo::Gradient>& gradient, double offset, Argb colour) {
-  gradient->add_color_stop_rgba(offset, ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0,
-                                ui::blueOf(colour) / 255.0, ui::alphaOf(colour) / 255.0);
-}
-
 // Cairo cannot blur: a soft disc fades from `colour` to nothing over `sigma` on each side of
 // `radius`, which reads as the blurred disc it stands for.
 void softDisc(const RefPtr<Cairo::Context>& cr, double x, double y, double radius, double sigma, Argb colour) {
   auto gradient = Cairo::RadialGradient::create(x, y, std::max(0.0, radius - sigma), x, y, radius + 2 * sigma);
-  addStop(gradient, 0, colour);
-  addStop(gradient, 1, withOpacity(colour, 0));
+  addColorStop(gradient, 0, colour);
+  addColorStop(gradient, 1, withOpacity(colour, 0));
   cr->set_source(gradient);
   cr->arc(x, y, radius + 2 * sigma, 0, kZezozorTau);
   cr->fill();
@@ -84,37 +79,34 @@ bool sameDroplets(const ZezozorSnapshot& a, const ZezozorSnapshot& b) {
   return true;
 }
 
-// Draws `image` into the square (x, y, side, side) at `opacity`.
-void drawInto(const RefPtr<Cairo::Context>& cr, const ZezozorPicture& image, double x, double y, double side,
-              double opacity) {
+// Draws `image` into the square (x, y, side, side): as it is at `opacity`, or, with `tint`,
+// its shape in that one colour (the picture as a mask).
+void drawPicture(const RefPtr<Cairo::Context>& cr, const ZezozorPicture& image, double x, double y, double side,
+                 double opacity, std::optional<Argb> tint = std::nullopt) {
   const int width = image->get_width();
   const int height = image->get_height();
   if (width <= 0 || height <= 0) return;
   cr->save();
   cr->translate(x, y);
   cr->scale(side / width, side / height);
-  cr->set_source(image, 0, 0);
-  cr->rectangle(0, 0, width, height);
-  cr->clip();
-  cr->paint_with_alpha(opacity);
-  cr->restore();
-}
-
-// `image`'s shape in one colour in the square: the picture as a mask.
-void drawTinted(const RefPtr<Cairo::Context>& cr, const ZezozorPicture& image, double x, double y, double side,
-                Argb colour) {
-  const int width = image->get_width();
-  const int height = image->get_height();
-  if (width <= 0 || height <= 0) return;
-  cr->save();
-  cr->translate(x, y);
-  cr->scale(side / width, side / height);
-  ui::setSource(cr, colour);
-  cr->mask(image, 0, 0);
+  if (tint) {
+    ui::setSource(cr, *tint);
+    cr->mask(image, 0, 0);
+  } else {
+    cr->set_source(image, 0, 0);
+    cr->rectangle(0, 0, width, height);
+    cr->clip();
+    cr->paint_with_alpha(opacity);
+  }
   cr->restore();
 }
 
 }  // namespace
+
+void addColorStop(const RefPtr<Cairo::Gradient>& gradient, double offset, Argb colour) {
+  gradient->add_color_stop_rgba(offset, ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0,
+                                ui::blueOf(colour) / 255.0, ui::alphaOf(colour) / 255.0);
+}
 
 // ---- Arena -----------------------------------------------------------------------------------
 
@@ -161,8 +153,8 @@ void ZezozorArenaPainter::paint(const RefPtr<Cairo::Context>& cr, ZezozorSize si
 
   // Sky.
   auto sky = Cairo::RadialGradient::create(w / 2, h / 2, 0, w / 2, h / 2, std::max(w, h) * 0.6);
-  addStop(sky, 0, snow ? C::kSnowSkyInner : C::kSkyInner);
-  addStop(sky, 1, snow ? C::kSnowSkyOuter : C::kSkyOuter);
+  addColorStop(sky, 0, snow ? C::kSnowSkyInner : C::kSkyInner);
+  addColorStop(sky, 1, snow ? C::kSnowSkyOuter : C::kSkyOuter);
   cr->set_source(sky);
   cr->rectangle(0, 0, w, h);
   cr->fill();
@@ -242,9 +234,9 @@ void ZezozorArenaPainter::paintFire(const RefPtr<Cairo::Context>& cr, double t, 
   }
   cr->close_path();
   auto body = Cairo::RadialGradient::create(0, 0, 0, 0, 0, radius + 8);
-  addStop(body, 0, colors.inner);
-  addStop(body, 0.55, colors.middle);
-  addStop(body, 1, colors.outer);
+  addColorStop(body, 0, colors.inner);
+  addColorStop(body, 0.55, colors.middle);
+  addColorStop(body, 1, colors.outer);
   cr->set_source(body);
   cr->fill();
 
@@ -268,12 +260,13 @@ void ZezozorArenaPainter::paintReserve(const RefPtr<Cairo::Context>& cr, bool sn
     for (int ring = 1; ring <= 2; ++ring) {
       for (int i = 0; i < 8; ++i) {
         const double angle = kZezozorTau * i / 8;
-        drawTinted(cr, reserveImage_, -30 + std::cos(angle) * 4 * ring, -30 + std::sin(angle) * 4 * ring, 60, glow);
+        drawPicture(cr, reserveImage_, -30 + std::cos(angle) * 4 * ring, -30 + std::sin(angle) * 4 * ring, 60, 1,
+                    glow);
       }
     }
-    drawInto(cr, reserveImage_, 2.5 - 27, -2.5 - 27, 54, 0.7);
-    drawInto(cr, reserveImage_, -27, -27, 54, 0.7);
-    drawInto(cr, reserveImage_, -2.5 - 27, 2.5 - 27, 54, 1);
+    drawPicture(cr, reserveImage_, 2.5 - 27, -2.5 - 27, 54, 0.7);
+    drawPicture(cr, reserveImage_, -27, -27, 54, 0.7);
+    drawPicture(cr, reserveImage_, -2.5 - 27, 2.5 - 27, 54, 1);
     return;
   }
   for (int i = 0; i < 3; ++i) {
@@ -297,9 +290,9 @@ void ZezozorArenaPainter::paintDroplets(const RefPtr<Cairo::Context>& cr, bool s
     const double y = f(droplet.y);
     if (!snow) {
       auto shade = Cairo::RadialGradient::create(x, y, 0, x, y, 7);
-      addStop(shade, 0, ui::kWhite);
-      addStop(shade, 0.5, 0xFF25CFFF);
-      addStop(shade, 1, 0xFF1766FF);
+      addColorStop(shade, 0, ui::kWhite);
+      addColorStop(shade, 0.5, 0xFF25CFFF);
+      addColorStop(shade, 1, 0xFF1766FF);
       cr->set_source(shade);
       cr->arc(x, y, 6, 0, kZezozorTau);
       cr->fill();
@@ -314,8 +307,8 @@ void ZezozorArenaPainter::paintDroplets(const RefPtr<Cairo::Context>& cr, bool s
     cr->line_to(-5, 5);
     cr->close_path();
     auto shard = Cairo::LinearGradient::create(-5, 0, 10, 0);
-    addStop(shard, 0, ui::kWhite);
-    addStop(shard, 1, 0xFF64E8FF);
+    addColorStop(shard, 0, ui::kWhite);
+    addColorStop(shard, 1, 0xFF64E8FF);
     cr->set_source(shard);
     cr->fill();
     cr->restore();
@@ -401,8 +394,8 @@ void ZezozorArenaPainter::paintVectorZezozor(const RefPtr<Cairo::Context>& cr, d
   Argb highlight = C::kBodyHighlight;
   if (snapshot_->firing) highlight = ui::mix(highlight, C::kBodyFiring, 0.5 + 0.5 * std::sin(12 * t));
   auto body = Cairo::RadialGradient::create(-0.35 * 25, -0.4 * 25, 0, -0.35 * 25, -0.4 * 25, 34);
-  addStop(body, 0, highlight);
-  addStop(body, 1, C::kBodyDark);
+  addColorStop(body, 0, highlight);
+  addColorStop(body, 1, C::kBodyDark);
   cr->set_source(body);
   cr->arc(0, 0, 25, 0, kZezozorTau);
   cr->fill_preserve();
@@ -457,8 +450,8 @@ void ZezozorTrackpadPainter::paint(const RefPtr<Cairo::Context>& cr, ZezozorSize
   if (r <= 0) return;
   cr->save();
   auto disc = Cairo::RadialGradient::create(cx, cy, 0, cx, cy, r);
-  addStop(disc, 0, snowMode_ ? C::kDialSnowCentre : C::kDialCentre);
-  addStop(disc, 1, refilling_ ? withOpacity(C::kDialOuter, 0.45) : C::kDialOuter);
+  addColorStop(disc, 0, snowMode_ ? C::kDialSnowCentre : C::kDialCentre);
+  addColorStop(disc, 1, refilling_ ? withOpacity(C::kDialOuter, 0.45) : C::kDialOuter);
   cr->set_source(disc);
   cr->arc(cx, cy, r, 0, kZezozorTau);
   cr->fill();
@@ -512,8 +505,8 @@ void ZezozorVaultPainter::paint(const RefPtr<Cairo::Context>& cr, ZezozorSize si
   const double h = size.height;
   cr->save();
   auto wall = Cairo::LinearGradient::create(0, 0, w, h);
-  addStop(wall, 0, snowMode_ ? C::kSnowVaultLight : C::kVaultLight);
-  addStop(wall, 1, snowMode_ ? C::kSnowVaultDark : C::kVaultDark);
+  addColorStop(wall, 0, snowMode_ ? C::kSnowVaultLight : C::kVaultLight);
+  addColorStop(wall, 1, snowMode_ ? C::kSnowVaultDark : C::kVaultDark);
   cr->set_source(wall);
   cr->rectangle(0, 0, w, h);
   cr->fill();

@@ -4,6 +4,8 @@
 #include <diro/games/zezozor/zezozor_aim.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/page_services/text_size.h>
+#include <diro/sound/os_sound_scope.h>
+#include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/window_input.h>
 #include <diro/testing/window_state.h>
 
@@ -313,6 +315,82 @@ TEST_F(ZezozorGameTest, AssistiveToolsTapSpitToggleTheWellAndStepTheAim) {
   testing::pump();
   EXPECT_EQ(zezozorAimDegrees(*game.state()), 180);
   g_value_unset(&value);
+}
+
+TEST_F(ZezozorGameTest, WithAutomaticSecondsAssistiveToolsGetALongPressAndALongPointerPressSprays) {
+  store_.setDouble("zezozor_automatic_seconds", 5);
+  ZezozorGame& game = open();
+  frame();
+  auto& spitButton = testing::find<Gtk::Widget>(window_, "zezozor-spit");
+  AtkObject* spit = gtk_widget_get_accessible(GTK_WIDGET(spitButton.gobj()));
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(spit)), 2);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(spit), 1), "long press");
+  EXPECT_STREQ(atk_object_get_description(spit), "Space or tap to spit; hold for automatic spray");
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(spit), 1));
+  ASSERT_TRUE(testing::pumpUntil([&] { return game.state()->automatic; }, "automatic spray on"));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(game.state()->automatic) << "it runs until toggled off";
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(spit), 1));
+  ASSERT_TRUE(testing::pumpUntil([&] { return !game.state()->automatic; }, "automatic spray off"));
+
+  // A pointer held on SPIT for the platform's long-press delay sprays automatically until it lets go.
+  GtkWidget* window = GTK_WIDGET(window_.window().gobj());
+  testing::input::movePointer(window, centreOf(spitButton));
+  testing::input::buttonDown(window);
+  testing::pump();
+  EXPECT_FALSE(game.state()->firing);
+  int delay = 0;
+  g_object_get(gtk_settings_get_default(), "gtk-long-press-time", &delay, nullptr);
+  clock_.advance(platform::Milliseconds(delay));
+  testing::pump();
+  EXPECT_TRUE(game.state()->automatic);
+  frame();
+  testing::input::buttonUp(window);
+  testing::pump();
+  EXPECT_FALSE(game.state()->automatic);
+  EXPECT_LT(game.state()->automaticSeconds, 5);
+
+  // The well says it is selected while it refills.
+  AtkObject* well = gtk_widget_get_accessible(GTK_WIDGET(testing::find<Gtk::Widget>(window_, "zezozor-well").gobj()));
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(well), 0));
+  ASSERT_TRUE(testing::pumpUntil([&] { return game.state()->refilling; }, "refilling"));
+  AtkStateSet* states = atk_object_ref_state_set(well);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_SELECTED));
+  g_object_unref(states);
+  EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(well)), 1);
+}
+
+TEST_F(ZezozorGameTest, ALostLevelSoundsAWarningAndTryAgainKeepsTheSecondsThatWereLeft) {
+  testing::OsSoundEngineHarness sounds;
+  sounds.clock.advanceOnEveryReading();
+  ui::ScopeAttachment scope = sound::DiroOsSoundScope::attach(root_, *sounds.engine);
+  uid_ = "u1";
+  ZezozorGame& game = open(answering(D::awarded));
+  testing::press(window_, "zezozor-spit");
+  ASSERT_TRUE(testing::pumpUntil([&] { return sounds.count(sound::DiroOsSoundEvent::primaryPress) == 1; },
+                                 "the shot's sound"));
+  // Levels 1 to 7 are won without input, level 8 is lost.
+  for (int level = 1; level < 8; ++level) {
+    playToTheEnd(game);
+    ASSERT_EQ(game.state()->outcome, ZezozorOutcome::won) << level;
+    ASSERT_TRUE(testing::pumpUntil([&] { return !game.rewardInFlight(); }, "the reward"));
+    testing::press(window_, "zezozor-result-action");
+    ASSERT_TRUE(testing::pumpUntil([&] { return game.level() == level + 1; }, "the next level"));
+  }
+  EXPECT_EQ(sounds.count(sound::DiroOsSoundEvent::sessionCompleted), 7);
+  EXPECT_EQ(game.state()->automaticSeconds, 10);
+  playToTheEnd(game);
+  ASSERT_EQ(game.state()->outcome, ZezozorOutcome::lost);
+  EXPECT_EQ(haptics_->played.back(), ZezozorHaptic::heavyImpact);
+  ASSERT_TRUE(testing::pumpUntil([&] { return sounds.count(sound::DiroOsSoundEvent::warning) == 1; }, "the warning"));
+  EXPECT_EQ(text("zezozor-result-status"), "ZEZOZOR DOES NOT LIKE LOSING");
+  EXPECT_TRUE(shown("zezozor-overlay-result"));
+  EXPECT_EQ(store_.getInt("zezozor_highest_level:u1"), 8);
+
+  testing::press(window_, "zezozor-result-action");
+  ASSERT_TRUE(testing::pumpUntil([&] { return game.state()->outcome == ZezozorOutcome::playing; }, "TRY AGAIN"));
+  EXPECT_EQ(game.level(), 8);
+  EXPECT_EQ(game.state()->automaticSeconds, 10) << "the seconds that were left";
 }
 
 TEST_F(ZezozorGameTest, TheScreenAt360By720) {

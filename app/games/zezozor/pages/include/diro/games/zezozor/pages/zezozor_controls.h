@@ -73,9 +73,21 @@ enum class ZezozorGlyph { water, droplet, puff };
 
 // A round button of `diameter` painting its look and glyph. Pointer presses reach the screen
 // through its pointer listener; clicked() comes only from the keyboard or an assistive tool.
+// For assistive tools it can also offer a second action, "long press", and say that it is
+// selected (a control that is on while held).
 class ZezozorRoundButton : public Gtk::Button {
  public:
+  static constexpr const char* kLongPressAction = "long press";
+
   ZezozorRoundButton();
+  // Offers the long-press action while `action` is set; an empty one takes it away.
+  void setLongPressAction(std::function<void()> action) { longPress_ = std::move(action); }
+  bool hasLongPressAction() const { return static_cast<bool>(longPress_); }
+  void longPress() const {
+    if (longPress_) longPress_();
+  }
+  void setSelected(bool selected);
+  bool selected() const { return selected_; }
   void setDiameter(double diameter);
   void setLook(ZezozorRoundLook look);
   void setGlyph(ZezozorGlyph glyph);
@@ -90,6 +102,8 @@ class ZezozorRoundButton : public Gtk::Button {
 
  private:
   double diameter_ = 56;
+  std::function<void()> longPress_;
+  bool selected_ = false;
   ZezozorRoundLook look_;
   ZezozorGlyph glyph_ = ZezozorGlyph::droplet;
 };

@@ -115,6 +115,7 @@ class ZezozorGame : public Gtk::Box {
   void startHeldSpitting();
   void endSpitPress(bool cancelled);
   void startAutomaticFiring();
+  void toggleAutomaticFiring();
   void cancelSpitInput();
   void fireOnce();
   void startRefilling();

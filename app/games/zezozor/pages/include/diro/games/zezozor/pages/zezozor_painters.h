@@ -13,6 +13,7 @@
 #include <diro/games/zezozor/zezozor_engine.h>
 #include <diro/games/zezozor/zezozor_geometry.h>
 #include <diro/games/zezozor/zezozor_level_rules.h>
+#include <diro/ui/color.h>
 
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
@@ -22,6 +23,9 @@
 namespace diro::games {
 
 using ZezozorPicture = Cairo::RefPtr<Cairo::ImageSurface>;
+
+// A colour stop of a cairo gradient from an ARGB colour.
+void addColorStop(const Cairo::RefPtr<Cairo::Gradient>& gradient, double offset, ui::Argb colour);
 
 class ZezozorArenaPainter {
  public:
