@@ -83,10 +83,10 @@ TEST(ZezozorEngineTest, StepsInFixedTicksOfAtMostATenthOfASecondPerCall) {
   one.step(1.0 / 120);
   EXPECT_NEAR(one.snapshot()->elapsed, kTick, 1e-12);
 
-  // Three thirds of a tick add up to one although their sum falls just short.
-  ZezozorEngine thirds = begun(1);
-  for (int i = 0; i < 3; ++i) thirds.step(kTick / 3);
-  EXPECT_NEAR(thirds.snapshot()->elapsed, kTick, 1e-12);
+  // Nine ninths of a tick add up to one although their sum falls just short.
+  ZezozorEngine ninths = begun(1);
+  for (int i = 0; i < 9; ++i) ninths.step(kTick / 9);
+  EXPECT_NEAR(ninths.snapshot()->elapsed, kTick, 1e-12);
 
   ZezozorEngine odd = begun(1);
   for (double dt : {std::nan(""), -1.0, 0.0, std::numeric_limits<double>::infinity()}) odd.step(dt);
