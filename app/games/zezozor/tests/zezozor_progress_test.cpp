@@ -77,6 +77,12 @@ TEST_F(ZezozorProgressTest, ARewardEarnedSignedOutMovesToTheUserWhoSignsIn) {
   EXPECT_FALSE(store_.contains("zezozor_pending_reward_level")) << "the bare key goes";
   EXPECT_EQ(store_.getInt("zezozor_highest_level"), 2) << "the signed-out progress stays";
 
+  // A pending level of the user's own that is out of range does not stop the adoption.
+  store_.setInt("zezozor_pending_reward_level", 6);
+  store_.setInt("zezozor_pending_reward_level:u4", 101);
+  EXPECT_EQ(progress_.load(std::string("u4")).pendingLevel, 6);
+  EXPECT_EQ(store_.getInt("zezozor_pending_reward_level:u4"), 6);
+
   // A user with a pending level of their own keeps it.
   store_.setInt("zezozor_pending_reward_level", 9);
   store_.setInt("zezozor_pending_reward_level:u2", 3);

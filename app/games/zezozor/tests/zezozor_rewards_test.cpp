@@ -20,7 +20,6 @@ using platform::runUntilComplete;
 using testing::failureOf;
 using testing::startTask;
 using D = ZezozorRewardDisposition;
-using S = ZezozorRewardSentences;
 
 class ZezozorRewardsTest : public ::testing::Test {
  protected:
@@ -82,19 +81,19 @@ TEST_F(ZezozorRewardsTest, MalformedClaimsAreRefusedBeforeAnyRequest) {
       {"zezozor", "level-7-complete", 5000},    {"vezov", "level-7-complete", 10000},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(failureOf(rewards_->claim(account_.uid, c.gameId, c.eventId, c.rings)), S::kInvalid) << c.eventId;
+    EXPECT_EQ(failureOf(rewards_->claim(account_.uid, c.gameId, c.eventId, c.rings)), "Invalid Zezozor level reward.") << c.eventId;
   }
   // A user id with a slash would reach another document.
   auto slashed = ZezozorRewards::create([] { return std::optional<std::string>("a/b"); },
                                         [](std::string) -> platform::Task<std::string> { co_return "token"; },
                                         dependencies());
-  EXPECT_EQ(failureOf(slashed->claim(std::string("a/b"), "zezozor", "level-7-complete", 10000)), S::kInvalid);
+  EXPECT_EQ(failureOf(slashed->claim(std::string("a/b"), "zezozor", "level-7-complete", 10000)), "Invalid Zezozor level reward.");
   EXPECT_EQ(reads() + commits(), 0u);
   slashed->close();
 
   // A claim for someone other than the signed-in user.
   EXPECT_EQ(failureOf(rewards_->claim(std::string("someone-else"), "zezozor", "level-7-complete", 10000)),
-            S::kAccountChanged);
+            "The signed-in account changed. Reopen Zezozor.");
 }
 
 TEST_F(ZezozorRewardsTest, TheFirstClaimPaysAndTheSecondFindsTheReceipt) {
@@ -149,11 +148,11 @@ TEST_F(ZezozorRewardsTest, TwoClaimsAtOnceRaiseTheRingsOnce) {
 TEST_F(ZezozorRewardsTest, AConflictWithoutAReceiptIsNotConfirmed) {
   account_.backend.scriptNext(FakeFirestore::kCommit,
                               FakeFirestore::error(400, "FAILED_PRECONDITION", "the precondition failed"));
-  EXPECT_EQ(failureOf(claim(4)), S::requestUnconfirmed(400));
+  EXPECT_EQ(failureOf(claim(4)), "Zezozor reward request was not confirmed (HTTP 400).");
   EXPECT_EQ(ringCount(), 500);
 
   account_.backend.scriptNext(FakeFirestore::kCommit, FakeFirestore::error(403, "PERMISSION_DENIED", "no"));
-  EXPECT_EQ(failureOf(claim(4)), S::requestUnconfirmed(403));
+  EXPECT_EQ(failureOf(claim(4)), "Zezozor reward request was not confirmed (HTTP 403).");
   account_.backend.scriptNext(FakeFirestore::kCommit, ScriptedResponse::text("<html>oops</html>", 502));
   EXPECT_NE(failureOf(claim(4)), "") << "a body that is not JSON fails";
 }
@@ -185,35 +184,35 @@ TEST_F(ZezozorRewardsTest, RepliesThatDoNotConfirmAreRefused) {
   };
   const Case cases[] = {
       {"a receipt of 5,000", FakeFirestore::kGet, receipt("5000", {{"timestampValue", "2026-01-02T03:04:05Z"}}),
-       S::kReceiptMismatch},
+       "Zezozor reward receipt did not match."},
       {"an award time that is not a time", FakeFirestore::kGet, receipt("10000", {{"timestampValue", "yesterday"}}),
-       S::kReceiptMismatch},
+       "Zezozor reward receipt did not match."},
       {"an award time without its zone", FakeFirestore::kGet,
-       receipt("10000", {{"timestampValue", "2026-01-02T03:04:05"}}), S::kReceiptMismatch},
+       receipt("10000", {{"timestampValue", "2026-01-02T03:04:05"}}), "Zezozor reward receipt did not match."},
       {"an award time as a string", FakeFirestore::kGet,
-       receipt("10000", {{"stringValue", "2026-01-02T03:04:05Z"}}), S::kReceiptMismatch},
+       receipt("10000", {{"stringValue", "2026-01-02T03:04:05Z"}}), "Zezozor reward receipt did not match."},
       {"a 404 without NOT_FOUND", FakeFirestore::kGet, FakeFirestore::error(404, "PERMISSION_DENIED", "x"),
-       S::kAbsenceUnconfirmed},
+       "Zezozor receipt absence was not confirmed."},
       {"a read refused", FakeFirestore::kGet, FakeFirestore::error(503, "UNAVAILABLE", "busy"),
-       S::requestUnconfirmed(503)},
+       "Zezozor reward request was not confirmed (HTTP 503)."},
       {"a commit without its time", FakeFirestore::kCommit,
        ScriptedResponse::json({{"writeResults", Json::array({{{"updateTime", "2026-01-02T03:04:05Z"}},
                                                              {{"updateTime", "2026-01-02T03:04:05Z"}}})}}),
-       S::kCommitUnconfirmed},
+       "Zezozor reward commit was not confirmed."},
       {"a commit with one write", FakeFirestore::kCommit,
        ScriptedResponse::json({{"commitTime", "2026-01-02T03:04:05.5Z"},
                                {"writeResults", Json::array({{{"updateTime", "2026-01-02T03:04:05Z"}}})}}),
-       S::kWritesUnconfirmed},
+       "Zezozor reward writes were not confirmed."},
       {"a commit with three writes", FakeFirestore::kCommit,
        ScriptedResponse::json({{"commitTime", "2026-01-02T03:04:05.5Z"},
                                {"writeResults", Json::array({{{"updateTime", "2026-01-02T03:04:05Z"}},
                                                              {{"updateTime", "2026-01-02T03:04:05Z"}},
                                                              {{"updateTime", "2026-01-02T03:04:05Z"}}})}}),
-       S::kWritesUnconfirmed},
+       "Zezozor reward writes were not confirmed."},
       {"a write without a time", FakeFirestore::kCommit,
        ScriptedResponse::json({{"commitTime", "2026-01-02T03:04:05.5Z"},
                                {"writeResults", Json::array({{{"updateTime", "2026-01-02T03:04:05Z"}}, Json::object()})}}),
-       S::kWritesUnconfirmed},
+       "Zezozor reward writes were not confirmed."},
   };
   for (const Case& c : cases) {
     account_.backend.scriptNext(c.operation, c.reply);
@@ -225,8 +224,8 @@ TEST_F(ZezozorRewardsTest, RepliesThatDoNotConfirmAreRefused) {
                                                           {"eventId", {{"stringValue", "level-9-complete"}}},
                                                           {"rings", {{"integerValue", "5000"}}},
                                                           {"awardedAt", FakeFirestore::timestamp("2026-01-02T03:04:05Z")}});
-  EXPECT_EQ(failureOf(claim(9)), S::kReceiptMismatch);
-  EXPECT_EQ(failureOf(claim(9)), S::kReceiptMismatch);
+  EXPECT_EQ(failureOf(claim(9)), "Zezozor reward receipt did not match.");
+  EXPECT_EQ(failureOf(claim(9)), "Zezozor reward receipt did not match.");
 }
 
 TEST_F(ZezozorRewardsTest, ASwitchOfAccountDuringTheClaimEndsIt) {
@@ -238,7 +237,7 @@ TEST_F(ZezozorRewardsTest, ASwitchOfAccountDuringTheClaimEndsIt) {
   ASSERT_TRUE(runUntilComplete(account_.controller->signIn("other", SignedInTestAccount::kPassword)));
   account_.backend.release(FakeFirestore::kGet);
   ASSERT_TRUE(claiming.finish());
-  EXPECT_EQ(claiming.failure(), S::kAccountChanged);
+  EXPECT_EQ(claiming.failure(), "The signed-in account changed. Reopen Zezozor.");
   EXPECT_EQ(commits(), 0u);
 }
 
@@ -257,12 +256,12 @@ TEST_F(ZezozorRewardsTest, TheTokenWaitIsBoundedAndABlankTokenIsRefused) {
   EXPECT_FALSE(claiming.done());
   clock_.advance(platform::Milliseconds(1));
   ASSERT_TRUE(claiming.finish());
-  EXPECT_EQ(claiming.failure(), S::kTokenTimedOut);
+  EXPECT_EQ(claiming.failure(), "The Zezozor reward sign-in took too long.");
 
   auto blank = ZezozorRewards::create([this] { return std::optional<std::string>(account_.uid); },
                                       [](std::string) -> platform::Task<std::string> { co_return " \t"; },
                                       dependencies());
-  EXPECT_EQ(failureOf(blank->claim(account_.uid, "zezozor", "level-1-complete", 10000)), S::kSignIn);
+  EXPECT_EQ(failureOf(blank->claim(account_.uid, "zezozor", "level-1-complete", 10000)), "Sign in to claim Zezozor Rings.");
   EXPECT_EQ(reads(), 0u);
   stalled->close();
   blank->close();
@@ -276,8 +275,8 @@ TEST_F(ZezozorRewardsTest, AClosedClaimerRefusesAndEndsWhatRuns) {
   rewards_->close();
   rewards_->close();
   ASSERT_TRUE(claiming.finish());
-  EXPECT_EQ(claiming.failure(), S::kAccountChanged);
-  EXPECT_EQ(failureOf(claim(1)), S::kClosed);
+  EXPECT_EQ(claiming.failure(), "The signed-in account changed. Reopen Zezozor.");
+  EXPECT_EQ(failureOf(claim(1)), "Zezozor rewards are closed.");
   account_.backend.release(FakeFirestore::kGet);
   EXPECT_EQ(commits(), 0u);
 }

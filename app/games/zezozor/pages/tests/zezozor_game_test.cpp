@@ -4,6 +4,8 @@
 #include <diro/games/zezozor/zezozor_aim.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/page_services/text_size.h>
+#include <diro/platform/completer.h>
+#include <diro/platform/main_loop.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/window_input.h>
@@ -96,6 +98,23 @@ TEST_F(ZezozorGameTest, ASignInSinceTheWinIsCarriedOverByRetry) {
   EXPECT_EQ(text("zezozor-result-status"), "+10,000 RINGS SAVED");
 }
 
+TEST_F(ZezozorGameTest, ARewardBankedAfterTheScreenClosedIsStillWrittenDown) {
+  uid_ = "u1";
+  platform::Completer<D> answer;
+  ZezozorGame& game = open([answer](std::optional<std::string>, std::string, std::string, int) -> platform::Task<D> {
+    co_return co_await answer;
+  });
+  playToTheEnd(game);
+  ASSERT_TRUE(game.rewardInFlight());
+  EXPECT_EQ(text("zezozor-result-status"), "BANKING 10,000 RINGS…");
+  EXPECT_FALSE(testing::find<Gtk::Widget>(window_, "zezozor-result-action").get_sensitive()) << "BANKING…";
+  close();
+  answer.complete(D::awarded);
+  platform::drainMainLoop();
+  EXPECT_EQ(store_.getStringList("zezozor_rewarded_levels:u1"), std::vector<std::string>{"1"});
+  EXPECT_FALSE(store_.contains("zezozor_pending_reward_level:u1"));
+}
+
 TEST_F(ZezozorGameTest, ProgressKeysCarryThePercentEncodedUserId) {
   uid_ = "a/b";
   store_.setInt("zezozor_highest_level:a%2Fb", 250);
@@ -172,6 +191,23 @@ TEST_F(ZezozorGameTest, ATapFiresOneShotAndAHeldSpaceSprays) {
   EXPECT_FALSE(game.state()->firing);
   frame();
   EXPECT_EQ(game.state()->water, water);
+
+  // Without automatic seconds a long pointer press is only a held spray.
+  auto& spit = testing::find<Gtk::Widget>(window_, "zezozor-spit");
+  GtkWidget* window = GTK_WIDGET(window_.window().gobj());
+  testing::input::movePointer(window, centreOf(spit));
+  testing::input::buttonDown(window);
+  testing::pump();
+  EXPECT_TRUE(game.state()->firing);
+  const std::size_t pulses = haptics_->played.size();
+  clock_.advance(platform::Milliseconds(2000));
+  testing::pump();
+  frame();
+  EXPECT_TRUE(game.state()->firing) << "the long press changed nothing";
+  EXPECT_EQ(haptics_->played.size(), pulses);
+  testing::input::buttonUp(window);
+  testing::pump();
+  EXPECT_FALSE(game.state()->firing);
 }
 
 TEST_F(ZezozorGameTest, WithAutomaticSecondsAHeldSpaceStartsAutomaticSprayAfterHalfASecond) {
