@@ -148,7 +148,9 @@ Gtk::Widget& ZezozorGame::buildHud() {
   };
   hudButton(back_, "zezozor-back", "Back to Games", [this] { backToGames(); });
   title_.set_xalign(0);
-  hudRow_.pack_start(title_, Gtk::PACK_SHRINK);
+  // The title gives way on a narrow screen rather than push the chips off it.
+  title_.set_ellipsize(Pango::ELLIPSIZE_END);
+  hudRow_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
   hudButton(info_, "zezozor-info", "Zezozor story and controls", [this] { openStory(); });
 
   for (auto [chip, text, key] : {std::tuple{&safeChip_, &safeChipText_, "zezozor-safe-chip"},
@@ -325,7 +327,7 @@ void ZezozorGame::refreshHud(const ZezozorSnapshot& state, const ZezozorScreenLa
   const double s = textScale();
   hudPanel_.setDecoration(panel(state.snowMode()));
   setZezozorText(static_cast<Gtk::Label&>(*back_.get_child()), "\u2190", {.size = 16, .colour = C::kText}, s);
-  setZezozorText(title_, "ZEZOZOR", {.size = 17, .colour = C::kCyan, .heavy = true, .letterSpacing = 2, .display = true},
+  setZezozorText(title_, "ZEZOZOR", {.size = 14, .colour = C::kCyan, .heavy = true, .letterSpacing = 1, .display = true},
                  s);
   setZezozorText(static_cast<Gtk::Label&>(*info_.get_child()), "\u24D8", {.size = 15, .colour = C::kText}, s);
 

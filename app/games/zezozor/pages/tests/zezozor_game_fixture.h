@@ -6,6 +6,7 @@
 
 #include <diro/games/zezozor/pages/zezozor_game.h>
 #include <diro/games/zezozor/pages/zezozor_shell_page.h>
+#include <diro/platform/asset_bundle.h>
 #include <diro/platform/preferences.h>
 #include <diro/platform/timer.h>
 #include <diro/testing/screen.h>
@@ -18,6 +19,8 @@
 #include <gtkmm/label.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +32,10 @@ using namespace std::chrono_literals;
 class ZezozorScreenTest : public ::testing::Test {
  protected:
   ZezozorScreenTest() : window_(width(), height()) {
+    // The built asset bundle, for the display font (the pictures are not packaged here).
+    if (const char* bundle = std::getenv("DIRO_BUNDLE_DIR")) {
+      platform::AssetBundle::setRootForTesting(std::filesystem::path(bundle) / "data/diro_assets");
+    }
     root_.pack_start(navigator_, Gtk::PACK_EXPAND_WIDGET);
     window_.show(root_);
     (void)navigator_.push(
@@ -38,6 +45,7 @@ class ZezozorScreenTest : public ::testing::Test {
   ~ZezozorScreenTest() override {
     while (navigator_.canPop()) navigator_.pop();
     testing::pump();
+    platform::AssetBundle::setRootForTesting({});
   }
 
   virtual int width() const { return 360; }
