@@ -129,7 +129,7 @@ TEST_F(FrameTickerTest, DoesNotTickWhileItsViewCannotBeSeenMoving) {
 
 TEST_F(FrameTickerTest, ASimulationKeepsTickingWithAnimationsDisabledButNotWhenUnseen) {
   FrameTicker ticker(tabs->animated, [this](FrameTime elapsed) { ticks.push_back(elapsed); }, frames,
-                     FrameTickerUse::simulation);
+                     PausedTime::counts, FrameTickerUse::simulation);
   setAnimationsEnabled(false);
   ticker.start();
   EXPECT_EQ(frame().size(), 1u);

@@ -25,7 +25,8 @@ ZezozorGame::ZezozorGame(ZezozorClaimReward claimReward, ZezozorCurrentUserId cu
       clock_(dependencies_.clock ? *dependencies_.clock : platform::systemClock()),
       progress_(preferences_),
       ticker_(*this, [this](ui::FrameTime elapsed) { onFrame(elapsed); },
-              dependencies_.frames ? *dependencies_.frames : ui::frameClockSource(), ui::FrameTickerUse::simulation),
+              dependencies_.frames ? *dependencies_.frames : ui::frameClockSource(), ui::PausedTime::counts,
+              ui::FrameTickerUse::simulation),
       lifecycle_(*this) {
   buildView();
   connectInput();
