@@ -191,6 +191,29 @@ void ZezozorRoundButton::setGlyph(ZezozorGlyph glyph) {
   queue_draw();
 }
 
+namespace {
+
+double contrast(ui::Argb a, ui::Argb b) {
+  const double la = ui::relativeLuminance(a);
+  const double lb = ui::relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The face's colour where the labels sit: the base lit a little by the highlight.
+ui::Argb labelFace(const ZezozorRoundLook& look) {
+  const ui::Argb base = look.dimmed ? ui::mix(look.fill, C::kBackground, 0.55) : look.fill;
+  return ui::withOpacity(ui::mix(base, ui::kWhite, 0.12), 1);
+}
+
+}  // namespace
+
+bool ZezozorRoundButton::reads(ui::Argb ink) const { return contrast(ink, labelFace(look_)) >= 4.5; }
+
+ui::Argb ZezozorRoundButton::labelInk() const {
+  const ui::Argb face = labelFace(look_);
+  return contrast(C::kText, face) >= contrast(C::kButtonText, face) ? C::kText : C::kButtonText;
+}
+
 bool ZezozorRoundButton::clickIsFromPointer() {
   GdkEvent* event = gtk_get_current_event();
   if (!event) return false;
@@ -218,7 +241,7 @@ bool ZezozorRoundButton::on_draw(const RefPtr<Cairo::Context>& cr) {
   const double body = r * 0.86;
   auto fill = Cairo::RadialGradient::create(-body * 0.3, -body * 0.35, 0, 0, 0, body);
   const ui::Argb base = look_.dimmed ? ui::mix(look_.fill, C::kBackground, 0.55) : look_.fill;
-  const ui::Argb light = ui::mix(base, ui::kWhite, 0.35);
+  const ui::Argb light = ui::mix(base, ui::kWhite, 0.25);
   addColorStop(fill, 0, ui::withOpacity(light, 1));
   addColorStop(fill, 1, ui::withOpacity(base, 1));
   cr->set_source(fill);

@@ -39,7 +39,9 @@ ZezozorGame::ZezozorGame(ZezozorClaimReward claimReward, ZezozorCurrentUserId cu
   connections_.push_back(signal_map().connect([this] { onRouteCurrent(true); }));
   // A system back closes the page only while no won level is being written.
   subscriptions_.push_back(ui::onAnchored(*this, [this](Gtk::Window&) {
-    if (ui::Route* route = ui::Route::maybeOf(*this)) route->setWillPop([this] { return allowSystemBack(); });
+    if (ui::Route* route = ui::Route::maybeOf(*this)) {
+      willPopGuard_ = route->addWillPop([this] { return allowSystemBack(); });
+    }
   }));
 
   // 2-5.
@@ -57,6 +59,7 @@ ZezozorGame::~ZezozorGame() {
   suspendInteraction();
   for (sigc::connection& connection : connections_) connection.disconnect();
   subscriptions_.clear();
+  willPopGuard_.cancel();
   lifetime_.end();
 }
 
@@ -99,11 +102,11 @@ void ZezozorGame::onRouteCurrent(bool current) {
   routeCurrent_ = current;
   if (current) {
     resumeIfEligible();
-    focusControls();
   } else {
     suspendInteraction();
   }
   refresh();
+  if (current) focusControls();
 }
 
 void ZezozorGame::suspendInteraction() {
@@ -233,8 +236,8 @@ void ZezozorGame::closeStory() {
   // A fresh frame time: no jump reaches the engine.
   lastFrameTime_.reset();
   resumeIfEligible();
-  focusControls();
   refresh();
+  focusControls();
 }
 
 void ZezozorGame::suspendAndPersistAutomatic() {

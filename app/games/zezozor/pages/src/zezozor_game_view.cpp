@@ -402,7 +402,7 @@ void ZezozorGame::refreshControls(const ZezozorSnapshot& state, const ZezozorScr
   setZezozorAccessible(well_, zezozorWellLabel(state));
   well_.setSelected(state.refilling);
   wellLabels_.set_visible(layout.showLabels);
-  setZezozorText(wellText_, "WELL", {.size = 10, .colour = C::kText, .heavy = true, .letterSpacing = 1}, s);
+  setZezozorText(wellText_, "WELL", {.size = 10, .colour = well_.labelInk(), .heavy = true, .letterSpacing = 1}, s);
 
   // AIM dial.
   trackpadCanvas_.update(ZezozorTrackpadPainter(state.aimAngle, state.refilling, snow));
@@ -435,9 +435,12 @@ void ZezozorGame::refreshControls(const ZezozorSnapshot& state, const ZezozorScr
                                                         : std::function<void()>());
   }
   spitLabels_.set_visible(layout.showLabels);
-  setZezozorText(spitText_, "SPIT", {.size = 10, .colour = C::kText, .heavy = true, .letterSpacing = 1}, s);
+  const ui::Argb ink = spit_.labelInk();
+  setZezozorText(spitText_, "SPIT", {.size = 10, .colour = ink, .heavy = true, .letterSpacing = 1}, s);
+  // Golden while seconds remain, where gold reads on the button's face.
+  const bool goldenAuto = state.automaticSeconds > 0 && spit_.reads(C::kGold);
   setZezozorText(autoText_, "AUTO " + zezozorOneDecimal(state.automaticSeconds),
-                 {.size = 8, .colour = state.automaticSeconds > 0 ? C::kGold : C::kMutedText, .heavy = true}, s);
+                 {.size = 8, .colour = goldenAuto ? C::kGold : ink, .heavy = true}, s);
 }
 
 // ---- Overlays --------------------------------------------------------------------------------
@@ -452,6 +455,8 @@ void ZezozorGame::refreshOverlays() {
                                          .highestLevel = highestLevel_,
                                          .outcome = engine_->snapshot()->outcome};
   std::vector<ZezozorOverlayCard> cards = zezozorOverlays(overlayState);
+  // Under a card the game takes no input and assistive tools find it disabled.
+  if (column_.get_sensitive() != cards.empty()) column_.set_sensitive(cards.empty());
   if (sameCards(cards, shownCards_)) return;
   for (auto& widget : overlayCards_) static_cast<Gtk::Container&>(stack_).remove(*widget);
   overlayCards_.clear();

@@ -8,6 +8,7 @@
 #include <diro/platform/main_loop.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/readable_text.h>
 #include <diro/testing/window_input.h>
 #include <diro/testing/window_state.h>
 
@@ -50,6 +51,8 @@ TEST_F(ZezozorGameTest, ASignedOutWinStaysPendingBehindRetryAndMovesToTheUserWho
   ASSERT_TRUE(pill);
   EXPECT_EQ(dynamic_cast<Gtk::Label*>(pill->get_child())->get_text(), "\u2192  RETRY REWARD");
   EXPECT_FALSE(game.ticking());
+  testing::pumpFrame(window_.window());
+  EXPECT_TRUE(testing::expectReadableText(window_.window(), "the result card"));
   close();
 
   // Signed in now; the reopened game adopts the reward and blocks play until it is banked.
@@ -215,6 +218,8 @@ TEST_F(ZezozorGameTest, WithAutomaticSecondsAHeldSpaceStartsAutomaticSprayAfterH
   ZezozorGame& game = open();
   EXPECT_EQ(game.state()->automaticSeconds, 10) << "read values are clamped";
   EXPECT_EQ(text("zezozor-status"), "TAP SPIT • HOLD FOR AUTO");
+  testing::pumpFrame(window_.window());
+  EXPECT_TRUE(testing::expectReadableText(window_.window(), "automatic seconds ready"));
   GtkWidget* window = GTK_WIDGET(window_.window().gobj());
 
   testing::input::keyDown(window, GDK_KEY_space);
@@ -230,6 +235,8 @@ TEST_F(ZezozorGameTest, WithAutomaticSecondsAHeldSpaceStartsAutomaticSprayAfterH
   EXPECT_EQ(haptics_->played.back(), ZezozorHaptic::heavyImpact);
   for (int i = 0; i < 6; ++i) frame();
   EXPECT_EQ(text("zezozor-status").rfind("AUTOMATIC • 9.", 0), 0u) << text("zezozor-status");
+  testing::pumpFrame(window_.window());
+  EXPECT_TRUE(testing::expectReadableText(window_.window(), "automatic spray"));
   testing::input::keyUp(window, GDK_KEY_space);
   testing::pump();
   EXPECT_FALSE(game.state()->automatic) << "release ends it";
@@ -302,6 +309,8 @@ TEST_F(ZezozorGameTest, TheStoryStopsTheClockAndClosesWithAFreshFrameTime) {
   testing::pump();
   EXPECT_TRUE(shown("zezozor-overlay-story"));
   EXPECT_FALSE(game.ticking());
+  testing::pumpFrame(window_.window());
+  EXPECT_TRUE(testing::expectReadableText(window_.window(), "the story card"));
   const double elapsed = game.state()->elapsed;
   testing::press(window_, "zezozor-story-action");
   testing::pump();

@@ -92,6 +92,10 @@ class ZezozorRoundButton : public Gtk::Button {
   void setLook(ZezozorRoundLook look);
   void setGlyph(ZezozorGlyph glyph);
   double diameter() const { return diameter_; }
+  // The ink that reads best on the button's face where its labels sit, and whether `ink` reads
+  // there (4.5:1).
+  ui::Argb labelInk() const;
+  bool reads(ui::Argb ink) const;
 
   // True when the clicked() being emitted now comes from a pointer's release rather than an
   // activation by the keyboard or an accessibility action.

@@ -242,6 +242,8 @@ class ZezozorGame : public Gtk::Box {
   ui::FrameTicker ticker_;
   ui::AppLifecycle lifecycle_;
   std::vector<platform::Subscription> subscriptions_;
+  // The route's system-back guard, while the screen is in a route.
+  platform::Subscription willPopGuard_;
   std::vector<sigc::connection> connections_;
   // Last, so it ends before the members its work uses.
   platform::Lifetime lifetime_;
