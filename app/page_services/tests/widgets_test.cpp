@@ -1,5 +1,6 @@
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/area_code_field.h>
+#include <diro/page_services/awaken_dream_toggle.h>
 #include <diro/page_services/shell_gesture.h>
 #include <diro/testing/screen.h>
 
@@ -25,6 +26,41 @@ TEST(AppearanceScope, OutsideAnyScopeNothingIsRefined) {
   EXPECT_FALSE(DiroAppearanceScope::isAwake(inside));
   controller.setValue(DiroAppearance::awake);
   EXPECT_TRUE(DiroAppearanceScope::isAwake(inside));
+}
+
+TEST(AwakenDreamHeaderToggle, SwitchesTheAppearanceOfTheScopeItIsIn) {
+  diro::testing::TestWindow window;
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+  DiroAwakenDreamHeaderToggle toggle;
+  DiroAwakenDreamHeaderToggle labelled(true);
+  root.pack_start(toggle, Gtk::PACK_SHRINK);
+  root.pack_start(labelled, Gtk::PACK_SHRINK);
+  window.show(root);
+  // Outside a scope there is nothing to switch.
+  EXPECT_FALSE(toggle.get_sensitive());
+
+  Gtk::Box scoped(Gtk::ORIENTATION_VERTICAL);
+  DiroAppearanceController appearance;
+  ui::ScopeAttachment attachment = DiroAppearanceScope::attach(scoped, appearance);
+  root.remove(toggle);
+  root.remove(labelled);
+  scoped.pack_start(toggle, Gtk::PACK_SHRINK);
+  scoped.pack_start(labelled, Gtk::PACK_SHRINK);
+  root.pack_start(scoped, Gtk::PACK_SHRINK);
+  root.show_all();
+  diro::testing::pumpFrame(root);
+  EXPECT_EQ(toggle.get_tooltip_text(), "Switch to the awake appearance");
+  EXPECT_EQ(labelled.get_label(), "Dream");
+  EXPECT_EQ(toggle.get_label(), "");
+  diro::testing::press(toggle);
+  EXPECT_EQ(appearance.value(), DiroAppearance::awake);
+  EXPECT_EQ(toggle.get_tooltip_text(), "Switch to the dream appearance");
+  EXPECT_EQ(labelled.get_label(), "Awake");
+  diro::testing::press(labelled);
+  EXPECT_EQ(appearance.value(), DiroAppearance::dream);
+  // Changed elsewhere, it follows.
+  appearance.setValue(DiroAppearance::awake);
+  EXPECT_EQ(labelled.get_label(), "Awake");
 }
 
 TEST(AreaCodeField, TakesDigitsOnlyAndShowsItsHelpInsideThePresentation) {

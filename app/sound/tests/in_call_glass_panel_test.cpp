@@ -21,13 +21,8 @@ using diro::testing::pumpUntil;
 using diro::testing::WindowPoint;
 
 // The middle of `widget`, in its window's coordinates.
-WindowPoint middleOf(Gtk::Widget& widget) {
-  int x = 0;
-  int y = 0;
-  widget.translate_coordinates(*widget.get_toplevel(), widget.get_allocated_width() / 2,
-                               widget.get_allocated_height() / 2, x, y);
-  return {static_cast<double>(x), static_cast<double>(y)};
-}
+// The middle of what shows of `widget`, where a finger would go.
+WindowPoint middleOf(Gtk::Widget& widget) { return diro::testing::pointOnScreen(widget); }
 
 // `drawn` is `wanted`, give or take the rounding of one channel step (cairo stores colours
 // premultiplied).

@@ -5,8 +5,8 @@
 namespace diro::ui {
 
 FrameTicker::FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime)> onTick,
-                         FrameSource& frames, PausedTime pausedTime)
-    : widget_(widget), onTick_(std::move(onTick)), source_(frames), lifecycle_(widget),
+                         FrameSource& frames, PausedTime pausedTime, FrameTickerUse use)
+    : widget_(widget), onTick_(std::move(onTick)), source_(frames), use_(use), lifecycle_(widget),
       pausedTime_(pausedTime) {
   lifecycleChanges_ = lifecycle_.listen([this](AppLifecycleState) { update(); });
   animationChanges_ = listenToAnimationsDisabled([this](bool) { update(); });
@@ -35,7 +35,7 @@ bool FrameTicker::canTick() const {
   const std::optional<AppLifecycleState> state = lifecycle_.state();
   const bool foreground = !state || *state == AppLifecycleState::resumed ||
                           *state == AppLifecycleState::inactive;
-  return widget_.get_mapped() && foreground && !animationsDisabled();
+  return widget_.get_mapped() && foreground && (use_ == FrameTickerUse::simulation || !animationsDisabled());
 }
 
 void FrameTicker::update() {

@@ -11,7 +11,7 @@ constexpr const char* kKitCss = R"css(
   color: alpha(@theme_fg_color, 0.75);
 }
 .diro-field-focused .diro-field-label {
-  color: @theme_selected_bg_color;
+  color: shade(@theme_selected_bg_color, 0.7);
 }
 .diro-field-invalid .diro-field-label,
 .diro-field-error {

@@ -323,6 +323,28 @@ Judged judgedArea(Gtk::Widget& root) {
                          {0, 0, top->get_allocated_width(), top->get_allocated_height()})};
 }
 
+// While it lives, no field draws its caret: a caret is not text, and one that shows in one
+// drawing and not the other (a focused field, a blink) would be taken for the text's ink.
+class CaretsHidden {
+ public:
+  CaretsHidden() {
+    static Glib::RefPtr<Gtk::CssProvider> provider = [] {
+      auto made = Gtk::CssProvider::create();
+      made->load_from_data("* { caret-color: transparent; -gtk-secondary-caret-color: transparent; }");
+      return made;
+    }();
+    provider_ = provider;
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_,
+                                               GTK_STYLE_PROVIDER_PRIORITY_USER + 100);
+  }
+  ~CaretsHidden() { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), provider_); }
+  CaretsHidden(const CaretsHidden&) = delete;
+  CaretsHidden& operator=(const CaretsHidden&) = delete;
+
+ private:
+  Glib::RefPtr<Gtk::CssProvider> provider_;
+};
+
 Cairo::RefPtr<Cairo::ImageSurface> renderWhole(Gtk::Widget& top) {
   return render(top, {0, 0, top.get_allocated_width(), top.get_allocated_height()});
 }
@@ -363,6 +385,7 @@ std::vector<TextContrastFault> findUnreadableText(Gtk::Widget& root) {
   collect(root.gobj(), texts);
   std::vector<TextContrastFault> faults;
   if (texts.empty() || judged.area.empty()) return faults;
+  const CaretsHidden carets;
   const Cairo::RefPtr<Cairo::ImageSurface> shown = renderWhole(*judged.top);
   for (const ShownText& text : texts) {
     const std::optional<Measured> measured = measureText(text, judged, shown);
@@ -381,6 +404,7 @@ std::optional<DrawnTextColours> drawnTextColours(Gtk::Widget& widget) {
   const Judged judged = judgedArea(widget);
   std::optional<ShownText> text = shownText(widget.gobj());
   if (!text || judged.area.empty()) return std::nullopt;
+  const CaretsHidden carets;
   const std::optional<Measured> measured = measureText(*text, judged, renderWhole(*judged.top));
   if (!measured) return std::nullopt;
   return DrawnTextColours{measured->ink, measured->background};

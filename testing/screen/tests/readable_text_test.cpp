@@ -160,6 +160,9 @@ TEST_F(ReadableTextTest, ReadsColoursFromPixelsAndLeavesOutWhatNobodyCanSeeOrUse
   column_.pack_start(scroller, Gtk::PACK_SHRINK);
   swatches_.push_back(std::move(hiddenBox));
   show();
+  // A focused field shows no placeholder: the window's first field must not have the focus.
+  window_.window().unset_focus();
+  pumpFrame(window_.window());
 
   std::vector<std::string> where;
   for (const TextContrastFault& fault : faults()) where.push_back(fault.where);

@@ -13,6 +13,10 @@
 //   ui::FrameTicker ticker_{orb_, [this](ui::FrameTime elapsed) { turn(elapsed); }};
 //   ticker_.start();
 //
+// A ticker that drives a simulation rather than an animation (a game's fixed-step clock) is
+// made with FrameTickerUse::simulation: it keeps ticking while animations are disabled, since
+// the game would stop otherwise, and still stops while its view cannot be seen.
+//
 // Tests pass a ManualFrameSource and step the frames themselves.
 
 #include <diro/ui/app_lifecycle.h>
@@ -30,6 +34,10 @@ namespace diro::ui {
 // application in the background) counts in the elapsed time it reports.
 enum class PausedTime { counts, skipped };
 
+// What the ticker drives: an animation stops while animations are disabled, a simulation
+// (see above) goes on.
+enum class FrameTickerUse { animation, simulation };
+
 class FrameTicker {
  public:
   // `onTick` gets the time since the first frame after start() (0 at that frame). With
@@ -37,7 +45,8 @@ class FrameTicker {
   // PausedTime::skipped the elapsed time goes on after a pause from where it stood. The
   // widget must outlive the ticker, or the ticker must be a part of the widget.
   FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime elapsed)> onTick,
-              FrameSource& frames = frameClockSource(), PausedTime pausedTime = PausedTime::counts);
+              FrameSource& frames = frameClockSource(), PausedTime pausedTime = PausedTime::counts,
+              FrameTickerUse use = FrameTickerUse::animation);
   ~FrameTicker();
   FrameTicker(const FrameTicker&) = delete;
   FrameTicker& operator=(const FrameTicker&) = delete;
@@ -58,6 +67,7 @@ class FrameTicker {
   Gtk::Widget& widget_;
   std::function<void(FrameTime)> onTick_;
   FrameSource& source_;
+  FrameTickerUse use_;
   AppLifecycle lifecycle_;
   platform::Subscription lifecycleChanges_;
   platform::Subscription animationChanges_;
