@@ -1,0 +1,59 @@
+#include "page_parts.h"
+
+#include <diro/platform/errors.h>
+#include <diro/platform/iso_time.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/overlay_host.h>
+
+#include <gtkmm/image.h>
+
+namespace diro::finance::parts {
+
+Gtk::Label& label(const std::string& text, const char* styleClass) {
+  auto* made = Gtk::make_managed<Gtk::Label>(text);
+  made->set_xalign(0);
+  made->set_line_wrap(true);
+  made->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  if (styleClass) made->get_style_context()->add_class(styleClass);
+  return *made;
+}
+
+Gtk::Widget& gap(int height) {
+  auto* made = Gtk::make_managed<Gtk::Box>();
+  made->set_size_request(-1, height);
+  return *made;
+}
+
+Gtk::Button& iconTextButton(const std::string& text, const std::string& key, const char* icon) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class("diro-text");
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  row->pack_start(*image, Gtk::PACK_SHRINK);
+  row->pack_start(label(text), Gtk::PACK_SHRINK);
+  button->add(*row);
+  button->set_halign(Gtk::ALIGN_START);
+  ui::setKey(*button, key);
+  return *button;
+}
+
+std::string sentAsIs(const platform::OrderedJson& value) {
+  if (value.is_null()) return "0";
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string isoUtcOr(const platform::OrderedJson& value, const std::string& fallback) {
+  if (!value.is_string()) return fallback;
+  try {
+    return platform::formatIsoUtc(platform::parseIsoDateTime(value.get_ref<const std::string&>()));
+  } catch (const FormatError&) {
+    return fallback;
+  }
+}
+
+void showMessage(Gtk::Widget& context, const std::string& text) {
+  if (auto* host = ui::OverlayHost::maybeOf(context)) host->showSnackBar({.message = text});
+}
+
+}  // namespace diro::finance::parts

@@ -1,0 +1,394 @@
+#include <diro/finance/pages/finance_page.h>
+
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/finance/pages/finance_frame.h>
+#include <diro/finance/zu_vaderezuz_evidence.h>
+#include <diro/page_services/ring_press_binding.h>
+#include <diro/platform/value_notifier.h>
+#include <diro/testing/list_rows.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/list_view.h>
+#include <diro/ui/text_field.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/switch.h>
+
+#include "../../tests/feed_fixtures.h"
+#include "../../tests/report_fixtures.h"
+#include "finance_screen_fixture.h"
+
+namespace diro::finance {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+using diro::testing::find;
+using diro::testing::findRow;
+using diro::testing::maybeFind;
+using diro::testing::press;
+using diro::testing::pumpUntil;
+using diro::testing::ScriptedResponse;
+
+const std::string kSavedKey = "coingecko\u2400a0";
+
+// A shared list of `count` assets a0, a1, ... in the projected ranking; every one also in the
+// historical ranking in reverse order.
+OrderedJson sharedList(int count) {
+  OrderedJson projected = validList(count);
+  OrderedJson historical = OrderedJson::array();
+  for (int i = count - 1; i >= 0; --i) historical.push_back(projected[i]);
+  OrderedJson reply = feedReply(projected, historical);
+  reply["sources"] = {{{"source", "coingecko"}, {"state", "connected"}, {"catalogCount", 900}},
+                      {{"source", "geckoterminal"}, {"state", "rate-limited"}, {"message", "Retrying later."}},
+                      "not an object"};
+  return reply;
+}
+
+OrderedJson entryFor(const OrderedJson& asset, OrderedJson formulaReports = OrderedJson::array()) {
+  return OrderedJson{{"asset", asset},
+                     {"status", "active"},
+                     {"savedAt", "2026-01-02T03:04:05.000Z"},
+                     {"reports", OrderedJson::array()},
+                     {"formulaReports", std::move(formulaReports)}};
+}
+
+class FinancePageTest : public FinanceScreenTest {
+ protected:
+  explicit FinancePageTest(int width = 360, int height = 720) : FinanceScreenTest(width, height) {
+    tabScopeAttachment.emplace(page_services::DiroRingPressScope::attach(root, tabScope));
+  }
+
+  ZuVaderezuzPage& openPage() {
+    auto made = std::make_unique<ZuVaderezuzPage>(
+        account(), recordingOpener(),
+        ZuVaderezuzPageDependencies{.feed = feedDependencies(), .saved = savedDependencies(), .clock = &clock});
+    ZuVaderezuzPage& shown = *made;
+    open(std::move(made), "finance");
+    return shown;
+  }
+  void showTab(bool shown) {
+    tabScope.update(nullptr, &covered, shown);
+    diro::testing::pump();
+  }
+  // The page with its first list received.
+  ZuVaderezuzPage& openWithList(const OrderedJson& reply) {
+    serveFeed(reply);
+    showTab(true);
+    ZuVaderezuzPage& page = openPage();
+    waitForList(page);
+    return page;
+  }
+  void waitForList(ZuVaderezuzPage& page) {
+    EXPECT_TRUE(pumpUntil([&] { return !page.loading() && feedRequests() > 0; }, "the shared list"));
+    diro::testing::pumpFrame(window);
+  }
+  std::string status() { return find<Gtk::Label>(window, "zu-vaderezuz-feed-status").get_text(); }
+  ui::ListModel& rows() { return find<ui::ListView>(window, "zu-vaderezuz-list").model(); }
+  std::vector<std::string> rankedTitles() {
+    std::vector<std::string> titles;
+    for (int i = 0; i < rows().count(); ++i) {
+      std::string key = rows().keyAt(i);
+      if (key.rfind("wi-ranked-", 0) != 0) continue;
+      Gtk::Widget& row = findRow(window, key);
+      titles.push_back(find<Gtk::Label>(row, "wi-card-title-" + key.substr(10)).get_text());
+    }
+    return titles;
+  }
+  void search(const std::string& text) {
+    Gtk::Widget& field = find(window, "zu-vaderezuz-research-search-input");
+    if (!find<Gtk::Entry>(window, "zu-vaderezuz-research-search-input").get_text().empty()) {
+      diro::testing::typeInto(field, "");  // takes the focus
+      diro::testing::pressKey(field, GDK_KEY_a, GDK_CONTROL_MASK);
+      diro::testing::pressKey(field, GDK_KEY_BackSpace);
+    }
+    if (!text.empty()) diro::testing::typeInto(field, text);
+    diro::testing::pump();
+  }
+
+  platform::ValueNotifier<bool> covered{false};
+  page_services::DiroRingPressScope tabScope{nullptr, &covered, false};
+  std::optional<ui::ScopeAttachment> tabScopeAttachment;
+};
+
+TEST_F(FinancePageTest, LoadsOnlyWhileItsTabIsShownAndEveryFiveMinutesWhileItStaysShown) {
+  serveFeed(sharedList(3), "feed");
+  ZuVaderezuzPage& page = openPage();
+  clock.advance(600s);
+  diro::testing::pump();
+  EXPECT_EQ(feedRequests(), 0u) << "a hidden tab sends nothing";
+  EXPECT_EQ(status(), "The shared list has not been received yet.\nChecks retrieve published research; market "
+                      "observations keep their own dates.");
+
+  showTab(true);
+  ASSERT_TRUE(pumpUntil([&] { return server.heldCount("feed") == 1; }, "the first request"));
+  EXPECT_EQ(feedRequests(), 1u);
+  EXPECT_FALSE(find<Gtk::Button>(window, "zu-vaderezuz-refresh").get_sensitive()) << "refresh waits for the request";
+  EXPECT_EQ(status().substr(0, status().find('\n')), "Checking the shared list\u2026");
+
+  // Hidden during the request: the list still arrives, but no timer is armed.
+  showTab(false);
+  server.release("feed");
+  ASSERT_TRUE(pumpUntil([&] { return !page.loading(); }, "the first list"));
+  clock.advance(300s);
+  diro::testing::pump();
+  EXPECT_EQ(feedRequests(), 1u);
+
+  // Shown again: one request at once; hidden and shown while it runs: no second one.
+  showTab(true);
+  ASSERT_TRUE(pumpUntil([&] { return server.heldCount("feed") == 1; }, "the second request"));
+  showTab(false);
+  showTab(true);
+  diro::testing::pump();
+  EXPECT_EQ(feedRequests(), 2u);
+  server.release("feed");
+  ASSERT_TRUE(pumpUntil([&] { return !page.loading(); }, "the second list"));
+  EXPECT_TRUE(find<Gtk::Button>(window, "zu-vaderezuz-refresh").get_sensitive());
+
+  // The timer armed when that request ended reloads 300 s later, and once.
+  serveFeed(sharedList(3));
+  clock.advance(299s);
+  diro::testing::pump();
+  EXPECT_EQ(feedRequests(), 2u);
+  clock.advance(1s);
+  ASSERT_TRUE(pumpUntil([&] { return feedRequests() == 3 && !page.loading(); }, "the timed reload"));
+
+  // Hiding cancels the next one.
+  showTab(false);
+  clock.advance(900s);
+  diro::testing::pump();
+  EXPECT_EQ(feedRequests(), 3u);
+  EXPECT_FALSE(page.shownForReloads());
+}
+
+TEST_F(FinancePageTest, AFailedReloadKeepsTheListAndSaysWhenItWasReceived) {
+  ZuVaderezuzPage& page = openWithList(sharedList(3));
+  ASSERT_NE(rows().indexOfKey("wi-ranked-a2"), std::nullopt);
+  const std::string received = status().substr(std::string("Shared list checked: ").size(), 19);
+
+  failFeed();
+  press(window, "zu-vaderezuz-refresh");
+  ASSERT_TRUE(pumpUntil([&] { return !page.loading() && feedRequests() == 2; }, "the failed reload"));
+  diro::testing::pump();
+  EXPECT_EQ(status(), "Refresh failed. Showing the last received list.\nLast received: " + received +
+                          ". \nChecks retrieve published research; market observations keep their own dates.");
+  EXPECT_NE(rows().indexOfKey("wi-ranked-a2"), std::nullopt) << "the list stays";
+  EXPECT_EQ(maybeFind(window, "zu-vaderezuz-feed-failed"), nullptr);
+}
+
+TEST_F(FinancePageTest, WithoutAnyListAFailureOffersTryAgain) {
+  failFeed();
+  showTab(true);
+  ZuVaderezuzPage& page = openPage();
+  waitForList(page);
+  EXPECT_NE(maybeFind(window, "zu-vaderezuz-feed-failed"), nullptr);
+  serveFeed(sharedList(2));
+  press(window, "zu-vaderezuz-feed-retry");
+  ASSERT_TRUE(pumpUntil([&] { return rows().indexOfKey("wi-ranked-a1").has_value(); }, "the list after Try again"));
+  EXPECT_EQ(maybeFind(window, "zu-vaderezuz-feed-failed"), nullptr);
+}
+
+TEST_F(FinancePageTest, FilteredRowsKeepTheirRankAndAPlainHttpSourceOpensTheAnalysis) {
+  OrderedJson reply = sharedList(20);
+  reply["rankings"]["projected"][16]["asset"]["sourceUrl"] = "http://market.example.test/a16";
+  reply["rankings"]["projected"][3]["asset"]["kind"] = "stock";
+  openWithList(reply);
+
+  search("ASSET A16 SYM");  // the name, a blank and the symbol, in any case
+  EXPECT_EQ(rankedTitles(), std::vector<std::string>{"#17 \u00B7 Asset a16"});
+
+  // A tap anywhere on the card opens its market source; plain HTTP opens the app's analysis.
+  server.route("/zuVaderezuzFeed", ScriptedResponse::text("gone", 404));
+  diro::testing::tap(find(findRow(window, "wi-ranked-a16"), "wi-card-title-a16"));
+  ASSERT_TRUE(pumpUntil([&] { return navigator.history().size() == 2; }, "the analysis page"));
+  EXPECT_EQ(navigator.currentRoute()->settings().name, "zu-vaderezuz-analysis");
+  ASSERT_TRUE(pumpUntil([&] { return server.requests().size() == 2; }, "the asset request"));
+  EXPECT_EQ(server.requests().back().query, "asset=key-16");
+  EXPECT_TRUE(opened.empty());
+  navigator.pop();
+  diro::testing::pumpFrame(window);
+
+  search("");
+  press(window, "zu-vaderezuz-kind-stock");
+  EXPECT_EQ(rankedTitles(), std::vector<std::string>{"#4 \u00B7 Asset a3"});
+  press(window, "zu-vaderezuz-kind-stock");  // the selected chip stays selected
+  EXPECT_EQ(rankedTitles().size(), 1u);
+  press(window, "zu-vaderezuz-kind-All");
+  EXPECT_EQ(rankedTitles().size(), 20u);
+
+  press(window, "zu-vaderezuz-tab-historical");
+  EXPECT_EQ(rankedTitles().front(), "#1 \u00B7 Asset a19");
+}
+
+TEST_F(FinancePageTest, TheReviewSwitchShowsTheStaleListOnBothRankingTabs) {
+  OrderedJson reply = sharedList(2);
+  reply["stale"] = {listedElement(validAsset("old"), "stale", "key-old")};
+  openWithList(reply);
+  diro::testing::tap(find(window, "zu-vaderezuz-stale"));
+  ASSERT_TRUE(find<Gtk::Switch>(window, "zu-vaderezuz-stale").get_active());
+  EXPECT_EQ(rankedTitles(), std::vector<std::string>{"#1 \u00B7 Asset old"});
+  EXPECT_TRUE(showsText(findRow(window, "wi-ranked-old"), "Dated assessment \u00B7 awaiting fresh history"));
+  press(window, "zu-vaderezuz-tab-historical");
+  EXPECT_EQ(rankedTitles(), std::vector<std::string>{"#1 \u00B7 Asset old"});
+  search("nothing like it");
+  EXPECT_EQ(find<Gtk::Label>(window, "zu-vaderezuz-empty-title").get_text(), "No assets awaiting review");
+  diro::testing::tap(find(window, "zu-vaderezuz-stale"));
+  EXPECT_EQ(find<Gtk::Label>(window, "zu-vaderezuz-empty-title").get_text(), "No matching assets");
+}
+
+TEST_F(FinancePageTest, TheWebSearchGoesToTheConfiguredSitesAndSaysWhenItCannotOpen) {
+  openWithList(sharedList(1));
+  Gtk::Widget& lookup = find(window, "zu-vaderezuz-asset-lookup-input");
+  diro::testing::typeInto(lookup, "  ACME corp \n");
+  press(window, "zu-vaderezuz-search-crypto");
+  diro::testing::pump();
+  EXPECT_EQ(opened, (std::vector<std::string>{
+                        "https://www.google.com/search?q=site%3Awww.google.com%2Ffinance%2Fquote%2F%20ACME%20corp",
+                        "https://www.google.com/search?q=site%3Acoinmarketcap.com%2Fcurrencies%2F%20ACME%20corp"}));
+  openFails = true;
+  press(window, "zu-vaderezuz-search-google");
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "Unable to open asset search. Try again.\n");
+}
+
+TEST_F(FinancePageTest, TheMethodsSheetOpensAndCloses) {
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-methods");
+  Gtk::Widget& sheet = waitFor("zu-vaderezuz-methods-sheet");
+  EXPECT_TRUE(showsText(sheet, "Inside Fibonacci"));
+  EXPECT_TRUE(showsText(sheet, "Dollar-cost averaging"));
+  press(sheet, "zu-vaderezuz-methods-close");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "zu-vaderezuz-methods-sheet") == nullptr; }, "the closed sheet"));
+}
+
+TEST_F(FinancePageTest, SavingMarksTheAssetInPortfolioAndTheTabListsIt) {
+  ZuVaderezuzPage& page = openWithList(sharedList(2));
+  Gtk::Button& save = find<Gtk::Button>(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey);
+  EXPECT_TRUE(showsText(save, "Save to Portfolio"));
+  press(save);
+  ASSERT_TRUE(pumpUntil([&] { return showsText(find(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey), "In Portfolio"); },
+                        "In Portfolio"));
+  EXPECT_EQ(snackBarText(), "Asset saved to Portfolio on this device.\n");
+  EXPECT_TRUE(showsText(find(findRow(window, "wi-ranked-a1"), "wi-actions-coingecko\u2400a1"), "Save to Portfolio"));
+
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+  EXPECT_TRUE(showsText(card, "Asset a0 \u00B7 SYM"));
+  EXPECT_TRUE(showsText(card, "Current status not checked."));
+  EXPECT_TRUE(showsText(find(card, "wi-saved-actions-" + kSavedKey), "In Portfolio"));
+  (void)page;
+}
+
+TEST_F(FinancePageTest, AFailedStatusCheckKeepsTheSnapshotAndRemovalReopensThePortfolio) {
+  storePortfolio({entryFor(listedAsset("a0", "key-0"))});
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+
+  ScriptedResponse held = ScriptedResponse::text("unknown asset", 404);
+  held.holdUntil = "check";
+  server.route("/zuVaderezuzFeed", held);
+  press(card, "wi-saved-refresh-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return server.heldCount("check") == 1; }, "the status check"));
+  Gtk::Button& refresh = find<Gtk::Button>(card, "wi-saved-refresh-" + kSavedKey);
+  EXPECT_EQ(refresh.get_label(), "Checking\u2026");
+  EXPECT_FALSE(refresh.get_sensitive());
+  EXPECT_EQ(server.requests().back().query, "asset=key-0");
+  server.release("check");
+  ASSERT_TRUE(pumpUntil([&] { return refresh.get_sensitive(); }, "the end of the check"));
+  EXPECT_EQ(find<Gtk::Label>(card, "wi-saved-status-" + kSavedKey).get_text(),
+            "Current status unavailable. Saved snapshot retained.");
+  EXPECT_EQ(maybeFind(card, "wi-saved-current-" + kSavedKey), nullptr);
+
+  press(card, "wi-saved-remove-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return !rows().indexOfKey("wi-saved-" + kSavedKey).has_value() &&
+                                     showsText(window, "Your Portfolio is empty. Save an asset or a report from either Fibonacci list."); },
+                        "the reopened, empty Portfolio"));
+  EXPECT_TRUE(platform::runUntilComplete(ZuVaderezuzSaved::open(signedIn.uid, savedDependencies()))->entries().empty());
+}
+
+TEST_F(FinancePageTest, ASuccessfulStatusCheckShowsTheCurrentStatusAndItsEvidence) {
+  OrderedJson saved = listedAsset("a0", "key-0");
+  storePortfolio({entryFor(saved)});
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+  OrderedJson now = validAsset("a0");
+  now["asOf"] = "2026-03-09T10:00:00+02:00";
+  server.route("/zuVaderezuzFeed", ScriptedResponse::json({{"status", "stale"}, {"asset", platform::Json::parse(now.dump())}}));
+  press(card, "wi-saved-refresh-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(card, "wi-saved-current-" + kSavedKey) != nullptr; }, "the current status"));
+  EXPECT_EQ(find<Gtk::Label>(card, "wi-saved-status-" + kSavedKey).get_text(),
+            "Current status: stale \u00B7 Observation: 2026-03-09T08:00:00.000Z");
+  press(card, "wi-saved-current-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return navigator.history().size() == 2; }, "the current evidence"));
+  EXPECT_EQ(navigator.currentRoute()->settings().name, "zu-vaderezuz-snapshot");
+  EXPECT_TRUE(showsText(window, "Awaiting fresh review. This is a previous assessment."));
+}
+
+TEST_F(FinancePageTest, ASavedFormulasReportThatNoLongerValidatesIsNotOpenedAndStays) {
+  OrderedJson saved = listedAsset("a0", "key-0");
+  OrderedJson report = validFormulaReport(zuVaderezuzEvidence(saved, "active"));
+  report["formulas"][40]["value"] = {1, 2};  // a statement ratio must be one number to be shown
+  storePortfolio({entryFor(saved, {{{"savedAt", "2026-03-06T10:00:00Z"}, {"data", report}}})});
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+  Gtk::Button& formulas = find<Gtk::Button>(card, "wi-saved-formulas-" + kSavedKey + "-0");
+  EXPECT_EQ(formulas.get_label(), "Saved Formulas \u00B7 2026-03-05T09:00:00.123456Z");
+  press(formulas);
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "This saved Formulas report could not be opened. Your Portfolio is retained.\n");
+  EXPECT_EQ(navigator.history().size(), 1u);
+  EXPECT_TRUE(rows().indexOfKey("wi-saved-" + kSavedKey).has_value());
+}
+
+TEST_F(FinancePageTest, AfterSigningOutNothingIsSavedAndThePortfolioAsksToSignIn) {
+  openWithList(sharedList(1));
+  signInAs(std::nullopt);
+  press(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "Sign in and reopen ZuVaderezuz to save or request an assessment.\n");
+  press(window, "zu-vaderezuz-tab-portfolio");
+  EXPECT_TRUE(showsText(window, "Sign in and reopen ZuVaderezuz to view your Portfolio."));
+  EXPECT_FALSE(preferences.getString(ZuVaderezuzSaved::keyFor(signedIn.uid)).has_value());
+}
+
+TEST_F(FinancePageTest, TheFinancePageAtPhoneSize) {
+  dashboard::DiroDashPresentation presentation;  // as the shell puts one above every page
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+  OrderedJson reply = sharedList(3);
+  reply["screened"] = 40;
+  reply["researchQualified"] = 12;
+  reply["lastScanAt"] = "2026-03-05T07:04:09Z";
+  reply["message"] = "Quota resets at midnight UTC.";
+  reply["rankings"]["projected"][0]["asset"]["googleUrl"] = "https://finance.example.test/quote/A0";
+  openWithList(reply);
+  EXPECT_TRUE(showsText(window, "1200 instruments indexed"));
+  EXPECT_TRUE(showsText(window, "40 / 100 histories studied in this quota day"));
+  EXPECT_TRUE(showsText(window, "12 supported Fibonacci candidates \u00B7 3 publicly listed"));
+  EXPECT_TRUE(showsText(window, "Coverage and historical availability are incomplete."));
+  EXPECT_TRUE(showsText(findRow(window, "zu-vaderezuz-market-sources"), "0 indexed \u00B7 rate limited\nRetrying later."));
+  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-360x720");
+  findRow(window, "wi-ranked-a0");
+  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-list-360x720");
+}
+
+class FinancePageTabletTest : public FinancePageTest {
+ protected:
+  FinancePageTabletTest() : FinancePageTest(1440, 900) {}
+};
+
+TEST_F(FinancePageTabletTest, UnderAPresentationTheWideScreenPutsThePageOnTheBackdrop) {
+  dashboard::DiroDashPresentation presentation;
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+  OrderedJson reply = sharedList(4);
+  reply["lastScanAt"] = "2026-03-05T07:04:09Z";
+  openWithList(reply);
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "zu-vaderezuz-backdrop") != nullptr; }, "the tablet form"));
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "zu-vaderezuz-panel-surface") != nullptr; }, "the panels' surfaces"));
+  diro::testing::pumpFrame(window);
+  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-1440x900");
+}
+
+}  // namespace
+}  // namespace diro::finance
