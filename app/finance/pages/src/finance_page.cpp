@@ -228,14 +228,6 @@ void ZuVaderezuzPage::accountChanged() {
   show();
 }
 
-bool ZuVaderezuzPage::inPortfolio(const std::string& assetId) const {
-  if (!saved_) return false;
-  for (const ZuVaderezuzSavedItem& entry : saved_->entries()) {
-    if (entry.id() == assetId) return true;
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Links, searches and pages opened from here.
 
@@ -290,10 +282,8 @@ void ZuVaderezuzPage::openSnapshot(const OrderedJson& asset, const std::string& 
 }
 
 void ZuVaderezuzPage::findMarketAsset(bool crypto) {
-  std::string text = lookup_.text();
-  auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return;
-  text = text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+  const std::string text = platform::diroTrimmedText(lookup_.text());
+  if (text.empty()) return;
   lifetime_.spawn(runOpenLink(zuVaderezuzAssetSearchAddress(dependencies_.search, text, crypto),
                               "Unable to open asset search. Try again."),
                   "Opening an asset search");
@@ -431,6 +421,10 @@ void ZuVaderezuzPage::updateSaves() {
     for (const ZuVaderezuzListedEntry& entry : *list) listedIds.insert(zuVaderezuzAssetId(entry.asset.data()));
   }
   std::erase_if(saves_, [&](const auto& pair) { return !listedIds.contains(pair.first); });
+  std::set<std::string> savedIds;
+  if (saved_) {
+    for (const ZuVaderezuzSavedItem& entry : saved_->entries()) savedIds.insert(entry.id());
+  }
   for (const Listed& listed : listed_) {
     const OrderedJson& data = listed.entry->asset.data();
     const std::string id = zuVaderezuzAssetId(data);
@@ -442,7 +436,7 @@ void ZuVaderezuzPage::updateSaves() {
     save->update({.asset = std::shared_ptr<const OrderedJson>(lastFeed_, &data),
                   .status = listed.entry->status,
                   .account = account_,
-                  .saved = inPortfolio(id),
+                  .saved = savedIds.contains(id),
                   .onSaved = [this] { loadSaved(); }});
   }
 }

@@ -110,7 +110,8 @@ void ZuVaderezuzFormulasPage::listen() {
 }
 
 void ZuVaderezuzFormulasPage::setValues(Values values) {
-  const OrderedJson& evidence = member(values.report ? values.report->object() : OrderedJson(), "evidence");
+  static const OrderedJson kNoReport;
+  const OrderedJson& evidence = member(values.report ? values.report->object() : kNoReport, "evidence");
   if (values.account == values_.account &&
       zuVaderezuzAssetId(values.asset) == zuVaderezuzAssetId(values_.asset) &&
       zuVaderezuzSame(evidence, targetEvidence_) && values.report == values_.report &&

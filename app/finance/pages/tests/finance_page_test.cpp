@@ -4,6 +4,8 @@
 #include <diro/finance/pages/finance_frame.h>
 #include <diro/finance/zu_vaderezuz_evidence.h>
 #include <diro/page_services/ring_press_binding.h>
+#include <diro/platform/completer.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/value_notifier.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/screen.h>
@@ -351,6 +353,98 @@ TEST_F(FinancePageTest, AfterSigningOutNothingIsSavedAndThePortfolioAsksToSignIn
   press(window, "zu-vaderezuz-tab-portfolio");
   EXPECT_TRUE(showsText(window, "Sign in and reopen ZuVaderezuz to view your Portfolio."));
   EXPECT_FALSE(preferences.getString(ZuVaderezuzSaved::keyFor(signedIn.uid)).has_value());
+}
+
+// Holds the Portfolio's writes and reads (its key's queue) until released.
+class PortfolioGate {
+ public:
+  explicit PortfolioGate(const std::string& uid) {
+    held_ = platform::KeyedSerialQueues::shared().run(ZuVaderezuzSaved::keyFor(uid), [gate = gate_]() -> platform::Task<void> {
+      co_await gate;
+    });
+    platform::spawn(std::move(*held_));
+  }
+  ~PortfolioGate() { release(); }
+  void release() { gate_.tryComplete(); }
+
+ private:
+  platform::Completer<void> gate_;
+  std::optional<platform::Task<void>> held_;
+};
+
+TEST_F(FinancePageTest, AReloadDuringASaveReturnsTheButtonAtOnceWithoutAMessage) {
+  openWithList(sharedList(2));
+  PortfolioGate gate(signedIn.uid);
+  press(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey);
+  EXPECT_TRUE(showsText(find(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey), "Saving\u2026"));
+  EXPECT_FALSE(find<Gtk::Button>(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey).get_sensitive());
+
+  press(window, "zu-vaderezuz-refresh");
+  ASSERT_TRUE(pumpUntil([&] { return feedRequests() == 2 && showsText(find(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey), "Save to Portfolio"); },
+                        "the button after the reload"));
+  gate.release();
+  diro::testing::pump();
+  clock.advance(10ms);
+  diro::testing::pump();
+  EXPECT_EQ(snackBarText(), "") << "the outdated save reports nothing";
+  EXPECT_TRUE(showsText(find(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey), "Save to Portfolio"))
+      << "nor does it reload the Portfolio";
+}
+
+TEST_F(FinancePageTest, SavingAnAssetAlreadyInThePortfolioKeepsItsEntryAndSaysItSaved) {
+  OrderedJson saved = listedAsset("a0", "key-0");
+  saved["name"] = "Asset a0 as first saved";
+  storePortfolio({entryFor(saved)});
+  openWithList(sharedList(1));
+  Gtk::Widget& actions = find(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return showsText(actions, "In Portfolio"); }, "In Portfolio"));
+  press(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "Asset saved to Portfolio on this device.\n");
+  auto entries = platform::runUntilComplete(ZuVaderezuzSaved::open(signedIn.uid, savedDependencies()))->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].asset()["name"], "Asset a0 as first saved");
+  EXPECT_EQ(entries[0].savedAt(), "2026-01-02T03:04:05.000Z");
+}
+
+TEST_F(FinancePageTest, SigningOutWhileThePortfolioOpensDropsWhatItOpened) {
+  storePortfolio({entryFor(listedAsset("a0", "key-0"))});
+  std::optional<PortfolioGate> gate(std::in_place, signedIn.uid);
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  EXPECT_NE(maybeFind(window, "zu-vaderezuz-portfolio-loading"), nullptr);
+  signInAs(std::nullopt);
+  gate.reset();
+  diro::testing::pump();
+  EXPECT_TRUE(showsText(window, "Sign in and reopen ZuVaderezuz to view your Portfolio."));
+  EXPECT_FALSE(rows().indexOfKey("wi-saved-" + kSavedKey).has_value());
+  signInAs(signedIn.uid);
+  EXPECT_FALSE(rows().indexOfKey("wi-saved-" + kSavedKey).has_value()) << "signing in again reopens nothing by itself";
+}
+
+TEST_F(FinancePageTest, SavedSummaryReportsListLastStoredFirstAndOpenTheirPage) {
+  OrderedJson saved = listedAsset("a0", "key-0");
+  OrderedJson evidence = zuVaderezuzEvidence(saved, "active");
+  OrderedJson entry = entryFor(saved);
+  for (const char* generated : {"2026-03-01T09:00:00Z", "2026-03-02T09:00:00+01:00", "2026-03-03T09:00:00.5Z"}) {
+    OrderedJson report = validSummary(evidence);
+    report["generatedAt"] = generated;
+    entry["reports"].push_back(report);
+  }
+  storePortfolio({entry});
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+  std::vector<std::string> labels;
+  for (int i : {2, 1, 0}) labels.push_back(find<Gtk::Button>(card, "wi-saved-summary-" + kSavedKey + "-" + std::to_string(i)).get_label());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Saved Summary \u00B7 2026-03-03T09:00:00.500Z",
+                                              "Saved Summary \u00B7 2026-03-02T08:00:00.000Z",
+                                              "Saved Summary \u00B7 2026-03-01T09:00:00.000Z"}));
+  std::string order = textOf(card);
+  EXPECT_LT(order.find("2026-03-03"), order.find("2026-03-01")) << "last stored first";
+  press(card, "wi-saved-summary-" + kSavedKey + "-1");
+  ASSERT_TRUE(pumpUntil([&] { return navigator.history().size() == 2; }, "the Summary page"));
+  EXPECT_EQ(navigator.currentRoute()->settings().name, "zu-vaderezuz-summary");
 }
 
 TEST_F(FinancePageTest, TheFinancePageAtPhoneSize) {

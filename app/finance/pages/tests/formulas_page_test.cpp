@@ -164,6 +164,28 @@ TEST_F(FormulasPageTest, AReportForAnotherSourceThanTheEntryDoesNotOpen) {
   EXPECT_EQ(find<Gtk::Label>(window, "zu-vaderezuz-formulas-message").get_text(), kUnopenable);
 }
 
+TEST_F(FormulasPageTest, NewValuesStartOverAndTheSameValuesChangeNothing) {
+  OrderedJson report = validFormulaReport(evidence);
+  auto opened = std::make_shared<const ZuVaderezuzFormulaReport>(ZuVaderezuzFormulaReport::fromMap(report, evidence));
+  ZuVaderezuzFormulasPage::Values values{
+      .asset = asset, .status = "active", .account = account(), .report = opened, .savedAt = "2026-03-06T10:00:00Z"};
+  auto made = std::make_unique<ZuVaderezuzFormulasPage>(values, recordingOpener());
+  ZuVaderezuzFormulasPage& page = *made;
+  open(std::move(made));
+  waitUntilOpened();
+  Gtk::Widget* provenance = maybeFind(window, "zu-vaderezuz-provenance");
+  ASSERT_NE(provenance, nullptr);
+
+  page.setValues(values);
+  EXPECT_EQ(maybeFind(window, "zu-vaderezuz-provenance"), provenance) << "nothing was built again";
+  EXPECT_EQ(maybeFind(window, "zu-vaderezuz-formulas-loading"), nullptr);
+
+  values.savedAt = "2026-03-07T10:00:00Z";
+  page.setValues(values);
+  waitUntilOpened();
+  EXPECT_TRUE(showsText(window, "Saved to Portfolio: 2026-03-07T10:00:00.000Z \u00B7 Original call snapshot"));
+}
+
 TEST(FormulasPageTexts, StatusesHorizonsAndDates) {
   using Page = ZuVaderezuzFormulasPage;
   EXPECT_EQ(Page::displayStatus("missing_inputs"), "Data not found");

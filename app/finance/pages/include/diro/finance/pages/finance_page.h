@@ -108,7 +108,6 @@ class ZuVaderezuzPage : public Gtk::Box {
   platform::Task<void> runLoadSaved(platform::LifetimeTicket ticket);
   void accountChanged();
   void listenToAccount();
-  bool inPortfolio(const std::string& assetId) const;
 
   // Links, searches and pages opened from here.
   void openMarketLink(const OrderedJson& asset, const char* member);
