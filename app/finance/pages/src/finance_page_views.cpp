@@ -408,8 +408,13 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
   body->pack_start(*buttons, Gtk::PACK_SHRINK);
   card->add(*surface);
   card->add_events(Gdk::BUTTON_RELEASE_MASK);
-  card->signal_button_release_event().connect([this, shared](GdkEventButton* event) {
+  card->signal_button_release_event().connect([this, shared, cardWidget = card.get()](GdkEventButton* event) {
     if (event->button != 1) return false;
+    // A release that ends a tap on one of the card's buttons belongs to that button.
+    for (GtkWidget* at = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event)); at && at != GTK_WIDGET(cardWidget->gobj());
+         at = gtk_widget_get_parent(at)) {
+      if (GTK_IS_BUTTON(at)) return false;
+    }
     openMarketLink(*shared, "sourceUrl");
     return true;
   });

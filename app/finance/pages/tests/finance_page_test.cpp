@@ -221,6 +221,29 @@ TEST_F(FinancePageTest, FilteredRowsKeepTheirRankAndAPlainHttpSourceOpensTheAnal
   EXPECT_EQ(rankedTitles().front(), "#1 \u00B7 Asset a19");
 }
 
+TEST_F(FinancePageTest, OtherLinksOpenOnlyAsHttpsAndSayWhenTheyCannot) {
+  OrderedJson reply = sharedList(2);
+  OrderedJson& first = reply["rankings"]["projected"][0]["asset"];
+  first["source"] = "coinmarketcap";
+  first["googleUrl"] = "http://finance.example.test/quote/A0";
+  first["attributionUrl"] = "https://provider.example.test/";
+  reply["rankings"]["projected"][1]["asset"]["googleUrl"] = "https://finance.example.test/quote/A1";
+  openWithList(reply);
+  Gtk::Widget& card = findRow(window, "wi-ranked-a0");
+  EXPECT_EQ(find<Gtk::Button>(card, "wi-attribution-a0").get_label(), "Data provided by coinmarketcap.com");
+  EXPECT_EQ(maybeFind(findRow(window, "wi-ranked-a1"), "wi-attribution-a1"), nullptr) << "another source";
+  press(findRow(window, "wi-ranked-a0"), "wi-google-a0");
+  diro::testing::pump();
+  EXPECT_TRUE(opened.empty()) << "a plain HTTP Google Finance link opens nothing";
+  EXPECT_EQ(navigator.history().size(), 1u) << "and no analysis either";
+  press(findRow(window, "wi-ranked-a0"), "wi-attribution-a0");
+  openFails = true;
+  press(findRow(window, "wi-ranked-a1"), "wi-google-a1");
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "Unable to open this source.\n");
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://provider.example.test/", "https://finance.example.test/quote/A1"}));
+}
+
 TEST_F(FinancePageTest, TheReviewSwitchShowsTheStaleListOnBothRankingTabs) {
   OrderedJson reply = sharedList(2);
   reply["stale"] = {listedElement(validAsset("old"), "stale", "key-old")};
@@ -306,6 +329,53 @@ TEST_F(FinancePageTest, AFailedStatusCheckKeepsTheSnapshotAndRemovalReopensThePo
                                      showsText(window, "Your Portfolio is empty. Save an asset or a report from either Fibonacci list."); },
                         "the reopened, empty Portfolio"));
   EXPECT_TRUE(platform::runUntilComplete(ZuVaderezuzSaved::open(signedIn.uid, savedDependencies()))->entries().empty());
+}
+
+TEST_F(FinancePageTest, ACheckThatAnswersForAnotherAssetCountsAsFailed) {
+  storePortfolio({entryFor(listedAsset("a0", "key-0"))});
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+  OrderedJson moved = validAsset("a0", "coinmarketcap");  // the same id at another source
+  server.route("/zuVaderezuzFeed", ScriptedResponse::json({{"status", "active"}, {"asset", platform::Json::parse(moved.dump())}}));
+  press(card, "wi-saved-refresh-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return find<Gtk::Label>(card, "wi-saved-status-" + kSavedKey).get_text() ==
+                                     "Current status unavailable. Saved snapshot retained."; },
+                        "the failed check"));
+  EXPECT_EQ(maybeFind(card, "wi-saved-current-" + kSavedKey), nullptr);
+}
+
+TEST_F(FinancePageTest, ADamagedPortfolioIsNeverWrittenOverAndCanBeRetried) {
+  ASSERT_TRUE(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), "{not json"));
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  EXPECT_TRUE(showsText(window, "Unable to read Portfolio. Existing material is retained."));
+
+  // Saving refuses to replace what it cannot read.
+  press(window, "zu-vaderezuz-tab-projected");
+  press(findRow(window, "wi-ranked-a0"), "wi-actions-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "Unable to save this asset. Your existing Portfolio is retained.\n");
+  EXPECT_EQ(preferences.getString(ZuVaderezuzSaved::keyFor(signedIn.uid)), "{not json");
+
+  storePortfolio({entryFor(listedAsset("a0", "key-0"))});
+  window.host().clearSnackBars();
+  press(window, "zu-vaderezuz-tab-portfolio");
+  diro::testing::pumpFrame(window);  // the snack bar's place goes back to the page
+  press(window, "zu-vaderezuz-portfolio-retry");
+  ASSERT_TRUE(pumpUntil([&] { return rows().indexOfKey("wi-saved-" + kSavedKey).has_value(); }, "the Portfolio after Retry"));
+}
+
+TEST_F(FinancePageTest, ARemovalThatCannotBeWrittenSaysSoAndKeepsTheEntry) {
+  storePortfolio({entryFor(listedAsset("a0", "key-0"))});
+  openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
+  ASSERT_TRUE(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), "{damaged meanwhile"));
+  press(card, "wi-saved-remove-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
+  EXPECT_EQ(snackBarText(), "Unable to remove this saved asset. Existing material is retained.\n");
+  EXPECT_TRUE(rows().indexOfKey("wi-saved-" + kSavedKey).has_value());
 }
 
 TEST_F(FinancePageTest, ASuccessfulStatusCheckShowsTheCurrentStatusAndItsEvidence) {

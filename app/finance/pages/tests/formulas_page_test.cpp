@@ -90,6 +90,10 @@ TEST_F(FormulasPageTest, AFullReportListsEveryFormulaWithItsDetailsAndTheRatings
   OrderedJson report = validFormulaReport(evidence);
   report["formulas"][6]["unit"] = "";
   report["formulas"][6]["inputs"] = OrderedJson::object();
+  report["formulas"][7]["status"] = "missing_inputs";
+  report["formulas"][7]["value"] = nullptr;
+  report["formulas"][7]["missing"] = {"revenue", "assets"};
+  report["formulas"][7]["reason"] = "No filing lists revenue.";
   report["ratings"][1]["verdict"] = "not_applicable";
   report["data"]["sources"].push_back({{"title", "Plain page"}, {"url", "https://filings.example.test/plain"}});
   show(report, asset, "not a date");
@@ -109,6 +113,10 @@ TEST_F(FormulasPageTest, AFullReportListsEveryFormulaWithItsDetailsAndTheRatings
     EXPECT_NE(seventh.find(line), std::string::npos) << line << "\nin:\n" << seventh;
   }
   EXPECT_EQ(seventh.find("Owner formula"), std::string::npos);
+  for (const char* line : {"Valuation \u00B7 Data not found\n", "Result: Data not found\n",
+                           "Missing inputs: revenue, assets\n", "Reason: No filing lists revenue.\n"}) {
+    EXPECT_NE(cardText(8).find(line), std::string::npos) << line << "\nin:\n" << cardText(8);
+  }
   EXPECT_NE(cardText(103).find("Owner formula \u00B7 experimental / unvalidated\n"), std::string::npos);
   EXPECT_NE(cardText(2).find("Result: 2\n"), std::string::npos);
   EXPECT_NE(cardText(2).find("a: 2\nb: 1\n"), std::string::npos);
