@@ -131,6 +131,7 @@ TEST_F(FinancePageTest, LoadsOnlyWhileItsTabIsShownAndEveryFiveMinutesWhileItSta
   showTab(false);
   server.release("feed");
   ASSERT_TRUE(pumpUntil([&] { return !page.loading(); }, "the first list"));
+  EXPECT_EQ(clock.pendingTimers(), 0u) << "no reload is armed for a hidden page";
   clock.advance(300s);
   diro::testing::pump();
   EXPECT_EQ(feedRequests(), 1u);
@@ -155,7 +156,9 @@ TEST_F(FinancePageTest, LoadsOnlyWhileItsTabIsShownAndEveryFiveMinutesWhileItSta
   ASSERT_TRUE(pumpUntil([&] { return feedRequests() == 3 && !page.loading(); }, "the timed reload"));
 
   // Hiding cancels the next one.
+  EXPECT_EQ(clock.pendingTimers(), 1u);
   showTab(false);
+  EXPECT_EQ(clock.pendingTimers(), 0u);
   clock.advance(900s);
   diro::testing::pump();
   EXPECT_EQ(feedRequests(), 3u);
