@@ -400,6 +400,21 @@ TEST_F(FinancePageTest, ASuccessfulStatusCheckShowsTheCurrentStatusAndItsEvidenc
   EXPECT_TRUE(showsText(window, "Awaiting fresh review. This is a previous assessment."));
 }
 
+TEST_F(FinancePageTest, AnotherAccountObjectOpensThePortfolioAgainAndForgetsEveryCheck) {
+  storePortfolio({entryFor(listedAsset("a0", "key-0"))});
+  ZuVaderezuzPage& page = openWithList(sharedList(1));
+  press(window, "zu-vaderezuz-tab-portfolio");
+  server.route("/zuVaderezuzFeed", ScriptedResponse::json({{"status", "active"}, {"asset", platform::Json::parse(validAsset("a0").dump())}}));
+  press(findRow(window, "wi-saved-" + kSavedKey), "wi-saved-refresh-" + kSavedKey);
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(findRow(window, "wi-saved-" + kSavedKey), "wi-saved-current-" + kSavedKey); },
+                        "the current status"));
+
+  page.setAccount(std::make_shared<ZuVaderezuzAccount>(signedIn.uid, [this] { return current; }, signedIn.controller));
+  ASSERT_TRUE(pumpUntil([&] { return rows().indexOfKey("wi-saved-" + kSavedKey).has_value(); }, "the reopened Portfolio"));
+  EXPECT_EQ(find<Gtk::Label>(findRow(window, "wi-saved-" + kSavedKey), "wi-saved-status-" + kSavedKey).get_text(),
+            "Current status not checked.");
+}
+
 TEST_F(FinancePageTest, ASavedFormulasReportThatNoLongerValidatesIsNotOpenedAndStays) {
   OrderedJson saved = listedAsset("a0", "key-0");
   OrderedJson report = validFormulaReport(zuVaderezuzEvidence(saved, "active"));
