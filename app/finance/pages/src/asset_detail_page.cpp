@@ -66,18 +66,6 @@ Gtk::Widget& metric(const std::string& name, const std::string& value) {
   return *box;
 }
 
-// Children side by side with `across` pixels between them, wrapping into rows `down` apart.
-Gtk::FlowBox& wrapping(int across, int down) {
-  auto* flow = Gtk::make_managed<Gtk::FlowBox>();
-  flow->set_selection_mode(Gtk::SELECTION_NONE);
-  flow->set_column_spacing(across);
-  flow->set_row_spacing(down);
-  flow->set_homogeneous(false);
-  flow->set_min_children_per_line(1);
-  flow->set_max_children_per_line(20);
-  flow->set_can_focus(false);
-  return *flow;
-}
 
 void put(Gtk::Box& column, Gtk::Widget& widget) { column.pack_start(widget, Gtk::PACK_SHRINK); }
 void addText(Gtk::Box& column, const std::string& text, const char* style = nullptr) {
@@ -200,7 +188,8 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
     put(column, *block);
   }
   if (!chart.empty()) {
-    Gtk::FlowBox& days = wrapping(12, 8);
+    Gtk::FlowBox& days = parts::wrappingRow(12, 8);
+    days.set_halign(Gtk::ALIGN_FILL);
     ui::setKey(days, "zu-vaderezuz-price-days");
     days.set_max_children_per_line(2);
     Gtk::Label& first = label(dayOf(chart.front().time));
@@ -216,7 +205,7 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
   addText(column, Format::text(member(data, "summary"), "A verified asset summary is not yet available."));
   put(column, gap(16));
 
-  Gtk::FlowBox& metrics = wrapping(12, 0);
+  Gtk::FlowBox& metrics = parts::wrappingRow(12, 0);
   ui::setKey(metrics, "zu-vaderezuz-metrics");
   const bool athVerified = member(data, "athVerified") == true;
   const bool estimated = member(data, "volumeUsdEstimated") == true;
@@ -312,30 +301,17 @@ void ZuVaderezuzDetailPage::addLinkButton(Gtk::Box& column, const std::string& t
   if (!zuVaderezuzHttpsAddress(value)) return;
   Gtk::Button& button = parts::iconTextButton(text, std::string("zu-vaderezuz-detail-") + memberName);
   std::string whole = value.get<std::string>();
-  button.signal_clicked().connect([this, whole] { lifetime_.spawn(open(whole), "Opening a market source"); });
+  button.signal_clicked().connect([this, whole] { open(whole); });
   put(column, button);
 }
 
-platform::Task<void> ZuVaderezuzDetailPage::open(std::string text) {
-  platform::LifetimeTicket ticket = lifetime_.ticket();
-  bool failed = !openLink_;
-  if (!failed) {
-    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-    failed = uri == nullptr;
-    if (uri) g_uri_unref(uri);
-  }
-  if (!failed) {
-    try {
-      auto opening = openLink_(text);
-      co_await std::move(opening);
-    } catch (const platform::OperationCancelled&) {
-      throw;
-    } catch (const std::exception&) {
-      failed = true;
-    }
-  }
-  ticket.check();
-  if (failed) parts::showMessage(*this, "Unable to open this source.");
+void ZuVaderezuzDetailPage::open(const std::string& text) {
+  // The whole text is the address; one that does not parse fails as an opening would.
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  ZuVaderezuzOpenSource opener = uri ? openLink_ : ZuVaderezuzOpenSource();
+  if (uri) g_uri_unref(uri);
+  lifetime_.spawn(parts::openOrSay(opener, text, lifetime_.ticket(), *this, "Unable to open this source."),
+                  "Opening a market source");
 }
 
 ZuVaderezuzAssetLoader::ZuVaderezuzAssetLoader(std::string assetKey, ZuVaderezuzOpenSource openLink,
@@ -393,12 +369,9 @@ void ZuVaderezuzAssetLoader::showFailed() {
   addText(*column, "Unable to load asset history.", "diro-title-medium");
   put(*column, gap(12));
   addText(*column, "This asset may have left the shared list. Retry or refresh the research list.");
-  auto* retry = Gtk::make_managed<Gtk::Button>("Try again");
-  retry->get_style_context()->add_class("diro-filled");
-  retry->set_halign(Gtk::ALIGN_START);
-  ui::setKey(*retry, "zu-vaderezuz-asset-retry");
-  retry->signal_clicked().connect([this] { load(); });
-  put(*column, *retry);
+  Gtk::Button& retry = parts::button("Try again", "zu-vaderezuz-asset-retry", "diro-filled");
+  retry.signal_clicked().connect([this] { load(); });
+  put(*column, retry);
   showFrame(framedColumn(std::move(column)));
 }
 

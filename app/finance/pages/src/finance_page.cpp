@@ -238,24 +238,8 @@ void ZuVaderezuzPage::openMarketLink(const OrderedJson& asset, const char* membe
     if (std::string_view(memberName) == "sourceUrl") openAnalysis(asset);
     return;
   }
-  lifetime_.spawn(runOpenLink(*address, "Unable to open this source."), "Opening a market link");
-}
-
-platform::Task<void> ZuVaderezuzPage::runOpenLink(std::string address, std::string failure) {
-  LifetimeTicket ticket = lifetime_.ticket();
-  bool failed = !openLink_;
-  if (openLink_) {
-    try {
-      auto opening = openLink_(address);
-      co_await std::move(opening);
-    } catch (const platform::OperationCancelled&) {
-      throw;
-    } catch (const std::exception&) {
-      failed = true;
-    }
-  }
-  ticket.check();
-  if (failed) parts::showMessage(*this, failure);
+  lifetime_.spawn(parts::openOrSay(openLink_, *address, lifetime_.ticket(), *this, "Unable to open this source."),
+                  "Opening a market link");
 }
 
 void ZuVaderezuzPage::openAnalysis(const OrderedJson& asset) {
@@ -284,8 +268,8 @@ void ZuVaderezuzPage::openSnapshot(const OrderedJson& asset, const std::string& 
 void ZuVaderezuzPage::findMarketAsset(bool crypto) {
   const std::string text = platform::diroTrimmedText(lookup_.text());
   if (text.empty()) return;
-  lifetime_.spawn(runOpenLink(zuVaderezuzAssetSearchAddress(dependencies_.search, text, crypto),
-                              "Unable to open asset search. Try again."),
+  lifetime_.spawn(parts::openOrSay(openLink_, zuVaderezuzAssetSearchAddress(dependencies_.search, text, crypto),
+                                   lifetime_.ticket(), *this, "Unable to open asset search. Try again."),
                   "Opening an asset search");
 }
 

@@ -46,11 +46,7 @@ std::string countOr(const OrderedJson& value, const std::string& fallback) {
 }
 
 Gtk::Button& filledButton(const std::string& text, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>(text);
-  button->get_style_context()->add_class("diro-filled");
-  button->set_halign(Gtk::ALIGN_START);
-  ui::setKey(*button, key);
-  return *button;
+  return parts::button(text, key, "diro-filled");
 }
 
 Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key) {
@@ -167,12 +163,7 @@ Gtk::Widget& ZuVaderezuzPage::buildLookup() {
                    .onSubmitted = [this](const std::string&) { findMarketAsset(false); }});
   field->entry().set_icon_from_icon_name("system-search-symbolic");
   lookup->pack_start(*field, Gtk::PACK_SHRINK);
-  auto* buttons = Gtk::make_managed<Gtk::FlowBox>();
-  buttons->set_selection_mode(Gtk::SELECTION_NONE);
-  buttons->set_column_spacing(8);
-  buttons->set_row_spacing(8);
-  buttons->set_can_focus(false);
-  buttons->set_halign(Gtk::ALIGN_START);  // side by side where they fit, not spread out
+  Gtk::FlowBox* buttons = &parts::wrappingRow(8, 8);
   Gtk::Button& google = filledButton("Search Google Finance", "zu-vaderezuz-search-google");
   google.signal_clicked().connect([this] { findMarketAsset(false); });
   Gtk::Button& crypto = filledButton("Search CoinMarketCap", "zu-vaderezuz-search-crypto");
@@ -208,13 +199,7 @@ Gtk::Widget& ZuVaderezuzPage::buildResearchControls() {
   statistics_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   researchControls_->pack_start(*statistics_, Gtk::PACK_SHRINK);
 
-  auto* chips = Gtk::make_managed<Gtk::FlowBox>();
-  chips->set_selection_mode(Gtk::SELECTION_NONE);
-  chips->set_column_spacing(8);
-  chips->set_row_spacing(8);
-  chips->set_max_children_per_line(6);
-  chips->set_can_focus(false);
-  chips->set_halign(Gtk::ALIGN_START);
+  Gtk::FlowBox* chips = &parts::wrappingRow(8, 8);
   for (const KindChip& kind : kKinds) {
     auto* chip = Gtk::make_managed<Gtk::ToggleButton>(kind.label);
     chip->get_style_context()->add_class("diro-chip");
@@ -380,17 +365,10 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
   ui::setKey(*save, "wi-actions-" + ZuVaderezuzSavedPanel::keyPartOf(id));
   body->pack_start(*save, Gtk::PACK_SHRINK);
 
-  auto* buttons = Gtk::make_managed<Gtk::FlowBox>();
-  buttons->set_selection_mode(Gtk::SELECTION_NONE);
-  buttons->set_column_spacing(8);
-  buttons->set_row_spacing(4);
-  buttons->set_can_focus(false);
-  buttons->set_halign(Gtk::ALIGN_START);
+  Gtk::FlowBox* buttons = &parts::wrappingRow(8, 4);
   const std::string keyPart = Format::text(member(data, "id"));
   std::shared_ptr<const OrderedJson> shared(lastFeed_, &data);
-  auto* analysis = Gtk::make_managed<Gtk::Button>("Our Fibonacci analysis");
-  analysis->get_style_context()->add_class("diro-outlined");
-  ui::setKey(*analysis, "wi-analysis-" + keyPart);
+  Gtk::Button* analysis = &parts::button("Our Fibonacci analysis", "wi-analysis-" + keyPart, "diro-outlined");
   analysis->signal_clicked().connect([this, shared] { openAnalysis(*shared); });
   buttons->add(*analysis);
   if (member(data, "googleUrl").is_string()) {
@@ -399,9 +377,8 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
     buttons->add(google);
   }
   if (member(data, "source") == "coinmarketcap") {
-    auto* attribution = Gtk::make_managed<Gtk::Button>("Data provided by " + dependencies_.search.attributionDomain);
-    attribution->get_style_context()->add_class("diro-text");
-    ui::setKey(*attribution, "wi-attribution-" + keyPart);
+    Gtk::Button* attribution =
+        &parts::button("Data provided by " + dependencies_.search.attributionDomain, "wi-attribution-" + keyPart, "diro-text");
     attribution->signal_clicked().connect([this, shared] { openMarketLink(*shared, "attributionUrl"); });
     buttons->add(*attribution);
   }

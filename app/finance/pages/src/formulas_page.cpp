@@ -98,6 +98,7 @@ ZuVaderezuzFormulasPage::ZuVaderezuzFormulasPage(Values values, ZuVaderezuzOpenS
 }
 
 ZuVaderezuzFormulasPage::~ZuVaderezuzFormulasPage() {
+  mounted_.end();
   lifetime_.end();
   accountChanges_.cancel();
 }
@@ -240,11 +241,8 @@ void ZuVaderezuzFormulasPage::rebuildHeader() {
     Gtk::Label& shown = label(*message);
     ui::setKey(shown, "zu-vaderezuz-formulas-message");
     put(header, shown);
-    retry_ = Gtk::make_managed<Gtk::Button>("Try again");
-    retry_->get_style_context()->add_class("diro-filled");
-    retry_->set_halign(Gtk::ALIGN_START);
+    retry_ = &parts::button("Try again", "zu-vaderezuz-formulas-retry", "diro-filled");
     retry_->set_sensitive(active && !loading_);
-    ui::setKey(*retry_, "zu-vaderezuz-formulas-retry");
     retry_->signal_clicked().connect([this] { load(); });
     put(header, *retry_);
   }
@@ -383,7 +381,9 @@ Gtk::Widget& ZuVaderezuzFormulasPage::buildProvenance() {
     Gtk::Button& button = parts::iconTextButton(textOf(member(source, "title")), "zu-vaderezuz-formula-source");
     button.signal_clicked().connect([this, url = textOf(url)] {
       if (!zuVaderezuzIsSourceUrl(OrderedJson(url)) || !openSource_) return;
-      lifetime_.spawn(openSource(url), "Opening a formula source");
+      // Shown while the page is, whatever its loads do meanwhile.
+      mounted_.spawn(parts::openOrSay(openSource_, url, mounted_.ticket(), *this, "Unable to open this source."),
+                     "Opening a formula source");
     });
     put(*block, button);
     put(*block, selectable(textOf(url)));
@@ -408,22 +408,6 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzFormulasPage::buildLimits() {
   }
   block->show_all();
   return block;
-}
-
-platform::Task<void> ZuVaderezuzFormulasPage::openSource(std::string url) {
-  // Its own ticket: opening a link is no load, so it outlives none of the page's generations.
-  platform::LifetimeTicket ticket = lifetime_.ticket();
-  bool failed = false;
-  try {
-    auto opening = openSource_(url);
-    co_await std::move(opening);
-  } catch (const platform::OperationCancelled&) {
-    throw;
-  } catch (const std::exception&) {
-    failed = true;
-  }
-  ticket.check();
-  if (failed) parts::showMessage(*this, "Unable to open this source.");
 }
 
 std::string ZuVaderezuzFormulasPage::displayStatus(const OrderedJson& status) {

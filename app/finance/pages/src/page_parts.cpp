@@ -24,6 +24,27 @@ Gtk::Widget& gap(int height) {
   return *made;
 }
 
+Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass) {
+  auto* made = Gtk::make_managed<Gtk::Button>(text);
+  made->get_style_context()->add_class(styleClass);
+  made->set_halign(Gtk::ALIGN_START);
+  ui::setKey(*made, key);
+  return *made;
+}
+
+Gtk::FlowBox& wrappingRow(int across, int down) {
+  auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+  flow->set_selection_mode(Gtk::SELECTION_NONE);
+  flow->set_column_spacing(across);
+  flow->set_row_spacing(down);
+  flow->set_homogeneous(false);
+  flow->set_min_children_per_line(1);
+  flow->set_max_children_per_line(20);
+  flow->set_can_focus(false);
+  flow->set_halign(Gtk::ALIGN_START);
+  return *flow;
+}
+
 Gtk::Button& iconTextButton(const std::string& text, const std::string& key, const char* icon) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->get_style_context()->add_class("diro-text");
@@ -50,6 +71,23 @@ std::string isoUtcOr(const platform::OrderedJson& value, const std::string& fall
   } catch (const FormatError&) {
     return fallback;
   }
+}
+
+platform::Task<void> openOrSay(ZuVaderezuzOpenSource opener, std::string address, platform::LifetimeTicket ticket,
+                               Gtk::Widget& context, std::string failure) {
+  bool failed = !opener;
+  if (opener) {
+    try {
+      auto opening = opener(address);
+      co_await std::move(opening);
+    } catch (const platform::OperationCancelled&) {
+      throw;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  }
+  ticket.check();
+  if (failed) showMessage(context, failure);
 }
 
 void showMessage(Gtk::Widget& context, const std::string& text) {

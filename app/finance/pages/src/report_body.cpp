@@ -93,25 +93,10 @@ void ZuVaderezuzReportBody::addSource(const OrderedJson& source) {
   std::string url = source["url"].get<std::string>();
   button->signal_clicked().connect([this, url] {
     if (!zuVaderezuzIsHttpsAddress(url) || !openSource_) return;
-    lifetime_.spawn(open(url), "Opening a report source");
+    lifetime_.spawn(parts::openOrSay(openSource_, url, lifetime_.ticket(), *this, "Unable to open this source."),
+                    "Opening a report source");
   });
   pack_start(*button, Gtk::PACK_SHRINK);
-}
-
-platform::Task<void> ZuVaderezuzReportBody::open(std::string url) {
-  platform::LifetimeTicket ticket = lifetime_.ticket();
-  bool failed = false;
-  try {
-    auto opening = openSource_(url);
-    co_await std::move(opening);
-  } catch (const platform::OperationCancelled&) {
-    throw;
-  } catch (const std::exception&) {
-    failed = true;
-  }
-  ticket.check();
-  if (!failed) co_return;
-  parts::showMessage(*this, "Unable to open this source.");
 }
 
 }  // namespace diro::finance

@@ -26,11 +26,7 @@ std::string textOf(const OrderedJson& value) { return value.is_string() ? value.
 std::string when(const OrderedJson& value) { return ZuVaderezuzReportBody::dateText(value); }
 
 Gtk::Button& textButton(const std::string& text, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>(text);
-  button->get_style_context()->add_class("diro-text");
-  button->set_halign(Gtk::ALIGN_START);
-  ui::setKey(*button, key);
-  return *button;
+  return parts::button(text, key, "diro-text");
 }
 
 void push(Gtk::Widget& from, std::unique_ptr<Gtk::Widget> page, const char* name) {

@@ -30,7 +30,7 @@ class ZuVaderezuzDetailPage : public Gtk::Box {
   void buildRestricted(Gtk::Box& column);
   void buildFull(Gtk::Box& column);
   void addLinkButton(Gtk::Box& column, const std::string& label, const char* member);
-  platform::Task<void> open(std::string text);
+  void open(const std::string& text);
 
   ZuVaderezuzAsset asset_;
   std::string status_;

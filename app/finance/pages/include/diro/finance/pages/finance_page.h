@@ -111,7 +111,6 @@ class ZuVaderezuzPage : public Gtk::Box {
 
   // Links, searches and pages opened from here.
   void openMarketLink(const OrderedJson& asset, const char* member);
-  platform::Task<void> runOpenLink(std::string address, std::string failure);
   void openAnalysis(const OrderedJson& asset);
   void openSnapshot(const OrderedJson& asset, const std::string& status);
   void findMarketAsset(bool crypto);

@@ -67,7 +67,6 @@ class ZuVaderezuzFormulasPage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildLimits();
   Gtk::Widget& buildRatingCard(const OrderedJson& rating);
   Gtk::Widget& buildProvenance();
-  platform::Task<void> openSource(std::string url);
 
   Values values_;
   ZuVaderezuzOpenSource openSource_;
@@ -87,6 +86,8 @@ class ZuVaderezuzFormulasPage : public Gtk::Box {
   // Its generations are the page's loads: a new load, an account loss or new values end the
   // older ones.
   platform::Lifetime lifetime_;
+  // Ends only with the page.
+  platform::Lifetime mounted_;
 };
 
 }  // namespace diro::finance
