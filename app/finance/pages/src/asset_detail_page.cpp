@@ -189,7 +189,6 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
   }
   if (!chart.empty()) {
     Gtk::FlowBox& days = parts::wrappingRow(12, 8);
-    days.set_halign(Gtk::ALIGN_FILL);
     ui::setKey(days, "zu-vaderezuz-price-days");
     days.set_max_children_per_line(2);
     Gtk::Label& first = label(dayOf(chart.front().time));
@@ -224,7 +223,7 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
       {estimated ? "Estimated USD turnover" : "24-hour USD volume", Format::money(member(data, "volumeUsd"), "USD")},
       {"Pool liquidity", Format::money(member(data, "liquidityUsd"), "USD")},
   };
-  for (const auto& [name, value] : figures) metrics.add(metric(name, value));
+  for (const auto& [name, value] : figures) parts::addToRow(metrics, metric(name, value));
   put(column, metrics);
 
   addText(column, "Fibonacci evidence", "diro-title-large");

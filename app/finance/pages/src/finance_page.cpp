@@ -178,7 +178,7 @@ void ZuVaderezuzPage::setAccount(std::shared_ptr<ZuVaderezuzAccount> account) {
   if (account == account_) return;
   account_ = std::move(account);
   savedLifetime_.nextGeneration();
-  saved_.reset();
+  setSaved(nullptr);
   savedError_.reset();
   savedLoading_ = false;
   listenToAccount();
@@ -190,7 +190,7 @@ void ZuVaderezuzPage::loadSaved() {
   savedLifetime_.nextGeneration();
   LifetimeTicket ticket = savedLifetime_.ticket();
   if (!account_ || !account_->active()) {
-    saved_.reset();
+    setSaved(nullptr);
     savedLoading_ = false;
     show();
     return;
@@ -207,8 +207,7 @@ platform::Task<void> ZuVaderezuzPage::runLoadSaved(LifetimeTicket ticket) {
     auto opening = ZuVaderezuzSaved::open(account->uid(), dependencies_.saved);
     std::shared_ptr<ZuVaderezuzSaved> saved = co_await std::move(opening);
     if (ticket.holds() && account->active()) {
-      saved_ = std::move(saved);
-      ++savedRevision_;
+      setSaved(std::move(saved));
     }
   } catch (const platform::OperationCancelled&) {
     throw;
@@ -223,9 +222,17 @@ platform::Task<void> ZuVaderezuzPage::runLoadSaved(LifetimeTicket ticket) {
 void ZuVaderezuzPage::accountChanged() {
   if (account_ && account_->active()) return;
   savedLifetime_.nextGeneration();
-  saved_.reset();
+  setSaved(nullptr);
   savedLoading_ = false;
   show();
+}
+
+void ZuVaderezuzPage::setSaved(std::shared_ptr<ZuVaderezuzSaved> saved) {
+  saved_ = std::move(saved);
+  savedIds_.clear();
+  if (saved_) {
+    for (const ZuVaderezuzSavedItem& entry : saved_->entries()) savedIds_.insert(entry.id());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +301,7 @@ std::vector<ZuVaderezuzPage::Listed> ZuVaderezuzPage::content() const {
 void ZuVaderezuzPage::show() {
   if (!list_) return;
   refreshButton_->set_sensitive(!loading_);
+  listed_ = content();
   showStatus();
   updateSavedPanel();
   showTabArea();
@@ -359,7 +367,6 @@ void ZuVaderezuzPage::showTabArea() {
   researchControls_->set_visible(!portfolio && lastFeed_ != nullptr);
   if (!lastFeed_ || portfolio) return;
   rebuildStatistics();
-  listed_ = content();
   const bool empty = listed_.empty();
   emptyPanel_->set_visible(empty);
   if (empty) {
@@ -381,7 +388,6 @@ void ZuVaderezuzPage::showRows() {
       }
     }
   } else if (lastFeed_) {
-    listed_ = content();
     updateSaves();
     for (std::size_t i = 0; i < listed_.size(); ++i) {
       const OrderedJson& asset = listed_[i].entry->asset.data();
@@ -405,10 +411,6 @@ void ZuVaderezuzPage::updateSaves() {
     for (const ZuVaderezuzListedEntry& entry : *list) listedIds.insert(zuVaderezuzAssetId(entry.asset.data()));
   }
   std::erase_if(saves_, [&](const auto& pair) { return !listedIds.contains(pair.first); });
-  std::set<std::string> savedIds;
-  if (saved_) {
-    for (const ZuVaderezuzSavedItem& entry : saved_->entries()) savedIds.insert(entry.id());
-  }
   for (const Listed& listed : listed_) {
     const OrderedJson& data = listed.entry->asset.data();
     const std::string id = zuVaderezuzAssetId(data);
@@ -420,7 +422,7 @@ void ZuVaderezuzPage::updateSaves() {
     save->update({.asset = std::shared_ptr<const OrderedJson>(lastFeed_, &data),
                   .status = listed.entry->status,
                   .account = account_,
-                  .saved = savedIds.contains(id),
+                  .saved = savedIds_.contains(id),
                   .onSaved = [this] { loadSaved(); }});
   }
 }

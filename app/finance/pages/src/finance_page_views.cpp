@@ -168,8 +168,8 @@ Gtk::Widget& ZuVaderezuzPage::buildLookup() {
   google.signal_clicked().connect([this] { findMarketAsset(false); });
   Gtk::Button& crypto = filledButton("Search CoinMarketCap", "zu-vaderezuz-search-crypto");
   crypto.signal_clicked().connect([this] { findMarketAsset(true); });
-  buttons->add(google);
-  buttons->add(crypto);
+  parts::addToRow(*buttons, google);
+  parts::addToRow(*buttons, crypto);
   lookup->pack_start(*buttons, Gtk::PACK_SHRINK);
   return panel(std::move(lookup));
 }
@@ -215,7 +215,7 @@ Gtk::Widget& ZuVaderezuzPage::buildResearchControls() {
       show();
     });
     chips_.emplace_back(code, chip);
-    chips->add(*chip);
+    parts::addToRow(*chips, *chip);
   }
   researchControls_->pack_start(*chips, Gtk::PACK_SHRINK);
 
@@ -370,17 +370,17 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
   std::shared_ptr<const OrderedJson> shared(lastFeed_, &data);
   Gtk::Button* analysis = &parts::button("Our Fibonacci analysis", "wi-analysis-" + keyPart, "diro-outlined");
   analysis->signal_clicked().connect([this, shared] { openAnalysis(*shared); });
-  buttons->add(*analysis);
+  parts::addToRow(*buttons, *analysis);
   if (member(data, "googleUrl").is_string()) {
     Gtk::Button& google = parts::iconTextButton("Google Finance", "wi-google-" + keyPart);
     google.signal_clicked().connect([this, shared] { openMarketLink(*shared, "googleUrl"); });
-    buttons->add(google);
+    parts::addToRow(*buttons, google);
   }
   if (member(data, "source") == "coinmarketcap") {
     Gtk::Button* attribution =
         &parts::button("Data provided by " + dependencies_.search.attributionDomain, "wi-attribution-" + keyPart, "diro-text");
     attribution->signal_clicked().connect([this, shared] { openMarketLink(*shared, "attributionUrl"); });
-    buttons->add(*attribution);
+    parts::addToRow(*buttons, *attribution);
   }
   body->pack_start(*buttons, Gtk::PACK_SHRINK);
   card->add(*surface);

@@ -41,8 +41,13 @@ Gtk::FlowBox& wrappingRow(int across, int down) {
   flow->set_min_children_per_line(1);
   flow->set_max_children_per_line(20);
   flow->set_can_focus(false);
-  flow->set_halign(Gtk::ALIGN_START);
   return *flow;
+}
+
+void addToRow(Gtk::FlowBox& row, Gtk::Widget& child) {
+  row.add(child);
+  // The row's slot around the child would spread it over the line's spare width.
+  if (Gtk::Widget* slot = child.get_parent()) slot->set_halign(Gtk::ALIGN_START);
 }
 
 Gtk::Button& iconTextButton(const std::string& text, const std::string& key, const char* icon) {

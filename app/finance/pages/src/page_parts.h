@@ -25,8 +25,9 @@ Gtk::Widget& gap(int height);
 // ("diro-filled", "diro-text", ...), aligned to the start.
 Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass);
 // A managed row of children side by side, `across` pixels apart, wrapping into rows `down`
-// apart where the width ends; it takes no more width than its children need.
+// apart where the width ends. Children go in with addToRow, which keeps each at its own width.
 Gtk::FlowBox& wrappingRow(int across, int down);
+void addToRow(Gtk::FlowBox& row, Gtk::Widget& child);
 // A managed text button with an icon before its label (an open-in-new-window icon unless
 // another is named).
 Gtk::Button& iconTextButton(const std::string& text, const std::string& key,

@@ -1,5 +1,6 @@
 #include <diro/finance/pages/asset_detail_page.h>
 
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
 
@@ -135,6 +136,22 @@ TEST_F(DetailPageTest, TheFullViewWordsMissingAndPartialFiguresAsTheyAre) {
   const std::string day = ZuVaderezuzDetailPage::dayOf(kMarch5);
   EXPECT_EQ(textOf(find(window, "zu-vaderezuz-price-days")), day + "\n" + day + "\n") << "one point, both ends";
   EXPECT_EQ(find<Gtk::FlowBox>(window, "zu-vaderezuz-metrics").get_children().size(), 13u);
+}
+
+TEST_F(DetailPageTest, TheDetailPageAtPhoneSize) {
+  dashboard::DiroDashPresentation presentation;  // as the shell puts one above every page
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+  OrderedJson asset = validAsset();
+  asset["chart"] = chartOf({{kMarch5, 40}, {kMarch5 + 86400000.0, 43}, {kMarch5 + 1.5 * 86400000.0, 41.5}, {kMarch7, 46}});
+  asset["price"] = 46;
+  asset["summary"] = "A decentralised payment network with a fixed supply.";
+  asset["growth"] = {{"day", 1.2}, {"week", -3.4}, {"month", 8}, {"year", 61.5}, {"inception", 9000}};
+  asset["high24h"] = 47;
+  asset["low24h"] = 44.5;
+  show(asset);
+  waitFor("zu-vaderezuz-price-chart");
+  diro::testing::pumpFrame(window);
+  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-detail-360x720");
 }
 
 TEST_F(DetailPageTest, AFailedSourceSaysSoWhileThePageIsShown) {

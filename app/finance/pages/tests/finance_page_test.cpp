@@ -252,7 +252,7 @@ TEST_F(FinancePageTest, TheReviewSwitchShowsTheStaleListOnBothRankingTabs) {
   reply["stale"] = {listedElement(validAsset("old"), "stale", "key-old")};
   openWithList(reply);
   diro::testing::tap(find(window, "zu-vaderezuz-stale"));
-  ASSERT_TRUE(find<Gtk::Switch>(window, "zu-vaderezuz-stale").get_active());
+  ASSERT_TRUE(pumpUntil([&] { return find<Gtk::Switch>(window, "zu-vaderezuz-stale").get_active(); }, "the switch on"));
   EXPECT_EQ(rankedTitles(), std::vector<std::string>{"#1 \u00B7 Asset old"});
   EXPECT_TRUE(showsText(findRow(window, "wi-ranked-old"), "Dated assessment \u00B7 awaiting fresh history"));
   press(window, "zu-vaderezuz-tab-historical");
@@ -260,7 +260,18 @@ TEST_F(FinancePageTest, TheReviewSwitchShowsTheStaleListOnBothRankingTabs) {
   search("nothing like it");
   EXPECT_EQ(find<Gtk::Label>(window, "zu-vaderezuz-empty-title").get_text(), "No assets awaiting review");
   diro::testing::tap(find(window, "zu-vaderezuz-stale"));
+  ASSERT_TRUE(pumpUntil([&] { return !find<Gtk::Switch>(window, "zu-vaderezuz-stale").get_active(); }, "the switch off"));
   EXPECT_EQ(find<Gtk::Label>(window, "zu-vaderezuz-empty-title").get_text(), "No matching assets");
+}
+
+TEST_F(FinancePageTest, AnEmptyRankingSaysNothingIsRankedYet) {
+  openWithList(feedReply(OrderedJson::array(), validList(1)));
+  EXPECT_EQ(find<Gtk::Label>(window, "zu-vaderezuz-empty-title").get_text(), "No ranked assets yet");
+  EXPECT_TRUE(showsText(window, "An asset needs enough observed annual history before it can be ranked. Source "
+                                "availability and historical coverage vary."));
+  press(window, "zu-vaderezuz-tab-historical");
+  EXPECT_EQ(maybeFind(window, "zu-vaderezuz-empty"), nullptr);
+  EXPECT_EQ(rankedTitles(), std::vector<std::string>{"#1 \u00B7 Asset a0"});
 }
 
 TEST_F(FinancePageTest, TheWebSearchGoesToTheConfiguredSitesAndSaysWhenItCannotOpen) {

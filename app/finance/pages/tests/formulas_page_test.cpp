@@ -1,5 +1,6 @@
 #include <diro/finance/pages/formulas_page.h>
 
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/finance/zu_vaderezuz_evidence.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/screen.h>
@@ -66,6 +67,8 @@ class FormulasPageTest : public FinanceScreenTest {
 };
 
 TEST_F(FormulasPageTest, ABasicReportShowsFiveRatiosAsPercentagesAndMultiplesAndNoRatings) {
+  dashboard::DiroDashPresentation presentation;  // as the shell puts one above every page
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
   show(basicReport(evidence), asset);
   waitUntilOpened();
   EXPECT_TRUE(showsText(window, "Basic financial ratios"));
@@ -82,6 +85,7 @@ TEST_F(FormulasPageTest, ABasicReportShowsFiveRatiosAsPercentagesAndMultiplesAnd
                                             "zu-vaderezuz-formula-51"}));
   EXPECT_NE(cardText(41).find("Formula 41\n12.34% \u00B7 Calculated\n"), std::string::npos) << cardText(41);
   EXPECT_NE(cardText(51).find("Formula 51\n1.50\u00D7 \u00B7 Calculated\n"), std::string::npos) << cardText(51);
+  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-formulas-360x720");
   const std::string limits = textOf(findRow(window, "zu-vaderezuz-formulas-limits"));
   EXPECT_EQ(limits, "Limits\n\u2022 One filing only.\n") << "no rating notes in basic mode";
 }

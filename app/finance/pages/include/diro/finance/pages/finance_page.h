@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,7 @@ class ZuVaderezuzPage : public Gtk::Box {
   platform::Task<void> runLoadSaved(platform::LifetimeTicket ticket);
   void accountChanged();
   void listenToAccount();
+  void setSaved(std::shared_ptr<ZuVaderezuzSaved> saved);
 
   // Links, searches and pages opened from here.
   void openMarketLink(const OrderedJson& asset, const char* member);
@@ -170,6 +172,7 @@ class ZuVaderezuzPage : public Gtk::Box {
   bool savedLoading_ = false;
   std::optional<std::string> savedError_;
   std::unique_ptr<ZuVaderezuzSavedPanel> savedPanel_;
+  std::set<std::string> savedIds_;
   std::uint64_t savedRevision_ = 0;
   // Save buttons of the ranked rows, by asset id.
   std::map<std::string, std::shared_ptr<ZuVaderezuzAssetSave>> saves_;
