@@ -110,6 +110,9 @@ void DiroDashBackdrop::paintLayer(const LayerKey& key) {
 bool DiroDashBackdrop::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const LayerKey key = currentKey();
   cr->save();
+  // Only its own area: a parent without a window of its own may hand it a wider clip.
+  cr->rectangle(0, 0, key.width, key.height);
+  cr->clip();
   if (!layer_) {
     // The textured layer is tens of milliseconds of per-pixel work: the first frame shows the
     // base gradient alone and the texture follows once the loop is idle after it, so the page

@@ -1,4 +1,6 @@
+#include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/app_bar.h>
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
@@ -127,6 +129,83 @@ TEST_F(LeadingTest, FirstPageHasNoneAPushedPageBackAFullScreenDialogClose) {
   EXPECT_EQ(dialog->leadingControl()->get_name(), "diro-app-bar-close");
   testing::press(*static_cast<Gtk::Button*>(dialog->leadingControl()));
   EXPECT_EQ(navigator_.history().size(), 2u);
+}
+
+TEST(DiroAppBarTest, WithoutAWidthOfTheCallersItLaysItselfOutAgainWhenItsWidthChanges) {
+  testing::TestWindow window(360, 720);
+  Gtk::Box page(Gtk::ORIENTATION_VERTICAL);
+  DiroAppBar::Options options;
+  options.title = new Gtk::Label("Library");
+  for (const char* icon : {"edit-find-symbolic", "view-more-symbolic", "go-home-symbolic"}) {
+    options.actions.push_back(iconButton(icon));
+  }
+  Gtk::Button* first = static_cast<Gtk::Button*>(options.actions.front());
+  auto* bar = Gtk::make_managed<DiroAppBar>(options);
+  page.pack_start(*bar, Gtk::PACK_SHRINK);
+  window.show(page);
+  testing::pumpFrame(*bar);
+  EXPECT_EQ(bar->usableWidth(), 360);
+  EXPECT_TRUE(bar->iconsBelow()) << "three icons move below under 400";
+  EXPECT_EQ(bar->get_allocated_height(), 104);
+
+  window.window().resize(480, 720);
+  ASSERT_TRUE(testing::pumpUntil([&] { return bar->usableWidth() == 480; }, "the wider bar"));
+  testing::pumpFrame(*bar);
+  EXPECT_FALSE(bar->iconsBelow());
+  EXPECT_EQ(bar->get_allocated_height(), 56);
+  int x = 0, y = 0;
+  first->translate_coordinates(*bar, 0, 0, x, y);
+  EXPECT_LT(y, 56) << "the icons are in the toolbar now";
+  testing::press(*first);  // still the caller's button, alive and shown
+}
+
+TEST(DiroAppBarTest, IsToldWhetherTheKeyboardIsOpenOrFollowsTheMediaQuery) {
+  ui::MediaQuery media({360, 720, {}, {}});
+  Gtk::Box root;
+  ui::ScopeAttachment attached = media.attachTo(root);
+  DiroAppBar::Options told;
+  told.keyboardOpen = true;
+  auto* toldBar = Gtk::make_managed<DiroAppBar>(told);
+  auto* followingBar = Gtk::make_managed<DiroAppBar>(DiroAppBar::Options{});
+  root.pack_start(*toldBar);
+  root.pack_start(*followingBar);
+  EXPECT_TRUE(toldBar->keyboardOpen());
+  EXPECT_FALSE(followingBar->keyboardOpen());
+  media.update({360, 720, {}, {0, 0, 0, 280}});
+  EXPECT_TRUE(followingBar->keyboardOpen());
+}
+
+TEST(DiroAppBarTest, ItsButtonsTakeTheFinishForAPhoneOrForATablet) {
+  const ui::ButtonFinish phone = diroItalianActionFinish();
+  const ui::ButtonFinish tablet = diroAwakeActionFinish();
+  for (const int width : {360, 1024}) {
+    SCOPED_TRACE(width);
+    testing::TestWindow window(width, 720);
+    DiroDashPresentation presentation;
+    Gtk::Box root;
+    ui::ScopeAttachment scope = presentation.attachTo(root);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("first")));
+    auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    DiroAppBar::Options options;
+    options.buttonFinish = phone;
+    options.tabletButtonFinish = tablet;
+    auto* share = Gtk::make_managed<ui::FinishedButton>(ui::ButtonFinish{});
+    share->set_image_from_icon_name("emblem-shared-symbolic", Gtk::ICON_SIZE_BUTTON);
+    options.actions = {share};
+    auto* bar = Gtk::make_managed<DiroAppBar>(options);
+    page->pack_start(*bar, Gtk::PACK_SHRINK);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(page)));
+    testing::pumpFrame(navigator);
+    testing::pumpFrame(navigator);
+    const ui::ButtonFinish& expected = width >= 760 ? tablet : phone;
+    auto* back = dynamic_cast<ui::FinishedButton*>(bar->leadingControl());
+    ASSERT_NE(back, nullptr) << "the implied back button is finished";
+    EXPECT_EQ(back->finish(), expected);
+    EXPECT_EQ(share->finish(), expected) << "and so is a finished action";
+  }
 }
 
 TEST(DiroCornerHeaderTest, AnExpandedTitleSplitsTheHeaderInTwoRows) {

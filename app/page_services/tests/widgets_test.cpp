@@ -58,11 +58,22 @@ TEST(AreaCodeField, TakesDigitsOnlyAndShowsItsHelpInsideThePresentation) {
     }
   }
   EXPECT_TRUE(helperShown);
-  // A tap on the window outside the field takes the keyboard focus away.
+  EXPECT_EQ(diro::testing::find<Gtk::Label>(window, "diro-phone-area-code-field-counter").get_text(), "4/4");
+  // A tap on the window outside the field takes the keyboard focus away (the window's one
+  // tap-outside listener).
   entry.grab_focus();
   ASSERT_TRUE(entry.is_focus());
   diro::testing::tap(window.window());
   EXPECT_FALSE(entry.is_focus());
+}
+
+TEST(AreaCodeField, OutsideThePresentationItShowsNeitherHelpNorCounter) {
+  diro::testing::TestWindow window;
+  DiroAreaCodeField field([](const std::string&) {});
+  window.show(field);
+  EXPECT_TRUE(diro::testing::find<Gtk::Entry>(window, "diro-phone-area-code").is_focus()) << "focused when shown";
+  EXPECT_FALSE(diro::testing::maybeFind(window, "diro-phone-area-code-field-helper"));
+  EXPECT_FALSE(diro::testing::maybeFind(window, "diro-phone-area-code-field-counter"));
 }
 
 TEST(GestureExclusion, ReportsToEveryEnclosingHost) {

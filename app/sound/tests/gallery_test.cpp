@@ -1,6 +1,8 @@
 #include <diro/sound/os_sound_gallery.h>
 #include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -182,15 +184,22 @@ TEST(OsSoundGallery, LeavingDuringAPreviewSetsNothing) {
 }
 
 TEST(OsSoundGallery, Screenshot) {
-  OsSoundEngineHarness h;
-  diro::testing::TestWindow window(360, 720);
-  DiroOsSoundGallery gallery(h.engine);
-  window.show(gallery);
-  Gtk::Expander* awake = expanderTitled(gallery, "Awake");
-  awake->set_expanded(true);
-  expanderTitled(*awake, "boot ready")->set_expanded(true);
-  diro::testing::pumpFrame(gallery);
-  diro::testing::saveScreenshot(window.window(), "os-sound-gallery-360x720");
+  // The gallery takes its colours from the theme of the presentation the root installs.
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    OsSoundEngineHarness h;
+    diro::testing::TestWindow window(360, 720);
+    ui::ThemeHost theme;
+    theme.setTheme(diro::testing::presentedTheme(look.style, look.night));
+    theme.makeApplicationTheme();
+    DiroOsSoundGallery gallery(h.engine);
+    window.show(gallery);
+    Gtk::Expander* awake = expanderTitled(gallery, "Awake");
+    awake->set_expanded(true);
+    expanderTitled(*awake, "boot ready")->set_expanded(true);
+    diro::testing::pumpFrame(gallery);
+    diro::testing::saveScreenshot(window.window(), look.screenshotName("os-sound-gallery-360x720"));
+  }
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ TEST_F(RepeatingMotionTest, RunsOverThePeriodWrapsAndStopsWhereItIs) {
   EXPECT_NEAR(motion.value(), 0.75, 1e-9) << "repeat() goes on from the value it stopped at";
 }
 
+TEST_F(RepeatingMotionTest, AfterAPauseOfItsTickerItGoesOnFromTheValueItHad) {
+  motion.repeat();
+  frame(0ms);
+  frame(250ms);
+  ASSERT_NEAR(motion.value(), 0.25, 1e-9);
+  label.hide();  // not shown: the ticker asks for no frames
+  frame(600ms);
+  EXPECT_TRUE(motion.isRunning());
+  EXPECT_FALSE(frames.hasRequests());
+  label.show();
+  testing::pump();
+  frame(16ms);
+  EXPECT_NEAR(motion.value(), 0.25, 1e-9) << "the first frame after the pause shows where it stood";
+  frame(100ms);
+  EXPECT_NEAR(motion.value(), 0.35, 1e-9);
+}
+
 TEST_F(RepeatingMotionTest, ANewPeriodStopsAndRestartsAtZeroTheSamePeriodChangesNothing) {
   motion.repeat();
   frame(0ms);

@@ -1,6 +1,7 @@
 #include <diro/testing/screen.h>
 
 #include <diro/platform/main_loop.h>
+#include <diro/testing/readable_text.h>
 #include <diro/ui/editable_text.h>
 #include <diro/ui/scheduling.h>
 
@@ -374,6 +375,8 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
   if (cairo_surface_write_to_png(surface->cobj(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
     throw ScreenTestFailure("The screenshot could not be written to " + file.string() + ".");
   }
+  // Every text a screenshot shows must be readable.
+  expectReadableText(widget, "the screenshot \"" + name + "\"");
   return file;
 }
 

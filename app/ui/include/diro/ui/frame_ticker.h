@@ -26,13 +26,18 @@
 
 namespace diro::ui {
 
+// Whether the time in which a started ticker could not tick (its widget hidden, the
+// application in the background) counts in the elapsed time it reports.
+enum class PausedTime { counts, skipped };
+
 class FrameTicker {
  public:
-  // `onTick` gets the time since the first frame after start() (0 at that frame; time in
-  // which the ticker could not tick counts too). The widget must outlive the ticker, or the
-  // ticker must be a part of the widget.
+  // `onTick` gets the time since the first frame after start() (0 at that frame). With
+  // PausedTime::counts the time in which the ticker could not tick counts too; with
+  // PausedTime::skipped the elapsed time goes on after a pause from where it stood. The
+  // widget must outlive the ticker, or the ticker must be a part of the widget.
   FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime elapsed)> onTick,
-              FrameSource& frames = frameClockSource());
+              FrameSource& frames = frameClockSource(), PausedTime pausedTime = PausedTime::counts);
   ~FrameTicker();
   FrameTicker(const FrameTicker&) = delete;
   FrameTicker& operator=(const FrameTicker&) = delete;
@@ -60,7 +65,10 @@ class FrameTicker {
   sigc::connection unmapped_;
   platform::Subscription frames_;
   bool active_ = false;
+  PausedTime pausedTime_;
   std::optional<FrameTime> startedAt_;
+  // The elapsed time of the last tick, where a skipped pause goes on from.
+  FrameTime lastElapsed_{0};
 };
 
 }  // namespace diro::ui

@@ -138,8 +138,9 @@ void pump();
 void pumpFrame(Gtk::Widget& widget);
 
 // Draws `widget` into a PNG file named `name`.png in $DIRO_SCREENSHOT_DIR, else in
-// "screenshots" under the working directory, and returns its path. Throws ScreenTestFailure
-// when the widget has no size or the file cannot be written.
+// "screenshots" under the working directory, and returns its path; then fails the test for
+// every text in it that cannot be read (expectReadableText, readable_text.h). Throws
+// ScreenTestFailure when the widget has no size or the file cannot be written.
 std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name);
 
 // The colour (straight, not premultiplied alpha) that `widget` draws at (x, y) of its own
