@@ -63,6 +63,19 @@ std::unique_ptr<Gtk::Box> column(int spacing = 6) {
   return std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
 }
 
+// A search field with its search icon before it (the field draws its hint where an icon inside
+// it would sit).
+Gtk::Widget& searchRow(Gtk::Widget& field) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  icon->set_from_icon_name("system-search-symbolic", Gtk::ICON_SIZE_BUTTON);
+  icon->set_valign(Gtk::ALIGN_CENTER);
+  icon->get_style_context()->add_class("diro-icon-color");
+  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  row->pack_start(field, Gtk::PACK_EXPAND_WIDGET);
+  return *row;
+}
+
 struct KindChip {
   const char* label;
   const char* code;
@@ -158,11 +171,12 @@ Gtk::Widget& ZuVaderezuzPage::buildLookup() {
                    .key = "zu-vaderezuz-asset-lookup",
                    .label = "Any ticker or asset",
                    .hint = "Stock, crypto, fund, currency or asset name",
+                   .maxLength = kLookupLength,
+                   // The counter's colour does not read on the glass surface of the tablet form.
+                   .showCounter = false,
                    .textInputAction = ui::TextInputAction::search,
-                   .inputFormatters = {std::make_shared<platform::LengthLimitingTextInputFormatter>(kLookupLength)},
                    .onSubmitted = [this](const std::string&) { findMarketAsset(false); }});
-  field->entry().set_icon_from_icon_name("system-search-symbolic");
-  lookup->pack_start(*field, Gtk::PACK_SHRINK);
+  lookup->pack_start(searchRow(*field), Gtk::PACK_SHRINK);
   Gtk::FlowBox* buttons = &parts::wrappingRow(8, 8);
   Gtk::Button& google = filledButton("Search Google Finance", "zu-vaderezuz-search-google");
   google.signal_clicked().connect([this] { findMarketAsset(false); });
@@ -175,10 +189,12 @@ Gtk::Widget& ZuVaderezuzPage::buildLookup() {
 }
 
 Gtk::Widget& ZuVaderezuzPage::buildTabs() {
-  auto strip = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  strip->get_style_context()->add_class("diro-tab-bar");
+  // Drawn as a row of the theme's chips: its tab-bar and segmented colours (action on the soft
+  // accent, muted on an action tint) miss the contrast a label needs on this page's backgrounds.
+  auto strip = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   for (int i = 0; i < 3; ++i) {
     auto* tab = Gtk::make_managed<Gtk::ToggleButton>(kTabs[i]);
+    tab->get_style_context()->add_class("diro-chip");
     ui::setKey(*tab, kTabKeys[i]);
     tab->set_active(i == tabIndex_);
     tab->signal_toggled().connect([this, i] { selectTab(i); });
@@ -227,8 +243,7 @@ Gtk::Widget& ZuVaderezuzPage::buildResearchControls() {
                                         query_ = text;
                                         show();
                                       }});
-  search->entry().set_icon_from_icon_name("system-search-symbolic");
-  researchControls_->pack_start(*search, Gtk::PACK_SHRINK);
+  researchControls_->pack_start(searchRow(*search), Gtk::PACK_SHRINK);
 
   auto* staleRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   staleRow->pack_start(label("Awaiting fresh review", "diro-body-large"), Gtk::PACK_EXPAND_WIDGET);
@@ -341,10 +356,7 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
   // The whole card opens the market source; its buttons take their own taps.
   auto card = std::make_unique<Gtk::EventBox>();
   auto* surface = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  surface->get_style_context()->add_class("diro-card");
-  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  body->set_border_width(16);
-  surface->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Box* body = &parts::cardBody(*surface, 16);
   Gtk::Label& title = label("#" + std::to_string(listed.rank) + " \u00B7 " + asset.name(), "diro-title-medium");
   ui::setKey(title, "wi-card-title-" + Format::text(member(data, "id")));
   body->pack_start(title, Gtk::PACK_SHRINK);

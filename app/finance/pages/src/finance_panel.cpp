@@ -3,6 +3,8 @@
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/ui/keys.h>
 
+#include "page_parts.h"
+
 namespace diro::finance {
 
 namespace {
@@ -35,12 +37,7 @@ void FinancePanel::setTablet(bool tablet) {
     return;
   }
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  card->get_style_context()->add_class("diro-card");
-  // The card's background covers its border width too: the margin is the slot's.
-  auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  slot->set_border_width(kPhoneMargin);
-  card->pack_start(*slot, Gtk::PACK_EXPAND_WIDGET);
-  forms_.show(card, slot);
+  forms_.show(card, &parts::cardBody(*card, kPhoneMargin, 0));
 }
 
 }  // namespace diro::finance

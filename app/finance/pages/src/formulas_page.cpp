@@ -287,7 +287,7 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzFormulasPage::buildFormulaCard(const Ord
   const std::string name = textOf(member(formula, "name"));
 
   auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  card->get_style_context()->add_class("diro-card");
+  Gtk::Box& body = parts::cardBody(*card, 8);
   auto* expander = Gtk::make_managed<Gtk::Expander>();
   expander->get_style_context()->add_class("diro-expansion-tile");
   ui::setKey(*expander, "zu-vaderezuz-formula-card-" + id.dump());
@@ -328,15 +328,15 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzFormulasPage::buildFormulaCard(const Ord
       expanded_.erase(number);
     }
   });
-  card->pack_start(*expander, Gtk::PACK_SHRINK);
+  body.pack_start(*expander, Gtk::PACK_SHRINK);
   card->show_all();
   return card;
 }
 
 Gtk::Widget& ZuVaderezuzFormulasPage::buildRatingCard(const OrderedJson& rating) {
-  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  card->get_style_context()->add_class("diro-card");
-  ui::setKey(*card, "zu-vaderezuz-rating-" + textOf(member(rating, "horizon")));
+  auto* outer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  ui::setKey(*outer, "zu-vaderezuz-rating-" + textOf(member(rating, "horizon")));
+  Gtk::Box* card = &parts::cardBody(*outer, 14);
   addText(*card, horizonLabel(member(rating, "horizon")), "diro-title-medium");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   const OrderedJson& verdict = member(rating, "verdict");
@@ -360,7 +360,7 @@ Gtk::Widget& ZuVaderezuzFormulasPage::buildRatingCard(const OrderedJson& rating)
     addText(*card, textOf(member(criterion, "label")) + ": " + outcome + " \u00B7 " +
                        textOf(member(criterion, "detail")));
   }
-  return *card;
+  return *outer;
 }
 
 Gtk::Widget& ZuVaderezuzFormulasPage::buildProvenance() {

@@ -18,6 +18,14 @@ Gtk::Label& label(const std::string& text, const char* styleClass) {
   return *made;
 }
 
+Gtk::Box& cardBody(Gtk::Box& card, int padding, int spacing) {
+  card.get_style_context()->add_class("diro-card");
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+  body->set_border_width(padding);
+  card.pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  return *body;
+}
+
 Gtk::Widget& gap(int height) {
   auto* made = Gtk::make_managed<Gtk::Box>();
   made->set_size_request(-1, height);

@@ -43,51 +43,49 @@ class ZuVaderezuzSavedPanel::EntryCard : public Gtk::Box {
   EntryCard(ZuVaderezuzSavedPanel& panel, ZuVaderezuzSavedItem entry)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), panel_(panel), entry_(std::move(entry)), id_(entry_.id()) {
     const std::string key = keyPartOf(id_);
-    get_style_context()->add_class("diro-card");
-    // The card's background covers its border width too: the margin is the body's.
-    body_.set_border_width(18);
-    pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+    Gtk::Box& body = parts::cardBody(*this, 18);
+    body_ = &body;
     const OrderedJson& asset = entry_.asset();
     std::string symbol = textOf(zuVaderezuzMember(asset, "symbol"));
-    body_.pack_start(label(textOf(zuVaderezuzMember(asset, "name")) + " \u00B7 " + symbol, "diro-title-medium"),
+    body_->pack_start(label(textOf(zuVaderezuzMember(asset, "name")) + " \u00B7 " + symbol, "diro-title-medium"),
                Gtk::PACK_SHRINK);
-    body_.pack_start(label("Saved: " + when(OrderedJson(entry_.savedAt())) + " \u00B7 Saved status: " + entry_.status()),
+    body_->pack_start(label("Saved: " + when(OrderedJson(entry_.savedAt())) + " \u00B7 Saved status: " + entry_.status()),
                Gtk::PACK_SHRINK);
     ui::setKey(status_, "wi-saved-status-" + key);
     status_.set_xalign(0);
     status_.set_line_wrap(true);
-    body_.pack_start(status_, Gtk::PACK_SHRINK);
+    body_->pack_start(status_, Gtk::PACK_SHRINK);
 
     Gtk::Button& evidence = textButton("Saved Fibonacci evidence", "wi-saved-evidence-" + key);
     evidence.signal_clicked().connect([this] { panel_.actions_.openSnapshot(entry_.asset(), entry_.status()); });
-    body_.pack_start(evidence, Gtk::PACK_SHRINK);
+    body_->pack_start(evidence, Gtk::PACK_SHRINK);
     refresh_ = &textButton("Refresh current status", "wi-saved-refresh-" + key);
     refresh_->signal_clicked().connect([this] { panel_.refresh(entry_); });
-    body_.pack_start(*refresh_, Gtk::PACK_SHRINK);
+    body_->pack_start(*refresh_, Gtk::PACK_SHRINK);
     current_ = &textButton("Current Fibonacci evidence", "wi-saved-current-" + key);
     current_->signal_clicked().connect([this] {
       auto found = panel_.current_.find(id_);
       if (found != panel_.current_.end()) panel_.actions_.openSnapshot(found->second.asset, found->second.status);
     });
     current_->set_no_show_all(true);
-    body_.pack_start(*current_, Gtk::PACK_SHRINK);
+    body_->pack_start(*current_, Gtk::PACK_SHRINK);
     Gtk::Button& remove = textButton("Remove asset and saved calls", "wi-saved-remove-" + key);
     remove.signal_clicked().connect([this] {
       if (!panel_.active()) return;
       panel_.mounted_.spawn(panel_.runRemove(id_), "Removing a Portfolio entry");
     });
-    body_.pack_start(remove, Gtk::PACK_SHRINK);
+    body_->pack_start(remove, Gtk::PACK_SHRINK);
 
     auto* save = Gtk::make_managed<ZuVaderezuzAssetActions>(panel_.saveFor(entry_));
     ui::setKey(*save, "wi-saved-actions-" + key);
-    body_.pack_start(*save, Gtk::PACK_SHRINK);
+    body_->pack_start(*save, Gtk::PACK_SHRINK);
 
     const auto& reports = entry_.reports();
     for (std::size_t i = reports.size(); i-- > 0;) {
       Gtk::Button& open = textButton("Saved Summary \u00B7 " + when(reports[i].object()["generatedAt"]),
                                      "wi-saved-summary-" + key + "-" + std::to_string(i));
       open.signal_clicked().connect([this, i] { panel_.openSummary(entry_.reports()[i]); });
-      body_.pack_start(open, Gtk::PACK_SHRINK);
+      body_->pack_start(open, Gtk::PACK_SHRINK);
     }
     const auto& formulas = entry_.formulaReports();
     for (std::size_t i = formulas.size(); i-- > 0;) {
@@ -95,7 +93,7 @@ class ZuVaderezuzSavedPanel::EntryCard : public Gtk::Box {
           textButton("Saved Formulas \u00B7 " + when(zuVaderezuzMember(formulas[i].data(), "generatedAt")),
                      "wi-saved-formulas-" + key + "-" + std::to_string(i));
       open.signal_clicked().connect([this, i] { panel_.openFormulas(entry_, entry_.formulaReports()[i]); });
-      body_.pack_start(open, Gtk::PACK_SHRINK);
+      body_->pack_start(open, Gtk::PACK_SHRINK);
     }
     changes_ = panel_.stateChanged_.subscribe([this] { show(); });
     show_all_children();
@@ -120,7 +118,7 @@ class ZuVaderezuzSavedPanel::EntryCard : public Gtk::Box {
   }
 
   ZuVaderezuzSavedPanel& panel_;
-  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 4};
+  Gtk::Box* body_ = nullptr;
   ZuVaderezuzSavedItem entry_;
   std::string id_;
   Gtk::Label status_;

@@ -1,6 +1,6 @@
 #include <diro/finance/pages/asset_detail_page.h>
 
-#include <diro/dashboard/dash_presentation.h>
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
 
@@ -138,9 +138,7 @@ TEST_F(DetailPageTest, TheFullViewWordsMissingAndPartialFiguresAsTheyAre) {
   EXPECT_EQ(find<Gtk::FlowBox>(window, "zu-vaderezuz-metrics").get_children().size(), 13u);
 }
 
-TEST_F(DetailPageTest, TheDetailPageAtPhoneSize) {
-  dashboard::DiroDashPresentation presentation;  // as the shell puts one above every page
-  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+TEST_F(DetailPageTest, TheDetailPageAtPhoneSizeInEveryPresentation) {
   OrderedJson asset = validAsset();
   asset["chart"] = chartOf({{kMarch5, 40}, {kMarch5 + 86400000.0, 43}, {kMarch5 + 1.5 * 86400000.0, 41.5}, {kMarch7, 46}});
   asset["price"] = 46;
@@ -148,10 +146,17 @@ TEST_F(DetailPageTest, TheDetailPageAtPhoneSize) {
   asset["growth"] = {{"day", 1.2}, {"week", -3.4}, {"month", 8}, {"year", 61.5}, {"inception", 9000}};
   asset["high24h"] = 47;
   asset["low24h"] = 44.5;
-  show(asset);
-  waitFor("zu-vaderezuz-price-chart");
-  diro::testing::pumpFrame(window);
-  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-detail-360x720");
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    PresentedScreen screen(look, 360, 720);
+    screen.open(std::make_unique<ZuVaderezuzDetailPage>(ZuVaderezuzAsset::fromMap(asset), "stale", recordingOpener()));
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(screen.window, "zu-vaderezuz-price-chart"); }, "the chart"));
+    diro::testing::pumpFrame(screen.window);
+    diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("zu-vaderezuz-detail-360x720"));
+    diro::testing::scroll(find(screen.window, "zu-vaderezuz-price-history"), 8);  // down to the figures
+    diro::testing::pumpFrame(screen.window);
+    EXPECT_TRUE(diro::testing::expectReadableText(screen.window, "the figures"));
+  }
 }
 
 TEST_F(DetailPageTest, AFailedSourceSaysSoWhileThePageIsShown) {

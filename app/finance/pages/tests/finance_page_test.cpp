@@ -8,6 +8,7 @@
 #include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/value_notifier.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/text_field.h>
@@ -546,41 +547,60 @@ TEST_F(FinancePageTest, SavedSummaryReportsListLastStoredFirstAndOpenTheirPage) 
   EXPECT_EQ(navigator.currentRoute()->settings().name, "zu-vaderezuz-summary");
 }
 
-TEST_F(FinancePageTest, TheFinancePageAtPhoneSize) {
-  dashboard::DiroDashPresentation presentation;  // as the shell puts one above every page
-  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
+TEST_F(FinancePageTest, TheFinancePageAtPhoneSizeInEveryPresentation) {
   OrderedJson reply = sharedList(3);
   reply["screened"] = 40;
   reply["researchQualified"] = 12;
   reply["lastScanAt"] = "2026-03-05T07:04:09Z";
   reply["message"] = "Quota resets at midnight UTC.";
   reply["rankings"]["projected"][0]["asset"]["googleUrl"] = "https://finance.example.test/quote/A0";
-  openWithList(reply);
-  EXPECT_TRUE(showsText(window, "1200 instruments indexed"));
-  EXPECT_TRUE(showsText(window, "40 / 100 histories studied in this quota day"));
-  EXPECT_TRUE(showsText(window, "12 supported Fibonacci candidates \u00B7 3 publicly listed"));
-  EXPECT_TRUE(showsText(window, "Coverage and historical availability are incomplete."));
-  EXPECT_TRUE(showsText(findRow(window, "zu-vaderezuz-market-sources"), "0 indexed \u00B7 rate limited\nRetrying later."));
-  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-360x720");
-  findRow(window, "wi-ranked-a0");
-  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-list-360x720");
+  reply["rankings"]["projected"][1]["status"] = "active";
+  reply["stale"] = {listedElement(validAsset("old"), "stale", "key-old")};
+  serveFeed(reply);
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    PresentedScreen screen(look, 360, 720);
+    auto made = std::make_unique<ZuVaderezuzPage>(
+        account(), recordingOpener(),
+        ZuVaderezuzPageDependencies{.feed = feedDependencies(), .saved = savedDependencies(), .clock = &clock});
+    ZuVaderezuzPage& page = *made;
+    screen.open(std::move(made));
+    ASSERT_TRUE(pumpUntil([&] { return !page.loading() && maybeFind(screen.window, "wi-ranked-a0"); }, "the shared list"));
+    diro::testing::pumpFrame(screen.window);
+    EXPECT_TRUE(showsText(screen.window, "1200 instruments indexed"));
+    EXPECT_TRUE(showsText(screen.window, "40 / 100 histories studied in this quota day"));
+    EXPECT_TRUE(showsText(screen.window, "12 supported Fibonacci candidates \u00B7 3 publicly listed"));
+    EXPECT_TRUE(showsText(screen.window, "Coverage and historical availability are incomplete."));
+    diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("zu-vaderezuz-360x720"));
+    EXPECT_TRUE(showsText(findRow(screen.window, "zu-vaderezuz-market-sources"), "0 indexed \u00B7 rate limited\nRetrying later."));
+    findRow(screen.window, "wi-ranked-a0");
+    diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("zu-vaderezuz-list-360x720"));
+    press(screen.window, "zu-vaderezuz-tab-portfolio");
+    diro::testing::pumpFrame(screen.window);
+    EXPECT_TRUE(diro::testing::expectReadableText(screen.window, "the empty Portfolio"));
+  }
 }
 
-class FinancePageTabletTest : public FinancePageTest {
- protected:
-  FinancePageTabletTest() : FinancePageTest(1440, 900) {}
-};
-
-TEST_F(FinancePageTabletTest, UnderAPresentationTheWideScreenPutsThePageOnTheBackdrop) {
-  dashboard::DiroDashPresentation presentation;
-  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
-  OrderedJson reply = sharedList(4);
-  reply["lastScanAt"] = "2026-03-05T07:04:09Z";
-  openWithList(reply);
-  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "zu-vaderezuz-backdrop") != nullptr; }, "the tablet form"));
-  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "zu-vaderezuz-panel-surface") != nullptr; }, "the panels' surfaces"));
-  diro::testing::pumpFrame(window);
-  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-1440x900");
+TEST_F(FinancePageTest, OnATabletUnderEveryPresentationThePageSitsOnTheBackdrop) {
+  serveFeed([] {
+    OrderedJson reply = sharedList(4);
+    reply["lastScanAt"] = "2026-03-05T07:04:09Z";
+    return reply;
+  }());
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    PresentedScreen screen(look, 1440, 900);
+    auto made = std::make_unique<ZuVaderezuzPage>(
+        account(), recordingOpener(),
+        ZuVaderezuzPageDependencies{.feed = feedDependencies(), .saved = savedDependencies(), .clock = &clock});
+    ZuVaderezuzPage& page = *made;
+    screen.open(std::move(made));
+    ASSERT_TRUE(pumpUntil([&] { return !page.loading() && maybeFind(screen.window, "zu-vaderezuz-backdrop") &&
+                                       maybeFind(screen.window, "zu-vaderezuz-panel-surface"); },
+                          "the tablet form"));
+    diro::testing::pumpFrame(screen.window);
+    diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("zu-vaderezuz-1440x900"));
+  }
 }
 
 }  // namespace

@@ -32,6 +32,26 @@ bool showsText(Gtk::Widget& root, const std::string& text) {
   return ("\n" + textOf(root)).find("\n" + text + "\n") != std::string::npos;
 }
 
+// Pages leave their navigator a moment after their routes: they go while the window is here.
+void closeEveryPage(ui::Navigator& navigator) {
+  std::vector<std::shared_ptr<ui::Route>> routes = navigator.history();
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it) navigator.removeRoute(*it);
+  diro::testing::pump();
+}
+
+PresentedScreen::PresentedScreen(const diro::testing::PresentationCase& look, int width, int height)
+    : window(width, height), presented(root, look) {
+  root.pack_start(navigator);
+  window.show(root);
+}
+
+PresentedScreen::~PresentedScreen() { closeEveryPage(navigator); }
+
+void PresentedScreen::open(std::unique_ptr<Gtk::Widget> page) {
+  (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"page"}));
+  diro::testing::pumpFrame(navigator);
+}
+
 FinanceScreenTest::FinanceScreenTest(int width, int height) : window(width, height) {
   theme.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false));
   themeScope.emplace(theme.attachTo(root));
@@ -39,12 +59,7 @@ FinanceScreenTest::FinanceScreenTest(int width, int height) : window(width, heig
   window.show(root);
 }
 
-FinanceScreenTest::~FinanceScreenTest() {
-  // Pages leave their navigator a moment after their routes: they go while the window is here.
-  std::vector<std::shared_ptr<ui::Route>> routes = navigator.history();
-  for (auto it = routes.rbegin(); it != routes.rend(); ++it) navigator.removeRoute(*it);
-  diro::testing::pump();
-}
+FinanceScreenTest::~FinanceScreenTest() { closeEveryPage(navigator); }
 
 std::shared_ptr<ZuVaderezuzAccount> FinanceScreenTest::account() {
   if (!account_) {

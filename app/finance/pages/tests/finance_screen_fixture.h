@@ -12,6 +12,7 @@
 #include <diro/finance/zu_vaderezuz_saved.h>
 #include <diro/platform/preferences.h>
 #include <diro/testing/loopback_https_server.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/navigator.h>
@@ -34,6 +35,20 @@ using platform::OrderedJson;
 std::string textOf(Gtk::Widget& root, ui::Reach reach = ui::Reach::shown);
 // Whether a shown label under `root` reads `text` in full.
 bool showsText(Gtk::Widget& root, const std::string& text);
+
+// A window of its own in one of the presentations a page follows, with a navigator to open
+// pages in, for the screenshots (each of which is checked for readable text).
+struct PresentedScreen {
+  PresentedScreen(const diro::testing::PresentationCase& look, int width, int height);
+  ~PresentedScreen();
+  // Pushes `page` and waits until it is drawn.
+  void open(std::unique_ptr<Gtk::Widget> page);
+
+  diro::testing::TestWindow window;
+  Gtk::Box root;
+  diro::testing::Presented presented;
+  ui::Navigator navigator;
+};
 
 class FinanceScreenTest : public ::testing::Test {
  protected:

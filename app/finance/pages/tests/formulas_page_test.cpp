@@ -1,6 +1,6 @@
 #include <diro/finance/pages/formulas_page.h>
 
-#include <diro/dashboard/dash_presentation.h>
+#include <diro/testing/readable_text.h>
 #include <diro/finance/zu_vaderezuz_evidence.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/screen.h>
@@ -67,8 +67,6 @@ class FormulasPageTest : public FinanceScreenTest {
 };
 
 TEST_F(FormulasPageTest, ABasicReportShowsFiveRatiosAsPercentagesAndMultiplesAndNoRatings) {
-  dashboard::DiroDashPresentation presentation;  // as the shell puts one above every page
-  ui::ScopeAttachment presentationScope = presentation.attachTo(root);
   show(basicReport(evidence), asset);
   waitUntilOpened();
   EXPECT_TRUE(showsText(window, "Basic financial ratios"));
@@ -85,7 +83,6 @@ TEST_F(FormulasPageTest, ABasicReportShowsFiveRatiosAsPercentagesAndMultiplesAnd
                                             "zu-vaderezuz-formula-51"}));
   EXPECT_NE(cardText(41).find("Formula 41\n12.34% \u00B7 Calculated\n"), std::string::npos) << cardText(41);
   EXPECT_NE(cardText(51).find("Formula 51\n1.50\u00D7 \u00B7 Calculated\n"), std::string::npos) << cardText(51);
-  diro::testing::saveScreenshot(window.window(), "zu-vaderezuz-formulas-360x720");
   const std::string limits = textOf(findRow(window, "zu-vaderezuz-formulas-limits"));
   EXPECT_EQ(limits, "Limits\n\u2022 One filing only.\n") << "no rating notes in basic mode";
 }
@@ -134,6 +131,27 @@ TEST_F(FormulasPageTest, AFullReportListsEveryFormulaWithItsDetailsAndTheRatings
   EXPECT_TRUE(expander.get_expanded());
   findRow(window, "zu-vaderezuz-formula-130");
   EXPECT_TRUE(find<Gtk::Expander>(findRow(window, "zu-vaderezuz-formula-2"), "zu-vaderezuz-formula-card-2").get_expanded());
+}
+
+TEST_F(FormulasPageTest, TheFormulasPageAtPhoneSizeInEveryPresentation) {
+  OrderedJson report = validFormulaReport(evidence);
+  report["ratings"][1]["verdict"] = "thumbs_down";
+  auto opened = std::make_shared<const ZuVaderezuzFormulaReport>(ZuVaderezuzFormulaReport::fromMap(report, evidence));
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    PresentedScreen screen(look, 360, 720);
+    screen.open(std::make_unique<ZuVaderezuzFormulasPage>(
+        ZuVaderezuzFormulasPage::Values{.asset = asset, .status = "active", .account = account(), .report = opened,
+                                        .savedAt = "2026-03-06T10:00:00Z"},
+        recordingOpener()));
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(screen.window, "zu-vaderezuz-rating-day"); }, "the report"));
+    diro::testing::pumpFrame(screen.window);
+    diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("zu-vaderezuz-formulas-360x720"));
+    Gtk::Widget& card = findRow(screen.window, "zu-vaderezuz-formula-7");
+    diro::testing::tap(*find<Gtk::Expander>(card, "zu-vaderezuz-formula-card-7").get_label_widget());
+    diro::testing::pumpFrame(screen.window);
+    EXPECT_TRUE(diro::testing::expectReadableText(screen.window, "an open formula card"));
+  }
 }
 
 TEST_F(FormulasPageTest, SourcesOpenOnlyByTheSourceRuleAndSayWhenOpeningFails) {
