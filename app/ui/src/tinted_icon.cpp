@@ -1,5 +1,6 @@
 #include <diro/ui/tinted_icon.h>
 
+#include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
 
 namespace diro::ui {
@@ -14,6 +15,15 @@ void TintedIcon::setColour(Argb colour) {
   if (colour == colour_) return;
   colour_ = colour;
   load();
+}
+
+bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  Glib::RefPtr<Gdk::Pixbuf> pixbuf = get_pixbuf();
+  if (!pixbuf) return true;
+  Gdk::Cairo::set_source_pixbuf(cr, pixbuf, (get_allocated_width() - pixbuf->get_width()) / 2,
+                                (get_allocated_height() - pixbuf->get_height()) / 2);
+  cr->paint();
+  return true;
 }
 
 void TintedIcon::load() {

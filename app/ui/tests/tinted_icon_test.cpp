@@ -2,7 +2,10 @@
 
 #include <diro/ui/tinted_icon.h>
 
+#include <diro/testing/screen.h>
+
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 
 namespace diro::ui {
 namespace {
@@ -34,6 +37,20 @@ TEST(TintedIconTest, ASymbolicIconTakesTheColourAtItsSizeAndTakesANewOne) {
   icon.setColour(0xFFE8C58F);
   EXPECT_EQ(onlyInk(icon.get_pixbuf()), 0xFFE8C58Fu);
   EXPECT_EQ(icon.colour(), 0xFFE8C58Fu);
+
+  // Drawn in its colour also inside a disabled container.
+  testing::TestWindow window(100, 100);
+  Gtk::Box box;
+  TintedIcon shown("go-previous-symbolic", 48, 0xFF3366CC);
+  box.pack_start(shown, Gtk::PACK_EXPAND_WIDGET);
+  box.set_sensitive(false);
+  window.show(box);
+  testing::pumpFrame(shown);
+  bool inked = false;
+  for (int x = 0; x < 100 && !inked; ++x) {
+    for (int y = 0; y < 100 && !inked; ++y) inked = testing::drawnPixel(window.window(), x, y) == 0xFF3366CCu;
+  }
+  EXPECT_TRUE(inked) << "not dimmed";
 
   TintedIcon unknown("no-such-icon-anywhere", 20, 0xFF3366CC);
   ASSERT_TRUE(unknown.get_pixbuf()) << "the theme's missing-image icon stands in";

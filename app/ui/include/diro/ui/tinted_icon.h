@@ -2,7 +2,9 @@
 
 // TintedIcon: an icon of the icon theme drawn in one colour at an exact pixel size, for pages
 // that colour their icons from a palette (a symbolic icon takes the colour; a full-colour one
-// is shown as it is). A name the theme does not have shows its "image-missing" icon.
+// is shown as it is). A name the theme does not have shows its "image-missing" icon. It is always
+// drawn in its colour: a disabled ancestor does not dim it (a card drawn turned is disabled while
+// it turns, and keeps its look).
 //
 //   auto* icon = Gtk::make_managed<ui::TintedIcon>("starred-symbolic", 27, palette.accent);
 
@@ -22,6 +24,9 @@ class TintedIcon : public Gtk::Image {
   int pixelSize() const { return pixelSize_; }
   Argb colour() const { return colour_; }
   void setColour(Argb colour);
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
   void load();

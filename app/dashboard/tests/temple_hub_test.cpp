@@ -1,0 +1,225 @@
+// The temple hub as the user meets it: covers stepped through with the buttons under the stage,
+// faces opened and closed, the cube turning (or, without animations, moving on a long drag),
+// and the fan of categories over a sliding flat stage.
+
+#include "suite_catalogue_fixture.h"
+
+#include <diro/dashboard/temple_hub.h>
+#include <diro/testing/list_rows.h>
+#include <diro/testing/presentations.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/frame_source.h>
+#include <diro/ui/page_storage.h>
+#include <diro/ui/paged_view.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+
+#include <cmath>
+
+namespace diro::dashboard {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::shellCatalogue;
+
+// Animations on for one test, off again after it (the tests' default).
+struct Animations {
+  Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+  ~Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+};
+
+class TempleHubTest : public ::testing::Test {
+ protected:
+  void show(int width, int height, std::optional<std::string> initialCategory = std::nullopt, bool cube = false,
+            const diro::testing::PresentationCase& look = diro::testing::allPresentations().front()) {
+    window_.emplace(width, height);
+    presented_.emplace(root_, look);
+    if (cube) {
+      DiroDashPresentation::Settings settings;
+      settings.visualStyle = look.style;
+      settings.night = look.night;
+      settings.templeCubeEnabled = true;
+      presented_->presentation().update(settings);
+    }
+    storageScope_.emplace(storage_.attachTo(root_));
+    hub_.emplace(DiroDashTempleHubInputs{.sections = shellCatalogue(),
+                                         .onClose = [this] { ++closed_; },
+                                         .initialCategory = std::move(initialCategory),
+                                         .onSuspendEyeTracking = [this] { ++suspended_; },
+                                         .frames = &frames_});
+    root_.pack_start(*hub_);
+    window_->show(root_);
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      diro::testing::pump();
+      diro::testing::pumpFrame(*hub_);
+    }
+  }
+  std::string shownName() {
+    return diro::testing::find<Gtk::Label>(*window_, "temple-category-name").get_text();
+  }
+  // Which of the four dots is drawn in the action colour.
+  int litDot() {
+    Gtk::Widget& dots = diro::testing::find<Gtk::Widget>(*window_, "temple-dots");
+    const ui::Argb action = presented_->presentation().palette().action;
+    int lit = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (diro::testing::drawnPixel(dots, 3 + 13 * i, 3) == action) {
+        EXPECT_EQ(lit, -1) << "one dot only";
+        lit = i;
+      }
+    }
+    return lit;
+  }
+  void press(const std::string& key) {
+    diro::testing::press(*window_, key);
+    settle();
+  }
+
+  ui::ManualFrameSource frames_;
+  Gtk::Box root_;
+  std::optional<diro::testing::TestWindow> window_;
+  std::optional<diro::testing::Presented> presented_;
+  ui::PageStorage storage_;
+  std::optional<ui::ScopeAttachment> storageScope_;
+  std::optional<DiroDashTempleHub> hub_;
+  int closed_ = 0;
+  int suspended_ = 0;
+};
+
+TEST(TempleHubArithmeticTest, CubeSideScaleAndOverlayOpacity) {
+  EXPECT_EQ(DiroDashTempleHub::cubeSide(600, 500), 460);
+  EXPECT_EQ(DiroDashTempleHub::cubeSide(2000, 1200), 520);
+  EXPECT_EQ(DiroDashTempleHub::cubeSide(30, 500), 1);
+  for (auto [t, scale] : {std::pair{0.0, 1.0}, {0.1, 0.8925}, {0.9, 0.8925}, {0.25, 0.8093}, {0.75, 0.8093},
+                          {0.5, 0.7955}}) {
+    EXPECT_NEAR(DiroDashTempleHub::_cubeScale(t), scale, 5e-5) << t;
+  }
+  EXPECT_NEAR(DiroDashTempleHub::curveOpacityAt(4000.5), 0.13, 1e-12);
+  EXPECT_NEAR(DiroDashTempleHub::curveOpacityAt(3999.5), 0.13, 1e-12);
+  EXPECT_EQ(DiroDashTempleHub::curveOpacityAt(4001), 0);
+  EXPECT_EQ(DiroDashTempleHub::curveOpacityAt(4001.01), 0) << "below 0.005 nothing is drawn";
+  EXPECT_GT(DiroDashTempleHub::curveOpacityAt(4001.02), 0.005);
+}
+
+TEST_F(TempleHubTest, PreviousAndNextStepEndlesslyAndTheDotsFollow) {
+  show(1440, 900);
+  EXPECT_EQ(shownName(), "Spiritual Life");
+  EXPECT_EQ(litDot(), 0);
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-hub-bar"));
+  press("temple-previous");
+  EXPECT_EQ(shownName(), "Library");
+  EXPECT_EQ(litDot(), 3);
+  EXPECT_EQ(hub_->pages().currentPage().value(), DiroDashTempleHub::kFirstPage - 1) << "before the first page";
+  press("temple-next");
+  EXPECT_EQ(shownName(), "Spiritual Life");
+  EXPECT_EQ(litDot(), 0);
+  press("temple-previous");
+  press("temple-previous");
+  EXPECT_EQ(shownName(), "Life & Tools");
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-group-life")) << "its cover in view";
+  EXPECT_EQ(closed_, 0);
+}
+
+TEST_F(TempleHubTest, AStartingCategoryOpensItsFaceAndBackClosesFaceThenSuite) {
+  show(360, 720, "Markets");
+  EXPECT_TRUE(hub_->detailOpen());
+  EXPECT_EQ(shownName(), "Life & Tools");
+  EXPECT_FALSE(diro::testing::maybeFind(*window_, "temple-hub-bar")) << "the face brings its own bar";
+  EXPECT_TRUE(diro::testing::maybeFind(diro::testing::findRow(*window_, "temple-row-Work & Finance-0"),
+                                       "suite-Markets-zu-vaderezuz"));
+  press("temple-back");
+  EXPECT_FALSE(hub_->detailOpen());
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-group-life")) << "the cover of the face that was open";
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-hub-bar"));
+  EXPECT_EQ(closed_, 0);
+  press("temple-hub-back");
+  EXPECT_EQ(closed_, 1);
+
+  // A tap on a cover opens that face again, where its list was left.
+  press("temple-group-life");
+  EXPECT_TRUE(hub_->detailOpen());
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "suite-Markets-zu-vaderezuz"));
+  EXPECT_FALSE(diro::testing::maybeFind(*window_, "temple-heading-Planning & Writing", ui::Reach::all));
+}
+
+TEST_F(TempleHubTest, TheCubeStandsInASquareOfItsSide) {
+  show(1440, 900, std::nullopt, true);
+  ASSERT_TRUE(hub_->cubeMode());
+  Gtk::Widget& stage = diro::testing::find<Gtk::Widget>(*window_, "temple-group-stage");
+  const double side = DiroDashTempleHub::cubeSide(stage.get_allocated_width(), stage.get_allocated_height());
+  EXPECT_EQ(hub_->pages().get_allocated_width(), int(side));
+  EXPECT_EQ(hub_->pages().get_allocated_height(), int(side));
+  EXPECT_EQ(side, 520);
+}
+
+TEST_F(TempleHubTest, WithoutAnimationsTheCubeMovesOnlyOnADragLongerThan24Pixels) {
+  show(1440, 900, std::nullopt, true);
+  ASSERT_TRUE(hub_->cubeMode());
+  Gtk::Widget& view = hub_->pages();
+  // The middle of the cube, in the window.
+  int x = 0, y = 0;
+  view.translate_coordinates(*view.get_toplevel(), view.get_allocated_width() / 2, view.get_allocated_height() / 2, x, y);
+  auto drag = [&](std::uintptr_t finger, double dx) {
+    static std::uint32_t time = 1000;
+    diro::testing::swipe(view, finger, {double(x), double(y)}, {x + dx, double(y)}, time, 200, 5);
+    time += 1000;
+    settle();
+  };
+  drag(21, -20);
+  EXPECT_EQ(shownName(), "Spiritual Life") << "20 pixels do nothing";
+  EXPECT_EQ(hub_->pages().position().value(), DiroDashTempleHub::kFirstPage) << "the stage does not follow";
+  drag(22, -30);
+  EXPECT_EQ(shownName(), "Media & Community") << "30 pixels to the left: the next face";
+  drag(23, 30);
+  EXPECT_EQ(shownName(), "Spiritual Life") << "and to the right: back";
+  drag(24, 20);
+  EXPECT_EQ(shownName(), "Spiritual Life");
+  EXPECT_EQ(hub_->curveOpacity(), 0);
+}
+
+TEST_F(TempleHubTest, TheFlatStageShowsTheFanOnlyWhileItSlides) {
+  Animations on;
+  show(1440, 900);
+  EXPECT_EQ(hub_->curveOpacity(), 0) << "at rest";
+  EXPECT_EQ(suspended_, 0);
+  press("temple-next");
+  frames_.advance(0us);
+  frames_.advance(40ms);
+  const double position = hub_->pages().position().value();
+  ASSERT_GT(position, DiroDashTempleHub::kFirstPage);
+  ASSERT_LT(position, DiroDashTempleHub::kFirstPage + 1);
+  EXPECT_NEAR(hub_->curveOpacity(), DiroDashTempleHub::curveOpacityAt(position), 1e-12);
+  EXPECT_GT(hub_->curveOpacity(), 0.005);
+  EXPECT_EQ(suspended_, 1) << "the stage started moving";
+  frames_.advance(200ms);
+  EXPECT_TRUE(hub_->pages().isSnapping()) << "a move takes 280 ms";
+  frames_.advance(50ms);
+  EXPECT_FALSE(hub_->pages().isSnapping());
+  EXPECT_EQ(hub_->curveOpacity(), 0);
+  EXPECT_EQ(shownName(), "Media & Community");
+}
+
+TEST_F(TempleHubTest, ScreenshotOfTheFlatCovers) {
+  show(1440, 900);
+  diro::testing::saveScreenshot(window_->window(), "temple-covers-1440x900");
+}
+
+TEST_F(TempleHubTest, ScreenshotOfTheCubeMidTurn) {
+  Animations on;
+  show(1440, 900, std::nullopt, true);
+  press("temple-next");
+  frames_.advance(0us);
+  frames_.advance(60ms);
+  diro::testing::pumpFrame(*hub_);
+  diro::testing::saveScreenshot(window_->window(), "temple-cube-turning-1440x900");
+  frames_.advance(300ms);
+  EXPECT_EQ(shownName(), "Media & Community");
+}
+
+}  // namespace
+}  // namespace diro::dashboard
