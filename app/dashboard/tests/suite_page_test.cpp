@@ -8,9 +8,12 @@
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/navigator.h>
 #include <diro/ui/page_storage.h>
+#include <diro/ui/route.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -206,6 +209,41 @@ TEST(SuitePageTest, RowHeightsAreMeasuredOncePerSectionWhileTheListScrolls) {
   }
   diro::testing::findRow(shown.window(), "temple-row-Other Apps-0");
   EXPECT_EQ(page.measurements(), measured);
+}
+
+TEST(SuitePageTest, TheAboutDialogAndTheFavesSwitch) {
+  diro::testing::TestWindow window(1440, 900);
+  ui::Navigator navigator;
+  window.show(navigator);
+  auto root = std::make_unique<Gtk::Box>();
+  diro::testing::Presented presented(*root, diro::testing::allPresentations().front());
+  std::vector<bool> switched;
+  DiroDashSuitePageInputs inputs = face(1);
+  inputs.favesEnabled = false;
+  inputs.onFavesChanged = [&](bool on) { switched.push_back(on); };
+  auto* page = Gtk::make_managed<DiroDashSuitePage>(std::move(inputs));
+  root->pack_start(*page);
+  navigator.push(std::make_shared<ui::PageRoute>(std::move(root), ui::RouteSettings{"face"}));
+  diro::testing::pumpUntil([&] { return page->list() != nullptr; }, "the page is built");
+  diro::testing::pumpFrame(*page);
+
+  auto& about = diro::testing::find<Gtk::Button>(window, "suite-Faith & Worship-VeriVude-about");
+  EXPECT_EQ(about.get_tooltip_text(), "About VeriVude");
+  EXPECT_FALSE(diro::testing::maybeFind(window, "suite-Faith & Worship-Orvonix Radio-about"))
+      << "no About without a description";
+  diro::testing::press(about);
+  diro::testing::pumpUntil([&] { return diro::testing::maybeFind(window, "temple-about-close") != nullptr; },
+                           "the About dialog");
+  Gtk::Widget& dialog = diro::testing::find<Gtk::Widget>(window, "temple-about-dialog");
+  EXPECT_TRUE(showsText(dialog, "VeriVude"));
+  EXPECT_TRUE(showsText(dialog, "About VeriVude, at length."));
+  diro::testing::press(window, "temple-about-close");
+  diro::testing::pumpUntil([&] { return diro::testing::maybeFind(window, "temple-about-dialog") == nullptr; },
+                           "the dialog closes");
+
+  diro::testing::tap(diro::testing::find<Gtk::Widget>(window, "temple-faves-toggle"));
+  diro::testing::pump();
+  EXPECT_EQ(switched, std::vector<bool>{true});
 }
 
 TEST(SuitePageTest, Screenshots) {
