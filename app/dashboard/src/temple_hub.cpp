@@ -13,6 +13,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/paged_view.h>
+#include <diro/ui/perspective_paint.h>
 #include <diro/ui/pointer_events.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/tinted_icon.h>
@@ -183,30 +184,6 @@ struct DiroDashTempleHub::Watches {
   platform::Subscription motion;
   platform::Subscription pointers;
 };
-
-double DiroDashTempleHub::cubeSide(double width, double height) {
-  return std::max(1.0, std::min({520.0, width - 40, height - 40}));
-}
-
-double DiroDashTempleHub::_cubeScale(double t) {
-  double b = 0.5;
-  for (double x : {-t, 1 - t}) {
-    const double a = x * M_PI / 2;
-    const double c = std::cos(a);
-    if (c <= 1.0 / 9) continue;
-    const double s = std::sin(a);
-    for (double v : {-0.5, 0.5}) {
-      const double w = 1 - ((c - 1) / 2 - v * s) * 0.25;
-      b = std::max(b, std::max(std::abs(c * v + s / 2) / w, 0.5 / w));
-    }
-  }
-  return 0.5 / b;
-}
-
-double DiroDashTempleHub::curveOpacityAt(double position) {
-  const double o = std::abs(std::sin((position - std::floor(position)) * M_PI)) * 0.13;
-  return o < 0.005 ? 0 : o;
-}
 
 DiroDashTempleHub::DiroDashTempleHub(DiroDashTempleHubInputs inputs)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), inputs_(std::move(inputs)) {

@@ -36,10 +36,6 @@ void TempleStage::on_size_allocate(Gtk::Allocation& allocation) {
   view_.size_allocate(placed);
 }
 
-bool CubeTurn::visible() const {
-  return std::abs(diff) < 1 && std::cos(M_PI * diff / 2) > 1.0 / 9;
-}
-
 CubeFace::CubeFace(int page, std::function<double()> position, std::function<double()> side)
     : page_(page), position_(std::move(position)), side_(std::move(side)) {
   ui::setKey(*this, "temple-cube-face-" + std::to_string(page));
@@ -76,16 +72,7 @@ bool CubeFace::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   auto picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
   gtk_widget_draw(child->gobj(), Cairo::Context::create(picture)->cobj());
 
-  const double angle = M_PI * t.diff / 2;
-  ui::Matrix4 m = ui::Matrix4::identity();
-  m.setEntry(3, 2, -0.25 / t.side);
-  m.translate(std::sin(angle) * t.side / 2, 0, (std::cos(angle) - 1) * t.side / 2);
-  m.rotateY(angle);
-  cr->save();
-  cr->translate(width / 2.0 - t.diff * t.side, height / 2.0);
-  cr->scale(scale, scale);
-  ui::paintInPerspective(cr, picture, -width / 2.0, -height / 2.0, m);
-  cr->restore();
+  DiroDashTempleHub::paintCubeFace(cr, picture, page_, t.current, t.side);
   return true;
 }
 

@@ -41,7 +41,6 @@ void paintTriangle(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::RefPtr<
   if (std::abs(xx * yy - xy * yx) < 1e-9) return;  // seen edge-on
 
   const Point centre{(d[0].x + d[1].x + d[2].x) / 3, (d[0].y + d[1].y + d[2].y) / 3};
-  cr->save();
   cr->begin_new_path();
   Point first = grown(d[0], centre);
   cr->move_to(first.x, first.y);
@@ -50,11 +49,12 @@ void paintTriangle(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::RefPtr<
     cr->line_to(p.x, p.y);
   }
   cr->close_path();
-  cr->clip();
-  cr->transform(Cairo::Matrix(xx, yx, xy, yy, x0, y0));
+  // The pattern's matrix maps user space to the picture: the inverse of the triangle's map.
+  Cairo::Matrix toPicture(xx, yx, xy, yy, x0, y0);
+  toPicture.invert();
+  pattern->set_matrix(toPicture);
   cr->set_source(pattern);
-  cr->paint();
-  cr->restore();
+  cr->fill();
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void paintInPerspective(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::Re
   const int columns = std::max(1, grid.columns);
   const int rows = std::max(1, grid.rows);
   auto pattern = Cairo::SurfacePattern::create(source);
-  pattern->set_filter(Cairo::FILTER_GOOD);
+  pattern->set_filter(Cairo::FILTER_BILINEAR);
   // The picture's own edge pixels continue outward, so the grown clips take no transparent
   // fringe along the outline.
   pattern->set_extend(Cairo::EXTEND_PAD);
@@ -126,6 +126,16 @@ void paintInPerspective(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::Re
   if (cells.empty()) return;
 
   cr->save();
+  // The intermediate image only as large as the drawn picture.
+  double left = cells[0].screen[0].x, right = left, top = cells[0].screen[0].y, bottom = top;
+  for (const Cell& cell : cells) {
+    for (const Point& p : cell.screen) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+  }
+  cr->rectangle(std::floor(left) - 2, std::floor(top) - 2, std::ceil(right - left) + 4, std::ceil(bottom - top) + 4);
+  cr->clip();
   cr->push_group();
   cr->set_antialias(Cairo::ANTIALIAS_NONE);
   for (const Cell& cell : cells) {

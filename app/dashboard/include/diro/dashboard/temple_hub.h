@@ -17,6 +17,8 @@
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/frame_source.h>
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -76,6 +78,12 @@ class DiroDashTempleHub : public Gtk::Box {
   static double cubeSide(double width, double height);
   // The scale that keeps the turning cube inside its stage, for the fractional position t.
   static double _cubeScale(double t);
+  // Paints `picture` (a page of the cube, drawn flat) as the face `page` at the stage position
+  // `position`, into `cr` whose origin is the page's own top-left: turned about its centre with
+  // perspective, scaled by _cubeScale and shifted back by the page's slide, so the cube turns
+  // in place. Draws nothing for a face turned away.
+  static void paintCubeFace(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::RefPtr<Cairo::ImageSurface>& picture,
+                            int page, double position, double side);
   // The curve overlay's opacity at a stage position, before the motion setting is asked.
   static double curveOpacityAt(double position);
 
