@@ -270,8 +270,13 @@ std::unique_ptr<Gtk::Widget> compactCard(const DiroDashSuiteAction& action, doub
 }
 
 std::unique_ptr<Gtk::Widget> decorate(const DiroDashSuiteAction& action, std::unique_ptr<Gtk::Widget> card) {
+  // A card is as wide as its grid's column: its wrapping labels must not make it take the row.
+  card->set_hexpand(false);
+  card->set_halign(Gtk::ALIGN_START);
   if (!action.decorate) return card;
   std::unique_ptr<Gtk::Widget> decorated = action.decorate(std::move(card));
+  decorated->set_hexpand(false);
+  decorated->set_halign(Gtk::ALIGN_START);
   return decorated;
 }
 

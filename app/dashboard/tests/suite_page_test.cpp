@@ -118,7 +118,12 @@ TEST(SuitePageTest, OnATabletFeaturedSectionsOfThreeAreRowsOfLargeCardsAndSmalle
   EXPECT_GE(card->get_allocated_width(), 609);
   EXPECT_LE(card->get_allocated_width(), 610) << "(1240 - 20) / 2";
   EXPECT_GE(card->get_allocated_height(), 254 - 48) << "the tap area inside the 24-pixel inset";
-  EXPECT_TRUE(diro::testing::maybeFind(second, "suite-Faith & Worship-Vezozoru Dari Viriv"));
+  Gtk::Widget* last = diro::testing::maybeFind(second, "suite-Faith & Worship-Vezozoru Dari Viriv");
+  ASSERT_TRUE(last);
+  int x = 0, y = 0, firstX = 0;
+  last->translate_coordinates(*page.list(), 0, 0, x, y);
+  card->translate_coordinates(*page.list(), 0, 0, firstX, y);
+  EXPECT_EQ(x, firstX) << "a short last row starts at the left, under the first column";
   // "Prayer & Reflection" (compact, one entry): one column with its hint.
   Gtk::Widget& prayer = diro::testing::findRow(shown.window(), "temple-row-Prayer & Reflection-0");
   EXPECT_TRUE(showsText(prayer, "Make time for prayer and quiet reflection."));

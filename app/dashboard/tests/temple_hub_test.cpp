@@ -53,6 +53,13 @@ class TempleHubTest : public ::testing::Test {
     window_->show(root_);
     settle();
   }
+  void close() {
+    root_.remove(*hub_);
+    hub_.reset();
+    storageScope_.reset();
+    presented_.reset();
+    window_.reset();
+  }
   void settle() {
     for (int i = 0; i < 3; ++i) {
       diro::testing::pump();
@@ -204,21 +211,32 @@ TEST_F(TempleHubTest, TheFlatStageShowsTheFanOnlyWhileItSlides) {
   EXPECT_EQ(shownName(), "Media & Community");
 }
 
-TEST_F(TempleHubTest, ScreenshotOfTheFlatCovers) {
-  show(1440, 900);
-  diro::testing::saveScreenshot(window_->window(), "temple-covers-1440x900");
+TEST_F(TempleHubTest, ScreenshotsOfTheFlatCoversAndTheCubeMidTurn) {
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    show(1440, 900, std::nullopt, false, look);
+    diro::testing::saveScreenshot(window_->window(), look.screenshotName("temple-covers-1440x900"));
+    close();
+    Animations on;
+    show(1440, 900, std::nullopt, true, look);
+    press("temple-next");
+    frames_.advance(0us);
+    frames_.advance(60ms);
+    diro::testing::pumpFrame(*hub_);
+    diro::testing::saveScreenshot(window_->window(), look.screenshotName("temple-cube-turning-1440x900"));
+    frames_.advance(300ms);
+    EXPECT_EQ(shownName(), "Media & Community");
+    close();
+  }
 }
 
-TEST_F(TempleHubTest, ScreenshotOfTheCubeMidTurn) {
-  Animations on;
-  show(1440, 900, std::nullopt, true);
-  press("temple-next");
-  frames_.advance(0us);
-  frames_.advance(60ms);
-  diro::testing::pumpFrame(*hub_);
-  diro::testing::saveScreenshot(window_->window(), "temple-cube-turning-1440x900");
-  frames_.advance(300ms);
-  EXPECT_EQ(shownName(), "Media & Community");
+TEST_F(TempleHubTest, ScreenshotOfAnOpenFace) {
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    show(1440, 900, "Faith & Worship", false, look);
+    diro::testing::saveScreenshot(window_->window(), look.screenshotName("temple-hub-face-1440x900"));
+    close();
+  }
 }
 
 }  // namespace
