@@ -298,9 +298,10 @@ void DiroDashTempleHub::rebuild() {
 void DiroDashTempleHub::buildStage(int page) {
   // The stage is built again when it starts or stops following the finger.
   watches_->position.cancel();
-  if (stage_) stageArea_.remove();
-  curve_.reset();
-  stage_.reset();
+  // The old stage may hold the cover whose tap got here: it goes after this turn of the loop.
+  if (pages_) ui::destroyLater(std::move(pages_));
+  if (curve_) ui::destroyLater(std::move(curve_));
+  if (stage_) ui::destroyLater(std::move(stage_));
   pages_ = std::make_unique<ui::PagedView>(
       kPageCount, [this](int p) { return buildPage(p); },
       ui::PagedViewOptions{.frames = inputs_.frames, .followsFinger = !builtReduced_});

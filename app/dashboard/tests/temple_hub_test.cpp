@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
+#include <gtkmm/switch.h>
 
 #include <cmath>
 
@@ -162,6 +163,59 @@ TEST_F(TempleHubTest, TheCubeStandsInASquareOfItsSide) {
   EXPECT_EQ(hub_->pages().get_allocated_width(), int(side));
   EXPECT_EQ(hub_->pages().get_allocated_height(), int(side));
   EXPECT_EQ(side, 520);
+}
+
+TEST_F(TempleHubTest, TheCubeFlagAndTheFavesSwitchChangeTheHubInPlace) {
+  std::vector<bool> switched;
+  show(1440, 900);
+  hub_->setSections(shellCatalogue(), false);
+  press("temple-previous");
+  ASSERT_EQ(shownName(), "Library");
+  EXPECT_FALSE(hub_->cubeMode());
+  // The cube is switched on while the hub is shown: the same face, now on the cube.
+  DiroDashPresentation::Settings settings;
+  settings.templeCubeEnabled = true;
+  presented_->presentation().update(settings);
+  settle();
+  EXPECT_TRUE(hub_->cubeMode());
+  EXPECT_EQ(shownName(), "Library");
+  EXPECT_EQ(hub_->pages().currentPage().value(), DiroDashTempleHub::kFirstPage - 1);
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-group-codex"));
+  settings.templeCubeEnabled = false;
+  presented_->presentation().update(settings);
+  settle();
+  EXPECT_FALSE(hub_->cubeMode());
+  EXPECT_EQ(shownName(), "Library");
+
+  // New sections after FAVES: the open face and its place stay.
+  press("temple-group-codex");
+  ASSERT_TRUE(hub_->detailOpen());
+  std::vector<DiroDashSuiteSection> ranked{{"Faves", {testing::suiteEntry("Faith & Worship", "Divizivir")}}};
+  for (DiroDashSuiteSection& section : shellCatalogue()) ranked.push_back(std::move(section));
+  hub_->setSections(ranked, true);
+  settle();
+  EXPECT_TRUE(hub_->detailOpen());
+  EXPECT_EQ(shownName(), "Library");
+  EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-heading-Faves"));
+  auto& faves = diro::testing::find<Gtk::Switch>(*window_, "temple-faves-toggle");
+  EXPECT_TRUE(faves.get_active());
+}
+
+TEST_F(TempleHubTest, ATurnedFaceTakesNoTaps) {
+  Animations on;
+  show(1440, 900, std::nullopt, true);
+  press("temple-next");
+  frames_.advance(0us);
+  frames_.advance(60ms);
+  diro::testing::pumpFrame(*hub_);
+  Gtk::Widget& face = diro::testing::find<Gtk::Widget>(*window_, "temple-cube-face-4001", ui::Reach::all);
+  EXPECT_FALSE(face.get_sensitive());
+  frames_.advance(300ms);
+  settle();
+  EXPECT_TRUE(face.get_sensitive()) << "at rest it takes taps again";
+  press("temple-group-media");
+  EXPECT_TRUE(hub_->detailOpen());
+  EXPECT_EQ(shownName(), "Media & Community");
 }
 
 TEST_F(TempleHubTest, WithoutAnimationsTheCubeMovesOnlyOnADragLongerThan24Pixels) {
