@@ -236,7 +236,9 @@ DiroDashTempleHub::DiroDashTempleHub(DiroDashTempleHubInputs inputs)
         }
         return;
       case ui::PointerKind::up:
-        if (dragLastX_ && std::abs(dragDx_) > kReducedDragDistance) _move(dragDx_ < 0 ? +1 : -1);
+        if (!dragLastX_) return;
+        dragDx_ += event.x - *dragLastX_;  // the finger may lift away from its last move
+        if (std::abs(dragDx_) > kReducedDragDistance) _move(dragDx_ < 0 ? +1 : -1);
         dragLastX_.reset();
         return;
       case ui::PointerKind::cancel:

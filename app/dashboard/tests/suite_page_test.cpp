@@ -40,6 +40,7 @@ class Shown {
     diro::testing::pumpFrame(page_);
   }
   DiroDashSuitePage& page() { return page_; }
+  diro::testing::Presented& presented() { return presented_; }
   diro::testing::TestWindow& window() { return window_; }
   Gtk::Widget* find(const std::string& key) { return diro::testing::maybeFind(window_, key); }
 
@@ -203,7 +204,7 @@ TEST(SuitePageTest, ShelvesArePhoneShelvesOrNumberedTabletGridsAndTheCommunityHa
   EXPECT_FALSE(diro::testing::maybeFind(faves, "temple-sequence-01")) << "Faves are never numbered";
 }
 
-TEST(SuitePageTest, RowHeightsAreMeasuredOncePerSectionWhileTheListScrolls) {
+TEST(SuitePageTest, RowHeightsAreMeasuredOncePerSectionAcrossScrollsAndRebuilds) {
   Shown shown(1440, 900, face(2));
   DiroDashSuitePage& page = shown.page();
   const int measured = page.measurements();
@@ -214,6 +215,41 @@ TEST(SuitePageTest, RowHeightsAreMeasuredOncePerSectionWhileTheListScrolls) {
   }
   diro::testing::findRow(shown.window(), "temple-row-Other Apps-0");
   EXPECT_EQ(page.measurements(), measured);
+  // The presentation changes (night and back): the page is built again, from the same heights.
+  shown.presented().presentation().update({.night = true});
+  diro::testing::pumpUntil([&] { return page.list() != nullptr; }, "built again");
+  diro::testing::pumpFrame(page);
+  shown.presented().presentation().update({.night = false});
+  diro::testing::pumpFrame(page);
+  EXPECT_EQ(page.measurements(), measured);
+  // Another width measures again.
+  shown.window().window().resize(1000, 900);
+  diro::testing::pumpUntil([&] { return page.contentWidth() == 1000 - 64; }, "the narrower form");
+  EXPECT_GT(page.measurements(), measured);
+}
+
+TEST(SuitePageTest, AShelfKeepsItsOffsetWhenThePageIsBuiltAgain) {
+  std::vector<DiroDashSuiteSection> sections{{"Faves", {}}};
+  for (const char* title : {"YouTube", "Media Player", "Paint", "Video", "Games", "News"}) {
+    sections[0].actions.push_back(suiteEntry("Tools & Media", title));
+  }
+  DiroDashSuitePageInputs inputs{.title = "Media & Community", .sections = sectionsFor(sections, 1)};
+  Shown shown(400, 720, inputs);
+  auto& shelf = diro::testing::find<Gtk::ScrolledWindow>(shown.window(), "temple-shelf-Media & Community-Faves");
+  diro::testing::scroll(shelf, 0, 4);
+  diro::testing::pumpFrame(shelf);
+  const double offset = shelf.get_hadjustment()->get_value();
+  ASSERT_GT(offset, 0) << "the wheel moved the shelf sideways";
+  // The same page is built again (a night switch): the new shelf takes up the offset.
+  g_object_set_data(G_OBJECT(shelf.gobj()), "first-shelf", GINT_TO_POINTER(1));
+  shown.presented().presentation().update({.night = true});
+  diro::testing::pumpUntil(
+      [&] {
+        auto* again = dynamic_cast<Gtk::ScrolledWindow*>(shown.find("temple-shelf-Media & Community-Faves"));
+        return again && !g_object_get_data(G_OBJECT(again->gobj()), "first-shelf") &&
+               again->get_hadjustment()->get_value() == offset;
+      },
+      "the shelf's offset comes back");
 }
 
 TEST(SuitePageTest, TheAboutDialogAndTheFavesSwitch) {

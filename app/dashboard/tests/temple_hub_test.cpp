@@ -13,6 +13,7 @@
 #include <diro/ui/paged_view.h>
 
 #include <gtest/gtest.h>
+#include <cairomm/context.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/switch.h>
@@ -112,6 +113,31 @@ TEST(TempleHubArithmeticTest, CubeSideScaleAndOverlayOpacity) {
   EXPECT_EQ(DiroDashTempleHub::curveOpacityAt(4001), 0);
   EXPECT_EQ(DiroDashTempleHub::curveOpacityAt(4001.01), 0) << "below 0.005 nothing is drawn";
   EXPECT_GT(DiroDashTempleHub::curveOpacityAt(4001.02), 0.005);
+
+  // A face is drawn up to about 83.6 degrees of turn, then left out.
+  auto drawsSomething = [](double position) {
+    auto picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 100, 100);
+    auto paint = Cairo::Context::create(picture);
+    paint->set_source_rgb(1, 0, 0);
+    paint->paint();
+    auto target = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 300, 100);
+    auto cr = Cairo::Context::create(target);
+    cr->translate(100 + (4001 - position) * 100, 0);  // where the paged view slid the page
+    DiroDashTempleHub::paintCubeFace(cr, picture, 4001, position, 100);
+    target->flush();
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        if (target->get_data()[y * target->get_stride() + x * 4 + 3] != 0) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(drawsSomething(4001));
+  EXPECT_TRUE(drawsSomething(4000.5));
+  EXPECT_TRUE(drawsSomething(4000.08)) << "cos(0.92 pi / 2) = 0.125";
+  EXPECT_FALSE(drawsSomething(4000.06)) << "cos(0.94 pi / 2) = 0.094: nearly edge-on";
+  EXPECT_FALSE(drawsSomething(4000));
+  EXPECT_FALSE(drawsSomething(4002.2));
 }
 
 TEST_F(TempleHubTest, PreviousAndNextStepEndlesslyAndTheDotsFollow) {
