@@ -151,15 +151,9 @@ void paintInPerspective(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::Re
   cr->set_fill_rule(Cairo::FILL_RULE_WINDING);
   cr->begin_new_path();
   for (const Cell& cell : cells) {
-    // One orientation for all, whichever way the transform turned the picture.
-    const double area = (cell.screen[1].x - cell.screen[0].x) * (cell.screen[2].y - cell.screen[0].y) -
-                        (cell.screen[2].x - cell.screen[0].x) * (cell.screen[1].y - cell.screen[0].y);
+    // A projective map keeps the orientation wherever w > 0: every cell turns the same way.
     cr->move_to(cell.screen[0].x, cell.screen[0].y);
-    if (area >= 0) {
-      for (int i = 1; i < 4; ++i) cr->line_to(cell.screen[i].x, cell.screen[i].y);
-    } else {
-      for (int i = 3; i >= 1; --i) cr->line_to(cell.screen[i].x, cell.screen[i].y);
-    }
+    for (int i = 1; i < 4; ++i) cr->line_to(cell.screen[i].x, cell.screen[i].y);
     cr->close_path();
   }
   cr->fill();
