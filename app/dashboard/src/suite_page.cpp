@@ -1,5 +1,6 @@
 #include <diro/dashboard/suite_page.h>
 
+#include "rebuild_soon.h"
 #include "suite_cards.h"
 
 #include <diro/dashboard/app_bar.h>
@@ -68,23 +69,15 @@ DiroDashSuitePage::DiroDashSuitePage(DiroDashSuitePageInputs inputs)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       inputs_(std::move(inputs)),
       model_(0, [this](int index) { return rowKey(index); }),
-      watch_(*this, [this] {
-        // What is above changed (or the page moved): build again once things settle.
-        if (!pendingRebuild_.connected()) {
-          pendingRebuild_ = Glib::signal_idle().connect(
-              [this] {
-                rebuild();
-                return false;
-              },
-              Glib::PRIORITY_HIGH_IDLE);
-        }
-      }) {
+      pendingRebuild_(std::make_unique<detail::RebuildSoon>([this] { rebuild(); })),
+      // What is above changed (or the page moved): build again once things settle.
+      watch_(*this, [this] { pendingRebuild_->ask(); }) {
   background_.add(column_);
   pack_start(background_, Gtk::PACK_EXPAND_WIDGET);
 }
 
 DiroDashSuitePage::~DiroDashSuitePage() {
-  pendingRebuild_.disconnect();
+  pendingRebuild_->cancel();
   scrolled_.disconnect();
 }
 
@@ -93,18 +86,11 @@ void DiroDashSuitePage::on_size_allocate(Gtk::Allocation& allocation) {
   const double width = ui::MediaQuery::of(*this).width;
   const auto* size = page_services::DiroTextSizeScope::maybeOf(*this);
   const double scale = size ? size->value() : 1.0;
-  if ((width != screenWidth_ || scale != textScale_) && !pendingRebuild_.connected()) {
-    pendingRebuild_ = Glib::signal_idle().connect(
-        [this] {
-          rebuild();
-          return false;
-        },
-        Glib::PRIORITY_HIGH_IDLE);
-  }
+  if (width != screenWidth_ || scale != textScale_) pendingRebuild_->ask();
 }
 
 void DiroDashSuitePage::rebuild() {
-  pendingRebuild_.disconnect();
+  pendingRebuild_->cancel();
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
   screenWidth_ = ui::MediaQuery::of(*this).width;
   const auto* size = page_services::DiroTextSizeScope::maybeOf(*this);

@@ -1,5 +1,6 @@
 #include <diro/dashboard/temple_hub.h>
 
+#include "rebuild_soon.h"
 #include "suite_cards.h"
 #include "temple_stage.h"
 
@@ -75,20 +76,12 @@ class CoverView : public Gtk::Box {
       side_ = layout.side;
       compact_ = layout.compact();
       // Built in the next turn of the loop: the tree does not change inside a layout pass.
-      if (!pending_.connected()) {
-        pending_ = Glib::signal_idle().connect(
-            [this] {
-              build();
-              return false;
-            },
-            Glib::PRIORITY_HIGH_IDLE);
-      }
+      pending_.ask();
     }
     Gtk::Box::on_size_allocate(allocation);
   }
 
  public:
-  ~CoverView() override { pending_.disconnect(); }
 
  private:
   void build() {
@@ -162,23 +155,14 @@ class CoverView : public Gtk::Box {
   bool built_ = false;
   bool compact_ = false;
   double side_ = 0;
-  sigc::connection pending_;
+  detail::RebuildSoon pending_{[this] { build(); }};
 };
 
 }  // namespace
 
 struct DiroDashTempleHub::Watches {
-  explicit Watches(DiroDashTempleHub& hub)
-      : material(hub, [&hub] {
-          if (!hub.pendingLook_.connected()) {
-            hub.pendingLook_ = Glib::signal_idle().connect(
-                [&hub] {
-                  hub.rebuild();
-                  return false;
-                },
-                Glib::PRIORITY_HIGH_IDLE);
-          }
-        }) {}
+  explicit Watches(DiroDashTempleHub& hub) : look([&hub] { hub.rebuild(); }), material(hub, [this] { look.ask(); }) {}
+  detail::RebuildSoon look;
   DiroDashMaterialWatch material;
   platform::Subscription position;
   platform::Subscription motion;
@@ -252,7 +236,6 @@ DiroDashTempleHub::DiroDashTempleHub(DiroDashTempleHubInputs inputs)
 }
 
 DiroDashTempleHub::~DiroDashTempleHub() {
-  pendingLook_.disconnect();
   watches_.reset();
 }
 
@@ -276,7 +259,7 @@ void DiroDashTempleHub::setSections(std::vector<DiroDashSuiteSection> sections, 
 }
 
 void DiroDashTempleHub::rebuild() {
-  pendingLook_.disconnect();
+  if (watches_) watches_->look.cancel();
   const DiroDashPalette& palette = diroDashMaterialTheme(*this).palette();
   background_.setColor(palette.background);
   ui::applyTextStyle(name_, {.size = 16, .weight = 600, .color = palette.ink}, 1.0);

@@ -31,6 +31,10 @@
 
 namespace diro::dashboard {
 
+namespace detail {
+class RebuildSoon;
+}
+
 struct DiroDashSuitePageInputs {
   // The face's category name.
   std::string title;
@@ -129,6 +133,7 @@ class DiroDashSuitePage : public Gtk::Box {
   DiroDashSuitePageInputs inputs_;
   std::vector<Row> rows_;
   ui::CountListModel model_;
+  std::unique_ptr<detail::RebuildSoon> pendingRebuild_;
   DiroDashMaterialWatch watch_;
   bool tablet_ = false;
   double screenWidth_ = 0;
@@ -143,7 +148,6 @@ class DiroDashSuitePage : public Gtk::Box {
   std::unique_ptr<DiroDashBackdrop> backdrop_;
   std::unique_ptr<ui::ListView> list_;
   sigc::connection scrolled_;
-  sigc::connection pendingRebuild_;
 };
 
 }  // namespace diro::dashboard

@@ -121,7 +121,6 @@ class DiroDashTempleHub : public Gtk::Box {
   Gtk::Box bottomBar_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label name_;
   std::unique_ptr<detail::TempleDots> dots_;
-  sigc::connection pendingLook_;
   struct Watches;
   std::unique_ptr<Watches> watches_;
 };
