@@ -11,6 +11,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/switch.h>
 
 #include <cmath>
 #include <cstdio>
@@ -267,6 +268,32 @@ std::unique_ptr<Gtk::Widget> compactCard(const DiroDashSuiteAction& action, doub
   edged->pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
   surface->add(*edged);
   return decorate(action, std::move(surface));
+}
+
+Gtk::Button* iconButton(const char* icon, ui::Argb ink, const std::string& tooltip, const std::string& key) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_image(*Gtk::make_managed<ui::TintedIcon>(icon, 24, ink));
+  button->set_tooltip_text(tooltip);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  ui::setKey(*button, key);
+  return button;
+}
+
+Gtk::Widget* favesSwitch(bool on, ui::Argb labelInk, double textScale, std::function<void(bool)> changed) {
+  auto* faves = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  faves->pack_start(*styledLabel("FAVES", {.size = 12, .letterSpacing = 0.6, .color = labelInk}, textScale, 1),
+                    Gtk::PACK_SHRINK);
+  auto* toggle = Gtk::make_managed<Gtk::Switch>();
+  toggle->set_active(on);
+  toggle->set_valign(Gtk::ALIGN_CENTER);
+  ui::setKey(*toggle, "temple-faves-toggle");
+  toggle->property_active().signal_changed().connect([toggle, changed = std::move(changed)] {
+    if (changed) changed(toggle->get_active());
+  });
+  faves->pack_start(*toggle, Gtk::PACK_SHRINK);
+  faves->set_valign(Gtk::ALIGN_CENTER);
+  return faves;
 }
 
 std::unique_ptr<Gtk::Widget> decorate(const DiroDashSuiteAction& action, std::unique_ptr<Gtk::Widget> card) {

@@ -7,9 +7,11 @@
 #include <diro/dashboard/suite_catalogue.h>
 #include <diro/ui/theme_data.h>
 
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,13 @@ std::unique_ptr<Gtk::Widget> actionCard(const DiroDashSuiteAction& action, doubl
 // The compact card; `sequence` numbers it ("01") when given.
 std::unique_ptr<Gtk::Widget> compactCard(const DiroDashSuiteAction& action, double width, double height,
                                          bool describe, std::optional<int> sequence, const CardLook& look);
+
+// A flat button of one icon in `ink`, with its tooltip and key.
+Gtk::Button* iconButton(const char* icon, ui::Argb ink, const std::string& tooltip, const std::string& key);
+
+// The "FAVES" label and its switch (key "temple-faves-toggle"), showing `on`; a flip calls
+// `changed` with the new state.
+Gtk::Widget* favesSwitch(bool on, ui::Argb labelInk, double textScale, std::function<void(bool)> changed);
 
 // The action's own decoration around a finished card, when it has one.
 std::unique_ptr<Gtk::Widget> decorate(const DiroDashSuiteAction& action, std::unique_ptr<Gtk::Widget> card);

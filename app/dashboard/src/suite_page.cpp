@@ -141,37 +141,21 @@ void DiroDashSuitePage::buildBar() {
   // colours are the theme's.
   const ui::Argb ink = tablet_ ? palette.ink : ui::Theme::of(*this).appBar.foreground;
   const ui::Argb muted = tablet_ ? palette.muted : ui::withOpacity(ink, 0.85);
-  auto* back = Gtk::make_managed<Gtk::Button>();
-  back->set_relief(Gtk::RELIEF_NONE);
-  back->set_image(*Gtk::make_managed<ui::TintedIcon>("go-previous-symbolic", 24, ink));
-  back->set_tooltip_text("Back");
-  ui::setKey(*back, "temple-back");
+  Gtk::Button* back = suite::iconButton("go-previous-symbolic", ink, "Back", "temple-back");
   back->signal_clicked().connect([this] {
     if (inputs_.onBack) inputs_.onBack();
   });
-  Gtk::Box* faves = nullptr;
-  if (inputs_.favesEnabled) {
-    faves = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    faves->pack_start(
-        *suite::styledLabel("FAVES", {.size = 12, .letterSpacing = 0.6, .color = muted}, textScale_, 1),
-        Gtk::PACK_SHRINK);
-    auto* toggle = Gtk::make_managed<Gtk::Switch>();
-    toggle->set_active(*inputs_.favesEnabled);
-    toggle->set_valign(Gtk::ALIGN_CENTER);
-    ui::setKey(*toggle, "temple-faves-toggle");
-    toggle->property_active().signal_changed().connect([this, toggle] {
-      if (inputs_.onFavesChanged) inputs_.onFavesChanged(toggle->get_active());
-    });
-    faves->pack_start(*toggle, Gtk::PACK_SHRINK);
-    faves->set_valign(Gtk::ALIGN_CENTER);
-  }
+  Gtk::Widget* faves = inputs_.favesEnabled ? suite::favesSwitch(*inputs_.favesEnabled, muted, textScale_,
+                                                                 [this](bool on) {
+                                                                   if (inputs_.onFavesChanged) inputs_.onFavesChanged(on);
+                                                                 })
+                                            : nullptr;
   if (tablet_) {
     auto bar = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     ui::setKey(*bar, "temple-toolbar");
     bar->set_size_request(-1, static_cast<int>(std::ceil(toolbarHeight)));
     bar->set_margin_start(8);
     bar->set_margin_end(16);
-    back->set_valign(Gtk::ALIGN_CENTER);
     bar->pack_start(*back, Gtk::PACK_SHRINK);
     Gtk::Label* title = suite::styledLabel("Rorade Zizer", suite::displayStyle(palette.ink, 28), textScale_, 1);
     title->set_valign(Gtk::ALIGN_CENTER);

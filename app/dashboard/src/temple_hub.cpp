@@ -35,16 +35,6 @@ int faceOfPage(int page) { return ((page % kDiroDashSuiteFaces) + kDiroDashSuite
 constexpr int kPageCount = 2 * DiroDashTempleHub::kFirstPage;
 constexpr double kReducedDragDistance = 24;
 
-Gtk::Button* iconButton(const char* icon, ui::Argb ink, const std::string& tooltip, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_image(*Gtk::make_managed<ui::TintedIcon>(icon, 24, ink));
-  button->set_tooltip_text(tooltip);
-  button->set_valign(Gtk::ALIGN_CENTER);
-  ui::setKey(*button, key);
-  return button;
-}
-
 // The square a cover fills, and the layout inside it: the design size d is never smaller than
 // what the text scale needs, and below 500 the cover takes its compact sizes.
 struct CoverLayout {
@@ -176,9 +166,9 @@ DiroDashTempleHub::DiroDashTempleHub(DiroDashTempleHubInputs inputs)
     detailOpen_ = true;
   }
   const DiroDashPalette& palette = diroDashMaterialTheme(*this).palette();
-  auto* previous = iconButton("go-previous-symbolic", palette.ink, "Previous category", "temple-previous");
+  auto* previous = suite::iconButton("go-previous-symbolic", palette.ink, "Previous category", "temple-previous");
   previous->signal_clicked().connect([this] { _move(-1); });
-  auto* next = iconButton("go-next-symbolic", palette.ink, "Next category", "temple-next");
+  auto* next = suite::iconButton("go-next-symbolic", palette.ink, "Next category", "temple-next");
   next->signal_clicked().connect([this] { _move(+1); });
   auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   middle->set_valign(Gtk::ALIGN_CENTER);
@@ -318,24 +308,15 @@ void DiroDashTempleHub::buildTopBar() {
   bar->set_size_request(-1, 64);
   bar->set_margin_start(8);
   bar->set_margin_end(16);
-  Gtk::Button* back = iconButton("go-previous-symbolic", palette.ink, "Back", "temple-hub-back");
+  Gtk::Button* back = suite::iconButton("go-previous-symbolic", palette.ink, "Back", "temple-hub-back");
   back->signal_clicked().connect([this] { _back(); });
   bar->pack_start(*back, Gtk::PACK_SHRINK);
   Gtk::Label* title = suite::styledLabel("Rorade Zizer", suite::displayStyle(palette.ink, 28), 1.0, 1);
   title->set_valign(Gtk::ALIGN_CENTER);
   bar->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-  auto* faves = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  faves->pack_start(*suite::styledLabel("FAVES", {.size = 12, .letterSpacing = 0.6, .color = palette.muted}, 1.0, 1),
-                    Gtk::PACK_SHRINK);
-  auto* toggle = Gtk::make_managed<Gtk::Switch>();
-  toggle->set_active(inputs_.favesEnabled);
-  toggle->set_valign(Gtk::ALIGN_CENTER);
-  ui::setKey(*toggle, "temple-faves-toggle");
-  toggle->property_active().signal_changed().connect([this, toggle] {
-    if (inputs_.onFavesChanged) inputs_.onFavesChanged(toggle->get_active());
+  Gtk::Widget* faves = suite::favesSwitch(inputs_.favesEnabled, palette.muted, 1.0, [this](bool on) {
+    if (inputs_.onFavesChanged) inputs_.onFavesChanged(on);
   });
-  faves->pack_start(*toggle, Gtk::PACK_SHRINK);
-  faves->set_valign(Gtk::ALIGN_CENTER);
   bar->pack_end(*faves, Gtk::PACK_SHRINK);
   bar->show_all();
   column_.pack_start(*bar, Gtk::PACK_SHRINK);
