@@ -16,6 +16,7 @@
 #include <diro/ui/paged_view.h>
 #include <diro/ui/perspective_paint.h>
 #include <diro/ui/pointer_events.h>
+#include <diro/ui/scaled_down_box.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/tinted_icon.h>
 #include <diro/ui/widget_tree.h>
@@ -62,8 +63,10 @@ class CoverView : public Gtk::Box {
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override {
     const CoverLayout layout = coverLayout(allocation.get_width(), allocation.get_height(), cube_, textScale_);
-    if (!built_ || layout.compact() != compact_ || std::abs(layout.side - side_) > 0.5) {
+    if (!built_ || layout.compact() != compact_ || std::abs(layout.side - side_) > 0.5 ||
+        std::abs(layout.design - design_) > 0.5) {
       side_ = layout.side;
+      design_ = layout.design;
       compact_ = layout.compact();
       // Built in the next turn of the loop: the tree does not change inside a layout pass.
       pending_.ask();
@@ -84,13 +87,12 @@ class CoverView : public Gtk::Box {
     const DiroDashSuiteCategory& category = diroDashSuiteCategory(face_);
     const bool compact = compact_;
     const int square = std::max(1, static_cast<int>(side_));
+    // Laid out at the design size, which large text makes bigger than the square, and then
+    // drawn scaled down into it.
+    const int design = std::max(square, static_cast<int>(design_));
     auto* surface = Gtk::make_managed<DiroDashSurface>(
         DiroDashSurface::Options{.borderRadius = CornerRadii::all(28), .frost = !cube_});
-    surface->set_size_request(square, square);
-    surface->set_halign(Gtk::ALIGN_CENTER);
-    surface->set_valign(Gtk::ALIGN_CENTER);
-    surface->set_hexpand(true);
-    surface->set_vexpand(true);
+    surface->set_size_request(design, design);
 
     ui::ButtonFinish finish;
     finish.background = ui::StateValue<ui::Argb>::all(0);
@@ -134,7 +136,14 @@ class CoverView : public Gtk::Box {
     column->pack_start(*explore, Gtk::PACK_SHRINK);
     tap->add(*column);
     surface->add(*tap);
-    pack_start(*surface, Gtk::PACK_EXPAND_WIDGET);
+    auto* fitted = Gtk::make_managed<ui::ScaledDownBox>(design, design);
+    fitted->set_size_request(square, square);
+    fitted->set_halign(Gtk::ALIGN_CENTER);
+    fitted->set_valign(Gtk::ALIGN_CENTER);
+    fitted->set_hexpand(true);
+    fitted->set_vexpand(true);
+    fitted->add(*surface);
+    pack_start(*fitted, Gtk::PACK_EXPAND_WIDGET);
     show_all();
   }
 
@@ -145,6 +154,7 @@ class CoverView : public Gtk::Box {
   bool built_ = false;
   bool compact_ = false;
   double side_ = 0;
+  double design_ = 0;
   detail::RebuildSoon pending_{[this] { build(); }};
 };
 

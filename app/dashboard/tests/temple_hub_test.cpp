@@ -5,12 +5,14 @@
 #include "suite_catalogue_fixture.h"
 
 #include <diro/dashboard/temple_hub.h>
+#include <diro/page_services/text_size.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/page_storage.h>
 #include <diro/ui/paged_view.h>
+#include <diro/ui/scaled_down_box.h>
 
 #include <gtest/gtest.h>
 #include <cairomm/context.h>
@@ -35,9 +37,12 @@ struct Animations {
 class TempleHubTest : public ::testing::Test {
  protected:
   void show(int width, int height, std::optional<std::string> initialCategory = std::nullopt, bool cube = false,
-            const diro::testing::PresentationCase& look = diro::testing::allPresentations().front()) {
+            const diro::testing::PresentationCase& look = diro::testing::allPresentations().front(),
+            double textScale = 1.0) {
     window_.emplace(width, height);
     presented_.emplace(root_, look);
+    textSize_.emplace(textScale, "/nonexistent/text-size");
+    textScope_.emplace(page_services::DiroTextSizeScope::attach(root_, *textSize_));
     if (cube) {
       DiroDashPresentation::Settings settings;
       settings.visualStyle = look.style;
@@ -59,6 +64,7 @@ class TempleHubTest : public ::testing::Test {
     root_.remove(*hub_);
     hub_.reset();
     storageScope_.reset();
+    textScope_.reset();
     presented_.reset();
     window_.reset();
   }
@@ -95,6 +101,8 @@ class TempleHubTest : public ::testing::Test {
   std::optional<diro::testing::Presented> presented_;
   ui::PageStorage storage_;
   std::optional<ui::ScopeAttachment> storageScope_;
+  std::optional<page_services::DiroTextSizeController> textSize_;
+  std::optional<ui::ScopeAttachment> textScope_;
   std::optional<DiroDashTempleHub> hub_;
   int closed_ = 0;
   int suspended_ = 0;
@@ -225,6 +233,23 @@ TEST_F(TempleHubTest, TheCubeFlagAndTheFavesSwitchChangeTheHubInPlace) {
   EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-heading-Faves"));
   auto& faves = diro::testing::find<Gtk::Switch>(*window_, "temple-faves-toggle");
   EXPECT_TRUE(faves.get_active());
+}
+
+TEST_F(TempleHubTest, LargeTextLaysACoverOutLargerAndDrawsItScaledDown) {
+  show(440, 900, std::nullopt, false, diro::testing::allPresentations().front(), 1.5);
+  auto& tap = diro::testing::find<Gtk::Widget>(*window_, "temple-group-spiritual");
+  // A 400-pixel cover (440 less the flat inset of 40) at text scale 1.5: laid out at
+  // 14 x 1.5 x 360 / 14 = 540, with the large sizes.
+  EXPECT_GE(tap.get_allocated_width(), 530);
+  EXPECT_LE(tap.get_allocated_width(), 540);
+  Gtk::Widget* fitted = tap.get_parent();
+  while (fitted && !dynamic_cast<ui::ScaledDownBox*>(fitted)) fitted = fitted->get_parent();
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->get_allocated_width(), 400);
+  EXPECT_NEAR(dynamic_cast<ui::ScaledDownBox*>(fitted)->scale(), 400.0 / 540, 1e-9);
+  // The whole cover still opens its face.
+  press("temple-group-spiritual");
+  EXPECT_TRUE(hub_->detailOpen());
 }
 
 TEST_F(TempleHubTest, ATurnedFaceTakesNoTaps) {
