@@ -188,10 +188,7 @@ DiroDashTempleHub::DiroDashTempleHub(DiroDashTempleHubInputs inputs)
   ui::setKey(*dots_, "temple-dots");
   middle->pack_start(name_, Gtk::PACK_SHRINK);
   middle->pack_start(*dots_, Gtk::PACK_SHRINK);
-  bottomBar_.set_margin_start(16);
-  bottomBar_.set_margin_end(16);
   bottomBar_.set_margin_top(8);
-  bottomBar_.set_margin_bottom(12);
   bottomBar_.pack_start(*previous, Gtk::PACK_SHRINK);
   bottomBar_.pack_start(*middle, Gtk::PACK_EXPAND_WIDGET);
   bottomBar_.pack_end(*next, Gtk::PACK_SHRINK);
@@ -261,6 +258,11 @@ void DiroDashTempleHub::setSections(std::vector<DiroDashSuiteSection> sections, 
 void DiroDashTempleHub::rebuild() {
   if (watches_) watches_->look.cancel();
   const DiroDashPalette& palette = diroDashMaterialTheme(*this).palette();
+  // The bottom bar keeps clear of the system's bottom and side insets.
+  const ui::SafeAreaInsets insets = ui::MediaQuery::of(*this).padding;
+  bottomBar_.set_margin_start(16 + static_cast<int>(insets.left));
+  bottomBar_.set_margin_end(16 + static_cast<int>(insets.right));
+  bottomBar_.set_margin_bottom(12 + static_cast<int>(insets.bottom));
   background_.setColor(palette.background);
   ui::applyTextStyle(name_, {.size = 16, .weight = 600, .color = palette.ink}, 1.0);
   name_.set_text(std::string(diroDashSuiteCategory(index_).name));

@@ -59,16 +59,18 @@ DiroDashSuitePageInputs face(int index, std::vector<DiroDashSuiteSection> catalo
   return {.title = names[index], .sections = sectionsFor(catalogue, index)};
 }
 
-// Whether a label under `root` shows `text`.
-bool showsText(Gtk::Widget& root, const std::string& text) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&root); label && label->get_text() == text) return true;
+// The label under `root` that shows `text`, if one does.
+Gtk::Label* labelShowing(Gtk::Widget& root, const std::string& text) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&root); label && label->get_text() == text) return label;
   if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
     for (Gtk::Widget* child : container->get_children()) {
-      if (showsText(*child, text)) return true;
+      if (Gtk::Label* found = labelShowing(*child, text)) return found;
     }
   }
-  return false;
+  return nullptr;
 }
+
+bool showsText(Gtk::Widget& root, const std::string& text) { return labelShowing(root, text) != nullptr; }
 
 bool inside(Gtk::Widget& widget, Gtk::Widget& ancestor) {
   for (Gtk::Widget* w = &widget; w; w = w->get_parent()) {
@@ -250,6 +252,37 @@ TEST(SuitePageTest, AShelfKeepsItsOffsetWhenThePageIsBuiltAgain) {
                again->get_hadjustment()->get_value() == offset;
       },
       "the shelf's offset comes back");
+}
+
+TEST(SuitePageTest, LabelsReplaceTitlesInTheTitleStyleAndAreMeasured) {
+  DiroDashSuiteAction inbox = suiteEntry("Kaelo Online", "Dropbox");
+  // A text label of its own style: shown and measured in place of the title, in the title style.
+  inbox.label = DiroDashSuiteLabel::ofText("Dropbox: 12 unread messages waiting for your reply today",
+                                           {.size = 60, .weight = 300, .color = 0xFFFF0000});
+  DiroDashSuiteAction live = suiteEntry("Kaelo Online", "Recent Chats");
+  live.label = DiroDashSuiteLabel::ofView([] { return std::make_unique<Gtk::Label>("3 new chats"); });
+  DiroDashSuiteAction plain = suiteEntry("Kaelo Online", "Kaelo World");
+  std::vector<DiroDashSuiteSection> sections{{"Kaelo Online", {inbox, live, plain}}};
+  Shown shown(400, 720, {.title = "Media & Community", .sections = sectionsFor(sections, 1)});
+  Gtk::Widget& panel = diro::testing::findRow(shown.window(), "temple-row-panel");
+  EXPECT_TRUE(showsText(panel, "Dropbox: 12 unread messages waiting for your reply today"));
+  EXPECT_FALSE(showsText(panel, "Dropbox"));
+  EXPECT_TRUE(showsText(panel, "3 new chats"));
+  EXPECT_TRUE(showsText(panel, "Kaelo World"));
+  // The long label sets the panel's one row height: three lines at 25 px, not one.
+  auto* card = diro::testing::maybeFind(panel, "suite-Kaelo Online-Kaelo World");
+  ASSERT_TRUE(card);
+  EXPECT_GT(card->get_allocated_height(), 80 + 25) << "as tall as the card with the long label";
+  Gtk::Label* label = labelShowing(panel, "Dropbox: 12 unread messages waiting for your reply today");
+  ASSERT_TRUE(label);
+  Pango::AttrList attributes = label->get_attributes();
+  PangoAttrIterator* it = pango_attr_list_get_iterator(attributes.gobj());
+  auto* size = reinterpret_cast<PangoAttrInt*>(pango_attr_iterator_get(it, PANGO_ATTR_ABSOLUTE_SIZE));
+  auto* weight = reinterpret_cast<PangoAttrInt*>(pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT));
+  ASSERT_TRUE(size && weight);
+  EXPECT_EQ(size->value, 20 * PANGO_SCALE) << "the title style's size wins over the label's own";
+  EXPECT_EQ(weight->value, 600);
+  pango_attr_iterator_destroy(it);
 }
 
 TEST(SuitePageTest, TheAboutDialogAndTheFavesSwitch) {

@@ -10,6 +10,7 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/frame_source.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/page_storage.h>
 #include <diro/ui/paged_view.h>
 #include <diro/ui/scaled_down_box.h>
@@ -165,6 +166,20 @@ TEST_F(TempleHubTest, PreviousAndNextStepEndlesslyAndTheDotsFollow) {
   EXPECT_EQ(shownName(), "Life & Tools");
   EXPECT_TRUE(diro::testing::maybeFind(*window_, "temple-group-life")) << "its cover in view";
   EXPECT_EQ(closed_, 0);
+}
+
+TEST_F(TempleHubTest, TheBottomBarKeepsClearOfTheSystemInsets) {
+  ui::MediaQuery media({.width = 360, .height = 720, .padding = {.left = 10, .bottom = 30}});
+  ui::ScopeAttachment mediaScope = media.attachTo(root_);
+  show(360, 720);
+  auto& next = diro::testing::find<Gtk::Widget>(*window_, "temple-next");
+  auto& previous = diro::testing::find<Gtk::Widget>(*window_, "temple-previous");
+  int x = 0, y = 0, px = 0, py = 0;
+  next.translate_coordinates(*window_->window().get_child(), 0, 0, x, y);
+  previous.translate_coordinates(*window_->window().get_child(), 0, 0, px, py);
+  EXPECT_EQ(720 - (y + next.get_allocated_height()), 12 + 30) << "above the bottom inset";
+  EXPECT_EQ(px, 16 + 10) << "clear of the left inset";
+  EXPECT_EQ(360 - (x + next.get_allocated_width()), 16);
 }
 
 TEST_F(TempleHubTest, AStartingCategoryOpensItsFaceAndBackClosesFaceThenSuite) {
