@@ -175,11 +175,18 @@ void DiroAppBar::applyOwnLook() {
   auto provider = Gtk::CssProvider::create();
   provider->load_from_data("* { " + bar + " }");
   get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  if (options_.foregroundColor && options_.title) {
-    auto title = Gtk::CssProvider::create();
-    title->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
-    options_.title->get_style_context()->add_provider(title, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
+  if (options_.title) takeForeground(*options_.title);
+  for (Gtk::Widget* icon : icons_) takeForeground(*icon);
+  if (options_.leading) takeForeground(*options_.leading);
+}
+
+void DiroAppBar::takeForeground(Gtk::Widget& widget) {
+  // The title and the icon controls draw in the bar's foreground, over the theme's rule for
+  // the bar's buttons; text actions keep their own colours.
+  if (!options_.foregroundColor) return;
+  auto ink = Gtk::CssProvider::create();
+  ink->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
+  widget.get_style_context()->add_provider(ink, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 double DiroAppBar::usableWidthOf(const Gtk::Widget& widget) {
@@ -334,6 +341,7 @@ void DiroAppBar::onAnchored() {
   button->signal_clicked().connect([this] {
     if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) navigator->maybePop();
   });
+  takeForeground(*button);
   leadingControl_ = button;
   leadingSlot_.pack_start(cornered(*button), Gtk::PACK_SHRINK);
   spaceToolbar();

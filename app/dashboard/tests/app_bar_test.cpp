@@ -115,6 +115,9 @@ TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
   own.backgroundColor = 0xFF336699;
   own.foregroundColor = 0xFFFFEECC;
   own.elevation = 0;
+  Gtk::Button* ownIcon = iconButton();
+  Gtk::Button* ownText = textButton("Share");
+  own.actions = {ownIcon, ownText};
   auto* themedBar = Gtk::make_managed<DiroAppBar>(plain);
   auto* ownBar = Gtk::make_managed<DiroAppBar>(own);
   column.pack_start(*themedBar, Gtk::PACK_SHRINK);
@@ -124,10 +127,14 @@ TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
 
   EXPECT_EQ(testing::drawnPixel(*themedBar, 200, 10), 0xFF173F99u);
   EXPECT_EQ(testing::drawnPixel(*ownBar, 200, 10), 0xFF336699u);
-  const Gdk::RGBA ownInk = ownTitle->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
-  EXPECT_EQ(ui::Argb(0xFF000000u | unsigned(ownInk.get_red_u() / 257) << 16 | unsigned(ownInk.get_green_u() / 257) << 8 |
-                     unsigned(ownInk.get_blue_u() / 257)),
-            0xFFFFEECCu);
+  auto inkOf = [](Gtk::Widget& widget) {
+    const Gdk::RGBA ink = widget.get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    return ui::Argb(0xFF000000u | unsigned(ink.get_red_u() / 257) << 16 | unsigned(ink.get_green_u() / 257) << 8 |
+                    unsigned(ink.get_blue_u() / 257));
+  };
+  EXPECT_EQ(inkOf(*ownTitle), 0xFFFFEECCu);
+  EXPECT_EQ(inkOf(*ownIcon), 0xFFFFEECCu) << "an icon control draws in the bar's foreground";
+  EXPECT_NE(inkOf(*ownText), 0xFFFFEECCu) << "a text action keeps its own colour";
   // Just below each bar: the theme's shadow darkens the page, the bar of elevation 0 casts none.
   const int below = 4;
   const ui::Argb underThemed =

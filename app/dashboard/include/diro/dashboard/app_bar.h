@@ -110,6 +110,7 @@ class DiroAppBar : public Gtk::Box {
   void spaceToolbar();
   void onAnchored();
   void applyOwnLook();
+  void takeForeground(Gtk::Widget& widget);
   void applyFinish();
 
   Options options_;
