@@ -34,8 +34,8 @@ class DiroLocalFileIntelligence {
   // folder in breadth-first order and within a folder in the order the system lists it. An
   // empty or blank query answers no results and reads nothing. Fails with DiroFileSystemError
   // when `root` cannot be resolved; a folder that cannot be listed, or an entry that cannot be
-  // resolved (a dangling link), ends that folder and the walk goes on. One folder is listed at
-  // a time, each on a worker.
+  // resolved (a dangling link), ends that folder and the walk goes on. The walk runs on one
+  // worker, one folder listing at a time.
   platform::Task<std::vector<DiroFileSearchResult>> search(std::string root, std::string query) const;
 };
 
