@@ -70,19 +70,14 @@ DirectoryScreen::~DirectoryScreen() { lifetime_.end(); }
 
 platform::Task<void> DirectoryScreen::load() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  try {
-    platform::Task<DiroDirectoryListing> listing = loaders_.directory(path_);
-    DiroDirectoryListing listed = co_await std::move(listing);
-    ticket.check();
-    truncated_ = listed.truncated;
-    entries_.assign(std::move(listed.entries));
-    state_ = State::loaded;
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    ticket.check();
-    state_ = State::failed;
+  auto listing = valueOrNothing<DiroDirectoryListing>([this] { return loaders_.directory(path_); });
+  std::optional<DiroDirectoryListing> listed = co_await std::move(listing);
+  ticket.check();
+  if (listed) {
+    truncated_ = listed->truncated;
+    entries_.assign(std::move(listed->entries));
   }
+  state_ = listed ? State::loaded : State::failed;
   show();
 }
 
@@ -109,7 +104,7 @@ Gtk::Widget& DirectoryScreen::location(std::size_t count) {
 
 void DirectoryScreen::show() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  clearBox(*body_);
   if (state_ == State::pending) {
     body_->pack_start(pageLoadingEmblem(), Gtk::PACK_EXPAND_WIDGET);
   } else if (state_ == State::failed) {

@@ -62,14 +62,10 @@ FileIntelligenceSheet::FileIntelligenceSheet(std::string root, DiroFileSearchSel
                                                                  .autofocus = true,
                                                                  .unfocusOnTapOutside = true});
   queryRow->pack_start(*query_, Gtk::PACK_EXPAND_WIDGET);
-  auto* find = Gtk::make_managed<Gtk::Button>();
-  find->set_image_from_icon_name("system-search-symbolic", Gtk::ICON_SIZE_BUTTON);
-  find->set_tooltip_text("Search this Orbit");
-  find->get_style_context()->add_class("diro-icon");
-  find->set_valign(Gtk::ALIGN_CENTER);
-  ui::setKey(*find, "orbs-intelligence-search");
-  find->signal_clicked().connect(sound::DiroOsSoundControls::press(*find, [this] { search(); }));
-  queryRow->pack_start(*find, Gtk::PACK_SHRINK);
+  Gtk::Button& find = pages::iconButton("system-search-symbolic", "Search this Orbit", "orbs-intelligence-search");
+  find.set_valign(Gtk::ALIGN_CENTER);
+  find.signal_clicked().connect(sound::DiroOsSoundControls::press(find, [this] { search(); }));
+  queryRow->pack_start(find, Gtk::PACK_SHRINK);
   content_->pack_start(*queryRow, Gtk::PACK_SHRINK);
 
   area_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -114,25 +110,18 @@ platform::Task<void> FileIntelligenceSheet::run(std::string query, int generatio
   platform::LifetimeTicket ticket = lifetime_.ticket();
   phase_ = Phase::searching;
   showResults();
-  try {
-    platform::Task<std::vector<DiroFileSearchResult>> searching = DiroLocalFileIntelligence().search(root_, query);
-    std::vector<DiroFileSearchResult> found = co_await std::move(searching);
-    ticket.check();
-    if (generation != generation_) co_return;
-    results_->assign(std::move(found));
-    phase_ = Phase::done;
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    ticket.check();
-    if (generation != generation_) co_return;
-    phase_ = Phase::failed;
-  }
+  auto searching = pages::valueOrNothing<std::vector<DiroFileSearchResult>>(
+      [this, &query] { return DiroLocalFileIntelligence().search(root_, query); });
+  std::optional<std::vector<DiroFileSearchResult>> found = co_await std::move(searching);
+  ticket.check();
+  if (generation != generation_) co_return;
+  if (found) results_->assign(std::move(*found));
+  phase_ = found ? Phase::done : Phase::failed;
   showResults();
 }
 
 void FileIntelligenceSheet::showResults() {
-  for (Gtk::Widget* child : area_->get_children()) area_->remove(*child);
+  pages::clearBox(*area_);
   switch (phase_) {
     case Phase::idle:
       area_->pack_start(pages::centredSentence("Search stays inside this Orbit.", "orbs-intelligence-idle"),
@@ -161,32 +150,23 @@ void FileIntelligenceSheet::showResults() {
 }
 
 std::unique_ptr<Gtk::Widget> FileIntelligenceSheet::buildResult(const DiroFileSearchResult& result) {
-  auto tile = std::make_unique<Gtk::Button>();
-  tile->get_style_context()->add_class("diro-list-tile");
-  tile->set_relief(Gtk::RELIEF_NONE);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name(result.isDirectory ? "folder-symbolic" : "x-office-document-symbolic",
-                           Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  icon->set_pixel_size(24);
-  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  pages::ListTile tile = pages::listTile(result.isDirectory ? "folder-symbolic" : "x-office-document-symbolic", 24, 0);
   auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   text->pack_start(makeLabel(diroFileName(result.path), {.styleClass = "diro-body-large", .maxLines = 1}),
                    Gtk::PACK_SHRINK);
   Gtk::Label& path = makeLabel(result.path, {.styleClass = "diro-body-small", .maxLines = 1});
   path.set_line_wrap(false);
   text->pack_start(path, Gtk::PACK_SHRINK);
-  row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-  tile->add(*row);
+  tile.row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   const DiroFileSearchResult chosen = result;
-  tile->signal_clicked().connect([this, chosen] {
+  tile.button->signal_clicked().connect([this, chosen] {
     DiroFileSearchSelected selected = onSelected_;
     if (ui::Route* route = ui::Route::maybeOf(*this)) route->close();
     // The sheet may be gone now; only the copies above are used.
     if (selected) selected(chosen);
   });
-  tile->show_all();
-  return tile;
+  tile.button->show_all();
+  return std::move(tile.button);
 }
 
 ui::RouteResult showDiroFileIntelligenceSheet(const Gtk::Widget& context, std::string root,

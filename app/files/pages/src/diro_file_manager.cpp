@@ -69,35 +69,21 @@ const std::vector<DiroStoragePlace>& DiroFileManagerScreen::places() const { ret
 
 platform::Task<void> DiroFileManagerScreen::loadDownloads() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  std::optional<std::string> found;
-  try {
-    platform::Task<std::string> finding = loaders_.downloads(home_);
-    std::string downloads = co_await std::move(finding);
-    if (!downloads.empty()) found = std::move(downloads);
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    // Without an answer the Downloads folder is the usual one under the home folder.
-  }
+  auto finding = pages::valueOrNothing<std::string>([this] { return loaders_.downloads(home_); });
+  std::optional<std::string> found = co_await std::move(finding);
   ticket.check();
-  downloads_ = found.value_or(home_ + "/Downloads");
+  // Without an answer the Downloads folder is the usual one under the home folder.
+  downloads_ = found && !found->empty() ? *found : home_ + "/Downloads";
   downloadsDone_ = true;
   showPlaces();
 }
 
 platform::Task<void> DiroFileManagerScreen::loadMounts() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  try {
-    platform::Task<std::vector<std::string>> discovering = loaders_.mounts();
-    std::vector<std::string> mounts = co_await std::move(discovering);
-    ticket.check();
-    mounts_ = std::move(mounts);
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    // A failed discovery shows no removable section.
-    ticket.check();
-  }
+  // A failed discovery shows no removable section.
+  auto discovering = pages::valueOrNothing<std::vector<std::string>>([this] { return loaders_.mounts(); });
+  mounts_ = co_await std::move(discovering);
+  ticket.check();
   showPlaces();
 }
 

@@ -125,18 +125,11 @@ DiroFileViewerScreen::~DiroFileViewerScreen() { lifetime_.end(); }
 
 platform::Task<void> DiroFileViewerScreen::loadText(DiroTextFileLoader loader) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  try {
-    platform::Task<std::string> loading = loader(path_);
-    std::string text = co_await std::move(loading);
-    ticket.check();
-    text_ = std::move(text);
-    textState_ = TextState::loaded;
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    ticket.check();
-    textState_ = TextState::failed;
-  }
+  auto loading = pages::valueOrNothing<std::string>([this, &loader] { return loader(path_); });
+  std::optional<std::string> text = co_await std::move(loading);
+  ticket.check();
+  if (text) text_ = std::move(*text);
+  textState_ = text ? TextState::loaded : TextState::failed;
   showBody();
 }
 
@@ -156,7 +149,7 @@ platform::Task<void> DiroFileViewerScreen::loadPicture() {
 }
 
 void DiroFileViewerScreen::build() {
-  for (Gtk::Widget* child : barSlot_->get_children()) barSlot_->remove(*child);
+  pages::clearBox(*barSlot_);
   barSlot_->pack_start(pages::titledAppBar(displayName_, "files-viewer-title", refined_), Gtk::PACK_SHRINK);
   barSlot_->show_all();
   showBody();
@@ -164,7 +157,7 @@ void DiroFileViewerScreen::build() {
 
 void DiroFileViewerScreen::showBody() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  pages::clearBox(*body_);
   switch (kind_) {
     case DiroFileKind::pdf: {
       Gtk::Label& header = makeLabel("PDF READER", {.styleClass = "diro-title-medium", .centred = true});

@@ -23,18 +23,10 @@
 
 namespace diro::files {
 
+using pages::iconButton;
 using pages::makeLabel;
 
 namespace {
-
-Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  button->set_tooltip_text(tooltip);
-  button->get_style_context()->add_class("diro-icon");
-  ui::setKey(*button, key);
-  return *button;
-}
 
 // What the picker offers of a folder: its folders and its playable regular files.
 DiroDirectoryListing playable(DiroDirectoryListing listing) {
@@ -170,26 +162,23 @@ void DiroMediaPickerScreen::list(platform::Task<DiroDirectoryListing> listing) {
 
 platform::Task<void> DiroMediaPickerScreen::follow(platform::Task<DiroDirectoryListing> listing, int generation) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  try {
-    DiroDirectoryListing listed = co_await std::move(listing);
-    ticket.check();
-    if (generation != generation_) co_return;
-    DiroDirectoryListing shown = playable(std::move(listed));
+  auto settling = pages::valueOrNothing<DiroDirectoryListing>([&listing] { return std::move(listing); });
+  std::optional<DiroDirectoryListing> listed = co_await std::move(settling);
+  ticket.check();
+  if (generation != generation_) co_return;
+  if (listed) {
+    DiroDirectoryListing shown = playable(std::move(*listed));
     truncated_ = shown.truncated;
     entries_->assign(std::move(shown.entries));
     state_ = State::done;
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    ticket.check();
-    if (generation != generation_) co_return;
+  } else {
     state_ = State::failed;
   }
   showListing();
 }
 
 void DiroMediaPickerScreen::showListing() {
-  for (Gtk::Widget* child : listing_->get_children()) listing_->remove(*child);
+  pages::clearBox(*listing_);
   if (state_ == State::failed) {
     auto* retry = Gtk::make_managed<Gtk::Button>("Folder unavailable. Retry");
     retry->get_style_context()->add_class("diro-text");
@@ -226,29 +215,20 @@ void DiroMediaPickerScreen::showListing() {
 
 std::unique_ptr<Gtk::Widget> DiroMediaPickerScreen::buildEntry(const DiroDirectoryEntry& entry) {
   const bool folder = entry.kind == DiroEntryKind::directory;
-  auto tile = std::make_unique<Gtk::Button>();
-  tile->get_style_context()->add_class("diro-list-tile");
-  tile->set_relief(Gtk::RELIEF_NONE);
-  tile->set_size_request(-1, 60);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name(folder ? "folder-symbolic" : "media-playback-start-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  icon->set_pixel_size(24);
-  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  pages::ListTile tile = pages::listTile(folder ? "folder-symbolic" : "media-playback-start-symbolic", 24, 60);
   Gtk::Label& name = makeLabel(diroFileName(entry.path), {.styleClass = "diro-body-large", .maxLines = 2});
   name.set_valign(Gtk::ALIGN_CENTER);
-  row->pack_start(name, Gtk::PACK_EXPAND_WIDGET);
-  tile->add(*row);
+  tile.row->pack_start(name, Gtk::PACK_EXPAND_WIDGET);
   const DiroDirectoryEntry tapped = entry;
-  tile->signal_clicked().connect([this, tapped] {
+  tile.button->signal_clicked().connect([this, tapped] {
     if (tapped.kind == DiroEntryKind::directory) {
       open(tapped.path);
     } else {
       choose(tapped.path);
     }
   });
-  tile->show_all();
-  return tile;
+  tile.button->show_all();
+  return std::move(tile.button);
 }
 
 void DiroMediaPickerScreen::choose(const std::string& path) {

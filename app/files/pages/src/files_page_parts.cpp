@@ -6,6 +6,8 @@
 #include <diro/ui/keys.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 namespace diro::files::pages {
@@ -59,6 +61,32 @@ dashboard::DiroAlephLoader& pageLoadingEmblem() {
   loader->set_halign(Gtk::ALIGN_CENTER);
   loader->set_valign(Gtk::ALIGN_CENTER);
   return *loader;
+}
+
+Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  button->set_tooltip_text(tooltip);
+  button->get_style_context()->add_class("diro-icon");
+  ui::setKey(*button, key);
+  return *button;
+}
+
+ListTile listTile(const char* icon, int iconSize, int minimumHeight) {
+  ListTile tile{std::make_unique<Gtk::Button>(), Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14)};
+  tile.button->get_style_context()->add_class("diro-list-tile");
+  tile.button->set_relief(Gtk::RELIEF_NONE);
+  if (minimumHeight > 0) tile.button->set_size_request(-1, minimumHeight);
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  image->set_pixel_size(iconSize);
+  tile.row->pack_start(*image, Gtk::PACK_SHRINK);
+  tile.button->add(*tile.row);
+  return tile;
+}
+
+void clearBox(Gtk::Box& box) {
+  for (Gtk::Widget* child : box.get_children()) box.remove(*child);
 }
 
 }  // namespace diro::files::pages

@@ -32,9 +32,9 @@ DiroNativeMediaPlayerScreen::DiroNativeMediaPlayerScreen(devices::DiroMethodChan
       audioPlayerFactory_(std::move(audioPlayerFactory)) {
   get_style_context()->add_class("diro-scaffold");
   ui::setKey(*this, "media-player");
-  auto& title = titleLabel(title_);
-  ui::setKey(title, "media-player-title");
-  pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = &title}),
+  auto& heading = titleLabel(title_);
+  ui::setKey(heading, "media-player-title");
+  pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = &heading}),
              Gtk::PACK_SHRINK);
   body_.set_border_width(24);
   name_.set_text(path_ ? files::diroFileName(*path_) : "");
