@@ -247,6 +247,31 @@ TEST_F(StudyAssetReaderTest, FallsBackToThePackagedFileWhenTheCacheCannotBeTrust
   EXPECT_EQ(fake.calls("begin"), 0);
 }
 
+TEST_F(StudyAssetReaderTest, TheNativeCacheServesOnlyTheSessionItsRequestWasMadeFor) {
+  FakeCache fake;
+  OstrelNativePublicReadCache cache([] { return std::filesystem::path(FILES_FAKE_SD_CACHE_LIBRARY); });
+  platform::runUntilComplete(cache.prepare());
+  ASSERT_TRUE(cache.bound());
+  const OstrelPublicStudyAsset hebrew = assetOf(kHebrew, 1, kHebrewBytes);
+  fake.serve(kHebrewBytes, 1);
+  fake.setSession(4);
+  EXPECT_EQ(cache.volumeGeneration(), "ostrel-sd:4");
+  EXPECT_EQ(platform::runUntilComplete(cache.read(OstrelPublicCacheRequest::forAsset(hebrew, "ostrel-sd:4"))),
+            kHebrewBytes);
+  // A request of an earlier volume begins nothing; a session that moves during the read
+  // drops what was read.
+  EXPECT_EQ(platform::runUntilComplete(cache.read(OstrelPublicCacheRequest::forAsset(hebrew, "ostrel-sd:3"))),
+            std::nullopt);
+  EXPECT_EQ(fake.calls("begin"), 1);
+  fake.moveSessionOnRead(true);
+  EXPECT_EQ(platform::runUntilComplete(cache.read(OstrelPublicCacheRequest::forAsset(hebrew, "ostrel-sd:4"))),
+            std::nullopt);
+  EXPECT_EQ(fake.calls("release"), 2);
+  EXPECT_EQ(fake.liveBlocks(), 0);
+  fake.setSession(0);
+  EXPECT_EQ(cache.volumeGeneration(), std::nullopt);
+}
+
 TEST_F(StudyAssetReaderTest, ASilentCacheHoldsTheReadOnlyUntilItsFortyMilliseconds) {
   FakeCache fake;
   fake.serve(kHebrewBytes, 1);

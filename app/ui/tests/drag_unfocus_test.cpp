@@ -31,8 +31,10 @@ TEST(UnfocusOnDrag, AFingerDraggingTheAreaTakesTheFocusButATapAndTheEndOfTheSubs
 
   testing::typeInto(field, "verse");
   ASSERT_TRUE(field.is_focus());
+  // A tap, even one whose finger trembles a pixel, keeps the focus.
   testing::touch(area, testing::TouchPhase::begin, 4, {180, 400}, 900);
-  testing::touch(area, testing::TouchPhase::end, 4, {180, 400}, 950);
+  testing::touch(area, testing::TouchPhase::update, 4, {181, 401}, 920);
+  testing::touch(area, testing::TouchPhase::end, 4, {181, 401}, 950);
   testing::pump();
   EXPECT_TRUE(field.is_focus()) << "a tap keeps the focus";
 

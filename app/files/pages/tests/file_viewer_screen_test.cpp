@@ -127,7 +127,8 @@ TEST_F(FileViewerTest, NamesTheFormatOfAnUnsupportedFileOnlyInTheRefinedPresenta
   for (const Case& c : {Case{Look::plain, "README", std::nullopt, false},
                         Case{Look::refinedDream, "README", "File without an extension", false},
                         Case{Look::refinedAwake, "archive.tar.GZ", "GZ file", true},
-                        Case{Look::refinedDream, "report.docx", "DOCX file", false}}) {
+                        Case{Look::refinedDream, "report.docx", "DOCX file", false},
+                        Case{Look::refinedDream, "v1.2/CHANGES", "File without an extension", false}}) {
     SCOPED_TRACE(c.name);
     PageWindow window(c.look);
     window.open(viewer(file(c.name, "PK")));
