@@ -7,7 +7,9 @@
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/files/pages/media_player_route.h>
 #include <diro/page_services/appearance.h>
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/ui/anchoring.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/navigator.h>
@@ -40,7 +42,22 @@ Gtk::Image& icon(const char* name, int size) {
   return *image;
 }
 
+Gdk::RGBA rgba(ui::Argb colour) {
+  Gdk::RGBA made;
+  made.set_rgba(((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0,
+                ((colour >> 24) & 0xFF) / 255.0);
+  return made;
+}
+
 }  // namespace
+
+// Folders in the refined presentation take the theme's accent; every other entry its colour by
+// name, unless a presentation's palette gives the colour.
+Gdk::RGBA DirectoryScreen::iconColor(bool folder, const std::string& name) const {
+  if (auto* presentation = dashboard::DiroDashPresentation::maybeOf(*this)) return rgba(presentation->palette().accent);
+  if (folder && refined_) return rgba(ui::Theme::of(*this).colorScheme.primary);
+  return rgba(diroEntryColor(name));
+}
 
 DirectoryScreen::DirectoryScreen(std::string title, std::string path, accounts::DiroAuthController* session,
                                  DiroFileManagerLoaders loaders)
@@ -153,6 +170,7 @@ std::unique_ptr<Gtk::Widget> DirectoryScreen::buildEntry(const DiroDirectoryEntr
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
   const char* glyph = folder ? "folder-symbolic" : (refined_ ? kindIcon(fileKind(entry.path)) : "text-x-generic-symbolic");
   Gtk::Image& leading = icon(glyph, 28);
+  leading.override_color(iconColor(folder, name));
   if (awake_ && !folder) {
     auto* frame = Gtk::make_managed<Gtk::Frame>();
     frame->set_shadow_type(Gtk::SHADOW_ETCHED_IN);

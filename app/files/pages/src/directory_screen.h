@@ -5,6 +5,7 @@
 #include <diro/files/pages/file_manager_screen.h>
 #include <diro/ui/list_model.h>
 
+#include <gdkmm/rgba.h>
 #include <gtkmm/box.h>
 
 namespace diro::files::pages {
@@ -21,6 +22,7 @@ class DirectoryScreen : public Gtk::Box {
   Gtk::Widget& location(std::size_t count);
   std::unique_ptr<Gtk::Widget> buildEntry(const DiroDirectoryEntry& entry);
   void open(const DiroDirectoryEntry& entry);
+  Gdk::RGBA iconColor(bool folder, const std::string& name) const;
 
   std::string title_;
   std::string path_;

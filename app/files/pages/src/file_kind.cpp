@@ -4,6 +4,8 @@
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/text_helpers.h>
 
+#include <glib.h>
+
 #include <array>
 
 namespace diro::files {
@@ -37,6 +39,31 @@ DiroFileKind fileKind(std::string_view path) {
 
 bool isDiroPlayableMedia(std::string_view path) {
   return devices::DiroNativeMediaPolicy::accepts(path) || platform::diroCanRenderVideo(path);
+}
+
+std::uint32_t diroEntryColor(std::string_view name) {
+  static constexpr std::array<std::uint32_t, 4> kColors = {0xFF6C2BD9, 0xFF1565C0, 0xFFD39B00, 0xFFC62828};
+  std::uint64_t sum = 0;
+  const char* cursor = name.data();
+  const char* end = name.data() + name.size();
+  while (cursor < end) {
+    const gunichar character = g_utf8_get_char_validated(cursor, end - cursor);
+    if (character == static_cast<gunichar>(-1) || character == static_cast<gunichar>(-2)) {
+      sum += 0xFFFD;  // a malformed byte counts as the replacement character
+      ++cursor;
+      continue;
+    }
+    // A character beyond the basic plane is two UTF-16 units: its surrogates.
+    if (character > 0xFFFF) {
+      const gunichar offset = character - 0x10000;
+      sum += 0xD800 + (offset >> 10);
+      sum += 0xDC00 + (offset & 0x3FF);
+    } else {
+      sum += character;
+    }
+    cursor = g_utf8_next_char(cursor);
+  }
+  return kColors[sum % 4];
 }
 
 std::string diroDefaultMediaPath() {

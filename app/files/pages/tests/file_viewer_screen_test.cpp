@@ -35,6 +35,19 @@ TEST(FileKind, ComesFromTheTextAfterTheLastDotOfThePathInLowerCase) {
   }
 }
 
+TEST(FileKind, EntryColoursFollowTheNamesUtf16CodeUnits) {
+  struct Case {
+    const char* name;
+    std::uint32_t colour;
+  };
+  // 0, 97, 98 and 99 modulo 4; "é" is one unit (233); the emoji is two surrogates (0xD83D +
+  // 0xDE00, 1 modulo 4), not its code point (0x1F600, 0 modulo 4).
+  for (const Case& c : {Case{"", 0xFF6C2BD9}, Case{"a", 0xFF1565C0}, Case{"b", 0xFFD39B00}, Case{"c", 0xFFC62828},
+                        Case{"\xC3\xA9", 0xFF1565C0}, Case{"\xF0\x9F\x98\x80", 0xFF1565C0}}) {
+    EXPECT_EQ(diroEntryColor(c.name), c.colour) << c.name;
+  }
+}
+
 class FileViewerTest : public ::testing::Test {
  protected:
   std::string file(const std::string& name, const std::string& content) {

@@ -13,6 +13,7 @@
 // with the system, "assets/media/default-song.mp3" in the asset bundle, whether or not the
 // file is there.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ DiroFileKind fileKind(std::string_view path);
 bool isDiroPlayableMedia(std::string_view path);
 
 std::string diroDefaultMediaPath();
+
+// The colour of an entry's icon outside a presentation: the sum of the name's UTF-16 code
+// units modulo 4 picks purple, blue, amber or red (ARGB).
+std::uint32_t diroEntryColor(std::string_view name);
 
 }  // namespace diro::files
