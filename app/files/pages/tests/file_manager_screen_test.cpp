@@ -53,7 +53,10 @@ class FileManagerTest : public ::testing::Test {
     auto& screen = window.open(std::make_unique<DiroFileManagerScreen>(nullptr, std::move(loaders)), "files");
     testing::pumpUntil([&] { return window.shows("files-storage-Computer") && screen.places().size() > 2; },
                        "the storage places");
-    testing::pumpFrame(window.navigator());
+    // The list lays out the rows that came between frames: let it settle before anything is
+    // drawn or pressed.
+    testing::pumpFrame(window.window().window());
+    testing::pumpFrame(window.window().window());
     return screen;
   }
   std::string home() const { return folder_.path().string(); }
@@ -142,7 +145,8 @@ TEST_F(FileManagerTest, StaysReadableInEveryPresentation) {
           std::make_unique<DiroFileManagerScreen>(nullptr, loaders([] { return mountsOf({"/media/ada/CARD"}); })),
           ui::RouteSettings{"files"}));
       testing::pumpUntil([&] { return testing::maybeFind(window, "files-storage-CARD") != nullptr; }, "the card");
-      testing::pumpFrame(navigator);
+      testing::pumpFrame(window.window());
+      testing::pumpFrame(window.window());
       testing::saveScreenshot(window.window(),
                               look.screenshotName("files-manager-" + std::to_string(width) + "x" + std::to_string(height)));
     }
