@@ -1,0 +1,299 @@
+// Vezov on the seven-game page as the player meets it: the entry controls for a saved level,
+// the full-screen page running on its 33 ms tick, taps and keys on the arena, pausing, the
+// records of a protected level and a failed write, the last level, game over, and the details
+// dialog of the tablet form. Time is the manual clock's; frames are stepped by hand.
+
+#include "seven_game_fixture.h"
+
+#include <diro/games/pages/vezov_section.h>
+#include <diro/ui/animation_settings.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+
+namespace diro::games {
+namespace {
+
+using test::PageFixtureOptions;
+using test::SevenGamePageFixture;
+
+class VezovPageTest : public ::testing::Test, public SevenGamePageFixture {
+ protected:
+  explicit VezovPageTest(PageFixtureOptions options = {}) : SevenGamePageFixture(options) {}
+
+  // Stores `records` as an earlier run left them, then opens the page.
+  SevenGamePage& openVezov(const std::string& records = "") {
+    if (!records.empty()) {
+      std::filesystem::create_directories(store().directory());
+      std::ofstream(store().file()) << R"({"version":1,"records":{)" + records + "}}";
+    }
+    SevenGamePage& page = open(GameKind::vezov, {.sections = [this](GameKind, SevenGameHost& host) {
+                                 auto made = std::make_unique<VezovSection>(host, frames_);
+                                 section_ = made.get();
+                                 return made;
+                               }});
+    waitFor([&] { return records.empty() || !page.records().empty(); }, "the stored records");
+    testing::pumpFrame(page);
+    return page;
+  }
+
+  void startWith(const std::string& control, SevenGamePage& page) {
+    press(control);
+    testing::pumpFrame(page);  // the controls get the keyboard after the first frame
+    testing::pumpFrame(page);
+  }
+
+  const VezovField& field() { return *section_->field(); }
+  const VezovRules& rules() { return section_->rules(); }
+
+  // One tick of the page.
+  void tick(int ticks = 1) {
+    for (int i = 0; i < ticks; ++i) advance(33);
+  }
+  // Ticks until a sphere can be tapped and is inside the world square; its position.
+  VezovPoint waitForThreat() {
+    auto ready = [this] {
+      const VezovSphere* threat = field().nearestActiveSphere();
+      return threat && threat->position.x > 25 && threat->position.x < 375 && threat->position.y > 25 &&
+             threat->position.y < 375;
+    };
+    for (int i = 0; i < 400 && !ready(); ++i) tick();
+    const VezovSphere* threat = field().nearestActiveSphere();
+    EXPECT_NE(threat, nullptr) << "no sphere came";
+    return threat ? threat->position : kVezovCenter;
+  }
+  // A click where the world point lies on the arena.
+  void tapWorld(VezovPoint point) {
+    testing::pumpFrame(window_);
+    Gtk::Widget& arena = testing::find(window_, "vezov-arena");
+    (void)testing::pointOnScreen(arena);  // scrolls it into view
+    testing::pumpFrame(window_);
+    int x = 0, y = 0;
+    ASSERT_TRUE(arena.translate_coordinates(*arena.get_toplevel(), 0, 0, x, y));
+    // The tablet form's world is the centred square of its arena.
+    const VezovViewport world = VezovViewport::of(arena.get_allocated_width(), arena.get_allocated_height(),
+                                                  offered("vezov-board-tablet"));
+    testing::clickAt(window_.window(), {x + world.left + point.x * world.width / 400,
+                                        y + world.top + point.y * world.height / 400});
+  }
+  // Deflects `count` spheres as they come, by the keyboard (every other one by a tap).
+  void deflect(int count) {
+    for (int i = 0; i < count; ++i) {
+      const VezovPoint threat = waitForThreat();
+      const int before = rules().deflections;
+      if (i % 2) {
+        tapWorld(threat);
+      } else {
+        testing::pressKey(window_, GDK_KEY_space);
+      }
+      ASSERT_EQ(rules().deflections, before + 1) << "deflection " << i;
+    }
+  }
+  bool offered(const std::string& key) { return shown(key) && testing::find(window_, key).get_mapped(); }
+
+  ui::ManualFrameSource frames_;
+  VezovSection* section_ = nullptr;
+};
+
+TEST_F(VezovPageTest, ASavedLevelIsOfferedAndTheFullPagePlaysItOnItsTick) {
+  SevenGamePage& page = openVezov(R"("vezov_level":5)");
+  EXPECT_EQ(label("vezov-continue"), "Continue at level 5");
+  EXPECT_EQ(label("vezov-start-level-1"), "Start from level 1");
+  EXPECT_FALSE(shown("seven-game-start"));
+  startWith("vezov-continue", page);
+  ASSERT_EQ(page.layout(), SevenGameLayout::fullPage);
+  EXPECT_EQ(text("vezov-fullscreen-summary"), "Level 5 \u00b7 Lives 3 \u00b7 Points 0 \u00b7 0/9");
+  EXPECT_EQ(text("vezov-rank"), "VEZOV FRIEND");
+  EXPECT_EQ(text("vezov-chapter"), "Virus Drift");
+  EXPECT_EQ(text("vezov-chapter-progress"), "Chapter 5 of 20");
+  EXPECT_EQ(text("vezov-opening-cue"), "Ready\u2026");
+  EXPECT_FALSE(offered("vezov-live-response")) << "level 5 starts with no message";
+  EXPECT_FALSE(offered("vezov-coach"));
+  EXPECT_EQ(text("vezov-danger-guidance"),
+            "Watch the warning ring. It is not tappable yet; tap when the file sphere appears.");
+
+  // Each tick steps 1/30 s: the first sphere comes after 35 % of the spawn interval.
+  const int firstSpawn = static_cast<int>(std::ceil(0.35 * rules().rules().spawnInterval * 30 - 1e-9));
+  tick(firstSpawn - 1);
+  EXPECT_TRUE(field().spheres().empty());
+  EXPECT_EQ(text("vezov-opening-cue"), "Ready\u2026");  // 17 frames of the cue left
+  tick();
+  ASSERT_EQ(field().spheres().size(), 1u);
+  EXPECT_EQ(text("vezov-opening-cue"), "Guard!");
+  EXPECT_EQ(text("vezov-incoming-chip-text"), "Incoming 1 of 1");
+  tick(32 - firstSpawn);
+  EXPECT_FALSE(offered("vezov-opening-cue")) << "the cue shows for the first 32 ticks";
+  const VezovPoint threat = waitForThreat();
+  EXPECT_EQ(text("vezov-danger-guidance"),
+            "Nearest visible threat: " + VezovPresentation::clockDirection(kVezovCenter, threat) + " \u00b7 Tap now");
+
+  // A tap through the window turns it away.
+  tapWorld(threat);
+  EXPECT_EQ(rules().deflections, 1);
+  EXPECT_EQ(text("vezov-score-emphasis-text"), "Level score 100");
+  EXPECT_EQ(text("vezov-live-response-text"), "Nice save \u00b7 New best!");
+  EXPECT_EQ(text("vezov-fullscreen-summary"), "Level 5 \u00b7 Lives 3 \u00b7 Points 100 \u00b7 1/9");
+  waitFor([&] { return progressFile().find(R"("vezov_best":100)") != std::string::npos; }, "the best on file");
+
+  // P pauses: the veil says so, and neither taps, keys nor time change the game; P resumes.
+  const VezovPoint next = waitForThreat();
+  testing::pressKey(window_, GDK_KEY_p);
+  ASSERT_TRUE(page.paused());
+  EXPECT_EQ(text("vezov-veil-text"), "Paused \u00b7 Vezov is safe");
+  EXPECT_EQ(text("vezov-danger-guidance"), "Paused \u00b7 Resume to protect Vezov");
+  EXPECT_EQ(text("vezov-fullscreen-action-label"), "Resume");
+  const std::vector<VezovSphere> before = field().spheres();
+  tapWorld(next);
+  testing::pressKey(window_, GDK_KEY_space);
+  testing::pressKey(window_, GDK_KEY_Return);
+  tick(30);
+  EXPECT_EQ(rules().deflections, 1);
+  EXPECT_EQ(field().spheres().size(), before.size());
+  EXPECT_EQ(field().spheres()[0].position, before[0].position);
+  testing::pressKey(window_, GDK_KEY_p);
+  EXPECT_FALSE(page.paused());
+  testing::pumpFrame(page);
+  testing::pressKey(window_, GDK_KEY_Return);
+  EXPECT_EQ(rules().deflections, 2);
+  // The bar's action pauses as well.
+  press("vezov-fullscreen-action");
+  EXPECT_TRUE(page.paused());
+}
+
+TEST_F(VezovPageTest, ReplayingALowerLevelWritesNothingAndTheNextLevelFollows) {
+  // Level 12 saved and a best no level can beat: the page goes through levels 1 to 7.
+  SevenGamePage& page = openVezov(R"("vezov_best":900000,"vezov_level":12)");
+  const std::string stored = progressFile();
+  startWith("vezov-start-level-1", page);
+  EXPECT_EQ(text("vezov-live-response-text"), "Hi, Guardian! I\u2019m Vezov. Thank you for protecting me.");
+  EXPECT_TRUE(offered("vezov-coach"));
+  EXPECT_TRUE(offered("vezov-dismiss-greeting"));
+  press("vezov-dismiss-greeting");
+  EXPECT_FALSE(offered("vezov-live-response"));
+  deflect(3);
+  EXPECT_FALSE(offered("vezov-coach")) << "the coach leaves at the third deflection";
+  for (int level = 1; level <= 7; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(rules().level, level);
+    deflect(rules().rules().targetDeflections - rules().deflections);
+    ASSERT_TRUE(page.over());
+    EXPECT_EQ(page.message(), "Level " + std::to_string(level) + " protected");
+    EXPECT_EQ(text("vezov-veil-text"), "Level protected");
+    EXPECT_EQ(text("vezov-fullscreen-action-label"), "Replay level");
+    const VezovLevel next = VezovLevel::at(level + 1);
+    EXPECT_EQ(text("vezov-next-preview"), *VezovPresentation::nextLevelPreview(level));
+    // The winning deflection's words stay with the result: a fifth in a row names the shield.
+    const int target = rules().rules().targetDeflections;
+    const std::string winning =
+        target % 5 ? "Nice save" : "Love shield \u00d7" + std::to_string(VezovRules::multiplierFor(target));
+    EXPECT_EQ(text("vezov-result-title"), "Level " + std::to_string(level) + " protected \u00b7 " + winning);
+    if (level == 7) break;
+    press("vezov-next-level");
+    testing::pumpFrame(page);
+    EXPECT_EQ(text("vezov-fullscreen-summary"), "Level " + std::to_string(next.number) + " \u00b7 Lives 3 \u00b7 Points 0 \u00b7 0/" +
+                                                    std::to_string(next.targetDeflections));
+  }
+  settle(200);
+  EXPECT_EQ(progressFile(), stored) << "neither the best nor the level was written";
+  EXPECT_EQ(page.records().at("vezov_level"), 12);
+  EXPECT_EQ(text("vezov-live-response-text"), "Level 7 protected \u00b7 Love shield \u00d73") << "no unlock is announced";
+  // Replay starts level 7 again.
+  press("vezov-fullscreen-action");
+  EXPECT_EQ(rules().level, 7);
+  EXPECT_FALSE(page.over());
+}
+
+TEST_F(VezovPageTest, AFailedLevelWriteIsToldAndPlayGoesOn) {
+  // A directory where the store's temporary file goes: every write fails, reads still work.
+  std::filesystem::create_directories(store().directory() / "progress.json.pending");
+  SevenGamePage& page = openVezov();
+  startWith("seven-game-start", page);
+  deflect(7);
+  ASSERT_TRUE(page.over());
+  waitFor([&] { return page.message() == "This level could not be saved."; }, "the failed level write");
+  EXPECT_EQ(text("vezov-fullscreen-message"), "This level could not be saved.");
+  EXPECT_EQ(page.records().count("vezov_level"), 0u) << "the saved level stays as it was";
+  press("vezov-next-level");
+  testing::pumpFrame(page);
+  EXPECT_EQ(rules().level, 2);
+  deflect(1);
+  EXPECT_EQ(rules().deflections, 1);
+}
+
+TEST_F(VezovPageTest, TheLastLevelCompletesEverythingWithNoNextLevel) {
+  SevenGamePage& page = openVezov(R"("vezov_level":100)");
+  const std::string stored = progressFile();
+  startWith("vezov-continue", page);
+  EXPECT_EQ(text("vezov-live-response-text"), "ETERNAL GUARDIAN unlocked");
+  EXPECT_EQ(text("vezov-chapter"), "Corrupt File Eclipse");
+  deflect(57);
+  ASSERT_TRUE(page.over());
+  EXPECT_EQ(page.message(), "All 100 levels complete \u00b7 Eternal Guardian");
+  EXPECT_EQ(text("vezov-fullscreen-message"), "All 100 levels complete \u00b7 Eternal Guardian");
+  EXPECT_FALSE(offered("vezov-next-level"));
+  EXPECT_FALSE(offered("vezov-next-preview"));
+  settle(200);
+  EXPECT_EQ(text("vezov-live-response-text").find("unlocked"), std::string::npos);
+  EXPECT_NE(progressFile(), stored) << "the best was written";
+  EXPECT_NE(progressFile().find(R"("vezov_level":100)"), std::string::npos);
+}
+
+TEST_F(VezovPageTest, LostLivesEndTheGameWithVezovsWordsOverTheArenaAndOnThePage) {
+  SevenGamePage& page = openVezov();
+  startWith("seven-game-start", page);
+  for (int i = 0; i < 2000 && !page.over(); ++i) tick();
+  ASSERT_TRUE(page.over());
+  EXPECT_EQ(rules().lives, 0);
+  EXPECT_EQ(text("vezov-fullscreen-message"), "Vezov is ready when you are, Guardian.");
+  EXPECT_EQ(text("vezov-live-response-text"), "Vezov is ready when you are, Guardian.");
+  EXPECT_EQ(text("vezov-veil-text"), "Rest and try again, Guardian");
+  EXPECT_EQ(text("vezov-result-title"), "Vezov is ready when you are, Guardian.");
+  EXPECT_FALSE(offered("vezov-next-level"));
+  const int ticksBefore = field().spheres().size();
+  tick(60);
+  EXPECT_EQ(static_cast<int>(field().spheres().size()), ticksBefore) << "an ended game is not stepped";
+}
+
+class VezovTabletTest : public VezovPageTest {
+ protected:
+  VezovTabletTest() : VezovPageTest({.width = 1440, .height = 900}) {}
+};
+
+TEST_F(VezovTabletTest, TheDetailsDialogPausesARunningGameAndDoneResumesIt) {
+  SevenGamePage& page = openVezov();
+  startWith("seven-game-start", page);
+  ASSERT_EQ(page.layout(), SevenGameLayout::arcade);
+  EXPECT_TRUE(offered("vezov-board-tablet"));
+  EXPECT_EQ(text("vezov-tablet-rank"), "VEZOV FRIEND \u00b7 Virus Drift");
+  tick(5);
+  press("vezov-game-details");
+  waitFor([&] { return shown("vezov-details-done"); }, "the dialog");
+  EXPECT_TRUE(page.paused());
+  EXPECT_EQ(text("vezov-details-rank"), "VEZOV FRIEND \u00b7 Virus Drift");
+  EXPECT_TRUE(shown("vezov-coach"));
+  press("vezov-details-done");
+  waitFor([&] { return !shown("vezov-details-done"); }, "the dialog to close");
+  EXPECT_FALSE(page.paused());
+  EXPECT_FALSE(section_->detailsOpen());
+
+  // A game paused before stays paused.
+  press("seven-game-arcade-action");
+  ASSERT_TRUE(page.paused());
+  press("vezov-game-details");
+  waitFor([&] { return shown("vezov-details-done"); }, "the dialog");
+  press("vezov-details-done");
+  waitFor([&] { return !shown("vezov-details-done"); }, "the dialog to close");
+  EXPECT_TRUE(page.paused());
+
+  // Taps on the centred world square reach the spheres.
+  press("seven-game-arcade-action");
+  ASSERT_FALSE(page.paused());
+  testing::pumpFrame(page);
+  deflect(2);
+  EXPECT_EQ(text("vezov-danger-guidance").rfind("Watch the warning ring", 0) == 0 ||
+                text("vezov-danger-guidance").rfind("Nearest visible threat", 0) == 0,
+            true);
+}
+
+}  // namespace
+}  // namespace diro::games
