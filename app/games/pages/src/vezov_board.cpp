@@ -2,6 +2,7 @@
 
 #include "vezov_parts.h"
 
+#include <diro/dashboard/community_colors.h>
 #include <diro/games/pages/game_controls.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/shell_gesture.h>
@@ -258,6 +259,23 @@ Gtk::Widget& VezovBoard::buildArena() {
   arena_->add_overlay(*openingCue_);
   ui::letPointersThrough(*openingCue_);
 
+  // The veil of a paused or ended game lies under Vezov's live response, which stays readable.
+  veil_ = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{});
+  ui::setKey(*veil_, "vezov-veil");
+  // The veil's words on a card of their own: Vezov's light body may lie under them.
+  auto* veilCard = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{.color = 0xCC000000, .borderRadius = 14});
+  veilCard->set_halign(Gtk::ALIGN_CENTER);
+  veilCard->set_valign(Gtk::ALIGN_CENTER);
+  veilText_ = &vezov::overlayText("vezov-veil-text", 22);
+  veilText_->set_margin_start(14);
+  veilText_->set_margin_end(14);
+  veilText_->set_margin_top(8);
+  veilText_->set_margin_bottom(8);
+  veilCard->add(*veilText_);
+  veil_->add(*veilCard);
+  arena_->add_overlay(*veil_);
+  ui::letPointersThrough(*veil_);
+
   liveResponse_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   ui::setKey(*liveResponse_, "vezov-live-response");
   liveResponse_->set_halign(Gtk::ALIGN_CENTER);
@@ -287,14 +305,6 @@ Gtk::Widget& VezovBoard::buildArena() {
   arena_->set_overlay_pass_through(*liveResponse_, true);
   ui::letPointersThrough(*liveText_);
 
-  veil_ = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{});
-  ui::setKey(*veil_, "vezov-veil");
-  veilText_ = &vezov::overlayText("vezov-veil-text", 22);
-  veilText_->set_halign(Gtk::ALIGN_CENTER);
-  veilText_->set_valign(Gtk::ALIGN_CENTER);
-  veil_->add(*veilText_);
-  arena_->add_overlay(*veil_);
-  ui::letPointersThrough(*veil_);
   return *focusFrame_;
 }
 
@@ -353,11 +363,20 @@ void VezovBoard::refresh() {
   const VezovStatus status = VezovStatus::fromGame(rules, std::max(state_.vezovBest, rules.score), incoming);
   const bool nextOffered = rules.complete && rules.level < kVezovLevels;
 
+  // The lines outside the cards stand on the page's background: white and 70 % white on the
+  // night fallback, the palette's ink and muted colours where a presentation gives a light one.
+  const ui::Argb background = dashboard::diroCommunityBackground(*this, kGameNight);
+  const ui::Argb ink = dashboard::diroCommunityInk(*this, kWhite);
+  const ui::Argb muted = dashboard::diroCommunityMuted(*this, kDimWhite);
+  const ui::Argb chapterInk = ui::contrastRatio(chapter.accent, background) >= 4.5 ? chapter.accent : ink;
   if (!fillViewport_) {
     rank_->update(rules.rules().rankTitle, look);
     chapter_->set_text(chapter.name);
-    vezov::restyle(*chapter_, 17, 700, chapter.accent);
+    vezov::restyle(*chapter_, 17, 700, chapterInk);
     chapterProgress_->set_text(VezovPresentation::chapterProgress(rules.level));
+    vezov::restyle(*chapterProgress_, 15, 400, muted);
+    for (Gtk::Label* line : {nextMultiplier_, bestCombo_, bestScore_}) vezov::restyle(*line, 15, 400, muted);
+    vezov::restyle(*preview_, 17, 400, ink);
     levelChip_->update(status.levelText, look, reduceMotion);
     livesChip_->update(status.livesText, look, reduceMotion);
     scoreChip_->update(status.scoreText, look, reduceMotion);
@@ -391,8 +410,10 @@ void VezovBoard::refresh() {
     }
   } else {
     tabletRank_->set_text(rules.rules().rankTitle + " \u00b7 " + chapter.name);
+    vezov::restyle(*tabletRank_, 14, 700, ink);
   }
   guidance_->set_text(dangerGuidance());
+  vezov::restyle(*guidance_, fillViewport_ ? 14 : 15, 400, muted);
   nextLevel_->set_visible(nextOffered);
   nextLevel_->update("Next level", nextOffered ? state_.onNextLevel : std::function<void()>(), GameButton::lookFor(*this));
 
@@ -430,7 +451,7 @@ void VezovBoard::refreshArena(bool awake, bool reduceMotion, bool highContrast) 
     veil_->setDecoration(ui::BoxDecoration{.color = awake ? 0xAA070E0D : 0xAA020713, .borderRadius = awake ? 10.0 : 22.0});
     veilText_->set_text(state_.paused ? "Paused \u00b7 Vezov is safe"
                                       : rules.complete ? "Level protected" : "Rest and try again, Guardian");
-    veilText_->show();
+    veil_->show_all_children();
   }
 
   // What assistive technology is told about the playfield.
@@ -482,15 +503,19 @@ int VezovBoard::phoneArenaSide() const {
 
 void VezovBoard::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
-  if (fillViewport_) return;
-  const int side = phoneArenaSide();
-  if (side == arenaSide_) return;
+  const int side = fillViewport_ ? arenaSide_ : phoneArenaSide();
+  // Vezov's words sit at -0.72 of the arena's height (-1 the top edge, 0 the middle).
+  const int height = fillViewport_ ? arena_->get_allocated_height() : side;
+  const int wordsTop = static_cast<int>(0.14 * std::max(0, height - liveResponse_->get_allocated_height()));
+  if (side == arenaSide_ && wordsTop == liveResponse_->get_margin_top()) return;
   // A new size is asked for after this layout pass, not inside it.
   resize_.cancel();
-  resize_ = ui::scheduleMicrotask([this, side] {
-    arenaSide_ = side;
-    arena_->set_size_request(side, side);
-    liveResponse_->set_margin_top(static_cast<int>(0.14 * std::max(0, side - 48)));
+  resize_ = ui::scheduleMicrotask([this, side, wordsTop] {
+    if (!fillViewport_) {
+      arenaSide_ = side;
+      arena_->set_size_request(side, side);
+    }
+    liveResponse_->set_margin_top(wordsTop);
   });
 }
 
