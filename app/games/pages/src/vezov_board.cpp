@@ -1,6 +1,6 @@
 #include <diro/games/pages/vezov_board.h>
 
-#include "vezov_parts.h"
+#include <diro/games/pages/vezov_parts.h>
 
 #include <diro/dashboard/community_colors.h>
 #include <diro/games/pages/game_controls.h>
@@ -110,6 +110,9 @@ VezovBoard::VezovBoard(bool fillViewport, ui::FrameSource& frames)
   motionSetting_ = ui::listenToAnimationsDisabled([this](bool) { refresh(); });
   contrastSetting_ = ui::listenToHighContrast([this](bool) { refresh(); });
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window& window) {
+    // The screen's height, insets and keyboard bound the phone arena.
+    ui::MediaQuery* media = ui::MediaQuery::maybeOf(*this);
+    media_ = media ? media->listen([this] { sizeArena(); }) : platform::Subscription();
     focusChanges_.disconnect();
     focusChanges_ = window.signal_set_focus().connect([this](Gtk::Widget*) { refreshFocusFrame(); });
     refreshFocusFrame();
@@ -498,11 +501,16 @@ int VezovBoard::phoneArenaSide() const {
   const double usable = std::max<double>(vezov::kMinArenaSide, media.height - media.padding.top - media.padding.bottom -
                                                          media.viewInsets.top - media.viewInsets.bottom);
   const int frame = 2 * (static_cast<int>(ui::highContrast() ? 5 : 3) + 3);
-  return std::max(1, static_cast<int>(std::min(width, usable)) - frame);
+  // The height bound is the arena's own; the focus frame around it must fit the width.
+  return std::max(1, static_cast<int>(std::min(width - frame, usable)));
 }
 
 void VezovBoard::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
+  sizeArena();
+}
+
+void VezovBoard::sizeArena() {
   const int side = fillViewport_ ? arenaSide_ : phoneArenaSide();
   // Vezov's words sit at -0.72 of the arena's height (-1 the top edge, 0 the middle).
   const int height = fillViewport_ ? arena_->get_allocated_height() : side;

@@ -1,4 +1,4 @@
-#include "vezov_parts.h"
+#include <diro/games/pages/vezov_parts.h>
 
 #include <diro/games/pages/game_controls.h>
 #include <diro/ui/keys.h>

@@ -1,6 +1,6 @@
 #include <diro/games/pages/vezov_section.h>
 
-#include "vezov_parts.h"
+#include <diro/games/pages/vezov_parts.h>
 
 #include <diro/dashboard/community_colors.h>
 #include <diro/games/pages/game_controls.h>

@@ -5,7 +5,9 @@
 
 #include "seven_game_fixture.h"
 
+#include <diro/games/pages/vezov_parts.h>
 #include <diro/games/pages/vezov_section.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/animation_settings.h>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,86 @@ TEST_F(VezovPageTest, LostLivesEndTheGameWithVezovsWordsOverTheArenaAndOnThePage
   const int ticksBefore = field().spheres().size();
   tick(60);
   EXPECT_EQ(static_cast<int>(field().spheres().size()), ticksBefore) << "an ended game is not stepped";
+}
+
+// The test main disables animations; these tests turn them on and step the frames by hand.
+class VezovMotionTest : public VezovPageTest {
+ protected:
+  void SetUp() override { setAnimations(true); }
+  void TearDown() override { setAnimations(false); }
+  static void setAnimations(bool enabled) { Gtk::Settings::get_default()->property_gtk_enable_animations() = enabled; }
+  void frames(int milliseconds) {
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 20) frames_.advance(std::chrono::milliseconds(20));
+    testing::pump();
+  }
+  VezovBoard& board() { return testing::find<VezovBoard>(window_, "vezov-board"); }
+  vezov::StatusChip& chip(const std::string& key) { return testing::find<vezov::StatusChip>(window_, key); }
+  vezov::TargetProgress& bar() { return testing::find<vezov::TargetProgress>(window_, "vezov-target-progress"); }
+};
+
+TEST_F(VezovMotionTest, ChipsPulseTheBarEasesAndTheEndEffectRunsWithMotionAndJumpsWithout) {
+  SevenGamePage& page = openVezov();
+  startWith("seven-game-start", page);
+  const int stillPaints = board().stillPaints();
+  deflect(1);
+  // The points chip grows by up to 8 % half-way through its 360 ms and settles; an unchanged
+  // chip does not move.
+  frames(180);
+  EXPECT_NEAR(chip("vezov-score-emphasis").scale(), 1.08, 0.005);
+  EXPECT_EQ(chip("vezov-lives-chip").scale(), 1);
+  // The bar is a seventh of the way after 280 ms, on an ease-out curve: most of it early.
+  EXPECT_GT(bar().shown(), 0.9 / 7);
+  EXPECT_LT(bar().shown(), 1.0 / 7);
+  frames(200);
+  EXPECT_EQ(chip("vezov-score-emphasis").scale(), 1);
+  EXPECT_NEAR(bar().shown(), 1.0 / 7, 1e-9);
+  EXPECT_EQ(board().stillPaints(), stillPaints) << "ticks repaint only the world above the background";
+
+  deflect(6);
+  ASSERT_TRUE(page.over());
+  testing::pumpFrame(window_);
+  frames(440);
+  EXPECT_GT(board().endEffectProgress(), 0.4);
+  EXPECT_LT(board().endEffectProgress(), 0.6);
+  frames(500);
+  EXPECT_EQ(board().endEffectProgress(), 1);
+
+  // With reduced motion the next level's chips and bar jump, and its end effect is complete at
+  // once.
+  setAnimations(false);
+  press("vezov-next-level");
+  testing::pumpFrame(page);
+  deflect(1);
+  EXPECT_EQ(chip("vezov-score-emphasis").scale(), 1);
+  EXPECT_NEAR(bar().shown(), 1.0 / 8, 1e-9);
+  deflect(7);
+  ASSERT_TRUE(page.over());
+  testing::pumpFrame(window_);
+  testing::pumpFrame(window_);
+  EXPECT_EQ(board().endEffectProgress(), 1);
+  // A new start takes the end effect back to 0.
+  press("vezov-fullscreen-action");
+  EXPECT_EQ(board().endEffectProgress(), 0);
+}
+
+class VezovWideKeyboardTest : public VezovPageTest {
+ protected:
+  VezovWideKeyboardTest() : VezovPageTest({.width = 900, .height = 400, .presentation = false}) {}
+};
+
+TEST_F(VezovWideKeyboardTest, WithTheKeyboardOpenTheArenaKeepsAtLeast220) {
+  ui::MediaQuery media({.width = 900, .height = 400, .viewInsets = {.bottom = 300}});
+  ui::ScopeAttachment attached = media.attachTo(root_);
+  SevenGamePage& page = openVezov();
+  startWith("seven-game-start", page);
+  ASSERT_EQ(page.layout(), SevenGameLayout::fullPage) << "no presentation: the phone form";
+  testing::pumpFrame(window_);
+  testing::pumpFrame(window_);
+  EXPECT_EQ(testing::find(window_, "vezov-arena").get_allocated_height(), 220);
+  media.update({.width = 900, .height = 400});
+  testing::pumpFrame(window_);
+  testing::pumpFrame(window_);
+  EXPECT_EQ(testing::find(window_, "vezov-arena").get_allocated_height(), 400) << "the whole height without it";
 }
 
 class VezovTabletTest : public VezovPageTest {

@@ -103,6 +103,7 @@ class VezovBoard : public Gtk::Box {
   bool onRelease(GdkEventButton* event);
   std::string dangerGuidance() const;
   int phoneArenaSide() const;
+  void sizeArena();
 
   bool fillViewport_;
   ui::FrameSource& frames_;
@@ -160,6 +161,7 @@ class VezovBoard : public Gtk::Box {
   platform::Subscription motionSetting_;
   platform::Subscription contrastSetting_;
   platform::Subscription anchoring_;
+  platform::Subscription media_;
   sigc::connection focusChanges_;
 };
 
