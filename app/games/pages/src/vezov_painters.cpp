@@ -3,7 +3,7 @@
 #include <diro/ui/color.h>
 #include <diro/ui/painting.h>
 
-#include <pangomm/layout.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
@@ -412,17 +412,20 @@ void VezovActionPainter::paintFeedback(const Context& cr) const {
       }
     }
     if (state.pointsLabel) {
-      Glib::RefPtr<Pango::Layout> layout = Pango::Layout::create(cr);
-      Pango::FontDescription font("Sans");
-      font.set_absolute_size(15 * PANGO_SCALE);
-      font.set_weight(Pango::WEIGHT_HEAVY);
-      layout->set_font_description(font);
-      layout->set_text(*state.pointsLabel);
-      layout->set_auto_dir(false);
+      // Pango's own calls: the painter also paints where no toolkit wrappers were set up.
+      PangoLayout* layout = pango_cairo_create_layout(cr->cobj());
+      PangoFontDescription* font = pango_font_description_from_string("Sans");
+      pango_font_description_set_absolute_size(font, 15 * PANGO_SCALE);
+      pango_font_description_set_weight(font, PANGO_WEIGHT_HEAVY);
+      pango_layout_set_font_description(layout, font);
+      pango_font_description_free(font);
+      pango_layout_set_auto_dir(layout, false);
+      pango_layout_set_text(layout, state.pointsLabel->c_str(), -1);
       cr->begin_new_path();
       cr->move_to(at.x + 16, at.y - 24 - 12 * q);
       ui::setSource(cr, kGold);
-      layout->show_in_cairo_context(cr);
+      pango_cairo_show_layout(cr->cobj(), layout);
+      g_object_unref(layout);
     }
   }
 
