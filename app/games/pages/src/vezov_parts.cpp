@@ -273,7 +273,8 @@ Gtk::Label& themedLabel(const std::string& text, bool bold, int pixels = 16) {
   } else {
     label->set_text(text);
   }
-  Pango::AttrList attributes = label->get_attributes();
+  // A list of its own: a label without attributes has none to add to.
+  Pango::AttrList attributes;
   Pango::AttrInt size = Pango::Attribute::create_attr_size_absolute(pixels * PANGO_SCALE);
   attributes.insert(size);
   label->set_attributes(attributes);

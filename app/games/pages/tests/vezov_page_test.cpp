@@ -243,7 +243,20 @@ TEST_F(VezovPageTest, TheLastLevelCompletesEverythingWithNoNextLevel) {
 TEST_F(VezovPageTest, LostLivesEndTheGameWithVezovsWordsOverTheArenaAndOnThePage) {
   SevenGamePage& page = openVezov();
   startWith("seven-game-start", page);
-  for (int i = 0; i < 2000 && !page.over(); ++i) tick();
+  int hits = 0;
+  for (int i = 0; i < 2000 && !page.over(); ++i) {
+    const VezovSphere* threat = field().nearestActiveSphere();
+    const VezovPoint before = threat ? threat->position : kVezovCenter;
+    const int lives = rules().lives;
+    tick();
+    if (rules().lives < lives && rules().lives > 0) {
+      ++hits;
+      // The red feedback marks where the threat was before the step, not where it hit.
+      EXPECT_EQ(section_->controller().state().hitPoint, before);
+      EXPECT_EQ(text("vezov-live-response-text"), "Combo reset");
+    }
+  }
+  EXPECT_EQ(hits, 2);
   ASSERT_TRUE(page.over());
   EXPECT_EQ(rules().lives, 0);
   EXPECT_EQ(text("vezov-fullscreen-message"), "Vezov is ready when you are, Guardian.");
@@ -334,6 +347,19 @@ TEST_F(VezovWideKeyboardTest, WithTheKeyboardOpenTheArenaKeepsAtLeast220) {
   testing::pumpFrame(window_);
   testing::pumpFrame(window_);
   EXPECT_EQ(testing::find(window_, "vezov-arena").get_allocated_height(), 400) << "the whole height without it";
+}
+
+TEST_F(VezovPageTest, F1OpensAboutVezovWhichPausesTheGameUntilDone) {
+  SevenGamePage& page = openVezov();
+  startWith("seven-game-start", page);
+  tick(3);
+  testing::pressKey(window_, GDK_KEY_F1);
+  waitFor([&] { return shown("vezov-information"); }, "the information dialog");
+  EXPECT_TRUE(page.paused());
+  EXPECT_TRUE(shown("seven-game-information-done"));
+  press("seven-game-information-done");
+  waitFor([&] { return !shown("vezov-information"); }, "the dialog to close");
+  EXPECT_FALSE(page.paused());
 }
 
 class VezovTabletTest : public VezovPageTest {

@@ -1,6 +1,6 @@
 // Screenshots of a Vezov game in play (level 30, up to three spheres at a time, one just
-// turned away) in each presentation: on a phone with motion and with reduced motion, and in the
-// tablet arcade.
+// turned away) in each presentation: on a phone with motion and with reduced motion, with the
+// information dialog, and in the tablet arcade.
 
 #include <diro/games/pages/seven_game_page.h>
 #include <diro/games/pages/vezov_section.h>
@@ -66,6 +66,13 @@ class PresentedVezov {
 
   void screenshot(const std::string& name) { testing::saveScreenshot(window_.window(), name); }
 
+  // The information dialog over the game, opened with F1.
+  void showInformation() {
+    testing::pressKey(window_, GDK_KEY_F1);
+    EXPECT_TRUE(testing::pumpUntil([this] { return testing::maybeFind(window_, "vezov-information"); }, "the dialog"));
+    testing::pumpFrame(window_);
+  }
+
  private:
   bool ready() {
     const VezovSphere* threat = section_->field()->nearestActiveSphere();
@@ -104,6 +111,16 @@ TEST(VezovScreenshotsTest, APhoneGameWithMotionAndWithReducedMotion) {
     }
   }
   setAnimationsEnabled(false);
+}
+
+TEST(VezovScreenshotsTest, TheInformationDialog) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    PresentedVezov game(look, 360, 720);
+    game.play();
+    game.showInformation();
+    game.screenshot(look.screenshotName("vezov-information-360x720"));
+  }
 }
 
 TEST(VezovScreenshotsTest, TheTabletArcade) {
