@@ -6,6 +6,7 @@
 #include <diro/games/pages/game_controls.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/shell_gesture.h>
+#include <diro/ui/accessible_actions.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/decorated_box.h>
@@ -234,7 +235,7 @@ Gtk::Widget& VezovBoard::buildArena() {
       ui::BoxDecoration{}, fillViewport_ ? ui::DecorationPosition::foreground : ui::DecorationPosition::background);
   ui::setKey(*focusFrame_, "vezov-focus-frame");
 
-  playfield_ = Gtk::make_managed<Gtk::EventBox>();
+  playfield_ = Gtk::make_managed<ui::ActionableBox>();
   ui::setKey(*playfield_, "vezov-playfield");
   playfield_->set_visible_window(false);
   playfield_->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
@@ -457,7 +458,14 @@ void VezovBoard::refreshArena(bool awake, bool reduceMotion, bool highContrast) 
     veil_->show_all_children();
   }
 
-  // What assistive technology is told about the playfield.
+  // What assistive technology is told about the playfield, and what it may do there.
+  if (state_.running) {
+    playfield_->setAccessibleActions({{.name = "Deflect nearest visible sphere",
+                                       .description = "Turns away the sphere nearest to Vezov.",
+                                       .perform = [this] { deflectNearest(); }}});
+  } else {
+    playfield_->setAccessibleActions({});
+  }
   if (auto accessible = playfield_->get_accessible()) {
     accessible->set_name("Protect Vezov");
     const char* hint = state_.running ? "Tap a visible sphere after its warning ring."

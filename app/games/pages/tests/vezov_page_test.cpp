@@ -157,9 +157,21 @@ TEST_F(VezovPageTest, ASavedLevelIsOfferedAndTheFullPagePlaysItOnItsTick) {
   testing::pumpFrame(page);
   testing::pressKey(window_, GDK_KEY_Return);
   EXPECT_EQ(rules().deflections, 2);
+  // Assistive technology deflects the nearest sphere through the playfield's action, offered
+  // only while the game runs.
+  waitForThreat();
+  AtkObject* playfield = gtk_widget_get_accessible(testing::find(window_, "vezov-playfield").gobj());
+  ASSERT_TRUE(ATK_IS_ACTION(playfield));
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(playfield)), 1);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(playfield), 0), "Deflect nearest visible sphere");
+  EXPECT_STREQ(atk_object_get_name(playfield), "Protect Vezov");
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(playfield), 0));
+  testing::pump();
+  EXPECT_EQ(rules().deflections, 3);
   // The bar's action pauses as well.
   press("vezov-fullscreen-action");
   EXPECT_TRUE(page.paused());
+  EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(playfield)), 0);
 }
 
 TEST_F(VezovPageTest, ReplayingALowerLevelWritesNothingAndTheNextLevelFollows) {

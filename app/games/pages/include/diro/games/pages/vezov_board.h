@@ -35,6 +35,7 @@
 #include <optional>
 
 namespace diro::ui {
+class ActionableBox;
 class DecoratedBox;
 }
 
@@ -141,7 +142,7 @@ class VezovBoard : public Gtk::Box {
 
   // The arena.
   ui::DecoratedBox* focusFrame_ = nullptr;
-  Gtk::EventBox* playfield_ = nullptr;
+  ui::ActionableBox* playfield_ = nullptr;
   Gtk::Overlay* arena_ = nullptr;
   vezov::StillLayer* still_ = nullptr;
   vezov::ActionLayer* action_ = nullptr;
