@@ -1,6 +1,7 @@
 #include <diro/games/pages/alphabet_section.h>
 #include <diro/games/pages/memory_section.h>
 #include <diro/games/pages/seven_game_section.h>
+#include <diro/games/pages/vezov_section.h>
 
 namespace diro::games {
 
@@ -13,8 +14,8 @@ std::unique_ptr<SevenGameSection> makeSevenGameSection(GameKind kind, SevenGameH
     case GameKind::weapons:
     case GameKind::vozozev:
     case GameKind::chess:
-    case GameKind::caterpillar:
-    case GameKind::vezov: return nullptr;
+    case GameKind::caterpillar: return nullptr;
+    case GameKind::vezov: return std::make_unique<VezovSection>(host);
   }
   return nullptr;
 }
