@@ -1,6 +1,7 @@
 #include <diro/games/pages/alphabet_section.h>
 #include <diro/games/pages/chess_section.h>
 #include <diro/games/pages/memory_section.h>
+#include <diro/games/pages/vozozev_section.h>
 #include <diro/games/pages/seven_game_section.h>
 
 namespace diro::games {
@@ -10,10 +11,10 @@ std::unique_ptr<SevenGameSection> makeSevenGameSection(GameKind kind, SevenGameH
     case GameKind::memory: return std::make_unique<MemorySection>(host);
     case GameKind::alphabet: return std::make_unique<AlphabetSection>(host);
     case GameKind::chess: return std::make_unique<ChessSection>(host);
-    // Words and Weapons, Vozozev, Caterpillar and Vezov plug in here as their sections are
-    // built; until then the page shows their help text and no board.
+    case GameKind::vozozev: return std::make_unique<VozozevSection>(host);
+    // Words and Weapons, Caterpillar and Vezov plug in here as their sections are built;
+    // until then the page shows their help text and no board.
     case GameKind::weapons:
-    case GameKind::vozozev:
     case GameKind::caterpillar:
     case GameKind::vezov: return nullptr;
   }

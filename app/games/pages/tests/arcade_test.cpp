@@ -36,7 +36,7 @@ class SteppedGame : public SevenGameSection {
   Gtk::Widget& board() override { return board_; }
   void refresh() override {}
   bool handleKey(const GdkEventKey& event) override {
-    keys.push_back(event.keyval);
+    if (event.type == GDK_KEY_PRESS) keys.push_back(event.keyval);
     return true;
   }
   bool schedulesAfterFirstFrame() const override { return true; }
