@@ -2,6 +2,7 @@
 #include <diro/games/pages/chess_section.h>
 #include <diro/games/pages/memory_section.h>
 #include <diro/games/pages/vozozev_section.h>
+#include <diro/games/pages/weapons_section.h>
 #include <diro/games/pages/seven_game_section.h>
 
 namespace diro::games {
@@ -12,9 +13,9 @@ std::unique_ptr<SevenGameSection> makeSevenGameSection(GameKind kind, SevenGameH
     case GameKind::alphabet: return std::make_unique<AlphabetSection>(host);
     case GameKind::chess: return std::make_unique<ChessSection>(host);
     case GameKind::vozozev: return std::make_unique<VozozevSection>(host);
-    // Words and Weapons, Caterpillar and Vezov plug in here as their sections are built;
-    // until then the page shows their help text and no board.
-    case GameKind::weapons:
+    case GameKind::weapons: return std::make_unique<WeaponsSection>(host);
+    // Caterpillar and Vezov plug in here as their sections are built; until then the page
+    // shows their help text and no board.
     case GameKind::caterpillar:
     case GameKind::vezov: return nullptr;
   }

@@ -220,7 +220,7 @@ TEST_F(SevenGamePageTest, AWordGameWaitsForTheWordsAndAFailureOffersRetry) {
 
 TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
   writeWords("code");
-  for (GameKind kind : {GameKind::weapons, GameKind::caterpillar, GameKind::vezov}) {
+  for (GameKind kind : {GameKind::caterpillar, GameKind::vezov}) {
     SCOPED_TRACE(gameKindTitle(kind));
     SevenGamePage& page = open(kind);
     testing::pumpFrame(page);
