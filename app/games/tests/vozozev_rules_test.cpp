@@ -174,6 +174,14 @@ TEST(VozozevRulesTest, RotationTurnsClockwiseAndShiftsOffWalls) {
   field.rules.rotate();
   EXPECT_EQ(field.rules.piece()->column(), 34);
 
+  // Blocked at its place, one column left and one right: two columns right.
+  Game hook;
+  hook.rules.setPiece(pieceOf(kHook, "ABCD", 5, 0));
+  for (int column = 0; column < 3; ++column) hook.rules.setBoardAt(7, column, 'Z');
+  hook.rules.rotate();
+  EXPECT_EQ(hook.rules.piece()->column(), 2);
+  EXPECT_EQ(hook.rules.cell(5, 4), 'A');
+
   // Blocked on every side: it stays as it was.
   game.rules.setPiece(pieceOf(kBar, "ABCD", 5, 0));
   game.rules.setBoardAt(5, 2, 'Z');

@@ -237,6 +237,7 @@ TEST(WeaponsRulesTest, VowelScores) {
   const std::pair<const char*, int> cases[] = {
       {"area", 160}, {"AREA", 160}, {"idea", 160}, {"", 0},      {"xyz", 0},
       {"cat", 53},   {"queue", 188}, {"aeiou", 228}, {"ababa", 133}, {"aaab", 60 + 75 + 7 + 15 + 25},
+      {"aeiouba", 120 + 86 + 10 + 15 + 25},  // a run of five and another: no deduction
   };
   for (auto [word, score] : cases) EXPECT_EQ(vowelScore(word), score) << word;
 }
