@@ -24,13 +24,11 @@ class ChessPageTest : public ::testing::Test, public SevenGamePageFixture {
   explicit ChessPageTest(PageFixtureOptions options = {}) : SevenGamePageFixture(options) {}
 
   SevenGamePage& openChess(const char* fen = nullptr) {
-    SevenGamePage& page = open(GameKind::chess, {.sections = [this, fen](GameKind, SevenGameHost& host) {
-                                                   std::function<ChessPosition()> start;
-                                                   if (fen) start = [fen] { return ChessPosition::fromFen(fen); };
-                                                   auto section = std::make_unique<ChessSection>(host, start);
-                                                   section_ = section.get();
-                                                   return section;
-                                                 }});
+    SevenGamePage& page = openSection(GameKind::chess, section_, [fen](SevenGameHost& host) {
+      std::function<ChessPosition()> start;
+      if (fen) start = [fen] { return ChessPosition::fromFen(fen); };
+      return std::make_unique<ChessSection>(host, start);
+    });
     press("seven-game-start");
     return page;
   }
@@ -137,11 +135,7 @@ TEST(ChessPageLooks, TheBoardInEachPresentation) {
     SCOPED_TRACE(look.name);
     SevenGamePageFixture fixture({.look = &look});
     ChessSection* section = nullptr;
-    fixture.open(GameKind::chess, {.sections = [&section](GameKind, SevenGameHost& host) {
-                                     auto made = std::make_unique<ChessSection>(host);
-                                     section = made.get();
-                                     return made;
-                                   }});
+    fixture.openSection(GameKind::chess, section, [](SevenGameHost& host) { return std::make_unique<ChessSection>(host); });
     fixture.press("seven-game-start");
     fixture.press(square("e2"));
     fixture.press(square("e4"));

@@ -81,6 +81,16 @@ class SevenGamePageFixture {
     return shown;
   }
 
+  // Opens a page of `kind` whose game is the section `make(host)` builds, kept in `made`.
+  template <class Section, class Make>
+  SevenGamePage& openSection(GameKind kind, Section*& made, Make make) {
+    return open(kind, {.sections = [&made, make](GameKind, SevenGameHost& host) {
+                  std::unique_ptr<Section> section = make(host);
+                  made = section.get();
+                  return section;
+                }});
+  }
+
   GameProgressStore& store() {
     if (!store_) store_.emplace(home_ / "diro/games");
     return *store_;

@@ -28,11 +28,8 @@ class VozozevPageTest : public ::testing::Test, public SevenGamePageFixture {
   }
 
   SevenGamePage& openVozozev() {
-    SevenGamePage& page = open(GameKind::vozozev, {.sections = [this](GameKind, SevenGameHost& host) {
-                                                     auto section = std::make_unique<VozozevSection>(host);
-                                                     section_ = section.get();
-                                                     return section;
-                                                   }});
+    SevenGamePage& page =
+        openSection(GameKind::vozozev, section_, [](SevenGameHost& host) { return std::make_unique<VozozevSection>(host); });
     waitFor([&] { return enabled("seven-game-start"); }, "the words");
     return page;
   }

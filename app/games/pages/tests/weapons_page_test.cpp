@@ -21,11 +21,8 @@ class WeaponsPageTest : public ::testing::Test, public SevenGamePageFixture {
   WeaponsPageTest() { writeWords("hope\naudio\nareae\n"); }
 
   SevenGamePage& openWeapons() {
-    SevenGamePage& page = open(GameKind::weapons, {.sections = [this](GameKind, SevenGameHost& host) {
-                                                     auto section = std::make_unique<WeaponsSection>(host);
-                                                     section_ = section.get();
-                                                     return section;
-                                                   }});
+    SevenGamePage& page =
+        openSection(GameKind::weapons, section_, [](SevenGameHost& host) { return std::make_unique<WeaponsSection>(host); });
     waitFor([&] { return enabled("seven-game-start"); }, "the words");
     return page;
   }
