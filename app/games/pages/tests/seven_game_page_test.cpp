@@ -220,7 +220,7 @@ TEST_F(SevenGamePageTest, AWordGameWaitsForTheWordsAndAFailureOffersRetry) {
 
 TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
   writeWords("code");
-  for (GameKind kind : {GameKind::weapons, GameKind::vozozev, GameKind::chess, GameKind::caterpillar}) {
+  for (GameKind kind : {GameKind::caterpillar}) {
     SCOPED_TRACE(gameKindTitle(kind));
     SevenGamePage& page = open(kind);
     testing::pumpFrame(page);

@@ -126,7 +126,8 @@ class SevenGameSection {
   // The board on the standard page, owned by the section; refresh() shows the state again.
   virtual Gtk::Widget& board() = 0;
   virtual void refresh() = 0;
-  // A key offered while the page's "game controls" have the keyboard; true when it was taken.
+  // A key offered while the page's "game controls" have the keyboard (or hold the widget that
+  // has it), pressed or released; true when it was taken.
   virtual bool handleKey(const GdkEventKey&) { return false; }
 
   // The places the page keeps for some kinds; the defaults are those of the others.
