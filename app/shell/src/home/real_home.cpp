@@ -1,0 +1,106 @@
+#include <diro/shell/real_home.h>
+
+#include <diro/accounts/pages/account_route_guard.h>
+#include <diro/dashboard/rgb_ultra_frame.h>
+#include <diro/shell/orvonix_os_pinephone_app.h>
+#include <diro/shell/placeholder_home.h>
+#include <diro/ui/keys.h>
+
+namespace diro::shell {
+
+namespace {
+
+// The light show while the phone's lights are not reachable from here: it never runs.
+class DiroLightsAbsentGlow final : public wellbeing::DiroGlowController {
+ public:
+  void setEnabled(bool) override {}
+};
+
+}  // namespace
+
+RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
+                                              std::shared_ptr<accounts::DiroAuthController> session) {
+  Setup setup;
+  setup.chillMode = root.chillMode();
+  setup.caffeinate = &root.caffeinateController();
+  setup.deviceController = &root.deviceController();
+  setup.session = std::move(session);
+  setup.onChillModeChanged = [&root](bool chill) { root.setChillMode(chill); };
+  setup.onSoundGlow = [&root](std::shared_ptr<sound::DiroSoundGlowController> glow) { root.setSoundGlow(std::move(glow)); };
+  setup.onOsSoundRuntime = [&root](sound::DiroOsSoundRuntimeStartResult result) {
+    root.handleOsSoundRuntimeChanged(std::move(result));
+  };
+  setup.textSize = &root.textSizeController();
+  setup.appearance = &root.appearanceController();
+  setup.dailyActivity = &root.dailyActivity();
+  return setup;
+}
+
+// The state: the radio and the light show come first; the rest is the start step.
+RealDiroHome::RealDiroHome(Setup setup)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      setup_(std::move(setup)),
+      clock_(setup_.dependencies.clock ? *setup_.dependencies.clock : platform::systemClock()),
+      radio_(std::make_unique<sound::DiroRadioController>()),
+      glow_(setup_.dependencies.glow ? setup_.dependencies.glow : std::make_shared<DiroLightsAbsentGlow>()) {
+  ui::setKey(*this, "diro-real-home");
+  start();
+  buildView();
+}
+
+RealDiroHome::~RealDiroHome() {
+  lifetime_.end();
+  dispose();
+}
+
+// In this order; nothing here waits.
+void RealDiroHome::start() {
+  ostrelChillMode_ = setup_.chillMode;
+  locationService_ = std::make_unique<maps::DiroLocationService>(setup_.dependencies.location);
+  locationService_->setPermission(maps::DiroLocationService::kMissionsClient);
+  locationService_->setPermission(maps::DiroLocationService::kMapsClient);
+  auto linuxApps = setup_.dependencies.linuxApps ? setup_.dependencies.linuxApps
+                                                 : std::make_shared<devices::DiroLinuxAppsService>();
+  apps_ = std::make_unique<devices::DiroAppsController>(std::move(linuxApps));
+}
+
+// The light frame around the account route guard around the dashboard's place: until the
+// dashboard arrives, the supported catalogue entries, each opened through the dispatch.
+void RealDiroHome::buildView() {
+  auto destinations = std::make_unique<DiroPlaceholderHome>(DiroPlaceholderHome::Options{
+      .shown = [](const page_services::DiroRingPressDestination& destination) {
+        return destination.id != "home" && diroRealHomeSupportsRingDestination(destination.id);
+      },
+      .open = [this](const std::string& id) {
+        lifetime_.spawn(openRingPressDestination(id), "Opening " + id);
+      }});
+  auto guard = std::make_unique<accounts::DiroAccountRouteGuard>(
+      setup_.session, [session = setup_.session] { return session->uid(); }, [this] { replaceOnlineIdentity(); },
+      std::move(destinations));
+  auto frame = std::make_unique<dashboard::DiroRgbUltraFrame>(
+      dashboard::DiroRgbUltraFrame::Options{.controller = glow_.get(), .circleSize = kLightCircleSize},
+      *Gtk::manage(guard.release()));
+  pack_start(*frame, Gtk::PACK_EXPAND_WIDGET);
+  view_ = std::move(frame);
+  show_all_children();
+}
+
+// A change of user: the per-user set is closed and connected again; the shared services stay.
+void RealDiroHome::replaceOnlineIdentity() { ++identityReplacements_; }
+
+void RealDiroHome::selectDestination(int pane) {
+  if (pane < 0 || pane > 2 || pane == selectedPane_) return;
+  selectedPane_ = pane;
+}
+
+// The fixed order: light show, installed apps, radio, location.
+void RealDiroHome::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  glow_->setEnabled(false);
+  if (apps_) apps_->dispose();
+  radio_->dispose();
+  if (locationService_) locationService_->dispose();
+}
+
+}  // namespace diro::shell
