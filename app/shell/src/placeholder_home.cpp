@@ -92,6 +92,7 @@ std::unique_ptr<Gtk::Widget> buildPlaceholderPage(const std::string& title, cons
   auto* heading = Gtk::make_managed<Gtk::Label>();
   heading->set_markup("<span size='x-large' weight='bold'>" + Glib::Markup::escape_text(title) + "</span>");
   heading->set_xalign(0);
+  ui::setKey(*heading, "diro-placeholder-title");
   page->pack_start(*heading, Gtk::PACK_SHRINK);
   auto* text = Gtk::make_managed<Gtk::Label>(section + ": this app is not on this phone yet.");
   text->set_xalign(0);
