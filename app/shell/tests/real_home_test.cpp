@@ -15,6 +15,9 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 
+#include <diro/sound/call_audio_router.h>
+#include <diro/sound/testing/scripted_calling_client.h>
+
 #include "root_test_support.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +52,36 @@ struct Accounts {
   std::shared_ptr<accounts::DiroAuthController> controller;
 };
 
-// The home alone under a navigator, as a page that has no tab host above it.
+// The call audio router's pactl on a phone with an earpiece and a loudspeaker.
+platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem::path, std::vector<std::string> arguments,
+                                                         sound::CallAudioRunOptions) {
+  const std::string sink = "alsa_output.phone";
+  if (arguments == std::vector<std::string>{"get-default-sink"}) co_return sound::CallAudioProcessResult{0, sink, ""};
+  if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
+    co_return sound::CallAudioProcessResult{
+        0,
+        platform::Json::array({{{"name", sink},
+                                {"active_port", sound::kEarpiecePort},
+                                {"ports", platform::Json::array({{{"name", sound::kEarpiecePort}, {"availability", "available"}},
+                                                                 {{"name", sound::kSpeakerPort}, {"availability", "available"}}})}}})
+            .dump(),
+        ""};
+  }
+  co_return sound::CallAudioProcessResult{0, "", ""};
+}
+
+// The home alone under a navigator, as a page that has no tab host above it; calls come from a
+// scripted calling client, the OS sounds go to a recording engine and the alerts are counted.
 class RealHomeTest : public ::testing::Test {
  protected:
   RealHomeTest() {
     RealDiroHome::Setup setup;
     setup.session = accounts.controller;
     setup.dependencies.clock = &clock;
+    setup.dependencies.callingClient = calls;
+    setup.dependencies.callAudio = phoneAudio;
+    setup.dependencies.alert = [this] { ++alerts; };
+    setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
     auto built = std::make_unique<RealDiroHome>(std::move(setup));
     home = built.get();
     (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
@@ -70,8 +96,47 @@ class RealHomeTest : public ::testing::Test {
   }
   std::size_t routes() const { return navigator.history().size(); }
 
+  void invite(const std::string& callId, const std::string& number) {
+    calls->deliver({.method = sound::DiroCallingSocketMessage::kInvite,
+                    .invitation = sound::DiroCallInvitation{callId, number, std::string("Caller")}});
+    diro::testing::pump();
+  }
+  // Alice's phone registered with the calling service through the real phone service.
+  void registerPhone() {
+    accounts.backend.function("getTambloClientToken", [](const diro::testing::FakeCallableRequest&) {
+      return diro::testing::FakeFirebaseBackend::result({{"token", "calling-token"}, {"phoneNumber", "+12125550100"}});
+    });
+    accounts.signIn("alice");
+    bool registered = false;
+    platform::spawn([](RealDiroHome* home, bool* done) -> platform::Task<void> {
+      co_await home->voice().registerClient();
+      *done = true;
+    }(home, &registered));
+    ASSERT_TRUE(pumpUntil([&] { return !calls->connects.empty(); }, "the phone connecting"));
+    calls->deliver({.method = sound::DiroCallingSocketMessage::kClientReady});
+    ASSERT_TRUE(pumpUntil([&] { return registered; }, "the phone registered"));
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  }
+  bool dialogShown() { return maybeFind(window, "diro-incoming-call") != nullptr; }
+  // The texts of the labels under the incoming-call dialog.
+  std::vector<std::string> dialogTexts() {
+    std::vector<std::string> texts;
+    std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) visit(*child);
+      }
+    };
+    if (Gtk::Widget* dialog = maybeFind(window, "diro-incoming-call")) visit(*dialog);
+    return texts;
+  }
+  int played(sound::DiroOsSoundEvent event) const { return sounds->count(event); }
+
   Accounts accounts;
   platform::ManualClock clock;
+  std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
+  std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
+  int alerts = 0;
   diro::testing::TestWindow window{360, 720, clock};
   ui::Navigator navigator;
   RealDiroHome* home = nullptr;
@@ -167,6 +232,68 @@ TEST_F(RealHomeTest, TheComingSoonNoticeNamesWhatWaitsForItsAdapter) {
   };
   visit(notice);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Kaelo Wallet is ready for its account data adapter."), texts.end());
+}
+
+// An incoming call rings at once and every 2 s, plays its sound once and gets one dialog;
+// answering stops the ringing, the call's connection plays its sound and the phone opens.
+TEST_F(RealHomeTest, AnIncomingCallRingsGetsItsDialogAndAnsweringOpensThePhone) {
+  registerPhone();
+  invite("call-1", "+14155550123");
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 1);
+  EXPECT_EQ(home->radio().status(), "Paused for phone call");
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }, "the incoming-call dialog"));
+  const std::vector<std::string> texts = dialogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "INCOMING BLESSED CALL"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "+14155550123"), texts.end());
+  clock.advance(std::chrono::milliseconds(2000));
+  EXPECT_EQ(alerts, 2);
+  clock.advance(std::chrono::milliseconds(4000));
+  EXPECT_EQ(alerts, 4);
+
+  diro::testing::press(window, "diro-incoming-call-answer");
+  ASSERT_TRUE(pumpUntil([&] { return calls->lastCall() != nullptr; }, "the call accepted"));
+  calls->lastCall()->setState("active");
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u && !dialogShown(); }, "the phone opening"));
+  EXPECT_EQ(home->voice().current().stage, sound::DiroCallStage::active);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callConnected), 1);
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "_openPhone");
+  clock.advance(std::chrono::milliseconds(6000));
+  EXPECT_EQ(alerts, 4) << "the ringing stopped";
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 1);
+
+  home->voice().hangUp();
+  diro::testing::pump();
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callEnded), 1);
+  EXPECT_EQ(home->radio().status(), "Paused") << "no automatic resume";
+}
+
+// The dialog belongs to its call: when that caller hangs up it goes, and the next caller gets a
+// dialog of their own with their own number.
+TEST_F(RealHomeTest, ACallerHangingUpClosesTheDialogAndTheNextCallerGetsTheirOwn) {
+  invite("call-1", "+14155550123");
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }, "the first dialog"));
+  calls->deliver({.method = sound::DiroCallingSocketMessage::kBye, .byeCallId = std::string("call-1"), .sipCode = 487});
+  ASSERT_TRUE(pumpUntil([&] { return !dialogShown(); }, "the first dialog closing"));
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callEnded), 1);
+  const int rung = alerts;
+  clock.advance(std::chrono::milliseconds(4000));
+  EXPECT_EQ(alerts, rung) << "the ringing stopped with the call";
+
+  invite("call-2", "+13105550100");
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }, "the second dialog"));
+  EXPECT_EQ(home->incomingCallDialogFor(), "call-2");
+  const std::vector<std::string> texts = dialogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "+13105550100"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "+14155550123"), texts.end());
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 2);
+
+  diro::testing::press(window, "diro-incoming-call-decline");
+  ASSERT_TRUE(pumpUntil([&] { return !dialogShown(); }, "the declined dialog closing"));
+  EXPECT_EQ(calls->rejects, std::vector<std::string>{"call-2"});
+  EXPECT_EQ(home->voice().current().stage, sound::DiroCallStage::ended);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callEnded), 2);
+  EXPECT_EQ(routes(), 1u) << "declining opens nothing";
 }
 
 // In the root, the home is the tab host's home view and what it opens becomes a tab.

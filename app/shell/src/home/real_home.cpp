@@ -4,6 +4,8 @@
 #include <diro/dashboard/rgb_ultra_frame.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
 #include <diro/shell/placeholder_home.h>
+#include <diro/sound/offline_calling_client.h>
+#include <diro/sound/phone_service.h>
 #include <diro/ui/keys.h>
 
 namespace diro::shell {
@@ -62,6 +64,22 @@ void RealDiroHome::start() {
   auto linuxApps = setup_.dependencies.linuxApps ? setup_.dependencies.linuxApps
                                                  : std::make_shared<devices::DiroLinuxAppsService>();
   apps_ = std::make_unique<devices::DiroAppsController>(std::move(linuxApps));
+
+  // The phone line, its ringing and the home's reactions to it.
+  phone_ = std::make_unique<sound::DiroPhoneService>(setup_.session);
+  std::shared_ptr<sound::DiroCallingClient> client = setup_.dependencies.callingClient;
+  if (!client) client = std::make_shared<sound::DiroOfflineCallingClient>();
+  voice_ = sound::DiroVoiceService::create(sound::DiroVoiceServiceSetup{
+      .clientToken = [phone = phone_.get()] { return phone->getClientToken(); },
+      .prepareForCall = [this, ticket = lifetime_.ticket()] { return prepareForCall(ticket, this); },
+      .client = std::move(client),
+      .dependencies = {.clock = &clock_, .run = setup_.dependencies.callAudio}});
+  incomingCallSoundOwner_ = std::make_unique<sound::DiroIncomingCallSoundOwner>(
+      [this](const sound::DiroCallSnapshot& snapshot) { startIncomingRinging(snapshot); },
+      [this] { stopIncomingRinging(); });
+  callStates_ = voice_->listen([this](const sound::DiroCallSnapshot& snapshot) { handleGlobalCallState(snapshot); });
+
+  osSoundRuntime_ = setup_.dependencies.osSoundRuntime;
 }
 
 // The light frame around the account route guard around the dashboard's place: until the
@@ -93,11 +111,15 @@ void RealDiroHome::selectDestination(int pane) {
   selectedPane_ = pane;
 }
 
-// The fixed order: light show, installed apps, radio, location.
+// The fixed order: light show, ringing and calls, installed apps, radio, location.
 void RealDiroHome::dispose() {
   if (disposed_) return;
   disposed_ = true;
   glow_->setEnabled(false);
+  closeIncomingCallDialog(true);
+  if (incomingCallSoundOwner_) incomingCallSoundOwner_->dispose();
+  callStates_.cancel();
+  if (voice_) voice_->dispose();
   if (apps_) apps_->dispose();
   radio_->dispose();
   if (locationService_) locationService_->dispose();

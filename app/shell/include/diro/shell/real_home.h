@@ -22,10 +22,17 @@
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/real_home_destinations.h>
+#include <diro/ui/route.h>
+#include <diro/sound/call_audio_process.h>
+#include <diro/sound/call_snapshot.h>
+#include <diro/sound/calling_client.h>
+#include <diro/sound/incoming_call_sound_owner.h>
+#include <diro/sound/os_sound_event.h>
 #include <diro/sound/os_sound_route_settings.h>
 #include <diro/sound/os_sound_runtime.h>
 #include <diro/sound/radio_controller.h>
 #include <diro/sound/sound_glow_controller.h>
+#include <diro/sound/voice_service.h>
 #include <diro/wellbeing/glow_controller.h>
 
 #include <gtkmm/box.h>
@@ -37,6 +44,10 @@
 #include <optional>
 #include <string>
 
+namespace diro::sound {
+class DiroPhoneService;
+}
+
 namespace diro::shell {
 
 class OrvonixOsPinephoneApp;
@@ -46,11 +57,21 @@ class RealDiroHome : public Gtk::Box {
   static constexpr const char* kPlatformLabel = "linux";
   static constexpr const char* kBridgeLabel = "Native Linux bridge boundary";
   static constexpr double kLightCircleSize = 56.0;
+  static constexpr platform::Milliseconds kRingInterval{2000};
+  static constexpr const char* kIncomingCallTitle = "INCOMING BLESSED CALL";
 
   // What tests replace; each has the production default.
   struct Dependencies {
     // The ring timer and the services' timers; none: the system clock.
     platform::Clock* clock = nullptr;
+    // The calling service's client; none: the offline client (the WebRTC client is not here).
+    std::shared_ptr<sound::DiroCallingClient> callingClient;
+    // Runs the call audio router's pactl; none: the real one.
+    sound::CallAudioRunner callAudio;
+    // One alert sound of the platform; none: the display's beep.
+    std::function<void()> alert;
+    // A running OS sound runtime taken as the start's result; none: the bootstrap starts one.
+    std::shared_ptr<sound::DiroOsSoundRuntime> osSoundRuntime;
     // The light show; none: a show that stays off (the Linux lights are not on this phone).
     std::shared_ptr<wellbeing::DiroGlowController> glow;
     // The installed Linux apps; none: flatpak.
@@ -100,12 +121,19 @@ class RealDiroHome : public Gtk::Box {
   // The phone app (messages: its messages view).
   void openPhone(bool messages = false);
 
+  // Emits one OS sound event on the running engine; nothing while none runs.
+  void emitOsSound(sound::DiroOsSoundEvent event);
+
   // What tests and the dashboard read.
   int selectedPane() const { return selectedPane_; }
   void selectDestination(int pane);
   int identityReplacements() const { return identityReplacements_; }
   sound::DiroRadioController& radio() { return *radio_; }
   devices::DiroAppsController& apps() { return *apps_; }
+  sound::DiroVoiceService& voice() { return *voice_; }
+  const std::shared_ptr<sound::DiroOsSoundRuntime>& osSoundRuntime() const { return osSoundRuntime_; }
+  // The call whose incoming-call dialog is scheduled or shown.
+  std::optional<std::string> incomingCallDialogFor() const;
   maps::DiroLocationService& locationService() { return *locationService_; }
   wellbeing::DiroGlowController& glow() { return *glow_; }
 
@@ -124,6 +152,17 @@ class RealDiroHome : public Gtk::Box {
   void openTempleSuite();
   void openAccount();
 
+  // Calls (real_home_calls.cpp).
+  static platform::Task<void> prepareForCall(platform::LifetimeTicket ticket, RealDiroHome* home);
+  void handleGlobalCallState(const sound::DiroCallSnapshot& snapshot);
+  void startIncomingRinging(const sound::DiroCallSnapshot& snapshot);
+  void stopIncomingRinging();
+  void ringAgain();
+  void alert();
+  platform::Task<void> showIncomingCall(sound::DiroCallSnapshot snapshot, int dialog);
+  platform::Task<void> answerIncomingCall(std::weak_ptr<ui::Route> dialog);
+  void closeIncomingCallDialog(bool later = false);
+
   Setup setup_;
   platform::Clock& clock_;
   bool ostrelChillMode_ = true;
@@ -135,6 +174,26 @@ class RealDiroHome : public Gtk::Box {
   // Once, at start.
   std::unique_ptr<maps::DiroLocationService> locationService_;
   std::unique_ptr<devices::DiroAppsController> apps_;
+  std::unique_ptr<sound::DiroPhoneService> phone_;
+  std::shared_ptr<sound::DiroVoiceService> voice_;
+  std::unique_ptr<sound::DiroIncomingCallSoundOwner> incomingCallSoundOwner_;
+  platform::Subscription callStates_;
+
+  // The OS sound runtime the home emits through.
+  std::shared_ptr<sound::DiroOsSoundRuntime> osSoundRuntime_;
+
+  // Calls: the ringing, the last snapshot's call and stage, and the incoming-call dialog, which
+  // belongs to one call.
+  platform::TimerHandle incomingRingTimer_;
+  std::optional<std::string> lastCallId_;
+  std::optional<sound::DiroCallStage> lastCallStage_;
+  struct IncomingCallDialog {
+    std::string callId;
+    int number = 0;
+    std::weak_ptr<ui::Route> route;
+  };
+  std::optional<IncomingCallDialog> incomingCallDialog_;
+  int incomingCallDialogs_ = 0;
   int selectedPane_ = 0;
   int identityReplacements_ = 0;
   bool disposed_ = false;
