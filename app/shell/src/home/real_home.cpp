@@ -6,7 +6,11 @@
 #include <diro/shell/placeholder_home.h>
 #include <diro/sound/offline_calling_client.h>
 #include <diro/sound/phone_service.h>
+#include <diro/devices/native_library_location.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/scheduling.h>
+
+#include <cstdlib>
 
 namespace diro::shell {
 
@@ -79,7 +83,49 @@ void RealDiroHome::start() {
       [this] { stopIncomingRinging(); });
   callStates_ = voice_->listen([this](const sound::DiroCallSnapshot& snapshot) { handleGlobalCallState(snapshot); });
 
-  osSoundRuntime_ = setup_.dependencies.osSoundRuntime;
+  startSoundStack();
+}
+
+// The filter, the OS sound runtime over it and the sound glow, which goes to the root once the
+// first frame is shown.
+void RealDiroHome::startSoundStack() {
+  const Dependencies& given = setup_.dependencies;
+  DiroHomeSoundStack::Setup sound;
+  sound.callBusy = [voice = std::weak_ptr<sound::DiroVoiceService>(voice_)] {
+    auto service = voice.lock();
+    return service && service->current().isBusy();
+  };
+  sound.homeShown = [ticket = lifetime_.ticket()] { return ticket.holds(); };
+  sound.onOsSoundRuntime = setup_.onOsSoundRuntime;
+  if (given.homeDirectory) {
+    sound.home = given.homeDirectory();
+  } else if (const char* home = std::getenv("HOME")) {
+    sound.home = std::string(home);
+  }
+  if (given.libraryDirectory) {
+    sound.libraryDirectory = given.libraryDirectory;
+  } else {
+    try {
+      sound.libraryDirectory = devices::nativeLibraryDirectory();
+    } catch (const std::exception&) {
+      // No resolved program path: no plug-in, so no filter.
+    }
+  }
+  sound.soundService = given.soundService;
+  if (!sound.soundService.clock) sound.soundService.clock = &clock_;
+  sound.bootstrap = given.osSoundBootstrap;
+  sound.givenRuntime = given.osSoundRuntime;
+  sound.glowInput = given.soundGlowInput;
+  soundStack_ = DiroHomeSoundStack::create(std::move(sound));
+  soundStack_->start();
+  lifetime_.spawn([](RealDiroHome* home, platform::LifetimeTicket ticket) -> platform::Task<void> {
+    {
+      ui::NextFrame frame(*home);
+      co_await frame;
+    }
+    ticket.check();
+    if (home->setup_.onSoundGlow) home->setup_.onSoundGlow(home->soundStack_->soundGlow());
+  }(this, lifetime_.ticket()), "Sound glow to the root");
 }
 
 // The light frame around the account route guard around the dashboard's place: until the
@@ -111,11 +157,12 @@ void RealDiroHome::selectDestination(int pane) {
   selectedPane_ = pane;
 }
 
-// The fixed order: light show, ringing and calls, installed apps, radio, location.
+// The fixed order: light show, sound stack, ringing and calls, installed apps, radio, location.
 void RealDiroHome::dispose() {
   if (disposed_) return;
   disposed_ = true;
   glow_->setEnabled(false);
+  if (soundStack_) soundStack_->dispose();
   closeIncomingCallDialog(true);
   if (incomingCallSoundOwner_) incomingCallSoundOwner_->dispose();
   callStates_.cancel();

@@ -47,6 +47,10 @@ platform::Task<void> RealDiroHome::prepareForCall(platform::LifetimeTicket ticke
 void RealDiroHome::handleGlobalCallState(const sound::DiroCallSnapshot& snapshot) {
   if (!shown() || disposed_) return;
   platform::spawn(ignoringFailure(radio_->setCallBusy(snapshot.isBusy())), "Radio follows the call");
+  // The sound glow is allowed only while no call is busy.
+  if (const auto& glow = soundStack_->soundGlow()) {
+    platform::spawn(ignoringFailure(glow->refreshEligibility()), "Sound glow follows the call");
+  }
   incomingCallSoundOwner_->update(snapshot);
 
   const bool changed = snapshot.callId != lastCallId_ || snapshot.stage != lastCallStage_;
@@ -164,7 +168,7 @@ void RealDiroHome::alert() {
 }
 
 void RealDiroHome::emitOsSound(sound::DiroOsSoundEvent event) {
-  if (osSoundRuntime_) osSoundRuntime_->engine().emit(event);
+  if (const auto& runtime = soundStack_->osSoundRuntime()) runtime->engine().emit(event);
 }
 
 }  // namespace diro::shell

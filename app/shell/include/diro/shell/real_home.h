@@ -21,6 +21,7 @@
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/shell/caffeinate.h>
+#include <diro/shell/home_sound_stack.h>
 #include <diro/shell/real_home_destinations.h>
 #include <diro/ui/route.h>
 #include <diro/sound/call_audio_process.h>
@@ -72,6 +73,16 @@ class RealDiroHome : public Gtk::Box {
     std::function<void()> alert;
     // A running OS sound runtime taken as the start's result; none: the bootstrap starts one.
     std::shared_ptr<sound::DiroOsSoundRuntime> osSoundRuntime;
+    // The directory that holds "diro_sound.so"; none: devices::nativeLibraryDirectory().
+    std::optional<std::filesystem::path> libraryDirectory;
+    // HOME; none: the environment's.
+    std::function<std::optional<std::string>()> homeDirectory;
+    // The filter service's runner, clock and process id.
+    sound::DiroSoundServiceDependencies soundService;
+    // The OS sound runtime's bootstrap; none: the packaged sounds beside the program.
+    std::optional<sound::DiroOsSoundRuntimeBootstrap::Setup> osSoundBootstrap;
+    // The level meter's input; none: parec on the filter sink's monitor.
+    sound::DiroSoundGlowInputStarter soundGlowInput;
     // The light show; none: a show that stays off (the Linux lights are not on this phone).
     std::shared_ptr<wellbeing::DiroGlowController> glow;
     // The installed Linux apps; none: flatpak.
@@ -131,7 +142,8 @@ class RealDiroHome : public Gtk::Box {
   sound::DiroRadioController& radio() { return *radio_; }
   devices::DiroAppsController& apps() { return *apps_; }
   sound::DiroVoiceService& voice() { return *voice_; }
-  const std::shared_ptr<sound::DiroOsSoundRuntime>& osSoundRuntime() const { return osSoundRuntime_; }
+  // The speaker-contour filter, the OS sound runtime and the sound glow.
+  DiroHomeSoundStack& soundStack() { return *soundStack_; }
   // The call whose incoming-call dialog is scheduled or shown.
   std::optional<std::string> incomingCallDialogFor() const;
   maps::DiroLocationService& locationService() { return *locationService_; }
@@ -144,6 +156,7 @@ class RealDiroHome : public Gtk::Box {
   void replaceOnlineIdentity();
   void dispose();
   bool shown() const { return !lifetime_.ended(); }
+  void startSoundStack();
 
   // Dispatch (real_home_dispatch.cpp).
   void dispatchRingPressDestination(const std::string& id);
@@ -179,8 +192,8 @@ class RealDiroHome : public Gtk::Box {
   std::unique_ptr<sound::DiroIncomingCallSoundOwner> incomingCallSoundOwner_;
   platform::Subscription callStates_;
 
-  // The OS sound runtime the home emits through.
-  std::shared_ptr<sound::DiroOsSoundRuntime> osSoundRuntime_;
+  // Shared with its own start-ups and release, which may outlive the home.
+  std::shared_ptr<DiroHomeSoundStack> soundStack_;
 
   // Calls: the ringing, the last snapshot's call and stage, and the incoming-call dialog, which
   // belongs to one call.
