@@ -59,6 +59,19 @@ RealDiroHome::~RealDiroHome() {
   dispose();
 }
 
+bool RealDiroHome::shown() const { return !lifetime_.ended() && !leftWindow_; }
+
+// Once in a window, a home taken out of it is gone for good (its widget may go a step later).
+void RealDiroHome::on_hierarchy_changed(Gtk::Widget* previous) {
+  Gtk::Box::on_hierarchy_changed(previous);
+  const bool anchored = gtk_widget_is_toplevel(gtk_widget_get_toplevel(GTK_WIDGET(gobj())));
+  if (anchored) {
+    anchored_ = true;
+  } else if (anchored_) {
+    leftWindow_ = true;
+  }
+}
+
 // In this order; nothing here waits.
 void RealDiroHome::start() {
   ostrelChillMode_ = setup_.chillMode;
@@ -95,7 +108,7 @@ void RealDiroHome::startSoundStack() {
     auto service = voice.lock();
     return service && service->current().isBusy();
   };
-  sound.homeShown = [ticket = lifetime_.ticket()] { return ticket.holds(); };
+  sound.homeShown = [this, ticket = lifetime_.ticket()] { return ticket.holds() && shown(); };
   sound.onOsSoundRuntime = setup_.onOsSoundRuntime;
   if (given.homeDirectory) {
     sound.home = given.homeDirectory();
@@ -124,7 +137,7 @@ void RealDiroHome::startSoundStack() {
       co_await frame;
     }
     ticket.check();
-    if (home->setup_.onSoundGlow) home->setup_.onSoundGlow(home->soundStack_->soundGlow());
+    if (home->shown() && home->setup_.onSoundGlow) home->setup_.onSoundGlow(home->soundStack_->soundGlow());
   }(this, lifetime_.ticket()), "Sound glow to the root");
 }
 

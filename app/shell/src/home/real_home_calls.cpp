@@ -102,7 +102,7 @@ platform::Task<void> RealDiroHome::showIncomingCall(sound::DiroCallSnapshot snap
   }
   ticket.check();
   auto stillOurs = [this, dialog] { return incomingCallDialog_ && incomingCallDialog_->number == dialog; };
-  if (!stillOurs()) co_return;
+  if (!stillOurs() || !shown()) co_return;
   ui::AlertDialog alert{
       .title = kIncomingCallTitle,
       .message = snapshot.remote,
@@ -143,7 +143,7 @@ platform::Task<void> RealDiroHome::answerIncomingCall(std::weak_ptr<ui::Route> d
   }
   ticket.check();
   if (std::shared_ptr<ui::Route> route = dialog.lock(); route && route->isActive()) route->close(true);
-  openPhone();
+  if (shown()) openPhone();
 }
 
 // Ringing: one alert now, then one every 2 s until the owner stops it.

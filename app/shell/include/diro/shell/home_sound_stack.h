@@ -62,6 +62,7 @@ class DiroHomeSoundStack : public std::enable_shared_from_this<DiroHomeSoundStac
   // Sets the disposed flag, lets the glow and its meter go and starts the release of the OS
   // sound runtime, then the filter, without waiting.
   void dispose();
+  bool disposing() const { return disposed_; }
   // Completes when the release has ended.
   platform::Task<void> disposed();
 

@@ -149,13 +149,17 @@ class RealDiroHome : public Gtk::Box {
   maps::DiroLocationService& locationService() { return *locationService_; }
   wellbeing::DiroGlowController& glow() { return *glow_; }
 
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previous) override;
+
  private:
   // Start, view, identity, dispose (real_home.cpp).
   void start();
   void buildView();
   void replaceOnlineIdentity();
   void dispose();
-  bool shown() const { return !lifetime_.ended(); }
+  // Alive and in a window: a home taken off the screen acts on nothing that arrives late.
+  bool shown() const;
   void startSoundStack();
 
   // Dispatch (real_home_dispatch.cpp).
@@ -209,6 +213,8 @@ class RealDiroHome : public Gtk::Box {
   int incomingCallDialogs_ = 0;
   int selectedPane_ = 0;
   int identityReplacements_ = 0;
+  bool anchored_ = false;
+  bool leftWindow_ = false;
   bool disposed_ = false;
 
   std::unique_ptr<Gtk::Widget> view_;
