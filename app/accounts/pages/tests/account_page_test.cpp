@@ -191,6 +191,52 @@ TEST_F(AccountPageTest, ASignedInUserSeesTheUsernameAsTheNameWithoutADisplayName
   EXPECT_FALSE(shown("diro-account-submit"));
 }
 
+// While the saved identity is being restored nothing can be sent or switched, and the refined
+// presentation says what is going on.
+TEST_F(AccountPageTest, WhileTheIdentityRestoresTheButtonsWaitAndSaySo) {
+  ASSERT_TRUE(platform::runUntilComplete(controller->signIn("alice", kPassword)));
+  backend.holdNext("lookup");
+  bool restored = false;
+  platform::spawn([](std::shared_ptr<DiroAuthController> session, bool* done) -> platform::Task<void> {
+    co_await session->restore();
+    *done = true;
+  }(controller, &restored));
+  ASSERT_TRUE(pumpUntil([&] { return controller->status() == DiroAuthStatus::restoring; }, "the restore"));
+  pumpFrame(window.window());
+  EXPECT_FALSE(find<Gtk::Button>(window, "diro-account-submit").get_sensitive());
+  EXPECT_FALSE(find<Gtk::Button>(window, "diro-account-switch").get_sensitive());
+  EXPECT_FALSE(find<Gtk::Button>(window, "diro-account-forgot").get_sensitive());
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-account-progress").get_text(), "Restoring identity\u2026");
+  ASSERT_TRUE(pumpUntil([&] { return backend.heldCount("lookup") == 1u; }, "the held lookup"));
+  backend.release("lookup");
+  ASSERT_TRUE(pumpUntil([&] { return restored; }, "the restore's end"));
+  pumpFrame(window.window());
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-account-member").get_text(), "alice") << "signed in again";
+}
+
+// The guard follows the controller it is given last: a change of user of the old one no longer
+// reaches the home.
+TEST(AccountRouteGuardTest, ARebuildWithAnotherControllerMovesTheListener) {
+  const FirebaseProjectConfig config = testing::testProjectConfig();
+  diro::testing::FakeFirebaseBackend backend(testing::fakeHostsFor(config));
+  backend.addAccount(DiroUsername::firebaseEmail("alice"), kPassword);
+  auto first = DiroAuthController::signedOut(testing::fakeBackendDependencies(backend, config));
+  auto second = DiroAuthController::signedOut(testing::fakeBackendDependencies(backend, config));
+  std::shared_ptr<DiroAuthController> current = first;
+  int changes = 0;
+  DiroAccountRouteGuard guard(first, [&current] { return current->uid(); }, [&changes] { ++changes; },
+                              std::make_unique<Gtk::Label>("Dashboard"));
+  current = second;
+  guard.update(second);
+  EXPECT_EQ(changes, 0) << "both signed out: the same key";
+  ASSERT_TRUE(platform::runUntilComplete(first->signIn("alice", kPassword)));
+  EXPECT_EQ(changes, 0) << "the old controller is no longer heard";
+  ASSERT_TRUE(platform::runUntilComplete(second->signIn("alice", kPassword)));
+  EXPECT_EQ(changes, 1);
+  first->dispose();
+  second->dispose();
+}
+
 // The form in each presentation.
 TEST(AccountPageScreenshotTest, TheFormInEachPresentation) {
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {

@@ -14,16 +14,20 @@ using Kind = DiroRealHomeTarget::Kind;
 // The persona panes of the dashboard, by the id that follows "home/".
 constexpr std::array<std::string_view, 3> kPersonas = {"kaelo", "word", "god"};
 
-// The member of `members` whose name follows `prefix` in `id`, exactly.
-template <class Members>
-std::optional<std::size_t> memberAfter(std::string_view id, std::string_view prefix, const Members& members) {
+// The member of `members` whose name (`nameOf`) follows `prefix` in `id` exactly, the first in
+// their order, or none.
+template <class Members, class NameOf>
+auto memberNamed(std::string_view id, std::string_view prefix, const Members& members, NameOf nameOf)
+    -> std::optional<typename Members::value_type> {
   if (!id.starts_with(prefix)) return std::nullopt;
   const std::string_view rest = id.substr(prefix.size());
-  for (std::size_t index = 0; index < members.size(); ++index) {
-    if (members[index] == rest) return index;
+  for (const auto& member : members) {
+    if (nameOf(member) == rest) return member;
   }
   return std::nullopt;
 }
+
+constexpr auto itself = [](std::string_view name) { return name; };
 
 DiroRealHomeTarget page(std::string name, std::string argument = {}) {
   return {Kind::page, std::move(name), std::move(argument)};
@@ -114,49 +118,35 @@ const std::array<std::string_view, 63>& diroRealHomeFixedDestinations() {
 }
 
 std::optional<DiroNativeProgram> ringNativeProgram(std::string_view id) {
-  if (!id.starts_with("os/")) return std::nullopt;
-  for (const DiroNativeProgramInfo& info : nativePrograms()) {
-    if (id.substr(3) == info.id) return info.program;
-  }
-  return std::nullopt;
+  auto info = memberNamed(id, "os/", nativePrograms(), [](const DiroNativeProgramInfo& i) { return i.id; });
+  if (!info) return std::nullopt;
+  return info->program;
 }
 
 std::optional<std::string_view> ringBoostRoute(std::string_view id) {
-  if (auto index = memberAfter(id, "boost/", kDiroNativeBoostRoutes)) return kDiroNativeBoostRoutes[*index];
-  return std::nullopt;
+  return memberNamed(id, "boost/", kDiroNativeBoostRoutes, itself);
 }
 
 std::optional<std::string_view> ringOstrelSystemRoute(std::string_view id) {
-  if (auto index = memberAfter(id, "ostrel/system/", kDiroNativeOstrelRoutes)) return kDiroNativeOstrelRoutes[*index];
-  return std::nullopt;
+  return memberNamed(id, "ostrel/system/", kDiroNativeOstrelRoutes, itself);
 }
 
 std::optional<std::string_view> ringChurchSection(std::string_view id) {
-  if (auto index = memberAfter(id, "church/", kDiroChurchSections)) return kDiroChurchSections[*index];
-  return std::nullopt;
+  return memberNamed(id, "church/", kDiroChurchSections, itself);
 }
 
 std::optional<messenger::DiroSocialSection> ringSocialSection(std::string_view id) {
-  std::array<std::string_view, messenger::kDiroSocialSections.size()> names;
-  std::ranges::transform(messenger::kDiroSocialSections, names.begin(),
-                         [](auto section) { return messenger::name(section); });
-  if (auto index = memberAfter(id, "social/section/", names)) return messenger::kDiroSocialSections[*index];
-  return std::nullopt;
+  return memberNamed(id, "social/section/", messenger::kDiroSocialSections,
+                     [](messenger::DiroSocialSection section) { return messenger::name(section); });
 }
 
 std::optional<messenger::DiroSocialDestination> ringSocialDestination(std::string_view id) {
-  std::array<std::string_view, messenger::kDiroSocialDestinations.size()> names;
-  std::ranges::transform(messenger::kDiroSocialDestinations, names.begin(),
-                         [](auto destination) { return messenger::name(destination); });
-  if (auto index = memberAfter(id, "social/", names)) return messenger::kDiroSocialDestinations[*index];
-  return std::nullopt;
+  return memberNamed(id, "social/", messenger::kDiroSocialDestinations,
+                     [](messenger::DiroSocialDestination destination) { return messenger::name(destination); });
 }
 
 std::optional<games::GameKind> ringGameKind(std::string_view id) {
-  std::array<std::string_view, games::kGameKinds.size()> names;
-  std::ranges::transform(games::kGameKinds, names.begin(), [](auto kind) { return games::gameKindName(kind); });
-  if (auto index = memberAfter(id, "games/", names)) return games::kGameKinds[*index];
-  return std::nullopt;
+  return memberNamed(id, "games/", games::kGameKinds, [](games::GameKind kind) { return games::gameKindName(kind); });
 }
 
 bool diroRealHomeSupportsRingDestination(std::string_view id) {
@@ -171,8 +161,9 @@ bool diroRealHomeSupportsRingDestination(std::string_view id) {
 std::optional<DiroRealHomeTarget> diroRealHomeTargetOf(std::string_view id) {
   if (id == "home") return DiroRealHomeTarget{Kind::home, {}, {}};
   if (id.starts_with("home/")) {
-    if (auto index = memberAfter(id, "home/", kPersonas)) {
-      return DiroRealHomeTarget{Kind::home, {}, "persona: " + std::to_string(*index)};
+    if (auto persona = memberNamed(id, "home/", kPersonas, itself)) {
+      const auto index = std::ranges::find(kPersonas, *persona) - kPersonas.begin();
+      return DiroRealHomeTarget{Kind::home, {}, "persona: " + std::to_string(index)};
     }
     return DiroRealHomeTarget{Kind::home, {}, {}};
   }
