@@ -146,7 +146,7 @@ TEST_F(RealHomeSoundTest, ClosingTheHomeDuringTheFilterStartReleasesItAndKeepsNo
   EXPECT_FALSE(stack->soundServiceReady());
   EXPECT_EQ(stack->osSoundRuntime(), nullptr);
   EXPECT_TRUE(started.empty()) << "nothing reported after the home went";
-  EXPECT_EQ(handedGlow, nullptr) << "the glow was never handed over";
+  EXPECT_EQ(handedGlow, stack->soundGlow()) << "handed over when the stack started, after the first frame";
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ DiroHomeSoundStack::~DiroHomeSoundStack() = default;
 Task<void> DiroHomeSoundStack::wait(platform::Completer<void> done) { co_await done; }
 
 void DiroHomeSoundStack::start() {
+  if (started_ || disposed_) return;
+  started_ = true;
   auto self = shared_from_this();
   platform::spawn(initializeSound(self), "Speaker-contour filter start");
   osSoundBootstrap_ = std::make_unique<sound::DiroOsSoundRuntimeBootstrap>(
@@ -250,6 +252,13 @@ void DiroHomeSoundStack::dispose() {
   if (disposed_) return;
   disposed_ = true;
   soundServiceReady_ = false;
+  if (!started_) {
+    // Nothing was started: whoever waits hears that nothing will come.
+    for (platform::Completer<void>* done : {&soundReady_, &osSoundReady_, &soundGlowReady_, &released_}) {
+      done->tryComplete();
+    }
+    return;
+  }
   if (soundGlow_) soundGlow_->dispose();
   if (soundGlowMeter_) platform::spawn(soundGlowMeter_->dispose(), "Sound glow meter release");
   platform::spawn(disposeSoundStack(shared_from_this()), "Sound stack release");

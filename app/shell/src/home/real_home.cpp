@@ -99,8 +99,8 @@ void RealDiroHome::start() {
   startSoundStack();
 }
 
-// The filter, the OS sound runtime over it and the sound glow, which goes to the root once the
-// first frame is shown.
+// The filter, the OS sound runtime over it and the sound glow, started (and the glow handed to
+// the root) once the first frame is shown.
 void RealDiroHome::startSoundStack() {
   const Dependencies& given = setup_.dependencies;
   DiroHomeSoundStack::Setup sound;
@@ -130,15 +130,18 @@ void RealDiroHome::startSoundStack() {
   sound.givenRuntime = given.osSoundRuntime;
   sound.glowInput = given.soundGlowInput;
   soundStack_ = DiroHomeSoundStack::create(std::move(sound));
-  soundStack_->start();
+  // The first frame needs none of it: the stack starts once that frame is shown, and its glow
+  // goes to the root.
   lifetime_.spawn([](RealDiroHome* home, platform::LifetimeTicket ticket) -> platform::Task<void> {
     {
       ui::NextFrame frame(*home);
       co_await frame;
     }
     ticket.check();
-    if (home->shown() && home->setup_.onSoundGlow) home->setup_.onSoundGlow(home->soundStack_->soundGlow());
-  }(this, lifetime_.ticket()), "Sound glow to the root");
+    if (!home->shown()) co_return;
+    home->soundStack_->start();
+    if (home->setup_.onSoundGlow) home->setup_.onSoundGlow(home->soundStack_->soundGlow());
+  }(this, lifetime_.ticket()), "Sound stack start");
 }
 
 // The light frame around the account route guard around the dashboard's place: until the

@@ -57,7 +57,7 @@ class DiroHomeSoundStack : public std::enable_shared_from_this<DiroHomeSoundStac
   DiroHomeSoundStack(const DiroHomeSoundStack&) = delete;
   DiroHomeSoundStack& operator=(const DiroHomeSoundStack&) = delete;
 
-  // The filter, then the OS sound runtime, the glow and its start; nothing waits here.
+  // The filter, then the OS sound runtime, the glow and its start; nothing waits here. Once.
   void start();
   // Sets the disposed flag, lets the glow and its meter go and starts the release of the OS
   // sound runtime, then the filter, without waiting.
@@ -117,6 +117,7 @@ class DiroHomeSoundStack : public std::enable_shared_from_this<DiroHomeSoundStac
   std::shared_ptr<sound::DiroSoundGlowController> soundGlow_;
   platform::Completer<void> soundGlowReady_;
   platform::Completer<void> released_;
+  bool started_ = false;
   bool disposed_ = false;
 };
 
