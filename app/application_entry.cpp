@@ -16,6 +16,7 @@
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
 #include <diro/shell/pinephone_platform.h>
+#include <diro/shell/real_home.h>
 #include <diro/ui/application_fonts.h>
 
 #include "diro_engine/application_host.h"
@@ -55,7 +56,11 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   shell::OrvonixOsPinephoneApp::Setup setup;
   setup.platform = shell::PinephonePlatformInfo::current();
   setup.native = true;
-  setup.session = std::make_shared<shell::DiroAuthControllerSession>(createSessionController());
+  std::shared_ptr<accounts::DiroAuthController> session = createSessionController();
+  setup.session = std::make_shared<shell::DiroAuthControllerSession>(session);
+  setup.homeBuilder = [session](shell::OrvonixOsPinephoneApp& root) {
+    return std::make_unique<shell::RealDiroHome>(shell::RealDiroHome::Setup::from(root, session));
+  };
   const std::filesystem::path data = settingsHome() / ".local/share/diro";
   setup.appearance = co_await page_services::DiroAppearanceController::restore(data / "appearance");
   setup.textSize = co_await page_services::DiroTextSizeController::restore(data / "text-size");

@@ -119,10 +119,10 @@ void OrvonixOsPinephoneApp::buildFrame() {
       std::make_shared<DiroBoundedVuduvavionObserver>(10)};
   rootNavigator_ = std::make_unique<ui::Navigator>(std::move(rootObservers));
   DiroRingPressTabHost::Configuration hostConfiguration;
-  hostConfiguration.homeBuilder = setup_.homeBuilder
-                                      ? setup_.homeBuilder
-                                      : std::function<std::unique_ptr<Gtk::Widget>()>(
-                                            [] { return std::make_unique<DiroPlaceholderHome>(); });
+  hostConfiguration.homeBuilder = [this]() -> std::unique_ptr<Gtk::Widget> {
+    if (setup_.homeBuilder) return setup_.homeBuilder(*this);
+    return std::make_unique<DiroPlaceholderHome>();
+  };
   hostConfiguration.session = &session_->changes();
   hostConfiguration.currentUid = [this] { return session_->uid(); };
   hostConfiguration.observerFactory = [this] {

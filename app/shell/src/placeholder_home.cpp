@@ -17,19 +17,21 @@ using page_services::DiroRingPressScope;
 
 namespace {
 
-std::vector<DiroRingPressDestination> shownDestinations() {
+std::vector<DiroRingPressDestination> shownDestinations(
+    const std::function<bool(const DiroRingPressDestination&)>& wanted) {
   std::vector<DiroRingPressDestination> shown;
   for (const DiroRingPressDestination& destination : DiroRingPressCatalog::destinations()) {
-    if (destination.enabled && destination.id != "home") shown.push_back(destination);
+    if (wanted ? wanted(destination) : destination.enabled && destination.id != "home") shown.push_back(destination);
   }
   return shown;
 }
 
 }  // namespace
 
-DiroPlaceholderHome::DiroPlaceholderHome()
+DiroPlaceholderHome::DiroPlaceholderHome(Options options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
-      destinations_(shownDestinations()),
+      open_(std::move(options.open)),
+      destinations_(shownDestinations(options.shown)),
       model_(static_cast<int>(destinations_.size()),
              [this](int index) { return "destination-" + destinations_[static_cast<std::size_t>(index)].id; }),
       list_(model_, [this](int index) { return buildRow(index); }, {.rowSpacing = 2}) {
@@ -61,7 +63,13 @@ std::unique_ptr<Gtk::Widget> DiroPlaceholderHome::buildRow(int index) {
   button->add(*row);
   button->set_relief(Gtk::RELIEF_NONE);
   const std::string id = destination.id;
-  button->signal_clicked().connect([this, id] { openDestination(id); });
+  button->signal_clicked().connect([this, id] {
+    if (open_) {
+      open_(id);
+    } else {
+      openDestination(id);
+    }
+  });
   return button;
 }
 
@@ -84,6 +92,7 @@ std::unique_ptr<Gtk::Widget> buildPlaceholderPage(const std::string& title, cons
   auto* heading = Gtk::make_managed<Gtk::Label>();
   heading->set_markup("<span size='x-large' weight='bold'>" + Glib::Markup::escape_text(title) + "</span>");
   heading->set_xalign(0);
+  ui::setKey(*heading, "diro-placeholder-title");
   page->pack_start(*heading, Gtk::PACK_SHRINK);
   auto* text = Gtk::make_managed<Gtk::Label>(section + ": this app is not on this phone yet.");
   text->set_xalign(0);

@@ -115,7 +115,7 @@ TEST_F(RootTest, TheLayersOverTheHomeOnlyPaintAndEveryClickReachesIt) {
   // The correction's shine covers the whole root, the volume card the top of the screen.
   int clicks = 0;
   build([&clicks](OrvonixOsPinephoneApp::Setup& setup) {
-    setup.homeBuilder = [&clicks] {
+    setup.homeBuilder = [&clicks](OrvonixOsPinephoneApp&) {
       auto button = std::make_unique<Gtk::Button>("Open");
       ui::setKey(*button, "home-open");
       button->set_size_request(-1, 200);

@@ -54,9 +54,17 @@ class AlertDialogContent : public Gtk::Box {
         auto* button = Gtk::manage(new Gtk::Button(action.label));
         if (!action.key.empty()) setKey(*button, action.key);
         if (action.filled) button->get_style_context()->add_class("diro-filled");
-        button->signal_clicked().connect([button, value = std::move(action.value)] {
-          if (Route* route = Route::maybeOf(*button)) route->close(value);
-        });
+        if (!action.icon.empty()) {
+          button->set_image_from_icon_name(action.icon, Gtk::ICON_SIZE_BUTTON);
+          button->set_always_show_image(true);
+        }
+        if (action.onPressed) {
+          button->signal_clicked().connect([button, pressed = std::move(action.onPressed)] { pressed(*button); });
+        } else {
+          button->signal_clicked().connect([button, value = std::move(action.value)] {
+            if (Route* route = Route::maybeOf(*button)) route->close(value);
+          });
+        }
         row->pack_start(*button, Gtk::PACK_SHRINK);
       }
       pack_start(*row, Gtk::PACK_SHRINK);

@@ -342,6 +342,12 @@ void EditableText::setReadOnly(bool readOnly) {
   refreshClearButton();
 }
 
+void EditableText::setObscureText(bool obscure) {
+  if (obscure == options_.obscureText) return;
+  options_.obscureText = obscure;
+  applyObscureText(obscure);
+}
+
 void EditableText::applyInputPurpose(Gtk::Widget& editing) {
   auto [purpose, hints] = inputPurposeFor(keyboardType_, options_.obscureText,
                                           options_.autocorrect, options_.enableSuggestions);

@@ -146,6 +146,11 @@ void TextField::writeWidget(const TextEditingValue& value) {
 
 void TextField::applyReadOnly(bool readOnly) { entry_.set_editable(!readOnly); }
 
+void TextField::applyObscureText(bool obscure) {
+  entry_.set_visibility(!obscure);
+  applyInputPurpose(entry_);
+}
+
 void TextField::applyTextOpacity(const std::vector<TextOpacityRun>& runs) {
   const std::string text = entry_.get_text();
   PangoAttrList* attributes = pango_attr_list_new();

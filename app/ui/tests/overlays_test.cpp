@@ -216,6 +216,43 @@ TEST_F(OverlaysTest, SnackBarsQueueAndCanBeHidden) {
   EXPECT_THROW(showSnackBar(navigator, {.message = "Never", .duration = 0ms}), ArgumentError);
 }
 
+// An action with work to do keeps the dialog up until it closes it itself; the other actions
+// still close at once.
+TEST_F(OverlaysTest, AnActionWithItsOwnWorkClosesTheDialogOnlyWhenItIsDone) {
+  int pressed = 0;
+  Gtk::Button* answerButton = nullptr;
+  auto dialog = watch(showAlertDialog(
+      navigator,
+      AlertDialog{.title = "Incoming",
+                  .actions = {{.label = "Later", .value = false, .key = "dialog-later"},
+                              {.label = "Answer", .key = "dialog-answer", .filled = true, .icon = "call-start-symbolic",
+                               .onPressed = [&](Gtk::Button& button) {
+                                 ++pressed;
+                                 answerButton = &button;
+                               }}}},
+      {.key = "answer-dialog"}));
+  pumpFrame(window.window());
+  auto& answer = find<Gtk::Button>(window, "dialog-answer");
+  EXPECT_NE(answer.get_image(), nullptr) << "the action shows its icon";
+  press(window, "dialog-answer");
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(answerButton, &answer);
+  pumpFrame(window.window());
+  EXPECT_NE(maybeFind(window, "answer-dialog"), nullptr) << "the press alone leaves the dialog up";
+  EXPECT_FALSE(dialog->arrived);
+  Route::maybeOf(*answerButton)->close(true);
+  ASSERT_TRUE(pumpUntil([&] { return dialog->arrived; }, "the dialog's answer"));
+  EXPECT_EQ(resultAs<bool>(dialog->value), true);
+  EXPECT_EQ(maybeFind(window, "answer-dialog"), nullptr);
+
+  auto second = watch(showAlertDialog(
+      navigator, AlertDialog{.title = "Again", .actions = {{.label = "Later", .value = false, .key = "dialog-later"}}}));
+  pumpFrame(window.window());
+  press(window, "dialog-later");
+  ASSERT_TRUE(pumpUntil([&] { return second->arrived; }, "the plain action's answer"));
+  EXPECT_EQ(resultAs<bool>(second->value), false);
+}
+
 TEST(OverlayWithoutHostTest, ModalNeedsAnOverlayHostAndLeavesTheNavigatorAsItWas) {
   Navigator lone;
   (void)lone.push(page("home"));

@@ -213,6 +213,28 @@ TEST_F(TextFieldTest, FieldsAreFoundBelowAKeyWithWhatTheCorrectionHostReads) {
   EXPECT_GT(lines[1].get_y(), lines[0].get_y());
 }
 
+// A password shown by its owner shows its characters and is no longer a password to the input
+// method (or to the correction host, which reads obscureText); hidden again, it is both again.
+TEST_F(TextFieldTest, APasswordShownAndHiddenAgainTellsTheInputMethodEachTime) {
+  TextField& field = page->passwordField;
+  testing::typeInto(field.entry(), "secret");
+  auto purposeOf = [&field] {
+    GtkInputPurpose purpose;
+    g_object_get(field.entry().gobj(), "input-purpose", &purpose, nullptr);
+    return purpose;
+  };
+  ASSERT_FALSE(field.entry().get_visibility());
+  field.setObscureText(false);
+  EXPECT_FALSE(field.obscureText());
+  EXPECT_TRUE(field.entry().get_visibility());
+  EXPECT_EQ(purposeOf(), GTK_INPUT_PURPOSE_FREE_FORM);
+  EXPECT_EQ(page->password.text(), "secret") << "the text stays as it was";
+  field.setObscureText(true);
+  EXPECT_TRUE(field.obscureText());
+  EXPECT_FALSE(field.entry().get_visibility());
+  EXPECT_EQ(purposeOf(), GTK_INPUT_PURPOSE_PASSWORD);
+}
+
 TEST_F(TextFieldTest, TheMultiLineFieldGrowsFromItsMinimumToItsMaximumOfLines) {
   const int line = page->noteField.lineHeight();
   testing::pumpFrame(window);

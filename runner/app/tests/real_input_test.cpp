@@ -325,16 +325,19 @@ bool isPlaceholder(const Node& node) {
          name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+// The placeholder page of the destination titled `title` says so in its sentence.
+std::string placeholderSentence(const std::string& title) { return title + ": this app is not on this phone yet."; }
+
 TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
-  // A click on a home row opens its page.
-  Node row = homeRow("Living Kaelo");
-  ASSERT_TRUE(row) << "the home shows the row of Living Kaelo";
+  // A click on a home row opens its page (the temple suite's is not built yet).
+  Node row = homeRow("Rorade Zizer");
+  ASSERT_TRUE(row) << "the home shows the row of Rorade Zizer";
   std::optional<std::pair<int, int>> rowAt = row.middle();
   ASSERT_TRUE(rowAt);
   click(*rowAt);
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
-      << "the page of Living Kaelo opened";
-  ASSERT_TRUE(showingNamed(ATSPI_ROLE_LABEL, "Living Kaelo"));
+      << "the page of Rorade Zizer opened";
+  ASSERT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence("Rorade Zizer")));
 
   // Its back control brings the home back.
   Node back = showing([](const Node& node) {
@@ -356,9 +359,14 @@ TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
       20s))
       << "the home list scrolled";
 
-  // Tab reaches a row; Return opens it; Alt+Left goes back.
+  // Tab reaches a row that opens a page (the persona rows only turn the dashboard to their
+  // pane); Return opens it; Alt+Left goes back.
+  const auto opensPage = [](const Node& row) {
+    const std::string name = row.name();
+    return name != "Living Kaelo" && name != "Living Word" && name != "Living God";
+  };
   Node focused;
-  for (int tab = 0; tab < 4 && !focused; ++tab) {
+  for (int tab = 0; tab < 8 && !(focused && opensPage(focused)); ++tab) {
     key(XK_Tab);
     waitUntil(
         [&] {
@@ -368,12 +376,12 @@ TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
         },
         2s);
   }
-  ASSERT_TRUE(focused) << "Tab gave a row the focus";
+  ASSERT_TRUE(focused && opensPage(focused)) << "Tab gave a row that opens a page the focus";
   const std::string title = focused.name();
   key(XK_Return);
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
       << "Return opened the page of " << title;
-  EXPECT_TRUE(showingNamed(ATSPI_ROLE_LABEL, title));
+  EXPECT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence(title)));
   key(XK_Left, XK_Alt_L);
   ASSERT_TRUE(waitUntil([&] { return !showing(isPlaceholder); }, 20s)) << "Alt+Left went back";
 }

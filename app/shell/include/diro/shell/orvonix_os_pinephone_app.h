@@ -77,8 +77,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
     platform::Clock* clock = nullptr;
     platform::PreferenceStore* preferences = nullptr;
     wellbeing::DiroJournalStore* journal = nullptr;
-    // The home view; none: the placeholder home.
-    std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;
+    // The home view, built with the root it sits in; none: the placeholder home.
+    std::function<std::unique_ptr<Gtk::Widget>(OrvonixOsPinephoneApp& root)> homeBuilder;
     // Where the rewards' usage files go (diro/rewards-usage below it); none: $HOME/.local/state.
     std::optional<std::filesystem::path> stateHome;
   };

@@ -1,7 +1,8 @@
 #pragma once
 
-// The home until the home screen is built: the launcher catalogue's destinations, each of which
-// opens a placeholder page as a retained tab.
+// The list of launcher destinations that stands where the dashboard will be: by default the
+// catalogue's enabled destinations, each of which opens a placeholder page as a retained tab;
+// the home passes the entries it supports and opens them through its dispatch.
 
 #include <diro/page_services/ring_press_destination.h>
 #include <diro/ui/list_model.h>
@@ -9,6 +10,7 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +19,15 @@ namespace diro::shell {
 
 class DiroPlaceholderHome : public Gtk::Box {
  public:
-  DiroPlaceholderHome();
+  struct Options {
+    // Which catalogue entries are listed; none: every enabled one but "home".
+    std::function<bool(const page_services::DiroRingPressDestination&)> shown;
+    // What a tap opens; none: openDestination.
+    std::function<void(const std::string& id)> open;
+  };
+
+  DiroPlaceholderHome() : DiroPlaceholderHome(Options{}) {}
+  explicit DiroPlaceholderHome(Options options);
 
   // Opens the placeholder page of `destinationId` through the tab host; false when the
   // catalogue has no enabled entry of that id or no tab host is above.
@@ -26,6 +36,7 @@ class DiroPlaceholderHome : public Gtk::Box {
  private:
   std::unique_ptr<Gtk::Widget> buildRow(int index);
 
+  std::function<void(const std::string& id)> open_;
   // The destinations shown, in catalogue order; the list builds only the rows near its
   // viewport, so the first frame does not pay for every entry of the catalogue.
   std::vector<page_services::DiroRingPressDestination> destinations_;

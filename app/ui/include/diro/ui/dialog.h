@@ -3,7 +3,7 @@
 // Dialogs: showDialog pushes any content as a centred dialog on the outermost navigator above
 // `context` (the nearest one without useRootNavigator) and returns its result;
 // showAlertDialog builds the common one of a title, a message and a row of actions, each of
-// which closes the dialog with its value.
+// which closes the dialog with its value (or, with `onPressed`, does its own work first).
 //
 //   std::optional<bool> sure = co_await showAlertDialog(*this, AlertDialog{
 //       .title = "Restart this phone?",
@@ -14,9 +14,11 @@
 #include <diro/ui/route_result.h>
 
 #include <gdkmm/rgba.h>
+#include <gtkmm/button.h>
 #include <gtkmm/widget.h>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +41,11 @@ struct DialogAction {
   std::string key;
   // A filled button (the main action) rather than a text button.
   bool filled = false;
+  // An icon (a GTK icon name) before the label.
+  std::string icon;
+  // When given, a press runs this instead of closing the dialog: an action that first has
+  // work to do closes the dialog itself (Route::maybeOf(button)->close(value)) once it is done.
+  std::function<void(Gtk::Button& button)> onPressed;
 };
 
 struct AlertDialog {

@@ -154,6 +154,9 @@ class EditableText : public Gtk::Box {
   // Whether the counter shows (only for fields with a maximum length).
   void setCounterShown(bool shown);
   void setReadOnly(bool readOnly);
+  // Hides the text behind a dot per character (a password shown or hidden by its owner), and
+  // tells the input method the field is a password or not.
+  void setObscureText(bool obscure);
 
   // The route the field is on, or null.
   Route* route() const;
@@ -190,6 +193,8 @@ class EditableText : public Gtk::Box {
   // Puts `value` into the editing widget (called with the widget's own signals muted).
   virtual void writeWidget(const platform::TextEditingValue& value) = 0;
   virtual void applyReadOnly(bool readOnly) = 0;
+  // Fields that can hide their text do so; others keep showing it.
+  virtual void applyObscureText(bool) {}
   // After the field took a value, from the user or the controller.
   virtual void valueShown() {}
   // Draws `runs` (none: the whole text at full opacity) over the text the widget shows.

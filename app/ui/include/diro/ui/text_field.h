@@ -42,6 +42,7 @@ class TextField : public EditableText {
   platform::TextEditingValue readWidget() const override;
   void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
+  void applyObscureText(bool obscure) override;
   void valueShown() override;
   void applyTextOpacity(const std::vector<TextOpacityRun>& runs) override;
 

@@ -1,0 +1,225 @@
+#pragma once
+
+// RealDiroHome: the home screen, shown in the tab host's home layer for the whole run. It owns
+// the services that the built-in apps share (location, installed apps, the phone line with its
+// ringing, the radio, the speaker-contour filter with the OS sound runtime, the sound glow and
+// the light show), builds its view inside the light frame and the account route guard, and is
+// the dispatcher that turns destination ids into pages. It follows a change of user on its own;
+// what it starts asynchronously checks that the home is still there before it stores a result.
+//
+//   setup.homeBuilder = [&](OrvonixOsPinephoneApp& root) {
+//     return std::make_unique<RealDiroHome>(RealDiroHome::Setup::from(root, authController));
+//   };
+
+#include <diro/accounts/diro_auth_controller.h>
+#include <diro/devices/device_controller.h>
+#include <diro/devices/diro_app_store.h>
+#include <diro/maps/location_service.h>
+#include <diro/page_services/appearance.h>
+#include <diro/page_services/text_size.h>
+#include <diro/platform/lifetime.h>
+#include <diro/platform/timer.h>
+#include <diro/rings/daily_activity_reporter.h>
+#include <diro/shell/caffeinate.h>
+#include <diro/shell/home_sound_stack.h>
+#include <diro/shell/real_home_destinations.h>
+#include <diro/ui/route.h>
+#include <diro/sound/call_audio_process.h>
+#include <diro/sound/call_snapshot.h>
+#include <diro/sound/calling_client.h>
+#include <diro/sound/incoming_call_sound_owner.h>
+#include <diro/sound/os_sound_event.h>
+#include <diro/sound/os_sound_route_settings.h>
+#include <diro/sound/os_sound_runtime.h>
+#include <diro/sound/radio_controller.h>
+#include <diro/sound/sound_glow_controller.h>
+#include <diro/sound/voice_service.h>
+#include <diro/wellbeing/glow_controller.h>
+
+#include <gtkmm/box.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace diro::sound {
+class DiroPhoneService;
+}
+
+namespace diro::shell {
+
+class OrvonixOsPinephoneApp;
+
+class RealDiroHome : public Gtk::Box {
+ public:
+  static constexpr const char* kPlatformLabel = "linux";
+  static constexpr const char* kBridgeLabel = "Native Linux bridge boundary";
+  static constexpr double kLightCircleSize = 56.0;
+  static constexpr platform::Milliseconds kRingInterval{2000};
+  static constexpr const char* kIncomingCallTitle = "INCOMING BLESSED CALL";
+
+  // What tests replace; each has the production default.
+  struct Dependencies {
+    // The ring timer and the services' timers; none: the system clock.
+    platform::Clock* clock = nullptr;
+    // The calling service's client; none: the offline client (the WebRTC client is not here).
+    std::shared_ptr<sound::DiroCallingClient> callingClient;
+    // Runs the call audio router's pactl; none: the real one.
+    sound::CallAudioRunner callAudio;
+    // One alert sound of the platform; none: the display's beep.
+    std::function<void()> alert;
+    // A running OS sound runtime taken as the start's result; none: the bootstrap starts one.
+    std::shared_ptr<sound::DiroOsSoundRuntime> osSoundRuntime;
+    // The directory that holds "diro_sound.so"; none: devices::nativeLibraryDirectory().
+    std::optional<std::filesystem::path> libraryDirectory;
+    // HOME; none: the environment's.
+    std::function<std::optional<std::string>()> homeDirectory;
+    // The filter service's runner, clock and process id.
+    sound::DiroSoundServiceDependencies soundService;
+    // The OS sound runtime's bootstrap; none: the packaged sounds beside the program.
+    std::optional<sound::DiroOsSoundRuntimeBootstrap::Setup> osSoundBootstrap;
+    // The level meter's input; none: parec on the filter sink's monitor.
+    sound::DiroSoundGlowInputStarter soundGlowInput;
+    // The light show; none: a show that stays off (the Linux lights are not on this phone).
+    std::shared_ptr<wellbeing::DiroGlowController> glow;
+    // The installed Linux apps; none: flatpak.
+    std::shared_ptr<devices::DiroLinuxAppsService> linuxApps;
+    // The location hardware; none: the default readers.
+    maps::DiroLocationServiceDependencies location;
+  };
+
+  struct Setup {
+    bool chillMode = true;
+    // The root's, alive as long as the home.
+    DiroCaffeinateController* caffeinate = nullptr;
+    devices::DiroDeviceController* deviceController = nullptr;
+    std::shared_ptr<accounts::DiroAuthController> session;
+    std::function<void(bool chill)> onChillModeChanged;
+    std::function<void(std::shared_ptr<sound::DiroSoundGlowController>)> onSoundGlow;
+    std::function<void(sound::DiroOsSoundRuntimeStartResult)> onOsSoundRuntime;
+    page_services::DiroTextSizeController* textSize = nullptr;
+    page_services::DiroAppearanceController* appearance = nullptr;
+    rings::DiroDailyActivityReporter* dailyActivity = nullptr;
+    Dependencies dependencies;
+
+    // The root's controllers and callbacks, with the session controller behind its session.
+    static Setup from(OrvonixOsPinephoneApp& root, std::shared_ptr<accounts::DiroAuthController> session);
+  };
+
+  explicit RealDiroHome(Setup setup);
+  ~RealDiroHome() override;
+
+  // The root changed its chill-mode flag.
+  void setChillMode(bool chill) { ostrelChillMode_ = chill; }
+
+  // Opens a supported destination id; fails with StateError "Ring Press destination "<id>"
+  // has no Linux route." for any other. The favourites bar's open action.
+  platform::Task<void> openRingPressDestination(std::string id);
+  // Opens `page` in the route frame: as a tab when a tab host is attached, else pushed on the
+  // home's navigator.
+  void open(std::unique_ptr<Gtk::Widget> page, std::optional<sound::DiroOsSoundRouteSettings> soundRouteSettings = {});
+
+  // The ways back.
+  platform::Task<void> returnDashboardHome();
+  void showWorkspaceHome();
+  platform::Task<void> closeWorkspacePage();
+
+  // A snack bar: the title and " is ready for its account data adapter.".
+  void showComingSoon(const std::string& title);
+  // The phone app (messages: its messages view).
+  void openPhone(bool messages = false);
+
+  // Emits one OS sound event on the running engine; nothing while none runs.
+  void emitOsSound(sound::DiroOsSoundEvent event);
+
+  // What tests and the dashboard read.
+  int selectedPane() const { return selectedPane_; }
+  void selectDestination(int pane);
+  int identityReplacements() const { return identityReplacements_; }
+  sound::DiroRadioController& radio() { return *radio_; }
+  devices::DiroAppsController& apps() { return *apps_; }
+  sound::DiroVoiceService& voice() { return *voice_; }
+  // The speaker-contour filter, the OS sound runtime and the sound glow.
+  DiroHomeSoundStack& soundStack() { return *soundStack_; }
+  // The call whose incoming-call dialog is scheduled or shown.
+  std::optional<std::string> incomingCallDialogFor() const;
+  maps::DiroLocationService& locationService() { return *locationService_; }
+  wellbeing::DiroGlowController& glow() { return *glow_; }
+
+ protected:
+  void on_hierarchy_changed(Gtk::Widget* previous) override;
+
+ private:
+  // Start, view, identity, dispose (real_home.cpp).
+  void start();
+  void buildView();
+  void replaceOnlineIdentity();
+  void dispose();
+  // Alive and in a window: a home taken off the screen acts on nothing that arrives late.
+  bool shown() const;
+  void startSoundStack();
+
+  // Dispatch (real_home_dispatch.cpp).
+  void dispatchRingPressDestination(const std::string& id);
+  void openTarget(const DiroRealHomeTarget& target, const std::string& id);
+  std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
+  void openTempleSuite();
+  void openAccount();
+
+  // Calls (real_home_calls.cpp).
+  static platform::Task<void> prepareForCall(platform::LifetimeTicket ticket, RealDiroHome* home);
+  void handleGlobalCallState(const sound::DiroCallSnapshot& snapshot);
+  void startIncomingRinging(const sound::DiroCallSnapshot& snapshot);
+  void stopIncomingRinging();
+  void ringAgain();
+  void alert();
+  platform::Task<void> showIncomingCall(sound::DiroCallSnapshot snapshot, int dialog);
+  platform::Task<void> answerIncomingCall(std::weak_ptr<ui::Route> dialog);
+  void closeIncomingCallDialog(bool later = false);
+
+  Setup setup_;
+  platform::Clock& clock_;
+  bool ostrelChillMode_ = true;
+
+  // Created with the state.
+  std::unique_ptr<sound::DiroRadioController> radio_;
+  std::shared_ptr<wellbeing::DiroGlowController> glow_;
+
+  // Once, at start.
+  std::unique_ptr<maps::DiroLocationService> locationService_;
+  std::unique_ptr<devices::DiroAppsController> apps_;
+  std::unique_ptr<sound::DiroPhoneService> phone_;
+  std::shared_ptr<sound::DiroVoiceService> voice_;
+  std::unique_ptr<sound::DiroIncomingCallSoundOwner> incomingCallSoundOwner_;
+  platform::Subscription callStates_;
+
+  // Shared with its own start-ups and release, which may outlive the home.
+  std::shared_ptr<DiroHomeSoundStack> soundStack_;
+
+  // Calls: the ringing, the last snapshot's call and stage, and the incoming-call dialog, which
+  // belongs to one call.
+  platform::TimerHandle incomingRingTimer_;
+  std::optional<std::string> lastCallId_;
+  std::optional<sound::DiroCallStage> lastCallStage_;
+  struct IncomingCallDialog {
+    std::string callId;
+    int number = 0;
+    std::weak_ptr<ui::Route> route;
+  };
+  std::optional<IncomingCallDialog> incomingCallDialog_;
+  int incomingCallDialogs_ = 0;
+  int selectedPane_ = 0;
+  int identityReplacements_ = 0;
+  bool anchored_ = false;
+  bool leftWindow_ = false;
+  bool disposed_ = false;
+
+  std::unique_ptr<Gtk::Widget> view_;
+  // Ends first in the destructor: late steps find the home gone.
+  platform::Lifetime lifetime_;
+};
+
+}  // namespace diro::shell

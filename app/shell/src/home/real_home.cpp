@@ -1,0 +1,191 @@
+#include <diro/shell/real_home.h>
+
+#include <diro/accounts/pages/account_route_guard.h>
+#include <diro/dashboard/rgb_ultra_frame.h>
+#include <diro/shell/orvonix_os_pinephone_app.h>
+#include <diro/shell/placeholder_home.h>
+#include <diro/sound/offline_calling_client.h>
+#include <diro/sound/phone_service.h>
+#include <diro/devices/native_library_location.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/scheduling.h>
+
+#include <cstdlib>
+
+namespace diro::shell {
+
+namespace {
+
+// The light show while the phone's lights are not reachable from here: it never runs.
+class DiroLightsAbsentGlow final : public wellbeing::DiroGlowController {
+ public:
+  void setEnabled(bool) override {}
+};
+
+}  // namespace
+
+RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
+                                              std::shared_ptr<accounts::DiroAuthController> session) {
+  Setup setup;
+  setup.chillMode = root.chillMode();
+  setup.caffeinate = &root.caffeinateController();
+  setup.deviceController = &root.deviceController();
+  setup.session = std::move(session);
+  setup.onChillModeChanged = [&root](bool chill) { root.setChillMode(chill); };
+  setup.onSoundGlow = [&root](std::shared_ptr<sound::DiroSoundGlowController> glow) { root.setSoundGlow(std::move(glow)); };
+  setup.onOsSoundRuntime = [&root](sound::DiroOsSoundRuntimeStartResult result) {
+    root.handleOsSoundRuntimeChanged(std::move(result));
+  };
+  setup.textSize = &root.textSizeController();
+  setup.appearance = &root.appearanceController();
+  setup.dailyActivity = &root.dailyActivity();
+  return setup;
+}
+
+// The state: the radio and the light show come first; the rest is the start step.
+RealDiroHome::RealDiroHome(Setup setup)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      setup_(std::move(setup)),
+      clock_(setup_.dependencies.clock ? *setup_.dependencies.clock : platform::systemClock()),
+      radio_(std::make_unique<sound::DiroRadioController>()),
+      glow_(setup_.dependencies.glow ? setup_.dependencies.glow : std::make_shared<DiroLightsAbsentGlow>()) {
+  ui::setKey(*this, "diro-real-home");
+  start();
+  buildView();
+}
+
+RealDiroHome::~RealDiroHome() {
+  lifetime_.end();
+  dispose();
+}
+
+bool RealDiroHome::shown() const { return !lifetime_.ended() && !leftWindow_; }
+
+// Once in a window, a home taken out of it is gone for good (its widget may go a step later).
+void RealDiroHome::on_hierarchy_changed(Gtk::Widget* previous) {
+  Gtk::Box::on_hierarchy_changed(previous);
+  const bool anchored = gtk_widget_is_toplevel(gtk_widget_get_toplevel(GTK_WIDGET(gobj())));
+  if (anchored) {
+    anchored_ = true;
+  } else if (anchored_) {
+    leftWindow_ = true;
+  }
+}
+
+// In this order; nothing here waits.
+void RealDiroHome::start() {
+  ostrelChillMode_ = setup_.chillMode;
+  locationService_ = std::make_unique<maps::DiroLocationService>(setup_.dependencies.location);
+  locationService_->setPermission(maps::DiroLocationService::kMissionsClient);
+  locationService_->setPermission(maps::DiroLocationService::kMapsClient);
+  auto linuxApps = setup_.dependencies.linuxApps ? setup_.dependencies.linuxApps
+                                                 : std::make_shared<devices::DiroLinuxAppsService>();
+  apps_ = std::make_unique<devices::DiroAppsController>(std::move(linuxApps));
+
+  // The phone line, its ringing and the home's reactions to it.
+  phone_ = std::make_unique<sound::DiroPhoneService>(setup_.session);
+  std::shared_ptr<sound::DiroCallingClient> client = setup_.dependencies.callingClient;
+  if (!client) client = std::make_shared<sound::DiroOfflineCallingClient>();
+  voice_ = sound::DiroVoiceService::create(sound::DiroVoiceServiceSetup{
+      .clientToken = [phone = phone_.get()] { return phone->getClientToken(); },
+      .prepareForCall = [this, ticket = lifetime_.ticket()] { return prepareForCall(ticket, this); },
+      .client = std::move(client),
+      .dependencies = {.clock = &clock_, .run = setup_.dependencies.callAudio}});
+  incomingCallSoundOwner_ = std::make_unique<sound::DiroIncomingCallSoundOwner>(
+      [this](const sound::DiroCallSnapshot& snapshot) { startIncomingRinging(snapshot); },
+      [this] { stopIncomingRinging(); });
+  callStates_ = voice_->listen([this](const sound::DiroCallSnapshot& snapshot) { handleGlobalCallState(snapshot); });
+
+  startSoundStack();
+}
+
+// The filter, the OS sound runtime over it and the sound glow, started (and the glow handed to
+// the root) once the first frame is shown.
+void RealDiroHome::startSoundStack() {
+  const Dependencies& given = setup_.dependencies;
+  DiroHomeSoundStack::Setup sound;
+  sound.callBusy = [voice = std::weak_ptr<sound::DiroVoiceService>(voice_)] {
+    auto service = voice.lock();
+    return service && service->current().isBusy();
+  };
+  sound.homeShown = [this, ticket = lifetime_.ticket()] { return ticket.holds() && shown(); };
+  sound.onOsSoundRuntime = setup_.onOsSoundRuntime;
+  if (given.homeDirectory) {
+    sound.home = given.homeDirectory();
+  } else if (const char* home = std::getenv("HOME")) {
+    sound.home = std::string(home);
+  }
+  if (given.libraryDirectory) {
+    sound.libraryDirectory = given.libraryDirectory;
+  } else {
+    try {
+      sound.libraryDirectory = devices::nativeLibraryDirectory();
+    } catch (const std::exception&) {
+      // No resolved program path: no plug-in, so no filter.
+    }
+  }
+  sound.soundService = given.soundService;
+  if (!sound.soundService.clock) sound.soundService.clock = &clock_;
+  sound.bootstrap = given.osSoundBootstrap;
+  sound.givenRuntime = given.osSoundRuntime;
+  sound.glowInput = given.soundGlowInput;
+  soundStack_ = DiroHomeSoundStack::create(std::move(sound));
+  // The first frame needs none of it: the stack starts once that frame is shown, and its glow
+  // goes to the root.
+  lifetime_.spawn([](RealDiroHome* home, platform::LifetimeTicket ticket) -> platform::Task<void> {
+    {
+      ui::NextFrame frame(*home);
+      co_await frame;
+    }
+    ticket.check();
+    if (!home->shown()) co_return;
+    home->soundStack_->start();
+    if (home->setup_.onSoundGlow) home->setup_.onSoundGlow(home->soundStack_->soundGlow());
+  }(this, lifetime_.ticket()), "Sound stack start");
+}
+
+// The light frame around the account route guard around the dashboard's place: until the
+// dashboard arrives, the supported catalogue entries, each opened through the dispatch.
+void RealDiroHome::buildView() {
+  auto destinations = std::make_unique<DiroPlaceholderHome>(DiroPlaceholderHome::Options{
+      .shown = [](const page_services::DiroRingPressDestination& destination) {
+        return destination.id != "home" && diroRealHomeSupportsRingDestination(destination.id);
+      },
+      .open = [this](const std::string& id) {
+        lifetime_.spawn(openRingPressDestination(id), "Opening " + id);
+      }});
+  auto guard = std::make_unique<accounts::DiroAccountRouteGuard>(
+      setup_.session, [session = setup_.session] { return session->uid(); }, [this] { replaceOnlineIdentity(); },
+      std::move(destinations));
+  auto frame = std::make_unique<dashboard::DiroRgbUltraFrame>(
+      dashboard::DiroRgbUltraFrame::Options{.controller = glow_.get(), .circleSize = kLightCircleSize},
+      *Gtk::manage(guard.release()));
+  pack_start(*frame, Gtk::PACK_EXPAND_WIDGET);
+  view_ = std::move(frame);
+  show_all_children();
+}
+
+// A change of user: the per-user set is closed and connected again; the shared services stay.
+void RealDiroHome::replaceOnlineIdentity() { ++identityReplacements_; }
+
+void RealDiroHome::selectDestination(int pane) {
+  if (pane < 0 || pane > 2 || pane == selectedPane_) return;
+  selectedPane_ = pane;
+}
+
+// The fixed order: light show, sound stack, ringing and calls, installed apps, radio, location.
+void RealDiroHome::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  glow_->setEnabled(false);
+  if (soundStack_) soundStack_->dispose();
+  closeIncomingCallDialog(true);
+  if (incomingCallSoundOwner_) incomingCallSoundOwner_->dispose();
+  callStates_.cancel();
+  if (voice_) voice_->dispose();
+  if (apps_) apps_->dispose();
+  radio_->dispose();
+  if (locationService_) locationService_->dispose();
+}
+
+}  // namespace diro::shell

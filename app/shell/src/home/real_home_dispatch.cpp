@@ -1,0 +1,137 @@
+#include <diro/shell/real_home.h>
+
+#include <diro/accounts/pages/account_page.h>
+#include <diro/dashboard/dash_route_frame.h>
+#include <diro/dashboard/spirit_route.h>
+#include <diro/devices/pages/diro_calculator_page.h>
+#include <diro/devices/pages/diro_terminal_screen.h>
+#include <diro/page_services/ring_press_binding.h>
+#include <diro/platform/errors.h>
+#include <diro/shell/placeholder_home.h>
+#include <diro/shell/ring_press_catalog.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/overlay_host.h>
+#include <diro/ui/route.h>
+
+namespace diro::shell {
+
+namespace {
+
+using Kind = DiroRealHomeTarget::Kind;
+
+page_services::DiroRingPressBinding* bindingAbove(const Gtk::Widget& home) {
+  page_services::DiroRingPressScope* scope = page_services::DiroRingPressScope::maybeOf(home);
+  return scope ? scope->binding() : nullptr;
+}
+
+bool attached(page_services::DiroRingPressBinding* binding) { return binding && binding->attachedHost(); }
+
+void popToFirst(ui::Navigator& navigator) {
+  navigator.popUntil([](const ui::Route& route) { return route.isFirst(); });
+}
+
+}  // namespace
+
+platform::Task<void> RealDiroHome::openRingPressDestination(std::string id) {
+  if (!diroRealHomeSupportsRingDestination(id)) throw StateError(diroRingPressNoRouteMessage(id));
+  if (id == "home" || id.starts_with("home/")) {
+    if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) popToFirst(*navigator);
+    const std::optional<DiroRealHomeTarget> target = diroRealHomeTargetOf(id);
+    if (target && target->argument.starts_with("persona: ")) selectDestination(std::stoi(target->argument.substr(9)));
+    co_return;
+  }
+  dispatchRingPressDestination(id);
+}
+
+void RealDiroHome::dispatchRingPressDestination(const std::string& id) {
+  const std::optional<DiroRealHomeTarget> target = diroRealHomeTargetOf(id);
+  if (!target) throw StateError(diroRingPressNoRouteMessage(id));
+  openTarget(*target, id);
+}
+
+// Every target that has its page or opener here opens it; the others open a page named after
+// the class or opener they are waiting for, so the whole table can be walked today.
+void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::string& id) {
+  switch (target.kind) {
+    case Kind::accepted:
+    case Kind::home:
+      return;
+    case Kind::opener:
+      if (target.name == "_openTempleSuite") return openTempleSuite();
+      if (target.name == "_openPhone") return openPhone(target.argument == "messages: true");
+      break;
+    case Kind::page:
+      break;
+  }
+  std::unique_ptr<Gtk::Widget> page = buildPage(target);
+  if (!page) {
+    const page_services::DiroRingPressDestination* entry = DiroRingPressCatalog::find(id);
+    page = buildPlaceholderPage(target.name, entry ? entry->title : id);
+  }
+  open(std::move(page));
+}
+
+std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& target) {
+  if (target.name == "DiroCalculatorPage") return std::make_unique<devices::DiroCalculatorPage>();
+  if (target.name == "DiroTerminalScreen") return std::make_unique<devices::DiroTerminalScreen>();
+  return nullptr;
+}
+
+void RealDiroHome::openTempleSuite() { open(buildPlaceholderPage("_openTempleSuite", "Rorade Zizer")); }
+
+void RealDiroHome::openPhone(bool messages) {
+  open(buildPlaceholderPage("_openPhone", messages ? "Messages" : "Phone"));
+}
+
+void RealDiroHome::openAccount() { open(std::make_unique<accounts::DiroAccountPage>(setup_.session)); }
+
+// In the route frame: a retained tab when a tab host is attached, else a push in the shell's
+// page route on the home's navigator.
+void RealDiroHome::open(std::unique_ptr<Gtk::Widget> page,
+                        std::optional<sound::DiroOsSoundRouteSettings> soundRouteSettings) {
+  auto frame = std::make_unique<dashboard::DiroDashRouteFrame>(
+      [this] { lifetime_.spawn(returnDashboardHome(), "Back to the dashboard"); },
+      [this] { lifetime_.spawn([](RealDiroHome* home) -> platform::Task<void> {
+                 co_await home->returnDashboardHome();
+                 home->openTempleSuite();
+               }(this), "Back to the dashboard, then the temple"); },
+      [this] { lifetime_.spawn([](RealDiroHome* home) -> platform::Task<void> {
+                 co_await home->returnDashboardHome();
+                 home->openAccount();
+               }(this), "Back to the dashboard, then the account"); },
+      std::move(page));
+  const ui::RouteSettings settings = soundRouteSettings ? soundRouteSettings->toRouteSettings() : ui::RouteSettings{};
+  if (page_services::DiroRingPressBinding* binding = bindingAbove(*this); attached(binding)) {
+    if (binding->openPage(std::move(frame), settings)) return;
+  }
+  ui::Navigator::of(*this).push(dashboard::diroSpiritRoute(std::move(frame), settings));
+}
+
+void RealDiroHome::showWorkspaceHome() {
+  if (page_services::DiroRingPressBinding* binding = bindingAbove(*this); attached(binding)) {
+    binding->showHome();
+    return;
+  }
+  if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) popToFirst(*navigator);
+}
+
+platform::Task<void> RealDiroHome::returnDashboardHome() {
+  selectDestination(0);
+  showWorkspaceHome();
+  co_return;
+}
+
+platform::Task<void> RealDiroHome::closeWorkspacePage() {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  bool popped = false;
+  if (page_services::DiroRingPressBinding* binding = bindingAbove(*this)) popped = co_await binding->popPage();
+  if (popped || !ticket.holds()) co_return;
+  if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) navigator->maybePop();
+}
+
+void RealDiroHome::showComingSoon(const std::string& title) {
+  ui::showSnackBar(*this, ui::SnackBar{.message = title + " is ready for its account data adapter.",
+                                       .key = "diro-home-coming-soon"});
+}
+
+}  // namespace diro::shell

@@ -1,0 +1,332 @@
+// The real home as the root runs it: the destinations it opens (as tabs of the tab host, or
+// pushed where there is none), the ways back, and a change of user.
+
+#include <diro/shell/orvonix_os_pinephone_app.h>
+#include <diro/shell/real_home.h>
+
+#include <diro/accounts/diro_username.h>
+#include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/dashboard/dash_route_frame.h>
+#include <diro/devices/pages/diro_calculator_page.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/task.h>
+#include <diro/testing/list_rows.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+
+#include <diro/sound/call_audio_router.h>
+#include <diro/sound/testing/scripted_calling_client.h>
+
+#include "root_test_support.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+namespace diro::shell {
+namespace {
+
+using diro::testing::find;
+using diro::testing::maybeFind;
+using diro::testing::pumpFrame;
+using diro::testing::pumpUntil;
+using platform::runUntilComplete;
+
+constexpr const char* kPassword = "correct horse";
+
+// Two accounts on the loopback fake backend and a signed-out session controller.
+struct Accounts {
+  Accounts() : backend(accounts::testing::fakeHostsFor(config)) {
+    alice = backend.addAccount(accounts::DiroUsername::firebaseEmail("alice"), kPassword);
+    bob = backend.addAccount(accounts::DiroUsername::firebaseEmail("bob"), kPassword);
+    controller = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
+  }
+  ~Accounts() { controller->dispose(); }
+  void signIn(const std::string& username) { ASSERT_TRUE(runUntilComplete(controller->signIn(username, kPassword))); }
+
+  accounts::FirebaseProjectConfig config = accounts::testing::testProjectConfig();
+  diro::testing::FakeFirebaseBackend backend;
+  std::string alice;
+  std::string bob;
+  std::shared_ptr<accounts::DiroAuthController> controller;
+};
+
+// The call audio router's pactl on a phone with an earpiece and a loudspeaker.
+platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem::path, std::vector<std::string> arguments,
+                                                         sound::CallAudioRunOptions) {
+  const std::string sink = "alsa_output.phone";
+  if (arguments == std::vector<std::string>{"get-default-sink"}) co_return sound::CallAudioProcessResult{0, sink, ""};
+  if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
+    co_return sound::CallAudioProcessResult{
+        0,
+        platform::Json::array({{{"name", sink},
+                                {"active_port", sound::kEarpiecePort},
+                                {"ports", platform::Json::array({{{"name", sound::kEarpiecePort}, {"availability", "available"}},
+                                                                 {{"name", sound::kSpeakerPort}, {"availability", "available"}}})}}})
+            .dump(),
+        ""};
+  }
+  co_return sound::CallAudioProcessResult{0, "", ""};
+}
+
+// The home alone under a navigator, as a page that has no tab host above it; calls come from a
+// scripted calling client, the OS sounds go to a recording engine and the alerts are counted.
+class RealHomeTest : public ::testing::Test {
+ protected:
+  RealHomeTest() {
+    RealDiroHome::Setup setup;
+    setup.session = accounts.controller;
+    setup.dependencies.clock = &clock;
+    setup.dependencies.callingClient = calls;
+    setup.dependencies.callAudio = phoneAudio;
+    setup.dependencies.alert = [this] { ++alerts; };
+    setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
+    auto built = std::make_unique<RealDiroHome>(std::move(setup));
+    home = built.get();
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
+    window.show(navigator);
+    pumpFrame(window.window());
+  }
+
+  void open(const std::string& id) {
+    runUntilComplete(home->openRingPressDestination(id));
+    diro::testing::pump();
+    pumpFrame(window.window());
+  }
+  std::size_t routes() const { return navigator.history().size(); }
+
+  void invite(const std::string& callId, const std::string& number) {
+    calls->deliver({.method = sound::DiroCallingSocketMessage::kInvite,
+                    .invitation = sound::DiroCallInvitation{callId, number, std::string("Caller")}});
+    diro::testing::pump();
+  }
+  // Alice's phone registered with the calling service through the real phone service.
+  void registerPhone() {
+    accounts.backend.function("getTambloClientToken", [](const diro::testing::FakeCallableRequest&) {
+      return diro::testing::FakeFirebaseBackend::result({{"token", "calling-token"}, {"phoneNumber", "+12125550100"}});
+    });
+    accounts.signIn("alice");
+    bool registered = false;
+    platform::spawn([](RealDiroHome* home, bool* done) -> platform::Task<void> {
+      co_await home->voice().registerClient();
+      *done = true;
+    }(home, &registered));
+    ASSERT_TRUE(pumpUntil([&] { return !calls->connects.empty(); }, "the phone connecting"));
+    calls->deliver({.method = sound::DiroCallingSocketMessage::kClientReady});
+    ASSERT_TRUE(pumpUntil([&] { return registered; }, "the phone registered"));
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  }
+  bool dialogShown() { return maybeFind(window, "diro-incoming-call") != nullptr; }
+  // The texts of the labels under the incoming-call dialog.
+  std::vector<std::string> dialogTexts() {
+    std::vector<std::string> texts;
+    std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) visit(*child);
+      }
+    };
+    if (Gtk::Widget* dialog = maybeFind(window, "diro-incoming-call")) visit(*dialog);
+    return texts;
+  }
+  int played(sound::DiroOsSoundEvent event) const { return sounds->count(event); }
+
+  Accounts accounts;
+  platform::ManualClock clock;
+  std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
+  std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
+  int alerts = 0;
+  diro::testing::TestWindow window{360, 720, clock};
+  ui::Navigator navigator;
+  RealDiroHome* home = nullptr;
+};
+
+TEST_F(RealHomeTest, UnsupportedIdsFailWithTheirSentenceAndAcceptedOnesOpenNothing) {
+  for (const char* id : {"os/hub", "utility/desktop", "games/chess", "nowhere"}) {
+    SCOPED_TRACE(id);
+    try {
+      runUntilComplete(home->openRingPressDestination(id));
+      ADD_FAILURE() << "opened";
+    } catch (const StateError& error) {
+      EXPECT_EQ(std::string(error.what()), "Ring Press destination \"" + std::string(id) + "\" has no Linux route.");
+    }
+  }
+  for (const char* id : {"ostrel/chat/device", "system/settings", "utility/diro-browser"}) {
+    open(id);
+    EXPECT_EQ(routes(), 1u) << id << " opens nothing";
+  }
+}
+
+// Without a tab host a page is pushed in the route frame; home ids pop back to the first route
+// and select their persona pane; the frame's home button goes back to the dashboard.
+TEST_F(RealHomeTest, PagesArePushedInTheRouteFrameAndTheHomeIdsAndButtonGoBack) {
+  open("utility/calculator");
+  ASSERT_EQ(routes(), 2u);
+  EXPECT_NE(dynamic_cast<devices::DiroCalculatorPage*>(
+                &dynamic_cast<dashboard::DiroDashRouteFrame&>(find(window, "diro-route-frame")).page()),
+            nullptr);
+  open("games/memory");
+  ASSERT_EQ(routes(), 3u);
+  EXPECT_NE(maybeFind(window, "diro-placeholder-page"), nullptr) << "the game page is not on this phone yet";
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "SevenGamePage");
+
+  open("home/word");
+  EXPECT_EQ(routes(), 1u) << "every pushed page is gone";
+  EXPECT_EQ(home->selectedPane(), 1);
+
+  open("os/university");
+  ASSERT_EQ(routes(), 2u);
+  diro::testing::press(window, "dash-route-home");
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the way back to the dashboard"));
+  EXPECT_EQ(home->selectedPane(), 0);
+}
+
+// The dashboard's place lists the supported entries; a tap opens through the dispatch.
+TEST_F(RealHomeTest, TheHomesListOpensWhatTheUserTaps) {
+  EXPECT_EQ(maybeFind(window, "destination-os/hub", ui::Reach::all), nullptr);
+  auto& row = dynamic_cast<Gtk::Button&>(diro::testing::findRow(window, "destination-utility/terminal"));
+  diro::testing::press(row);
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the terminal's page"));
+  EXPECT_NE(maybeFind(window, "diro-route-frame"), nullptr);
+}
+
+// A change of user reaches the home once per change and closes what was opened above it after
+// the next frame; a token refresh of the same user changes nothing; the shared services stay.
+TEST_F(RealHomeTest, AChangeOfUserReplacesTheIdentityOnceAndClosesThePagesAboveTheHome) {
+  sound::DiroRadioController* radio = &home->radio();
+  devices::DiroAppsController* apps = &home->apps();
+  maps::DiroLocationService* location = &home->locationService();
+  open("utility/calculator");
+  ASSERT_EQ(routes(), 2u);
+
+  accounts.signIn("alice");
+  EXPECT_EQ(home->identityReplacements(), 1);
+  EXPECT_EQ(routes(), 2u) << "the pages go after the next frame";
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the pages above the home closing"));
+
+  runUntilComplete(accounts.controller->restore());
+  pumpFrame(window.window());
+  EXPECT_EQ(accounts.controller->uid(), accounts.alice);
+  EXPECT_EQ(home->identityReplacements(), 1) << "a token refresh is no change of user";
+
+  open("games/menu");
+  accounts.signIn("bob");
+  EXPECT_EQ(home->identityReplacements(), 2);
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "bob's home"));
+  EXPECT_EQ(&home->radio(), radio);
+  EXPECT_EQ(&home->apps(), apps);
+  EXPECT_EQ(&home->locationService(), location);
+}
+
+TEST_F(RealHomeTest, TheComingSoonNoticeNamesWhatWaitsForItsAdapter) {
+  home->showComingSoon("Kaelo Wallet");
+  pumpFrame(window.window());
+  auto& notice = find(window, "diro-home-coming-soon");
+  std::vector<std::string> texts;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+      for (Gtk::Widget* child : container->get_children()) visit(*child);
+    }
+  };
+  visit(notice);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Kaelo Wallet is ready for its account data adapter."), texts.end());
+}
+
+// An incoming call rings at once and every 2 s, plays its sound once and gets one dialog;
+// answering stops the ringing, the call's connection plays its sound and the phone opens.
+TEST_F(RealHomeTest, AnIncomingCallRingsGetsItsDialogAndAnsweringOpensThePhone) {
+  registerPhone();
+  invite("call-1", "+14155550123");
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 1);
+  EXPECT_EQ(home->radio().status(), "Paused for phone call");
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }, "the incoming-call dialog"));
+  const std::vector<std::string> texts = dialogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "INCOMING BLESSED CALL"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "+14155550123"), texts.end());
+  clock.advance(std::chrono::milliseconds(2000));
+  EXPECT_EQ(alerts, 2);
+  clock.advance(std::chrono::milliseconds(4000));
+  EXPECT_EQ(alerts, 4);
+
+  diro::testing::press(window, "diro-incoming-call-answer");
+  ASSERT_TRUE(pumpUntil([&] { return calls->lastCall() != nullptr; }, "the call accepted"));
+  calls->lastCall()->setState("active");
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u && !dialogShown(); }, "the phone opening"));
+  EXPECT_EQ(home->voice().current().stage, sound::DiroCallStage::active);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callConnected), 1);
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "_openPhone");
+  clock.advance(std::chrono::milliseconds(6000));
+  EXPECT_EQ(alerts, 4) << "the ringing stopped";
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 1);
+
+  home->voice().hangUp();
+  diro::testing::pump();
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callEnded), 1);
+  EXPECT_EQ(home->radio().status(), "Paused") << "no automatic resume";
+}
+
+// The dialog belongs to its call: when that caller hangs up it goes, and the next caller gets a
+// dialog of their own with their own number.
+TEST_F(RealHomeTest, ACallerHangingUpClosesTheDialogAndTheNextCallerGetsTheirOwn) {
+  invite("call-1", "+14155550123");
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }, "the first dialog"));
+  calls->deliver({.method = sound::DiroCallingSocketMessage::kBye, .byeCallId = std::string("call-1"), .sipCode = 487});
+  ASSERT_TRUE(pumpUntil([&] { return !dialogShown(); }, "the first dialog closing"));
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callEnded), 1);
+  const int rung = alerts;
+  clock.advance(std::chrono::milliseconds(4000));
+  EXPECT_EQ(alerts, rung) << "the ringing stopped with the call";
+
+  invite("call-2", "+13105550100");
+  ASSERT_TRUE(pumpUntil([&] { return dialogShown(); }, "the second dialog"));
+  EXPECT_EQ(home->incomingCallDialogFor(), "call-2");
+  const std::vector<std::string> texts = dialogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "+13105550100"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "+14155550123"), texts.end());
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 2);
+
+  diro::testing::press(window, "diro-incoming-call-decline");
+  ASSERT_TRUE(pumpUntil([&] { return !dialogShown(); }, "the declined dialog closing"));
+  EXPECT_EQ(calls->rejects, std::vector<std::string>{"call-2"});
+  EXPECT_EQ(home->voice().current().stage, sound::DiroCallStage::ended);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::callEnded), 2);
+  EXPECT_EQ(routes(), 1u) << "declining opens nothing";
+}
+
+// In the root, the home is the tab host's home view and what it opens becomes a tab.
+TEST(RealHomeInTheRootTest, WhatTheHomeOpensBecomesARetainedTab) {
+  Accounts accounts;
+  platform::ManualClock clock;
+  diro::testing::TemporaryDirectory directory;
+  diro::testing::TestWindow window(360, 720, clock);
+  platform::PreferenceStore preferences(directory.path() / "preferences.json");
+  wellbeing::DiroJournalStore journal{clock};
+  OrvonixOsPinephoneApp::Setup setup;
+  setup.session = std::make_shared<DiroAuthControllerSession>(accounts.controller);
+  setup.deviceController = std::make_shared<testing_support::FakeDeviceController>();
+  setup.clock = &clock;
+  setup.preferences = &preferences;
+  setup.journal = &journal;
+  setup.stateHome = directory.path() / ".local/state";
+  setup.homeBuilder = [&accounts, &clock](OrvonixOsPinephoneApp& root) {
+    RealDiroHome::Setup home = RealDiroHome::Setup::from(root, accounts.controller);
+    home.dependencies.clock = &clock;
+    return std::make_unique<RealDiroHome>(std::move(home));
+  };
+  OrvonixOsPinephoneApp root(std::move(setup));
+  window.show(root);
+  auto* home = dynamic_cast<RealDiroHome*>(&root.tabHost().homeView());
+  ASSERT_NE(home, nullptr);
+  const std::size_t tabs = root.tabHost().tabCount();
+  runUntilComplete(home->openRingPressDestination("utility/calculator"));
+  ASSERT_TRUE(pumpUntil([&] { return root.tabHost().tabCount() == tabs + 1; }, "the calculator's tab"));
+  EXPECT_EQ(root.rootNavigator().history().size(), 1u) << "a tab, not a pushed route";
+  runUntilComplete(home->returnDashboardHome());
+  ASSERT_TRUE(pumpUntil([&] { return root.tabHost().activeIndex() == 0; }, "the home tab"));
+}
+
+}  // namespace
+}  // namespace diro::shell
