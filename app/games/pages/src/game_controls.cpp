@@ -97,13 +97,15 @@ GameButton::GameButton(const std::string& key, std::optional<std::string> iconNa
     icon_.set_pixel_size(32);
     add(icon_);
   } else {
-    label_.set_margin_start(16);
-    label_.set_margin_end(16);
-    label_.set_margin_top(12);
-    label_.set_margin_bottom(12);
+    content_.set_margin_start(16);
+    content_.set_margin_end(16);
+    content_.set_margin_top(12);
+    content_.set_margin_bottom(12);
+    content_.set_halign(Gtk::ALIGN_CENTER);
     label_.set_line_wrap(true);
     label_.set_justify(Gtk::JUSTIFY_CENTER);
-    add(label_);
+    content_.pack_start(label_, Gtk::PACK_SHRINK);
+    add(content_);
   }
   signal_clicked().connect([this] {
     // A copy: the action may replace the button's own action while it runs.
@@ -124,8 +126,19 @@ void GameButton::update(const std::string& label, std::function<void()> onPresse
     // Icons take the label's colour from the theme; the button's state shows in its finish.
   } else {
     label_.set_text(label);
-    styleGameLabel(label_, 20, 700, enabled ? look.ink : ui::withOpacity(look.ink, 0.7));
+    ink_ = enabled ? look.ink : ui::withOpacity(look.ink, 0.7);
+    styleGameLabel(label_, 20, 700, ink_);
+    if (trailing_) trailing_->setColour(ink_);
   }
+}
+
+void GameButton::setTrailingIcon(const std::string& iconName) {
+  if (iconOnly_) return;
+  if (trailing_) content_.remove(*trailing_);
+  trailing_ = Gtk::make_managed<ui::TintedIcon>(iconName, 20, ink_);
+  trailing_->set_valign(Gtk::ALIGN_CENTER);
+  content_.pack_start(*trailing_, Gtk::PACK_SHRINK);
+  trailing_->show();
 }
 
 // One square cell of the grid.

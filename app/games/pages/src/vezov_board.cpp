@@ -198,6 +198,7 @@ void VezovBoard::buildPhone() {
   preview_ = &boardLabel("vezov-next-preview", 17, 400, kWhite);
   pack_start(*preview_, Gtk::PACK_SHRINK);
   nextLevel_ = Gtk::make_managed<GameButton>("vezov-next-level");
+  nextLevel_->setTrailingIcon("go-next-symbolic");
   nextLevel_->set_halign(Gtk::ALIGN_START);
   pack_start(*nextLevel_, Gtk::PACK_SHRINK);
 
@@ -225,6 +226,7 @@ void VezovBoard::buildTablet() {
   }
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
   nextLevel_ = Gtk::make_managed<GameButton>("vezov-next-level");
+  nextLevel_->setTrailingIcon("go-next-symbolic");
   nextLevel_->set_valign(Gtk::ALIGN_CENTER);
   row->pack_end(*nextLevel_, Gtk::PACK_SHRINK);
   pack_start(*row, Gtk::PACK_SHRINK);

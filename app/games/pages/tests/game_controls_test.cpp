@@ -104,5 +104,25 @@ TEST(GameButtonTest, AButtonWithoutAnActionIsDisabledAndAnIconButtonIsNamedByIts
   EXPECT_FALSE(plain.is_sensitive());
 }
 
+// "Next level" and its forward arrow: the arrow stands after the label and takes the label's
+// ink, dimmed with it while the button has no action.
+TEST(GameButtonTest, ATrailingIconFollowsTheLabelInItsInk) {
+  testing::TestWindow window;
+  GameButton next("next");
+  next.setTrailingIcon("go-next-symbolic");
+  next.update("Next level", [] {}, {.fill = kGameNavy, .ink = 0xFFFFFFFF});
+  window.show(next);
+  const ui::TintedIcon* arrow = next.trailingIcon();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->iconName(), "go-next-symbolic");
+  EXPECT_EQ(arrow->colour(), 0xFFFFFFFFu);
+  int x = 0;
+  int y = 0;
+  const_cast<ui::TintedIcon*>(arrow)->translate_coordinates(next, 0, 0, x, y);
+  EXPECT_GT(x, next.get_allocated_width() / 2) << "after the label";
+  next.update("Next level", {}, {.fill = kGameNavy, .ink = 0xFFFFFFFF});
+  EXPECT_EQ(arrow->colour(), ui::withOpacity(0xFFFFFFFF, 0.7));
+}
+
 }  // namespace
 }  // namespace diro::games

@@ -11,9 +11,11 @@
 // Buttons and cells are made once and brought up to date with update(), never built again,
 // so a press handler may change what they show.
 
+#include <diro/ui/tinted_icon.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
 
+#include <gtkmm/box.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
@@ -61,9 +63,16 @@ class GameButton : public ui::FinishedButton {
   // Shows `label`, takes `onPressed` (empty: disabled) and the look.
   void update(const std::string& label, std::function<void()> onPressed, Look look);
   const std::string& label() const { return text_; }
+  // A label button shows `iconName` after its label, in the label's ink ("Next level" and its
+  // forward arrow).
+  void setTrailingIcon(const std::string& iconName);
+  const ui::TintedIcon* trailingIcon() const { return trailing_; }
 
  private:
+  Gtk::Box content_{Gtk::ORIENTATION_HORIZONTAL, 6};
   Gtk::Label label_;
+  ui::TintedIcon* trailing_ = nullptr;
+  ui::Argb ink_ = kGameGold;
   Gtk::Image icon_;
   bool iconOnly_;
   std::string text_;
