@@ -62,26 +62,30 @@ class MissionariesMap::Tile : public Gtk::Overlay {
     set_size_request(kDiroMapTileSize, kDiroMapTileSize);
     ui::setKey(*this, placement.key());
     ui::setKey(status_, placement.key() + "-status");
-    picture_.set_size_request(kDiroMapTileSize, kDiroMapTileSize);
-    picture_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
-      if (image_) {
-        cr->scale(static_cast<double>(kDiroMapTileSize) / image_->get_width(),
-                  static_cast<double>(kDiroMapTileSize) / image_->get_height());
-        Gdk::Cairo::set_source_pixbuf(cr, image_, 0, 0);
-        cr->paint();
-      }
-      return true;
-    });
-    add(picture_);
     inkLabel(status_, kTileInk, 12, true);
     status_.set_text("Loading map\u2026");
-    add_overlay(status_);
+    // Drawn by the tile itself, which has no window of its own: a finger that went down on a
+    // tile goes on moving the map when the tile is dropped under it.
+    add(status_);
     show_all();
     lifetime_.spawn(load(loader), "Loading a map tile");
   }
   const DiroMapTilePlacement& placement() const { return placement_; }
   void place(const DiroMapTilePlacement& placement) { placement_ = placement; }
   bool hasImage() const { return static_cast<bool>(image_); }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    if (image_) {
+      cr->save();
+      cr->scale(static_cast<double>(kDiroMapTileSize) / image_->get_width(),
+                static_cast<double>(kDiroMapTileSize) / image_->get_height());
+      Gdk::Cairo::set_source_pixbuf(cr, image_, 0, 0);
+      cr->paint();
+      cr->restore();
+    }
+    return Gtk::Overlay::on_draw(cr);
+  }
 
  private:
   platform::Task<void> load(DiroMapTileLoader& loader) {
@@ -99,11 +103,10 @@ class MissionariesMap::Tile : public Gtk::Overlay {
     }
     image_ = image;
     status_.hide();
-    picture_.queue_draw();
+    queue_draw();
   }
 
   DiroMapTilePlacement placement_;
-  Gtk::DrawingArea picture_;
   Gtk::Label status_;
   Glib::RefPtr<Gdk::Pixbuf> image_;
   platform::Lifetime lifetime_;
