@@ -18,14 +18,12 @@ namespace {
 
 constexpr ui::Argb kBackdrop = 0xFF18232D;
 constexpr ui::Argb kTileInk = 0xFFE6EDF3;
-constexpr ui::Argb kUserBlue = 0xFF1976D2;
-constexpr ui::Argb kDestinationRed = 0xFFC62828;
 constexpr ui::Argb kRouteBlue = 0xFF1769E0;
 constexpr ui::Argb kAttributionBand = 0xF2FFFFFF;
 constexpr ui::Argb kAttributionInk = 0xFF1F2328;
 constexpr double kCardRadius = 16;
 constexpr int kCardHeight = 260;
-constexpr int kPinSize = 30;
+constexpr int kPinSize = DiroMapPin::kSize;
 constexpr std::uint32_t kDoubleTapMs = 300;
 constexpr double kDoubleTapSlop = 32;
 constexpr double kTapSlop = 6;
@@ -142,65 +140,12 @@ class MissionariesMap::RouteLine : public Gtk::DrawingArea {
   std::vector<DiroMapPixel> points_;
 };
 
-// A 30 px pin centred on its point, read out as its label.
-class MissionariesMap::Pin : public Gtk::DrawingArea {
- public:
-  enum class Kind { user, destination };
-  Pin(Kind kind, const std::string& key) : kind_(kind) {
-    set_size_request(kPinSize, kPinSize);
-    ui::setKey(*this, key);
-  }
-  void setLabel(const std::string& label) {
-    label_ = label;
-    get_accessible()->set_name(label);
-  }
-  const std::string& label() const { return label_; }
-  DiroMapPixel point;
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const double c = kPinSize / 2.0;
-    if (kind_ == Kind::user) {
-      // My location: a ring with cross hairs around a dot.
-      setSource(cr, kUserBlue);
-      cr->set_line_width(2.5);
-      cr->arc(c, c, 9, 0, 2 * M_PI);
-      cr->stroke();
-      for (const auto& [x0, y0, x1, y1] : {std::array{c, 1.0, c, 6.0}, std::array{c, 24.0, c, 29.0},
-                                           std::array{1.0, c, 6.0, c}, std::array{24.0, c, 29.0, c}}) {
-        cr->move_to(x0, y0);
-        cr->line_to(x1, y1);
-      }
-      cr->stroke();
-      cr->arc(c, c, 5, 0, 2 * M_PI);
-      cr->fill();
-    } else {
-      // A location pin: a drop whose tip stands at the bottom, with a hole.
-      setSource(cr, kDestinationRed);
-      cr->move_to(c, 29);
-      cr->curve_to(c - 3, 22, c - 10, 17, c - 10, 11);
-      cr->arc(c, 11, 10, M_PI, 2 * M_PI);
-      cr->curve_to(c + 10, 17, c + 3, 22, c, 29);
-      cr->close_path();
-      cr->fill();
-      cr->set_source_rgb(1, 1, 1);
-      cr->arc(c, 11, 3.5, 0, 2 * M_PI);
-      cr->fill();
-    }
-    return true;
-  }
-
- private:
-  Kind kind_;
-  std::string label_;
-};
-
 MissionariesMap::MissionariesMap(Parameters parameters, DiroMapTileLoader* loader)
     : parameters_(std::move(parameters)),
       loader_(loader ? *loader : DiroMapTileLoader::shared()),
       routeLine_(std::make_unique<RouteLine>()),
-      userPin_(std::make_unique<Pin>(Pin::Kind::user, "map-user-pin")),
-      destinationPin_(std::make_unique<Pin>(Pin::Kind::destination, "map-destination-pin")) {
+      userPin_(std::make_unique<DiroMapPin>(DiroMapPin::Kind::user, "map-user-pin")),
+      destinationPin_(std::make_unique<DiroMapPin>(DiroMapPin::Kind::destination, "map-destination-pin", "Mission destination")) {
   ui::setKey(*this, "missionaries-map");
   get_accessible()->set_name(kLabel);
   if (!parameters_.fill) set_size_request(-1, kCardHeight);
@@ -212,7 +157,6 @@ MissionariesMap::MissionariesMap(Parameters parameters, DiroMapTileLoader* loade
   canvas_.put(*routeLine_, 0, 0);
   canvas_.put(*userPin_, 0, 0);
   canvas_.put(*destinationPin_, 0, 0);
-  destinationPin_->setLabel("Mission destination");
   add(gestures_);
   pointerSubscription_ = ui::listenToPointers(gestures_, [this](const ui::PointerEvent& event) { onPointer(event); });
 
@@ -344,11 +288,11 @@ void MissionariesMap::rebuild() {
     return DiroMapPixel{world.x - topLeft_.x, world.y - topLeft_.y};
   };
   const bool hasUser = parameters_.userLatitude && parameters_.userLongitude;
-  userPin_->point = hasUser ? onScreen(*parameters_.userLatitude, *parameters_.userLongitude)
+  userPoint_ = hasUser ? onScreen(*parameters_.userLatitude, *parameters_.userLongitude)
                             : onScreen(anchor.latitude, anchor.longitude);
   userPin_->setLabel(parameters_.userLabel);
   userPin_->set_visible(parameters_.showUser);
-  if (target) destinationPin_->point = onScreen(target->latitude, target->longitude);
+  if (target) destinationPoint_ = onScreen(target->latitude, target->longitude);
   destinationPin_->set_visible(target.has_value());
 
   if (parameters_.route.size() >= 2) {
@@ -379,10 +323,10 @@ void MissionariesMap::placeLayer() {
   };
   for (auto& [key, tile] : tiles_) at(*tile, tile->placement().topLeft.x, tile->placement().topLeft.y);
   at(*routeLine_, 0, 0);
-  at(*userPin_, userPin_->point.x - kPinSize / 2.0, userPin_->point.y - kPinSize / 2.0);
-  at(*destinationPin_, destinationPin_->point.x - kPinSize / 2.0, destinationPin_->point.y - kPinSize / 2.0);
+  at(*userPin_, userPoint_.x - kPinSize / 2.0, userPoint_.y - kPinSize / 2.0);
+  at(*destinationPin_, destinationPoint_.x - kPinSize / 2.0, destinationPoint_.y - kPinSize / 2.0);
   // The user's pin over the route, the destination over both.
-  routeLine_->get_window() ? routeLine_->get_window()->raise() : void();
+  if (routeLine_->get_window()) routeLine_->get_window()->raise();
   if (userPin_->get_window()) userPin_->get_window()->raise();
   if (destinationPin_->get_window()) destinationPin_->get_window()->raise();
 }

@@ -10,6 +10,7 @@
 
 #include <diro/maps/map_geometry.h>
 #include <diro/maps/maps_records.h>
+#include <diro/maps/pages/map_pin.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/signal.h>
 #include <diro/ui/pointer_events.h>
@@ -78,7 +79,6 @@ class MissionariesMap : public Gtk::Overlay {
  private:
   class Tile;
   class RouteLine;
-  class Pin;
 
   void rebuild();
   void placeLayer();
@@ -117,8 +117,10 @@ class MissionariesMap : public Gtk::Overlay {
   Gtk::Layout canvas_;
   std::map<std::string, std::unique_ptr<Tile>> tiles_;
   std::unique_ptr<RouteLine> routeLine_;
-  std::unique_ptr<Pin> userPin_;
-  std::unique_ptr<Pin> destinationPin_;
+  std::unique_ptr<DiroMapPin> userPin_;
+  std::unique_ptr<DiroMapPin> destinationPin_;
+  DiroMapPixel userPoint_;
+  DiroMapPixel destinationPoint_;
   Gtk::Box controls_{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::Button zoomIn_;
   Gtk::Button zoomOut_;
