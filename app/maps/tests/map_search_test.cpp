@@ -21,7 +21,8 @@ TEST(MapSearch, NamesAreFoundByTheirNormalisedWordsTheEarlierPlaceFirst) {
       {"station", "OLD CHURCH STATION"},
       {"CAFÉ élan", "Café Élan"},
       {"main", std::nullopt},  // addresses are not searched
-      {"church  station", std::nullopt},
+      {"church  station", "OLD CHURCH STATION"},
+      {"church st x", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

@@ -806,7 +806,32 @@ void DiroMapsPage::refresh() {
   refreshPanel();
 }
 
+// Everything the panel shows, so that it is built again only when that changed: a watch result
+// that changes nothing must not take a button away from under a finger.
+std::string DiroMapsPage::panelContent() const {
+  std::string content = std::string(busy_ ? "b" : "-") + std::to_string(savedDirections_.size()) + "|" +
+                        themedFor_;
+  const auto add = [&](const DiroMapPlace& place) {
+    content += "|" + place.name + "\x1f" + place.address + "\x1f" + coordinateKey(place.coordinate);
+  };
+  content += start_ ? "|s" : "|-";
+  if (start_) add(*start_);
+  content += destination_ ? "|d" : "|-";
+  if (destination_) add(*destination_);
+  for (const DiroMapPlace& place : favourites_) add(place);
+  if (route_) content += "|r" + DiroSavedDirections{"r", "r", {}, {}, *route_}.toJson().dump();
+  return content;
+}
+
 void DiroMapsPage::refreshPanel() {
+  std::string content = panelContent();
+  if (content == panelShows_) {
+    // The status line changes in place.
+    statusLabel_->set_text(status_);
+    statusIcon_->set_from_icon_name(fix_ ? "find-location-symbolic" : "mark-location-symbolic", Gtk::ICON_SIZE_BUTTON);
+    return;
+  }
+  panelShows_ = std::move(content);
   // A button of the panel may be what called: the old contents go once it has returned.
   std::vector<Gtk::Widget*> old = panel_->get_children();
   for (Gtk::Widget* child : old) {
@@ -817,10 +842,11 @@ void DiroMapsPage::refreshPanel() {
   Gtk::Box& panel = *panel_;
 
   auto* statusRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  Gtk::Image& statusIcon = icon(fix_ ? "find-location-symbolic" : "mark-location-symbolic");
-  statusIcon.set_pixel_size(18);
-  statusRow->pack_start(statusIcon, Gtk::PACK_SHRINK);
-  statusRow->pack_start(textLabel(status_, "diro-body-medium", "orvonix-maps-status"), Gtk::PACK_EXPAND_WIDGET);
+  statusIcon_ = &icon(fix_ ? "find-location-symbolic" : "mark-location-symbolic");
+  statusIcon_->set_pixel_size(18);
+  statusRow->pack_start(*statusIcon_, Gtk::PACK_SHRINK);
+  statusLabel_ = &textLabel(status_, "diro-body-medium", "orvonix-maps-status");
+  statusRow->pack_start(*statusLabel_, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& close = finishedIconButton(*this, closeFinish(*this), "window-close-symbolic", "Close map details",
                                           "orvonix-maps-close-panel");
   close.set_valign(Gtk::ALIGN_START);

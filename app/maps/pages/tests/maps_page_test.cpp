@@ -262,7 +262,8 @@ TEST_F(MapsPageTest, AFixMovesTheMapOnceAndTheGpsButtonRecenters) {
     return DiroLocationResult::ready(DiroLocationFix{latitude, -157.8, 7.5, time_point_cast<microseconds>(clock_.now()),
                                                      DiroLocationSource::gps});
   };
-  position_.answers = {fixAt(21.4), fixAt(21.5)};
+  writeStore(Json::array({placeJson("Home", 21.3, -157.8)}), nullptr);
+  position_.answers = {fixAt(21.4), fixAt(21.5), fixAt(21.6), fixAt(21.7)};
   DiroMapsPage& page = open();
   ASSERT_TRUE(waitForStatus("GPS accuracy: about 8 meters."));
   EXPECT_EQ(page.centre().latitude, 21.4);
@@ -271,7 +272,19 @@ TEST_F(MapsPageTest, AFixMovesTheMapOnceAndTheGpsButtonRecenters) {
   ASSERT_TRUE(testing::pumpUntil([&] { return page.map().parameters().userLatitude == 21.5; }, "the second fix"));
   EXPECT_EQ(page.centre().latitude, 21.4) << "only the first fix moves the map";
   testing::press(page, "orvonix-maps-locate");
-  ASSERT_TRUE(testing::pumpUntil([&] { return page.centre().latitude == 21.5; }, "recentred"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.centre().latitude == 21.6; }, "recentred"));
+
+  // With a start chosen the watch no longer moves the user's pin; the GPS button still does.
+  testing::press(page, "maps-chip-21.3,-157.8");
+  ASSERT_TRUE(waitForStatus("Starting from Home. Search for your destination."));
+  clock_.advance(milliseconds(2000));
+  testing::pump();
+  EXPECT_GE(position_.reads, 4);
+  EXPECT_EQ(page.map().parameters().userLatitude, 21.6);
+  EXPECT_EQ(page.status(), "Starting from Home. Search for your destination.");
+  testing::press(page, "orvonix-maps-locate");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.map().parameters().userLatitude == 21.7; }, "the GPS button's fix"));
+  EXPECT_EQ(page.centre().latitude, 21.7);
 }
 
 TEST_F(MapsPageTest, TheLayoutSwitchesAt760AndKeepsTheSearchText) {

@@ -16,6 +16,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
@@ -86,6 +87,7 @@ class DiroMapsPage : public Gtk::Box {
   void refresh();
   void refreshTheme();
   void refreshPanel();
+  std::string panelContent() const;
   void updateLayout();
   std::unique_ptr<Gtk::Widget> buildControls();
   std::unique_ptr<Gtk::Widget> buildPanel();
@@ -130,11 +132,14 @@ class DiroMapsPage : public Gtk::Box {
   dashboard::DiroDashResponsiveChrome* details_ = nullptr;
   Gtk::ScrolledWindow* panelScroll_ = nullptr;
   Gtk::Box* panel_ = nullptr;
+  Gtk::Label* statusLabel_ = nullptr;
+  Gtk::Image* statusIcon_ = nullptr;
   Gtk::Button* locate_ = nullptr;
   Gtk::Button* openPanel_ = nullptr;
   bool tablet_ = false;
   int height_ = 0;
   std::string themedFor_;
+  std::string panelShows_;
   sigc::connection pendingLayout_;
   platform::Subscription anchoring_;
   platform::Lifetime lifetime_;
