@@ -42,18 +42,26 @@ DiroDashThemeData diroDashMaterialTheme(const Gtk::Widget& widget) {
   return DiroDashThemeData();
 }
 
-DiroDashMaterialWatch::DiroDashMaterialWatch(Gtk::Widget& widget) : widget_(widget) {
-  widget_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
+DiroDashMaterialWatch::DiroDashMaterialWatch(Gtk::Widget& widget, std::function<void()> changed)
+    : widget_(widget), changed_(std::move(changed)) {
+  moved_ = widget_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
 }
 
 void DiroDashMaterialWatch::follow() {
   presentation_.cancel();
   theme_.cancel();
-  auto redraw = [this] { widget_.queue_draw(); };
+  auto redraw = [this] {
+    if (changed_) {
+      changed_();
+    } else {
+      widget_.queue_draw();
+    }
+  };
   if (DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(widget_)) {
     presentation_ = presentation->listen(redraw);
   }
   if (ui::ThemeHost* host = ui::ThemeHost::maybeOf(widget_)) theme_ = host->listen(redraw);
+  if (changed_) changed_();
 }
 
 DiroDashBackdrop::DiroDashBackdrop() {

@@ -1,30 +1,14 @@
 #include <diro/ui/repeating_motion.h>
 
-#include <diro/testing/screen.h>
-#include <gtest/gtest.h>
-#include <gtkmm/label.h>
-#include <gtkmm/settings.h>
+#include "motion_fixture.h"
 
 namespace diro::ui {
 namespace {
 
 using namespace std::chrono_literals;
 
-class RepeatingMotionTest : public ::testing::Test {
+class RepeatingMotionTest : public MotionFixture {
  protected:
-  void SetUp() override {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
-    window.show(label);
-  }
-  void TearDown() override { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
-  void frame(FrameTime step) {
-    frames.advance(step);
-    testing::pump();
-  }
-
-  testing::TestWindow window;
-  Gtk::Label label{"disc"};
-  ManualFrameSource frames;
   int changes = 0;
   RepeatingMotion motion{label, 1000ms, [this] { ++changes; }, frames};
 };
