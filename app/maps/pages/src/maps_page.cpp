@@ -386,6 +386,14 @@ platform::Task<void> DiroMapsPage::load() {
   refresh();
 }
 
+std::vector<DiroMapPlace> DiroMapsPage::favouritesAwayFrom(const DiroMapCoordinate& coordinate) const {
+  std::vector<DiroMapPlace> kept;
+  for (const DiroMapPlace& favourite : favourites_) {
+    if (!(favourite.coordinate == coordinate)) kept.push_back(favourite);
+  }
+  return kept;
+}
+
 void DiroMapsPage::replaceFavorites(std::vector<DiroMapPlace> places) {
   favourites_ = std::move(places);
   placeIndex_ = DiroMapPlaceIndex(favourites_);
@@ -478,10 +486,7 @@ platform::Task<void> DiroMapsPage::save() {
   if (!name) co_return;
   busy_ = true;
   refresh();
-  std::vector<DiroMapPlace> places;
-  for (const DiroMapPlace& place : favourites_) {
-    if (!(place.coordinate == destination.coordinate)) places.push_back(place);
-  }
+  std::vector<DiroMapPlace> places = favouritesAwayFrom(destination.coordinate);
   const DiroMapPlace saved{*name, destination.address, destination.coordinate};
   places.push_back(saved);
   platform::Task<DiroMapsStoreResult> storing = store_.save(std::move(places));
@@ -600,11 +605,7 @@ platform::Task<void> DiroMapsPage::deletePlace(DiroMapPlace place) {
   if (!confirmed.value_or(false) || !placesSheetOpen_ || busy_) co_return;
   busy_ = true;
   refresh();
-  std::vector<DiroMapPlace> kept;
-  for (const DiroMapPlace& favourite : favourites_) {
-    if (!(favourite.coordinate == place.coordinate)) kept.push_back(favourite);
-  }
-  platform::Task<DiroMapsStoreResult> storing = store_.save(std::move(kept));
+  platform::Task<DiroMapsStoreResult> storing = store_.save(favouritesAwayFrom(place.coordinate));
   const DiroMapsStoreResult result = co_await std::move(storing);
   ticket.check();
   busy_ = false;

@@ -1,4 +1,5 @@
 #include "map_tiles_fixture.h"
+#include "file_text.h"
 
 #include <diro/platform/task.h>
 #include <diro/testing/fixture_tree.h>
@@ -17,13 +18,6 @@ using namespace std::chrono;
 using diro::testing::LoopbackHttpsServer;
 using diro::testing::ScriptedResponse;
 using platform::runUntilComplete;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The colour of the tile's middle, as 0xRRGGBB.
 std::uint32_t middleOf(const Glib::RefPtr<Gdk::Pixbuf>& image) {
@@ -67,7 +61,7 @@ TEST_F(MapTileLoaderTest, FetchesWithItsUserAgentAndKeepsTheTileAsServed) {
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.path, "/15/3/7.png");
   EXPECT_EQ(request.headers.get("User-Agent"), "DIRO-Divizivir/1.0 (+https://maker.example.test/contact)");
-  EXPECT_EQ(readFile(cached("15/3/7.png")), blue_);
+  EXPECT_EQ(test::fileText(cached("15/3/7.png")), blue_);
   EXPECT_FALSE(fs::exists(cached("15/3/7.png.pending")));
 
   EXPECT_EQ(middleOf(load(15, 3, 7)), 0x0000FFu);
@@ -98,7 +92,7 @@ TEST_F(MapTileLoaderTest, ACachedTileServesForSevenDaysAndOnlyWhenWhole) {
     const auto image = load(z, 1, 2);
     EXPECT_EQ(server_.requests().size() - before, c.fetched ? 1u : 0u);
     EXPECT_EQ(middleOf(image), c.fetched ? 0x0000FFu : 0xFF0000u);
-    EXPECT_EQ(readFile(cached(path)), c.fetched ? blue_ : c.cachedBytes);
+    EXPECT_EQ(test::fileText(cached(path)), c.fetched ? blue_ : c.cachedBytes);
   }
 }
 

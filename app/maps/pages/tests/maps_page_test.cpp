@@ -1,7 +1,12 @@
 #include "map_tiles_fixture.h"
+#include "file_text.h"
 
 #include <diro/maps/pages/maps_page.h>
+#include <diro/maps/pages/maps_visual_system.h>
 #include <diro/maps/pages/missionaries_map.h>
+
+#include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/dash_palette.h>
 
 #include <diro/platform/completer.h>
 #include <diro/platform/timer.h>
@@ -30,13 +35,6 @@ using namespace std::chrono;
 using diro::testing::LoopbackHttpsServer;
 using diro::testing::ScriptedResponse;
 using platform::Json;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 Json placeJson(const std::string& name, double latitude, double longitude) {
   return {{"name", name}, {"latitude", latitude}, {"longitude", longitude}};
@@ -167,7 +165,7 @@ TEST_F(MapsPageTest, SavePlaceWritesPlacesJson) {
   testing::press(page, "orvonix-maps-save");
   nameIt("maps-place-name", "Beach");
   ASSERT_TRUE(waitForStatus("Saved on this device."));
-  EXPECT_EQ(readFile(home_ / "orvonix-maps/places.json"), R"([{"name":"Beach","latitude":21.3,"longitude":-157.8}])");
+  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), R"([{"name":"Beach","latitude":21.3,"longitude":-157.8}])");
   EXPECT_EQ(page.destination()->name, "Beach");
   EXPECT_TRUE(testing::maybeFind(page, "maps-chip-21.3,-157.8"));
 }
@@ -181,7 +179,7 @@ TEST_F(MapsPageTest, AFailedReadLocksSavingPlaces) {
   testing::press(page, "orvonix-maps-save");
   nameIt("maps-place-name", "Beach");
   ASSERT_TRUE(waitForStatus("Saved places are locked because existing data could not be read."));
-  EXPECT_EQ(readFile(home_ / "orvonix-maps/places.json"), "[{\"name\":\"A\",}]");
+  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), "[{\"name\":\"A\",}]");
 }
 
 TEST_F(MapsPageTest, DeletingTheCurrentStartClearsTheRoute) {
@@ -205,7 +203,7 @@ TEST_F(MapsPageTest, DeletingTheCurrentStartClearsTheRoute) {
   EXPECT_FALSE(page.route());
   // The sheet stays open with the new list.
   EXPECT_TRUE(testing::maybeFind(window_->window(), "maps-saved-places-list"));
-  EXPECT_EQ(readFile(home_ / "orvonix-maps/places.json"), R"([{"name":"Old Church St","latitude":21.31,"longitude":-157.81}])");
+  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), R"([{"name":"Old Church St","latitude":21.31,"longitude":-157.81}])");
 }
 
 TEST_F(MapsPageTest, AFiftyFirstDirectionUnderANewNameIsRefused) {
@@ -214,7 +212,7 @@ TEST_F(MapsPageTest, AFiftyFirstDirectionUnderANewNameIsRefused) {
   writeStore(nullptr, fifty);
   DiroMapsPage& page = open();
   ASSERT_TRUE(testing::pumpUntil([&] { return page.savedDirections().size() == 50; }, "the saved directions"));
-  const std::string before = readFile(home_ / "orvonix-maps/directions.json");
+  const std::string before = test::fileText(home_ / "orvonix-maps/directions.json");
   testing::press(page, "maps-saved-directions");
   testing::press(testing::findRow(window_->window(), "maps-directions-1"), "maps-directions-open-1");
   ASSERT_TRUE(waitForStatus("Saved directions opened."));
@@ -225,7 +223,7 @@ TEST_F(MapsPageTest, AFiftyFirstDirectionUnderANewNameIsRefused) {
   }, "the proposed name"));
   nameIt("maps-directions-name", "A new trip");
   ASSERT_TRUE(waitForStatus("Saved directions are invalid."));
-  EXPECT_EQ(readFile(home_ / "orvonix-maps/directions.json"), before);
+  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/directions.json"), before);
 
   // Under a name already saved it replaces that entry and stands first.
   testing::press(page, "orvonix-maps-save-directions");
@@ -300,6 +298,77 @@ TEST_F(MapsPageTest, TheLayoutSwitchesAt760AndKeepsTheSearchText) {
   window_->window().resize(759, 720);
   ASSERT_TRUE(testing::pumpUntil([&] { return !page.tabletLayout(); }, "the phone layout"));
   EXPECT_EQ(search().controller().text(), "Old Church");
+}
+
+TEST_F(MapsPageTest, TheSavedPlacesSheetChoosesAStartOrSendsTheUserToTheSearch) {
+  DiroMapsPage& page = open();
+  testing::press(page, "maps-saved-list");
+  EXPECT_EQ(testing::find<Gtk::Label>(window_->window(), "maps-saved-places-empty").get_text(),
+            "No saved places yet. Add an address.");
+  testing::press(window_->window(), "maps-add-address");
+  ASSERT_TRUE(waitForStatus("Type your address above, select its match, then Save place."));
+  EXPECT_FALSE(testing::maybeFind(window_->window(), "maps-saved-places-sheet"));
+  // The focus is in the search box: typing goes there.
+  testing::typeText(window_->window(), "21.3,-157.8\n");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.destination().has_value(); }, "the pinned destination"));
+  testing::press(page, "orvonix-maps-save");
+  nameIt("maps-place-name", "Beach");
+  ASSERT_TRUE(waitForStatus("Saved on this device."));
+
+  testing::press(page, "maps-saved-list");
+  Gtk::Widget& row = testing::findRow(window_->window(), "maps-place-21.3,-157.8");
+  // Without an address the row reads the coordinate, whole numbers with ".0".
+  EXPECT_TRUE(testing::maybeFind(row, "maps-place-choose-21.3,-157.8"));
+  testing::press(row, "maps-place-choose-21.3,-157.8");
+  ASSERT_TRUE(waitForStatus("Starting from Beach. Search for your destination."));
+  EXPECT_EQ(page.start()->name, "Beach");
+  EXPECT_FALSE(page.destination());
+  EXPECT_EQ(search().controller().text(), "");
+}
+
+TEST_F(MapsPageTest, TheThemeIsNavyAndGoldWithoutAPresentationAndFollowsThePaletteWithOne) {
+  Gtk::Box bare;
+  const ui::ThemeData base;
+  const ui::ThemeData navy = DiroMapsVisualSystem::of(bare).theme(base);
+  EXPECT_EQ(navy.scaffoldBackground, 0xFF07101Fu);
+  EXPECT_EQ(navy.colorScheme.surface, 0xFF10254Bu);
+  EXPECT_EQ(navy.iconTheme.color, 0xFFF4C95Du);
+  EXPECT_EQ(navy.textTheme.bodyMedium.color, 0xFFFFF8E8u);
+  EXPECT_EQ(navy.textTheme.bodyMedium.fontFamily, "Libre Caslon Display");
+  EXPECT_EQ(navy.inputDecoration.fillColor, 0xFF18345Fu);
+  EXPECT_EQ(navy.inputDecoration.focusedBorder.side, (ui::BorderSide{0xFFF4C95D, 2}));
+  EXPECT_EQ(navy.inputDecoration.enabledBorder->side, (ui::BorderSide{0x60C8D6E8, 1}));
+  EXPECT_EQ(navy.dividerColor, 0x48C8D6E8u);
+  EXPECT_EQ(navy.chip.selectedColor, 0x30F4C95Du);
+  EXPECT_EQ(navy.bottomSheet.shape.radius, 22);
+  EXPECT_EQ(navy.bottomSheet.shape.bottomRadius, 0);
+  EXPECT_EQ(navy.colorScheme.error, 0xFFFF7A72u);
+  // Without a presentation a finish is the finish.
+  EXPECT_EQ(_mapsActionStyle(bare, dashboard::diroItalianActionFinish()), dashboard::diroItalianActionFinish());
+
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    Gtk::Box root;
+    Gtk::Box inside;
+    root.pack_start(inside);
+    testing::Presented presented(root, look);
+    const dashboard::DiroDashPalette& palette = dashboard::diroDashPaletteOf(look.style, look.night);
+    const ui::ThemeData themed = DiroMapsVisualSystem::of(inside).theme(base);
+    EXPECT_EQ(themed.scaffoldBackground, palette.background);
+    EXPECT_EQ(themed.colorScheme.surface, palette.surface);
+    EXPECT_EQ(themed.colorScheme.primary, palette.action);
+    EXPECT_EQ(themed.inputDecoration.fillColor, palette.panel);
+    EXPECT_EQ(themed.chip.selectedColor, palette.softAccent);
+    EXPECT_EQ(themed.colorScheme.error, 0xFFFF7A72u);
+    const ui::ButtonFinish finish = _mapsActionStyle(inside, dashboard::diroAwakeActionFinish());
+    const ui::WidgetStates disabled{ui::WidgetState::disabled};
+    EXPECT_EQ(finish.background.resolve(disabled), palette.panel);
+    EXPECT_EQ(finish.background.resolve({}), palette.surface);
+    EXPECT_EQ(finish.overlay.resolve(disabled), 0u);
+    EXPECT_EQ(finish.overlay.resolve({ui::WidgetState::pressed}), palette.softAccent);
+    EXPECT_EQ(finish.side.resolve({ui::WidgetState::focused}), (ui::BorderSide{palette.border, 1}));
+    EXPECT_EQ(finish.shape, dashboard::diroAwakeActionFinish().shape);
+  }
 }
 
 TEST_F(MapsPageTest, Screenshots) {

@@ -68,6 +68,8 @@ class DiroMapsPage : public Gtk::Box {
  private:
   platform::Task<void> load();
   void replaceFavorites(std::vector<DiroMapPlace> places);
+  // The saved places at any other coordinate.
+  std::vector<DiroMapPlace> favouritesAwayFrom(const DiroMapCoordinate& coordinate) const;
   void find();
   void choose(const DiroMapPlace& place);
   void startFrom(const DiroMapPlace& place);
