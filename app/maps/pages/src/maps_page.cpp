@@ -175,6 +175,7 @@ DiroMapsPage::DiroMapsPage(DiroLocationService& locationService, DiroMapsStore& 
       placeRows_([](const DiroMapPlace& place) { return "maps-place-" + coordinateKey(place.coordinate); }),
       directionRows_([](const DiroSavedDirections& entry) { return "maps-directions-" + entry.id; }) {
   ui::setKey(*this, "orvonix-maps");
+  ui::setKey(themed_, "orvonix-maps-theme");
   get_style_context()->add_class("diro-scaffold");
   pack_start(themed_, Gtk::PACK_EXPAND_WIDGET);
   themed_.add(layers_);
@@ -234,6 +235,9 @@ DiroMapsPage::DiroMapsPage(DiroLocationService& locationService, DiroMapsStore& 
   // The watch answers at once when listened to: it starts once the page is on screen, so the
   // first answer already finds the sound scope above it.
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    // The look follows the presentation above, which may change while the page is shown.
+    dashboard::DiroDashPresentation* presentation = dashboard::DiroDashPresentation::maybeOf(*this);
+    presentationChanges_ = presentation ? presentation->listen([this] { updateLayout(); }) : platform::Subscription();
     if (watch_) return;
     watch_.emplace(locationService_.watch());
     watch_->listen([this](const DiroLocationResult& result) { applyLocationResult(result); });
@@ -366,7 +370,11 @@ void DiroMapsPage::refreshTheme() {
   card.setDecoration(ui::BoxDecoration{.color = (visual.surface() & 0x00FFFFFFu) | (244u << 24),
                                        .borderRadius = awake ? 10.0 : 22.0});
   card.setDecorationHidden(tablet_);
-  refreshPanel();
+  // What of the panel the style sheet does not reach is recoloured in place.
+  if (closeButton_) closeButton_->setFinish(closeFinish(*this));
+  for (ui::DecoratedBox* circle : stepCircles_) {
+    circle->setDecoration(ui::BoxDecoration{.color = visual.panel(), .borderRadius = 14});
+  }
 }
 
 platform::Task<void> DiroMapsPage::load() {
@@ -810,8 +818,7 @@ void DiroMapsPage::refresh() {
 // Everything the panel shows, so that it is built again only when that changed: a watch result
 // that changes nothing must not take a button away from under a finger.
 std::string DiroMapsPage::panelContent() const {
-  std::string content = std::string(busy_ ? "b" : "-") + std::to_string(savedDirections_.size()) + "|" +
-                        themedFor_;
+  std::string content = std::string(busy_ ? "b" : "-") + std::to_string(savedDirections_.size());
   const auto add = [&](const DiroMapPlace& place) {
     content += "|" + place.name + "\x1f" + place.address + "\x1f" + coordinateKey(place.coordinate);
   };
@@ -850,6 +857,8 @@ void DiroMapsPage::refreshPanel() {
   statusRow->pack_start(*statusLabel_, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& close = finishedIconButton(*this, closeFinish(*this), "window-close-symbolic", "Close map details",
                                           "orvonix-maps-close-panel");
+  closeButton_ = static_cast<ui::FinishedButton*>(&close);
+  stepCircles_.clear();
   close.set_valign(Gtk::ALIGN_START);
   close.signal_clicked().connect(sound::DiroOsSoundControls::press(close, [this] {
     detailsShown_ = false;
@@ -925,6 +934,7 @@ void DiroMapsPage::refreshPanel() {
       auto* circle = Gtk::make_managed<ui::DecoratedBox>(
           ui::BoxDecoration{.color = DiroMapsVisualSystem::of(*this).panel(), .borderRadius = 14});
       circle->set_size_request(28, 28);
+      stepCircles_.push_back(circle);
       circle->set_valign(Gtk::ALIGN_CENTER);
       circle->add(textLabel(std::to_string(number), "diro-label-large"));
       row->pack_start(*circle, Gtk::PACK_SHRINK);

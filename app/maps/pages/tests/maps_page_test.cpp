@@ -298,6 +298,16 @@ TEST_F(MapsPageTest, TheLayoutSwitchesAt760AndKeepsTheSearchText) {
   window_->window().resize(759, 720);
   ASSERT_TRUE(testing::pumpUntil([&] { return !page.tabletLayout(); }, "the phone layout"));
   EXPECT_EQ(search().controller().text(), "Old Church");
+
+  // Night falls while the page is shown: its theme takes the night palette.
+  auto& themed = testing::find<ui::SubtreeTheme>(page, "orvonix-maps-theme");
+  EXPECT_EQ(themed.theme()->scaffoldBackground, dashboard::diroDashPaletteOf(look.style, false).background);
+  dashboard::DiroDashPresentation::Settings night;
+  night.visualStyle = look.style;
+  night.night = true;
+  presented_->presentation().update(night);
+  testing::pump();
+  EXPECT_EQ(themed.theme()->scaffoldBackground, dashboard::diroDashPaletteOf(look.style, true).background);
 }
 
 TEST_F(MapsPageTest, TheSavedPlacesSheetChoosesAStartOrSendsTheUserToTheSearch) {

@@ -31,6 +31,8 @@ namespace diro::dashboard {
 class DiroDashResponsiveChrome;
 }
 namespace diro::ui {
+class DecoratedBox;
+class FinishedButton;
 class TextField;
 }
 
@@ -136,6 +138,8 @@ class DiroMapsPage : public Gtk::Box {
   Gtk::Box* panel_ = nullptr;
   Gtk::Label* statusLabel_ = nullptr;
   Gtk::Image* statusIcon_ = nullptr;
+  ui::FinishedButton* closeButton_ = nullptr;
+  std::vector<ui::DecoratedBox*> stepCircles_;
   Gtk::Button* locate_ = nullptr;
   Gtk::Button* openPanel_ = nullptr;
   bool tablet_ = false;
@@ -144,6 +148,7 @@ class DiroMapsPage : public Gtk::Box {
   std::string panelShows_;
   sigc::connection pendingLayout_;
   platform::Subscription anchoring_;
+  platform::Subscription presentationChanges_;
   platform::Lifetime lifetime_;
 };
 
