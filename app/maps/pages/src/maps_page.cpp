@@ -394,6 +394,24 @@ platform::Task<void> DiroMapsPage::load() {
   refresh();
 }
 
+// One store write with the page busy, so that no second one starts: the result when it
+// succeeded, else none with its sentence shown.
+template <class Result>
+platform::Task<std::optional<Result>> DiroMapsPage::writeWhileBusy(platform::Task<Result> write) {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  busy_ = true;
+  refresh();
+  Result result = co_await std::move(write);
+  ticket.check();
+  busy_ = false;
+  if (!result.ok) {
+    status_ = *result.message;
+    refresh();
+    co_return std::nullopt;
+  }
+  co_return result;
+}
+
 std::vector<DiroMapPlace> DiroMapsPage::favouritesAwayFrom(const DiroMapCoordinate& coordinate) const {
   std::vector<DiroMapPlace> kept;
   for (const DiroMapPlace& favourite : favourites_) {
@@ -492,22 +510,15 @@ platform::Task<void> DiroMapsPage::save() {
   const std::optional<std::string> name = co_await std::move(asking);
   ticket.check();
   if (!name) co_return;
-  busy_ = true;
-  refresh();
   std::vector<DiroMapPlace> places = favouritesAwayFrom(destination.coordinate);
   const DiroMapPlace saved{*name, destination.address, destination.coordinate};
   places.push_back(saved);
-  platform::Task<DiroMapsStoreResult> storing = store_.save(std::move(places));
-  const DiroMapsStoreResult result = co_await std::move(storing);
-  ticket.check();
-  busy_ = false;
-  if (!result.ok) {
-    status_ = *result.message;
-  } else {
-    replaceFavorites(result.places);
-    destination_ = saved;
-    status_ = "Saved on this device.";
-  }
+  platform::Task<std::optional<DiroMapsStoreResult>> storing = writeWhileBusy(store_.save(std::move(places)));
+  const std::optional<DiroMapsStoreResult> result = co_await std::move(storing);
+  if (!result) co_return;
+  replaceFavorites(result->places);
+  destination_ = saved;
+  status_ = "Saved on this device.";
   refresh();
 }
 
@@ -611,20 +622,13 @@ platform::Task<void> DiroMapsPage::deletePlace(DiroMapPlace place) {
   const std::optional<bool> confirmed = co_await asked.as<bool>();
   ticket.check();
   if (!confirmed.value_or(false) || !placesSheetOpen_ || busy_) co_return;
-  busy_ = true;
-  refresh();
-  platform::Task<DiroMapsStoreResult> storing = store_.save(favouritesAwayFrom(place.coordinate));
-  const DiroMapsStoreResult result = co_await std::move(storing);
-  ticket.check();
-  busy_ = false;
-  if (!result.ok) {
-    status_ = *result.message;
-  } else {
-    replaceFavorites(result.places);
-    if (start_ && start_->coordinate == place.coordinate) {
-      start_.reset();
-      route_.reset();
-    }
+  platform::Task<std::optional<DiroMapsStoreResult>> storing = writeWhileBusy(store_.save(favouritesAwayFrom(place.coordinate)));
+  const std::optional<DiroMapsStoreResult> result = co_await std::move(storing);
+  if (!result) co_return;
+  replaceFavorites(result->places);
+  if (start_ && start_->coordinate == place.coordinate) {
+    start_.reset();
+    route_.reset();
   }
   refresh();
 }
@@ -686,23 +690,16 @@ std::unique_ptr<Gtk::Widget> DiroMapsPage::buildDirectionsRow(const DiroSavedDir
 
 platform::Task<void> DiroMapsPage::deleteDirections(std::string id) {
   if (busy_) co_return;
-  const platform::LifetimeTicket ticket = lifetime_.ticket();
-  busy_ = true;
-  refresh();
   std::vector<DiroSavedDirections> kept;
   for (const DiroSavedDirections& entry : savedDirections_) {
     if (entry.id != id) kept.push_back(entry);
   }
-  platform::Task<DiroSavedDirectionsResult> storing = store_.saveDirections(std::move(kept));
-  const DiroSavedDirectionsResult result = co_await std::move(storing);
-  ticket.check();
-  busy_ = false;
-  if (result.ok) {
-    savedDirections_ = result.directions;
-    directionRows_.assign(savedDirections_);
-  } else {
-    status_ = *result.message;
-  }
+  platform::Task<std::optional<DiroSavedDirectionsResult>> storing =
+      writeWhileBusy(store_.saveDirections(std::move(kept)));
+  const std::optional<DiroSavedDirectionsResult> result = co_await std::move(storing);
+  if (!result) co_return;
+  savedDirections_ = result->directions;
+  directionRows_.assign(savedDirections_);
   refresh();
 }
 
@@ -730,25 +727,18 @@ platform::Task<void> DiroMapsPage::saveCurrentDirections() {
   const std::optional<std::string> name = co_await std::move(asking);
   ticket.check();
   if (!name) co_return;
-  busy_ = true;
-  refresh();
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::system_clock::now().time_since_epoch()).count();
   std::vector<DiroSavedDirections> entries{DiroSavedDirections{std::to_string(micros), *name, *origin, destination, route}};
   for (const DiroSavedDirections& entry : savedDirections_) {
     if (entry.name != *name) entries.push_back(entry);
   }
-  platform::Task<DiroSavedDirectionsResult> storing = store_.saveDirections(std::move(entries));
-  const DiroSavedDirectionsResult result = co_await std::move(storing);
-  ticket.check();
-  busy_ = false;
-  if (result.ok) {
-    savedDirections_ = result.directions;
-    directionRows_.assign(savedDirections_);
-    status_ = "Directions saved on this device.";
-  } else {
-    status_ = *result.message;
-  }
+  platform::Task<std::optional<DiroSavedDirectionsResult>> storing = writeWhileBusy(store_.saveDirections(std::move(entries)));
+  const std::optional<DiroSavedDirectionsResult> result = co_await std::move(storing);
+  if (!result) co_return;
+  savedDirections_ = result->directions;
+  directionRows_.assign(savedDirections_);
+  status_ = "Directions saved on this device.";
   refresh();
 }
 

@@ -70,6 +70,8 @@ class DiroMapsPage : public Gtk::Box {
  private:
   platform::Task<void> load();
   void replaceFavorites(std::vector<DiroMapPlace> places);
+  template <class Result>
+  platform::Task<std::optional<Result>> writeWhileBusy(platform::Task<Result> write);
   // The saved places at any other coordinate.
   std::vector<DiroMapPlace> favouritesAwayFrom(const DiroMapCoordinate& coordinate) const;
   void find();
