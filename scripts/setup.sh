@@ -11,7 +11,7 @@ packages=(
   libzip-dev zlib1g-dev libpng-dev libhunspell-dev hunspell-en-us hunspell libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxtst-dev libxi-dev libx11-dev libatspi2.0-dev at-spi2-core xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils dbus-daemon
-  pulseaudio pulseaudio-utils sox espeak-ng fonts-noto-core libfontconfig-dev python3
+  pulseaudio pulseaudio-utils sox espeak-ng fonts-noto-core libfontconfig-dev python3 poppler-utils
   python3-dbusmock network-manager
 )
 

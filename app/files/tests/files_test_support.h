@@ -3,6 +3,7 @@
 // What the Dara file tests share: a task started now and awaited later, and a snapshot of a
 // folder tree to prove that a failed operation left every byte where it was.
 
+#include <diro/platform/errors.h>
 #include <diro/platform/task.h>
 
 #include <chrono>
@@ -53,6 +54,24 @@ class Started {
 template <class T>
 std::string failureOf(platform::Task<T> task) {
   return Started<T>(std::move(task)).failure();
+}
+
+// As failureOf, prefixed by the error's kind ("format: ", "argument: ", "state: ", "other: ").
+template <class T>
+std::string kindedFailureOf(platform::Task<T> task) {
+  std::exception_ptr error = Started<T>(std::move(task)).error();
+  if (!error) return "";
+  try {
+    std::rethrow_exception(error);
+  } catch (const FormatError& failure) {
+    return std::string("format: ") + failure.what();
+  } catch (const ArgumentError& failure) {
+    return std::string("argument: ") + failure.what();
+  } catch (const StateError& failure) {
+    return std::string("state: ") + failure.what();
+  } catch (const std::exception& failure) {
+    return std::string("other: ") + failure.what();
+  }
 }
 
 // Every entry below `root` (relative path -> "dir", "link:<target>" or the file's bytes).

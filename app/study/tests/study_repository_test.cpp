@@ -1,5 +1,6 @@
 #include "study_fixture.h"
 
+#include <diro/files/ostrel_public_cache_native.h>
 #include <diro/files/ostrel_study_asset_reader.h>
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/main_loop.h>
@@ -115,7 +116,9 @@ TEST(StudyRepositoryLoad, LoadsThePackagedModulesThroughTheAssetReader) {
   const auto& reader = files::OstrelStudyAssetReader::shared();
   EXPECT_EQ(testing::failureOf([&] { runUntilComplete(reader.read("assets/bible/elvar_complete.json")); }),
             "format: Asset is outside the public SD cache scope.");
-  files::OstrelStudyAssetReader wrongDigest({{"assets/bible/study_greek-lexicon.json", std::string(64, '0')}});
+  files::OstrelStudyAssetReader wrongDigest(
+      files::OstrelPublicStudyAssets({{"assets/bible/study_greek-lexicon.json", 0, std::string(64, '0'), 13805}}),
+      std::make_shared<files::OstrelNativePublicReadCache>());
   EXPECT_EQ(testing::failureOf([&] { runUntilComplete(wrongDigest.read("assets/bible/study_greek-lexicon.json")); }),
             "format: Bundled study resource integrity failed.");
   platform::AssetBundle::setRootForTesting({});

@@ -43,6 +43,14 @@ double contrastRatio(Argb a, Argb b) {
   return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
+Argb readableOn(Argb colour, Argb background, double ratio, Argb toward) {
+  for (int step = 0; step <= 20; ++step) {
+    const Argb mixed = mix(colour, toward, step / 20.0);
+    if (contrastRatio(mixed, background) >= ratio) return mixed;
+  }
+  return toward;
+}
+
 std::string cssColor(Argb colour) {
   char text[48];
   std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.4g)", redOf(colour), greenOf(colour), blueOf(colour),

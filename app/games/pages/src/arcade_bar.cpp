@@ -139,7 +139,8 @@ void ArcadeBar::update(ArcadeBarState state) {
   summary_.set_text(state_.summary);
   styleGameLabel(summary_, 14, 400, state_.muted);
   highlight_.set_text(state_.highlight);
-  styleGameLabel(highlight_, 14, 700, state_.accent);
+  // The accent, deepened toward the ink where it would not read on the panel at this size.
+  styleGameLabel(highlight_, 14, 700, ui::readableOn(state_.accent, state_.panel, 4.5, state_.ink));
   highlight_.set_visible(!state_.highlight.empty());
   announce(highlight_, state_.highlight);
   message_.set_text(state_.message);

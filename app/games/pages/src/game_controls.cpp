@@ -153,10 +153,12 @@ class GameLetterGrid::Cell : public ui::FinishedButton {
   void update(const Cells& cells, int side) {
     const std::optional<std::string> letter = cells.label ? cells.label(row_, column_) : std::nullopt;
     text_.set_text(letter.value_or(""));
-    styleGameLabel(text_, 24, 800, ui::kWhite);
     std::optional<Argb> own = cells.color ? cells.color(row_, column_) : std::nullopt;
     const bool selected = cells.selected && cells.selected(row_, column_);
     const Argb fill = selected ? ui::withOpacity(kGameGold, 0.25) : own.value_or(kGameNavy);
+    // A translucent highlight shows the page's background through it.
+    const Argb shown = selected ? ui::mix(dashboard::diroCommunityBackground(*this, kGameNight), kGameGold, 0.25) : fill;
+    styleGameLabel(text_, 24, 800, ui::contrastRatio(ui::kWhite, shown) >= 3 ? ui::kWhite : kGameNight);
     setFinish(raisedFinish(fill, 0, ui::BorderSide{kCellBorder, 1}));
     set_sensitive(static_cast<bool>(cells.onTap));
     set_size_request(side, side);

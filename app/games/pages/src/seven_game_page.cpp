@@ -96,6 +96,12 @@ SevenGamePage::SevenGamePage(GameKind kind, Dependencies dependencies)
     if (!focus || (focus != &controlsFocus_ && !focus->is_ancestor(controlsFocus_))) return false;
     return section_->handleKey(event);
   });
+  // Releases reach the focused widget and then the widgets around it: the game may keep its
+  // keys' releases from going further.
+  controlsFocus_.add_events(Gdk::KEY_RELEASE_MASK);
+  controlsFocus_.signal_key_release_event().connect(
+      [this](GdkEventKey* event) { return section_ && section_->usesControlsFocus() && section_->handleKey(*event); },
+      false);
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
     followScopes();
     rebuild();

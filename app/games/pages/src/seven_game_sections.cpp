@@ -1,6 +1,10 @@
 #include <diro/games/pages/alphabet_section.h>
+#include <diro/games/pages/chess_section.h>
 #include <diro/games/pages/memory_section.h>
+#include <diro/games/pages/vozozev_section.h>
+#include <diro/games/pages/weapons_section.h>
 #include <diro/games/pages/seven_game_section.h>
+#include <diro/games/pages/vezov_section.h>
 
 namespace diro::games {
 
@@ -8,13 +12,13 @@ std::unique_ptr<SevenGameSection> makeSevenGameSection(GameKind kind, SevenGameH
   switch (kind) {
     case GameKind::memory: return std::make_unique<MemorySection>(host);
     case GameKind::alphabet: return std::make_unique<AlphabetSection>(host);
-    // Words and Weapons, Vozozev, Royal Chess, Caterpillar and Vezov plug in here as their
-    // sections are built; until then the page shows their help text and no board.
-    case GameKind::weapons:
-    case GameKind::vozozev:
-    case GameKind::chess:
-    case GameKind::caterpillar:
-    case GameKind::vezov: return nullptr;
+    case GameKind::chess: return std::make_unique<ChessSection>(host);
+    case GameKind::vozozev: return std::make_unique<VozozevSection>(host);
+    case GameKind::weapons: return std::make_unique<WeaponsSection>(host);
+    case GameKind::vezov: return std::make_unique<VezovSection>(host);
+    // Caterpillar plugs in here when its section is built; until then the page shows its help
+    // text and no board.
+    case GameKind::caterpillar: return nullptr;
   }
   return nullptr;
 }

@@ -36,7 +36,7 @@ class SteppedGame : public SevenGameSection {
   Gtk::Widget& board() override { return board_; }
   void refresh() override {}
   bool handleKey(const GdkEventKey& event) override {
-    keys.push_back(event.keyval);
+    if (event.type == GDK_KEY_PRESS) keys.push_back(event.keyval);
     return true;
   }
   bool schedulesAfterFirstFrame() const override { return true; }
@@ -170,6 +170,28 @@ TEST_F(SteppedGameTabletTest, AStartedGameMovesToTheArcadeWithItsBar) {
 
   press("seven-game-arcade-back");
   waitFor([&] { return !navigator_.canPop(); }, "the page to close");
+}
+
+}  // namespace
+}  // namespace diro::games
+
+namespace diro::games {
+namespace {
+
+// The bar with its highlighted line and the page's message, in every presentation: each must
+// read on the bar's panel.
+TEST(ArcadeBarLooks, TheBarInEachPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    SevenGamePageFixture fixture({.width = 1440, .height = 900, .look = &look});
+    auto [page, game] = openStepped(fixture);
+    fixture.press("seven-game-start");
+    testing::pumpFrame(*page);
+    fixture.advance(100);
+    ASSERT_EQ(fixture.text("seven-game-arcade-highlight"), "WORD");
+    testing::pumpFrame(*page);
+    testing::saveScreenshot(fixture.window_.window(), look.screenshotName("seven-game-arcade-bar-1440x900"));
+  }
 }
 
 }  // namespace

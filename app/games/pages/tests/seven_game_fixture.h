@@ -8,6 +8,7 @@
 #include <diro/games/game_word_list.h>
 #include <diro/games/pages/seven_game_page.h>
 #include <diro/platform/asset_bundle.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/navigator.h>
@@ -36,6 +37,8 @@ struct PageFixtureOptions {
   int width = 360;
   int height = 720;
   bool presentation = true;
+  // One of the four presentations as the root installs it, in place of the default one.
+  const testing::PresentationCase* look = nullptr;
 };
 
 class SevenGamePageFixture {
@@ -44,9 +47,13 @@ class SevenGamePageFixture {
       : window_(options.width, options.height, clock_) {
     GameWordList::forgetForTesting();
     platform::AssetBundle::setRootForTesting(bundle_.path());
-    theme_.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, true));
-    themeScope_.emplace(theme_.attachTo(root_));
-    if (options.presentation) presentationScope_.emplace(presentation_.attachTo(root_));
+    if (options.look) {
+      presented_.emplace(root_, *options.look);
+    } else {
+      theme_.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, true));
+      themeScope_.emplace(theme_.attachTo(root_));
+      if (options.presentation) presentationScope_.emplace(presentation_.attachTo(root_));
+    }
     root_.pack_start(navigator_);
     window_.show(root_);
   }
@@ -72,6 +79,16 @@ class SevenGamePageFixture {
     (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"game"}));
     if (settle) testing::pumpFrame(navigator_);
     return shown;
+  }
+
+  // Opens a page of `kind` whose game is the section `make(host)` builds, kept in `made`.
+  template <class Section, class Make>
+  SevenGamePage& openSection(GameKind kind, Section*& made, Make make) {
+    return open(kind, {.sections = [&made, make](GameKind, SevenGameHost& host) {
+                  std::unique_ptr<Section> section = make(host);
+                  made = section.get();
+                  return section;
+                }});
   }
 
   GameProgressStore& store() {
@@ -116,6 +133,7 @@ class SevenGamePageFixture {
   Gtk::Box root_;
   std::optional<ui::ScopeAttachment> themeScope_;
   std::optional<ui::ScopeAttachment> presentationScope_;
+  std::optional<testing::Presented> presented_;
   ui::Navigator navigator_;
 };
 

@@ -220,8 +220,7 @@ TEST_F(SevenGamePageTest, AWordGameWaitsForTheWordsAndAFailureOffersRetry) {
 
 TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
   writeWords("code");
-  for (GameKind kind : {GameKind::weapons, GameKind::vozozev, GameKind::chess, GameKind::caterpillar,
-                        GameKind::vezov}) {
+  for (GameKind kind : {GameKind::caterpillar}) {
     SCOPED_TRACE(gameKindTitle(kind));
     SevenGamePage& page = open(kind);
     testing::pumpFrame(page);

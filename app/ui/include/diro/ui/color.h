@@ -28,6 +28,10 @@ double relativeLuminance(Argb colour);
 // WCAG 2 contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white); the
 // order does not matter. Alpha is ignored.
 double contrastRatio(Argb a, Argb b);
+// `colour` when it reads on the opaque `background` with a contrast ratio of at least `ratio`;
+// otherwise the least mix of it toward `toward` (in steps of 5 %) that does, or `toward`
+// itself. For an accent that must stay an accent on a palette's light or dark surface.
+Argb readableOn(Argb colour, Argb background, double ratio, Argb toward);
 // "rgba(r,g,b,a)" for GTK CSS.
 std::string cssColor(Argb colour);
 

@@ -77,7 +77,8 @@ class GameLetterGrid : public Gtk::ScrolledWindow {
     std::function<bool(int row, int column)> selected;
     // Empty: no cell reacts.
     std::function<void(int row, int column)> onTap;
-    // A cell's own fill (none: navy).
+    // A cell's own fill (none: navy). The text is white, or night ink on a fill (or a
+    // highlight over the page's background) that white does not read on.
     std::function<std::optional<ui::Argb>(int row, int column)> color;
     // The long-press action, when given.
     std::function<void(int row, int column)> hold;

@@ -59,7 +59,7 @@ class SevenGamePage : public Gtk::Box, private SevenGameHost {
   bool started() const override { return started_; }
   bool paused() const override { return paused_; }
   bool over() const override { return over_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const override { return message_; }
   const GameRecords& records() const override { return records_; }
   SevenGameLayout layout() const { return layout_; }
 
@@ -80,10 +80,12 @@ class SevenGamePage : public Gtk::Box, private SevenGameHost {
   void end(const std::string& message) override;
   void pause() override;
   void resume() override;
+  void restart(const SevenGameStart& start) override { startGame(start); }
   void setMessage(std::string message) override;
   void showInformation() override;
   void focusControls() override;
   void save(const std::string& key, std::int64_t value) override;
+  void noteRecord(const std::string& key, std::int64_t value) override { records_[key] = value; }
   void win() override;
   GameProgressStore& progress() override { return progress_; }
   bool tablet() const override;

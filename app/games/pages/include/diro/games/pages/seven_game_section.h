@@ -76,6 +76,9 @@ class SevenGameHost {
   virtual void end(const std::string& message) = 0;
   virtual void pause() = 0;
   virtual void resume() = 0;
+  // Starts a new game as the page's own controls do (Vezov's level choice and next level).
+  virtual void restart(const SevenGameStart& start) = 0;
+  virtual const std::string& message() const = 0;
   virtual void setMessage(std::string message) = 0;
   virtual void showInformation() = 0;
   // Gives the keyboard to the page's "game controls" (see SevenGameSection::handleKey).
@@ -89,6 +92,8 @@ class SevenGameHost {
   }
   // Offers a best value: the page's copy rises at once, the store write runs on its own.
   virtual void save(const std::string& key, std::int64_t value) = 0;
+  // Takes a value the game wrote to the store itself into the page's copy.
+  virtual void noteRecord(const std::string& key, std::int64_t value) = 0;
   // Records one more alphabet win in the store and takes the stored records.
   virtual void win() = 0;
   virtual GameProgressStore& progress() = 0;
@@ -121,7 +126,8 @@ class SevenGameSection {
   // The board on the standard page, owned by the section; refresh() shows the state again.
   virtual Gtk::Widget& board() = 0;
   virtual void refresh() = 0;
-  // A key offered while the page's "game controls" have the keyboard; true when it was taken.
+  // A key offered while the page's "game controls" have the keyboard (or hold the widget that
+  // has it), pressed or released; true when it was taken.
   virtual bool handleKey(const GdkEventKey&) { return false; }
 
   // The places the page keeps for some kinds; the defaults are those of the others.

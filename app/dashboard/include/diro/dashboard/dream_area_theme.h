@@ -1,0 +1,34 @@
+#pragma once
+
+// DiroDreamAreaTheme: wraps a page in the theme variant of a named area of the shell (one of
+// kDiroAreaIds, "files" for the plain file manager), so that each area has its own colour
+// steps. The variant is made from the theme above, by the dream or the awake family as the
+// appearance scope says, whenever the wrapper comes into a window and when the appearance or
+// the theme above changes. Without an appearance scope above (outside the refined
+// presentation) the page keeps the theme above as it is.
+
+#include <diro/platform/signal.h>
+#include <diro/ui/subtree_theme.h>
+
+#include <string>
+
+namespace diro::dashboard {
+
+class DiroDreamAreaTheme : public ui::SubtreeTheme {
+ public:
+  // Throws ArgumentError for an area outside kDiroAreaIds.
+  explicit DiroDreamAreaTheme(std::string areaId);
+
+  const std::string& areaId() const { return areaId_; }
+
+ private:
+  void follow();
+  void apply();
+
+  std::string areaId_;
+  platform::Subscription anchoring_;
+  platform::Subscription appearance_;
+  platform::Subscription themeAbove_;
+};
+
+}  // namespace diro::dashboard

@@ -1,0 +1,77 @@
+#pragma once
+
+// Words and Weapons on the seven-game page: the weapon in use and the weapons to choose (the
+// lightning from 2,001 points, fire above 4,500), the target words to smash, the 5 x 10 board
+// on which a tap places the chosen piece and a long press takes a letter back, the tray of
+// pieces and the confirm button, which offers "weapons_best" when a word scores. The clock
+// ticks once a second on the page's main timer; the last life running out ends the round with
+// "Round complete". Before a start the page offers the mode, "Normal" or "Vowel War".
+
+#include <diro/games/pages/game_controls.h>
+#include <diro/games/pages/seven_game_section.h>
+#include <diro/games/weapons_rules.h>
+
+#include <gtkmm/box.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/label.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace diro::games {
+
+class WeaponsSection : public SevenGameSection {
+ public:
+  static constexpr platform::Milliseconds kClockTick{1000};
+
+  explicit WeaponsSection(SevenGameHost& host);
+  ~WeaponsSection() override;
+
+  void start(const SevenGameStart& start) override;
+  void schedule() override { host_.armStepTimer(kClockTick); }
+  bool step() override;
+  std::string summary() const override;
+  Gtk::Widget& board() override { return board_; }
+  void refresh() override;
+  std::vector<SevenGameControl> setupControls() override;
+
+  const WeaponsRules* rules() const { return rules_.get(); }
+  bool vowelWar() const { return vowelWar_; }
+  const std::string& selection() const { return selection_; }
+
+ private:
+  // A row of buttons that grows as needed; the first `count` are shown.
+  struct ButtonRow {
+    std::string keyPrefix;
+    Gtk::FlowBox row;
+    std::vector<GameButton*> buttons;
+    GameButton& at(std::size_t index);
+    void showFirst(std::size_t count);
+  };
+
+  void selectWeapon(WeaponKind weapon);
+  void smash(std::size_t target);
+  void place(int row, int column);
+  void takeBack(int row, int column);
+  void choose(std::size_t piece);
+  void confirm();
+
+  SevenGameHost& host_;
+  std::unique_ptr<WeaponsRules> rules_;
+  bool vowelWar_ = false;
+  std::string selection_;
+
+  Gtk::Box board_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Label weaponLine_;
+  Gtk::FlowBox weapons_;
+  std::array<GameButton*, kWeaponKinds.size()> weaponButtons_{};
+  ButtonRow targets_{"weapons-target", {}, {}};
+  GameLetterGrid grid_{WeaponsRules::kRows, WeaponsRules::kColumns, "weapons-cell"};
+  Gtk::Label selectionLine_;
+  ButtonRow tray_{"weapons-tray", {}, {}};
+  GameButton confirm_{"weapons-confirm"};
+};
+
+}  // namespace diro::games

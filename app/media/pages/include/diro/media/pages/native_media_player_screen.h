@@ -1,0 +1,65 @@
+#pragma once
+
+// DiroNativeMediaPlayerScreen: the native media player's page. Under the shared app bar with
+// the given title, it names the file it plays; after its first frame it asks the runner, over
+// the native-apps bridge ("mediaOpen"), to open the given file in a native surface over the
+// page's body. When the runner cannot, the page says so in one sentence (key
+// "media-player-status"). The playback controls, the radio and the audio player come with the
+// media player's own issue; this page takes them already so that its openers stay as they are.
+
+#include <diro/platform/lifetime.h>
+#include <diro/ui/scheduling.h>
+#include <diro/university/zuvo_audio_player.h>
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace diro::accounts {
+class DiroAuthController;
+}
+
+namespace diro::devices {
+class DiroMethodChannelNativeAppsBridge;
+}
+
+namespace diro::media {
+
+// Starts a radio stream by its address; the player hands it on to its radio view.
+using DiroRadioStreamStarter = std::function<platform::Task<void>(std::string url)>;
+
+class DiroNativeMediaPlayerScreen : public Gtk::Box {
+ public:
+  static constexpr const char* kSurfaceOwner = "diro-media-player";
+
+  DiroNativeMediaPlayerScreen(devices::DiroMethodChannelNativeAppsBridge& bridge, std::optional<std::string> path,
+                              accounts::DiroAuthController* session, DiroRadioStreamStarter startRadio,
+                              std::string title, university::ZuvoAudioPlayerFactory audioPlayerFactory);
+  ~DiroNativeMediaPlayerScreen() override;
+
+  const std::optional<std::string>& path() const { return path_; }
+  const std::string& title() const { return title_; }
+  // Whether the open request went out and what came back.
+  bool openRequested() const { return openRequested_; }
+
+ private:
+  platform::Task<void> open();
+
+  devices::DiroMethodChannelNativeAppsBridge& bridge_;
+  std::optional<std::string> path_;
+  accounts::DiroAuthController* session_;
+  DiroRadioStreamStarter startRadio_;
+  std::string title_;
+  university::ZuvoAudioPlayerFactory audioPlayerFactory_;
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Label name_;
+  Gtk::Label status_;
+  bool openRequested_ = false;
+  ui::ScheduledStep firstFrame_;
+  platform::Lifetime lifetime_;
+};
+
+}  // namespace diro::media
