@@ -1,15 +1,14 @@
 #include <diro/maps/mission_location.h>
 
+#include <diro/maps/pending_file.h>
+
 #include <diro/platform/errors.h>
 #include <diro/platform/paths.h>
 
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef DIRO_ZIP_LOOKUP_ORIGIN
 #define DIRO_ZIP_LOOKUP_ORIGIN "https://api.zippopotam.us"
@@ -62,33 +61,6 @@ double decimalText(const Json& value) {
     throw FormatError("A coordinate is not a decimal text.");
   }
   return number;
-}
-
-// Written through "<file>.pending" (owner-only from its creation, since it holds where the
-// user lives), flushed, then renamed over the file; a failure removes the pending file.
-void writeAreaFile(const std::filesystem::path& file, const std::string& content,
-                   const std::function<int(int)>& flush) {
-  std::filesystem::create_directories(file.parent_path());
-  const std::filesystem::path pending = file.string() + ".pending";
-  const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw StateError("The ZIP file could not be created.");
-  bool written = ::fchmod(fd, 0600) == 0;
-  std::size_t offset = 0;
-  while (written && offset < content.size()) {
-    const ssize_t count = ::write(fd, content.data() + offset, content.size() - offset);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      written = false;
-    } else {
-      offset += static_cast<std::size_t>(count);
-    }
-  }
-  if (written) written = (flush ? flush(fd) : ::fsync(fd)) == 0;
-  if (::close(fd) != 0) written = false;
-  if (!written || ::rename(pending.c_str(), file.c_str()) != 0) {
-    ::unlink(pending.c_str());
-    throw StateError("The ZIP file could not be written.");
-  }
 }
 
 }  // namespace
@@ -149,7 +121,11 @@ platform::Task<DiroNativeAdapterResult<DiroNothing>> saveMissionariesZip(std::st
     area["zip"] = zip;
     area["latitude"] = latitude;
     area["longitude"] = longitude;
-    writeAreaFile(setup.areaFile, area.dump(), setup.flush);
+    // Owner-only from its first byte, since it holds where the user lives.
+    std::filesystem::create_directories(setup.areaFile.parent_path());
+    DiroPendingFileSteps steps;
+    steps.flush = setup.flush;
+    co_await writeThroughPendingFile(setup.areaFile, area.dump(), std::move(steps));
     co_return Result::success(kZipSaved);
   } catch (const std::exception&) {
   }
