@@ -31,7 +31,9 @@ endif()
 
 if(DIRO_BUILD_FUZZ)
   # Every library a fuzzer links is instrumented, so coverage guides it into them too.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # clang 14 cannot emit the function-type check's prologue for coroutines ("Cannot represent
+  # a difference across sections") beside the coverage instrumentation; the other checks stay.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
 endif()
 
 # Native deliverables search lib/ beside the resolved executable first, then the portal

@@ -22,10 +22,11 @@ function(diro_add_test)
     ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# diro_add_fuzzer(NAME name SOURCES ... LIBS ...): a libFuzzer target, built only with clang
-# and DIRO_BUILD_FUZZ (scripts/fuzz.sh).
+# diro_add_fuzzer(NAME name SOURCES ... LIBS ... [SEEDS dir]): a libFuzzer target, built only
+# with clang and DIRO_BUILD_FUZZ (scripts/fuzz.sh). SEEDS (relative to the calling directory)
+# holds valid inputs that the run starts from; they are linked as seeds/<name> in the tree.
 function(diro_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT DIRO_BUILD_FUZZ)
     return()
   endif()
@@ -36,8 +37,13 @@ function(diro_add_fuzzer)
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   add_dependencies(diro_fuzzers ${F_NAME})
-  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # The tree's own flags (DIRO_BUILD_FUZZ) already add the sanitizers; this adds libFuzzer.
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(F_SEEDS)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/seeds)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS} ${CMAKE_BINARY_DIR}/seeds/${F_NAME} SYMBOLIC)
+  endif()
 endfunction()
