@@ -1,6 +1,9 @@
+# What LeakSanitizer leaves out: memory that outside libraries keep until exit on purpose.
+set(DIRO_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/leak_suppressions.txt)
+
 # diro_add_test(NAME name SOURCES ... LIBS ... [SCREEN] [LABELS ...])
 # One GoogleTest program per call, registered with CTest and run on its own virtual X
-# server. SCREEN tests use the screen test main from testing/screen.
+# server, with leak detection on. SCREEN tests use the screen test main from testing/screen.
 function(diro_add_test)
   cmake_parse_arguments(T "SCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT DIRO_BUILD_TESTS)
@@ -12,6 +15,9 @@ function(diro_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   endif()
+  if(TARGET diro_testing_leak_rules)
+    target_link_libraries(${T_NAME} PRIVATE diro_testing_leak_rules)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program gets a virtual X server of its own (screens, GL, and GTK's own start-up).
   add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/testing/with_display.sh $<TARGET_FILE:${T_NAME}>)
@@ -19,7 +25,7 @@ function(diro_add_test)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=0;LSAN_OPTIONS=suppressions=${DIRO_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # diro_add_fuzzer(NAME name SOURCES ... LIBS ... [SEEDS dir]): a libFuzzer target, built only
