@@ -37,7 +37,8 @@ void readPage(std::string_view body) {
 }
 
 void readDocument(std::string_view body) {
-  const Json doc = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  // As a document read before a change is (DiroOrbCloud::getDocument).
+  const Json doc = diro::platform::parseJsonOrDiscarded(body);
   if (doc.is_discarded()) return;
   for (const char* key : {"uid", "id", "name", "storagePath", "storageUsed", "fileCount", "deleting"}) {
     (void)diroOrbDocString(&doc, key);

@@ -4,7 +4,7 @@
 #include <diro/platform/errors.h>
 #include <diro/sound/os_sound_manifest.h>
 
-#include <nlohmann/json.hpp>
+#include <diro/platform/json.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 namespace {
 
 // The "path" texts anywhere below the manifest's themes.
-void collectPaths(const nlohmann::json& value, std::set<std::string>& paths) {
+void collectPaths(const diro::platform::Json& value, std::set<std::string>& paths) {
   if (value.is_object()) {
     for (const auto& [key, member] : value.items()) {
       if (key == "path" && member.is_string()) paths.insert(member.get<std::string>());
@@ -31,7 +31,7 @@ void collectPaths(const nlohmann::json& value, std::set<std::string>& paths) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::set<std::string> installed;
-  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const diro::platform::Json parsed = diro::platform::parseJsonOrDiscarded(text);
   if (!parsed.is_discarded() && parsed.is_object() && parsed.contains("themes")) collectPaths(parsed["themes"], installed);
   try {
     const auto library = diro::sound::DiroOsSoundLibrary::parse(text, installed);

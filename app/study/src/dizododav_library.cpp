@@ -303,7 +303,7 @@ OrderedJson DizododavLibrary::readReply(std::string_view body) {
   OrderedJson reply;
   try {
     if (!isStrictUtf8(body)) throw FormatError("Invalid resource JSON.");
-    reply = OrderedJson::parse(body);
+    reply = platform::parseOrderedJson(body, "The resource reply");
   } catch (const std::exception&) {
     throw FormatError("Invalid resource JSON.");
   }

@@ -28,7 +28,8 @@ bool holdsNan(const Json& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Json typed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // As a reply's body is read (HttpResponse::json).
+  const Json typed = diro::platform::parseJsonOrDiscarded(text);
   if (typed.is_discarded()) return 0;
   Json plain;
   try {
