@@ -99,6 +99,12 @@ TEST_F(ZuvoBookReaderTest, TextSizeBookmarksAndThePlaceAreKeptPerBook) {
   EXPECT_EQ(placeOf(*again), place);
 }
 
+TEST_F(ZuvoBookReaderTest, AReaderClosedBeforeItWasShownKeepsTheSavedPlace) {
+  preferences_.setDouble("zuvo_scroll_news_a", 480.0);
+  { ZuvoBookReader unshown(longBook(), [] {}, "Finish article", &preferences_); }
+  EXPECT_DOUBLE_EQ(*preferences_.getDouble("zuvo_scroll_news_a"), 480.0);
+}
+
 TEST_F(ZuvoBookReaderTest, TheFinishButtonFollowsTheLastBlock) {
   auto reader = open();
   Gtk::Widget& last = testing::findRow(*reader, "zuvo-block-60");
