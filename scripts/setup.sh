@@ -6,11 +6,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  libgtkmm-3.0-dev libgtk-3-dev libsoup-3.0-dev glib-networking libwebkit2gtk-4.1-dev
-  libepoxy-dev libpulse-dev ladspa-sdk nlohmann-json3-dev libssl-dev libxml2-dev
+  libgtkmm-3.0-dev libgtk-3-dev gsettings-desktop-schemas libsoup-3.0-dev glib-networking libwebkit2gtk-4.1-dev
+  libcairo2-dev libepoxy-dev libpulse-dev ladspa-sdk nlohmann-json3-dev libssl-dev libxml2-dev
   libzip-dev zlib1g-dev libpng-dev libhunspell-dev hunspell-en-us hunspell libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils dbus-daemon
+  libxtst-dev libxi-dev libx11-dev libatspi2.0-dev at-spi2-core xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils dbus-daemon
   pulseaudio pulseaudio-utils sox espeak-ng fonts-noto-core libfontconfig-dev python3
   python3-dbusmock network-manager
 )

@@ -54,7 +54,13 @@ EngineView::EngineView(EngineProject project)
     : project_(std::move(project)), messenger_(std::make_unique<BinaryMessenger>()), host_(std::make_unique<Host>(*this)) {
   widget_ = gtk_event_box_new();
   gtk_widget_set_name(widget_, "diro-engine-view");
-  gtk_widget_set_can_focus(widget_, TRUE);
+  // The view itself never takes the focus: GTK moves no focus into the children of a
+  // focusable container, so Tab would stop at the view and never reach the application.
+  g_weak_ref_init(&lastFocus_, nullptr);
+  g_signal_connect(widget_, "hierarchy-changed", G_CALLBACK(+[](GtkWidget* widget, GtkWidget*, gpointer) {
+                     if (EngineView* view = fromWidget(widget)) view->followWindow();
+                   }),
+                   nullptr);
   // The view dies with its widget; the widget's data slot owns it.
   g_object_set_data_full(G_OBJECT(widget_), kViewKey, this, &EngineView::destroyThunk);
 
@@ -92,6 +98,11 @@ EngineView::EngineView(EngineProject project)
 }
 
 EngineView::~EngineView() {
+  if (window_) {
+    g_signal_handler_disconnect(window_, focusHandler_);
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
+  g_weak_ref_clear(&lastFocus_);
   if (css_) g_object_unref(css_);
   // The library stays loaded: the application may have left callbacks with GTK that outlive
   // the view, and unloading their code would turn them into crashes at exit.
@@ -99,6 +110,43 @@ EngineView::~EngineView() {
 }
 
 void EngineView::destroyThunk(gpointer data) { delete static_cast<EngineView*>(data); }
+
+void EngineView::followWindow() {
+  GtkWidget* top = gtk_widget_get_toplevel(widget_);
+  GtkWidget* window = GTK_IS_WINDOW(top) ? top : nullptr;
+  if (window == window_) return;
+  if (window_) {
+    g_signal_handler_disconnect(window_, focusHandler_);
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
+  window_ = window;
+  focusHandler_ = 0;
+  if (!window_) return;
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  focusHandler_ = g_signal_connect_after(window_, "set-focus", G_CALLBACK(+[](GtkWindow*, GtkWidget* focus, gpointer data) {
+                                           static_cast<EngineView*>(data)->focusMoved(focus);
+                                         }),
+                                         this);
+}
+
+void EngineView::focusMoved(GtkWidget* focus) {
+  if (focus && gtk_widget_is_ancestor(focus, widget_)) g_weak_ref_set(&lastFocus_, focus);
+}
+
+void EngineView::takeFocusBack() {
+  GtkWidget* top = gtk_widget_get_toplevel(widget_);
+  if (!GTK_IS_WINDOW(top)) return;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+  if (focus && gtk_widget_is_ancestor(focus, widget_)) return;
+  auto* last = static_cast<GtkWidget*>(g_weak_ref_get(&lastFocus_));
+  if (last && gtk_widget_is_ancestor(last, widget_) && gtk_widget_is_drawable(last) &&
+      gtk_widget_is_sensitive(last)) {
+    gtk_widget_grab_focus(last);
+  } else {
+    gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+  }
+  if (last) g_object_unref(last);
+}
 
 void EngineView::onFirstFrame(std::function<void()> callback) { firstFrame_ = std::move(callback); }
 

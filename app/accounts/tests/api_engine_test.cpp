@@ -126,6 +126,23 @@ TEST_F(ApiEngineTest, BoundsOfConstructionAndArgumentsOfExecute) {
   EXPECT_EQ(images->value, "images done");
 }
 
+TEST_F(ApiEngineTest, EachLaneHasAClientOfItsOwnBoundedInConnectingIdlingAndConnections) {
+  std::vector<platform::HttpClientOptions> made;
+  DiroApiEngine::Setup bounded = setup(1, 2);
+  bounded.dependencies.httpClientFactory = [&made](const platform::HttpClientOptions& options) {
+    made.push_back(options);
+    return std::make_shared<platform::HttpClient>(options);
+  };
+  DiroApiEngine engine(bounded);
+  ASSERT_EQ(made.size(), 2u) << "the foreground lane and the images lane";
+  for (const platform::HttpClientOptions& options : made) {
+    EXPECT_EQ(options.connectTimeout, platform::Milliseconds(20000));
+    EXPECT_EQ(options.idleTimeout, platform::Milliseconds(30000));
+  }
+  EXPECT_EQ(made[0].maxConnectionsPerHost, 1) << "as many as the lane runs";
+  EXPECT_EQ(made[1].maxConnectionsPerHost, 2);
+}
+
 TEST_F(ApiEngineTest, QueueLimitDeadlineAndOrder) {
   // Queue limit 0: a second job while one runs is refused; the first is unaffected.
   DiroApiEngine single(setup(1, 0));

@@ -317,7 +317,9 @@ Task<std::shared_ptr<OstrelBrowserMessageStream>> IoOstrelBrowserTransport::conn
 
   platform::WebSocketUpgradeRequest upgrade;
   upgrade.url = "https" + streamUri.substr(streamUri.find(':'));
+  // Opening the connection and waiting for the answer's head, each on the transport's clock.
   upgrade.timeout = kBrowserTransportWait;
+  upgrade.clock = state->clock;
   upgrade.maxMessageBytes = kBrowserStreamMessageLimit;
   state->checkHeaders(generation, grant);
   for (const auto& [name, value] : grant.headers()) upgrade.headers.set(name, value);

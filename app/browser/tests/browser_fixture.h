@@ -64,11 +64,13 @@ class BrowserFixture {
       : authorizer_(std::make_shared<accounts::BrowserDeviceAuthorizer>(
             accounts::BrowserDeviceAuthorizer::Dependencies{keyStore, &clock, {}}, grantLife)) {}
 
+  // `client` none: one that reaches the loopback service.
   std::shared_ptr<IoOstrelBrowserTransport> makeTransport(
-      std::function<platform::Task<std::string>()> renewalTokens = {}) {
+      std::function<platform::Task<std::string>()> renewalTokens = {},
+      std::shared_ptr<platform::HttpClient> client = nullptr) {
     IoOstrelBrowserTransport::Options options;
     options.deviceAuthorization = authorizer_;
-    options.httpClient = service.httpClientFactory()();
+    options.httpClient = client ? std::move(client) : service.httpClientFactory()();
     options.tokenForRenewal = std::move(renewalTokens);
     options.clock = &clock;
     return std::make_shared<IoOstrelBrowserTransport>(std::move(options));

@@ -125,10 +125,32 @@ class SurferDiscoveryTest : public ::testing::Test {
     return std::make_unique<SurferClient>(
         [this](std::string question) -> Task<Json> {
           questions.push_back(question);
-          co_return Json{{"personal_ul", Json::array({"notes"})}, {"personal_ul_word_count", 9000}};
+          Json context{{"personal_ul", Json::array({"notes"})}, {"personal_ul_word_count", 9000}};
+          if (!contextPadding.empty()) context["padding"] = contextPadding;
+          co_return context;
         },
         [this] { return signedIn; }, "uid-ada",
         []() -> Task<std::string> { co_return std::string("  uid-ada  "); }, dependencies);
+  }
+
+  // Starts a discovery with an empty history whose reply the backend holds under `hold`, and
+  // waits until it is held; the failure's text (or "found") lands later.
+  std::shared_ptr<std::optional<std::string>> startHeldDiscovery(SurferClient& client, const std::string& hold) {
+    JsonScriptedReply held;
+    held.hold = hold;
+    backend.scriptNext(kSurferPath, held);
+    auto outcome = std::make_shared<std::optional<std::string>>();
+    platform::spawn([](SurferClient& c, std::shared_ptr<std::optional<std::string>> out) -> Task<void> {
+      try {
+        Task<std::vector<SurferSiteRef>> asking = c.discover({});
+        co_await std::move(asking);
+        *out = "found";
+      } catch (const std::exception& error) {
+        *out = error.what();
+      }
+    }(client, outcome));
+    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount(hold) == 1; }, 5000ms));
+    return outcome;
   }
 
   // The sites, or the failure's text.
@@ -163,6 +185,8 @@ class SurferDiscoveryTest : public ::testing::Test {
   std::optional<std::string> signedIn = "uid-ada";
   std::vector<std::string> questions;
   std::vector<std::string> log;
+  // Travels in the context, to bring a request to a size.
+  std::string contextPadding;
 };
 
 TEST_F(SurferDiscoveryTest, ADiscoverySendsTheContextAndTheHistory) {
@@ -246,26 +270,42 @@ TEST_F(SurferDiscoveryTest, RepliesAreCheckedStrictly) {
 
 TEST_F(SurferDiscoveryTest, ClosingAbortsARunningExchange) {
   auto client = makeClient();
-  JsonScriptedReply held;
-  held.hold = "late";
-  backend.scriptNext(kSurferPath, held);
-  auto outcome = std::make_shared<std::optional<std::string>>();
-  auto run = [](SurferClient& c, std::shared_ptr<std::optional<std::string>> out) -> Task<void> {
-    try {
-      Task<std::vector<SurferSiteRef>> asking = c.discover({});
-      co_await std::move(asking);
-      *out = "found";
-    } catch (const std::exception& error) {
-      *out = error.what();
-    }
-  };
-  platform::spawn(run(*client, outcome));
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return backend.heldCount("late") == 1; }, 5000ms));
+  auto outcome = startHeldDiscovery(*client, "late");
   client->close();
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome->has_value(); }, 5000ms));
   EXPECT_EQ(**outcome, "Dodure account changed or session ended.");
   EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return backend.requestsClosedBeforeAnswer() == 1; }, 5000ms));
   EXPECT_EQ(discover(*client), "Dodure account changed or session ended.");
+}
+
+TEST_F(SurferDiscoveryTest, ARequestOfTenMillionBytesGoesAndOneByteMoreStaysHome) {
+  auto client = makeClient();
+  const auto entries = history(3);
+  contextPadding.assign(1000, 'p');
+  ASSERT_EQ(discover(*client, entries), "https://site1.example.com/ https://site2.example.com/ ");
+  const std::size_t sent = backend.requests(kSurferPath).at(0).body.size();
+  ASSERT_LT(sent, kSurferRequestLimit);
+  contextPadding.append(kSurferRequestLimit - sent, 'p');
+  ASSERT_EQ(discover(*client, entries), "https://site1.example.com/ https://site2.example.com/ ");
+  EXPECT_EQ(backend.requests(kSurferPath).at(1).body.size(), 10'000'000u);
+  contextPadding.push_back('p');
+  EXPECT_EQ(discover(*client, entries),
+            "The full Dodure history is too large for this request. Your saved history is retained.");
+  EXPECT_EQ(backend.requestCount(kSurferPath), 2u) << "nothing was sent";
+}
+
+TEST_F(SurferDiscoveryTest, AnExchangeWithoutAnAnswerEndsAtNinetySeconds) {
+  auto client = makeClient();
+  auto outcome = startHeldDiscovery(*client, "slow");
+  clock.advance(89999ms);
+  platform::pumpMainLoopUntil([] { return false; }, 50ms);
+  EXPECT_FALSE(outcome->has_value());
+  clock.advance(1ms);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome->has_value(); }, 5000ms));
+  EXPECT_EQ(**outcome, "Dodure discovery timed out.");
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return backend.requestsClosedBeforeAnswer() == 1; }, 5000ms))
+      << "the request was aborted";
+  backend.release("slow");
 }
 
 TEST_F(SurferDiscoveryTest, AnotherAccountStopsTheDiscovery) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 
 namespace diro::browser::testing {
@@ -207,6 +212,70 @@ TEST_F(BrowserTransportTest, TheUpgradeIsSignedAndARefusalReadsItsBody) {
       EXPECT_EQ(failure.code(), c.code);
     }
   }
+}
+
+TEST_F(BrowserTransportTest, EachStepOfTheUpgradeIsGivenFifteenSeconds) {
+  const std::string stream = "wss://browser.example.test/api/v1/ostrel/browser/sessions/hanging/stream";
+  // Runs connect() in the background; the failure lands in `outcome`.
+  auto connecting = [&](std::shared_ptr<IoOstrelBrowserTransport> transport,
+                        std::shared_ptr<std::optional<std::string>> outcome) {
+    platform::spawn([](std::shared_ptr<IoOstrelBrowserTransport> t, std::string uri,
+                       std::shared_ptr<std::optional<std::string>> out) -> platform::Task<void> {
+      try {
+        co_await t->connect(uri, "token-ada");
+        *out = "connected";
+      } catch (const platform::HttpError& error) {
+        *out = error.failure() == platform::HttpFailure::timedOut ? "timed out" : error.what();
+      } catch (const std::exception& error) {
+        *out = error.what();
+      }
+    }(std::move(transport), stream, std::move(outcome)));
+  };
+  auto expectTimeOutAtFifteenSeconds = [&](std::shared_ptr<std::optional<std::string>> outcome) {
+    clock.advance(14999ms);
+    settle();
+    EXPECT_FALSE(outcome->has_value());
+    clock.advance(1ms);
+    ASSERT_TRUE(waitFor([&] { return outcome->has_value(); }));
+    EXPECT_EQ(**outcome, "timed out");
+  };
+
+  // The answer's head never comes.
+  {
+    platform::Completer<ScriptedResponse> answer;
+    bool asked = false;
+    service.server().routeAsync(std::string(FakeBrowserService::kPrefix) + "sessions/hanging/stream",
+                                [&asked, answer](diro::testing::RecordedRequest) -> platform::Task<ScriptedResponse> {
+                                  asked = true;
+                                  platform::Completer<ScriptedResponse> waiting = answer;
+                                  co_return co_await waiting;
+                                });
+    auto outcome = std::make_shared<std::optional<std::string>>();
+    connecting(makeTransport(), outcome);
+    ASSERT_TRUE(waitFor([&] { return asked; }));
+    expectTimeOutAtFifteenSeconds(outcome);
+    answer.complete(ScriptedResponse::text("late", 503));
+    settle();
+  }
+
+  // The connection is taken but its TLS handshake is never answered.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  auto silentHost = std::make_shared<platform::HttpClient>();
+  silentHost->rerouteHost(FakeBrowserService::kHost, 443, "127.0.0.1", ntohs(address.sin_port));
+  silentHost->setRefuseUnroutedHosts(true);
+  auto outcome = std::make_shared<std::optional<std::string>>();
+  connecting(makeTransport({}, silentHost), outcome);
+  settle();
+  expectTimeOutAtFifteenSeconds(outcome);
+  ::close(listener);
 }
 
 TEST_F(BrowserTransportTest, SendNeedsAnOpenStream) {

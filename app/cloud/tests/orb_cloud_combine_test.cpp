@@ -77,6 +77,55 @@ TEST_F(OrbCloudTest, ACombineOf450WritesIsSentAnd451AreRefusedFirst) {
   EXPECT_EQ(count(FakeFirestore::kGet) - reads, 2u) << "only the source and the target were read";
 }
 
+TEST_F(OrbCloudTest, ACombineOrAClaimWhoseReplyIsLostCountsWhenTheDocumentsShowIt) {
+  seedFolder("src", "Source");
+  seedFolder("dst", "Target");
+  seedFile("f1", "src", "a.txt", 4);
+  backend_.loseNextReply(FakeFirestore::kCommit);
+  EXPECT_EQ(failureOf(cloud_->mergeSpheres("src", "dst")), "");
+  EXPECT_EQ(field(fileDoc("f1"), "sphereId"), "\"dst\"");
+  EXPECT_EQ(db_.appliedCommits(), 1u) << "settled by reading, not sent again";
+
+  // The claim of a deletion: marked means claimed, and the deletion goes on.
+  seedFolder("old", "Old");
+  backend_.loseNextReply(FakeFirestore::kCommit);
+  EXPECT_EQ(failureOf(cloud_->deleteSphere("old")), "");
+  EXPECT_FALSE(db_.document(sphere("old")));
+
+  // A refusal that changed nothing is passed on after the reading.
+  seedFile("f2", "dst", "b.txt", 2);
+  seedFolder("other", "Other");
+  backend_.scriptNext(FakeFirestore::kCommit, FakeFirestore::error(403, "PERMISSION_DENIED", "no"));
+  EXPECT_EQ(failureOf(cloud_->mergeSpheres("dst", "other")), "Orb change refused");
+  EXPECT_EQ(field(fileDoc("f2"), "sphereId"), "\"dst\"");
+  backend_.scriptNext(FakeFirestore::kCommit, FakeFirestore::error(403, "PERMISSION_DENIED", "no"));
+  EXPECT_EQ(failureOf(cloud_->deleteSphere("other")), "Orb change refused");
+  EXPECT_EQ(field(sphere("other"), "deleting"), "<absent>");
+}
+
+TEST_F(OrbCloudTest, AWriterChangingTheSourceEveryTimeEndsACombineOrAClaimAfterFourAttempts) {
+  seedFolder("src", "Source");
+  seedFolder("dst", "Target");
+  seedFile("f1", "src", "a.txt", 4);
+  // Another device touches the folder right after each of our reads of it.
+  backend_.afterEach(FakeFirestore::kGet, [this](const diro::testing::RecordedRequest& request) {
+    if (request.path.find("/orb_spheres/alice_src") != std::string::npos) {
+      db_.seed(sphere("src"), db_.document(sphere("src"))->plain());
+    }
+  });
+  auto commits = count(FakeFirestore::kCommit);
+  EXPECT_EQ(failureOf(cloud_->mergeSpheres("src", "dst")), "Cloud Orbit changed on another device; retry");
+  EXPECT_EQ(count(FakeFirestore::kCommit) - commits, 4u);
+  EXPECT_EQ(field(fileDoc("f1"), "sphereId"), "\"src\"") << "nothing was combined";
+
+  commits = count(FakeFirestore::kCommit);
+  EXPECT_EQ(failureOf(cloud_->deleteSphere("src")), "Cloud Orbit changed on another device; retry");
+  EXPECT_EQ(count(FakeFirestore::kCommit) - commits, 4u);
+  EXPECT_EQ(field(sphere("src"), "deleting"), "<absent>");
+  EXPECT_TRUE(storage_.object("orb/alice/src/up0/f1-a.txt")) << "no file was deleted before the claim";
+  EXPECT_FALSE(cloud_->busy());
+}
+
 TEST_F(OrbCloudTest, AnInterruptedDeletionKeepsItsMarkAndASecondOneFinishes) {
   seedFolder("s1", "Doomed");
   for (int i = 1; i <= 5; ++i) seedFile("f" + std::to_string(i), "s1", "n" + std::to_string(i), 10);

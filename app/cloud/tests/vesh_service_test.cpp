@@ -196,6 +196,38 @@ TEST_F(VeshServiceTest, CopiesOfUpTo5GiBAreSentWithTheirLength) {
   EXPECT_FALSE(storage_.object("orb_vesh/alice/up1/1767225600000_big"));
 }
 
+TEST_F(VeshServiceTest, AnAccountChangeBetweenTwoPiecesOfADownloadSavesNothing) {
+  seedShare("s1");
+  auto bob = make("bob");
+  const auto incoming = run(bob->incoming());
+  ASSERT_EQ(incoming.size(), 1u);
+  ScriptedResponse pieces;
+  pieces.headers.set("Content-Type", "application/octet-stream");
+  pieces.chunks = {"ab", "c"};
+  pieces.holdChunksUntil = "second piece";
+  backend_.scriptNext(FakeObjectStorage::kMedia, pieces);
+  const std::filesystem::path folder = directory_.path() / "Downloads";
+  std::filesystem::create_directories(folder);
+  auto outcome = std::make_shared<std::optional<std::string>>();
+  platform::spawn([](std::shared_ptr<DiroVeshService> service, DiroVeshShare share, std::filesystem::path into,
+                     std::shared_ptr<std::optional<std::string>> out) -> platform::Task<void> {
+    try {
+      co_await service->downloadTo(share, into);
+      *out = "saved";
+    } catch (const std::exception& error) {
+      *out = error.what();
+    }
+  }(bob, incoming[0], folder, outcome));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return backend_.server().heldCount("second piece") == 1; },
+                                          std::chrono::milliseconds(5000)));
+  platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+  current_ = false;
+  backend_.server().release("second piece");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return outcome->has_value(); }, std::chrono::milliseconds(5000)));
+  EXPECT_EQ(**outcome, "Account changed");
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "neither the file nor its staging folder is left";
+}
+
 TEST_F(VeshServiceTest, AFalseProbeEndsEveryOperation) {
   const DiroVeshFileCopy copy = run(alice_->uploadFileCopy(localFile("a.txt", "abc")));
   current_ = false;

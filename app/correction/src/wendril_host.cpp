@@ -8,6 +8,7 @@
 #include <diro/ui/anchoring.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/focus.h>
+#include <diro/ui/input_pass_through.h>
 #include <diro/ui/pointer_events.h>
 #include <diro/ui/route.h>
 #include <diro/ui/widget_tree.h>
@@ -75,7 +76,8 @@ DiroWendrilHost::DiroWendrilHost(bool reduceMotion, bool awake, Dependencies dep
       *this, clock_, *dependencies.frames,
       WendrilMotion::Hooks{[this] { return mayShine(); }, [this] { return noMotion(); }, &awake_});
   add_overlay(motion_->overlay());
-  set_overlay_pass_through(motion_->overlay(), true);
+  // The shine only paints: every touch and click goes to the fields and pages beneath it.
+  ui::letPointersThrough(motion_->overlay());
   motion_->overlay().show();
   presenceSubscription_ = presence_.listen([this] { presenceChanged(); });
   lifecycleSubscription_ = lifecycle_.listen([this](ui::AppLifecycleState state) { lifecycleChanged(state); });

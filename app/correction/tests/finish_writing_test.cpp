@@ -138,6 +138,61 @@ TEST_F(FinishWriting, ChangesWhileSettlingLeaveEveryFieldAsItWas) {
   }
 }
 
+TEST_F(FinishWriting, AnEmptyListIsFinishedAndStillEndsThePassesUnderWay) {
+  // A pass of the focused field over `text` and a space, held at its request; answered, it
+  // corrects the field's first word.
+  auto holdAPass = [&](const char* text) {
+    f.page.one.setText(text);
+    f.adaptive.runner.hold = true;
+    diro::testing::typeInto(f.page.first, " ");
+    f.advance(milliseconds(16));
+    ASSERT_TRUE(pumpUntil([&] { return !f.adaptive.runner.held.empty(); }, "the held pass"));
+  };
+  auto answerThePass = [&] {
+    f.adaptive.runner.hold = false;
+    auto held = std::move(f.adaptive.runner.held.front());
+    f.adaptive.runner.held.clear();
+    held->success(testing::reply(8, {{0, 3, "the"}}));
+    f.advance(milliseconds(100));
+  };
+  holdAPass("teh one");
+  answerThePass();
+  ASSERT_EQ(f.page.one.text(), "the one ") << "a pass left alone writes its answer";
+
+  holdAPass("teh end");
+  std::optional<bool> answer;
+  platform::spawn(keepInto(DiroWendrilHost::finishWriting(f.page, {}), answer), "Finishing nothing");
+  ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }, "the answer"));
+  EXPECT_TRUE(*answer);
+  EXPECT_FALSE(f.host.finishing());
+  answerThePass();
+  EXPECT_EQ(f.page.one.text(), "teh end ") << "the pass that began before the finish writes nothing";
+}
+
+TEST_F(FinishWriting, AFieldBeingComposedIsNotFinished) {
+  diro::testing::typeInto(f.page.second, "");
+  const std::size_t asked = f.adaptive.runner.requests.size();
+  std::optional<bool> answer;
+  std::string whileComposing;
+  diro::testing::composeInto(f.window.window(), U'\u00e9', [&] {
+    whileComposing = f.page.two.text();
+    ASSERT_TRUE(f.page.two.value().isComposing());
+    platform::spawn(keepInto(DiroWendrilHost::finishWriting(f.page, {&f.page.two, &f.page.one}), answer),
+                    "Finishing while composing");
+    ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }, "the answer"));
+  });
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(*answer);
+  EXPECT_EQ(f.page.one.text(), "teh one") << "nothing is written, not even to the other field";
+  EXPECT_NE(whileComposing.find("teh two"), std::string::npos);
+  std::string typed = f.page.two.text();
+  const std::size_t composed = typed.find("\u00e9");
+  ASSERT_NE(composed, std::string::npos) << "the composed character is the user's";
+  EXPECT_EQ(typed.erase(composed, 2), "teh two") << "and nothing else changed";
+  EXPECT_EQ(f.adaptive.runner.requests.size(), asked) << "a composing field is never settled";
+  EXPECT_FALSE(f.host.finishing());
+}
+
 TEST_F(FinishWriting, ARemovedFieldOrASecondFinishAnswersFalse) {
   std::optional<bool> first;
   holdFirstRequest(first);

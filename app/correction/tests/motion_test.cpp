@@ -67,9 +67,10 @@ TEST_F(Breeze, TheNewTextFadesInOverThreeHundredTwentyMilliseconds) {
   const double midway = f.page.one.reveal();
   EXPECT_GT(midway, 0.2);
   EXPECT_LT(midway, 0.8);
+  for (int frame = 0; frame < 12; ++frame) f.frames.advance(milliseconds(16));
+  // Taken once the fade is over: while it runs the new text is not yet meant to be read.
   diro::testing::pumpFrame(f.host);
   diro::testing::saveScreenshot(f.window.window(), "correction-breeze");
-  for (int frame = 0; frame < 12; ++frame) f.frames.advance(milliseconds(16));
   EXPECT_FALSE(f.page.one.activeTransition().value());
   EXPECT_EQ(f.page.one.reveal(), 1.0);
   EXPECT_FALSE(f.host.motion().hasOldGlyphs());

@@ -1,11 +1,14 @@
 #include <diro/dashboard/app_bar.h>
 
+#include <diro/dashboard/community_colors.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/stylecontext.h>
@@ -119,36 +122,30 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
   } else {
     toolbar_.pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
   }
-  if (!iconsBelow()) {
-    for (Gtk::Widget* icon : icons_) toolbar_.pack_start(cornered(*Gtk::manage(icon)), Gtk::PACK_SHRINK);
+  for (Gtk::Widget* icon : icons_) {
+    Gtk::Widget& corner = cornered(*Gtk::manage(icon));
+    // Held here too: a new width moves it between the toolbar and the rows below.
+    g_object_ref(corner.gobj());
+    corners_.push_back(&corner);
   }
   pack_start(toolbar_, Gtk::PACK_SHRINK);
 
-  if (actionsHeight() > 0) {
-    if (iconsBelow()) {
-      std::vector<Gtk::Widget*> cornerIcons;
-      for (Gtk::Widget* icon : icons_) cornerIcons.push_back(&cornered(*Gtk::manage(icon)));
-      const auto perRow = static_cast<std::size_t>(std::max(1.0, std::floor((options_.usableWidth - 16) / kRow)));
-      Gtk::Box* wrap = makeWrap(cornerIcons, perRow);
-      wrap->set_margin_start(8);
-      wrap->set_margin_end(8);
-      actionsColumn_.pack_start(*wrap, Gtk::PACK_SHRINK);
-    }
-    for (Gtk::Widget* action : natural_) {
-      enlargeTextAction(*action);
-      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-      row->set_size_request(-1, static_cast<int>(kRow));
-      action->set_halign(Gtk::ALIGN_END);
-      action->set_valign(Gtk::ALIGN_CENTER);
-      row->pack_end(*Gtk::manage(action), Gtk::PACK_SHRINK);
-      actionsColumn_.pack_start(*row, Gtk::PACK_SHRINK);
-    }
+  for (Gtk::Widget* action : natural_) {
+    enlargeTextAction(*action);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+    row->set_size_request(-1, static_cast<int>(kRow));
+    action->set_halign(Gtk::ALIGN_END);
+    action->set_valign(Gtk::ALIGN_CENTER);
+    row->pack_end(*Gtk::manage(action), Gtk::PACK_SHRINK);
+    actionsColumn_.pack_start(*row, Gtk::PACK_SHRINK);
   }
   if (options_.bottom) actionsColumn_.pack_start(*Gtk::manage(options_.bottom), Gtk::PACK_SHRINK);
   pack_start(actionsColumn_, Gtk::PACK_SHRINK);
-  set_size_request(-1, static_cast<int>(preferredHeight()));
+  arrange(wantedWidth());
+  applyOwnLook();
 
   placeLeading();
+  applyFinish();
   // The route is known for sure once the page is shown (a navigator installs a page before it
   // records its route).
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { onAnchored(); });
@@ -156,9 +153,100 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
   show_all();
 }
 
+DiroAppBar::~DiroAppBar() {
+  pendingArrange_.disconnect();
+  for (Gtk::Widget* corner : corners_) g_object_unref(corner->gobj());
+}
+
+void DiroAppBar::applyOwnLook() {
+  std::string bar;
+  if (options_.backgroundColor) bar += "background-color: " + ui::cssColor(*options_.backgroundColor) + "; background-image: none;";
+  if (options_.foregroundColor) bar += " color: " + ui::cssColor(*options_.foregroundColor) + ";";
+  if (options_.elevation && *options_.elevation <= 0) bar += " box-shadow: none;";
+  if (bar.empty()) return;
+  // A provider of this bar's own outranks the theme's screen-wide rules of the same priority.
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data("* { " + bar + " }");
+  get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (options_.foregroundColor && options_.title) {
+    auto title = Gtk::CssProvider::create();
+    title->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
+    options_.title->get_style_context()->add_provider(title, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+}
+
 double DiroAppBar::usableWidthOf(const Gtk::Widget& widget) {
   const ui::MediaQueryData media = ui::MediaQuery::of(widget);
   return std::max(0.0, media.width - media.padding.left - media.padding.right);
+}
+
+double DiroAppBar::wantedWidth() const {
+  if (options_.usableWidth) return *options_.usableWidth;
+  const int own = get_allocated_width();
+  return own > 1 ? own : usableWidthOf(*this);
+}
+
+bool DiroAppBar::keyboardOpen() const {
+  return options_.keyboardOpen.value_or(ui::MediaQuery::of(*this).keyboardOpen());
+}
+
+const std::optional<ui::ButtonFinish>& DiroAppBar::buttonFinish() const {
+  return tablet_ && options_.tabletButtonFinish ? options_.tabletButtonFinish : options_.buttonFinish;
+}
+
+void DiroAppBar::arrange(double width) {
+  width_ = width;
+  for (Gtk::Widget* corner : corners_) {
+    if (Gtk::Container* parent = corner->get_parent()) parent->remove(*corner);
+  }
+  if (wrap_) {
+    actionsColumn_.remove(*wrap_);
+    wrap_ = nullptr;
+  }
+  if (!iconsBelow()) {
+    for (Gtk::Widget* corner : corners_) toolbar_.pack_start(*corner, Gtk::PACK_SHRINK);
+  } else {
+    const auto perRow = static_cast<std::size_t>(std::max(1.0, std::floor((width_ - 16) / kRow)));
+    wrap_ = makeWrap(corners_, perRow);
+    wrap_->set_margin_start(8);
+    wrap_->set_margin_end(8);
+    actionsColumn_.pack_start(*wrap_, Gtk::PACK_SHRINK);
+    actionsColumn_.reorder_child(*wrap_, 0);
+    wrap_->show_all();
+  }
+  set_size_request(-1, static_cast<int>(preferredHeight()));
+}
+
+void DiroAppBar::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const bool moved = !options_.usableWidth && allocation.get_width() > 1 && allocation.get_width() != width_;
+  const bool tablet = diroIsTablet(*this);
+  if ((!moved && tablet == tablet_) || pendingArrange_.connected()) return;
+  // The tree may not change while GTK lays the bar out: right after.
+  pendingArrange_ = Glib::signal_idle().connect([this] {
+    if (!options_.usableWidth && get_allocated_width() > 1 && get_allocated_width() != width_) {
+      arrange(get_allocated_width());
+    }
+    applyFinish();
+    return false;
+  }, Glib::PRIORITY_HIGH_IDLE);
+}
+
+void DiroAppBar::applyFinish() {
+  tablet_ = diroIsTablet(*this);
+  const std::optional<ui::ButtonFinish>& finish = buttonFinish();
+  if (!finish) return;
+  std::vector<Gtk::Widget*> buttons = icons_;
+  buttons.insert(buttons.end(), natural_.begin(), natural_.end());
+  if (leadingControl_) buttons.push_back(leadingControl_);
+  for (Gtk::Widget* button : buttons) {
+    if (auto* finished = dynamic_cast<ui::FinishedButton*>(button)) finished->setFinish(*finish);
+  }
+  // An implied plain button becomes a finished one.
+  if (leadingImplied_ && !dynamic_cast<ui::FinishedButton*>(leadingControl_)) {
+    leadingImplied_ = false;
+    onAnchored();
+  }
 }
 
 double DiroAppBar::toolbarHeight() const { return std::max(kMinimumToolbar, options_.toolbarHeight.value_or(kMinimumToolbar)); }
@@ -170,12 +258,12 @@ double DiroAppBar::leadingWidth() const {
 }
 
 bool DiroAppBar::iconsBelow() const {
-  return icons_.size() >= 2 && options_.usableWidth < icons_.size() * kRow + 256;
+  return icons_.size() >= 2 && width_ < icons_.size() * kRow + 256;
 }
 
 double DiroAppBar::iconsHeight() const {
   if (!iconsBelow()) return 0;
-  const double perRow = std::max(1.0, std::floor((options_.usableWidth - 16) / kRow));
+  const double perRow = std::max(1.0, std::floor((width_ - 16) / kRow));
   return std::ceil(icons_.size() / perRow) * kRow;
 }
 
@@ -193,6 +281,9 @@ void DiroAppBar::placeLeading() {
 }
 
 void DiroAppBar::onAnchored() {
+  // The scopes above may differ in the new place.
+  const bool tablet = diroIsTablet(*this);
+  if (tablet != tablet_) applyFinish();
   if (options_.leading || !options_.automaticallyImplyLeading) return;
   ui::Route* route = ui::Route::maybeOf(*this);
   const bool canLeave = route && route->isActive() && !route->isFirst();
@@ -202,7 +293,8 @@ void DiroAppBar::onAnchored() {
   leadingImplied_ = canLeave;
   if (!canLeave) return;
   const bool close = route->settings().fullscreenDialog;
-  auto* button = Gtk::make_managed<Gtk::Button>();
+  const std::optional<ui::ButtonFinish>& finish = buttonFinish();
+  Gtk::Button* button = finish ? Gtk::make_managed<ui::FinishedButton>(*finish) : Gtk::make_managed<Gtk::Button>();
   button->set_image_from_icon_name(close ? "window-close-symbolic" : "go-previous-symbolic", Gtk::ICON_SIZE_BUTTON);
   button->set_tooltip_text(close ? "Close" : "Back");
   button->get_style_context()->add_class("diro-icon");

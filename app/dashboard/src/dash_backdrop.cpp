@@ -42,18 +42,26 @@ DiroDashThemeData diroDashMaterialTheme(const Gtk::Widget& widget) {
   return DiroDashThemeData();
 }
 
-DiroDashMaterialWatch::DiroDashMaterialWatch(Gtk::Widget& widget) : widget_(widget) {
-  widget_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
+DiroDashMaterialWatch::DiroDashMaterialWatch(Gtk::Widget& widget, std::function<void()> changed)
+    : widget_(widget), changed_(std::move(changed)) {
+  moved_ = widget_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow(); });
 }
 
 void DiroDashMaterialWatch::follow() {
   presentation_.cancel();
   theme_.cancel();
-  auto redraw = [this] { widget_.queue_draw(); };
+  auto redraw = [this] {
+    if (changed_) {
+      changed_();
+    } else {
+      widget_.queue_draw();
+    }
+  };
   if (DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(widget_)) {
     presentation_ = presentation->listen(redraw);
   }
   if (ui::ThemeHost* host = ui::ThemeHost::maybeOf(widget_)) theme_ = host->listen(redraw);
+  if (changed_) changed_();
 }
 
 DiroDashBackdrop::DiroDashBackdrop() {
@@ -102,6 +110,9 @@ void DiroDashBackdrop::paintLayer(const LayerKey& key) {
 bool DiroDashBackdrop::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const LayerKey key = currentKey();
   cr->save();
+  // Only its own area: a parent without a window of its own may hand it a wider clip.
+  cr->rectangle(0, 0, key.width, key.height);
+  cr->clip();
   if (!layer_) {
     // The textured layer is tens of milliseconds of per-pixel work: the first frame shows the
     // base gradient alone and the texture follows once the loop is idle after it, so the page

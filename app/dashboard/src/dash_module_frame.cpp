@@ -4,6 +4,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/max_size_box.h>
 #include <diro/ui/theme_host.h>
 
 #include <glibmm/main.h>
@@ -11,25 +12,6 @@
 #include <algorithm>
 
 namespace diro::dashboard {
-namespace {
-
-// A box whose natural width is `maxWidth`: placed centred (or at a side), it takes that width
-// when there is room and the whole room when there is less.
-class MaxWidthBox : public Gtk::EventBox {
- public:
-  explicit MaxWidthBox(double maxWidth) : maxWidth_(maxWidth) { set_visible_window(false); }
-
- protected:
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    Gtk::EventBox::get_preferred_width_vfunc(minimum, natural);
-    natural = std::max(minimum, int(maxWidth_));
-  }
-
- private:
-  double maxWidth_;
-};
-
-}  // namespace
 
 DiroKeptForms::DiroKeptForms(Gtk::Box& host, std::unique_ptr<Gtk::Widget> child)
     : host_(host), kept_(std::move(child)) {
@@ -98,7 +80,7 @@ void DiroDashModuleFrame::setTablet(bool tablet) {
   }
   auto* backdrop = Gtk::make_managed<DiroDashBackdrop>();
   ui::setKey(*backdrop, "dash-module-backdrop");
-  auto* box = Gtk::make_managed<MaxWidthBox>(options_.maxWidth);
+  auto* box = Gtk::make_managed<ui::MaxSizeBox>(options_.maxWidth, std::nullopt);
   box->set_halign(options_.halign);
   box->set_valign(options_.valign);
   box->set_margin_start(int(options_.insets.left));

@@ -108,7 +108,7 @@ DiroPhoneScaffold::DiroPhoneScaffold(Options options, std::unique_ptr<Gtk::Widge
 
 DiroPhoneScaffold::~DiroPhoneScaffold() {
   pendingGuard_.disconnect();
-  if (auto route = route_.lock()) route->setWillPop(nullptr);
+  guard_.cancel();
 }
 
 DiroPhoneScaffoldLook DiroPhoneScaffold::look() const {
@@ -149,14 +149,14 @@ void DiroPhoneScaffold::on_map() {
 }
 
 void DiroPhoneScaffold::guardRoute() {
+  // One guard of its own on the route it is on now; another scaffold's guard is left alone.
   ui::Route* route = ui::Route::maybeOf(*this);
-  if (auto old = route_.lock(); old && old.get() != route) old->setWillPop(nullptr);
-  if (!route) {
-    route_.reset();
-    return;
-  }
+  if (route && route_.lock().get() == route && guard_.active()) return;
+  guard_.cancel();
+  route_.reset();
+  if (!route) return;
   route_ = route->weak_from_this();
-  route->setWillPop([this] { return onPopAttempt(); });
+  guard_ = route->addWillPop([this] { return onPopAttempt(); });
 }
 
 bool DiroPhoneScaffold::onPopAttempt() {

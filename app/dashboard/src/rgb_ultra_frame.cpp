@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/dash_painters.h>
 #include <diro/page_services/appearance.h>
+#include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 
@@ -211,13 +212,14 @@ void DiroRgbUltraFrame::rebuild() {
       ui::setKey(*dim, "rgb-ultra-dim");
       dim_ = std::move(dim);
       add_overlay(*dim_);
-      set_overlay_pass_through(*dim_, true);
+      // The dimming and the circle only paint: the page beneath stays usable.
+      ui::letPointersThrough(*dim_);
       dim_->show();
 
       circle_ = std::make_unique<DiroRgbUltraCircle>(
           DiroRgbUltraCircle::Options{options_.circleSize, look, options_.frames});
       add_overlay(*circle_);
-      set_overlay_pass_through(*circle_, true);
+      ui::letPointersThrough(*circle_);
       circle_->set_visible(link_.target() != nullptr);
 
       stop_ = std::make_unique<StopButton>();

@@ -1,8 +1,12 @@
+#include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/app_bar.h>
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/decorated_box.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -87,6 +91,52 @@ TEST(DiroAppBarTest, UsableWidthSubtractsTheSideInsets) {
   EXPECT_EQ(DiroAppBar::usableWidthOf(page), 0);
 }
 
+// The caller's background, foreground and elevation in place of the theme's, on that bar only.
+TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
+  testing::TestWindow window;
+  ui::ThemeHost host;
+  ui::ThemeData theme = DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false);
+  theme.appBar.background = 0xFF173F99;
+  theme.appBar.foreground = 0xFFFFFFFF;
+  theme.appBar.elevation = 8;
+  theme.appBar.shadowColor = 0xFF000000;
+  host.setTheme(theme);
+  ui::ColoredBox page(0xFFFFFFFF);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 40);
+  page.add(column);
+  ui::ScopeAttachment themed = host.attachTo(page);
+  auto* themedTitle = new Gtk::Label("Themed");
+  auto* ownTitle = new Gtk::Label("Own");
+  DiroAppBar::Options plain;
+  plain.title = themedTitle;
+  DiroAppBar::Options own;
+  own.title = ownTitle;
+  own.backgroundColor = 0xFF336699;
+  own.foregroundColor = 0xFFFFEECC;
+  own.elevation = 0;
+  auto* themedBar = Gtk::make_managed<DiroAppBar>(plain);
+  auto* ownBar = Gtk::make_managed<DiroAppBar>(own);
+  column.pack_start(*themedBar, Gtk::PACK_SHRINK);
+  column.pack_start(*ownBar, Gtk::PACK_SHRINK);
+  window.show(page);
+  testing::pumpFrame(page);
+
+  EXPECT_EQ(testing::drawnPixel(*themedBar, 200, 10), 0xFF173F99u);
+  EXPECT_EQ(testing::drawnPixel(*ownBar, 200, 10), 0xFF336699u);
+  const Gdk::RGBA ownInk = ownTitle->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+  EXPECT_EQ(ui::Argb(0xFF000000u | unsigned(ownInk.get_red_u() / 257) << 16 | unsigned(ownInk.get_green_u() / 257) << 8 |
+                     unsigned(ownInk.get_blue_u() / 257)),
+            0xFFFFEECCu);
+  // Just below each bar: the theme's shadow darkens the page, the bar of elevation 0 casts none.
+  const int below = 4;
+  const ui::Argb underThemed =
+      testing::drawnPixel(page, 200, themedBar->get_allocation().get_y() + themedBar->get_allocated_height() + below);
+  const ui::Argb underOwn =
+      testing::drawnPixel(page, 200, ownBar->get_allocation().get_y() + ownBar->get_allocated_height() + below);
+  EXPECT_LT(ui::redOf(underThemed), 250);
+  EXPECT_EQ(underOwn, 0xFFFFFFFFu);
+}
+
 class LeadingTest : public ::testing::Test {
  protected:
   // A page whose app bar implies its leading control.
@@ -127,6 +177,83 @@ TEST_F(LeadingTest, FirstPageHasNoneAPushedPageBackAFullScreenDialogClose) {
   EXPECT_EQ(dialog->leadingControl()->get_name(), "diro-app-bar-close");
   testing::press(*static_cast<Gtk::Button*>(dialog->leadingControl()));
   EXPECT_EQ(navigator_.history().size(), 2u);
+}
+
+TEST(DiroAppBarTest, WithoutAWidthOfTheCallersItLaysItselfOutAgainWhenItsWidthChanges) {
+  testing::TestWindow window(360, 720);
+  Gtk::Box page(Gtk::ORIENTATION_VERTICAL);
+  DiroAppBar::Options options;
+  options.title = new Gtk::Label("Library");
+  for (const char* icon : {"edit-find-symbolic", "view-more-symbolic", "go-home-symbolic"}) {
+    options.actions.push_back(iconButton(icon));
+  }
+  Gtk::Button* first = static_cast<Gtk::Button*>(options.actions.front());
+  auto* bar = Gtk::make_managed<DiroAppBar>(options);
+  page.pack_start(*bar, Gtk::PACK_SHRINK);
+  window.show(page);
+  testing::pumpFrame(*bar);
+  EXPECT_EQ(bar->usableWidth(), 360);
+  EXPECT_TRUE(bar->iconsBelow()) << "three icons move below under 400";
+  EXPECT_EQ(bar->get_allocated_height(), 104);
+
+  window.window().resize(480, 720);
+  ASSERT_TRUE(testing::pumpUntil([&] { return bar->usableWidth() == 480; }, "the wider bar"));
+  testing::pumpFrame(*bar);
+  EXPECT_FALSE(bar->iconsBelow());
+  EXPECT_EQ(bar->get_allocated_height(), 56);
+  int x = 0, y = 0;
+  first->translate_coordinates(*bar, 0, 0, x, y);
+  EXPECT_LT(y, 56) << "the icons are in the toolbar now";
+  testing::press(*first);  // still the caller's button, alive and shown
+}
+
+TEST(DiroAppBarTest, IsToldWhetherTheKeyboardIsOpenOrFollowsTheMediaQuery) {
+  ui::MediaQuery media({360, 720, {}, {}});
+  Gtk::Box root;
+  ui::ScopeAttachment attached = media.attachTo(root);
+  DiroAppBar::Options told;
+  told.keyboardOpen = true;
+  auto* toldBar = Gtk::make_managed<DiroAppBar>(told);
+  auto* followingBar = Gtk::make_managed<DiroAppBar>(DiroAppBar::Options{});
+  root.pack_start(*toldBar);
+  root.pack_start(*followingBar);
+  EXPECT_TRUE(toldBar->keyboardOpen());
+  EXPECT_FALSE(followingBar->keyboardOpen());
+  media.update({360, 720, {}, {0, 0, 0, 280}});
+  EXPECT_TRUE(followingBar->keyboardOpen());
+}
+
+TEST(DiroAppBarTest, ItsButtonsTakeTheFinishForAPhoneOrForATablet) {
+  const ui::ButtonFinish phone = diroItalianActionFinish();
+  const ui::ButtonFinish tablet = diroAwakeActionFinish();
+  for (const int width : {360, 1024}) {
+    SCOPED_TRACE(width);
+    testing::TestWindow window(width, 720);
+    DiroDashPresentation presentation;
+    Gtk::Box root;
+    ui::ScopeAttachment scope = presentation.attachTo(root);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("first")));
+    auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    DiroAppBar::Options options;
+    options.buttonFinish = phone;
+    options.tabletButtonFinish = tablet;
+    auto* share = Gtk::make_managed<ui::FinishedButton>(ui::ButtonFinish{});
+    share->set_image_from_icon_name("emblem-shared-symbolic", Gtk::ICON_SIZE_BUTTON);
+    options.actions = {share};
+    auto* bar = Gtk::make_managed<DiroAppBar>(options);
+    page->pack_start(*bar, Gtk::PACK_SHRINK);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(page)));
+    testing::pumpFrame(navigator);
+    testing::pumpFrame(navigator);
+    const ui::ButtonFinish& expected = width >= 760 ? tablet : phone;
+    auto* back = dynamic_cast<ui::FinishedButton*>(bar->leadingControl());
+    ASSERT_NE(back, nullptr) << "the implied back button is finished";
+    EXPECT_EQ(back->finish(), expected);
+    EXPECT_EQ(share->finish(), expected) << "and so is a finished action";
+  }
 }
 
 TEST(DiroCornerHeaderTest, AnExpandedTitleSplitsTheHeaderInTwoRows) {

@@ -1,5 +1,6 @@
 #include <diro/dashboard/dash_chat_chrome.h>
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/theme_host.h>
 
@@ -10,16 +11,14 @@ namespace diro::dashboard {
 namespace {
 
 struct ChatPage {
-  explicit ChatPage(DiroDashChatHeader::Options options) : header(std::move(options)) {
-    theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false));
+  explicit ChatPage(DiroDashChatHeader::Options options,
+                    const testing::PresentationCase& look = testing::allPresentations().front())
+      : presented(root, look), header(std::move(options)) {
     root.pack_start(header, Gtk::PACK_SHRINK);
     root.pack_start(welcome, Gtk::PACK_EXPAND_WIDGET);
   }
-  ui::ThemeHost theme;
-  DiroDashPresentation presentation;
   Gtk::Box root{Gtk::ORIENTATION_VERTICAL};
-  ui::ScopeAttachment themeScope = theme.attachTo(root);
-  ui::ScopeAttachment scope = presentation.attachTo(root);
+  testing::Presented presented;
   DiroDashChatHeader header;
   int begins = 0;
   DiroDashEmptyConversation welcome{[this] { ++begins; }, [] {}};
@@ -61,19 +60,22 @@ TEST(DiroDashChatHeaderTest, OneRowWhenShortAndWideElseTwo) {
 }
 
 TEST(DiroDashChatHeaderTest, AbsentResetAndSaveAreDisabled) {
-  testing::TestWindow window;
-  ChatPage page({"Evening prayer", {}, {}, {}, [] {}, {}, {}});
-  window.show(page.root);
-  for (const char* key : {"dash-chat-reset", "dash-chat-save"}) {
-    SCOPED_TRACE(key);
-    auto& button = testing::find<Gtk::Button>(page.header, key);
-    EXPECT_FALSE(button.get_sensitive());
-    EXPECT_THROW(testing::press(button), testing::ScreenTestFailure);
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window;
+    ChatPage page({"Evening prayer", {}, {}, {}, [] {}, {}, {}}, look);
+    window.show(page.root);
+    for (const char* key : {"dash-chat-reset", "dash-chat-save"}) {
+      SCOPED_TRACE(key);
+      auto& button = testing::find<Gtk::Button>(page.header, key);
+      EXPECT_FALSE(button.get_sensitive());
+      EXPECT_THROW(testing::press(button), testing::ScreenTestFailure);
+    }
+    testing::press(page.welcome, "dash-chat-begin");
+    EXPECT_EQ(page.begins, 1);
+    testing::pumpFrame(page.root);
+    testing::saveScreenshot(window.window(), look.screenshotName("chat_header_and_welcome_360x720"));
   }
-  testing::press(page.welcome, "dash-chat-begin");
-  EXPECT_EQ(page.begins, 1);
-  testing::pumpFrame(page.root);
-  testing::saveScreenshot(window.window(), "chat_header_and_welcome_360x720");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/dashboard/dash_theme_data.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/theme_host.h>
@@ -179,40 +180,41 @@ TEST(DiroDashResponsiveChromeTest, BuildersWrapTheKeptChild) {
 }
 
 TEST(DiroDashRouteFrameTest, ThreeButtonsOverThePage) {
-  testing::TestWindow window;
-  DiroDashPresentation presentation;
-  int home = 0, temple = 0, signIn = 0;
-  auto page = std::make_unique<Gtk::Label>("page");
-  DiroDashRouteFrame frame([&] { ++home; }, [&] { ++temple; }, [&] { ++signIn; }, std::move(page));
-  ui::ScopeAttachment scope = presentation.attachTo(frame);
-  window.show(frame);
-  auto& homeButton = testing::find<Gtk::Button>(frame, "dash-route-home");
-  EXPECT_EQ(homeButton.get_label(), "Home \u00b7 Kaelo");
-  EXPECT_EQ(testing::find<Gtk::Button>(frame, "dash-route-temple").get_label(), "Temple");
-  EXPECT_EQ(testing::find<Gtk::Button>(frame, "dash-route-sign-in").get_tooltip_text(), "Sign in");
-  testing::press(homeButton);
-  testing::press(frame, "dash-route-temple");
-  testing::press(frame, "dash-route-sign-in");
-  EXPECT_EQ(home + temple + signIn, 3);
-  EXPECT_EQ(home * temple * signIn, 1);
-  testing::saveScreenshot(frame, "route_frame_360x720");
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window;
+    int home = 0, temple = 0, signIn = 0;
+    auto page = std::make_unique<Gtk::Label>("page");
+    DiroDashRouteFrame frame([&] { ++home; }, [&] { ++temple; }, [&] { ++signIn; }, std::move(page));
+    testing::Presented presented(frame, look);
+    window.show(frame);
+    auto& homeButton = testing::find<Gtk::Button>(frame, "dash-route-home");
+    EXPECT_EQ(homeButton.get_label(), "Home \u00b7 Kaelo");
+    EXPECT_EQ(testing::find<Gtk::Button>(frame, "dash-route-temple").get_label(), "Temple");
+    EXPECT_EQ(testing::find<Gtk::Button>(frame, "dash-route-sign-in").get_tooltip_text(), "Sign in");
+    testing::press(homeButton);
+    testing::press(frame, "dash-route-temple");
+    testing::press(frame, "dash-route-sign-in");
+    EXPECT_EQ(home + temple + signIn, 3);
+    EXPECT_EQ(home * temple * signIn, 1);
+    testing::saveScreenshot(frame, look.screenshotName("route_frame_360x720"));
+  }
 }
 
 TEST(DiroDashModuleFrameTest, ScreenshotOfTheCardAt1440) {
-  testing::TestWindow window(1440, 900);
-  DiroDashPresentation presentation;
-  ui::ThemeHost theme;
-  theme.setTheme(DiroDashPresentation::themeFor(DiroDashVisualStyle::royalLinen, false));
-  Gtk::Box root;
-  ui::ScopeAttachment themeScope = theme.attachTo(root);
-  ui::ScopeAttachment scope = presentation.attachTo(root);
-  Gtk::Entry* entry = nullptr;
-  DiroDashModuleFrame frame(pageWithEntry(entry));
-  root.pack_start(frame);
-  window.show(root);
-  ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm(); }, "the card form"));
-  testing::pumpFrame(frame);
-  testing::saveScreenshot(window.window(), "module_card_1440x900");
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window(1440, 900);
+    Gtk::Box root;
+    testing::Presented presented(root, look);
+    Gtk::Entry* entry = nullptr;
+    DiroDashModuleFrame frame(pageWithEntry(entry));
+    root.pack_start(frame);
+    window.show(root);
+    ASSERT_TRUE(testing::pumpUntil([&] { return frame.tabletForm(); }, "the card form"));
+    testing::pumpFrame(frame);
+    testing::saveScreenshot(window.window(), look.screenshotName("module_card_1440x900"));
+  }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/application_fonts.h>
 #include <diro/ui/media_query.h>
+#include <diro/ui/subtree_theme.h>
+#include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
@@ -32,11 +35,15 @@ Gtk::Button* icon(const char* name) {
   return button;
 }
 
-// One column: a presentation of its own over a backdrop, an app bar and a card of controls.
+// One column: a presentation of its own, with the theme the root installs for it (scoped to
+// the column), over a backdrop, an app bar and a card of controls.
 Gtk::Widget* column(Style style, bool night, double width, std::vector<std::unique_ptr<DiroDashPresentation>>& keep,
                     std::vector<ui::ScopeAttachment>& scopes) {
   auto presentation = std::make_unique<DiroDashPresentation>(DiroDashPresentation::Settings{style, {}, night, {}, false, {}});
+  auto* themed = Gtk::make_managed<ui::SubtreeTheme>();
+  themed->setTheme(testing::presentedTheme(style, night));
   auto* backdrop = Gtk::make_managed<DiroDashBackdrop>();
+  themed->add(*backdrop);
   scopes.push_back(presentation->attachTo(*backdrop));
   keep.push_back(std::move(presentation));
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
@@ -54,9 +61,8 @@ Gtk::Widget* column(Style style, bool night, double width, std::vector<std::uniq
   heading->get_style_context()->add_class("diro-headline-small");
   heading->set_halign(Gtk::ALIGN_START);
   card->pack_start(*heading, Gtk::PACK_SHRINK);
-  auto* entry = Gtk::make_managed<Gtk::Entry>();
-  entry->set_placeholder_text("Search the library");
-  card->pack_start(*entry, Gtk::PACK_SHRINK);
+  card->pack_start(*Gtk::make_managed<ui::TextField>(ui::TextFieldOptions{.hint = "Search the library"}),
+                   Gtk::PACK_SHRINK);
   auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   for (const char* name : {"Psalms", "Gospels"}) {
     auto* chip = Gtk::make_managed<Gtk::ToggleButton>(name);
@@ -70,8 +76,8 @@ Gtk::Widget* column(Style style, bool night, double width, std::vector<std::uniq
   surface->add(*card);
   content->pack_start(*surface, Gtk::PACK_SHRINK);
   backdrop->add(*content);
-  backdrop->set_hexpand(true);
-  return backdrop;
+  themed->set_hexpand(true);
+  return themed;
 }
 
 class GalleryTest : public ::testing::Test {
@@ -85,21 +91,21 @@ class GalleryTest : public ::testing::Test {
   std::vector<ui::ScopeAttachment> scopes_;
 };
 
-TEST_F(GalleryTest, PhoneWidth) {
-  testing::TestWindow window(360, 720);
-  ui::ThemeHost theme;
-  theme.setTheme(DiroDashPresentation::themeFor(Style::royalLinen, false));
-  Gtk::Box root;
-  root.pack_start(*column(Style::royalLinen, false, 360, presentations_, scopes_), Gtk::PACK_EXPAND_WIDGET);
-  window.show(root);
-  testing::pumpFrame(root);
-  EXPECT_FALSE(testing::saveScreenshot(root, "dashboard-gallery-360x720").empty());
+TEST_F(GalleryTest, PhoneWidthInEachPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window(360, 720);
+    Gtk::Box root;
+    testing::Presented presented(root, look);
+    root.pack_start(*column(look.style, look.night, 360, presentations_, scopes_), Gtk::PACK_EXPAND_WIDGET);
+    window.show(root);
+    testing::pumpFrame(root);
+    EXPECT_FALSE(testing::saveScreenshot(root, look.screenshotName("dashboard-gallery-360x720")).empty());
+  }
 }
 
 TEST_F(GalleryTest, DesktopWidthWithTheFourPalettes) {
   testing::TestWindow window(1440, 900);
-  ui::ThemeHost theme;
-  theme.setTheme(DiroDashPresentation::themeFor(Style::cloudWhite, false));
   Gtk::Box root(Gtk::ORIENTATION_HORIZONTAL);
   root.set_homogeneous(true);
   for (auto [style, night] : {std::pair{Style::royalLinen, false}, {Style::royalLinen, true},
@@ -108,6 +114,9 @@ TEST_F(GalleryTest, DesktopWidthWithTheFourPalettes) {
   }
   window.show(root);
   testing::pumpFrame(root);
+  // Each column's backdrop paints its own column only: light linen by day, dark glass at night.
+  EXPECT_GT(ui::relativeLuminance(testing::drawnPixel(root, 180, 850)), 0.5);
+  EXPECT_LT(ui::relativeLuminance(testing::drawnPixel(root, 3 * 360 + 180, 850)), 0.1);
   EXPECT_FALSE(testing::saveScreenshot(root, "dashboard-gallery-1440x900").empty());
 }
 

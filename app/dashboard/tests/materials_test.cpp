@@ -242,5 +242,34 @@ TEST_F(MaterialsTest, TheBackdropRepaintsItsLayerOnlyWhenItsLookChanges) {
   EXPECT_EQ(backdrop.layerPaints(), painted + 1);
 }
 
+TEST_F(MaterialsTest, AWatchWithItsOwnStepRunsItOnEveryChangeAndMove) {
+  DiroDashPresentation presentation({Style::royalLinen, {}, false, {}, false, {}});
+  Gtk::Box root;
+  Gtk::Box outside;
+  Gtk::Box inside;
+  root.pack_start(outside);
+  root.pack_start(inside);
+  ui::ScopeAttachment scope = presentation.attachTo(inside);
+  window_.show(root);
+  Gtk::Label label("watched");
+  int steps = 0;
+  std::optional<DiroDashMaterialWatch> watch(std::in_place, label, [&] { ++steps; });
+  outside.pack_start(label);
+  const int placed = steps;
+  EXPECT_GE(placed, 1) << "coming into a window may put another presentation above";
+  presentation.update({Style::royalLinen, {}, true, {}, false, {}});
+  EXPECT_EQ(steps, placed) << "not the presentation of another subtree";
+  outside.remove(label);
+  inside.pack_start(label);
+  const int moved = steps;
+  EXPECT_GT(moved, placed);
+  presentation.update({Style::cloudWhite, {}, true, {}, false, {}});
+  EXPECT_EQ(steps, moved + 1);
+  watch.reset();
+  inside.remove(label);
+  presentation.update({Style::royalLinen, {}, false, {}, false, {}});
+  EXPECT_EQ(steps, moved + 1) << "an ended watch runs nothing";
+}
+
 }  // namespace
 }  // namespace diro::dashboard

@@ -74,7 +74,10 @@ TEST(DiroPhoneScaffoldTest, CallerColoursStandInWithoutAPresentation) {
   DiroPhoneScaffold::Options options = counting(back, home);
   options.backgroundColor = 0xFF112233;
   options.headerColor = 0xFF445566;
-  DiroPhoneScaffold scaffold(options, std::make_unique<Gtk::Label>("body"));
+  // A page on the caller's dark background writes in a light ink of its own.
+  auto body = std::make_unique<Gtk::Label>();
+  body->set_markup("<span foreground='#E8EEF8'>body</span>");
+  DiroPhoneScaffold scaffold(options, std::move(body));
   window.show(scaffold);
   EXPECT_EQ(scaffold.look().background, 0xFF112233u);
   EXPECT_EQ(scaffold.look().header, 0xFF445566u);
@@ -105,6 +108,43 @@ TEST(DiroPhoneScaffoldTest, BackIsRefusedAndCallsOnBackOnlyInTheVisibleTab) {
     EXPECT_EQ(back, visible ? 1 : 0);
     EXPECT_TRUE(route->isCurrent()) << "the page stays";
   }
+}
+
+// Two scaffolds on one page: each keeps a back guard of its own.
+TEST(DiroPhoneScaffoldTest, TwoScaffoldsUnderOneRouteEachKeepTheirBackGuard) {
+  testing::TestWindow window;
+  ui::Navigator navigator;
+  window.show(navigator);
+  int backOuter = 0, backInner = 0, home = 0;
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Box& column = *page;
+  auto* outer = Gtk::make_managed<DiroPhoneScaffold>(counting(backOuter, home), std::make_unique<Gtk::Label>("outer"));
+  auto* inner = Gtk::make_managed<DiroPhoneScaffold>(counting(backInner, home), std::make_unique<Gtk::Label>("inner"));
+  column.pack_start(*outer);
+  column.pack_start(*inner);
+  (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("first"), ui::RouteSettings{"first"}));
+  auto route = std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"both"});
+  (void)navigator.push(route);
+  testing::pumpFrame(navigator);
+
+  EXPECT_TRUE(navigator.maybePop());
+  testing::pump();
+  EXPECT_TRUE(route->isCurrent()) << "both refuse";
+  EXPECT_EQ(backOuter + backInner, 1) << "the first refusal answers";
+
+  // One goes: the other still refuses.
+  column.remove(*outer);
+  testing::pump();
+  EXPECT_TRUE(navigator.maybePop());
+  testing::pump();
+  EXPECT_TRUE(route->isCurrent()) << "the remaining scaffold refuses";
+  EXPECT_EQ(backInner, backOuter == 1 ? 1 : 2);
+
+  column.remove(*inner);
+  testing::pump();
+  EXPECT_TRUE(navigator.maybePop());
+  testing::pump();
+  EXPECT_FALSE(route->isActive()) << "with no scaffold left the page goes";
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ class RgbUltraFrameTest : public ::testing::Test {
     Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
     content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     content->pack_start(*Gtk::make_managed<Gtk::Label>("Light show"), Gtk::PACK_SHRINK);
+    auto* action = Gtk::make_managed<Gtk::Button>("Pray");
+    ui::setKey(*action, "light-show-action");
+    action->signal_clicked().connect([this] { ++actions; });
+    content->pack_start(*action, Gtk::PACK_SHRINK);
     frame = std::make_unique<DiroRgbUltraFrame>(DiroRgbUltraFrame::Options{&glow, 112, &frames}, *content);
     window.show(*frame);
   }
@@ -51,6 +55,7 @@ class RgbUltraFrameTest : public ::testing::Test {
   Gtk::Box* content = nullptr;
   DiroRgbUltraTarget* target = nullptr;
   std::unique_ptr<DiroRgbUltraFrame> frame;
+  int actions = 0;
 };
 
 TEST_F(RgbUltraFrameTest, OnlyARunningUltraShowDimsAndShowsTheCircleAndStop) {
@@ -82,6 +87,9 @@ TEST_F(RgbUltraFrameTest, OnlyARunningUltraShowDimsAndShowsTheCircleAndStop) {
   EXPECT_EQ(cy, ty);
   EXPECT_EQ(circle.get_allocated_width(), 112);
 
+  // The dimming and the circle only paint: the page beneath them takes its clicks.
+  testing::press(*content, "light-show-action");
+  EXPECT_EQ(actions, 1);
   testing::press(*frame, "rgb-ultra-stop");
   EXPECT_EQ(glow.enabledCalls, std::vector<bool>{false});
   glow.set({false, DiroGlowOutput::ultra});

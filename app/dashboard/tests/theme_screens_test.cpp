@@ -8,6 +8,8 @@
 #include <diro/dashboard/dash_theme_data.h>
 #include <diro/dashboard/ui_lift.h>
 #include <diro/page_services/appearance.h>
+#include <diro/testing/presentations.h>
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/navigator.h>
@@ -22,6 +24,9 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace diro::dashboard {
 namespace {
@@ -162,12 +167,13 @@ class LiftedPage : public Gtk::Box {
   Gtk::Label awakeLabel_, italianLabel_;
 };
 
-TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
-  for (auto [style, name] : {std::pair{DiroDashVisualStyle::royalLinen, std::string("lift_linen")},
-                             std::pair{DiroDashVisualStyle::cloudWhite, std::string("lift_glass")}}) {
-    SCOPED_TRACE(name);
+TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInEachPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    const std::string name = std::string(look.style == DiroDashVisualStyle::royalLinen ? "lift_linen" : "lift_glass") +
+                             (look.night ? "_night" : "");
+    SCOPED_TRACE(look.name);
     ui::ThemeHost host;
-    const auto source = std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(style, false));
+    const auto source = std::make_shared<const ui::ThemeData>(DiroDashPresentation::themeFor(look.style, look.night));
     const auto lifted = DiroUiLift100::apply(source);
     host.setTheme(lifted);
     host.makeApplicationTheme();
@@ -201,6 +207,63 @@ TEST(LiftedThemeScreenTest, DialogInputsChipsAndFinishesInBothStyles) {
     testing::saveScreenshot(window.window(), name + "_dialog_360x720");
     testing::press(window.window(), "lift-later");
     testing::pumpUntil([&] { return testing::maybeFind(window.window(), "lift-keep") == nullptr; }, "the dialog gone");
+  }
+}
+
+// A kit field's every part in each presentation, read from the pixels it draws: the fill, the
+// label, the hint, the help line, the counter and the typed text take the theme's colours.
+TEST(FieldColoursTest, AFieldTakesEveryColourFromTheThemeInEachPresentation) {
+  auto near = [](ui::Argb drawn, ui::Argb wanted) {
+    const int off = std::max({std::abs(ui::redOf(drawn) - ui::redOf(wanted)), std::abs(ui::greenOf(drawn) - ui::greenOf(wanted)),
+                              std::abs(ui::blueOf(drawn) - ui::blueOf(wanted))});
+    return off <= 6;
+  };
+  auto hex = [](ui::Argb colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", colour & 0xFFFFFFu);
+    return std::string(text);
+  };
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window;
+    Gtk::Box root(Gtk::ORIENTATION_VERTICAL, 12);
+    root.set_border_width(16);
+    testing::Presented presented(root, look);
+    const ui::ThemeData& theme = presented.theme().theme();
+    const ui::ColorScheme& scheme = theme.colorScheme;
+    const ui::InputDecorationTheme& input = theme.inputDecoration;
+    ui::TextField empty({.key = "empty", .label = "Name", .hint = "Your name", .helperText = "As your friends know you",
+                         .maxLength = 20});
+    ui::TextField typed({.key = "typed", .label = "City"});
+    root.pack_start(empty, Gtk::PACK_SHRINK);
+    root.pack_start(typed, Gtk::PACK_SHRINK);
+    window.show(root);
+    testing::typeInto(typed.entry(), "Nazareth");
+    testing::pumpFrame(window.window());
+
+    Gtk::Entry& entry = empty.entry();
+    const ui::Argb fill = testing::drawnPixel(entry, entry.get_allocated_width() - 12, entry.get_allocated_height() / 2);
+    EXPECT_TRUE(near(fill, input.fillColor)) << hex(fill) << " for " << hex(input.fillColor);
+    auto styled = [&](const std::optional<ui::TextStyle>& style, ui::Argb otherwise) {
+      return style && style->color ? *style->color : otherwise;
+    };
+    const struct {
+      const char* part;
+      ui::Argb wanted;
+    } parts[] = {
+        {"empty-label", input.labelStyle ? styled(input.labelStyle->resolve({}), scheme.onSurfaceVariant)
+                                         : scheme.onSurfaceVariant},
+        {"empty-hint", styled(input.hintStyle, scheme.onSurfaceVariant)},
+        {"empty-helper", styled(input.helperStyle, scheme.onSurfaceVariant)},
+        {"empty-counter", styled(input.counterStyle, scheme.onSurfaceVariant)},
+        {"typed-input", scheme.onSurface},
+    };
+    for (const auto& [part, wanted] : parts) {
+      std::optional<testing::DrawnTextColours> drawn = testing::drawnTextColours(testing::find(window, part));
+      ASSERT_TRUE(drawn) << part;
+      EXPECT_TRUE(near(drawn->ink, wanted)) << part << ": " << hex(drawn->ink) << " for " << hex(wanted);
+    }
+    EXPECT_TRUE(testing::expectReadableText(window.window(), look.name));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <diro/files/file_system.h>
 #include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/private_files.h>
+#include <diro/platform/text_helpers.h>
 #include <diro/platform/worker.h>
 
 #include <glib.h>
@@ -27,14 +28,9 @@ namespace {
 
 const char* const kTooLarge = "Orb preferences exceed the safe size limit.";
 
-std::string trimmed(std::string_view text) {
-  // The white space that a trim removes: ASCII blanks and line breaks.
-  const char* blanks = " \t\n\r\f\v";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(blanks);
-  return std::string(text.substr(first, last - first + 1));
-}
+// A name without the white space around it, Unicode's included (a name of no-break spaces is
+// as blank as one of spaces).
+std::string trimmed(std::string_view text) { return std::string(platform::diroTrimSpaceAndMark(text)); }
 
 std::optional<DiroOrbitLocation> locationNamed(std::string_view text) {
   if (text == "local") return DiroOrbitLocation::local;

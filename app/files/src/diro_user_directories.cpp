@@ -165,10 +165,23 @@ platform::Task<DiroUserDirectories> loadDiroUserDirectories(std::string home) {
   co_return co_await std::move(load);
 }
 
-platform::Task<std::string> loadDiroDownloads(std::string home) {
+namespace {
+
+// The folder of XDG name `name`, or <home>/<fallback> when the file names none.
+platform::Task<std::string> loadUserDirectory(std::string home, std::string name, std::string fallback) {
   DiroUserDirectories directories = co_await loadDiroUserDirectories(home);
-  if (std::optional<std::string> download = directories.find("DOWNLOAD")) co_return *download;
-  co_return home + "/Downloads";
+  if (std::optional<std::string> found = directories.find(name)) co_return *found;
+  co_return home + "/" + fallback;
+}
+
+}  // namespace
+
+platform::Task<std::string> loadDiroDownloads(std::string home) {
+  return loadUserDirectory(std::move(home), "DOWNLOAD", "Downloads");
+}
+
+platform::Task<std::string> loadDiroDocuments(std::string home) {
+  return loadUserDirectory(std::move(home), "DOCUMENTS", "Documents");
 }
 
 }  // namespace diro::files

@@ -97,6 +97,7 @@ TEST_F(OrbStore, DisplayReadsForgiveWhatStrictReadsRefuse) {
       {withOrbits(good + R"(,{"id":"b","name":"B","location":"cloud","path":"/x"})"), "Invalid saved Orbit.", 1},
       {withOrbits(good + R"(,{"id":"b","name":"B","location":"local","path":"x"})"), "Invalid saved Orbit.", 1},
       {withOrbits(good + R"(,{"id":"b","name":"   ","location":"local","path":"/b"})"), "Invalid saved Orbit.", 1},
+      {withOrbits(good + R"(,{"id":"b","name":"\u00a0\u2003","location":"local","path":"/b"})"), "Invalid saved Orbit.", 1},
       {withOrbits(good + R"(,{"id":"","name":"B","location":"local","path":"/b"})"), "Invalid saved Orbit.", 1},
       {withOrbits(good + R"(,{"id":"b","name":"B","location":"usb","path":"/b"})"), "Invalid saved Orbit.", 1},
       {withOrbits(good, R"(,"layouts":[])"), "Invalid Orb layouts.", 1},
@@ -115,7 +116,7 @@ TEST_F(OrbStore, DisplayReadsForgiveWhatStrictReadsRefuse) {
 
 TEST_F(OrbStore, RepeatedOrbitsKeepTheFirstAndLayoutsAreClamped) {
   writeFile(withOrbits(
-      R"({"id":"a","name":"  First  ","location":"local","path":"/p"},)"
+      R"({"id":"a","name":" \u00a0First\u3000 ","location":"local","path":"/p"},)"
       R"({"id":"b","name":"Again","location":"local","path":"/p"},)"
       R"({"id":"c","name":"Card","location":"sd","path":"/p"},)"
       R"({"id":"cloud-1","name":"One","location":"cloud","path":""},)"

@@ -205,6 +205,15 @@ TEST_F(UserDirectoriesFile, IgnoresARelativeConfigHomeAndFallsBackToDownloads) {
   EXPECT_EQ(downloads(), "/srv/in");
 }
 
+TEST_F(UserDirectoriesFile, DocumentsComeFromTheirOwnEntryElseTheHomesDocuments) {
+  ::unsetenv("XDG_CONFIG_HOME");
+  auto documents = [&] { return platform::runUntilComplete(loadDiroDocuments(home_.path().string())); };
+  tree_.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"/srv/in\"\n");
+  EXPECT_EQ(documents(), home_.path().string() + "/Documents");
+  tree_.writeFile(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  EXPECT_EQ(documents(), home_.path().string() + "/Papers");
+}
+
 TEST_F(UserDirectoriesFile, AnOverLongNonTextOrIrregularFileNamesNoFolders) {
   ::unsetenv("XDG_CONFIG_HOME");
   std::string valid = "XDG_DOWNLOAD_DIR=\"/srv/in\"\n";

@@ -2,6 +2,7 @@
 
 #include <diro/accounts/firebase_project_config.h>
 #include <diro/finance/zu_vaderezuz_format.h>
+#include <diro/finance/zu_vaderezuz_links.h>
 #include <diro/platform/cancellation.h>
 #include <diro/platform/errors.h>
 
@@ -132,13 +133,6 @@ platform::Task<HttpResponse> fetch(const ZuVaderezuzFeedDependencies& dependenci
   co_return reply;
 }
 
-std::string queryComponent(const std::string& value) {
-  char* escaped = g_uri_escape_string(value.c_str(), nullptr, FALSE);
-  std::string text(escaped);
-  g_free(escaped);
-  return text;
-}
-
 bool whole(double value) { return std::floor(value) == value; }
 
 enum class ListKind { projected, historical, stale };
@@ -193,7 +187,7 @@ platform::Task<ZuVaderezuzFeed> ZuVaderezuzFeed::load(ZuVaderezuzFeedDependencie
 
 platform::Task<ZuVaderezuzListedEntry> ZuVaderezuzFeed::loadAsset(
     std::string key, ZuVaderezuzFeedDependencies dependencies) {
-  auto fetched = fetch(dependencies, "?asset=" + queryComponent(key), "Asset history unavailable.");
+  auto fetched = fetch(dependencies, "?asset=" + zuVaderezuzQueryComponent(key), "Asset history unavailable.");
   HttpResponse reply = co_await std::move(fetched);
   OrderedJson decoded = platform::parseOrderedJson(bodyText(reply), "The asset history");
   const OrderedJson& status = memberOr(decoded, "status");

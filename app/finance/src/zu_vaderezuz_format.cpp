@@ -49,7 +49,9 @@ std::optional<double> ZuVaderezuzFormat::number(const OrderedJson& value) {
 std::string ZuVaderezuzFormat::pct(const OrderedJson& value) {
   auto number = ZuVaderezuzFormat::number(value);
   if (!number) return "Not available";
-  return (*number >= 0 ? "+" : "") + fixed(*number, 2) + "%";
+  // Negative zero counts as zero: it would print as "-0.00" behind the plus sign.
+  const double shown = *number == 0 ? 0.0 : *number;
+  return (shown >= 0 ? "+" : "") + fixed(shown, 2) + "%";
 }
 
 std::string ZuVaderezuzFormat::money(const OrderedJson& value, const std::string& currency) {
@@ -74,7 +76,7 @@ std::string ZuVaderezuzFormat::date(const OrderedJson& value) {
   std::string source = text(value);
   platform::UtcTime moment;
   try {
-    moment = platform::parseIsoDateTime(source);
+    moment = platform::parseIsoDateTime(source, platform::ZoneWhenAbsent::local);
   } catch (const FormatError&) {
     return "Not available";
   }

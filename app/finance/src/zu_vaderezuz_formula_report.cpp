@@ -60,22 +60,6 @@ bool isNumericResult(const OrderedJson& value) {
   return false;
 }
 
-bool isPublicHttpsUrl(const OrderedJson& value) {
-  if (!isTextUpTo(value, 4096)) return false;
-  GError* error = nullptr;
-  GUri* uri = g_uri_parse(value.get_ref<const std::string&>().c_str(), G_URI_FLAGS_NONE, &error);
-  if (uri == nullptr) {
-    g_clear_error(&error);
-    return false;
-  }
-  const char* scheme = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  bool ok = scheme != nullptr && g_ascii_strcasecmp(scheme, "https") == 0 && host != nullptr &&
-            host[0] != '\0' && g_uri_get_userinfo(uri) == nullptr;
-  g_uri_unref(uri);
-  return ok;
-}
-
 // Applies the format to a bounded copy; the first broken rule fails with the one message.
 class FormulaRules {
  public:
@@ -127,7 +111,7 @@ class FormulaRules {
     for (const OrderedJson& source : sources) {
       require(hasExactly(source, {"title", "url"}));
       require(isFilledText(source["title"], 2000));
-      require(isPublicHttpsUrl(source["url"]));
+      require(zuVaderezuzIsSourceUrl(source["url"]));
     }
   }
 
@@ -239,6 +223,22 @@ int numberAt(std::string_view text, std::size_t from, std::size_t count) {
 }
 
 }  // namespace
+
+bool zuVaderezuzIsSourceUrl(const OrderedJson& value) {
+  if (!isTextUpTo(value, 4096)) return false;
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(value.get_ref<const std::string&>().c_str(), G_URI_FLAGS_NONE, &error);
+  if (uri == nullptr) {
+    g_clear_error(&error);
+    return false;
+  }
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  bool ok = scheme != nullptr && g_ascii_strcasecmp(scheme, "https") == 0 && host != nullptr &&
+            host[0] != '\0' && g_uri_get_userinfo(uri) == nullptr;
+  g_uri_unref(uri);
+  return ok;
+}
 
 bool zuVaderezuzStrictDate(const OrderedJson& value, ZuVaderezuzDateRules rules) {
   if (!value.is_string()) return false;

@@ -96,6 +96,8 @@ TEST(ZuVaderezuzFormatting, NumbersAndMoney) {
 
   EXPECT_EQ(Format::pct(12.5), "+12.50%");
   EXPECT_EQ(Format::pct(0), "+0.00%");
+  EXPECT_EQ(Format::pct(-0.0), "+0.00%") << "negative zero has no sign of its own";
+  EXPECT_EQ(Format::pct(-0.001), "-0.00%") << "a negative value keeps its own sign";
   EXPECT_EQ(Format::pct(-3), "-3.00%");
   EXPECT_EQ(Format::pct("3"), "Not available");
   EXPECT_EQ(Format::number(OrderedJson(std::numeric_limits<double>::infinity())), std::nullopt);
@@ -115,6 +117,15 @@ TEST(ZuVaderezuzFormatting, TextsAndDates) {
   EXPECT_EQ(Format::date("2026-03-05T07:04:09+02:00"), "2026-03-05 05:04:09");
   EXPECT_EQ(Format::date("yesterday"), "Not available");
   EXPECT_EQ(Format::date(nullptr), "Not available");
+
+  // A time without a zone designator is read on the local clock.
+  ::setenv("TZ", "XST-03", 1);
+  ::tzset();
+  EXPECT_EQ(Format::date("2026-03-05T07:04:09"), "2026-03-05 07:04:09");
+  EXPECT_EQ(Format::date("2026-03-05"), "2026-03-05 00:00:00");
+  EXPECT_EQ(Format::date("2026-03-05T07:04:09Z"), "2026-03-05 10:04:09");
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
 }
 
 }  // namespace

@@ -98,9 +98,15 @@ std::optional<std::string> diroJobsApplicationUri(const Json& value) {
   if (port != -1 && port != 443) return std::nullopt;
   const char* host = g_uri_get_host(uri.get());
   if (!host || std::string_view(host).find('.') == std::string_view::npos) return std::nullopt;
-  // The normalised form drops the default port.
-  UriPtr normalised = parse(text, G_URI_FLAGS_SCHEME_NORMALIZE);
-  if (!normalised) return std::nullopt;
+  // The normalised form: the host in lower case, without the default port and without an
+  // empty user information ("https://@host/" names the same place as "https://host/").
+  UriPtr parsed = parse(text, G_URI_FLAGS_SCHEME_NORMALIZE);
+  if (!parsed) return std::nullopt;
+  gchar* lowerHost = g_ascii_strdown(g_uri_get_host(parsed.get()), -1);
+  UriPtr normalised(g_uri_build(g_uri_get_flags(parsed.get()), g_uri_get_scheme(parsed.get()), nullptr, lowerHost,
+                                g_uri_get_port(parsed.get()), g_uri_get_path(parsed.get()),
+                                g_uri_get_query(parsed.get()), g_uri_get_fragment(parsed.get())));
+  g_free(lowerHost);
   gchar* form = g_uri_to_string(normalised.get());
   std::string result = form ? form : "";
   g_free(form);

@@ -119,6 +119,20 @@ TEST_F(JobsServiceTest, ReplyAndListingTable) {
   }
 }
 
+TEST(JobsApplicationUri, TheNormalisedFormLowersTheHostAndDropsWhatNamesNothing) {
+  struct Case {
+    const char* given;
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"https://Jobs.Example.COM/Apply?Id=7", "https://jobs.example.com/Apply?Id=7"},
+      {"https://@jobs.example.com/a", "https://jobs.example.com/a"},
+      {"https://@JOBS.example.com:443/a#top", "https://jobs.example.com/a#top"},
+      {"https://jobs.example.com/a%20b?q=1", "https://jobs.example.com/a%20b?q=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(diroJobsApplicationUri(Json(c.given)), c.normalised) << c.given;
+}
+
 TEST_F(JobsServiceTest, ListingsAreReadWithTheirRules) {
   Json job = listing("7", "https://jobs.example.com:443/apply?id=7");
   job["remote"] = "true";

@@ -2,6 +2,7 @@
 
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/time_limit.h>
 
 #include <glib.h>
 
@@ -69,7 +70,10 @@ platform::Task<bool> DiroNewsStore::runLoad() {
         platform::Task<std::string> firstRun = dependencies_.readFirstRunEdition
                                                    ? dependencies_.readFirstRunEdition()
                                                    : platform::AssetBundle::read(kFirstRunAsset);
-        text = co_await std::move(firstRun);
+        // A read that hangs counts as no edition; the refresh still runs.
+        platform::Task<std::string> bounded = platform::withTimeLimit(
+            std::move(firstRun), clock(), kStorageLimit, "The packaged edition could not be read in time.");
+        text = co_await std::move(bounded);
       }
     } catch (const platform::GuardLost&) {
       throw;
@@ -150,9 +154,11 @@ platform::Task<std::string> DiroNewsStore::fetch(platform::CancellationToken can
   if (!valid) throw StateError("Invalid news endpoint");
 
   // A client of its own for this fetch, dropped (with its connections) afterwards.
+  platform::HttpClientOptions options;
+  options.connectTimeout = kConnectionLimit;
   std::shared_ptr<platform::HttpClient> http = dependencies_.httpClientFactory
-                                                   ? dependencies_.httpClientFactory()
-                                                   : std::make_shared<platform::HttpClient>();
+                                                   ? dependencies_.httpClientFactory(options)
+                                                   : std::make_shared<platform::HttpClient>(options);
   auto stop = std::make_shared<platform::CancellationSource>();
   platform::CancellationRegistration stopWithOwner = cancel.onCancel([stop] { stop->cancel(); });
   platform::TimerHandle deadline = clock().startTimer(kFetchLimit, [stop] { stop->cancel(); });

@@ -44,7 +44,9 @@ inline DiroNewsStoreDependencies loopbackNewsDependencies(const diro::testing::L
                                                           std::optional<std::string> firstRun = std::nullopt) {
   DiroNewsStoreDependencies dependencies;
   dependencies.endpoint = server.url(kNewsHost, "/news/edition");
-  dependencies.httpClientFactory = server.httpClientFactory();
+  dependencies.httpClientFactory = [factory = server.httpClientFactory()](const platform::HttpClientOptions&) {
+    return factory();
+  };
   dependencies.preferences = &preferences;
   dependencies.clock = &clock;
   dependencies.readFirstRunEdition = [firstRun]() -> platform::Task<std::string> {

@@ -2,6 +2,7 @@
 
 #include <diro/maps/news_store.h>
 
+#include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
 #include <diro/testing/loopback_https_server.h>
 #include <diro/testing/temporary_directory.h>
@@ -186,6 +187,41 @@ TEST_F(NewsStoreTest, AFetchThatOutlastsTwentyTwoSecondsIsGivenUp) {
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !store->refreshing(); }, seconds(5)));
   EXPECT_EQ(store->status(), "News is unavailable. Try again when connected.");
   server_.release("edition");
+}
+
+TEST_F(NewsStoreTest, AFirstRunReadThatHangsIsGivenUpAfterFiveSecondsAndConnectionsAreBounded) {
+  DiroNewsStoreDependencies dependencies = test::loopbackNewsDependencies(server_, preferences_, clock_);
+  platform::Completer<std::string> hanging;
+  dependencies.readFirstRunEdition = [hanging]() -> platform::Task<std::string> {
+    platform::Completer<std::string> waiting = hanging;
+    co_return co_await waiting;
+  };
+  std::vector<std::optional<platform::Milliseconds>> connectLimits;
+  dependencies.httpClientFactory = [&connectLimits, factory = server_.httpClientFactory()](
+                                       const platform::HttpClientOptions& options) {
+    connectLimits.push_back(options.connectTimeout);
+    return factory();
+  };
+  server_.route("/news/edition", ScriptedResponse::text("busy", 503));
+  DiroNewsStore store(std::move(dependencies));
+  bool loaded = false;
+  platform::spawn([](DiroNewsStore& s, bool& done) -> platform::Task<void> {
+    co_await s.load();
+    done = true;
+  }(store, loaded));
+  platform::drainMainLoop();
+  clock_.advance(milliseconds(4999));
+  platform::drainMainLoop();
+  EXPECT_TRUE(server_.requests().empty()) << "still reading the packaged edition";
+  clock_.advance(milliseconds(1));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return loaded; }, seconds(5)));
+  EXPECT_EQ(server_.requests().size(), 1u) << "the refresh ran after the read was given up";
+  EXPECT_EQ(store.status(), "News is unavailable. Try again when connected.");
+  EXPECT_EQ(connectLimits, (std::vector<std::optional<platform::Milliseconds>>{milliseconds(10000)}));
+  // The read ending late changes nothing.
+  hanging.complete(edition("late", now(), Json::array({story("a", now())})));
+  platform::drainMainLoop();
+  EXPECT_FALSE(store.edition());
 }
 
 TEST_F(NewsStoreTest, AStoryLeavesAnOpenPageWhenItsSeventyTwoHoursEnd) {

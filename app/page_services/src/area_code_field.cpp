@@ -4,78 +4,39 @@
 #include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
 
-#include <gtkmm/window.h>
-
 namespace diro::page_services {
+namespace {
+
+constexpr const char* kHelper = "Three-digit area code; an initial 1 is optional.";
+
+}  // namespace
 
 DiroAreaCodeField::DiroAreaCodeField(std::function<void(const std::string&)> onSubmitted)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), onSubmitted_(std::move(onSubmitted)),
-      label_("U.S. area code"), footer_(Gtk::ORIENTATION_HORIZONTAL),
-      helper_("Three-digit area code; an initial 1 is optional.") {
-  label_.set_xalign(0);
-  pack_start(label_, Gtk::PACK_SHRINK);
-  ui::setKey(entry_, "diro-phone-area-code");
-  entry_.set_placeholder_text("631 or 1631");
-  entry_.set_max_length(4);
-  entry_.set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
-  // Digits only: whatever else is typed or pasted is left out.
-  entry_.signal_insert_text().connect(
-      [this](const Glib::ustring& text, int* position) {
-        if (filtering_) return;
-        Glib::ustring digits;
-        for (gunichar c : text) {
-          if (c >= '0' && c <= '9') digits += c;
-        }
-        if (digits == text) return;
-        entry_.signal_insert_text().emission_stop();
-        if (digits.empty()) return;
-        filtering_ = true;
-        entry_.insert_text(digits, static_cast<int>(digits.bytes()), *position);
-        filtering_ = false;
-      },
-      false);
-  entry_.signal_changed().connect([this] { refreshCounter(); });
-  entry_.signal_activate().connect([this] {
-    if (onSubmitted_) onSubmitted_(entry_.get_text());
-  });
-  pack_start(entry_, Gtk::PACK_SHRINK);
-  helper_.set_xalign(0);
-  helper_.set_line_wrap(true);
-  helper_.set_lines(6);
-  helper_.get_style_context()->add_class("diro-dash-muted");
-  counter_.set_xalign(1);
-  footer_.pack_start(helper_, Gtk::PACK_EXPAND_WIDGET);
-  footer_.pack_end(counter_, Gtk::PACK_SHRINK);
-  footer_.set_no_show_all(true);
-  helper_.show();
-  counter_.show();
-  pack_start(footer_, Gtk::PACK_SHRINK);
-  refreshCounter();
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      field_({.key = "diro-phone-area-code-field",
+              .label = "U.S. area code",
+              .hint = "631 or 1631",
+              .maxLength = 4,
+              .keyboardType = ui::KeyboardType::number(),
+              .textInputAction = ui::TextInputAction::done,
+              // Digits only: whatever else is typed or pasted is left out.
+              .inputFormatters = {platform::FilteringTextInputFormatter::digitsOnly()},
+              .onSubmitted = std::move(onSubmitted),
+              .unfocusOnTapOutside = true}) {
+  ui::setKey(field_.entry(), "diro-phone-area-code");
+  pack_start(field_, Gtk::PACK_SHRINK);
   anchoring_ = ui::onAnchored(
-      *this, [this](Gtk::Window& window) { placeChanged(&window); }, [this] { placeChanged(nullptr); });
+      *this, [this](Gtk::Window&) { placeChanged(true); }, [this] { placeChanged(false); });
 }
 
-DiroAreaCodeField::~DiroAreaCodeField() {
-  anchoring_.cancel();
-  outsideTap_.disconnect();
-}
+DiroAreaCodeField::~DiroAreaCodeField() { anchoring_.cancel(); }
 
-void DiroAreaCodeField::refreshCounter() {
-  counter_.set_text(std::to_string(entry_.get_text_length()) + "/4");
-}
-
-void DiroAreaCodeField::placeChanged(Gtk::Window* window) {
+void DiroAreaCodeField::placeChanged(bool shown) {
   // The scopes above may differ in the new place.
-  footer_.set_visible(DiroAppearanceScope::usesRefinedPresentation(*this));
-  outsideTap_.disconnect();
-  if (!window) return;
-  entry_.grab_focus();
-  // A tap that no other widget takes reaches the window: outside the field it ends the input.
-  window->add_events(Gdk::BUTTON_PRESS_MASK);
-  outsideTap_ = window->signal_button_press_event().connect([this, window](GdkEventButton*) {
-    if (entry_.is_focus()) window->unset_focus();
-    return false;
-  });
+  const bool refined = DiroAppearanceScope::usesRefinedPresentation(*this);
+  field_.setHelperText(refined ? kHelper : "");
+  field_.setCounterShown(refined);
+  if (shown) field_.requestFocus();
 }
 
 }  // namespace diro::page_services

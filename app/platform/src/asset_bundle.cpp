@@ -4,7 +4,6 @@
 #include <diro/platform/worker.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace diro::platform {
 namespace {
@@ -30,7 +29,10 @@ std::string readWhole(const std::filesystem::path& path, const std::string& name
   if (!in || !std::filesystem::is_regular_file(path, error)) {
     throw StateError("The asset " + name + " could not be read.");
   }
-  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read in one piece: assets run to tens of megabytes, too many for a character at a time.
+  std::string content;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) content.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw StateError("The asset " + name + " could not be read.");
   return content;
 }

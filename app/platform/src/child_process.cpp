@@ -32,6 +32,9 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
   GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
   Clock* clock = nullptr;
   Milliseconds gracePeriod{0};
+  bool interruptFirst = false;
+  Milliseconds interruptGracePeriod{0};
+  bool paused = false;
   std::size_t maxLineBytes = 0;
 
   LineStream output;
@@ -185,6 +188,26 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
     state.finishIfDone();
   }
 
+  // Sends `number` to the child's whole group (which outlives the child while anything it
+  // started runs).
+  void signal(int number) { detail::signalGroup(group, number); }
+
+  // One step of a stop: `number` now, and the next step once `wait` has passed.
+  void stopWith(int number) {
+    signal(number);
+    if (paused) {
+      // A stopped process takes its signals only when it goes on.
+      signal(SIGCONT);
+      paused = false;
+    }
+    if (number == SIGKILL) return;
+    std::weak_ptr<State> weak = weak_from_this();
+    const int next = number == SIGINT ? SIGTERM : SIGKILL;
+    killTimer = clock->startTimer(number == SIGINT ? interruptGracePeriod : gracePeriod, [weak, next] {
+      if (auto held = weak.lock()) held->stopWith(next);
+    });
+  }
+
   void finishIfDone() {
     if (!reaped || output.open || errors.open || finished.isCompleted()) return;
     killTimer.cancel();
@@ -208,6 +231,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
   setup.environment = std::move(options.environment);
   setup.inheritEnvironment = options.inheritEnvironment;
   setup.workingDirectory = std::move(options.workingDirectory);
+  setup.umask = options.umask;
   std::string failure;
   GObjectRef<GSubprocess> process = detail::launchChild(program, arguments, setup, failure);
   if (!process) {
@@ -219,6 +243,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
   state->group = detail::childPid(process.get());
   state->clock = options.clock ? options.clock : &systemClock();
   state->gracePeriod = options.stopGracePeriod;
+  state->interruptFirst = options.interruptBeforeTerminate;
+  state->interruptGracePeriod = options.interruptGracePeriod;
   state->maxLineBytes = options.maxLineBytes > 0 ? options.maxLineBytes : 1;
   state->output.deliver = std::move(options.onOutputLine);
   state->output.deliverBytes = std::move(options.onOutputBytes);
@@ -235,7 +261,7 @@ ChildProcess::~ChildProcess() {
   state_->errors.deliver = nullptr;
   g_cancellable_cancel(state_->cancellable.get());
   state_->killTimer.cancel();
-  if (!state_->finished.isCompleted()) detail::signalGroup(state_->group, SIGKILL);
+  if (!state_->finished.isCompleted()) state_->signal(SIGKILL);
 }
 
 pid_t ChildProcess::pid() const { return state_->group; }
@@ -253,6 +279,20 @@ void ChildProcess::closeInput() {
   state_->writeNext();
 }
 
+void ChildProcess::pause() {
+  if (state_->finished.isCompleted() || state_->paused) return;
+  state_->signal(SIGSTOP);
+  state_->paused = true;
+}
+
+void ChildProcess::resume() {
+  if (state_->finished.isCompleted() || !state_->paused) return;
+  state_->signal(SIGCONT);
+  state_->paused = false;
+}
+
+bool ChildProcess::paused() const { return state_->paused && !state_->finished.isCompleted(); }
+
 Task<ChildExit> ChildProcess::exited() {
   Completer<ChildExit> finished = state_->finished;
   co_return co_await finished;
@@ -262,11 +302,7 @@ Task<ChildExit> ChildProcess::stop() {
   std::shared_ptr<State> state = state_;
   if (!state->finished.isCompleted() && !state->stopping) {
     state->stopping = true;
-    detail::signalGroup(state->group, SIGTERM);
-    std::weak_ptr<State> weak = state;
-    state->killTimer = state->clock->startTimer(state->gracePeriod, [weak] {
-      if (auto held = weak.lock()) detail::signalGroup(held->group, SIGKILL);
-    });
+    state->stopWith(state->interruptFirst ? SIGINT : SIGTERM);
   }
   Completer<ChildExit> finished = state->finished;
   co_return co_await finished;

@@ -35,13 +35,15 @@ std::string formatIsoUtc(UtcTime time) {
   return result + digits;
 }
 
-UtcTime parseIsoDateTime(std::string_view text) {
+UtcTime parseIsoDateTime(std::string_view text, ZoneWhenAbsent absent) {
   std::string copy(text);
   // A date alone is midnight.
   if (copy.size() == 10 && copy[4] == '-' && copy[7] == '-') copy += "T00:00:00";
-  std::unique_ptr<GTimeZone, decltype(&g_time_zone_unref)> utc(g_time_zone_new_utc(), &g_time_zone_unref);
+  // GLib places a text without a designator in this zone; one with a designator keeps its own.
+  std::unique_ptr<GTimeZone, decltype(&g_time_zone_unref)> zone(
+      absent == ZoneWhenAbsent::local ? g_time_zone_new_local() : g_time_zone_new_utc(), &g_time_zone_unref);
   std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> parsed(
-      g_date_time_new_from_iso8601(copy.c_str(), utc.get()), &g_date_time_unref);
+      g_date_time_new_from_iso8601(copy.c_str(), zone.get()), &g_date_time_unref);
   if (!parsed) throw FormatError("Invalid date format: " + std::string(text));
   const std::int64_t micros = g_date_time_to_unix(parsed.get()) * 1000000 + g_date_time_get_microsecond(parsed.get());
   return UtcTime(std::chrono::microseconds(micros));

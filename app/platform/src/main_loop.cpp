@@ -20,6 +20,12 @@ gboolean markBoundPassed(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean keepWaking(gpointer) { return G_SOURCE_CONTINUE; }
+
+// How often a pump looks at its condition when no event comes: a condition may change
+// without one (another thread, a file, a clock).
+constexpr guint kRecheckMilliseconds = 10;
+
 }  // namespace
 
 void postToMainLoop(std::function<void()> step, bool highPriority) {
@@ -37,10 +43,15 @@ bool pumpMainLoopUntil(const std::function<bool()>& predicate, std::chrono::mill
   GSource* wake = g_timeout_source_new(static_cast<guint>(bound.count() < 0 ? 0 : bound.count()));
   g_source_set_callback(wake, markBoundPassed, &boundPassed, nullptr);
   g_source_attach(wake, g_main_context_default());
+  GSource* recheck = g_timeout_source_new(kRecheckMilliseconds);
+  g_source_set_callback(recheck, keepWaking, nullptr, nullptr);
+  g_source_attach(recheck, g_main_context_default());
   bool holds = false;
   while (!(holds = predicate()) && !boundPassed) {
     g_main_context_iteration(g_main_context_default(), TRUE);
   }
+  g_source_destroy(recheck);
+  g_source_unref(recheck);
   g_source_destroy(wake);
   g_source_unref(wake);
   return holds;

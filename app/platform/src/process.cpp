@@ -159,6 +159,7 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
                                               G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                               G_SUBPROCESS_FLAGS_STDERR_PIPE);
   setup.environment = std::move(options.environment);
+  setup.inheritEnvironment = options.inheritEnvironment;
   setup.workingDirectory = std::move(options.workingDirectory);
   ProcessResult result;
   auto process = detail::launchChild(program, arguments, setup, result.failure);

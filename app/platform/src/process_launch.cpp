@@ -6,6 +6,7 @@
 #include <diro/platform/process.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,10 +15,12 @@
 namespace diro::platform::detail {
 namespace {
 
-// Runs in the child before exec.
-void prepareChild(gpointer) {
+// Runs in the child before exec (only async-signal-safe calls).
+void prepareChild(gpointer data) {
+  const auto* setup = static_cast<const LaunchSetup*>(data);
   ::setpgid(0, 0);
   ::signal(SIGPIPE, SIG_DFL);
+  if (setup->umask) ::umask(*setup->umask);
 }
 
 // A child that exits without reading all of its input leaves a closed pipe behind; writing the
@@ -49,7 +52,8 @@ GObjectRef<GSubprocess> launchChild(const std::filesystem::path& program,
   if (setup.workingDirectory) {
     g_subprocess_launcher_set_cwd(launcher.get(), setup.workingDirectory->c_str());
   }
-  g_subprocess_launcher_set_child_setup(launcher.get(), prepareChild, nullptr, nullptr);
+  // The setup outlives the spawn, which runs the child setup before it returns.
+  g_subprocess_launcher_set_child_setup(launcher.get(), prepareChild, const_cast<LaunchSetup*>(&setup), nullptr);
   ignoreBrokenPipes();
 
   std::vector<const char*> argv;

@@ -26,6 +26,8 @@ struct LaunchSetup {
   // environment (without the library variables) comes first.
   bool inheritEnvironment = true;
   std::optional<std::filesystem::path> workingDirectory;
+  // The child's file mode creation mask; none keeps the application's.
+  std::optional<mode_t> umask;
 };
 
 // Starts `program` (absolute; ArgumentError otherwise) with `arguments`. Returns nothing and

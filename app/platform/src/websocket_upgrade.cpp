@@ -26,20 +26,23 @@ constexpr std::size_t kHeadLimit = 16384;
 // time-out, which marks itself so the failure reads as a time-out.
 class StepGuard {
  public:
-  StepGuard(const CancellationToken& cancel, Milliseconds wait)
-      : cancellable_(GObjectRef<GCancellable>::adopt(g_cancellable_new())), wait_(wait) {
+  // `clock` times the steps; the main loop's own timeouts when null.
+  StepGuard(const CancellationToken& cancel, Milliseconds wait, Clock* clock)
+      : cancellable_(GObjectRef<GCancellable>::adopt(g_cancellable_new())), wait_(wait), clock_(clock) {
     GCancellable* own = cancellable_.get();
     registration_ = cancel.onCancel([own] { g_cancellable_cancel(own); });
   }
 
   GCancellable* cancellable() const { return cancellable_.get(); }
   TimerHandle bound() {
-    GCancellable* own = cancellable_.get();
+    // The timer may outlive the guard's step by a moment; it keeps the cancellable alive.
+    GObjectRef<GCancellable> own = cancellable_;
     std::shared_ptr<bool> timedOut = timedOut_;
-    return startMainLoopTimer(wait_, [own, timedOut] {
+    auto expire = [own, timedOut] {
       *timedOut = true;
-      g_cancellable_cancel(own);
-    });
+      g_cancellable_cancel(own.get());
+    };
+    return clock_ ? clock_->startTimer(wait_, expire) : startMainLoopTimer(wait_, expire);
   }
 
   [[noreturn]] void fail(const GError* error, const std::string& url) const {
@@ -57,6 +60,7 @@ class StepGuard {
  private:
   GObjectRef<GCancellable> cancellable_;
   Milliseconds wait_;
+  Clock* clock_;
   std::shared_ptr<bool> timedOut_ = std::make_shared<bool>(false);
   CancellationRegistration registration_;
 };
@@ -86,8 +90,8 @@ Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connection,
                                                     std::optional<std::size_t> contentLength,
                                                     std::size_t limit,
                                                     CancellationToken cancel,
-                                                    Milliseconds wait, std::string url) {
-  StepGuard guard(cancel, wait);
+                                                    Milliseconds wait, Clock* clock, std::string url) {
+  StepGuard guard(cancel, wait, clock);
   TimerHandle bound = guard.bound();
   GInputStream* input = g_io_stream_get_input_stream(connection.get());
   while (!contentLength || body.size() < *contentLength) {
@@ -176,7 +180,7 @@ Task<WebSocketUpgrade> HttpClient::upgradeWebSocket(WebSocketUpgradeRequest requ
   auto links = std::make_shared<std::vector<CancellationRegistration>>();
   links->push_back(request.cancel.onCancel([cancel]() mutable { cancel.cancel(); }));
   links->push_back(abortUpgrades_->token().onCancel([cancel]() mutable { cancel.cancel(); }));
-  StepGuard guard(cancel.token(), request.timeout);
+  StepGuard guard(cancel.token(), request.timeout, request.clock);
   GObjectRef<GTlsDatabase> trust = tlsDatabase_;
 
   GObjectRef<GIOStream> connection;
@@ -273,8 +277,8 @@ Task<WebSocketUpgrade> HttpClient::upgradeWebSocket(WebSocketUpgradeRequest requ
     contentLength = 0;  // a refused upgrade that switched anyway has no body to read
   }
   result.readBody = [connection, after, contentLength, links, cancel = cancel.token(),
-                     wait = request.timeout, url = request.url](std::size_t limit) {
-    return readRest(connection, after, contentLength, limit, cancel, wait, url);
+                     wait = request.timeout, clock = request.clock, url = request.url](std::size_t limit) {
+    return readRest(connection, after, contentLength, limit, cancel, wait, clock, url);
   };
   co_return result;
 }

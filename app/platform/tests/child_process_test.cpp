@@ -45,6 +45,12 @@ class ChildProcessTest : public ::testing::Test {
   void pumpUntil(const std::function<bool()>& condition) {
     ASSERT_TRUE(pumpMainLoopUntil(condition, 10000ms));
   }
+  // Starts stopping `child`; `stopped` holds how it ended once it has.
+  static void startStop(ChildProcess& child, std::optional<ChildExit>& stopped) {
+    spawn([](ChildProcess& child, std::optional<ChildExit>& stopped) -> Task<void> {
+      stopped = co_await child.stop();
+    }(child, stopped));
+  }
 
   FakeToolDirectory tools_;
   ManualClock clock_;
@@ -118,9 +124,7 @@ TEST_F(ChildProcessTest, StopSendsTermThenKillsTheWholeGroupAfterTheGracePeriod)
   ASSERT_TRUE(processRuns(helper));
 
   std::optional<ChildExit> stopped;
-  spawn([](ChildProcess& child, std::optional<ChildExit>& stopped) -> Task<void> {
-    stopped = co_await child.stop();
-  }(*child, stopped));
+  startStop(*child, stopped);
   drainMainLoop();
   clock_.advance(1999ms);
   drainMainLoop();
@@ -142,6 +146,117 @@ TEST_F(ChildProcessTest, AChildThatEndsOnTermIsNotKilledLater) {
   EXPECT_FALSE(exit.exited);
   EXPECT_EQ(exit.signal, SIGTERM);
   EXPECT_EQ(clock_.pendingTimers(), 0u);
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A recorder that finishes its file when interrupted, as capture tools do on Ctrl+C.
+constexpr const char* kRecorder =
+    "trap 'echo trailer >> \"$1\"; exit 0' INT\n"
+    "echo header > \"$1\"\n"
+    "echo recording\n"
+    "while :; do sleep 0.05; done\n";
+
+TEST_F(ChildProcessTest, AStopByInterruptLetsARecorderWriteTheEndOfItsFile) {
+  const auto recorder = tools_.addShellTool("recorder", kRecorder);
+  for (const bool interruptFirst : {true, false}) {
+    SCOPED_TRACE(interruptFirst ? "SIGINT first" : "SIGTERM");
+    const std::filesystem::path file = tools_.directory() / (interruptFirst ? "first.rec" : "second.rec");
+    output_.clear();
+    ChildProcessOptions options = collecting();
+    options.interruptBeforeTerminate = interruptFirst;
+    auto child = ChildProcess::start(recorder, {file.string()}, options);
+    pumpUntil([&] { return output_.size() == 1; });
+    ChildExit exit = runUntilComplete(child->stop(), 10000ms);
+    if (interruptFirst) {
+      EXPECT_TRUE(exit.ok());
+      EXPECT_EQ(contents(file), "header\ntrailer\n");
+    } else {
+      EXPECT_EQ(exit.signal, SIGTERM);
+      EXPECT_EQ(contents(file), "header\n") << "SIGTERM leaves the file unfinished";
+    }
+    EXPECT_EQ(clock_.pendingTimers(), 0u);
+  }
+}
+
+TEST_F(ChildProcessTest, AChildDeafToInterruptsGetsTermAfterTheInterruptGraceThenKill) {
+  const auto deaf = tools_.addShellTool("deaf", "trap '' INT\necho ready\nwhile :; do sleep 0.05; done\n");
+  const auto deafer = tools_.addShellTool("deafer", "trap '' INT TERM\necho ready\nwhile :; do sleep 0.05; done\n");
+  struct Case {
+    std::filesystem::path tool;
+    int endingSignal;
+  };
+  for (const Case& c : {Case{deaf, SIGTERM}, Case{deafer, SIGKILL}}) {
+    SCOPED_TRACE(c.tool.filename().string());
+    output_.clear();
+    ChildProcessOptions options = collecting();
+    options.interruptBeforeTerminate = true;
+    options.interruptGracePeriod = 500ms;
+    options.stopGracePeriod = 1000ms;
+    auto child = ChildProcess::start(c.tool, {}, options);
+    pumpUntil([&] { return output_.size() == 1; });
+    std::optional<ChildExit> stopped;
+    startStop(*child, stopped);
+    drainMainLoop();
+    clock_.advance(499ms);
+    pumpMainLoopUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(child->running()) << "only SIGINT so far, which it ignores";
+    clock_.advance(1ms);
+    if (c.endingSignal == SIGKILL) {
+      pumpMainLoopUntil([] { return false; }, 100ms);
+      clock_.advance(999ms);
+      pumpMainLoopUntil([] { return false; }, 100ms);
+      EXPECT_TRUE(child->running()) << "it ignores SIGTERM too, and the grace period has not passed";
+      clock_.advance(1ms);
+    }
+    pumpUntil([&] { return stopped.has_value(); });
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(stopped->signal, c.endingSignal);
+  }
+}
+
+TEST_F(ChildProcessTest, PauseStopsTheOutputAndResumeLetsItGoOn) {
+  const auto counter = tools_.addShellTool("counter", "i=0\nwhile :; do echo $i; i=$((i+1)); sleep 0.02; done\n");
+  auto child = ChildProcess::start(counter, {}, collecting());
+  pumpUntil([&] { return output_.size() >= 3; });
+  child->pause();
+  EXPECT_TRUE(child->paused());
+  // What was written before the stop still arrives; then nothing does.
+  pumpMainLoopUntil([] { return false; }, 150ms);
+  const std::size_t whilePaused = output_.size();
+  pumpMainLoopUntil([] { return false; }, 300ms);
+  EXPECT_EQ(output_.size(), whilePaused);
+
+  child->resume();
+  EXPECT_FALSE(child->paused());
+  pumpUntil([&] { return output_.size() >= whilePaused + 3; });
+  EXPECT_EQ(output_.back(), std::to_string(output_.size() - 1)) << "the count goes on where it stopped";
+
+  // A paused child that is stopped goes on long enough to end; no kill is needed.
+  child->pause();
+  pumpMainLoopUntil([] { return false; }, 150ms);
+  ChildExit exit = runUntilComplete(child->stop(), 10000ms);
+  EXPECT_EQ(exit.signal, SIGTERM);
+  EXPECT_FALSE(child->paused());
+  child->resume();  // after the end: nothing happens
+}
+
+TEST_F(ChildProcessTest, TheChildCreatesItsFilesUnderTheChosenMask) {
+  const auto maker = tools_.addShellTool("maker", "touch \"$1\"\nstat -c %a \"$1\"\n");
+  const std::pair<std::optional<mode_t>, std::string> cases[] = {{077, "600"}, {027, "640"}, {0, "666"}};
+  int made = 0;
+  for (const auto& [mask, mode] : cases) {
+    output_.clear();
+    ChildProcessOptions options = collecting();
+    options.umask = mask;
+    const auto file = tools_.directory() / ("made-" + std::to_string(++made));
+    auto child = ChildProcess::start(maker, {file.string()}, options);
+    EXPECT_TRUE(runUntilComplete(child->exited(), 10000ms).ok());
+    EXPECT_EQ(output_, Lines{mode}) << "umask " << std::oct << *mask;
+  }
 }
 
 TEST_F(ChildProcessTest, NoDescriptorOfTheApplicationIsInherited) {

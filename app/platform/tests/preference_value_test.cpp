@@ -71,6 +71,22 @@ TEST_F(PreferenceValueTest, AFailedWriteKeepsTheOldValueAndSaysSo) {
   EXPECT_EQ(store.getString("diro.test.name.v1"), "Ada") << "the store kept the old value too";
 }
 
+TEST_F(PreferenceValueTest, AReadThatWorksAgainClearsTheReadFailure) {
+  ASSERT_TRUE(store.setString("diro.test.name.v1", "Ada"));
+  PreferenceValue<std::string> name(store, "diro.test.name.v1", "");
+  // A file another program made readable by others is refused until it is private again.
+  std::filesystem::permissions(store.file(), std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  store.reload();
+  EXPECT_EQ(name.lastFailure(), "The saved settings could not be read.");
+  EXPECT_EQ(name.value(), "Ada") << "what was shown stays";
+  std::filesystem::permissions(store.file(), std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::remove);
+  store.reload();
+  EXPECT_EQ(name.lastFailure(), "");
+  EXPECT_EQ(name.value(), "Ada");
+}
+
 TEST_F(PreferenceValueTest, ValuesOfAnotherTypeOrMissingReadAsTheFallbackAndReloadIsHeard) {
   store.setString("diro.test.count.v1", "seven");
   PreferenceValue<std::int64_t> count(store, "diro.test.count.v1", 3);

@@ -3,6 +3,7 @@
 #include <diro/platform/private_files.h>
 
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/scoped_environment.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -17,30 +18,8 @@ namespace {
 
 using diro::testing::fileMode;
 using diro::testing::FixtureTree;
+using diro::testing::ScopedEnvironment;
 using diro::testing::TemporaryDirectory;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(PathsTest, XdgVariablesAreHonouredAndRelativeOnesIgnored) {
   TemporaryDirectory home;

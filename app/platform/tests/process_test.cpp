@@ -108,6 +108,22 @@ TEST_F(ProcessTest, RunnerLibraryVariablesAreRemovedFromTheEnvironment) {
   EXPECT_NE(result.stdoutText.find("HOME="), std::string::npos);
 }
 
+TEST_F(ProcessTest, AnExactEnvironmentInheritsNothing) {
+  ::setenv("DIRO_APPLICATION_ONLY", "leaked", 1);
+  ProcessOptions exact;
+  exact.inheritEnvironment = false;
+  exact.environment = {{"LANG", "C"}, {"DIRO_EXTRA", "kept"}};
+  ProcessResult alone = runUntilComplete(runProcess("/usr/bin/env", {}, exact), 20000ms);
+  ProcessOptions inherited;
+  inherited.environment = {{"DIRO_EXTRA", "kept"}};
+  ProcessResult withOurs = runUntilComplete(runProcess("/usr/bin/env", {}, inherited), 20000ms);
+  ::unsetenv("DIRO_APPLICATION_ONLY");
+  ASSERT_TRUE(alone.ok());
+  EXPECT_EQ(alone.stdoutText, "LANG=C\nDIRO_EXTRA=kept\n");
+  EXPECT_NE(withOurs.stdoutText.find("DIRO_APPLICATION_ONLY=leaked\n"), std::string::npos);
+  EXPECT_NE(withOurs.stdoutText.find("DIRO_EXTRA=kept\n"), std::string::npos);
+}
+
 TEST_F(ProcessTest, SignalAndStartFailureAreReported) {
   tools_.addShellTool("self-kill", "kill -TERM $$");
   ProcessResult killed = run("self-kill");

@@ -5,6 +5,7 @@
 #include <diro/testing/captured_log.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,6 +92,15 @@ TEST(TaskTest, SpawnStartsAtOnceAndLogsAnEscapedException) {
   EXPECT_TRUE(started);
   ASSERT_TRUE(pumpMainLoopUntil([&] { return !warnings.lines.empty(); }, 2000ms));
   EXPECT_EQ(warnings.lines.front(), "Saving the draft failed: disk full");
+}
+
+TEST(TaskTest, APumpNoticesAChangeThatComesWithoutAnEvent) {
+  // Nothing on the main loop marks the moment the condition starts to hold (as with a flag
+  // another thread sets, or a file that appears).
+  const auto start = std::chrono::steady_clock::now();
+  const auto due = start + 30ms;
+  ASSERT_TRUE(pumpMainLoopUntil([due] { return std::chrono::steady_clock::now() >= due; }, 3000ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "the pump waited for its bound";
 }
 
 TEST(TaskTest, RunUntilCompleteGivesUpAfterItsBound) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace diro::protection {
@@ -86,6 +87,24 @@ TEST(DiravEnvelopeTest, IdentitiesOfUpTo512BytesAndHeadsThatAreNotEnvelopes) {
   Bytes badText = head(2, 60);
   badText[12] = 0xFF;
   EXPECT_EQ(formatFailure([&] { DiroDiravEnvelope::identity(badText); }), "Invalid Dirav identity");
+}
+
+TEST(DiravEnvelopeTest, AnEnvelopeOver64MiBAnd1024BytesIsNoProtectedFile) {
+  // Bytes with this file's header and room for more than any real envelope; only their length
+  // differs between the two cases.
+  auto envelopeOf = [](std::size_t size) {
+    Bytes bytes(size, 0x5A);
+    const Bytes head = DiroDiravEnvelope::encrypt({}, kKey, kIdentity);
+    std::copy(head.begin(), head.begin() + 12 + static_cast<std::ptrdiff_t>(kIdentity.size()), bytes.begin());
+    return bytes;
+  };
+  const std::size_t largest = 64u * 1024 * 1024 + 1024;
+  EXPECT_EQ(formatFailure([&] { DiroDiravEnvelope::decrypt(envelopeOf(largest), kKey, kIdentity); }),
+            "The sealed data failed its authentication check.")
+      << "at the bound the cipher decides";
+  EXPECT_EQ(formatFailure([&] { DiroDiravEnvelope::decrypt(envelopeOf(largest + 1), kKey, kIdentity); }),
+            "Invalid protected file")
+      << "past it nothing is decrypted";
 }
 
 }  // namespace

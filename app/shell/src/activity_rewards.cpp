@@ -2,9 +2,10 @@
 
 #include <diro/devices/diro_native_apps_bridge.h>
 #include <diro/platform/errors.h>
-#include <diro/platform/paths.h>
 
 #include <glib.h>
+
+#include <cstdlib>
 
 namespace diro::shell {
 namespace {
@@ -24,6 +25,14 @@ std::filesystem::path DiroActivityRewards::usageFile(const std::filesystem::path
   return stateHome / "diro/rewards-usage" / (uriComponent(key) + ".json");
 }
 
+std::optional<std::filesystem::path> DiroActivityRewards::usageFileInHome(const std::string& key) {
+  // The file other programs and earlier builds look for: always below HOME, whatever the XDG
+  // variables say; without HOME nothing is saved or restored.
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return usageFile(std::filesystem::path(home) / ".local/state", key);
+}
+
 DiroActivityRewards::DiroActivityRewards(std::shared_ptr<DiroShellSession> session,
                                          std::optional<std::filesystem::path> stateHome)
     : session_(std::move(session)) {
@@ -41,11 +50,7 @@ DiroActivityRewards::DiroActivityRewards(std::shared_ptr<DiroShellSession> sessi
       [current] { return current->status() == DiroAuthStatus::signedIn; },
       [stateHome](const std::string& key) -> std::optional<std::filesystem::path> {
         if (stateHome) return usageFile(*stateHome, key);
-        try {
-          return usageFile(platform::stateHome(), key);
-        } catch (const StateError&) {
-          return std::nullopt;
-        }
+        return usageFileInHome(key);
       });
   dailyActivity_->observeAuthentication();
 

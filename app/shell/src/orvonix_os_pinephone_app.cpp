@@ -7,6 +7,7 @@
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>
 #include <diro/sound/os_sound_scope.h>
+#include <diro/ui/input_pass_through.h>
 #include <diro/ui/keyboard_handlers.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
@@ -139,7 +140,8 @@ void OrvonixOsPinephoneApp::buildFrame() {
   liveSurface_.add(*rootNavigator_);
   stack_.add(liveSurface_);
   stack_.add_overlay(volumeCard_);
-  stack_.set_overlay_pass_through(volumeCard_, true);
+  // The card only shows the level: what lies beneath it stays usable while it is up.
+  ui::letPointersThrough(volumeCard_);
   volumeOverlaySubscription_ = volume_->shownLevel().listen([this] { volumeCard_.show(volume_->shownLevel().value()); });
   ui::setKey(usageInput_, "diro-usage-input");
   usageInput_.set_visible_window(false);

@@ -154,6 +154,8 @@ DiroRingPressTabHost::DiroRingPressTabHost(Configuration configuration)
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK |
              Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK);
   pointers_ = ui::listenToPointers(*this, [this](const ui::PointerEvent& event) { pointerEvent(event); });
+  // The mouse edges follow a hovering pointer over the pages too.
+  ui::reportHoverMoves(*this);
   signal_leave_notify_event().connect(sigc::mem_fun(*this, &DiroRingPressTabHost::leaveHost), false);
   gestureHost_ = std::make_unique<DiroShellGestureHost>(
       *this, [this](PointerId pointer) { releasePointer(pointer); });

@@ -10,6 +10,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro_engine/method_channel.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace diro::shell {
@@ -107,6 +109,29 @@ TEST_F(RootTest, PagesSeeTheLiftedDashboardThemeOneObjectPerStyleAndNight) {
   EXPECT_NE(&night, first);
   EXPECT_TRUE(night.checkbox.fill);
   EXPECT_EQ(night.extension<dashboard::DiroDashThemeData>()->night, true);
+}
+
+TEST_F(RootTest, TheLayersOverTheHomeOnlyPaintAndEveryClickReachesIt) {
+  // The correction's shine covers the whole root, the volume card the top of the screen.
+  int clicks = 0;
+  build([&clicks](OrvonixOsPinephoneApp::Setup& setup) {
+    setup.homeBuilder = [&clicks] {
+      auto button = std::make_unique<Gtk::Button>("Open");
+      ui::setKey(*button, "home-open");
+      button->set_size_request(-1, 200);
+      button->set_valign(Gtk::ALIGN_START);
+      button->signal_clicked().connect([&clicks] { ++clicks; });
+      return std::unique_ptr<Gtk::Widget>(std::move(button));
+    };
+  });
+  diro::testing::press(window, "home-open");
+  EXPECT_EQ(clicks, 1);
+  device->volume = 40;
+  diro::testing::pressKey(window, GDK_KEY_AudioRaiseVolume);
+  ASSERT_TRUE(pumpUntil([&] { return shown("global-volume-overlay"); }, "the volume card shows"));
+  Gtk::Widget& card = diro::testing::find(window, "global-volume-overlay");
+  diro::testing::clickAt(window, diro::testing::pointOnScreen(card));
+  EXPECT_EQ(clicks, 2) << "the click on the card went to the home beneath it";
 }
 
 TEST_F(RootTest, VolumeKeysAskForClampedLevelsAndShowTheOverlayForTwoSeconds) {
@@ -252,6 +277,30 @@ TEST_F(RootTest, TheRewardsCallerNeedsASignedInUserAndUsageFilesAreEncoded) {
   }
   EXPECT_EQ(reporter.usageFileOf("2026-12-17/user a"),
             directory.path() / ".local/state/diro/rewards-usage" / "2026-12-17%2Fuser%20a.json");
+}
+
+TEST_F(RootTest, WithoutAGivenPlaceUsageFilesLieBelowHomeAndWithoutHomeThereAreNone) {
+  const char* savedHome = std::getenv("HOME");
+  const std::optional<std::string> home = savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+  const char* savedState = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> state = savedState ? std::optional<std::string>(savedState) : std::nullopt;
+  ::setenv("HOME", directory.path().c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (directory.path() / "elsewhere").c_str(), 1);
+  build([](OrvonixOsPinephoneApp::Setup& setup) { setup.stateHome.reset(); });
+  rings::DiroDailyActivityReporter& reporter = root->dailyActivity();
+  EXPECT_EQ(reporter.usageFileOf("user a"),
+            directory.path() / ".local/state/diro/rewards-usage" / "user%20a.json")
+      << "the XDG state home is not where other programs look";
+  ::setenv("HOME", "", 1);
+  EXPECT_EQ(reporter.usageFileOf("user a"), std::nullopt);
+  ::unsetenv("HOME");
+  EXPECT_EQ(reporter.usageFileOf("user a"), std::nullopt) << "not the password database's home";
+  if (home) ::setenv("HOME", home->c_str(), 1);
+  if (state) {
+    ::setenv("XDG_STATE_HOME", state->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
 }
 
 TEST_F(RootTest, WithoutASoundRuntimeRootSoundsAreDroppedAndBootReadyPlaysOnce) {
@@ -468,15 +517,23 @@ TEST_F(RootTest, TempleCubeIsRestoredFromThePreferences) {
 TEST_F(RootTest, ShowsThePlaceholderHomeInsideTheShellAndOpensADestinationAsATab) {
   build();
   ASSERT_TRUE(shown("diro-placeholder-home"));
-  diro::testing::pumpFrame(window);
-  std::filesystem::path shot = diro::testing::saveScreenshot(window.window(), "shell-root");
-  EXPECT_TRUE(std::filesystem::exists(shot));
+  // The home and a page in each presentation the root offers.
+  auto inEachPresentation = [&](const std::string& shot) {
+    for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+      SCOPED_TRACE(look.name);
+      root->presentation().onVisualStyleChanged()(look.style);
+      root->presentation().onNightChanged()(look.night);
+      diro::testing::pump();
+      diro::testing::pumpFrame(window);
+      EXPECT_TRUE(std::filesystem::exists(diro::testing::saveScreenshot(window.window(), look.screenshotName(shot))));
+    }
+  };
+  inEachPresentation("shell-root");
   diro::testing::press(dynamic_cast<Gtk::Button&>(diro::testing::findRow(window, "destination-utility/calculator")));
   ASSERT_TRUE(pumpUntil([&] { return shown("diro-placeholder-page"); }, "the placeholder page opens"));
   EXPECT_EQ(root->tabHost().tabCount(), 2u);
   EXPECT_EQ(engine->count(DiroOsSoundEvent::routeOpened), 1);
-  diro::testing::pumpFrame(window);
-  diro::testing::saveScreenshot(window.window(), "shell-root-page");
+  inEachPresentation("shell-root-page");
   diro::testing::press(window, "dash-route-home");
   EXPECT_TRUE(shown("diro-placeholder-home"));
 }

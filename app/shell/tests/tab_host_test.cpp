@@ -167,14 +167,7 @@ TEST_F(TabHostTest, TheBackKeyPopsTheShownPage) {
   EXPECT_FALSE(host->handleSystemBack());
   TestPage* page = nullptr;
   ui::RouteResult opener = open(1, nullptr, &page);
-  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
-  key->key.window = GDK_WINDOW(g_object_ref(window.window().get_window()->gobj()));
-  key->key.keyval = GDK_KEY_Back;
-  key->key.send_event = TRUE;
-  gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(key);
-  gdk_event_free(key);
-  testing::pump();
+  testing::pressKey(window.window(), GDK_KEY_Back);
   EXPECT_EQ(host->activeIndex(), 0u);
   EXPECT_TRUE(opener.isCompleted());
 }
@@ -286,36 +279,37 @@ TEST_F(TabHostTest, EdgeSwipesFollowTheirTable) {
   EXPECT_EQ(host->activeIndex(), 1u);
 
   // From the right edge: forward only when a tab follows.
-  host->edgeDown(1, 345, 300, 0);
-  host->edgeUp(1, 250, 300, 200);
+  clockMs += 5000;
+  testing::swipe(page->touchArea, 910, {345, 300}, {250, 300}, clockMs, 200);
   EXPECT_EQ(host->activeIndex(), 1u);
   host->requestDesktopBack();
-  host->edgeDown(2, 345, 300, 1000);
-  host->edgeUp(2, 250, 300, 1200);
+  testing::pump();
+  clockMs += 5000;
+  testing::swipe(window.window(), 911, {345, 300}, {250, 300}, clockMs, 200);
   EXPECT_EQ(host->activeIndex(), 1u);
   // From the left edge on the home tab: nothing.
   host->showHome();
-  host->edgeDown(3, 5, 300, 2000);
-  host->edgeUp(3, 100, 300, 2200);
+  testing::pump();
+  clockMs += 5000;
+  testing::swipe(window.window(), 912, {5, 300}, {100, 300}, clockMs, 200);
   EXPECT_EQ(host->activeIndex(), 0u);
 }
 
 TEST_F(TabHostTest, MouseEdgesShowTheHistoryButtons) {
   TestPage* page = nullptr;
   ui::RouteResult opener = open(1, nullptr, &page);
-  host->edgeHover(5);
-  testing::pump();
+  testing::hover(window.window(), {5, 300});
   ASSERT_NE(testing::maybeFind(*host, "desktop-history-back"), nullptr);
   // The zone widens while the button shows.
-  host->edgeHover(40);
+  testing::hover(window.window(), {40, 300});
   EXPECT_EQ(host->hoverEdge(), -1);
-  host->edgeHover(180);
+  testing::hover(window.window(), {180, 300});
   EXPECT_EQ(host->hoverEdge(), 0);
-  host->edgeHover(2);
+  testing::hover(window.window(), {2, 360});
   testing::press(*host, "desktop-history-back");
   EXPECT_EQ(host->activeIndex(), 0u);
   EXPECT_EQ(testing::maybeFind(*host, "desktop-history-back"), nullptr);
-  host->edgeHover(355);
+  testing::hover(window.window(), {355, 360});
   testing::press(*host, "desktop-history-forward");
   EXPECT_EQ(host->activeIndex(), 1u);
   EXPECT_EQ(testing::maybeFind(*host, "desktop-history-forward"), nullptr);

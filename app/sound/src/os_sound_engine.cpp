@@ -179,7 +179,10 @@ platform::Task<bool> DiroOsSoundEngine::playCue(const detail::PendingCue& cue) {
     base = variationCount;
   }
   const std::size_t n = candidates.size() - base;
-  const std::size_t start = bags_->next(std::string(themeId(theme)) + "/" + std::string(wireName(event)), n);
+  // An explicit asset (a preview) is no variation choice: it leaves the shuffle bag as it was,
+  // so the next emitted sound is the one it would have been.
+  const std::size_t start =
+      cue.explicitAsset ? 0 : bags_->next(std::string(themeId(theme)) + "/" + std::string(wireName(event)), n);
   std::vector<const DiroOsSoundAsset*> attempts;
   for (std::size_t i = 0; i < n; ++i) attempts.push_back(&candidates[base + ((start + i) % n)]);
   for (std::size_t i = 0; i < base; ++i) attempts.push_back(&candidates[i]);

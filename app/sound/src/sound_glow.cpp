@@ -1,5 +1,7 @@
 #include <diro/sound/sound_glow.h>
 
+#include <diro/ui/input_pass_through.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,7 +72,7 @@ DiroSoundGlowRoot::DiroSoundGlowRoot(DiroSoundGlowValue& glow) : glow_(glow) {
   edge_.set_name("diro-sound-glow");
   edge_.signal_draw().connect(sigc::mem_fun(*this, &DiroSoundGlowRoot::drawGlow));
   add_overlay(edge_);
-  set_overlay_pass_through(edge_, true);
+  ui::letPointersThrough(edge_);
   slot_ = glow_.listen([this] { follow(); });
   follow();
 }

@@ -374,11 +374,16 @@ bool DiroSoundService::isManagedPluginPath(const std::string& path) const {
 }
 
 Task<void> DiroSoundService::reconcileNow() {
+  // Every wait is followed by validate(): a service closed meanwhile changes nothing more.
   validate();
   if (co_await callBusy()) throw StateError("Wait until call finishes");
+  validate();
   const DiroSoundEntries sinks = co_await inventory_.list("sinks");
+  validate();
   const std::string physical = co_await inventory_.physical(sinks);
+  validate();
   const DiroSoundEntries modules = co_await inventory_.modules();
+  validate();
   for (const DiroSoundEntry& module : modules) {
     if (indexText(module, "name") != "module-ladspa-sink") continue;
     const std::optional<long long> index = parseSoundInteger(indexText(module, "index").value_or(""));
@@ -400,16 +405,26 @@ Task<void> DiroSoundService::reconcileNow() {
     if (!processEnded(setup_.dependencies.procRoot, *creator)) continue;
 
     if (co_await callBusy()) throw StateError("Wait until call finishes");
+    validate();
     if (co_await inventory_.defaultSink() != physical) throw StateError("Audio output changed");
+    validate();
     const std::string filterIndex = indexText(*filter.front(), "index").value_or("");
     const DiroSoundEntries inputs = co_await inventory_.list("sink-inputs");
+    validate();
     for (const DiroSoundEntry& input : inputs) {
       if (indexText(input, "sink") != filterIndex || !DiroSoundInventory::eligible(input) || !inventory_.id(input)) {
         continue;
       }
+      // Nothing is moved once a call has started, since the last move or since the listing.
+      if (co_await callBusy()) throw StateError("Wait until call finishes");
+      validate();
       co_await inventory_.moveSinkInput(indexText(input, "index").value_or(""), physical);
+      validate();
     }
+    if (co_await callBusy()) throw StateError("Wait until call finishes");
+    validate();
     co_await unloadIfEmpty(*index, sinkName);
+    validate();
   }
   master_ = physical;
 }

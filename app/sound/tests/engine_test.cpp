@@ -200,6 +200,28 @@ TEST(OsSoundEngine, VariationsPlayOnceEachAndNeverTwiceInARow) {
   for (std::size_t i = 1; i < played.size(); ++i) EXPECT_NE(played[i], played[i - 1]) << "play " << i;
 }
 
+TEST(OsSoundEngine, APreviewLeavesTheVariationsToComeAsTheyWere) {
+  // Two engines of the same seed: one only emits, the other previews a variation after each
+  // emission; both emit the same sequence.
+  OsSoundEngineHarness plain;
+  OsSoundEngineHarness previewing;
+  for (int i = 0; i < 12; ++i) {
+    plain.engine->emit(E::primaryPress);
+    previewing.engine->emit(E::primaryPress);
+    ASSERT_TRUE(platform::runUntilComplete(previewing.engine->previewAsset(DiroOsSoundTheme::awake, E::primaryPress,
+                                                                           i % 3)));
+    plain.clock.advance(150ms);
+    previewing.clock.advance(150ms);
+  }
+  const std::vector<std::size_t> played = previewing.playedVariations(E::primaryPress);
+  ASSERT_EQ(played.size(), 24u);
+  std::vector<std::size_t> previewed;
+  std::vector<std::size_t> emitted;
+  for (std::size_t i = 0; i < played.size(); ++i) (i % 2 == 0 ? emitted : previewed).push_back(played[i]);
+  EXPECT_EQ(previewed, (std::vector<std::size_t>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2})) << "each preview plays its file";
+  EXPECT_EQ(emitted, plain.playedVariations(E::primaryPress));
+}
+
 TEST(OsSoundEngine, ExtraVariationsComeFirstAndUnresolvableFilesAreSkipped) {
   {
     OsSoundEngineHarness h({.version = 2});

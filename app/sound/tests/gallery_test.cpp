@@ -1,6 +1,8 @@
 #include <diro/sound/os_sound_gallery.h>
 #include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -57,6 +59,23 @@ std::vector<Gtk::Button*> rowsOf(Gtk::Widget& widget) {
     if (button->get_style_context()->has_class("diro-list-tile")) rows.push_back(button);
   }
   return rows;
+}
+
+// Opens the theme and the event that `row` is under, as a user taps their headings.
+Gtk::Button& openTo(Gtk::Button& row) {
+  std::vector<Gtk::Expander*> around;
+  for (Gtk::Widget* at = row.get_parent(); at; at = at->get_parent()) {
+    if (auto* expander = dynamic_cast<Gtk::Expander*>(at)) around.insert(around.begin(), expander);
+  }
+  for (Gtk::Expander* expander : around) {
+    if (!expander->get_expanded()) diro::testing::tap(*expander->get_label_widget());
+  }
+  return row;
+}
+
+// Taps `row` with the mouse as it is, even when it takes no taps now.
+void tapAnyway(Gtk::Button& row) {
+  diro::testing::clickAt(row, diro::testing::pointOnScreen(row));
 }
 
 // An event that has exactly three variations in `theme`.
@@ -117,12 +136,12 @@ TEST(OsSoundGallery, RowsAreDisabledWhileAPreviewPlays) {
   std::vector<Gtk::Button*> rows = rowsOf(gallery);
   ASSERT_FALSE(rows.empty());
 
-  rows.back()->clicked();
+  openTo(*rows.front());
+  diro::testing::press(openTo(*rows.back()));
   ASSERT_TRUE(pumpUntil([&] { return h.player.heldCount() == 1; }, "the preview plays"));
   EXPECT_TRUE(gallery.playing());
   for (Gtk::Button* row : rows) EXPECT_FALSE(row->get_sensitive());
-  rows.front()->clicked();
-  pump();
+  tapAnyway(*rows.front());
   EXPECT_EQ(h.player.calls.size(), 1u) << "a second tap does nothing until the engine answered";
 
   h.player.releaseOne();
@@ -138,7 +157,7 @@ TEST(OsSoundGallery, PreviewThatDidNotPlaySaysWhy) {
   diro::testing::TestWindow window;
   DiroOsSoundGallery gallery(h.engine);
   window.show(gallery);
-  rowsOf(gallery).front()->clicked();
+  diro::testing::press(openTo(*rowsOf(gallery).front()));
   ASSERT_TRUE(pumpUntil([&] { return !gallery.playing(); }, "the engine answers"));
   EXPECT_EQ(gallery.message(), "Sound is muted, suppressed, or unavailable.");
   std::vector<std::string> texts;
@@ -146,7 +165,7 @@ TEST(OsSoundGallery, PreviewThatDidNotPlaySaysWhy) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Sound is muted, suppressed, or unavailable."), texts.end());
 
   platform::runUntilComplete(h.engine->dispose());
-  rowsOf(gallery).front()->clicked();
+  diro::testing::press(*rowsOf(gallery).front());
   ASSERT_TRUE(pumpUntil([&] { return !gallery.playing(); }, "the engine fails"));
   EXPECT_EQ(gallery.message(), "This sound could not play.");
 }
@@ -157,7 +176,7 @@ TEST(OsSoundGallery, LeavingDuringAPreviewSetsNothing) {
   diro::testing::TestWindow window;
   auto gallery = std::make_unique<DiroOsSoundGallery>(h.engine);
   window.show(*gallery);
-  rowsOf(*gallery).front()->clicked();
+  diro::testing::press(openTo(*rowsOf(*gallery).front()));
   ASSERT_TRUE(pumpUntil([&] { return h.player.heldCount() == 1; }, "the preview plays"));
   gallery.reset();
   h.player.releaseOne();
@@ -165,15 +184,22 @@ TEST(OsSoundGallery, LeavingDuringAPreviewSetsNothing) {
 }
 
 TEST(OsSoundGallery, Screenshot) {
-  OsSoundEngineHarness h;
-  diro::testing::TestWindow window(360, 720);
-  DiroOsSoundGallery gallery(h.engine);
-  window.show(gallery);
-  Gtk::Expander* awake = expanderTitled(gallery, "Awake");
-  awake->set_expanded(true);
-  expanderTitled(*awake, "boot ready")->set_expanded(true);
-  diro::testing::pumpFrame(gallery);
-  diro::testing::saveScreenshot(window.window(), "os-sound-gallery-360x720");
+  // The gallery takes its colours from the theme of the presentation the root installs.
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    OsSoundEngineHarness h;
+    diro::testing::TestWindow window(360, 720);
+    ui::ThemeHost theme;
+    theme.setTheme(diro::testing::presentedTheme(look.style, look.night));
+    theme.makeApplicationTheme();
+    DiroOsSoundGallery gallery(h.engine);
+    window.show(gallery);
+    Gtk::Expander* awake = expanderTitled(gallery, "Awake");
+    awake->set_expanded(true);
+    expanderTitled(*awake, "boot ready")->set_expanded(true);
+    diro::testing::pumpFrame(gallery);
+    diro::testing::saveScreenshot(window.window(), look.screenshotName("os-sound-gallery-360x720"));
+  }
 }
 
 }  // namespace

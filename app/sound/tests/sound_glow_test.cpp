@@ -5,7 +5,9 @@
 #include <diro/platform/main_loop.h>
 #include <diro/sound/ostrel_sound_adapter.h>
 #include <diro/sound/sound_glow_controller.h>
+#include <diro/sound/sound_glow.h>
 #include <diro/sound/sound_glow_preferences.h>
+#include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 
 #include "sound_test_support.h"
@@ -173,6 +175,24 @@ TEST_F(SoundGlowControllerTest, FollowsTheFilterSinksLevelAndStopsForACall) {
   EXPECT_EQ(inputs_[1]->stops, 1);
   runUntilComplete(controller_->setSuppressed(false));
   EXPECT_EQ(inputs_.size(), 3u);
+}
+
+TEST_F(SoundGlowControllerTest, TheGlowOverThePageTakesNoClick) {
+  runUntilComplete(controller_->initialize());
+  feedLoud();
+  ASSERT_TRUE(controller_->snapshot().visible);
+  DiroSoundGlowValue slot(controller_);
+  DiroSoundGlowRoot root(slot);
+  Gtk::Button beneath("Beneath");
+  int clicks = 0;
+  beneath.signal_clicked().connect([&clicks] { ++clicks; });
+  root.add(beneath);
+  diro::testing::TestWindow window;
+  window.show(root);
+  ASSERT_NE(diro::testing::maybeFind(window, "diro-sound-glow"), nullptr) << "the glow is painted over the page";
+  diro::testing::press(beneath);
+  EXPECT_EQ(clicks, 1);
+  slot.setValue(nullptr);
 }
 
 TEST_F(SoundGlowControllerTest, WithoutAFilterSinkOrWhenOffNothingShows) {

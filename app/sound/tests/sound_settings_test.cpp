@@ -4,7 +4,9 @@
 #include <diro/platform/completer.h>
 #include <diro/sound/sound_catalog.h>
 #include <diro/sound/sound_settings.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -131,19 +133,26 @@ TEST(SoundSettingsPage, AFailureKeepsTheActiveSettingAndTheNextSuccessClearsIt) 
 }
 
 TEST(SoundSettingsPage, PlainPresentationShowsTheErrorAloneAndTheSignalPathAsText) {
-  HeldChange change;
-  diro::testing::TestWindow window;
-  DiroSoundSettings page(change.callback(), 0, 0);
-  window.show(page);
-  EXPECT_TRUE(shows(page, "Frequency emphasis → Sound quality → Speaker"));
-  press(page, "sound-quality-1");
-  change.answer(false);
-  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
-  EXPECT_TRUE(shows(page, DiroSoundSettings::kFailureMessage));
-  EXPECT_FALSE(shows(page, "Your previous sound setting is still active."));
-  EXPECT_TRUE(selected(page, "sound-quality-0"));
-  diro::testing::pumpFrame(page);
-  diro::testing::saveScreenshot(window.window(), "sound-settings-360x720");
+  // The page takes its colours from the theme of the presentation the root installs.
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    HeldChange change;
+    diro::testing::TestWindow window;
+    ui::ThemeHost theme;
+    theme.setTheme(diro::testing::presentedTheme(look.style, look.night));
+    theme.makeApplicationTheme();
+    DiroSoundSettings page(change.callback(), 0, 0);
+    window.show(page);
+    EXPECT_TRUE(shows(page, "Frequency emphasis → Sound quality → Speaker"));
+    press(page, "sound-quality-1");
+    change.answer(false);
+    ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+    EXPECT_TRUE(shows(page, DiroSoundSettings::kFailureMessage));
+    EXPECT_FALSE(shows(page, "Your previous sound setting is still active."));
+    EXPECT_TRUE(selected(page, "sound-quality-0"));
+    diro::testing::pumpFrame(page);
+    diro::testing::saveScreenshot(window.window(), look.screenshotName("sound-settings-360x720"));
+  }
 }
 
 }  // namespace

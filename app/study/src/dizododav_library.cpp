@@ -210,7 +210,8 @@ fs::path DizododavLibrary::cacheDirectory() const {
   return directory;
 }
 
-void DizododavLibrary::atomicWrite(const fs::path& directory, const std::string& name, std::string_view bytes) {
+void DizododavLibrary::atomicWrite(const fs::path& directory, const std::string& name, std::string_view bytes,
+                                    const std::function<int(int fd)>& flush) {
   const fs::path target = directory / name;
   auto refuseLink = [&] {
     std::error_code error;
@@ -233,12 +234,13 @@ void DizododavLibrary::atomicWrite(const fs::path& directory, const std::string&
       if (wrote < 0) files::throwFileSystemError("Cannot write the cache file.", temporary.string(), "write", errno);
       done += static_cast<std::size_t>(wrote);
     }
-    if (::fsync(fd.get()) != 0) {
+    if ((flush ? flush(fd.get()) : ::fsync(fd.get())) != 0) {
       files::throwFileSystemError("Cannot flush the cache file.", temporary.string(), "fsync", errno);
     }
     if (::close(fd.release()) != 0) {
       files::throwFileSystemError("Cannot close the cache file.", temporary.string(), "close", errno);
     }
+    // Another program may have put a link in the target's place while the file was written.
     refuseLink();
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       files::throwFileSystemError("Cannot replace the cache file.", target.string(), "rename", errno);

@@ -10,6 +10,7 @@
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,21 @@ TEST_F(DizododavLibraryTest, RefusesSymbolicLinksInTheCache) {
   fs::remove(cache / "notes-jhn.json");
   fs::create_symlink(outside, cache / "notes-jhn.json");
   EXPECT_EQ(cacheFailureOf([&] { runUntilComplete(library.load("notes-jhn")); }),
+            "file system: Unsafe Divizivir cache entry.");
+  EXPECT_EQ(fileText(outside), "keep");
+  EXPECT_TRUE(fs::is_symlink(cache / "notes-jhn.json"));
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+  }
+
+  // A link put in the target's place while the file is being written: caught before the rename.
+  fs::remove(cache / "notes-jhn.json");
+  EXPECT_EQ(cacheFailureOf([&] {
+              DizododavLibrary::atomicWrite(cache, "notes-jhn.json", "new bytes", [&](int fd) {
+                fs::create_symlink(outside, cache / "notes-jhn.json");
+                return ::fsync(fd);
+              });
+            }),
             "file system: Unsafe Divizivir cache entry.");
   EXPECT_EQ(fileText(outside), "keep");
   EXPECT_TRUE(fs::is_symlink(cache / "notes-jhn.json"));

@@ -37,6 +37,12 @@ double relativeLuminance(Argb colour) {
          0.0722 * linearised(blueOf(colour));
 }
 
+double contrastRatio(Argb a, Argb b) {
+  const double first = relativeLuminance(a);
+  const double second = relativeLuminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
 std::string cssColor(Argb colour) {
   char text[48];
   std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.4g)", redOf(colour), greenOf(colour), blueOf(colour),

@@ -32,7 +32,7 @@ class PickerBody : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), cancel_(cancelLabel), ok_(confirmLabel) {
     setKey(cancel_, key + "-cancel");
     setKey(ok_, key + "-ok");
-    ok_.get_style_context()->add_class("suggested-action");
+    ok_.get_style_context()->add_class("diro-filled");
     cancel_.signal_clicked().connect([this] {
       if (Route* route = Route::maybeOf(*this)) route->close();
     });

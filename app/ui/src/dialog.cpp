@@ -53,7 +53,7 @@ class AlertDialogContent : public Gtk::Box {
       for (DialogAction& action : alert.actions) {
         auto* button = Gtk::manage(new Gtk::Button(action.label));
         if (!action.key.empty()) setKey(*button, action.key);
-        if (action.filled) button->get_style_context()->add_class("suggested-action");
+        if (action.filled) button->get_style_context()->add_class("diro-filled");
         button->signal_clicked().connect([button, value = std::move(action.value)] {
           if (Route* route = Route::maybeOf(*button)) route->close(value);
         });

@@ -3,6 +3,7 @@
 #include <diro/platform/utf16_text.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/focus.h>
+#include <diro/ui/keyboard_inset.h>
 #include <diro/ui/route.h>
 #include <diro/ui/widget_tree.h>
 
@@ -80,11 +81,19 @@ EditableText::EditableText(platform::TextEditingController* controller, TextFiel
     controller = ownController_.get();
   }
   controller_ = controller;
+  if (options_.maxLength) {
+    options_.inputFormatters.push_back(
+        std::make_shared<platform::LengthLimitingTextInputFormatter>(std::max(0, *options_.maxLength)));
+  }
   get_style_context()->add_class("diro-text-field");
   if (!options_.key.empty()) setKey(*this, options_.key);
   // The window's focus manager follows the focus from the first field on, so it can hand the
-  // focus back after a dialog even when nothing else asked for it.
-  anchoring_ = onAnchored(*this, [](Gtk::Window& window) { FocusManager::of(window); });
+  // focus back after a dialog even when nothing else asked for it; and the focused field is
+  // kept in view when the on-screen keyboard takes room.
+  anchoring_ = onAnchored(*this, [](Gtk::Window& window) {
+    FocusManager::of(window);
+    keepFocusedFieldInView(window);
+  });
   if (options_.autofocus) {
     signal_map().connect([this] {
       if (autofocusDone_) return;
@@ -133,13 +142,27 @@ void EditableText::decorate(Gtk::Widget& body) {
     row_->pack_start(*clear_, Gtk::PACK_SHRINK);
   }
   pack_start(*row_, Gtk::PACK_SHRINK);
-  error_ = std::make_unique<Gtk::Label>();
-  error_->set_xalign(0);
-  error_->set_line_wrap(true);
-  error_->get_style_context()->add_class("diro-field-error");
-  error_->set_no_show_all(true);
-  if (!options_.key.empty()) setKey(*error_, options_.key + "-error");
-  pack_start(*error_, Gtk::PACK_SHRINK);
+  // Under the field: the error, or the help line, at the start; the counter at the end.
+  footer_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  footer_->set_no_show_all(true);
+  auto line = [this](const char* styleClass, const char* part) {
+    auto label = std::make_unique<Gtk::Label>();
+    label->set_xalign(0);
+    label->set_line_wrap(true);
+    label->get_style_context()->add_class(styleClass);
+    label->set_no_show_all(true);
+    if (!options_.key.empty()) setKey(*label, options_.key + part);
+    return label;
+  };
+  error_ = line("diro-field-error", "-error");
+  helper_ = line("diro-field-helper", "-helper");
+  counter_ = line("diro-field-counter", "-counter");
+  counter_->set_xalign(1);
+  counter_->set_line_wrap(false);
+  footer_->pack_start(*error_, Gtk::PACK_EXPAND_WIDGET);
+  footer_->pack_start(*helper_, Gtk::PACK_EXPAND_WIDGET);
+  footer_->pack_end(*counter_, Gtk::PACK_SHRINK);
+  pack_start(*footer_, Gtk::PACK_SHRINK);
   editingWidget().property_has_focus().signal_changed().connect([this] {
     auto style = get_style_context();
     if (editingWidget().has_focus()) {
@@ -149,6 +172,7 @@ void EditableText::decorate(Gtk::Widget& body) {
     }
   });
   setErrorText(options_.errorText);
+  helper_->set_text(options_.helperText);
   showValue(controller_->value());
   refreshClearButton();
   followController();
@@ -186,6 +210,33 @@ void EditableText::refreshTextOpacity() {
   applyTextOpacity(opacityRuns_);
 }
 
+void EditableText::refreshFooter() {
+  if (!footer_) return;
+  const bool error = !options_.errorText.empty();
+  const bool helper = !error && !options_.helperText.empty();
+  const bool counter = options_.maxLength && options_.showCounter;
+  error_->set_visible(error);
+  helper_->set_visible(helper);
+  if (counter) {
+    counter_->set_text(std::to_string(g_utf8_strlen(controller_->text().c_str(), -1)) + "/" +
+                       std::to_string(*options_.maxLength));
+  }
+  counter_->set_visible(counter);
+  footer_->set_visible(error || helper || counter);
+}
+
+void EditableText::setHelperText(std::string text) {
+  options_.helperText = std::move(text);
+  if (!helper_) return;
+  helper_->set_text(options_.helperText);
+  refreshFooter();
+}
+
+void EditableText::setCounterShown(bool shown) {
+  options_.showCounter = shown;
+  refreshFooter();
+}
+
 void EditableText::showValue(const platform::TextEditingValue& value) {
   sync_.cancel();
   pending_ = false;
@@ -201,6 +252,7 @@ void EditableText::showValue(const platform::TextEditingValue& value) {
   writeWidget(value);
   writing_ = false;
   valueShown();
+  refreshFooter();
 }
 
 void EditableText::widgetChanged() {
@@ -235,6 +287,7 @@ std::optional<platform::TextEditingValue> EditableText::userEdited(
   shown_ = next;
   controller_->setValue(next);
   refreshClearButton();
+  refreshFooter();
   if (next.text != old.text && options_.onChanged) options_.onChanged(next.text);
   return rewrite;
 }
@@ -274,14 +327,13 @@ void EditableText::setErrorText(std::string text) {
   error_->set_text(options_.errorText);
   auto editingStyle = editingWidget().get_style_context();
   if (options_.errorText.empty()) {
-    error_->hide();
     editingStyle->remove_class("error");
     get_style_context()->remove_class("diro-field-invalid");
   } else {
-    error_->show();
     editingStyle->add_class("error");
     get_style_context()->add_class("diro-field-invalid");
   }
+  refreshFooter();
 }
 
 void EditableText::setReadOnly(bool readOnly) {

@@ -59,6 +59,25 @@ void focusWithoutSelecting(Gtk::Widget& widget) {
 
 constexpr std::size_t kHistoryLimit = 16;
 
+// A tap on a control (a button, a switch) leaves the focus where it is, as on a touch screen:
+// the field being written in keeps it (and the keyboard stays), and a dialog that the control
+// opens hands the focus back to that field. The keyboard still moves the focus onto controls.
+// GTK would give a clicked button the focus; the control under a press is told not to, before
+// the press reaches it.
+void keepFocusOnTap() {
+  GdkEvent* event = gtk_get_current_event();
+  if (!event) return;
+  GtkWidget* pressed = gtk_get_event_widget(event);
+  gdk_event_free(event);
+  for (GtkWidget* at = pressed; at; at = gtk_widget_get_parent(at)) {
+    if (GTK_IS_ENTRY(at) || GTK_IS_TEXT_VIEW(at)) return;
+    if (GTK_IS_BUTTON(at) || GTK_IS_SWITCH(at)) {
+      gtk_widget_set_focus_on_click(at, FALSE);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 struct FocusManager::State {
@@ -105,6 +124,7 @@ FocusManager::FocusManager(Gtk::Window& window)
   window.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::TOUCH_MASK);
   state_->pointers = listenToPointers(window, [this](const PointerEvent& event) {
     if (event.kind != PointerKind::down) return;
+    keepFocusOnTap();
     EditableText* field = focusedField();
     if (!field || !field->unfocusOnTapOutside()) return;
     int x = 0;

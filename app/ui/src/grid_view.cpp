@@ -63,7 +63,13 @@ GridView::GridView(ListModel& items, TileBuilder buildTile, GridLayout layout,
     : detail::GridRows(items),
       ListView(
           rows, [this](int row) { return buildRow(row); }, std::move(options),
-          [this](int width) { rows.setColumns(layout_.columns(width)); }),
+          [this](int width, int anchorRow) -> std::optional<int> {
+            // The row that holds the first item in view keeps its place on screen.
+            const int before = rows.columns();
+            rows.setColumns(layout_.columns(width));
+            if (anchorRow < 0 || rows.columns() == before) return std::nullopt;
+            return anchorRow * before / rows.columns();
+          }),
       buildTile_(std::move(buildTile)),
       layout_(std::move(layout)) {}
 

@@ -11,7 +11,7 @@ constexpr const char* kKitCss = R"css(
   color: alpha(@theme_fg_color, 0.75);
 }
 .diro-field-focused .diro-field-label {
-  color: @theme_selected_bg_color;
+  color: shade(@theme_selected_bg_color, 0.7);
 }
 .diro-field-invalid .diro-field-label,
 .diro-field-error {
@@ -20,8 +20,14 @@ constexpr const char* kKitCss = R"css(
 .diro-field-error {
   font-size: 0.85em;
 }
-.diro-field-hint {
-  color: alpha(@theme_fg_color, 0.5);
+.diro-field-hint,
+.diro-field-helper,
+.diro-field-counter {
+  color: alpha(@theme_fg_color, 0.7);
+}
+.diro-field-helper,
+.diro-field-counter {
+  font-size: 0.85em;
 }
 .diro-load-error-message {
   font-size: 1.05em;

@@ -1,9 +1,14 @@
 #include "list_viewport.h"
 
+#include "own_window.h"
+
 #include <diro/platform/errors.h>
+#include <diro/ui/animation_settings.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/route_transition.h>
 #include <diro/ui/widget_tree.h>
 
+#include <gtk/gtk.h>
 #include <gtkmm/box.h>
 
 #include <algorithm>
@@ -12,6 +17,44 @@
 
 namespace diro::ui::detail {
 namespace {
+
+GQuark keepAliveQuark() {
+  static const GQuark quark = g_quark_from_static_string("diro-ui-keep-row-alive");
+  return quark;
+}
+
+// Something under `widget` the user would lose if its row were dropped: a marked widget, an
+// open expander, a text selection.
+bool holdsSomething(GtkWidget* widget) {
+  if (g_object_get_qdata(G_OBJECT(widget), keepAliveQuark())) return true;
+  if (GTK_IS_EXPANDER(widget) && gtk_expander_get_expanded(GTK_EXPANDER(widget))) return true;
+  int start = 0, end = 0;
+  if (GTK_IS_LABEL(widget) && gtk_label_get_selectable(GTK_LABEL(widget)) &&
+      gtk_label_get_selection_bounds(GTK_LABEL(widget), &start, &end) && start != end) {
+    return true;
+  }
+  if (GTK_IS_EDITABLE(widget) && gtk_editable_get_selection_bounds(GTK_EDITABLE(widget), &start, &end) &&
+      start != end) {
+    return true;
+  }
+  if (GTK_IS_TEXT_VIEW(widget) &&
+      gtk_text_buffer_get_has_selection(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)))) {
+    return true;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return false;
+  bool found = false;
+  struct Search {
+    bool* found;
+  } search{&found};
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer data) {
+        auto* search = static_cast<Search*>(data);
+        if (!*search->found && holdsSomething(child)) *search->found = true;
+      },
+      &search);
+  return found;
+}
 
 // Where row `index` is after `change`: rows after the changed run move with it; a row inside
 // it stands for the run's start (the first row now in its place). -1 once no row is left.
@@ -31,9 +74,22 @@ bool addsUp(const ListChange& change, int oldCount, int newCount) {
 }
 
 }  // namespace
+}  // namespace diro::ui::detail
+
+namespace diro::ui {
+
+void keepRowAlive(Gtk::Widget& widget, bool keep) {
+  g_object_set_qdata(G_OBJECT(widget.gobj()), detail::keepAliveQuark(), keep ? GINT_TO_POINTER(1) : nullptr);
+  // A row out of view that is no longer kept goes at the next layout.
+  if (!keep) widget.queue_resize();
+}
+
+}  // namespace diro::ui
+
+namespace diro::ui::detail {
 
 ListViewport::ListViewport(ListModel& model, ListView::RowBuilder buildRow,
-                           ListViewOptions options, std::function<void(int)> widthChanged)
+                           ListViewOptions options, ListWidthListener widthChanged)
     : Glib::ObjectBase("DiroListViewport"),
       Gtk::Scrollable(),
       Gtk::Container(),
@@ -43,11 +99,28 @@ ListViewport::ListViewport(ListModel& model, ListView::RowBuilder buildRow,
       padding_(options.padding),
       separators_(options.separators),
       cacheExtent_(std::max(0, options.cacheExtent)),
+      anchorAtEnd_(options.anchorAtEnd),
+      centerIndex_(options.centerIndex),
+      rowHeight_(std::move(options.rowHeight)),
       widthChanged_(std::move(widthChanged)),
       extents_(options.estimatedRowHeight,
-               options.separators ? std::max(1, options.rowSpacing) : options.rowSpacing) {
+               options.separators ? std::max(1, options.rowSpacing) : options.rowSpacing),
+      ticker_(*this, [this](FrameTime elapsed) { onTick(elapsed); },
+              options.frames ? *options.frames : frameClockSource()) {
   set_has_window(true);
   extents_.reset(model_.count());
+  giveHeights(0, extents_.count());
+  resetPlace();
+  if (options.onRefresh) {
+    indicator_ = std::make_unique<Gtk::Spinner>();
+    setKey(*indicator_, options.refreshIndicatorKey);
+    indicator_->set_size_request(32, 32);
+    indicator_->set_halign(Gtk::ALIGN_CENTER);
+    indicator_->set_margin_top(8);
+    indicator_->set_margin_bottom(8);
+    indicator_->set_no_show_all(true);
+    indicator_->set_parent(*this);
+  }
   if (header_) {
     header_->set_parent(*this);
     header_->show_all();
@@ -61,31 +134,56 @@ ListViewport::~ListViewport() {
   valueChanged_.disconnect();
   prefetch_.disconnect();
   modelChanges_.cancel();
-  for (auto& [index, row] : rows_) row->unparent();
+  ticker_.stop();
+  // Destroyed by GTK first (its container went), the children are already out of it.
+  auto release = [this](Gtk::Widget& child) {
+    if (child.gobj() && child.get_parent() == this) child.unparent();
+  };
+  for (auto& [index, row] : rows_) release(*row);
   rows_.clear();
-  if (header_) header_->unparent();
+  if (header_) release(*header_);
+  if (indicator_) release(*indicator_);
+}
+
+void ListViewport::resetPlace() {
+  atTop_ = !anchorAtEnd_;
+  atEnd_ = anchorAtEnd_;
+  anchor_ = -1;
+  pendingJump_.reset();
+  if (centerIndex_ && *centerIndex_ >= 0 && *centerIndex_ < extents_.count()) {
+    pendingJump_ = ScrollTarget{*centerIndex_, 0};
+  }
+}
+
+void ListViewport::giveHeights(int first, int count) {
+  if (!rowHeight_) return;
+  for (int index = first; index < first + count; ++index) extents_.setHeight(index, rowHeight_(index));
 }
 
 void ListViewport::adoptAdjustment() {
   valueChanged_.disconnect();
   adjustment_ = property_vadjustment().get_value();
   if (adjustment_) {
+    shown_ = adjustment_->get_value();
     valueChanged_ = adjustment_->signal_value_changed().connect([this] { onValueChanged(); });
   }
   queue_allocate();
 }
 
 void ListViewport::onValueChanged() {
-  const double value = adjustment_->get_value();
-  // Our own configure() after a layout reports the value we already hold.
-  if (value == value_) return;
-  value_ = value;
+  const double shown = adjustment_->get_value();
+  // Our own configure() after a layout reports the value we already gave it.
+  if (shown == shown_) return;
+  shown_ = shown;
+  value_ = shown + origin_;
   pendingJump_.reset();
+  // The user scrolls: an animated scroll gives way.
+  stopAnimation();
   anchorAtValue();
   queue_allocate();
 }
 
-void ListViewport::scrollToIndex(int index, double alignment) {
+void ListViewport::scrollToIndex(int index, double alignment, std::chrono::milliseconds duration) {
   if (index < 0 || index >= extents_.count()) {
     throw ArgumentError("Row " + std::to_string(index) + " is outside a list of " +
                         std::to_string(extents_.count()) + " rows.");
@@ -93,12 +191,73 @@ void ListViewport::scrollToIndex(int index, double alignment) {
   if (!(alignment >= 0 && alignment <= 1)) {
     throw ArgumentError("A row's alignment in the viewport goes from 0 to 1.");
   }
+  stopAnimation();
+  if (duration.count() > 0 && get_mapped() && !animationsDisabled()) {
+    pendingJump_.reset();
+    animation_ = Animation{{index, alignment}, value_, duration};
+    ticker_.start();
+    return;
+  }
   pendingJump_ = ScrollTarget{index, alignment};
   queue_allocate();
 }
 
+void ListViewport::stopAnimation() {
+  if (!animation_) return;
+  animation_.reset();
+  ticker_.stop();
+}
+
+void ListViewport::onTick(FrameTime elapsed) {
+  if (!animation_) return;
+  const Animation animation = *animation_;
+  const double t = std::min(1.0, double(elapsed.count()) / double(animation.duration.count()));
+  if (t >= 1) {
+    // The last step lands exactly, with the heights measured on the way.
+    stopAnimation();
+    pendingJump_ = animation.target;
+    queue_allocate();
+    return;
+  }
+  // The target moves as rows on the way are measured; the path follows it.
+  const double target = targetValue(animation.target, viewportHeight_);
+  value_ = animation.from + (target - animation.from) * easeOutCubic(t);
+  anchorAtValue();
+  syncAdjustment();
+  queue_allocate();
+}
+
 void ListViewport::jumpToOffset(double offset) {
+  stopAnimation();
   pendingJump_ = std::max(0.0, offset);
+  queue_allocate();
+}
+
+ListPlace ListViewport::place() const { return {anchor_, anchorY_, atTop_, atEnd_}; }
+
+void ListViewport::restorePlace(const ListPlace& place) {
+  stopAnimation();
+  pendingJump_ = place;
+  queue_allocate();
+}
+
+void ListViewport::setCoveredBottom(int pixels) {
+  pixels = std::max(0, pixels);
+  if (pixels == coveredBottom_) return;
+  coveredBottom_ = pixels;
+  syncAdjustment();
+  queue_allocate();
+}
+
+void ListViewport::setRefreshing(bool refreshing) {
+  if (!indicator_) return;
+  if (refreshing) {
+    indicator_->show();
+    indicator_->start();
+  } else {
+    indicator_->stop();
+    indicator_->hide();
+  }
   queue_allocate();
 }
 
@@ -116,6 +275,7 @@ void ListViewport::onModelChanged(const ListChange& change) {
     return;
   }
   extents_.splice(change.position, change.removed, change.added);
+  giveHeights(change.position, change.added);
   std::map<int, std::unique_ptr<Gtk::Widget>> kept;
   for (auto& [index, row] : rows_) {
     if (index < change.position) {
@@ -130,12 +290,15 @@ void ListViewport::onModelChanged(const ListChange& change) {
   }
   rows_ = std::move(kept);
   if (anchor_ >= 0) anchor_ = indexAfter(anchor_, change, newCount);
+  auto follow = [&](ScrollTarget& target) {
+    target.index = indexAfter(target.index, change, newCount);
+    return target.index >= 0;
+  };
   if (pendingJump_) {
-    if (auto* target = std::get_if<ScrollTarget>(&*pendingJump_)) {
-      target->index = indexAfter(target->index, change, newCount);
-      if (target->index < 0) pendingJump_.reset();
-    }
+    if (auto* target = std::get_if<ScrollTarget>(&*pendingJump_); target && !follow(*target)) pendingJump_.reset();
   }
+  if (animation_ && !follow(animation_->target)) stopAnimation();
+  if (centerIndex_ && *centerIndex_ >= 0) centerIndex_ = indexAfter(*centerIndex_, change, newCount);
   syncAdjustment();
   queue_allocate();
 }
@@ -147,30 +310,36 @@ void ListViewport::restart() {
   }
   rows_.clear();
   extents_.reset(model_.count());
-  atTop_ = true;
-  anchor_ = -1;
-  pendingJump_.reset();
+  giveHeights(0, extents_.count());
+  stopAnimation();
+  resetPlace();
   queue_allocate();
 }
 
 std::int64_t ListViewport::rowTop(int index) const { return rowsTop_ + extents_.topOf(index); }
 
 void ListViewport::anchorAtValue() {
-  atTop_ = value_ < 0.5;
+  const double end = endValue(viewportHeight_);
+  atTop_ = !anchorAtEnd_ && value_ < 0.5;
+  atEnd_ = anchorAtEnd_ && value_ >= end - 0.5;
   if (extents_.count() == 0) {
     anchor_ = -1;
     return;
   }
   // The anchor is a row that is on screen, where the user sees it; a row that was never
   // built sits only where the estimate puts it, and measuring it would move what is shown.
+  // In a list built around a centre row, that row holds the place while it is in view.
   anchor_ = -1;
-  for (const auto& [index, row] : rows_) {
+  auto inView = [&](int index) {
     const std::int64_t top = rowTop(index);
-    if (top >= value_ + viewportHeight_) break;
-    if (top + extents_.heightOf(index) > value_) {
-      anchor_ = index;
-      break;
-    }
+    return top < value_ + viewportHeight_ && top + extents_.heightOf(index) > value_;
+  };
+  if (centerIndex_ && *centerIndex_ >= 0 && rows_.count(*centerIndex_) && inView(*centerIndex_)) {
+    anchor_ = *centerIndex_;
+  }
+  for (auto it = rows_.begin(); anchor_ < 0 && it != rows_.end(); ++it) {
+    if (rowTop(it->first) >= value_ + viewportHeight_) break;
+    if (inView(it->first)) anchor_ = it->first;
   }
   if (anchor_ < 0) {
     anchor_ = extents_.indexAt(static_cast<std::int64_t>(std::floor(value_)) - rowsTop_);
@@ -178,10 +347,21 @@ void ListViewport::anchorAtValue() {
   anchorY_ = static_cast<double>(rowTop(anchor_)) - value_;
 }
 
+double ListViewport::endValue(int viewportHeight) const {
+  return std::max(0.0, static_cast<double>(contentHeight() - viewportHeight));
+}
+
 double ListViewport::derivedValue(int viewportHeight) const {
-  const double end = std::max(0.0, static_cast<double>(contentHeight() - viewportHeight));
+  const double end = endValue(viewportHeight);
+  if (atEnd_) return end;
   if (atTop_ || anchor_ < 0) return 0;
   return std::clamp(static_cast<double>(rowTop(anchor_)) - anchorY_, 0.0, end);
+}
+
+double ListViewport::targetValue(const ScrollTarget& target, int viewportHeight) const {
+  const double top = static_cast<double>(rowTop(target.index)) -
+                     target.alignment * (viewportHeight - extents_.heightOf(target.index));
+  return std::clamp(top, 0.0, endValue(viewportHeight));
 }
 
 std::pair<int, int> ListViewport::wantedRange(double value, int viewportHeight,
@@ -190,6 +370,13 @@ std::pair<int, int> ListViewport::wantedRange(double value, int viewportHeight,
   const auto from = static_cast<std::int64_t>(std::floor(value)) - margin - rowsTop_;
   const auto to = static_cast<std::int64_t>(std::ceil(value)) + viewportHeight + margin - rowsTop_;
   return {extents_.indexAt(from), extents_.indexAt(to)};
+}
+
+bool ListViewport::mustKeep(Gtk::Widget& row) const {
+  auto* window = dynamic_cast<const Gtk::Window*>(const_cast<ListViewport*>(this)->get_toplevel());
+  const Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  if (focus && (focus == &row || focus->is_ancestor(row))) return true;
+  return holdsSomething(row.gobj());
 }
 
 int ListViewport::measure(Gtk::Widget& widget) const {
@@ -204,6 +391,7 @@ int ListViewport::measure(Gtk::Widget& widget) const {
 }
 
 bool ListViewport::remeasure(int index, Gtk::Widget& row) {
+  if (rowHeight_) return false;  // the page gave its height
   const int height = measure(row);
   if (extents_.measuredHeight(index) == height) return false;
   extents_.setHeight(index, height);
@@ -248,25 +436,31 @@ void ListViewport::syncAdjustment() {
   // comes before the next layout must start from the offset that keeps the anchor in place.
   value_ = derivedValue(viewportHeight_);
   if (!adjustment_) return;
-  adjustment_->configure(value_, 0, std::max<double>(viewportHeight_, contentHeight()),
-                         extents_.estimate(), viewportHeight_ * 0.9, viewportHeight_);
+  // The value GTK knows stays (see the top of list_viewport.h): the origin takes the change,
+  // and the bounds move with it.
+  origin_ = value_ - shown_;
+  const double length = std::max<double>(viewportHeight_, contentHeight());
+  adjustment_->configure(shown_, -origin_, length - origin_, extents_.estimate(), viewportHeight_ * 0.9,
+                         viewportHeight_);
 }
 
 std::int64_t ListViewport::contentHeight() const {
-  return extents_.count() == 0
-             ? padding_.top + headerHeight_ + padding_.bottom
-             : rowTop(extents_.count()) - extents_.spacing() + padding_.bottom;
+  return (extents_.count() == 0 ? padding_.top + topHeight_ : rowTop(extents_.count()) - extents_.spacing()) +
+         padding_.bottom + coveredBottom_;
 }
 
-void ListViewport::place(Gtk::Widget& widget, int y) {
+void ListViewport::place(Gtk::Widget& widget, int y, std::optional<int> height) {
   int minimumWidth = 0;
   int naturalWidth = 0;
   widget.get_preferred_width(minimumWidth, naturalWidth);
-  int minimumHeight = 0;
-  int naturalHeight = 0;
   const int width = std::max(rowWidth_, minimumWidth);
-  widget.get_preferred_height_for_width(width, minimumHeight, naturalHeight);
-  Gtk::Allocation allocation(padding_.left, y, width, naturalHeight);
+  if (!height) {
+    int minimumHeight = 0;
+    int naturalHeight = 0;
+    widget.get_preferred_height_for_width(width, minimumHeight, naturalHeight);
+    height = naturalHeight;
+  }
+  Gtk::Allocation allocation(padding_.left, y, width, *height);
   widget.size_allocate(allocation);
 }
 
@@ -274,12 +468,19 @@ void ListViewport::layout(int width, int height) {
   const int rowWidth = std::max(1, width - padding_.left - padding_.right);
   if (rowWidth != rowWidth_) {
     rowWidth_ = rowWidth;
-    if (widthChanged_) widthChanged_(rowWidth);
+    if (widthChanged_) {
+      // A grid that changes its columns keeps the row with the same first item in place.
+      if (std::optional<int> kept = widthChanged_(rowWidth, atTop_ || atEnd_ ? -1 : anchor_)) {
+        anchor_ = std::clamp(*kept, 0, std::max(0, extents_.count() - 1));
+      }
+    }
     extents_.forgetAll();
+    giveHeights(0, extents_.count());
   }
-  headerHeight_ = header_ && header_->get_visible() ? measure(*header_) : 0;
-  rowsTop_ = padding_.top + headerHeight_ +
-             (headerHeight_ > 0 && extents_.count() > 0 ? extents_.spacing() : 0);
+  const int indicatorHeight = indicator_ && indicator_->get_visible() ? measure(*indicator_) : 0;
+  const int headerHeight = header_ && header_->get_visible() ? measure(*header_) : 0;
+  topHeight_ = indicatorHeight + headerHeight;
+  rowsTop_ = padding_.top + topHeight_ + (topHeight_ > 0 && extents_.count() > 0 ? extents_.spacing() : 0);
 
   if (pendingJump_) {
     if (const auto* target = std::get_if<ScrollTarget>(&*pendingJump_)) {
@@ -287,8 +488,16 @@ void ListViewport::layout(int width, int height) {
       anchor_ = target->index;
       anchorY_ = target->alignment * (height - extents_.heightOf(target->index));
       atTop_ = false;
+      atEnd_ = false;
+    } else if (const auto* place = std::get_if<ListPlace>(&*pendingJump_)) {
+      atTop_ = place->atTop && !anchorAtEnd_;
+      atEnd_ = place->atEnd && anchorAtEnd_;
+      anchor_ = place->index < extents_.count() ? place->index : extents_.count() - 1;
+      anchorY_ = place->rowTopOnScreen;
+      if (anchor_ >= 0) build(anchor_, anchor_);
     } else {
       value_ = std::get<double>(*pendingJump_);
+      viewportHeight_ = height;
       anchorAtValue();
     }
     pendingJump_.reset();
@@ -308,15 +517,19 @@ void ListViewport::layout(int width, int height) {
   viewportHeight_ = height;
   value_ = value;
   auto [first, last] = wantedRange(value_, height, cacheExtent_);
+  int inRange = 0;
   for (auto it = rows_.begin(); it != rows_.end();) {
-    if (it->first < first || it->first > last) {
+    if (it->first >= first && it->first <= last) {
+      ++inRange;
+      ++it;
+    } else if (mustKeep(*it->second)) {
+      ++it;  // stays built, out of view
+    } else {
       it->second->unparent();
       it = rows_.erase(it);
-    } else {
-      ++it;
     }
   }
-  if (static_cast<int>(rows_.size()) < last - first + 1 && !prefetch_.connected()) {
+  if (inRange < last - first + 1 && !prefetch_.connected()) {
     prefetch_ = Glib::signal_idle().connect(
         [this] {
           prefetch();
@@ -326,40 +539,25 @@ void ListViewport::layout(int width, int height) {
   }
 
   const auto shown = [&](std::int64_t top) { return static_cast<int>(top - std::lround(value_)); };
-  if (headerHeight_ > 0) place(*header_, shown(padding_.top));
-  for (auto& [index, row] : rows_) place(*row, shown(rowTop(index)));
+  if (indicatorHeight > 0) place(*indicator_, shown(padding_.top));
+  if (headerHeight > 0) place(*header_, shown(padding_.top + indicatorHeight));
+  for (auto& [index, row] : rows_) {
+    place(*row, shown(rowTop(index)), rowHeight_ ? std::optional<int>(extents_.heightOf(index)) : std::nullopt);
+  }
 
   syncAdjustment();
   anchorAtValue();
+  if (placeChanged) placeChanged();
 }
 
 void ListViewport::on_size_allocate(Gtk::Allocation& allocation) {
-  set_allocation(allocation);
-  if (get_realized()) {
-    get_window()->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
-                              allocation.get_height());
-  }
+  allocateOwnWindow(*this, allocation);
   layout(allocation.get_width(), allocation.get_height());
 }
 
 void ListViewport::on_realize() {
-  set_realized();
-  const Gtk::Allocation allocation = get_allocation();
-  GdkWindowAttr attributes{};
-  attributes.x = allocation.get_x();
-  attributes.y = allocation.get_y();
-  attributes.width = allocation.get_width();
-  attributes.height = allocation.get_height();
-  attributes.window_type = GDK_WINDOW_CHILD;
-  attributes.wclass = GDK_INPUT_OUTPUT;
-  attributes.visual = gtk_widget_get_visual(Gtk::Widget::gobj());
   // Scrolls and touches go on to the scrolled window above, as they do from a GtkViewport.
-  attributes.event_mask = static_cast<int>(get_events()) | GDK_EXPOSURE_MASK |
-                          GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK;
-  auto window =
-      Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
-  set_window(window);
-  register_window(window);
+  realizeOwnWindow(*this, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK);
 }
 
 Glib::RefPtr<Gtk::StyleContext> ListViewport::separatorStyle() {
@@ -400,6 +598,7 @@ bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 void ListViewport::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
   // The callback may take children out (destroying a container does); walk a copy.
   std::vector<Gtk::Widget*> children;
+  if (indicator_) children.push_back(indicator_.get());
   if (header_) children.push_back(header_.get());
   for (auto& [index, row] : rows_) children.push_back(row.get());
   for (Gtk::Widget* child : children) callback(child->gobj(), data);
@@ -415,6 +614,12 @@ void ListViewport::on_remove(Gtk::Widget* widget) {
   if (header_.get() == widget) {
     header_->unparent();
     destroyLater(std::move(header_));
+    queue_allocate();
+    return;
+  }
+  if (indicator_.get() == widget) {
+    indicator_->unparent();
+    destroyLater(std::move(indicator_));
     queue_allocate();
     return;
   }

@@ -6,17 +6,26 @@
 // how long the whole list is with the heights measured so far.
 //
 // The place in the list is kept as an anchor: the first row in view and where its top is on
-// screen (or "at the very top"). A layout measures rows, which moves the offsets of the rows
-// below them; the scroll offset is then derived again from the anchor, so what the user looks
-// at stays where it is.
+// screen (or "at the very top", or, for lists anchored at their end, "at the very end"). A
+// layout measures rows, which moves the offsets of the rows below them; the scroll offset is
+// then derived again from the anchor, so what the user looks at stays where it is.
+//
+// The list never moves the adjustment's value itself: GTK drives drags and flings from its own
+// record of the value and would undo such a move at its next step (after a far jump, the
+// content would jump back by the height estimate's error at each correction). The offset is
+// the adjustment's value plus an origin instead; a correction, a jump or the end followed moves
+// the origin, and the adjustment's bounds with it, so the thumb still shows the true place and
+// a drag or fling goes on smoothly from where the content is.
 
 #include "list_extents.h"
 
+#include <diro/ui/frame_ticker.h>
 #include <diro/ui/list_view.h>
 
 #include <gtkmm/adjustment.h>
 #include <gtkmm/container.h>
 #include <gtkmm/scrollable.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/stylecontext.h>
 
 #include <map>
@@ -26,18 +35,38 @@
 
 namespace diro::ui::detail {
 
+// Where a list is, as kept in page storage: the row at the top of the view and where its top
+// is on screen, or pinned to an end.
+struct ListPlace {
+  int index = -1;
+  double rowTopOnScreen = 0;
+  bool atTop = false;
+  bool atEnd = false;
+};
+
 class ListViewport : public Gtk::Scrollable, public Gtk::Container {
  public:
   ListViewport(ListModel& model, ListView::RowBuilder buildRow, ListViewOptions options,
-               std::function<void(int)> widthChanged);
+               ListWidthListener widthChanged);
   ~ListViewport() override;
 
   Gtk::Widget* header() const { return header_.get(); }
-  void scrollToIndex(int index, double alignment);
+  void scrollToIndex(int index, double alignment, std::chrono::milliseconds duration);
+  bool isAnimating() const { return animation_.has_value(); }
+  bool isAtEnd() const { return atEnd_; }
   double offset() const { return value_; }
   void jumpToOffset(double offset);
+  ListPlace place() const;
+  void restorePlace(const ListPlace& place);
+  // Shows or hides the refresh spinner above the header.
+  void setRefreshing(bool refreshing);
+  // Room added below the rows, so they can scroll up above what covers the list's bottom (the
+  // on-screen keyboard).
+  void setCoveredBottom(int pixels);
   Gtk::Widget* builtRow(int index) const;
   int builtRowCount() const { return static_cast<int>(rows_.size()); }
+  // Told after each layout that settled the place.
+  std::function<void()> placeChanged;
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -59,35 +88,51 @@ class ListViewport : public Gtk::Scrollable, public Gtk::Container {
     int index;
     double alignment;
   };
-
+  struct Animation {
+    ScrollTarget target;
+    double from;
+    std::chrono::microseconds duration;
+  };
   void adoptAdjustment();
   void onValueChanged();
   void onModelChanged(const ListChange& change);
+  void onTick(FrameTime elapsed);
+  void stopAnimation();
   void restart();
+  void resetPlace();
   void anchorAtValue();
   std::int64_t rowTop(int index) const;
+  double endValue(int viewportHeight) const;
   double derivedValue(int viewportHeight) const;
+  double targetValue(const ScrollTarget& target, int viewportHeight) const;
   // The rows that meet the viewport at `value` widened by `margin` above and below.
   std::pair<int, int> wantedRange(double value, int viewportHeight, int margin) const;
   // Each returns whether a row's measured height changed (and so the rows below it moved).
   bool build(int first, int last);
   bool remeasure(int first, int last);
   bool remeasure(int index, Gtk::Widget& row);
+  // Rows the page gives heights for take them.
+  void giveHeights(int first, int count);
+  bool mustKeep(Gtk::Widget& row) const;
   void prefetch();
   void syncAdjustment();
   std::int64_t contentHeight() const;
   int measure(Gtk::Widget& widget) const;
   void layout(int width, int height);
-  void place(Gtk::Widget& widget, int y);
+  void place(Gtk::Widget& widget, int y, std::optional<int> height = std::nullopt);
   Glib::RefPtr<Gtk::StyleContext> separatorStyle();
 
   ListModel& model_;
   ListView::RowBuilder buildRow_;
   std::unique_ptr<Gtk::Widget> header_;
+  std::unique_ptr<Gtk::Spinner> indicator_;
   ListPadding padding_;
   bool separators_;
   int cacheExtent_;
-  std::function<void(int)> widthChanged_;
+  bool anchorAtEnd_;
+  std::optional<int> centerIndex_;
+  std::function<int(int)> rowHeight_;
+  ListWidthListener widthChanged_;
 
   ListExtents extents_;
   std::map<int, std::unique_ptr<Gtk::Widget>> rows_;
@@ -99,15 +144,22 @@ class ListViewport : public Gtk::Scrollable, public Gtk::Container {
   Glib::RefPtr<Gtk::StyleContext> separatorStyle_;
 
   int rowWidth_ = -1;
-  int headerHeight_ = 0;
-  // Scroll offset at which row 0 begins (padding, header and the gap after it).
+  int topHeight_ = 0;  // the refresh spinner and the header
+  // Scroll offset at which row 0 begins (padding, spinner, header and the gap after it).
   int rowsTop_ = 0;
   int viewportHeight_ = 0;
+  int coveredBottom_ = 0;
   double value_ = 0;
+  // The adjustment's value is value_ - origin_; shown_ is the value it last had.
+  double origin_ = 0;
+  double shown_ = 0;
   bool atTop_ = true;
+  bool atEnd_ = false;
   int anchor_ = -1;
   double anchorY_ = 0;
-  std::optional<std::variant<ScrollTarget, double>> pendingJump_;
+  std::optional<std::variant<ScrollTarget, double, ListPlace>> pendingJump_;
+  std::optional<Animation> animation_;
+  FrameTicker ticker_;
 };
 
 }  // namespace diro::ui::detail

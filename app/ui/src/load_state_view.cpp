@@ -62,7 +62,9 @@ platform::Task<void> LoadStateView::run() {
     show(LoadState::data);
     co_return;
   }
-  errorSentence_ = platform::FailureMessages::shared().sentenceFor(failure, options_.failureSentence);
+  errorSentence_ = options_.fixedFailureSentence
+                       ? options_.failureSentence
+                       : platform::FailureMessages::shared().sentenceFor(failure, options_.failureSentence);
   show(LoadState::error);
 }
 

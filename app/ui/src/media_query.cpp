@@ -1,5 +1,7 @@
 #include <diro/ui/media_query.h>
 
+#include <diro/ui/keyboard_inset.h>
+
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
@@ -12,13 +14,15 @@ void MediaQuery::update(MediaQueryData data) {
 }
 
 MediaQueryData MediaQuery::of(const Gtk::Widget& widget) {
-  if (MediaQuery* query = maybeOf(widget)) return query->data();
   MediaQueryData data;
-  const Gtk::Widget* top = const_cast<Gtk::Widget&>(widget).get_toplevel();
-  if (top && top->get_is_toplevel()) {
-    data.width = top->get_allocated_width();
-    data.height = top->get_allocated_height();
+  if (MediaQuery* query = maybeOf(widget)) data = query->data();
+  auto* window = dynamic_cast<Gtk::Window*>(const_cast<Gtk::Widget&>(widget).get_toplevel());
+  if (!window || !window->get_is_toplevel()) return data;
+  if (!maybeOf(widget)) {
+    data.width = window->get_allocated_width();
+    data.height = window->get_allocated_height();
   }
+  data.windowShrink = KeyboardInset::of(*window).shrink();
   return data;
 }
 

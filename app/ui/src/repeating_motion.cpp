@@ -7,7 +7,9 @@ namespace diro::ui {
 RepeatingMotion::RepeatingMotion(Gtk::Widget& widget, std::chrono::milliseconds period,
                                  std::function<void()> onChange, FrameSource& frames)
     : period_(period), onChange_(std::move(onChange)),
-      ticker_(widget, [this](FrameTime elapsed) { onTick(elapsed); }, frames) {}
+      // A pause (the widget hidden, the application in the background) stops the value where
+      // it is: it goes on from there, not from where the time would have taken it.
+      ticker_(widget, [this](FrameTime elapsed) { onTick(elapsed); }, frames, PausedTime::skipped) {}
 
 void RepeatingMotion::repeat() {
   if (ticker_.isActive() || period_.count() <= 0) return;

@@ -6,15 +6,50 @@
 
 namespace diro::ui {
 
-Route::Route(RouteSettings settings) : settings_(std::move(settings)) {}
+// The pop guards of one route; subscriptions remove theirs.
+class Route::WillPopGuards final : public platform::detail::ListenerRegistry {
+ public:
+  platform::ListenerId add(std::function<bool()> guard) {
+    guards_.emplace_back(++lastId_, std::make_shared<std::function<bool()>>(std::move(guard)));
+    return lastId_;
+  }
+  void remove(platform::ListenerId id) override {
+    std::erase_if(guards_, [id](const auto& entry) { return entry.first == id; });
+  }
+  // Whether every guard lets the route go; a guard may remove guards while it is asked.
+  bool allow() const {
+    const auto asked = guards_;
+    for (const auto& [id, guard] : asked) {
+      if (!(*guard)()) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<platform::ListenerId, std::shared_ptr<std::function<bool()>>>> guards_;
+  platform::ListenerId lastId_ = 0;
+};
+
+Route::Route(RouteSettings settings)
+    : settings_(std::move(settings)), willPop_(std::make_shared<WillPopGuards>()) {}
 
 Route::~Route() = default;
 
 Route* Route::maybeOf(const Gtk::Widget& widget) { return Scope<Route>::maybeOf(widget); }
 
-void Route::attachScope(Gtk::Widget& root) { scope_ = Scope<Route>::attach(root, *this); }
+void Route::attachScope(Gtk::Widget& root) {
+  scope_ = Scope<Route>::attach(root, *this);
+  storageScope_ = storage_.attachTo(root);
+}
 
-void Route::detachScope() { scope_.detach(); }
+void Route::detachScope() {
+  scope_.detach();
+  storageScope_.detach();
+}
+
+platform::Subscription Route::addWillPop(std::function<bool()> willPop) {
+  return platform::Subscription(willPop_, willPop_->add(std::move(willPop)));
+}
 
 bool Route::isCurrent() const {
   return navigator_ && navigator_->currentRoute().get() == this;
@@ -26,7 +61,7 @@ bool Route::isFirst() const {
 }
 
 PopDisposition Route::popDisposition() const {
-  if (willPop_ && !willPop_()) return PopDisposition::doNotPop;
+  if (!willPop_->allow()) return PopDisposition::doNotPop;
   return isFirst() ? PopDisposition::bubble : PopDisposition::pop;
 }
 

@@ -81,7 +81,6 @@ TextField::TextField(platform::TextEditingController* controller, TextFieldOptio
         return std::move(options);
       }(), KeyboardType{}, TextInputAction::done) {
   if (!key().empty()) setKey(entry_, key() + "-input");
-  entry_.set_placeholder_text(this->options().hint);
   entry_.set_visibility(!obscureText());
   entry_.set_hexpand(true);
   applyInputPurpose(entry_);
@@ -95,7 +94,35 @@ TextField::TextField(platform::TextEditingController* controller, TextFieldOptio
     syncNow();
     submit();
   });
-  decorate(entry_);
+  hint_.set_text(this->options().hint);
+  hint_.set_xalign(0);
+  hint_.set_halign(Gtk::ALIGN_START);
+  hint_.set_valign(Gtk::ALIGN_CENTER);
+  hint_.set_ellipsize(Pango::ELLIPSIZE_END);
+  hint_.get_style_context()->add_class("diro-field-hint");
+  hint_.set_no_show_all(true);
+  if (!key().empty()) setKey(hint_, key() + "-hint");
+  entry_.signal_style_updated().connect([this] { placeHint(); });
+  placeHint();
+  overlay_.add(entry_);
+  overlay_.add_overlay(hint_);
+  overlay_.set_overlay_pass_through(hint_, true);
+  decorate(overlay_);
+  valueShown();
+}
+
+void TextField::placeHint() {
+  Glib::RefPtr<Gtk::StyleContext> style = entry_.get_style_context();
+  const Gtk::StateFlags state = style->get_state();
+  const Gtk::Border padding = style->get_padding(state);
+  const Gtk::Border border = style->get_border(state);
+  hint_.set_margin_start(padding.get_left() + border.get_left());
+  hint_.set_margin_end(padding.get_right() + border.get_right());
+}
+
+void TextField::valueShown() {
+  const bool empty = controller().text().empty() && preedit().empty();
+  hint_.set_visible(!options().hint.empty() && empty);
 }
 
 TextField::~TextField() { g_signal_handlers_disconnect_by_data(entry_.gobj(), static_cast<EditableText*>(this)); }

@@ -136,9 +136,19 @@ class Sheet {
 std::string color(Argb c) { return "color: " + cssColor(c) + ";"; }
 std::string background(Argb c) { return "background-image: none; background-color: " + cssColor(c) + ";"; }
 
-void inputRules(Sheet& sheet, const InputDecorationTheme& input) {
+void inputRules(Sheet& sheet, const InputDecorationTheme& input, const ColorScheme& scheme) {
   sheet.rule({"entry", "textview.diro-field"}, "background-image: none; background-color: " +
                                                    cssColor(input.fillColor) + "; " + shape(input.border));
+  // Every part of a field takes its colour from the theme: the scheme's, unless a style below
+  // gives its own.
+  if (alphaOf(scheme.onSurface) > 0) sheet.rule({"entry", "textview.diro-field text"}, color(scheme.onSurface));
+  if (alphaOf(scheme.onSurfaceVariant) > 0) {
+    sheet.rule({".diro-field-label", ".diro-field-hint", ".diro-field-helper", ".diro-field-counter"},
+               color(scheme.onSurfaceVariant));
+  }
+  if (alphaOf(scheme.error) > 0) {
+    sheet.rule({".diro-field-error", ".diro-field-invalid .diro-field-label"}, color(scheme.error));
+  }
   sheet.rule({"textview.diro-field text"}, "background-color: " + cssColor(input.fillColor) + ";");
   sheet.rule({"entry:focus", "textview.diro-field:focus"}, shape(input.focusedBorder));
   if (input.enabledBorder) sheet.rule({"entry:not(:focus)", "textview.diro-field:not(:focus)"}, shape(*input.enabledBorder));
@@ -282,6 +292,11 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
     head << "window, .diro-scaffold { background-color: " << cssColor(t.scaffoldBackground)
          << "; color: " << cssColor(c.onSurface) << ";"
          << (t.fontFamily.empty() ? "" : " font-family: \"" + t.fontFamily + "\";") << " }\n";
+    // GTK 3 draws every entry's placeholder in this one named colour (50 % grey without it), so
+    // it follows the application's theme: the hint's colour, else the scheme's muted ink.
+    const InputDecorationTheme& input = t.inputDecoration;
+    const Argb hint = input.hintStyle && input.hintStyle->color ? *input.hintStyle->color : c.onSurfaceVariant;
+    if (alphaOf(hint) > 0) head << "@define-color placeholder_text_color " << cssColor(hint) << ";\n";
   } else {
     // A subtree keeps what is drawn behind it; only its text colour changes.
     head << scope << " { color: " << cssColor(c.onSurface) << "; }\n";
@@ -344,6 +359,10 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
                                       " padding: " + px(tile.contentPadding.vertical + tile.minVerticalPadding) + " " +
                                       px(tile.contentPadding.horizontal) + ";" +
                                       (tile.minTileHeight > 0 ? " min-height: " + px(tile.minTileHeight) + ";" : ""));
+  // A tile made of a button is flat like any other: the GTK theme's raised button would show
+  // its own light face under the theme's ink.
+  sheet.rule({"button.diro-list-tile"}, "background-image: none; background-color: transparent; "
+                                        "border-color: transparent; box-shadow: none; text-shadow: none;");
   sheet.rule({".diro-list-tile:selected"}, "background-color: " + cssColor(tile.selectedTileColor) +
                                                "; color: " + cssColor(tile.selectedColor) + ";");
   sheet.rule({".diro-list-tile image"}, "color: " + cssColor(tile.iconColor) + ";");
@@ -358,7 +377,7 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
                                  shadow(card.shadowColor, card.elevation) +
                                  (card.margin != EdgeInsetsSides{} ? sides("margin", card.margin) : ""));
 
-  inputRules(sheet, t.inputDecoration);
+  inputRules(sheet, t.inputDecoration, t.colorScheme);
   overlayRules(sheet, t);
   selectionRules(sheet, t);
 

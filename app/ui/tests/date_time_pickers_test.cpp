@@ -117,9 +117,12 @@ TEST_F(PickersTest, TheTimePickerTakesTypedDigits) {
   auto& minute = testing::find<Gtk::SpinButton>(window, "time-picker-minute");
   EXPECT_EQ(hour.get_text(), "09");
   EXPECT_EQ(minute.get_text(), "05");
-  hour.select_region(0, -1);
+  // The hour has the focus with its digits selected; Tab moves on to the minute, whose digits
+  // are selected in turn.
+  ASSERT_TRUE(hour.has_focus());
   testing::typeInto(hour, "17");
-  minute.select_region(0, -1);
+  testing::pressKey(window, GDK_KEY_Tab);
+  ASSERT_TRUE(minute.has_focus());
   testing::typeInto(minute, "45");
   testing::press(window, "time-picker-ok");
   ASSERT_TRUE(testing::pumpUntil([&] { return done; }, "the picked time"));

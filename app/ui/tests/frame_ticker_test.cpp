@@ -127,6 +127,24 @@ TEST_F(FrameTickerTest, DoesNotTickWhileItsViewCannotBeSeenMoving) {
   EXPECT_FALSE(started.isTicking()) << "started while animations are disabled";
 }
 
+TEST_F(FrameTickerTest, ASimulationKeepsTickingWithAnimationsDisabledButNotWhenUnseen) {
+  FrameTicker ticker(tabs->animated, [this](FrameTime elapsed) { ticks.push_back(elapsed); }, frames,
+                     PausedTime::counts, FrameTickerUse::simulation);
+  setAnimationsEnabled(false);
+  ticker.start();
+  EXPECT_EQ(frame().size(), 1u);
+  EXPECT_EQ(frame(), (std::vector<FrameTime>{10ms}));
+  tabs->tabs.set_visible_child(tabs->other);
+  testing::pumpFrame(window.window());
+  EXPECT_TRUE(frame().empty()) << "a tab that is not shown";
+  testing::reportWindowState(window.window(), GDK_WINDOW_STATE_ICONIFIED);
+  tabs->tabs.set_visible_child(tabs->animated);
+  testing::pumpFrame(window.window());
+  EXPECT_TRUE(frame().empty()) << "the application paused";
+  testing::reportWindowState(window.window(), GDK_WINDOW_STATE_FOCUSED);
+  EXPECT_EQ(frame().size(), 1u);
+}
+
 TEST_F(FrameTickerTest, FollowsTheFrameClockOfItsWindow) {
   FrameTicker ticker(tabs->animated, [this](FrameTime elapsed) { ticks.push_back(elapsed); });
   ticker.start();

@@ -12,16 +12,8 @@
 namespace diro::ui {
 namespace {
 
-// Sends a key press to `window` as the keyboard would.
-void pressKey(Gtk::Window& window, guint keyval) {
-  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
-  key->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-  key->key.keyval = keyval;
-  key->key.send_event = TRUE;
-  gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(key);
-  gdk_event_free(key);
-}
+// A key pressed and let go on the keyboard, with `window` brought forward.
+void pressKey(Gtk::Window& window, guint keyval) { testing::pressKey(window, keyval); }
 
 class KeyboardHandlersTest : public ::testing::Test {
  protected:

@@ -62,8 +62,7 @@ TEST(KitPagesTest, APreferenceWatchedByTwoPagesChangesInBothOrSaysWhyNot) {
   both.pack_start(second);
   window.show(both);
   EXPECT_TRUE(second.toggle.get_active());
-  first.toggle.activate();  // as the keyboard or a tap toggles it
-  testing::pump();
+  testing::tap(first.toggle);
   EXPECT_FALSE(first.toggle.get_active());
   EXPECT_FALSE(second.toggle.get_active()) << "the other page follows";
   EXPECT_EQ(platform::PreferenceStore(store.file()).getBool("diro.test.sounds.v1"), false);
@@ -71,8 +70,7 @@ TEST(KitPagesTest, APreferenceWatchedByTwoPagesChangesInBothOrSaysWhyNot) {
   // The folder turns into a file: the next write fails.
   std::filesystem::rename(folder, directory.path() / "moved");
   std::ofstream(folder) << "not a folder";
-  second.toggle.activate();
-  testing::pump();
+  testing::tap(second.toggle);
   EXPECT_FALSE(second.toggle.get_active()) << "the old value stays";
   EXPECT_FALSE(first.toggle.get_active());
   EXPECT_EQ(second.status.get_text(), "The setting could not be saved.");

@@ -1,3 +1,6 @@
+#include "list_fixture.h"
+
+#include <diro/ui/kept_subtree.h>
 #include <diro/ui/list_view.h>
 
 #include <diro/platform/errors.h>
@@ -18,49 +21,6 @@
 
 namespace diro::ui {
 namespace {
-
-// Rows of five heights in turn, so that no estimate is ever exact.
-int mixedHeight(int index) { return 24 + (index % 5) * 19; }
-
-std::string rowKey(int index) { return "row-" + std::to_string(index); }
-
-// A list in a 360 x 720 test window whose builder counts how often each row was built.
-class ListFixture : public ::testing::Test {
- protected:
-  std::unique_ptr<Gtk::Widget> buildRow(int index, const std::string& text = {}) {
-    ++builds[index];
-    auto row = std::make_unique<Gtk::Label>(text.empty() ? "Row " + std::to_string(index) : text);
-    row->set_size_request(-1, mixedHeight(index));
-    return row;
-  }
-
-  void show(ListView& list) {
-    window.show(list);
-    testing::pumpFrame(list);
-  }
-  // Where row `index` is, in the list's own coordinates (its top edge is 0).
-  int topOnScreen(ListView& list, int index) {
-    Gtk::Widget* row = list.builtRow(index);
-    if (!row) {
-      ADD_FAILURE() << "row " << index << " is not built";
-      return -1;
-    }
-    int x = 0;
-    int y = 0;
-    row->translate_coordinates(list, 0, 0, x, y);
-    return y;
-  }
-  int firstRowInView(ListView& list) {
-    for (int index = 0;; ++index) {
-      Gtk::Widget* row = list.builtRow(index);
-      if (row && topOnScreen(list, index) + row->get_allocated_height() > 0) return index;
-      if (index > 200000) return -1;
-    }
-  }
-
-  testing::TestWindow window;
-  std::map<int, int> builds;
-};
 
 TEST_F(ListFixture, ScrollsToARowFarDownAndFindsItByKey) {
   CountListModel model(10000, rowKey);
@@ -310,6 +270,37 @@ TEST_F(ListFixture, StartsOverWhenTheModelMiscountsItsChange) {
   list.scrollToIndex(29);
   testing::pumpFrame(list);
   EXPECT_NE(list.builtRow(29), nullptr) << "all thirty rows are there";
+}
+
+// A list made managed goes with the page that holds it, also a page kept for a layout that
+// moves it (GTK takes its parts away before the list's own destructor runs). Screen tests
+// fail on any GTK critical.
+TEST_F(ListFixture, AManagedListGoesWithItsKeptPageWithoutACritical) {
+  enum class Place { shown, neverPlaced, takenOut, hidden };
+  for (const Place place : {Place::shown, Place::neverPlaced, Place::takenOut, Place::hidden}) {
+    SCOPED_TRACE(static_cast<int>(place));
+    CountListModel model(100, rowKey);
+    Gtk::Box holder;
+    window.show(holder);
+    {
+      auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      auto* list = Gtk::make_managed<ListView>(model, [this](int i) { return buildRow(i); },
+                                               ListViewOptions{.header = std::make_unique<Gtk::Label>("Inbox"),
+                                                               .onRefresh = []() -> platform::Task<void> { co_return; }});
+      page->pack_start(*list);
+      KeptSubtree kept(std::move(page));
+      if (place != Place::neverPlaced) kept.placeIn(holder);
+      holder.show_all();
+      testing::pumpFrame(holder);
+      if (place == Place::takenOut) holder.remove(kept.widget());
+      if (place == Place::hidden) {
+        kept.widget().hide();
+        testing::pumpFrame(holder);
+      }
+    }
+    testing::pump();
+    window.host().remove();
+  }
 }
 
 // A conversation card: an icon, a bold title and a muted line under it.

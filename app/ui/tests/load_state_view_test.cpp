@@ -23,12 +23,13 @@ constexpr const char* kHost = "rooms.example.test";
 // A page that fetches its rooms: the data part is one label that the loader fills.
 class RoomsPage : public Gtk::Box {
  public:
-  RoomsPage(platform::HttpClient& http, std::string url)
+  RoomsPage(platform::HttpClient& http, std::string url, bool fixedSentence = false)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
         http_(http),
         url_(std::move(url)),
         view_(rooms_, [this](const platform::LifetimeTicket& ticket) { return fetch(ticket); },
-              {.key = "rooms", .failureSentence = "The rooms could not load."}) {
+              {.key = "rooms", .failureSentence = "The rooms could not load.",
+               .fixedFailureSentence = fixedSentence}) {
     setKey(rooms_, "rooms-list");
     pack_start(view_, Gtk::PACK_EXPAND_WIDGET);
   }
@@ -64,8 +65,8 @@ class LoadStateViewTest : public ::testing::Test {
     window.show(navigator);
   }
 
-  RoomsPage& open() {
-    auto page = std::make_unique<RoomsPage>(http, url);
+  RoomsPage& open(bool fixedSentence = false) {
+    auto page = std::make_unique<RoomsPage>(http, url, fixedSentence);
     RoomsPage& shown = *page;
     route = std::make_shared<PageRoute>(std::move(page), RouteSettings{"rooms"});
     navigator.push(route);
@@ -108,6 +109,17 @@ TEST_F(LoadStateViewTest, AFailureTheTableDoesNotKnowShowsThePagesOwnSentence) {
   ASSERT_TRUE(testing::pumpUntil([&] { return page.view().state() == LoadState::error; },
                                  "the failure"));
   EXPECT_EQ(page.view().errorSentence(), "The rooms could not load.");
+}
+
+TEST_F(LoadStateViewTest, AFixedSentenceStandsForEveryFailureEvenOnesTheTableKnows) {
+  ScriptedResponse dropped = ScriptedResponse::text("");
+  dropped.dropConnection = true;
+  server.route("/rooms", dropped);
+  RoomsPage& page = open(true);
+  page.view().load();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.view().state() == LoadState::error; },
+                                 "the failure"));
+  EXPECT_EQ(testing::find<Gtk::Label>(window, "rooms-error-message").get_text(), "The rooms could not load.");
 }
 
 TEST_F(LoadStateViewTest, ClosingThePageMidLoadCancelsTheCallOnTheWire) {

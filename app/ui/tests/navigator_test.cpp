@@ -183,7 +183,7 @@ TEST_F(NavigatorTest, ReplacePutsTheNewRouteInTheOldOnesPlace) {
 TEST_F(NavigatorTest, MaybePopLeavesTheFirstRouteAndHonoursARefusal) {
   auto routes = pushAll({"home", "editor"});
   bool allowed = false;
-  routes[1]->setWillPop([&] { return allowed; });
+  platform::Subscription guard = routes[1]->addWillPop([&] { return allowed; });
   EXPECT_TRUE(navigator.maybePop()) << "a refusal counts as handled";
   EXPECT_EQ(names(navigator), (std::vector<std::string>{"home", "editor"}));
   allowed = true;

@@ -6,6 +6,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,87 @@ TEST_F(PointerEventsTest, TouchesAreSeenOnTheirWayDownBeforeTheChildTakesThem) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].kind, PointerKind::cancel);
   EXPECT_EQ(seen[1].pointer, 8u);
+  EXPECT_EQ(seen[0].deviceKind, PointerDeviceKind::touch);
+  EXPECT_EQ(seen[0].buttons, kPrimaryButton);
+  EXPECT_EQ(seen[1].buttons, 0u);
+}
+
+// One GDK event as a device makes it: the pointer device of the display, with a pen tool
+// when given one.
+struct MadeEvent {
+  GdkEventType type;
+  guint button = 0;
+  unsigned state = 0;
+  std::optional<GdkDeviceToolType> tool;
+};
+
+GdkEvent* make(const MadeEvent& made) {
+  GdkEvent* event = gdk_event_new(made.type);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  gdk_event_set_device(event, pointer);
+  gdk_event_set_source_device(event, pointer);
+  if (made.type == GDK_BUTTON_PRESS || made.type == GDK_BUTTON_RELEASE) {
+    event->button.button = made.button;
+    event->button.state = made.state;
+    event->button.x_root = 40;
+    event->button.y_root = 70;
+  } else if (made.type == GDK_MOTION_NOTIFY) {
+    event->motion.state = made.state;
+  }
+  if (made.tool) {
+    GdkDeviceTool* tool = GDK_DEVICE_TOOL(g_object_new(GDK_TYPE_DEVICE_TOOL, "tool-type", *made.tool, nullptr));
+    gdk_event_set_device_tool(event, tool);
+    g_object_unref(tool);
+  }
+  return event;
+}
+
+TEST(PointerEventDescription, DeviceKindsButtonsAndPressureComeFromTheEvent) {
+  struct Case {
+    const char* what;
+    MadeEvent event;
+    PointerDeviceKind kind;
+    unsigned buttons;
+  };
+  const Case cases[] = {
+      {"a left press", {GDK_BUTTON_PRESS, 1}, PointerDeviceKind::mouse, kPrimaryButton},
+      {"a right press while the left is held", {GDK_BUTTON_PRESS, 3, GDK_BUTTON1_MASK}, PointerDeviceKind::mouse,
+       kPrimaryButton | kSecondaryButton},
+      {"the left released while the right is held", {GDK_BUTTON_RELEASE, 1, GDK_BUTTON1_MASK | GDK_BUTTON3_MASK},
+       PointerDeviceKind::mouse, kSecondaryButton},
+      {"a move with the middle held", {GDK_MOTION_NOTIFY, 0, GDK_BUTTON2_MASK}, PointerDeviceKind::mouse, kMiddleButton},
+      {"a pen tip", {GDK_BUTTON_PRESS, 1, 0, GDK_DEVICE_TOOL_TYPE_PEN}, PointerDeviceKind::stylus, kPrimaryButton},
+      {"a pencil tool", {GDK_MOTION_NOTIFY, 0, GDK_BUTTON1_MASK, GDK_DEVICE_TOOL_TYPE_PENCIL},
+       PointerDeviceKind::stylus, kPrimaryButton},
+      {"the eraser end", {GDK_BUTTON_PRESS, 1, 0, GDK_DEVICE_TOOL_TYPE_ERASER}, PointerDeviceKind::invertedStylus,
+       kPrimaryButton},
+      {"the eraser lifted", {GDK_BUTTON_RELEASE, 1, GDK_BUTTON1_MASK, GDK_DEVICE_TOOL_TYPE_ERASER},
+       PointerDeviceKind::invertedStylus, 0},
+      {"a mouse tool", {GDK_BUTTON_PRESS, 1, 0, GDK_DEVICE_TOOL_TYPE_MOUSE}, PointerDeviceKind::mouse, kPrimaryButton},
+      {"a touch", {GDK_TOUCH_BEGIN}, PointerDeviceKind::touch, kPrimaryButton},
+      {"a touch that ends", {GDK_TOUCH_END}, PointerDeviceKind::touch, 0},
+  };
+  for (const Case& c : cases) {
+    GdkEvent* event = make(c.event);
+    std::optional<PointerEvent> described = describePointerEvent(event, 10, 20);
+    gdk_event_free(event);
+    ASSERT_TRUE(described) << c.what;
+    EXPECT_EQ(described->deviceKind, c.kind) << c.what;
+    EXPECT_EQ(described->buttons, c.buttons) << c.what;
+    // The display's pointer has no pressure axis: a held contact reads 1 on a range of none.
+    EXPECT_EQ(described->pressureMin, 1) << c.what;
+    EXPECT_EQ(described->pressureMax, 1) << c.what;
+    EXPECT_EQ(described->pressure, c.buttons ? 1 : 0) << c.what;
+  }
+  GdkEvent* press = make({GDK_BUTTON_PRESS, 1});
+  std::optional<PointerEvent> placed = describePointerEvent(press, 10, 20);
+  gdk_event_free(press);
+  EXPECT_DOUBLE_EQ(placed->x, 30);
+  EXPECT_DOUBLE_EQ(placed->y, 50);
+  // A key press is no pointer event.
+  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+  EXPECT_FALSE(describePointerEvent(key));
+  gdk_event_free(key);
 }
 
 TEST_F(PointerEventsTest, ListenersOfATreeHearInOrderFromTheTopUntilTheirSubscriptionEnds) {
@@ -91,7 +173,14 @@ TEST_F(PointerEventsTest, ListenersOfATreeHearInOrderFromTheTopUntilTheirSubscri
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[0].kind, PointerKind::down);
   EXPECT_FALSE(seen[0].touch);
+  EXPECT_EQ(seen[0].deviceKind, PointerDeviceKind::mouse);
+  EXPECT_EQ(seen[0].buttons, kPrimaryButton);
+  // A mouse reads no pressure: 1 while its button is held.
+  EXPECT_EQ(seen[0].pressureMin, seen[0].pressureMax);
+  EXPECT_EQ(seen[0].pressure, 1);
   EXPECT_EQ(seen[3].kind, PointerKind::up);
+  EXPECT_EQ(seen[3].buttons, 0u);
+  EXPECT_EQ(seen[3].pressure, 0);
   // A button press and its release belong to one pointer: the device.
   EXPECT_EQ(seen[0].pointer, seen[3].pointer);
 

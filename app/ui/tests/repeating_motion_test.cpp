@@ -1,30 +1,14 @@
 #include <diro/ui/repeating_motion.h>
 
-#include <diro/testing/screen.h>
-#include <gtest/gtest.h>
-#include <gtkmm/label.h>
-#include <gtkmm/settings.h>
+#include "motion_fixture.h"
 
 namespace diro::ui {
 namespace {
 
 using namespace std::chrono_literals;
 
-class RepeatingMotionTest : public ::testing::Test {
+class RepeatingMotionTest : public MotionFixture {
  protected:
-  void SetUp() override {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
-    window.show(label);
-  }
-  void TearDown() override { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
-  void frame(FrameTime step) {
-    frames.advance(step);
-    testing::pump();
-  }
-
-  testing::TestWindow window;
-  Gtk::Label label{"disc"};
-  ManualFrameSource frames;
   int changes = 0;
   RepeatingMotion motion{label, 1000ms, [this] { ++changes; }, frames};
 };
@@ -43,6 +27,23 @@ TEST_F(RepeatingMotionTest, RunsOverThePeriodWrapsAndStopsWhereItIs) {
   frame(0ms);
   frame(500ms);
   EXPECT_NEAR(motion.value(), 0.75, 1e-9) << "repeat() goes on from the value it stopped at";
+}
+
+TEST_F(RepeatingMotionTest, AfterAPauseOfItsTickerItGoesOnFromTheValueItHad) {
+  motion.repeat();
+  frame(0ms);
+  frame(250ms);
+  ASSERT_NEAR(motion.value(), 0.25, 1e-9);
+  label.hide();  // not shown: the ticker asks for no frames
+  frame(600ms);
+  EXPECT_TRUE(motion.isRunning());
+  EXPECT_FALSE(frames.hasRequests());
+  label.show();
+  testing::pump();
+  frame(16ms);
+  EXPECT_NEAR(motion.value(), 0.25, 1e-9) << "the first frame after the pause shows where it stood";
+  frame(100ms);
+  EXPECT_NEAR(motion.value(), 0.35, 1e-9);
 }
 
 TEST_F(RepeatingMotionTest, ANewPeriodStopsAndRestartsAtZeroTheSamePeriodChangesNothing) {

@@ -290,5 +290,35 @@ TEST_F(TextFieldTest, ATapOutsideRemovesTheFocusOfAFieldThatAsksForIt) {
   page->remove(elsewhere);
 }
 
+TEST_F(TextFieldTest, AFieldWithALimitCountsItsCharactersUnderTheHelpLine) {
+  TextField code({.key = "code", .label = "Area code", .helperText = "Three digits.", .maxLength = 4});
+  page->pack_start(code, Gtk::PACK_SHRINK);
+  page->show_all();
+  testing::pumpFrame(window);
+  auto counter = [&] { return testing::find<Gtk::Label>(window, "code-counter").get_text(); };
+  EXPECT_EQ(counter(), "0/4");
+  EXPECT_EQ(testing::find<Gtk::Label>(window, "code-helper").get_text(), "Three digits.");
+  testing::typeInto(code.entry(), "631");
+  EXPECT_EQ(counter(), "3/4");
+  testing::typeInto(code.entry(), "57");
+  EXPECT_EQ(code.controller().text(), "6315") << "the limit holds";
+  EXPECT_EQ(counter(), "4/4");
+  code.controller().setText("\u00E9t\u00E9");
+  testing::pump();
+  EXPECT_EQ(counter(), "3/4") << "a change from the controller is counted too, in characters";
+
+  // The error takes the help line's place; the counter stays.
+  code.setErrorText("Enter three digits.");
+  EXPECT_FALSE(testing::maybeFind(window, "code-helper"));
+  EXPECT_TRUE(testing::maybeFind(window, "code-error"));
+  EXPECT_TRUE(testing::maybeFind(window, "code-counter"));
+  code.setErrorText("");
+  code.setHelperText("");
+  code.setCounterShown(false);
+  EXPECT_FALSE(testing::maybeFind(window, "code-helper"));
+  EXPECT_FALSE(testing::maybeFind(window, "code-counter"));
+  page->remove(code);
+}
+
 }  // namespace
 }  // namespace diro::ui

@@ -1,14 +1,19 @@
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/subtree_theme.h>
+#include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 namespace diro::ui {
@@ -133,6 +138,37 @@ TEST(ThemeCssTest, AStateValueAnswersByItsFirstMatchingRule) {
     const std::set<Argb> colours = coloursOf(box);
     EXPECT_TRUE(colours.count(c.shown));
     EXPECT_FALSE(colours.count(c.absent));
+  }
+}
+
+// A theme that gives its fields no text styles of their own: every part still takes the
+// scheme's colours, and so does the placeholder of a plain GTK entry.
+TEST(ThemeCssTest, FieldPartsAndPlaceholdersTakeTheSchemesColours) {
+  ThemeData theme;
+  theme.colorScheme = ColorScheme::fromSeed(0xFF1A5FB4, Brightness::light);
+  theme.inputDecoration.fillColor = kWhite;
+  ThemeHost host;
+  host.setTheme(theme);
+  testing::TestWindow window;
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 12);
+  column.set_border_width(16);
+  TextField field({.key = "name", .label = "Name", .hint = "Your name", .helperText = "As friends know you"});
+  Gtk::Entry plain;
+  plain.set_placeholder_text("Search");
+  setKey(plain, "plain");
+  column.pack_start(field, Gtk::PACK_SHRINK);
+  column.pack_start(plain, Gtk::PACK_SHRINK);
+  window.show(column);
+  auto inkOf = [&](const char* key) {
+    std::optional<testing::DrawnTextColours> drawn = testing::drawnTextColours(testing::find(window, key));
+    return drawn ? drawn->ink : 0u;
+  };
+  const Argb muted = theme.colorScheme.onSurfaceVariant;
+  for (const char* part : {"name-label", "name-hint", "name-helper", "plain"}) {
+    const Argb ink = inkOf(part);
+    const int off = std::max({std::abs(redOf(ink) - redOf(muted)), std::abs(greenOf(ink) - greenOf(muted)),
+                              std::abs(blueOf(ink) - blueOf(muted))});
+    EXPECT_LE(off, 6) << part << " drawn in " << std::hex << ink << " for " << muted;
   }
 }
 

@@ -35,6 +35,12 @@ class EngineView {
   // A registrar for the named plug-in; the caller releases it after registration.
   std::unique_ptr<PluginRegistrar> registrarForPlugin(const std::string& name);
 
+  // Gives the keyboard focus back to the application after a native surface over the view
+  // held it: to the application's widget that had it last, while that widget is still shown
+  // in the view, else to none (the window keeps its key handlers, and Tab starts again at the
+  // first control). Nothing changes while the focus already is in the application.
+  void takeFocusBack();
+
   // Why the application could not start, empty while none; the view then shows the reason.
   const std::string& startError() const { return startError_; }
 
@@ -44,6 +50,8 @@ class EngineView {
   void startApplication();
   void mount(GtkWidget* root);
   void showStartError(const std::string& reason);
+  void followWindow();
+  void focusMoved(GtkWidget* focus);
   static void destroyThunk(gpointer data);
 
   class Host;
@@ -57,6 +65,11 @@ class EngineView {
   bool mounted_ = false;
   std::string startError_;
   GtkCssProvider* css_ = nullptr;
+  // The window the view is in, whose focus changes it follows, and the application's widget
+  // that had the focus last.
+  GtkWidget* window_ = nullptr;
+  gulong focusHandler_ = 0;
+  GWeakRef lastFocus_;
 };
 
 }  // namespace diro::engine

@@ -120,7 +120,6 @@ static void my_application_activate(GApplication* application) {
   gtk_widget_show(overlay);
   view->onFirstFrame([self, viewWidget] { first_frame_cb(self, viewWidget); });
   gtk_widget_show(GTK_WIDGET(window));
-  gtk_widget_grab_focus(viewWidget);
 }
 
 static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments, int* exit_status) {

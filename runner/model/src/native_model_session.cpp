@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "diro_engine/engine_view.h"
 #include "glb_reader.h"
 #include "native_model.h"
 
@@ -145,7 +146,7 @@ void close_model(NativeModel& state) {
   state.dragging = false;
   state.owner = 0;
   state.visible = false;
-  if (state.engineView) gtk_widget_grab_focus(state.engineView);
+  if (engine::EngineView* view = engine::EngineView::fromWidget(state.engineView)) view->takeFocusBack();
 }
 
 void method_call(NativeModel& state, const engine::MethodCall& call, engine::MethodResult& result) {

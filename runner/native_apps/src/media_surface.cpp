@@ -89,7 +89,7 @@ void NativeApps::close_surface() {
   mediaMode_ = false;
   surfaceOwner_.clear();
   playingAudio_ = false;
-  if (!releasing_) gtk_widget_grab_focus(view_->widget());
+  if (!releasing_) view_->takeFocusBack();
 }
 
 void NativeApps::runScript(const std::string& script) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include <diro/testing/window_input.h>
+
 #include "native_apps_bridge.h"
 #include "surface_test_kit.h"
 
@@ -247,6 +249,15 @@ TEST_F(NativeAppsTest, RequestsWithoutArgumentsSucceedAndChangeNothing) {
 }
 
 TEST_F(NativeAppsTest, OnlyTheOwnerMovesClosesOrHidesTheSurface) {
+  // The application's control that had the focus before the surface took it, in place of
+  // what the view shows once its (missing) application did not start.
+  ASSERT_TRUE(pumpUntil([&] { return !window_.view()->startError().empty(); }));
+  GtkWidget* control = gtk_button_new_with_label("Play");
+  GtkContainer* view = GTK_CONTAINER(window_.view()->widget());
+  if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(view))) gtk_container_remove(view, shown);
+  gtk_container_add(view, control);
+  gtk_widget_show(control);
+  gtk_widget_grab_focus(control);
   ASSERT_TRUE(app_.call("mediaOpen", openArguments("player", wav_)).ok());
   // A resize before the surface exists is used when it is made.
   ASSERT_TRUE(app_.call("resize", argumentsOf({{"owner", "player"}, {"x", 5}, {"y", 6}, {"width", 300},
@@ -265,7 +276,7 @@ TEST_F(NativeAppsTest, OnlyTheOwnerMovesClosesOrHidesTheSurface) {
 
   ASSERT_TRUE(app_.call("close", argumentsOf({{"owner", "player"}})).ok());
   EXPECT_EQ(surface(), nullptr);
-  EXPECT_TRUE(gtk_widget_has_focus(window_.view()->widget()));
+  EXPECT_TRUE(gtk_widget_has_focus(control)) << "the focus goes back to the application";
   // The choice is forgotten: a toggle now does nothing.
   app_.clearReceived();
   ASSERT_TRUE(app_.call("mediaToggle", argumentsOf({{"owner", "player"}})).ok());
@@ -334,12 +345,14 @@ TEST_F(NativeAppsTest, TouchesOnTheSurfaceAreReportedAsActivity) {
   ASSERT_TRUE(pumpUntil([&] { return surface() != nullptr && gtk_widget_get_mapped(GTK_WIDGET(surface())); }));
   pumpFor(100ms);
 
-  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
-  press->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(surface()))));
-  press->button.button = 1;
-  gdk_event_set_device(press, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(GTK_WIDGET(surface()), press);
-  gdk_event_free(press);
+  // A click in the middle of the surface, through the window system.
+  GtkAllocation placed;
+  gtk_widget_get_allocation(GTK_WIDGET(surface()), &placed);
+  int x = 0;
+  int y = 0;
+  gtk_widget_translate_coordinates(GTK_WIDGET(surface()), GTK_WIDGET(window_.window()), placed.width / 2,
+                                   placed.height / 2, &x, &y);
+  diro::testing::input::click(GTK_WIDGET(window_.window()), {static_cast<double>(x), static_cast<double>(y)});
 
   ASSERT_TRUE(app_.waitFor([](const MethodCall& call) {
     const EncodableValue* kind = call.arguments.member("kind");

@@ -91,7 +91,7 @@ void Portal::close_player() {
   g_signal_handlers_disconnect_by_data(player, this);
   webkit_web_view_stop_loading(player);
   gtk_widget_destroy(GTK_WIDGET(player));
-  if (!releasing_) gtk_widget_grab_focus(view_->widget());
+  if (!releasing_) view_->takeFocusBack();
 }
 
 gboolean Portal::position_child(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer data) {

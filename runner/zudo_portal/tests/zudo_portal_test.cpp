@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <diro/testing/window_input.h>
+
 #include "fake_cgroup_tree.h"
 #include "player_page.h"
 #include "portal_settings.h"
@@ -130,14 +132,19 @@ class PortalTest : public ::testing::Test {
     EXPECT_EQ(response.message.value_or(""), message);
   }
 
-  gboolean pressKey(guint keyval) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window_.window()))));
-    event->key.keyval = keyval;
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(window_.window(), "key-press-event", event, &handled);
-    gdk_event_free(event);
-    return handled;
+  // Presses the key through the window system; true when a handler before the window's own
+  // took it.
+  bool pressKey(guint keyval) {
+    bool reachedWindow = false;
+    const gulong probe = g_signal_connect(window_.window(), "key-press-event",
+                                          G_CALLBACK(+[](GtkWidget*, GdkEventKey*, gpointer reached) -> gboolean {
+                                            *static_cast<bool*>(reached) = true;
+                                            return FALSE;
+                                          }),
+                                          &reachedWindow);
+    diro::testing::input::key(GTK_WIDGET(window_.window()), keyval);
+    g_signal_handler_disconnect(window_.window(), probe);
+    return !reachedWindow;
   }
 
   TemporaryDirectory directory_;
@@ -325,7 +332,7 @@ TEST_F(PortalTest, VolumeKeysGoToTheApplicationOnlyWhileThePlayerHasTheFocus) {
   gtk_widget_grab_focus(GTK_WIDGET(player()));
   EXPECT_TRUE(pressKey(GDK_KEY_AudioRaiseVolume));
   EXPECT_TRUE(pressKey(GDK_KEY_AudioLowerVolume));
-  gtk_widget_grab_focus(window_.view()->widget());
+  window_.view()->takeFocusBack();
   EXPECT_FALSE(pressKey(GDK_KEY_AudioRaiseVolume));
   ASSERT_TRUE(pumpUntil([&] { return keys_.received().size() >= 2; }));
   pumpFor(100ms);

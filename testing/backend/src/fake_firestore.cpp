@@ -322,7 +322,11 @@ std::optional<FakeFirestore::Target> FakeFirestore::targetOf(const RecordedReque
 std::optional<std::string> FakeFirestore::operationOf(const RecordedRequest& request) const {
   auto target = targetOf(request);
   if (!target) return std::nullopt;
-  if (target->suffix.empty()) return std::string(kGet);
+  if (target->suffix.empty()) {
+    // A collection's path has an odd number of segments.
+    const auto segments = std::count(target->path.begin(), target->path.end(), '/') + 1;
+    return std::string(!target->path.empty() && segments % 2 == 1 ? kList : kGet);
+  }
   if (target->suffix == ":runQuery") return std::string(kRunQuery);
   if (!target->path.empty()) return std::nullopt;
   if (target->suffix == ":commit") return std::string(kCommit);
@@ -339,9 +343,9 @@ ScriptedResponse FakeFirestore::handle(const std::string& operation, const Recor
                  "access token, login cookie or other valid authentication credential.");
   }
   const Target target = *targetOf(request);
-  if (operation == kGet) {
+  if (operation == kGet || operation == kList) {
     if (request.method != "GET") return error(400, "INVALID_ARGUMENT", "Invalid method.");
-    return get(request, target.path);
+    return operation == kGet ? get(request, target.path) : list(request, target.path);
   }
   if (request.method != "POST") return error(404, "NOT_FOUND", "Not found.");
   if (operation == kRunQuery) return runQuery(request, target.path);
@@ -370,6 +374,53 @@ ScriptedResponse FakeFirestore::get(const RecordedRequest& request, const std::s
     return error(404, "NOT_FOUND", "Document \"" + fullName(path) + "\" not found.");
   }
   return ScriptedResponse::json(documentJson(path, stored->second));
+}
+
+ScriptedResponse FakeFirestore::list(const RecordedRequest& request, const std::string& collection) {
+  if (auto refused = refusal(collection)) return *refused;
+  const std::string sizeText = queryParameter(request.query, "pageSize");
+  std::size_t pageSize = documents_.size();
+  if (!sizeText.empty()) {
+    char* end = nullptr;
+    const long long parsed = std::strtoll(sizeText.c_str(), &end, 10);
+    if (end == sizeText.c_str() || *end || parsed < 0) {
+      return error(400, "INVALID_ARGUMENT", "Invalid value at 'page_size' (TYPE_INT32), \"" + sizeText + "\"");
+    }
+    if (parsed > 0) pageSize = static_cast<std::size_t>(parsed);
+  }
+  // The token is the name of the last document of the page before.
+  std::string after;
+  if (const std::string token = queryParameter(request.query, "pageToken"); !token.empty()) {
+    diro::platform::Bytes decoded;
+    try {
+      decoded = diro::platform::base64UrlDecode(token);
+    } catch (const std::exception&) {
+    }
+    after.assign(decoded.begin(), decoded.end());
+    if (after.rfind(collection + "/", 0) != 0) {
+      return error(400, "INVALID_ARGUMENT", "The page token is not valid for this request.");
+    }
+  }
+  const std::string prefix = collection + "/";
+  Json documents = Json::array();
+  std::string last;
+  bool more = false;
+  for (auto it = after.empty() ? documents_.lower_bound(prefix) : documents_.upper_bound(after);
+       it != documents_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
+    // Documents of sub-collections lie below the collection's documents.
+    if (it->first.find('/', prefix.size()) != std::string::npos) continue;
+    if (documents.size() == pageSize) {
+      more = true;
+      break;
+    }
+    documents.push_back(documentJson(it->first, it->second));
+    last = it->first;
+  }
+  // An empty page answers an empty object, as the service does.
+  Json reply = Json::object();
+  if (!documents.empty()) reply["documents"] = documents;
+  if (more) reply["nextPageToken"] = diro::platform::base64UrlEncode(diro::platform::asBytes(last));
+  return ScriptedResponse::json(reply);
 }
 
 namespace {

@@ -89,6 +89,44 @@ TEST_F(FakeFirestoreTest, ReadsNeedAnIdentityTokenOfTheFake) {
   EXPECT_EQ(status(get("users/alice")), "PERMISSION_DENIED");
 }
 
+TEST_F(FakeFirestoreTest, ACollectionIsListedPageByPageWithTokens) {
+  for (int i = 0; i < 7; ++i) db_.seed("rooms/r" + std::to_string(i), {{"title", "Room " + std::to_string(i)}});
+  db_.seed("rooms/r1/members/alice", {{"role", "host"}});  // a sub-collection's document
+  db_.seed("roomsAside/x", {{"title", "not a room"}});
+  auto page = [&](const std::string& query) {
+    HttpResponse reply = get("rooms", query);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.json();
+  };
+  auto namesOf = [](const Json& reply) {
+    std::vector<std::string> names;
+    for (const Json& document : reply.value("documents", Json::array())) {
+      names.push_back(document["name"].get<std::string>().substr(name("").size() + 1));
+    }
+    return names;
+  };
+  Json first = page("pageSize=3");
+  EXPECT_EQ(namesOf(first), (std::vector<std::string>{"rooms/r0", "rooms/r1", "rooms/r2"}));
+  ASSERT_TRUE(first.contains("nextPageToken"));
+  EXPECT_EQ(first["documents"][0]["fields"]["title"], Json({{"stringValue", "Room 0"}}));
+
+  // A document added before the place reached and one removed after it: nothing repeats,
+  // nothing is skipped.
+  db_.seed("rooms/r00", {{"title", "early"}});
+  db_.remove("rooms/r4");
+  Json second = page("pageSize=3&pageToken=" + first["nextPageToken"].get<std::string>());
+  EXPECT_EQ(namesOf(second), (std::vector<std::string>{"rooms/r3", "rooms/r5", "rooms/r6"}));
+  EXPECT_FALSE(second.contains("nextPageToken")) << "the last page has no token";
+  EXPECT_EQ(namesOf(page("")).size(), 7u) << "without a size, every document";
+
+  EXPECT_EQ(get("empty").json(), Json::object()) << "an empty collection answers an empty object";
+  EXPECT_EQ(status(get("rooms", "pageToken=bm90LWEtcm9vbQ")), "INVALID_ARGUMENT");
+  EXPECT_EQ(status(get("rooms", "pageSize=-1")), "INVALID_ARGUMENT");
+  EXPECT_EQ(status(get("rooms", "pageSize=many")), "INVALID_ARGUMENT");
+  db_.refusePath("rooms", 403);
+  EXPECT_EQ(status(get("rooms")), "PERMISSION_DENIED");
+}
+
 TEST_F(FakeFirestoreTest, PreconditionsDecideWholeCommits) {
   db_.seed("users/alice", {{"name", "Alice"}});
   const std::string stored = db_.document("users/alice")->updateTime;

@@ -1,6 +1,7 @@
 #include <diro/testing/screen.h>
 
 #include <diro/platform/main_loop.h>
+#include <diro/testing/readable_text.h>
 #include <diro/ui/editable_text.h>
 #include <diro/ui/scheduling.h>
 
@@ -10,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,84 +42,134 @@ void requireUsable(Gtk::Widget& widget, const char* what) {
   }
 }
 
-void sendButtonEvent(GdkEventType type, GdkWindow* window, double x, double y) {
-  GdkEvent* event = gdk_event_new(type);
-  event->button.window = GDK_WINDOW(g_object_ref(window));
-  event->button.send_event = TRUE;
-  event->button.time = GDK_CURRENT_TIME;
-  event->button.x = x;
-  event->button.y = y;
-  int rootX = 0;
-  int rootY = 0;
-  gdk_window_get_root_coords(window, static_cast<int>(x), static_cast<int>(y), &rootX, &rootY);
-  event->button.x_root = rootX;
-  event->button.y_root = rootY;
-  event->button.button = 1;
-  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
-  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+GtkWidget* toplevelOf(Gtk::Widget& widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget.gobj());
+  if (!top || !GTK_IS_WINDOW(top) || !gtk_widget_get_mapped(top)) {
+    throw ScreenTestFailure("The widget " + describe(widget) + " is not in a shown window.");
+  }
+  return top;
 }
 
-GdkEventType touchEventType(TouchPhase phase) {
-  switch (phase) {
-    case TouchPhase::begin:
-      return GDK_TOUCH_BEGIN;
-    case TouchPhase::update:
-      return GDK_TOUCH_UPDATE;
-    case TouchPhase::end:
-      return GDK_TOUCH_END;
-    case TouchPhase::cancel:
-      break;
-  }
-  return GDK_TOUCH_CANCEL;
+struct Box {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  bool empty() const { return width < 1 || height < 1; }
+  double right() const { return x + width; }
+  double bottom() const { return y + height; }
+};
+
+Box intersect(const Box& a, const Box& b) {
+  const double left = std::max(a.x, b.x);
+  const double top = std::max(a.y, b.y);
+  const double right = std::min(a.right(), b.right());
+  const double bottom = std::min(a.bottom(), b.bottom());
+  return Box{left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
 }
 
-// One key event, sent to the toplevel window of `target` as the display would send it.
-void sendKey(Gtk::Widget& target, GdkEventType type, guint keyval, guint state) {
-  Gtk::Widget* top = target.get_toplevel();
-  if (!top || !top->get_window()) {
-    throw ScreenTestFailure("The widget " + describe(target) + " is not in a shown window.");
+// Where `widget` lies in its toplevel window, whether or not it is in view.
+Box boxInWindow(GtkWidget* widget, GtkWidget* top) {
+  int x = 0;
+  int y = 0;
+  if (!gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y)) return Box{};
+  return Box{static_cast<double>(x), static_cast<double>(y), static_cast<double>(gtk_widget_get_allocated_width(widget)),
+             static_cast<double>(gtk_widget_get_allocated_height(widget))};
+}
+
+// The part of `widget` that is on screen: its place clipped by every widget around it (a
+// scrolled area shows only its viewport) and by the window.
+Box shownPart(GtkWidget* widget, GtkWidget* top) {
+  Box shown = boxInWindow(widget, top);
+  for (GtkWidget* around = gtk_widget_get_parent(widget); around && around != top;
+       around = gtk_widget_get_parent(around)) {
+    shown = intersect(shown, boxInWindow(around, top));
   }
-  GdkWindow* window = top->get_window()->gobj();
-  GdkDisplay* display = gdk_window_get_display(window);
-  GdkEvent* event = gdk_event_new(type);
-  event->key.window = GDK_WINDOW(g_object_ref(window));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.keyval = keyval;
-  event->key.state = state;
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                        &count) &&
-      count > 0) {
-    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    event->key.group = static_cast<guint8>(keys[0].group);
+  return intersect(shown, Box{0, 0, static_cast<double>(gtk_widget_get_allocated_width(top)),
+                              static_cast<double>(gtk_widget_get_allocated_height(top))});
+}
+
+double adjustmentValue(GtkAdjustment* adjustment) { return adjustment ? gtk_adjustment_get_value(adjustment) : 0; }
+
+// Turns the wheel over the scrolled areas around `widget`, innermost first, until as much of
+// the widget as the area can show is in its view.
+void scrollIntoView(GtkWidget* widget, GtkWidget* top) {
+  for (GtkWidget* around = gtk_widget_get_parent(widget); around && around != top;
+       around = gtk_widget_get_parent(around)) {
+    if (!GTK_IS_SCROLLED_WINDOW(around)) continue;
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(around);
+    for (int notch = 0; notch < 400; ++notch) {
+      const Box area = shownPart(around, top);
+      if (area.empty()) break;  // the area itself is out of view: the next one out moves it
+      const Box target = boxInWindow(widget, top);
+      auto direction = [](double start, double length, double areaStart, double areaLength) {
+        if (length <= areaLength) {
+          if (start < areaStart) return -1;
+          if (start + length > areaStart + areaLength) return 1;
+          return 0;
+        }
+        // Larger than the view: enough when it fills the view.
+        if (start > areaStart) return 1;
+        if (start + length < areaStart + areaLength) return -1;
+        return 0;
+      };
+      const int down = direction(target.y, target.height, area.y, area.height);
+      const int right = direction(target.x, target.width, area.x, area.width);
+      if (down == 0 && right == 0) break;
+      const double beforeV = adjustmentValue(gtk_scrolled_window_get_vadjustment(scrolled));
+      const double beforeH = adjustmentValue(gtk_scrolled_window_get_hadjustment(scrolled));
+      input::scroll(top, WindowPoint{area.x + area.width / 2, area.y + area.height / 2}, down, right);
+      pumpFrame(*Glib::wrap(around));
+      if (adjustmentValue(gtk_scrolled_window_get_vadjustment(scrolled)) == beforeV &&
+          adjustmentValue(gtk_scrolled_window_get_hadjustment(scrolled)) == beforeH) {
+        break;  // the wheel moves it no further
+      }
+    }
   }
-  g_free(keys);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+}
+
+// The widget that owns the window the pointer is over now, or null.
+GtkWidget* widgetUnderPointer() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkWindow* window = gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), nullptr, nullptr);
+  if (!window) return nullptr;
+  gpointer owner = nullptr;
+  gdk_window_get_user_data(window, &owner);
+  return owner ? GTK_WIDGET(owner) : nullptr;
+}
+
+bool isSelfOrInside(GtkWidget* widget, GtkWidget* outer) {
+  return widget == outer || gtk_widget_is_ancestor(widget, outer);
+}
+
+// Moves the pointer over `widget` and makes sure that what takes input there is the widget,
+// something inside it, or (for a widget without a window of its own) something around it.
+GtkWidget* pointAt(Gtk::Widget& widget) {
+  GtkWidget* top = toplevelOf(widget);
+  const WindowPoint at = pointOnScreen(widget);
+  input::movePointer(top, at);
+  GtkWidget* there = widgetUnderPointer();
+  if (!there || !(isSelfOrInside(there, widget.gobj()) || isSelfOrInside(widget.gobj(), there))) {
+    const std::string other = there ? "\"" + std::string(gtk_widget_get_name(there)) + "\" (" +
+                                          G_OBJECT_TYPE_NAME(there) + ")"
+                                    : std::string("no widget");
+    throw ScreenTestFailure("The widget " + describe(widget) + " is covered at (" + std::to_string(at.x) + ", " +
+                            std::to_string(at.y) + "): " + other + " takes the input there.");
+  }
+  return top;
+}
+
+void clickOn(Gtk::Widget& widget) {
+  GtkWidget* top = pointAt(widget);
+  input::buttonDown(top);
+  input::buttonUp(top);
 }
 
 // Each character of `text` as the key that makes it.
 void typeKeys(Gtk::Widget& target, std::string_view text) {
-  for (const char* at = text.data(); at < text.data() + text.size();
-       at = g_utf8_next_char(at)) {
-    const gunichar character = g_utf8_get_char(at);
-    guint keyval = gdk_unicode_to_keyval(character);
-    guint state = 0;
-    if (character == '\n') {
-      keyval = GDK_KEY_Return;
-    } else if (character == '\t') {
-      keyval = GDK_KEY_Tab;
-    } else if (g_unichar_isupper(character)) {
-      state = GDK_SHIFT_MASK;
-    }
-    pressKey(target, keyval, state);
-  }
+  input::type(toplevelOf(target), text);
+  pump();
 }
 
 }  // namespace
@@ -128,28 +180,80 @@ Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key, ui::Reach reach)
 
 void press(Gtk::Button& button) {
   requireUsable(button, "button");
-  button.clicked();
+  int clicks = 0;
+  sigc::connection counting = button.signal_clicked().connect([&clicks] { ++clicks; });
+  try {
+    clickOn(button);
+  } catch (...) {
+    counting.disconnect();
+    throw;
+  }
+  counting.disconnect();
+  if (clicks == 0) {
+    throw ScreenTestFailure("The button " + describe(button) + " did not take the click on it.");
+  }
   pump();
 }
 
-void press(Gtk::Widget& root, std::string_view key) { press(find<Gtk::Button>(root, key)); }
+void press(Gtk::Widget& root, std::string_view key) {
+  // The button the user sees: what a change just rebuilt is laid out and drawn first.
+  if (Gtk::Widget* top = root.get_toplevel(); top && top->get_mapped()) pumpFrame(*top);
+  press(find<Gtk::Button>(root, key));
+}
 
 void tap(Gtk::Widget& widget) {
   requireUsable(widget, "widget");
-  Glib::RefPtr<Gdk::Window> window = widget.get_window();
-  if (!window) throw ScreenTestFailure("The widget " + describe(widget) + " is not realised.");
-  Gtk::Allocation allocation = widget.get_allocation();
-  double x = allocation.get_width() / 2.0;
-  double y = allocation.get_height() / 2.0;
-  if (!widget.get_has_window()) {
-    // A widget without a window of its own lies inside its parent's at its allocation.
-    x += allocation.get_x();
-    y += allocation.get_y();
-  }
-  sendButtonEvent(GDK_BUTTON_PRESS, window->gobj(), x, y);
-  sendButtonEvent(GDK_BUTTON_RELEASE, window->gobj(), x, y);
+  if (!widget.get_window()) throw ScreenTestFailure("The widget " + describe(widget) + " is not realised.");
+  clickOn(widget);
   pump();
 }
+
+WindowPoint pointOnScreen(Gtk::Widget& widget) {
+  GtkWidget* top = toplevelOf(widget);
+  // Where a user would see it: once what changed has been laid out and drawn (a sheet that
+  // just opened has no place yet before its first frame).
+  for (int frame = 0;; ++frame) {
+    pumpFrame(*Glib::wrap(top));
+    if (gtk_widget_get_mapped(widget.gobj()) && gtk_widget_get_allocated_width(widget.gobj()) > 0 &&
+        gtk_widget_get_allocated_height(widget.gobj()) > 0) {
+      break;
+    }
+    if (frame == 30) throw ScreenTestFailure("The widget " + describe(widget) + " is not on screen.");
+  }
+  scrollIntoView(widget.gobj(), top);
+  const Box shown = shownPart(widget.gobj(), top);
+  if (shown.empty()) {
+    throw ScreenTestFailure("No part of the widget " + describe(widget) + " can be brought on screen.");
+  }
+  return WindowPoint{std::floor(shown.x + shown.width / 2), std::floor(shown.y + shown.height / 2)};
+}
+
+void scroll(Gtk::Widget& widget, int down, int right) {
+  requireUsable(widget, "widget");
+  GtkWidget* top = toplevelOf(widget);
+  const Box shown = shownPart(widget.gobj(), top);
+  if (shown.empty()) throw ScreenTestFailure("The widget " + describe(widget) + " is not on screen.");
+  input::scroll(top, WindowPoint{std::floor(shown.x + shown.width / 2), std::floor(shown.y + shown.height / 2)},
+                down, right);
+  pump();
+}
+
+void clickAt(Gtk::Widget& window, WindowPoint at, int button) {
+  input::click(toplevelOf(window), at, button);
+  pump();
+}
+
+void hover(Gtk::Widget& window, WindowPoint at) {
+  input::movePointer(toplevelOf(window), at);
+  pump();
+}
+
+void scrollAt(Gtk::Widget& window, WindowPoint at, int down, int right) {
+  input::scroll(toplevelOf(window), at, down, right);
+  pump();
+}
+
+void typeText(Gtk::Widget& window, std::string_view text) { typeKeys(window, text); }
 
 void touch(Gtk::Widget& target, TouchPhase phase, std::uintptr_t sequence, WindowPoint at,
            std::uint32_t time) {
@@ -158,28 +262,7 @@ void touch(Gtk::Widget& target, TouchPhase phase, std::uintptr_t sequence, Windo
   if (!target.get_window() || !top || !top->get_window()) {
     throw ScreenTestFailure("The widget " + describe(target) + " is not realised.");
   }
-  GdkWindow* window = target.get_window()->gobj();
-  int targetX = 0;
-  int targetY = 0;
-  gdk_window_get_origin(window, &targetX, &targetY);
-  int topX = 0;
-  int topY = 0;
-  gdk_window_get_origin(top->get_window()->gobj(), &topX, &topY);
-  GdkEvent* event = gdk_event_new(touchEventType(phase));
-  event->touch.window = GDK_WINDOW(g_object_ref(window));
-  event->touch.send_event = TRUE;
-  event->touch.time = time;
-  event->touch.x_root = topX + at.x;
-  event->touch.y_root = topY + at.y;
-  event->touch.x = event->touch.x_root - targetX;
-  event->touch.y = event->touch.y_root - targetY;
-  event->touch.sequence = reinterpret_cast<GdkEventSequence*>(sequence);
-  event->touch.emulating_pointer = FALSE;
-  GdkDevice* device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-  gdk_event_set_device(event, device);
-  gdk_event_set_source_device(event, device);
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+  input::touch(top->gobj(), phase, sequence, at, time);
 }
 
 void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, WindowPoint to,
@@ -196,8 +279,7 @@ void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, Windo
 }
 
 void pressKey(Gtk::Widget& target, guint keyval, guint state) {
-  sendKey(target, GDK_KEY_PRESS, keyval, state);
-  sendKey(target, GDK_KEY_RELEASE, keyval, state);
+  input::key(toplevelOf(target), keyval, state);
   pump();
 }
 
@@ -206,8 +288,12 @@ void typeInto(Gtk::Entry& entry, std::string_view text) {
   if (!entry.get_editable()) {
     throw ScreenTestFailure("The entry " + describe(entry) + " is not editable.");
   }
-  // Focus as a click would give it, without the select-all of keyboard focus.
-  gtk_entry_grab_focus_without_selecting(entry.gobj());
+  if (!entry.has_focus()) {
+    clickOn(entry);
+    if (!entry.has_focus()) {
+      throw ScreenTestFailure("The entry " + describe(entry) + " did not take the focus when it was clicked.");
+    }
+  }
   typeKeys(entry, text);
 }
 
@@ -226,19 +312,25 @@ void typeInto(Gtk::Widget& field, std::string_view text) {
   if (!view->get_editable()) {
     throw ScreenTestFailure("The text view " + describe(*view) + " is not editable.");
   }
-  view->grab_focus();
+  if (!view->has_focus()) {
+    clickOn(*view);
+    if (!view->has_focus()) {
+      throw ScreenTestFailure("The text view " + describe(*view) + " did not take the focus when it was clicked.");
+    }
+  }
   typeKeys(*view, text);
 }
 
 void composeInto(Gtk::Widget& target, char32_t character,
                  const std::function<void()>& whileComposing) {
+  GtkWidget* top = toplevelOf(target);
   // Ctrl and Shift go down, U is pressed, and all three are let go, as fingers do.
-  sendKey(target, GDK_KEY_PRESS, GDK_KEY_Control_L, 0);
-  sendKey(target, GDK_KEY_PRESS, GDK_KEY_Shift_L, GDK_CONTROL_MASK);
-  sendKey(target, GDK_KEY_PRESS, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  sendKey(target, GDK_KEY_RELEASE, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  sendKey(target, GDK_KEY_RELEASE, GDK_KEY_Shift_L, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  sendKey(target, GDK_KEY_RELEASE, GDK_KEY_Control_L, GDK_CONTROL_MASK);
+  input::keyDown(top, GDK_KEY_Control_L);
+  input::keyDown(top, GDK_KEY_Shift_L);
+  input::keyDown(top, GDK_KEY_u);
+  input::keyUp(top, GDK_KEY_u);
+  input::keyUp(top, GDK_KEY_Shift_L);
+  input::keyUp(top, GDK_KEY_Control_L);
   pump();
   char digits[16];
   std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(character));
@@ -283,6 +375,8 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
   if (cairo_surface_write_to_png(surface->cobj(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
     throw ScreenTestFailure("The screenshot could not be written to " + file.string() + ".");
   }
+  // Every text a screenshot shows must be readable.
+  expectReadableText(widget, "the screenshot \"" + name + "\"");
   return file;
 }
 
@@ -323,6 +417,8 @@ void TestWindow::show(Gtk::Widget& content) {
   window_.show_all();
   pumpUntil([this] { return window_.get_mapped() && host_.get_allocated_width() > 1; },
             "the test window to be on screen");
+  // A window that comes on screen is the one the user works in, as a window manager makes it.
+  input::focusWindow(GTK_WIDGET(window_.gobj()));
   pumpFrame(window_);
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <string>
 #include <vector>
@@ -136,6 +139,110 @@ TEST_F(ScreenKitTouchTest, FingersAreTheirOwnSequencesAndHiddenTargetsAreRefused
   EXPECT_THROW(touch(area, TouchPhase::begin, 3, {10, 200}, 50), ScreenTestFailure);
   Gtk::EventBox loose;
   EXPECT_THROW(swipe(loose, 4, {0, 0}, {10, 0}, 0, 100), ScreenTestFailure);
+}
+
+TEST_F(ScreenKitTest, TypingMakesEveryCharacterWithTheKeysThatMakeIt) {
+  // Capitals need Shift; characters no key of the keyboard makes are put on a spare key.
+  typeInto(name, "Zoë paid 5€");
+  EXPECT_EQ(name.get_text(), "Zoë paid 5€");
+  int activations = 0;
+  name.signal_activate().connect([&activations] { ++activations; });
+  typeInto(name, "\n");
+  EXPECT_EQ(activations, 1);
+  pressKey(window, GDK_KEY_a, GDK_CONTROL_MASK);  // select all, as the keyboard does
+  typeInto(name, "x");
+  EXPECT_EQ(name.get_text(), "x");
+}
+
+// What the window system finds under the pointer takes the input, whatever the test meant.
+class ScreenKitCoverTest : public ::testing::Test {
+ protected:
+  TestWindow window;
+  Gtk::Overlay overlay;
+  Gtk::Button beneath{"Beneath"};
+  Gtk::EventBox cover;
+  int clicks = 0;
+
+  void SetUp() override {
+    beneath.signal_clicked().connect([this] { ++clicks; });
+    ui::setKey(cover, "cover");
+    cover.set_visible_window(true);
+    cover.set_size_request(120, 120);
+    cover.set_halign(Gtk::ALIGN_CENTER);
+    cover.set_valign(Gtk::ALIGN_CENTER);
+    cover.add_events(Gdk::TOUCH_MASK);
+    overlay.add(beneath);
+    overlay.add_overlay(cover);
+    window.show(overlay);
+  }
+};
+
+TEST_F(ScreenKitCoverTest, ACoveredButtonIsNotPressedAndTheCoverIsNamed) {
+  try {
+    press(beneath);
+    FAIL() << "a covered button was pressed";
+  } catch (const ScreenTestFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("\"cover\""), std::string::npos) << failure.what();
+  }
+  EXPECT_EQ(clicks, 0);
+  // Away from the cover the same button takes a click.
+  clickAt(window, {10, 10});
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScreenKitCoverTest, ATouchGoesToTheWindowUnderTheFingerNotToItsTarget) {
+  int coverTouches = 0;
+  cover.signal_touch_event().connect([&coverTouches](GdkEventTouch*) {
+    ++coverTouches;
+    return true;
+  });
+  // Meant for the button, but the cover lies there.
+  touch(beneath, TouchPhase::begin, 5, {180, 360}, 10);
+  touch(beneath, TouchPhase::end, 5, {180, 360}, 20);
+  pump();
+  EXPECT_EQ(coverTouches, 2);
+  cover.hide();
+  touch(beneath, TouchPhase::begin, 6, {180, 360}, 30);
+  touch(beneath, TouchPhase::end, 6, {180, 360}, 40);
+  pump();
+  EXPECT_EQ(coverTouches, 2);
+}
+
+TEST(ScreenKitScrollTest, AButtonOutOfViewIsScrolledIntoViewWithTheWheel) {
+  TestWindow window;
+  Gtk::ScrolledWindow scrolled;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Label tall{"Tall"};
+  Gtk::Button last{"Last"};
+  tall.set_size_request(-1, 3000);
+  column.pack_start(tall, Gtk::PACK_SHRINK);
+  column.pack_start(last, Gtk::PACK_SHRINK);
+  scrolled.add(column);
+  int clicks = 0;
+  last.signal_clicked().connect([&clicks] { ++clicks; });
+  last.set_can_focus(false);  // else the window's first focus scrolls to it
+  window.show(scrolled);
+  ASSERT_EQ(scrolled.get_vadjustment()->get_value(), 0);
+  press(last);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_GT(scrolled.get_vadjustment()->get_value(), 2000);
+  // And the wheel over the list scrolls it back.
+  scroll(scrolled, -50);
+  EXPECT_EQ(scrolled.get_vadjustment()->get_value(), 0);
+}
+
+TEST(ScreenKitKeyboardTest, KeysGoToTheWindowTheyAreSentToAndItsFocusedField) {
+  TestWindow first;
+  Gtk::Entry firstEntry;
+  first.show(firstEntry);
+  TestWindow second;
+  Gtk::Entry secondEntry;
+  second.show(secondEntry);
+  typeInto(secondEntry, "two");
+  typeInto(firstEntry, "one");  // the first window is brought forward and takes the keyboard
+  pressKey(second, GDK_KEY_exclam);
+  EXPECT_EQ(firstEntry.get_text(), "one");
+  EXPECT_EQ(secondEntry.get_text(), "two!");
 }
 
 TEST(ScreenKitPumpTest, PumpUntilFailsTheTestWithWhatItWaitedFor) {

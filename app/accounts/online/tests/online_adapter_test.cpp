@@ -2,6 +2,9 @@
 
 #include <diro/accounts/online/online_adapter.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace diro::accounts {
 namespace {
 
@@ -139,6 +142,77 @@ TEST_F(OnlineAdapterTest, DisplayNamesAndPeers) {
     online->close();
     db_.remove("chats/x");
   }
+}
+
+TEST_F(OnlineAdapterTest, OnlyAPrivateChatOfTwoPeopleYieldsAPeer) {
+  struct Case {
+    const char* chat;
+    Json participants;
+    const char* type;
+    std::optional<std::string> peer;
+  };
+  const Case cases[] = {
+      {"pair", Json::array({"alice", "bob"}), "private", "bob"},
+      {"own-id-twice", Json::array({"alice", "alice"}), "private", std::nullopt},
+      {"three", Json::array({"alice", "bob", "carol"}), "private", std::nullopt},
+      {"group-of-two", Json::array({"alice", "bob"}), "group", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    db_.seedTyped(std::string("chats/") + c.chat, {{"participants", FakeFirestore::typedValue(c.participants)},
+                                                   {"type", FakeFirestore::typedValue(c.type)}});
+  }
+  const auto data = run(record_.load());
+  ASSERT_EQ(data.conversations.size(), std::size(cases));
+  for (const Case& c : cases) {
+    const auto found = std::find_if(data.conversations.begin(), data.conversations.end(),
+                                    [&](const auto& conversation) { return conversation.id == c.chat; });
+    ASSERT_NE(found, data.conversations.end()) << c.chat;
+    EXPECT_EQ(found->peerUid, c.peer) << c.chat;
+  }
+}
+
+TEST_F(OnlineAdapterTest, AProfileThatArrivesAfterTheCachesWereResetIsReturnedButNotKept) {
+  db_.seed("users/dave", {{"displayName", "Dave"}});
+  auto profileReads = [this](const std::string& uid) {
+    const std::string tail = "/users/" + uid;
+    std::size_t reads = 0;
+    for (const auto& request : backend_.requests(FakeFirestore::kGet)) {
+      if (request.path.size() >= tail.size() &&
+          request.path.compare(request.path.size() - tail.size(), tail.size(), tail) == 0) {
+        ++reads;
+      }
+    }
+    return reads;
+  };
+  auto seedChatWithDave = [this] {
+    db_.seedTyped("chats/c", {{"participants", FakeFirestore::typedValue(Json::array({"alice", "dave"}))},
+                              {"type", FakeFirestore::typedValue("private")}});
+  };
+  run(record_.load());
+  seedChatWithDave();
+  // The chat's read, then dave's profile, are held; a new load resets the caches meanwhile (the
+  // chat is out of the listing then, so that load does not fetch dave itself).
+  backend_.holdNext(FakeFirestore::kGet);
+  backend_.holdNext(FakeFirestore::kGet);
+  auto title = std::make_shared<std::optional<std::string>>();
+  platform::spawn([](DiroSocialAdapter adapter, std::shared_ptr<std::optional<std::string>> out) -> platform::Task<void> {
+    platform::Task<messenger::DiroConversationSummary> asking = adapter.conversation("c");
+    *out = (co_await std::move(asking)).title;
+  }(record_, title));
+  ASSERT_TRUE(pumpUntil([&] { return backend_.heldCount(FakeFirestore::kGet) == 1; }));
+  backend_.release(FakeFirestore::kGet);
+  ASSERT_TRUE(pumpUntil([&] { return profileReads("dave") == 1 && backend_.heldCount(FakeFirestore::kGet) == 1; }));
+  db_.remove("chats/c");
+  run(record_.load());
+  seedChatWithDave();
+  backend_.release(FakeFirestore::kGet);
+  ASSERT_TRUE(pumpUntil([&] { return title->has_value(); }));
+  EXPECT_EQ(**title, "Dave") << "the late profile reaches its caller";
+
+  EXPECT_EQ(run(record_.conversation("c")).title, "Dave");
+  EXPECT_EQ(profileReads("dave"), 2u) << "fetched across the reset: not kept";
+  EXPECT_EQ(run(record_.conversation("c")).title, "Dave");
+  EXPECT_EQ(profileReads("dave"), 2u) << "fetched after the reset: kept";
 }
 
 TEST_F(OnlineAdapterTest, MessagesNameTheirSendersAndOnlyOriginalTextMerges) {

@@ -227,7 +227,6 @@ void DiroTerminalScreen::scrollToEnd() {
 }
 
 void DiroTerminalScreen::buildAppBar() {
-  for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
   interrupt_ = &appBarButton("process-stop-symbolic", "Interrupt command", "diro-terminal-interrupt");
   interrupt_->signal_clicked().connect(sound::DiroOsSoundControls::press(*interrupt_, [this] {
     // Not waited for: the runner signals the shell's process group and always answers.
@@ -237,21 +236,19 @@ void DiroTerminalScreen::buildAppBar() {
   clear_->signal_clicked().connect(sound::DiroOsSoundControls::press(*clear_, [this] { clear(); }));
   auto* title = Gtk::make_managed<Gtk::Label>("DIRO Terminal");
   title->set_xalign(0);
-  barWidth_ = dashboard::DiroAppBar::usableWidthOf(*this);
-  auto* appBar = Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
-      .usableWidth = barWidth_, .title = title, .actions = {interrupt_, clear_}});
+  // The bar follows its own width (the window turned, a tablet form).
+  auto* appBar = Gtk::make_managed<dashboard::DiroAppBar>(
+      dashboard::DiroAppBar::Options{.title = title, .actions = {interrupt_, clear_}});
   barSlot_->pack_start(*appBar, Gtk::PACK_SHRINK);
   appBar->show();
 }
 
 void DiroTerminalScreen::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
-  const bool changed = dashboard::diroIsTablet(*this) != tablet_ ||
-                       dashboard::DiroAppBar::usableWidthOf(*this) != barWidth_;
+  const bool changed = dashboard::diroIsTablet(*this) != tablet_;
   if (!changed || pendingLook_.connected()) return;
   // The tree may not change while GTK lays the page out: change it right after.
   pendingLook_ = Glib::signal_idle().connect([this] {
-    if (dashboard::DiroAppBar::usableWidthOf(*this) != barWidth_) buildAppBar();
     applyLook();
     return false;
   }, Glib::PRIORITY_HIGH_IDLE);

@@ -1,14 +1,13 @@
 #include <diro/finance/pages/report_body.h>
 
 #include <diro/finance/zu_vaderezuz_json.h>
-#include <diro/platform/iso_time.h>
+#include <diro/finance/zu_vaderezuz_links.h>
 #include <diro/ui/keys.h>
-#include <diro/ui/overlay_host.h>
 
-#include <glib.h>
 #include <gtkmm/button.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
+
+#include "page_parts.h"
 
 namespace diro::finance {
 
@@ -22,27 +21,8 @@ const OrderedJson& memberOr(const OrderedJson& object, std::string_view key) {
   return zuVaderezuzMember(object, key);
 }
 
-std::string shown(const OrderedJson& value) {
-  if (value.is_null()) return "0";
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-Gtk::Label& label(const std::string& text, const char* styleClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_selectable(false);
-  if (styleClass) label->get_style_context()->add_class(styleClass);
-  return *label;
-}
-
-bool isHttpsAddress(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr) return false;
-  bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
-  g_uri_unref(uri);
-  return https;
-}
+using parts::label;
+using parts::sentAsIs;
 
 }  // namespace
 
@@ -82,8 +62,8 @@ ZuVaderezuzReportBody::ZuVaderezuzReportBody(const VavEverizireDazore& report,
   const OrderedJson& study = memberOr(evidence, "study");
   const OrderedJson& gain = memberOr(study, "projectedGainPct");
   addText("Projected reference: " + (gain.is_number() ? gain.dump() + "%" : std::string("Not supplied")) +
-          " \u00B7 Historical hits: " + shown(memberOr(study, "historicalHits")) + " / " +
-          shown(memberOr(study, "historicalObserved")));
+          " \u00B7 Historical hits: " + sentAsIs(memberOr(study, "historicalHits")) + " / " +
+          sentAsIs(memberOr(study, "historicalObserved")));
   addText("Based on the supplied snapshot; no live research was performed. Source links identify "
           "the supplied market evidence. This generated educational assessment is not "
           "personalized financial advice or a guarantee.");
@@ -96,12 +76,7 @@ std::string ZuVaderezuzReportBody::shownStatus(const OrderedJson& evidence) {
 }
 
 std::string ZuVaderezuzReportBody::dateText(const OrderedJson& value) {
-  if (!value.is_string()) return "Not supplied";
-  try {
-    return platform::formatIsoUtc(platform::parseIsoDateTime(value.get_ref<const std::string&>()));
-  } catch (const FormatError&) {
-    return "Not supplied";
-  }
+  return parts::isoUtcOr(value, "Not supplied");
 }
 
 void ZuVaderezuzReportBody::addText(const std::string& text, const char* styleClass) {
@@ -114,40 +89,14 @@ void ZuVaderezuzReportBody::addSection(const char* heading, const OrderedJson& i
 }
 
 void ZuVaderezuzReportBody::addSource(const OrderedJson& source) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->get_style_context()->add_class("diro-text");
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name("window-new-symbolic", Gtk::ICON_SIZE_BUTTON);
-  row->pack_start(*icon, Gtk::PACK_SHRINK);
-  row->pack_start(label(source["title"].get<std::string>(), nullptr), Gtk::PACK_SHRINK);
-  button->add(*row);
-  button->set_halign(Gtk::ALIGN_START);
-  ui::setKey(*button, "zu-vaderezuz-source");
+  Gtk::Button* button = &parts::iconTextButton(source["title"].get<std::string>(), "zu-vaderezuz-source");
   std::string url = source["url"].get<std::string>();
   button->signal_clicked().connect([this, url] {
-    if (!isHttpsAddress(url) || !openSource_) return;
-    lifetime_.spawn(open(url), "Opening a report source");
+    if (!zuVaderezuzIsHttpsAddress(url) || !openSource_) return;
+    lifetime_.spawn(parts::openOrSay(openSource_, url, lifetime_.ticket(), *this, "Unable to open this source."),
+                    "Opening a report source");
   });
   pack_start(*button, Gtk::PACK_SHRINK);
-}
-
-platform::Task<void> ZuVaderezuzReportBody::open(std::string url) {
-  platform::LifetimeTicket ticket = lifetime_.ticket();
-  bool failed = false;
-  try {
-    auto opening = openSource_(url);
-    co_await std::move(opening);
-  } catch (const platform::OperationCancelled&) {
-    throw;
-  } catch (const std::exception&) {
-    failed = true;
-  }
-  ticket.check();
-  if (!failed) co_return;
-  if (auto* host = ui::OverlayHost::maybeOf(*this)) {
-    host->showSnackBar({.message = "Unable to open this source."});
-  }
 }
 
 }  // namespace diro::finance

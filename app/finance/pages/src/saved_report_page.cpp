@@ -1,9 +1,8 @@
 #include <diro/finance/pages/saved_report_page.h>
 
-#include <diro/dashboard/phone_scaffold.h>
+#include <diro/finance/pages/finance_frame.h>
 #include <diro/finance/zu_vaderezuz_json.h>
 #include <diro/ui/keys.h>
-#include <diro/ui/navigator.h>
 
 #include <gtkmm/label.h>
 
@@ -26,11 +25,7 @@ SavedReportPage::SavedReportPage(VavEverizireDazore report, std::shared_ptr<ZuVa
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_ = scroller.get();
 
-  dashboard::DiroPhoneScaffold::Options options;
-  options.onBack = [this] { back(); };
-  options.onHome = [this] { home(); };
-  auto* scaffold = Gtk::make_managed<dashboard::DiroPhoneScaffold>(options, std::move(scroller));
-  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::manage(zuVaderezuzScaffold(std::move(scroller)).release()), Gtk::PACK_EXPAND_WIDGET);
 
   rebuild();
   if (account_->controller()) {
@@ -64,19 +59,6 @@ void SavedReportPage::rebuild() {
   content_ = std::move(column);
   scroller_->add(*content_);
   content_->show_all();
-}
-
-void SavedReportPage::back() {
-  // The scaffold refuses the route's own pop and calls back here, so this pops outright.
-  auto* navigator = ui::Navigator::maybeOf(*this);
-  if (navigator != nullptr && navigator->canPop()) navigator->pop();
-}
-
-void SavedReportPage::home() {
-  auto* navigator = ui::Navigator::maybeOf(*this);
-  if (navigator == nullptr || navigator->history().empty()) return;
-  const ui::Route* first = navigator->history().front().get();
-  navigator->popUntil([first](const ui::Route& route) { return &route == first; });
 }
 
 }  // namespace diro::finance

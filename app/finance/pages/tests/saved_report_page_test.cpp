@@ -11,25 +11,14 @@
 
 #include "../../tests/feed_fixtures.h"
 #include "../../tests/report_fixtures.h"
+#include "finance_screen_fixture.h"
 
 namespace diro::finance {
 namespace {
 
 using platform::runUntilComplete;
 
-// Every label text under `root`, in tree order, joined by new lines.
-void collectText(Gtk::Widget& widget, std::string& out) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) out += label->get_text() + "\n";
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) collectText(*child, out);
-  }
-}
-
-std::string textOf(Gtk::Widget& root) {
-  std::string out;
-  collectText(root, out);
-  return out;
-}
+using testing::textOf;
 
 OrderedJson evidenceWith(const std::function<void(OrderedJson&)>& change) {
   OrderedJson asset = testing::validAsset();

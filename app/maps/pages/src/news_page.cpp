@@ -41,9 +41,8 @@ Gtk::Button& iconAction(const char* icon, const char* tooltip, const std::string
   return *button;
 }
 
-dashboard::DiroAppBar& appBar(Gtk::Widget& page, Gtk::Widget& action) {
+dashboard::DiroAppBar& appBar(Gtk::Widget& action) {
   return *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
-      .usableWidth = dashboard::DiroAppBar::usableWidthOf(page),
       .title = &label(kTitle, "diro-app-bar-title"),
       .actions = {&action}});
 }
@@ -67,18 +66,16 @@ std::string metaLine(const DiroNewsArticle& article) {
 
 }  // namespace
 
-DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies,
-                           std::function<std::string()> ownerScope)
+DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       openLink_(std::move(openLink)),
-      ownerScope_(std::move(ownerScope)),
       store_(std::make_unique<DiroNewsStore>(std::move(storeDependencies))),
       stories_([](const DiroNewsArticle& article) { return "news-story-" + article.id; }) {
   get_style_context()->add_class("diro-scaffold");
   refreshButton_ = &iconAction("view-refresh-symbolic", "Refresh news", "news-refresh");
   refreshButton_->signal_clicked().connect(sound::DiroOsSoundControls::press(
       *refreshButton_, [this] { lifetime_.spawn(store_->refresh(), "Refreshing the news"); }));
-  pack_start(appBar(*this, *refreshButton_), Gtk::PACK_SHRINK);
+  pack_start(appBar(*refreshButton_), Gtk::PACK_SHRINK);
 
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   refreshStrip_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
@@ -94,21 +91,16 @@ DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDep
   loader->show();
   body->pack_start(*refreshStrip_, Gtk::PACK_SHRINK);
 
-  pullIndicator_ = Gtk::make_managed<Gtk::Spinner>();
-  ui::setKey(*pullIndicator_, "news-pull-indicator");
-  pullIndicator_->set_no_show_all(true);
-  body->pack_start(*pullIndicator_, Gtk::PACK_SHRINK);
-
-  list_ = std::make_unique<ui::ListView>(
+  // Pulling the list past its top refreshes, with the list's spinner until it is done.
+  list_ = Gtk::make_managed<ui::ListView>(
       stories_, [this](int index) { return buildCard(stories_.at(index)); },
-      ui::ListViewOptions{.header = buildHeader(), .rowSpacing = 12, .padding = {16, 8, 16, 24}});
-  ui::ListView* list = list_.get();
+      ui::ListViewOptions{.header = buildHeader(),
+                          .rowSpacing = 12,
+                          .padding = {16, 8, 16, 24},
+                          .onRefresh = [this] { return store_->refresh(); },
+                          .refreshIndicatorKey = "news-pull-indicator"});
+  ui::ListView* list = list_;
   ui::setKey(*list, "news-list");
-  // Pulling past the top starts a refresh; the list scrolls even when it is short.
-  list->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
-  list->signal_edge_overshot().connect([this](Gtk::PositionType edge) {
-    if (edge == Gtk::POS_TOP) pullToRefresh();
-  });
   list->set_vexpand(true);
   body->pack_start(*list, Gtk::PACK_EXPAND_WIDGET);
   body->show_all();
@@ -192,21 +184,6 @@ std::unique_ptr<Gtk::Widget> DiroNewsPage::buildCard(const DiroNewsArticle& arti
   return card;
 }
 
-void DiroNewsPage::pullToRefresh() {
-  if (pulling_) return;
-  pulling_ = true;
-  showState();
-  lifetime_.spawn(
-      [](DiroNewsPage& page, platform::LifetimeTicket ticket) -> platform::Task<void> {
-        platform::Task<void> refresh = page.store_->refresh();
-        co_await std::move(refresh);
-        ticket.check();
-        page.pulling_ = false;
-        page.showState();
-      }(*this, lifetime_.ticket()),
-      "Refreshing the news");
-}
-
 void DiroNewsPage::changed() {
   const std::optional<DiroNewsEdition> edition = store_->edition();
   const std::optional<std::string> editionId =
@@ -240,12 +217,6 @@ void DiroNewsPage::changed() {
 void DiroNewsPage::showState() {
   refreshButton_->set_sensitive(!store_->refreshing());
   refreshStrip_->set_visible(store_->refreshing());
-  pullIndicator_->set_visible(pulling_);
-  if (pulling_) {
-    pullIndicator_->start();
-  } else {
-    pullIndicator_->stop();
-  }
   freshness_->set_text(store_->status().value_or("Loading the latest edition\u2026"));
   emptyState_->set_visible(!store_->refreshing() && shown_.empty());
 }
@@ -271,7 +242,7 @@ DiroNewsReadingPage::DiroNewsReadingPage(DiroNewsArticle article, DiroNewsPage::
   original.signal_clicked().connect(sound::DiroOsSoundControls::press(original, [this] {
     if (openLink_) openLink_(article_.sourceUrl);
   }));
-  pack_start(appBar(*this, original), Gtk::PACK_SHRINK);
+  pack_start(appBar(original), Gtk::PACK_SHRINK);
   auto reader = std::make_unique<university::ZuvoBookReader>(toBook(article_), [this] {
     if (auto* navigator = ui::Navigator::maybeOf(*this)) navigator->maybePop();
   }, "Finish article");

@@ -5,6 +5,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/loopback_https_server.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/navigator.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stack.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,8 +146,6 @@ TEST_F(NewsPageTest, AStoryOpensInTheReaderWithItsCreditAndLinks) {
   DiroNewsPage& page = open();
   ASSERT_TRUE(testing::pumpUntil([&] { return page.shownStories().size() == 2; }, "the stories"));
   testing::pumpFrame(page);
-  // docs/news-360x720.png is this screenshot.
-  testing::saveScreenshot(window_.window(), "news-360x720");
 
   testing::press(window_, "news-original-b");
   EXPECT_EQ(opened_, std::vector<std::string>{"https://daily.example/b"});
@@ -173,6 +173,69 @@ TEST_F(NewsPageTest, AStoryOpensInTheReaderWithItsCreditAndLinks) {
 
 namespace diro::maps {
 namespace {
+
+// docs/news-360x720.png is the first of these screenshots.
+TEST(NewsPageLooks, TwoStoriesInEachPresentation) {
+  platform::ManualClock clock;
+  LoopbackHttpsServer server{{test::kNewsHost}};
+  testing::TemporaryDirectory directory;
+  platform::PreferenceStore preferences{directory / "preferences.json"};
+  const platform::UtcTime now = time_point_cast<microseconds>(clock.now());
+  server.route("/news/edition",
+               ScriptedResponse::text(test::newsEdition(
+                   "e1", now - hours(1),
+                   Json::array({test::newsStory("a", now - hours(2)),
+                                test::newsStory("b", now - hours(3), std::string("Ana Ruiz"))}))));
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window;
+    Gtk::Box root;
+    testing::Presented presented(root, look);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    auto made = std::make_unique<DiroNewsPage>([](const std::string&) {}, test::loopbackNewsDependencies(server, preferences, clock));
+    DiroNewsPage& page = *made;
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(made), ui::RouteSettings{"news"}));
+    // The edition kept from the run before shows at once; the refresh is let finish (a
+    // connection dropped in its handshake would hold the server's shutdown).
+    ASSERT_TRUE(testing::pumpUntil([&] { return page.shownStories().size() == 2 && !page.store().refreshing(); },
+                                   "the stories"));
+    testing::pumpFrame(page);
+    testing::saveScreenshot(window.window(), look.screenshotName("news-360x720"));
+  }
+}
+
+// The page's list sits in the body that the module frame keeps for its phone and tablet
+// forms; closing the page takes it away with no GTK critical (which fails a screen test).
+TEST(NewsPageTablet, ClosedInEitherFormItsListGoesWithoutACritical) {
+  platform::ManualClock clock;
+  LoopbackHttpsServer server{{test::kNewsHost}};
+  server.route("/news/edition", ScriptedResponse::text("down", 503));
+  testing::TemporaryDirectory directory;
+  platform::PreferenceStore preferences{directory / "preferences.json"};
+  for (const int width : {1024, 360}) {
+    SCOPED_TRACE(width);
+    testing::TestWindow window(width, 720);
+    Gtk::Box root;
+    testing::Presented presented(root, testing::allPresentations().front());
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("home")));
+    auto page = std::make_unique<DiroNewsPage>([](const std::string&) {}, test::loopbackNewsDependencies(server, preferences, clock));
+    DiroNewsPage& shown = *page;
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"news"}));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !shown.store().refreshing() && shown.store().status(); },
+                                   "the failed refresh"));
+    testing::pumpFrame(navigator);
+    EXPECT_TRUE(testing::maybeFind(window, width >= 760 ? "dash-module-card" : "news-list"));
+    navigator.pop();
+    testing::pump();
+    testing::pumpFrame(navigator);
+    EXPECT_FALSE(testing::maybeFind(window, "news-list", ui::Reach::all)) << "the page and its list are gone";
+  }
+}
 
 TEST(NewsPageTablet, UnderAPresentationAWideScreenShowsTheBodyAsACard) {
   platform::ManualClock clock;

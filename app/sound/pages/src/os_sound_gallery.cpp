@@ -33,7 +33,7 @@ DiroOsSoundGallery::DiroOsSoundGallery(std::shared_ptr<DiroOsSoundEngine> engine
   get_style_context()->add_class("diro-scaffold");
   auto& title = label("Sound library", "diro-app-bar-title");
   auto* bar = Gtk::make_managed<dashboard::DiroAppBar>(
-      dashboard::DiroAppBar::Options{.usableWidth = dashboard::DiroAppBar::usableWidthOf(*this), .title = &title});
+      dashboard::DiroAppBar::Options{.title = &title});
   pack_start(*bar, Gtk::PACK_SHRINK);
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);

@@ -128,7 +128,6 @@ Gtk::Widget& DiroSoundSettings::buildAppBar() {
   about->get_style_context()->add_class("diro-icon");
   about->signal_clicked().connect([this] { showHelp(); });
   return *new dashboard::DiroAppBar(dashboard::DiroAppBar::Options{
-      .usableWidth = dashboard::DiroAppBar::usableWidthOf(*this),
       .leading = back,
       .title = &text("Sound", "diro-app-bar-title"),
       .actions = {about},

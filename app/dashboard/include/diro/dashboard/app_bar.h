@@ -5,9 +5,17 @@
 // overflowing it, and every action that is not an icon (a text or filled button) gets a full
 // 48-pixel row of its own under the toolbar. Colours come from the theme (.diro-app-bar).
 //
+// Without a `usableWidth` of the caller's, the bar follows its own width: when that changes
+// (the window turned, a tablet form), it lays its icons out again. It is told whether the
+// on-screen keyboard is open, or follows the media query (keyboard_inset.h). Callers that
+// finish their buttons (the action finishes of action_finish.h) give the finish for a phone
+// and for a tablet: the bar's own back or close button takes the one that holds, and so does
+// every action that is a ui::FinishedButton.
+//
 // DiroCornerControl is the 48 x 48 box used for that; DiroCornerHeader lays out a header row by
 // the same rules for pages that build their own header.
 
+#include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
 
 #include <gtkmm/box.h>
@@ -39,7 +47,11 @@ bool diroIsIconControl(const Gtk::Widget& widget);
 class DiroAppBar : public Gtk::Box {
  public:
   struct Options {
-    double usableWidth = 0;  // normally usableWidthOf(page)
+    // The width the bar may use; none: the bar's own width (before it has one,
+    // usableWidthOf(bar)).
+    std::optional<double> usableWidth;
+    // Whether the on-screen keyboard is open; none: as the media query says.
+    std::optional<bool> keyboardOpen;
     Gtk::Widget* leading = nullptr;
     Gtk::Widget* title = nullptr;
     bool automaticallyImplyLeading = true;
@@ -49,12 +61,20 @@ class DiroAppBar : public Gtk::Box {
     double bottomHeight = 0;  // the preferred height of `bottom`
     std::optional<double> toolbarHeight;
     std::optional<double> leadingWidth;
+    // The bar's own colours (the title takes the foreground) and its elevation, in place of
+    // the theme's; an elevation of 0 or less draws no shadow.
     std::optional<ui::Argb> backgroundColor;
     std::optional<ui::Argb> foregroundColor;
+    std::optional<double> elevation;
+    // The finish of the bar's buttons, and the one on a tablet (a presentation above and a
+    // screen of 760 or more); none: plain buttons.
+    std::optional<ui::ButtonFinish> buttonFinish;
+    std::optional<ui::ButtonFinish> tabletButtonFinish;
   };
 
   // The widgets in `options` become the bar's (managed) children.
   explicit DiroAppBar(Options options);
+  ~DiroAppBar() override;
 
   // The screen width less the left and right safe-area insets, never below 0.
   static double usableWidthOf(const Gtk::Widget& widget);
@@ -68,19 +88,38 @@ class DiroAppBar : public Gtk::Box {
   double actionsHeight() const;
   // The leading control in force (the given one, an implied back or close button, or null).
   Gtk::Widget* leadingControl() const { return leadingControl_; }
+  // The width the layout was made for.
+  double usableWidth() const { return width_; }
+  bool keyboardOpen() const;
+  // The button finish in force now (phone or tablet), if the caller gave one.
+  const std::optional<ui::ButtonFinish>& buttonFinish() const;
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  double wantedWidth() const;
+  // Puts the icons in the toolbar or under it for the width; true when it changed.
+  void arrange(double width);
   void placeLeading();
   void onAnchored();
+  void applyOwnLook();
+  void applyFinish();
 
   Options options_;
+  double width_ = 0;
+  bool tablet_ = false;
   std::vector<Gtk::Widget*> icons_;
   std::vector<Gtk::Widget*> natural_;
+  // Each icon in its corner control, held here (a reference of ours) while the layout moves it.
+  std::vector<Gtk::Widget*> corners_;
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box leadingSlot_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box actionsColumn_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box* wrap_ = nullptr;
   Gtk::Widget* leadingControl_ = nullptr;
   bool leadingImplied_ = false;
+  sigc::connection pendingArrange_;
 };
 
 class DiroCornerHeader : public Gtk::Box {

@@ -14,6 +14,7 @@
 #include <cairomm/surface.h>
 #include <gtkmm/eventbox.h>
 
+#include <functional>
 #include <optional>
 
 namespace diro::dashboard {
@@ -22,14 +23,20 @@ namespace diro::dashboard {
 DiroDashThemeData diroDashMaterialTheme(const Gtk::Widget& widget);
 
 // Keeps a widget subscribed to the presentation and theme above it, so it redraws when they
-// change; re-subscribes when the widget moves in the tree.
+// change; re-subscribes when the widget moves in the tree. With `changed`, that runs instead
+// of the redraw, also after each move (what is above may differ), for widgets that restyle.
 class DiroDashMaterialWatch {
  public:
-  explicit DiroDashMaterialWatch(Gtk::Widget& widget);
+  explicit DiroDashMaterialWatch(Gtk::Widget& widget, std::function<void()> changed = {});
+  ~DiroDashMaterialWatch() { moved_.disconnect(); }
+  DiroDashMaterialWatch(const DiroDashMaterialWatch&) = delete;
+  DiroDashMaterialWatch& operator=(const DiroDashMaterialWatch&) = delete;
 
  private:
   void follow();
   Gtk::Widget& widget_;
+  std::function<void()> changed_;
+  sigc::connection moved_;
   platform::Subscription presentation_;
   platform::Subscription theme_;
 };

@@ -76,6 +76,7 @@ class DiroPhoneScaffold : public Gtk::Box {
   Gtk::Button& home_;
   Gtk::Label label_;
   std::weak_ptr<ui::Route> route_;
+  platform::Subscription guard_;
   sigc::connection pendingGuard_;
 };
 

@@ -41,5 +41,7 @@ DiroUserDirectories resolveDiroUserDirectories(std::string_view contents, const 
 
 // The DOWNLOAD folder, or <home>/Downloads when the file names none. Neither created nor checked.
 platform::Task<std::string> loadDiroDownloads(std::string home);
+// The DOCUMENTS folder, or <home>/Documents when the file names none. Neither created nor checked.
+platform::Task<std::string> loadDiroDocuments(std::string home);
 
 }  // namespace diro::files

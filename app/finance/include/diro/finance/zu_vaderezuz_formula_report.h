@@ -42,6 +42,10 @@ struct ZuVaderezuzDateRules {
 // real calendar date, UTC only unless lifted; a bare date or the empty text when allowed.
 bool zuVaderezuzStrictDate(const OrderedJson& value, ZuVaderezuzDateRules rules = {});
 
+// The rule a report's source address meets: an https address with a host and no user
+// information, of at most 4096 characters.
+bool zuVaderezuzIsSourceUrl(const OrderedJson& value);
+
 class ZuVaderezuzFormulaReport {
  public:
   static constexpr std::size_t kFormulas = 130;

@@ -26,8 +26,8 @@ namespace diro::maps {
 struct DiroNewsStoreDependencies {
   // The hosted chat service's "/news/edition".
   std::string endpoint = defaultEndpoint();
-  // A client for one fetch, dropped afterwards; none: a new platform client.
-  std::function<std::shared_ptr<platform::HttpClient>()> httpClientFactory;
+  // A client for one fetch with these options, dropped afterwards; none: a new platform client.
+  std::function<std::shared_ptr<platform::HttpClient>(const platform::HttpClientOptions&)> httpClientFactory;
   // None: the application's store.
   platform::PreferenceStore* preferences = nullptr;
   // The packaged first-run edition; none: the asset bundle's.
@@ -43,6 +43,10 @@ class DiroNewsStore : public platform::ChangeNotifier {
   static constexpr const char* kSavedEditionKey = "orvonix_times_edition_v1";
   static constexpr const char* kFirstRunAsset = "assets/news/initial-edition.json";
   static constexpr std::size_t kLargestEdition = 1024 * 1024;
+  // Opening a connection to the news endpoint.
+  static constexpr platform::Milliseconds kConnectionLimit{10000};
+  // Reading the packaged first-run edition.
+  static constexpr platform::Milliseconds kStorageLimit{5000};
 
   explicit DiroNewsStore(Dependencies dependencies = {});
   ~DiroNewsStore() override;

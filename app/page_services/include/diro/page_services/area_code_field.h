@@ -1,15 +1,14 @@
 #pragma once
 
 // DiroAreaCodeField: the area code input of the phone-number screens (key
-// "diro-phone-area-code"): digits only, at most 4, focused when shown. Below a presentation
-// scope it also shows its helper text and a character counter.
+// "diro-phone-area-code"): digits only, at most 4, a numeric keyboard, focused when shown; a
+// tap outside it removes the focus (the window's FocusManager). Below a presentation scope it
+// also shows its helper text and a character counter.
 
-#include <diro/platform/listener_list.h>
+#include <diro/ui/text_field.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/label.h>
-#include <gtkmm/window.h>
 
 #include <functional>
 #include <string>
@@ -21,21 +20,14 @@ class DiroAreaCodeField : public Gtk::Box {
   explicit DiroAreaCodeField(std::function<void(const std::string&)> onSubmitted);
   ~DiroAreaCodeField() override;
 
-  Gtk::Entry& entry() { return entry_; }
+  Gtk::Entry& entry() { return field_.entry(); }
+  ui::TextField& field() { return field_; }
 
  private:
-  // Runs each time the field comes into a window (`window`) or leaves it (null).
-  void placeChanged(Gtk::Window* window);
-  void refreshCounter();
+  // Runs each time the field comes into a window (`shown`) or leaves it.
+  void placeChanged(bool shown);
 
-  std::function<void(const std::string&)> onSubmitted_;
-  Gtk::Label label_;
-  Gtk::Entry entry_;
-  Gtk::Box footer_;
-  Gtk::Label helper_;
-  Gtk::Label counter_;
-  bool filtering_ = false;
-  sigc::connection outsideTap_;
+  ui::TextField field_;
   platform::Subscription anchoring_;
 };
 

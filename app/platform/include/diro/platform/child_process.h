@@ -1,12 +1,14 @@
 #pragma once
 
-// A long-lived child process: a server, a recogniser, a keep-awake holder. It is started by
-// absolute path (never through a shell) in a process group of its own, with the environment
-// the caller chooses and none of the application's descriptors but its three pipes. Its
-// output reaches the main loop line by line (or as raw bytes), its input can be written at any time, and it is
-// stopped with SIGTERM, then SIGKILL once a grace period has passed, together with anything it
-// started. It is always reaped, also when the object goes away first (then without a grace
-// period: the group is killed at once).
+// A long-lived child process: a server, a recogniser, a recorder, a keep-awake holder. It is
+// started by absolute path (never through a shell) in a process group of its own, with the
+// environment and file mode creation mask the caller chooses and none of the application's
+// descriptors but its three pipes. Its output reaches the main loop line by line (or as raw
+// bytes), its input can be written at any time, it can be paused and resumed, and it is
+// stopped with SIGTERM (after SIGINT for tools that finish their file on it), then SIGKILL
+// once a grace period has passed, together with anything it started. It is always reaped,
+// also when the object goes away first (then without a grace period: the group is killed at
+// once).
 //
 //   ChildProcessOptions options;
 //   options.environment = {{"HOME", home}};
@@ -52,6 +54,14 @@ struct ChildProcessOptions {
   std::size_t maxLineBytes = 64 * 1024;
   // How long stop() waits after SIGTERM before it sends SIGKILL.
   Milliseconds stopGracePeriod{3000};
+  // For recorders and capture tools that write the end of their file on SIGINT (as on Ctrl+C):
+  // stop() sends SIGINT first, and SIGTERM only when the child still runs after
+  // `interruptGracePeriod`.
+  bool interruptBeforeTerminate = false;
+  Milliseconds interruptGracePeriod{3000};
+  // The file mode creation mask of the child (umask(2)), for the files it creates; none keeps
+  // the application's.
+  std::optional<mode_t> umask;
   // Nothing: the system clock. It must outlive the child process object.
   Clock* clock = nullptr;
 };
@@ -88,10 +98,17 @@ class ChildProcess {
   // Closes standard input once everything queued has been written.
   void closeInput();
 
+  // Stops the child's process group where it is (SIGSTOP), and lets it go on (SIGCONT). No
+  // effect once the child has ended, or when it already is paused (or running).
+  void pause();
+  void resume();
+  bool paused() const;
+
   // Completes when the child has ended and its output has been read to the end.
   Task<ChildExit> exited();
-  // Sends SIGTERM to the child's group, SIGKILL after the grace period, and completes as
-  // exited() does. Calling it again (or after the end) only waits.
+  // Sends SIGTERM to the child's group (SIGINT first with `interruptBeforeTerminate`), SIGKILL
+  // after the grace period, and completes as exited() does. A paused child is resumed so that
+  // it can end. Calling it again (or after the end) only waits.
   Task<ChildExit> stop();
 
   struct State;

@@ -221,6 +221,8 @@ struct WebSocketUpgradeRequest {
   // The bound on each step: connecting (with TLS), then the answer's head; and on reading a
   // refused answer's body.
   Milliseconds timeout{15000};
+  // The clock that times those steps (tests pass a manual one); the main loop's own when null.
+  Clock* clock = nullptr;
   CancellationToken cancel;
   // The bound on one incoming message of the accepted socket (libsoup's 128 KiB when not given).
   std::optional<std::size_t> maxMessageBytes;

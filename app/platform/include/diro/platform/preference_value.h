@@ -116,6 +116,8 @@ class PreferenceValue : public ChangeNotifier {
       lastFailure_ = kPreferenceReadFailed;
       return;
     }
+    // A read that works again ends the failure it reported.
+    lastFailure_.clear();
     if (next == value_) return;
     value_ = std::move(next);
     if (notify) notifyListeners();

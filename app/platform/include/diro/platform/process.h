@@ -34,6 +34,8 @@ struct ProcessOptions {
   Milliseconds timeout{30000};
   // Variables set for the child (after the runner's library variables are removed).
   std::vector<std::pair<std::string, std::string>> environment;
+  // False: the child gets exactly `environment` and inherits nothing of the application's.
+  bool inheritEnvironment = true;
   std::optional<std::filesystem::path> workingDirectory;
   // Cancelling kills the child; the run then throws OperationCancelled.
   CancellationToken cancel;

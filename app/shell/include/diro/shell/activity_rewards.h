@@ -3,7 +3,7 @@
 // DiroActivityRewards: the Rings economy's side of the root view. It owns the daily activity
 // reporter and the starting provision, both calling the backend through the session; touches
 // on native surfaces count as activity; the reporter's usage files are
-// "<state home>/diro/rewards-usage/<key, percent-encoded>.json".
+// "$HOME/.local/state/diro/rewards-usage/<key, percent-encoded>.json".
 
 #include <diro/platform/listener_list.h>
 #include <diro/rings/daily_activity_reporter.h>
@@ -19,8 +19,8 @@ namespace diro::shell {
 
 class DiroActivityRewards {
  public:
-  // `stateHome`: where the usage files go; none: the XDG state home (no usage files while the
-  // home directory is unknown).
+  // `stateHome`: where the usage files go; none: "$HOME/.local/state" (no usage files while
+  // HOME is unset or empty).
   DiroActivityRewards(std::shared_ptr<DiroShellSession> session,
                       std::optional<std::filesystem::path> stateHome);
   ~DiroActivityRewards();
@@ -37,6 +37,8 @@ class DiroActivityRewards {
 
   // "<stateHome>/diro/rewards-usage/<key, percent-encoded>.json"
   static std::filesystem::path usageFile(const std::filesystem::path& stateHome, const std::string& key);
+  // usageFile below "$HOME/.local/state", read at each call; none without HOME.
+  static std::optional<std::filesystem::path> usageFileInHome(const std::string& key);
 
  private:
   std::shared_ptr<DiroShellSession> session_;

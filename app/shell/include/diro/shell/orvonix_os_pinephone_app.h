@@ -79,7 +79,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
     wellbeing::DiroJournalStore* journal = nullptr;
     // The home view; none: the placeholder home.
     std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;
-    // Where the rewards' usage files go (diro/rewards-usage below it); none: the XDG state home.
+    // Where the rewards' usage files go (diro/rewards-usage below it); none: $HOME/.local/state.
     std::optional<std::filesystem::path> stateHome;
   };
 

@@ -110,7 +110,9 @@ class DizododavLibrary {
   // Writes `bytes` as `name` in `directory` through an exclusive temporary file, flushed and
   // renamed. files::DiroFileSystemError "Unsafe Divizivir cache entry." when the target is a
   // symbolic link (before and after writing); the temporary file never outlives a failure.
-  static void atomicWrite(const std::filesystem::path& directory, const std::string& name, std::string_view bytes);
+  // `flush` makes the temporary file durable (fsync when empty): 0, or -1 with errno set.
+  static void atomicWrite(const std::filesystem::path& directory, const std::string& name, std::string_view bytes,
+                          const std::function<int(int fd)>& flush = {});
   // The cache directory, created when missing. files::DiroFileSystemError "Unsafe Divizivir
   // cache directory." when it or any parent is a symbolic link or not a directory.
   std::filesystem::path cacheDirectory() const;

@@ -25,6 +25,9 @@ Argb withOpacity(Argb colour, double opacity);
 Argb mix(Argb from, Argb to, double t);
 // WCAG 2 relative luminance: linearised sRGB components weighted 0.2126, 0.7152, 0.0722.
 double relativeLuminance(Argb colour);
+// WCAG 2 contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white); the
+// order does not matter. Alpha is ignored.
+double contrastRatio(Argb a, Argb b);
 // "rgba(r,g,b,a)" for GTK CSS.
 std::string cssColor(Argb colour);
 

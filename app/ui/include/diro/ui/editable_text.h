@@ -61,12 +61,19 @@ enum class TextInputAction { none, done, go, search, send, next, previous, newli
 
 struct TextFieldOptions {
   // The field's key; its parts are keyed from it: "<key>-input" (the Gtk::Entry or
-  // Gtk::TextView), "<key>-label", "<key>-error", "<key>-clear".
+  // Gtk::TextView), "<key>-label", "<key>-error", "<key>-helper", "<key>-counter",
+  // "<key>-clear".
   std::string key;
   std::string label;
   // Shown in the field while it is empty.
   std::string hint;
   std::string errorText;
+  // A line of help under the field (the error text takes its place while there is one).
+  std::string helperText;
+  // At most this many characters (code points): longer input is cut at the limit, and a
+  // counter under the field shows the count against it ("3/4").
+  std::optional<int> maxLength;
+  bool showCounter = true;
   // A button that empties the field, shown while it holds text.
   bool clearButton = false;
   bool readOnly = false;
@@ -142,6 +149,10 @@ class EditableText : public Gtk::Box {
   const std::string& errorText() const { return options_.errorText; }
   // Shows `text` below the field (and marks the field), or nothing when empty.
   void setErrorText(std::string text);
+  // The help line below the field; empty hides it.
+  void setHelperText(std::string text);
+  // Whether the counter shows (only for fields with a maximum length).
+  void setCounterShown(bool shown);
   void setReadOnly(bool readOnly);
 
   // The route the field is on, or null.
@@ -209,6 +220,8 @@ class EditableText : public Gtk::Box {
   void followController();
   // Hands the controller's opacity runs to the widget when they changed.
   void refreshTextOpacity();
+  // The footer: the error or the help line, and the counter.
+  void refreshFooter();
 
   TextFieldOptions options_;
   KeyboardType keyboardType_;
@@ -231,6 +244,9 @@ class EditableText : public Gtk::Box {
   platform::Subscription anchoring_;
   std::unique_ptr<Gtk::Label> label_;
   std::unique_ptr<Gtk::Label> error_;
+  std::unique_ptr<Gtk::Label> helper_;
+  std::unique_ptr<Gtk::Label> counter_;
+  std::unique_ptr<Gtk::Box> footer_;
   std::unique_ptr<Gtk::Button> clear_;
   std::unique_ptr<Gtk::Box> row_;
   bool autofocusDone_ = false;

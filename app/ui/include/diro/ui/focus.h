@@ -7,6 +7,9 @@
 //     to the latest widget that had it and can be seen again (not one under a modal barrier);
 //   - a tap outside a field made with `unfocusOnTapOutside` removes its focus (one pointer
 //     listener per window, not one per field);
+//   - a tap on a control (a button, a switch) leaves the focus where it is, as on a touch
+//     screen: the field being written in keeps it; the keyboard (Tab) still moves the focus
+//     onto controls;
 //   - unfocus() removes the focus on purpose, and nothing hands it back.
 //
 //   FocusManager& focus = FocusManager::of(window);

@@ -13,6 +13,10 @@
 //   ui::FrameTicker ticker_{orb_, [this](ui::FrameTime elapsed) { turn(elapsed); }};
 //   ticker_.start();
 //
+// A ticker that drives a simulation rather than an animation (a game's fixed-step clock) is
+// made with FrameTickerUse::simulation: it keeps ticking while animations are disabled, since
+// the game would stop otherwise, and still stops while its view cannot be seen.
+//
 // Tests pass a ManualFrameSource and step the frames themselves.
 
 #include <diro/ui/app_lifecycle.h>
@@ -26,13 +30,23 @@
 
 namespace diro::ui {
 
+// Whether the time in which a started ticker could not tick (its widget hidden, the
+// application in the background) counts in the elapsed time it reports.
+enum class PausedTime { counts, skipped };
+
+// What the ticker drives: an animation stops while animations are disabled, a simulation
+// (see above) goes on.
+enum class FrameTickerUse { animation, simulation };
+
 class FrameTicker {
  public:
-  // `onTick` gets the time since the first frame after start() (0 at that frame; time in
-  // which the ticker could not tick counts too). The widget must outlive the ticker, or the
-  // ticker must be a part of the widget.
+  // `onTick` gets the time since the first frame after start() (0 at that frame). With
+  // PausedTime::counts the time in which the ticker could not tick counts too; with
+  // PausedTime::skipped the elapsed time goes on after a pause from where it stood. The
+  // widget must outlive the ticker, or the ticker must be a part of the widget.
   FrameTicker(Gtk::Widget& widget, std::function<void(FrameTime elapsed)> onTick,
-              FrameSource& frames = frameClockSource());
+              FrameSource& frames = frameClockSource(), PausedTime pausedTime = PausedTime::counts,
+              FrameTickerUse use = FrameTickerUse::animation);
   ~FrameTicker();
   FrameTicker(const FrameTicker&) = delete;
   FrameTicker& operator=(const FrameTicker&) = delete;
@@ -53,6 +67,7 @@ class FrameTicker {
   Gtk::Widget& widget_;
   std::function<void(FrameTime)> onTick_;
   FrameSource& source_;
+  FrameTickerUse use_;
   AppLifecycle lifecycle_;
   platform::Subscription lifecycleChanges_;
   platform::Subscription animationChanges_;
@@ -60,7 +75,10 @@ class FrameTicker {
   sigc::connection unmapped_;
   platform::Subscription frames_;
   bool active_ = false;
+  PausedTime pausedTime_;
   std::optional<FrameTime> startedAt_;
+  // The elapsed time of the last tick, where a skipped pause goes on from.
+  FrameTime lastElapsed_{0};
 };
 
 }  // namespace diro::ui

@@ -9,6 +9,8 @@
 //
 // Tiles get the model's keys; diro::testing::findRow finds a tile by its key. A change of an
 // item builds its row again; items added or removed before the end build the rows from there.
+// When the width changes the number of columns, the row that holds the first item in view
+// stays where it was on screen (the grid does not go back to the top).
 
 #include <diro/ui/list_view.h>
 

@@ -42,6 +42,9 @@ struct LoadStateOptions {
   std::string key = "load-state";
   // The sentence of a failure the failure table does not know.
   std::string failureSentence = platform::kGenericFailureSentence;
+  // Every failure shows `failureSentence`, whatever the failure table says (for pages whose
+  // failure reads the same whatever went wrong).
+  bool fixedFailureSentence = false;
   std::string retryLabel = "Try again";
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 
-// MediaQuery: what pages know of the screen: its size in logical pixels and the safe-area
-// insets that system bars or a notch take from it. The root attaches one; outside it, the
-// size is that of the widget's window and there are no insets. Text scale comes from the
-// text-size scope and "animations disabled" from the frame ticker's setting, one source each.
+// MediaQuery: what pages know of the screen: its size in logical pixels, the safe-area insets
+// that system bars or a notch take from it, and the view insets that the on-screen keyboard
+// covers. The root attaches one; outside it, the size is that of the widget's window and there
+// are no insets. Whether the on-screen keyboard is open also follows the window: a window
+// shorter than its full height at its width (see keyboard_inset.h) has it open. Text scale
+// comes from the text-size scope and "animations disabled" from the frame ticker's setting, one
+// source each.
 
 #include <diro/platform/change_notifier.h>
 #include <diro/ui/scope.h>
@@ -19,6 +22,14 @@ struct MediaQueryData {
   double width = 0;
   double height = 0;
   SafeAreaInsets padding;
+  // What the on-screen keyboard covers of the screen (its bottom above all).
+  SafeAreaInsets viewInsets;
+  // How much shorter the window is than its full height (the keyboard shrank it); filled in
+  // by of().
+  double windowShrink = 0;
+
+  // The on-screen keyboard is open: it covers the bottom or the window shrank for it.
+  bool keyboardOpen() const { return viewInsets.bottom > 0 || windowShrink > 0; }
   bool operator==(const MediaQueryData&) const = default;
 };
 

@@ -2,7 +2,8 @@
 
 // RepeatingMotion: a value that runs from 0 to 1 over a period and starts again at 0, driven
 // by a FrameTicker (so it stands still while its widget is not shown, the application is in
-// the background or animations are disabled). Turning emblems and discs use it.
+// the background or animations are disabled, and goes on from the value it had when it is
+// shown again). Turning emblems and discs use it.
 //
 //   ui::RepeatingMotion turn_{*this, std::chrono::seconds(24), [this] { queue_draw(); }};
 //   turn_.repeat();

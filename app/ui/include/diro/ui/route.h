@@ -5,6 +5,8 @@
 // its RouteResult exactly once: with the value it is popped with, or with nothing when it is
 // removed, replaced or disposed.
 
+#include <diro/platform/listener_list.h>
+#include <diro/ui/page_storage.h>
 #include <diro/ui/route_result.h>
 #include <diro/ui/route_transition.h>
 #include <diro/ui/scope.h>
@@ -59,9 +61,16 @@ class Route : public std::enable_shared_from_this<Route> {
   // Completes once; see the top of this file.
   RouteResult popped() const { return popped_; }
 
-  // A guard asked by maybePop while this route is current; false refuses the pop.
-  void setWillPop(std::function<bool()> willPop) { willPop_ = std::move(willPop); }
+  // Adds a guard that maybePop asks while this route is current; false refuses the pop. Each
+  // part of a page may add its own: the route refuses while any of them refuses (they are asked
+  // in the order they were added, up to the first refusal). A guard holds until its
+  // subscription ends.
+  [[nodiscard]] platform::Subscription addWillPop(std::function<bool()> willPop);
   PopDisposition popDisposition() const;
+
+  // The values the route's widgets keep by key (see page_storage.h), for as long as the route
+  // lives.
+  PageStorage& pageStorage() { return storage_; }
 
   // Ends this route with `result`: a pop when it is the current route, else a removal.
   // Throws StateError when the route is not in a navigator.
@@ -80,8 +89,8 @@ class Route : public std::enable_shared_from_this<Route> {
   virtual void uninstall() = 0;
   // Told after each change of the navigator whether a page route lies above this route.
   virtual void setCovered(bool covered) {}
-  // Makes the route findable from the widgets under `root` (Route::maybeOf) until
-  // detachScope().
+  // Makes the route findable from the widgets under `root` (Route::maybeOf), and its page
+  // storage theirs, until detachScope().
   void attachScope(Gtk::Widget& root);
   void detachScope();
 
@@ -91,8 +100,11 @@ class Route : public std::enable_shared_from_this<Route> {
   Navigator* navigator_ = nullptr;
   bool disposed_ = false;
   RouteResult popped_;
-  std::function<bool()> willPop_;
+  class WillPopGuards;
+  std::shared_ptr<WillPopGuards> willPop_;
+  PageStorage storage_;
   ScopeAttachment scope_;
+  ScopeAttachment storageScope_;
 };
 
 // A route that shows `page` as the navigator's current page while it is the top page route.

@@ -23,6 +23,9 @@
 
 namespace diro::ui {
 
+// The hint of both is a label of the field's own (key "<key>-hint", style class
+// "diro-field-hint") over the empty field, not GTK's placeholder (whose colour GTK 3 takes from
+// one named colour for the whole screen), so it takes the colour of the theme in scope.
 class TextField : public EditableText {
  public:
   explicit TextField(TextFieldOptions options = {});
@@ -39,12 +42,17 @@ class TextField : public EditableText {
   platform::TextEditingValue readWidget() const override;
   void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
+  void valueShown() override;
   void applyTextOpacity(const std::vector<TextOpacityRun>& runs) override;
 
  private:
   TextField(platform::TextEditingController* controller, TextFieldOptions options);
+  // The hint starts where the entry's text does.
+  void placeHint();
 
+  Gtk::Overlay overlay_;
   Gtk::Entry entry_;
+  Gtk::Label hint_;
 };
 
 class MultilineTextField : public EditableText {

@@ -5,7 +5,8 @@
 // projects/<id>/databases/(default)/documents with typed fields, a create time and a strictly
 // increasing update time; reads (also inside a transaction), structured queries, atomic
 // commits of update, delete and transform writes with their preconditions, and read-write
-// transactions that abort when a document they read changed since. FakeFirebaseBackend owns
+// transactions that abort when a document they read changed since, and collections listed page
+// by page (pageSize, pageToken, nextPageToken). FakeFirebaseBackend owns
 // one and answers the database's host name with it, with the identity tokens it issued.
 //
 //   FakeFirestore& db = backend.firestore();
@@ -14,8 +15,13 @@
 //   auto stored = db.document("users/alice");      // fields as plain values, times
 //
 // Operations for scripting, delays, holds and the request log of FakeFirebaseBackend:
-// "documents.get", "documents.runQuery", "documents.commit", "documents.beginTransaction",
-// "documents.rollback".
+// "documents.get", "documents.list", "documents.runQuery", "documents.commit",
+// "documents.beginTransaction", "documents.rollback".
+//
+// A listing (GET on a collection's path) gives the collection's documents in the order of
+// their names, at most `pageSize` of them (all without one) and a `nextPageToken` when more
+// follow; the token names the last document given, so documents added or removed between
+// pages neither repeat nor skip the others. An unknown token answers INVALID_ARGUMENT.
 
 #include <diro/platform/json.h>
 #include <diro/testing/loopback_https_server.h>
@@ -48,6 +54,7 @@ class FakeFirestore {
                 std::function<std::optional<std::string>(const std::string&)> uidForToken);
 
   static constexpr const char* kGet = "documents.get";
+  static constexpr const char* kList = "documents.list";
   static constexpr const char* kRunQuery = "documents.runQuery";
   static constexpr const char* kCommit = "documents.commit";
   static constexpr const char* kBeginTransaction = "documents.beginTransaction";
@@ -107,6 +114,7 @@ class FakeFirestore {
   Json documentJson(const std::string& path, const FakeDocument& document) const;
 
   ScriptedResponse get(const RecordedRequest& request, const std::string& path);
+  ScriptedResponse list(const RecordedRequest& request, const std::string& collection);
   ScriptedResponse runQuery(const RecordedRequest& request, const std::string& parent);
   ScriptedResponse commit(const RecordedRequest& request);
   ScriptedResponse beginTransaction(const RecordedRequest& request);

@@ -11,6 +11,7 @@
 //   ASSERT_TRUE(diro::testing::pumpUntil([&] { return saved; }, "the page saved"));
 
 #include <diro/platform/timer.h>
+#include <diro/testing/window_input.h>
 #include <diro/ui/color.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/overlay_host.h>
@@ -32,13 +33,6 @@
 
 namespace diro::testing {
 
-// Thrown by helpers that cannot go on (no widget with a key, a button that cannot be
-// pressed); GoogleTest reports it as the test's failure with its message.
-class ScreenTestFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The shown widget with `key` under `root`, or null.
 Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key,
                        ui::Reach reach = ui::Reach::shown);
@@ -59,29 +53,44 @@ W& find(Gtk::Widget& root, std::string_view key, ui::Reach reach = ui::Reach::sh
   return *typed;
 }
 
-// Clicks `button` as a user would and runs what is ready on the main loop. Throws
-// ScreenTestFailure when the button is hidden or insensitive.
+// Clicks `button` with the mouse as a user would: the pointer goes to the middle of the part
+// of it that is on screen (the lists and scrolled areas around it turned with the wheel first
+// until it is in view), the primary button goes down and up there through the window system,
+// and what is ready on the main loop runs. Throws ScreenTestFailure when the button is hidden
+// or insensitive, cannot be brought into view, or does not get the click (another widget over
+// it took it: the message names that one).
 void press(Gtk::Button& button);
 // press() on the button with `key` under `root`.
 void press(Gtk::Widget& root, std::string_view key);
 
-// Taps `widget`: a primary-button press and release at its centre, delivered to its own
-// window. For widgets that react to taps themselves (barriers, event boxes).
+// Taps `widget` as press() clicks a button: a primary-button click in the middle of its part
+// on screen, which goes to whatever the window system finds there. For widgets that react to
+// taps themselves (barriers, event boxes, rows). Throws ScreenTestFailure as press() does when
+// the point belongs to a widget that is neither `widget`, inside it nor around it.
 void tap(Gtk::Widget& widget);
 
-// One finger's touch events, as a touchscreen sends them.
-enum class TouchPhase { begin, update, end, cancel };
+// The point in the middle of the part of `widget` that is on screen, in its toplevel window's
+// coordinates, after turning the wheel over the scrolled areas around it until as much of it
+// as fits is in view. Throws ScreenTestFailure when none of it can be brought on screen.
+WindowPoint pointOnScreen(Gtk::Widget& widget);
 
-// A point in a toplevel window, in its coordinates.
-struct WindowPoint {
-  double x = 0;
-  double y = 0;
-};
+// Turns the mouse wheel over the middle of `widget`'s part on screen: `down` notches down
+// (negative: up), `right` notches to the right (negative: left); then runs what is ready.
+void scroll(Gtk::Widget& widget, int down, int right = 0);
+
+// At a point of `window` (any widget in it names it): a click, the pointer's move, wheel
+// notches, or typing into whatever has the keyboard focus, all through the window system.
+void clickAt(Gtk::Widget& window, WindowPoint at, int button = 1);
+// Moves the mouse pointer to `at` without pressing anything, then runs what is ready.
+void hover(Gtk::Widget& window, WindowPoint at);
+void scrollAt(Gtk::Widget& window, WindowPoint at, int down, int right = 0);
+void typeText(Gtk::Widget& window, std::string_view text);
 
 // Sends one touch event of finger `sequence` at `at` in `target`'s toplevel window, stamped
-// `time` ms, to `target`'s own GDK window as the display would (so it travels down from the
-// toplevel like a real touch). Does not run the main loop: call pump() after the gesture.
-// Throws ScreenTestFailure when `target` is not shown or not realised.
+// `time` ms. A touch that begins goes to the window that GDK picks at that point (the deepest
+// one there that takes input), whether or not it is `target`'s, and the rest of the finger's
+// touch follows it there, as on a touchscreen. Does not run the main loop: call pump() after
+// the gesture. Throws ScreenTestFailure when `target` is not shown or not realised.
 void touch(Gtk::Widget& target, TouchPhase phase, std::uintptr_t sequence, WindowPoint at,
            std::uint32_t time);
 
@@ -92,17 +101,21 @@ void swipe(Gtk::Widget& target, std::uintptr_t sequence, WindowPoint from, Windo
            std::uint32_t startTime, std::uint32_t milliseconds, int moves = 4);
 
 // Types `text` into `entry` at its cursor (replacing the selection) with one key press and
-// release per character, after giving it the focus as a tap would (nothing selected). The
-// keys go through the window and the entry's input method as a keyboard's would, so filters,
+// release per character. An entry without the focus is clicked first, as a user taps a field
+// (nothing gets selected; the cursor goes where the click lands). The keys go through the
+// window system, the window and the entry's input method as a keyboard's would, so filters,
 // formatters and change callbacks see what typing makes. "\n" is the Enter key.
-// Throws ScreenTestFailure when the entry is hidden, insensitive or not editable.
+// Throws ScreenTestFailure when the entry is hidden, insensitive or not editable, or the click
+// does not give it the focus.
 void typeInto(Gtk::Entry& entry, std::string_view text);
 // The same for a writing field of the kit (ui::EditableText), a Gtk::Entry or a
 // Gtk::TextView.
 void typeInto(Gtk::Widget& field, std::string_view text);
 
-// Presses and releases the key `keyval` with the modifiers `state` in `target`'s window, as
-// the keyboard would (the window's focused widget gets it), then runs what is ready.
+// Presses and releases the key `keyval` with the modifier keys of `state` held, through the
+// window system into `target`'s window (which gets the keyboard focus of the display first,
+// as a window brought forward does); the window's focused widget gets it. Then runs what is
+// ready.
 void pressKey(Gtk::Widget& target, guint keyval, guint state = 0);
 
 // Composes `character` with the input method, as a user without that key would: the
@@ -125,8 +138,9 @@ void pump();
 void pumpFrame(Gtk::Widget& widget);
 
 // Draws `widget` into a PNG file named `name`.png in $DIRO_SCREENSHOT_DIR, else in
-// "screenshots" under the working directory, and returns its path. Throws ScreenTestFailure
-// when the widget has no size or the file cannot be written.
+// "screenshots" under the working directory, and returns its path; then fails the test for
+// every text in it that cannot be read (expectReadableText, readable_text.h). Throws
+// ScreenTestFailure when the widget has no size or the file cannot be written.
 std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name);
 
 // The colour (straight, not premultiplied alpha) that `widget` draws at (x, y) of its own
@@ -135,7 +149,8 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
 ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y);
 
 // A window for one test: an overlay host (with the given clock) inside a window of the given
-// size; show() puts the content in and waits until it is on screen.
+// size; show() puts the content in, waits until it is on screen and gives it the keyboard
+// focus, as a window manager does for the window that comes up.
 class TestWindow {
  public:
   explicit TestWindow(int width = 360, int height = 720,

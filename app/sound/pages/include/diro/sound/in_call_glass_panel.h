@@ -4,7 +4,8 @@
 // connected call: a telephone keypad whose keys send keypad tones, a notes pad for writing
 // during the call, and END CALL. It holds no call logic: the calls page gives it the other
 // party, the tone sender, the note store and the close and hang-up actions. Closing saves the
-// note first; a note that could not be saved keeps the panel open.
+// note first; a note that could not be saved keeps the panel open. Its sheet covers the right
+// 93% of the width the page gives it; the page keeps the rest.
 
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
@@ -12,6 +13,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gestureswipe.h>
 #include <gtkmm/label.h>
@@ -21,8 +23,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace diro::ui {
+class FinishedButton;
 class MultilineTextField;
 }
 
@@ -45,8 +49,6 @@ class DiroInCallGlassPanel : public Gtk::EventBox {
   explicit DiroInCallGlassPanel(Inputs inputs);
   ~DiroInCallGlassPanel() override;
 
-  // A horizontal swipe that ended with this velocity (positive: to the right).
-  void swipeEnded(double velocityX);
   // The system back action: never let through; it dismisses as the close button does.
   void back();
 
@@ -56,7 +58,12 @@ class DiroInCallGlassPanel : public Gtk::EventBox {
   const std::optional<std::string>& status() const { return status_; }
   platform::TextEditingController& note() { return note_; }
 
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
  private:
+  // A horizontal swipe that ended with this velocity (positive: to the right).
+  void swipeEnded(double velocityX);
   Gtk::Widget& buildHeader();
   Gtk::Widget& buildKeypad();
   Gtk::Widget& buildNotes();
@@ -67,7 +74,8 @@ class DiroInCallGlassPanel : public Gtk::EventBox {
   platform::Task<void> dismissNow();
   platform::Task<void> saveAndReturnNow();
   void showState();
-  void applyGlass();
+  // The colours and shapes of the appearance the panel is shown in.
+  void applyLook();
   bool awake() const;
 
   Inputs inputs_;
@@ -77,9 +85,10 @@ class DiroInCallGlassPanel : public Gtk::EventBox {
   bool saving_ = false;
   std::optional<std::string> status_;
 
-  Gtk::Box surface_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Box surface_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Stack body_;
-  Gtk::Button* dismiss_ = nullptr;
+  ui::FinishedButton* dismiss_ = nullptr;
+  std::vector<ui::FinishedButton*> keys_;
   Gtk::Button* transparency_ = nullptr;
   Gtk::Button* saveButton_ = nullptr;
   Gtk::Label* saveLabel_ = nullptr;
@@ -87,7 +96,9 @@ class DiroInCallGlassPanel : public Gtk::EventBox {
   Gtk::Widget* saveLoader_ = nullptr;
   ui::MultilineTextField* noteField_ = nullptr;
   Gtk::Label statusLabel_;
+  Glib::RefPtr<Gtk::CssProvider> statusInk_;
   Glib::RefPtr<Gtk::GestureSwipe> swipe_;
+  sigc::connection lookFollowsPage_;
   platform::Lifetime lifetime_;
 };
 

@@ -73,7 +73,6 @@ class DiroTerminalScreen : public Gtk::Box {
 
   // Managed widgets of the page, which the tablet frame may move between its forms.
   Gtk::Box* barSlot_ = nullptr;
-  double barWidth_ = -1;
   ui::FinishedButton* interrupt_ = nullptr;
   ui::FinishedButton* clear_ = nullptr;
   Gtk::ScrolledWindow* scroller_ = nullptr;

@@ -30,7 +30,6 @@ class ZuVaderezuzReportBody : public Gtk::Box {
   void addText(const std::string& text, const char* styleClass = nullptr);
   void addSection(const char* heading, const platform::OrderedJson& items);
   void addSource(const platform::OrderedJson& source);
-  platform::Task<void> open(std::string url);
 
   ZuVaderezuzOpenSource openSource_;
   platform::Lifetime lifetime_;

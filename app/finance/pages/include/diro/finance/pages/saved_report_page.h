@@ -24,8 +24,6 @@ class SavedReportPage : public Gtk::Box {
 
  private:
   void rebuild();
-  void back();
-  void home();
 
   VavEverizireDazore report_;
   std::shared_ptr<ZuVaderezuzAccount> account_;

@@ -29,15 +29,11 @@ class DiroNewsPage : public Gtk::Box {
  public:
   using OpenLink = std::function<void(const std::string& link)>;
 
-  // `ownerScope` answers the reading client's scope for the signed-in user (may be empty).
-  explicit DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies = {},
-                        std::function<std::string()> ownerScope = {});
+  explicit DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDependencies = {});
   ~DiroNewsPage() override;
 
   const std::vector<DiroNewsArticle>& shownStories() const { return shown_; }
   DiroNewsStore& store() { return *store_; }
-  // What pulling the list down does.
-  void pullToRefresh();
 
  private:
   void changed();
@@ -47,21 +43,17 @@ class DiroNewsPage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildHeader();
 
   OpenLink openLink_;
-  std::function<std::string()> ownerScope_;
   std::unique_ptr<DiroNewsStore> store_;
   platform::ListenerId storeListener_{};
   std::vector<DiroNewsArticle> shown_;
   std::optional<std::string> shownEditionId_;
   bool firstChange_ = true;
-  bool pulling_ = false;
   ui::VectorListModel<DiroNewsArticle> stories_;
   Gtk::Button* refreshButton_ = nullptr;
   Gtk::Box* refreshStrip_ = nullptr;
-  Gtk::Spinner* pullIndicator_ = nullptr;
   Gtk::Label* freshness_ = nullptr;
   Gtk::Box* emptyState_ = nullptr;
-  // Owned here, so it goes before the boxes that hold it.
-  std::unique_ptr<ui::ListView> list_;
+  ui::ListView* list_ = nullptr;  // in the body, which the module frame keeps
   platform::Lifetime lifetime_;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+
+// FlexColumn: children from top to bottom, each as wide as the column, with a fixed gap between
+// them. A child of flex 0 keeps its natural height; the height left is shared by the others in
+// proportion to their flex, whatever they would ask for (a display over a key pad, 3 : 5).
+//
+//   ui::FlexColumn column{14};
+//   column.append(display, 3);
+//   column.append(pad, 5);
+
+#include <gtkmm/container.h>
+
+#include <vector>
+
+namespace diro::ui {
+
+class FlexColumn : public Gtk::Container {
+ public:
+  explicit FlexColumn(int gap = 0);
+  ~FlexColumn() override;
+
+  // Adds `child` (which becomes the column's) below the others.
+  void append(Gtk::Widget& child, int flex);
+
+ protected:
+  void on_add(Gtk::Widget* child) override;
+  void on_remove(Gtk::Widget* child) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  GType child_type_vfunc() const override;
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  struct Child {
+    Gtk::Widget* widget;
+    int flex;
+  };
+  std::vector<const Child*> shown() const;
+  void measureHeight(int width, int& minimum, int& natural) const;
+
+  int gap_;
+  int nextFlex_ = 0;
+  std::vector<Child> children_;
+};
+
+}  // namespace diro::ui

@@ -1,0 +1,381 @@
+// The whole shell as its user meets it: the program that scripts/run.sh starts, on a virtual X
+// server of its own the size of the phone's screen, used with a real pointer and keyboard made
+// by the X server's test extension. What is on screen is read the way a screen reader reads it
+// (the accessibility tree of the running program), so nothing in the program is special to the
+// test.
+
+#include <gtest/gtest.h>
+
+#include <atspi/atspi-constants.h>
+#include <gio/gio.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib defines macros (None, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `done` until it holds or `limit` passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// A child process, ended with its process group when the test ends.
+class Child {
+ public:
+  Child(std::vector<std::string> argv, std::vector<std::string> environment, int displayFd = -1) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      if (displayFd >= 0) {
+        dup2(displayFd, 3);
+        if (displayFd != 3) close(displayFd);
+      }
+      for (const std::string& entry : environment) {
+        const auto eq = entry.find('=');
+        if (eq == std::string::npos) {
+          unsetenv(entry.c_str());
+        } else {
+          setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+        }
+      }
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The accessibility bus, where the program's screen-reader view of itself is published.
+GDBusConnection* accessibilityBus() {
+  static GDBusConnection* bus = [] () -> GDBusConnection* {
+    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!session) return nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                                  "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(session);
+    if (!reply) return nullptr;
+    const gchar* address = nullptr;
+    g_variant_get(reply, "(&s)", &address);
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_variant_unref(reply);
+    return connection;
+  }();
+  return bus;
+}
+
+// One object of the accessibility tree: its owner on the bus and its path.
+class Node {
+ public:
+  Node() = default;
+  Node(std::string owner, std::string path) : owner_(std::move(owner)), path_(std::move(path)) {}
+  explicit operator bool() const { return !owner_.empty() && path_ != "/org/a11y/atspi/null"; }
+  const std::string& owner() const { return owner_; }
+
+  std::string name() const {
+    GVariant* value = property("Name");
+    std::string name = value ? g_variant_get_string(value, nullptr) : "";
+    if (value) g_variant_unref(value);
+    return name;
+  }
+  AtspiRole role() const {
+    GVariant* reply = call("org.a11y.atspi.Accessible", "GetRole", nullptr, "(u)");
+    guint role = ATSPI_ROLE_INVALID;
+    if (reply) {
+      g_variant_get(reply, "(u)", &role);
+      g_variant_unref(reply);
+    }
+    return static_cast<AtspiRole>(role);
+  }
+  bool has(AtspiStateType state) const {
+    GVariant* reply = call("org.a11y.atspi.Accessible", "GetState", nullptr, "(au)");
+    if (!reply) return false;
+    GVariant* words = g_variant_get_child_value(reply, 0);
+    gsize count = 0;
+    const auto* bits = static_cast<const guint32*>(g_variant_get_fixed_array(words, &count, sizeof(guint32)));
+    const auto word = static_cast<gsize>(state) / 32;
+    const bool set = word < count && (bits[word] & (1u << (static_cast<guint>(state) % 32)));
+    g_variant_unref(words);
+    g_variant_unref(reply);
+    return set;
+  }
+  // The middle of the object on the screen, in the X server's root coordinates.
+  std::optional<std::pair<int, int>> middle() const {
+    GVariant* reply = call("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", ATSPI_COORD_TYPE_SCREEN),
+                           "((iiii))");
+    if (!reply) return std::nullopt;
+    gint x = 0, y = 0, width = 0, height = 0;
+    g_variant_get(reply, "((iiii))", &x, &y, &width, &height);
+    g_variant_unref(reply);
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return std::make_pair(x + width / 2, y + height / 2);
+  }
+  std::vector<Node> children() const {
+    std::vector<Node> found;
+    GVariant* reply = call("org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
+    if (!reply) return found;
+    GVariantIter* iter = nullptr;
+    g_variant_get(reply, "(a(so))", &iter);
+    const gchar* owner = nullptr;
+    const gchar* path = nullptr;
+    while (g_variant_iter_next(iter, "(&s&o)", &owner, &path)) found.emplace_back(owner, path);
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+    return found;
+  }
+
+ private:
+  GVariant* call(const char* interface, const char* method, GVariant* arguments, const char* replyType) const {
+    return g_dbus_connection_call_sync(accessibilityBus(), owner_.c_str(), path_.c_str(), interface, method, arguments,
+                                       G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+  }
+  GVariant* property(const char* name) const {
+    GVariant* reply = call("org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.a11y.atspi.Accessible", name), "(v)");
+    if (!reply) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    return value;
+  }
+
+  std::string owner_;
+  std::string path_;
+};
+
+// The first showing object below `root` (depth first) for which `match` holds.
+Node findShowing(const Node& root, const std::function<bool(const Node&)>& match, bool isApplication = false) {
+  if (!isApplication && !root.has(ATSPI_STATE_SHOWING)) return Node();
+  if (!isApplication && match(root)) return root;
+  for (const Node& child : root.children()) {
+    if (Node found = findShowing(child, match)) return found;
+  }
+  return Node();
+}
+
+class RealInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bundle = std::getenv("DIRO_BUNDLE_DIR");
+    ASSERT_TRUE(bundle && *bundle) << "DIRO_BUNDLE_DIR names the built program's directory";
+    program_ = fs::path(bundle) / "orvonix_os";
+    ASSERT_TRUE(fs::exists(program_)) << program_;
+    char pattern[] = "/tmp/diro-real-input-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+
+    // A screen of the phone's size, as scripts/run.sh gives the shell without a display.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "360x720x24", "-nolisten", "tcp"},
+        std::vector<std::string>{}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+    x_ = XOpenDisplay(display_.c_str());
+    ASSERT_NE(x_, nullptr) << "the virtual screen " << display_ << " cannot be opened";
+
+    const fs::path marker = dir_ / "first-frame";
+    shell_ = std::make_unique<Child>(
+        std::vector<std::string>{program_.string()},
+        std::vector<std::string>{"DISPLAY=" + display_, "DIRO_FIRST_FRAME_FILE=" + marker.string(),
+                                 // Screen readers may read the shell: the accessibility bridge is on.
+                                 "NO_AT_BRIDGE"});
+    ASSERT_TRUE(waitUntil([&] { return !readFile(marker).empty() || !shell_->running(); }, 90s))
+        << "the shell drew no first frame";
+    ASSERT_TRUE(shell_->running()) << "the shell ended before its first frame";
+
+    ASSERT_NE(accessibilityBus(), nullptr) << "the accessibility bus cannot be reached";
+    ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(application()); }, 30s))
+        << "the shell does not show in the accessibility tree";
+  }
+
+  void TearDown() override {
+    shell_.reset();
+    if (x_) XCloseDisplay(x_);
+    xvfb_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The running shell's application object.
+  Node application() {
+    GDBusConnection* bus = accessibilityBus();
+    if (!bus) return Node();
+    const Node registry("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root");
+    for (const Node& app : registry.children()) {
+      GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                    g_variant_new("(s)", app.owner().c_str()), G_VARIANT_TYPE("(u)"),
+                                                    G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+      if (!reply) continue;
+      guint pid = 0;
+      g_variant_get(reply, "(u)", &pid);
+      g_variant_unref(reply);
+      if (pid == static_cast<guint>(shell_->pid())) return app;
+    }
+    return Node();
+  }
+
+  Node showing(const std::function<bool(const Node&)>& match) {
+    Node app = application();
+    return app ? findShowing(app, match, true) : Node();
+  }
+
+  Node showingNamed(AtspiRole role, const std::string& name) {
+    return showing([&](const Node& node) { return node.role() == role && node.name() == name; });
+  }
+
+  void click(std::pair<int, int> at) {
+    XTestFakeMotionEvent(x_, -1, at.first, at.second, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+  }
+  void wheel(std::pair<int, int> at, int notchesDown) {
+    XTestFakeMotionEvent(x_, -1, at.first, at.second, CurrentTime);
+    for (int i = 0; i < notchesDown; ++i) {
+      XTestFakeButtonEvent(x_, 5, True, CurrentTime);
+      XTestFakeButtonEvent(x_, 5, False, CurrentTime);
+    }
+    XSync(x_, False);
+  }
+  void key(KeySym sym, KeySym held = NoSymbol) {
+    const KeyCode heldCode = held == NoSymbol ? 0 : XKeysymToKeycode(x_, held);
+    if (heldCode) XTestFakeKeyEvent(x_, heldCode, True, CurrentTime);
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, sym), True, CurrentTime);
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, sym), False, CurrentTime);
+    if (heldCode) XTestFakeKeyEvent(x_, heldCode, False, CurrentTime);
+    XSync(x_, False);
+  }
+
+  // The home's row for the destination titled `title`.
+  Node homeRow(const std::string& title) { return showingNamed(ATSPI_ROLE_PUSH_BUTTON, title); }
+
+  fs::path program_;
+  fs::path dir_;
+  std::string display_;
+  Display* x_ = nullptr;
+  std::unique_ptr<Child> xvfb_;
+  std::unique_ptr<Child> shell_;
+};
+
+// What a page of an app that is not built yet says.
+bool isPlaceholder(const Node& node) {
+  const std::string ending = ": this app is not on this phone yet.";
+  const std::string name = node.name();
+  return node.role() == ATSPI_ROLE_LABEL && name.size() > ending.size() &&
+         name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
+  // A click on a home row opens its page.
+  Node row = homeRow("Living Kaelo");
+  ASSERT_TRUE(row) << "the home shows the row of Living Kaelo";
+  std::optional<std::pair<int, int>> rowAt = row.middle();
+  ASSERT_TRUE(rowAt);
+  click(*rowAt);
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
+      << "the page of Living Kaelo opened";
+  ASSERT_TRUE(showingNamed(ATSPI_ROLE_LABEL, "Living Kaelo"));
+
+  // Its back control brings the home back.
+  Node back = showing([](const Node& node) {
+    return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name().find("Home") != std::string::npos;
+  });
+  ASSERT_TRUE(back) << "the page has a control back to the home";
+  click(*back.middle());
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(homeRow("Living Kaelo")); }, 20s)) << "the home is back";
+  EXPECT_FALSE(showing(isPlaceholder));
+
+  // The wheel over the list scrolls it: the first row goes up and out of view.
+  const int before = homeRow("Living Kaelo").middle()->second;
+  wheel({180, 400}, 5);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        Node first = homeRow("Living Kaelo");
+        return !first || first.middle()->second < before;
+      },
+      20s))
+      << "the home list scrolled";
+
+  // Tab reaches a row; Return opens it; Alt+Left goes back.
+  Node focused;
+  for (int tab = 0; tab < 4 && !focused; ++tab) {
+    key(XK_Tab);
+    waitUntil(
+        [&] {
+          return static_cast<bool>(focused = showing([](const Node& node) {
+                                     return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.has(ATSPI_STATE_FOCUSED);
+                                   }));
+        },
+        2s);
+  }
+  ASSERT_TRUE(focused) << "Tab gave a row the focus";
+  const std::string title = focused.name();
+  key(XK_Return);
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
+      << "Return opened the page of " << title;
+  EXPECT_TRUE(showingNamed(ATSPI_ROLE_LABEL, title));
+  key(XK_Left, XK_Alt_L);
+  ASSERT_TRUE(waitUntil([&] { return !showing(isPlaceholder); }, 20s)) << "Alt+Left went back";
+}
+
+}  // namespace
