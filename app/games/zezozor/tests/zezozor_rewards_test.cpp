@@ -242,10 +242,10 @@ TEST_F(ZezozorRewardsTest, ASwitchOfAccountDuringTheClaimEndsIt) {
 }
 
 TEST_F(ZezozorRewardsTest, TheTokenWaitIsBoundedAndABlankTokenIsRefused) {
-  platform::Completer<std::string> never;
+  platform::Completer<std::string> late;
   auto stalled = ZezozorRewards::create([this] { return std::optional<std::string>(account_.uid); },
-                                        [never](std::string) -> platform::Task<std::string> {
-                                          co_return co_await never;
+                                        [late](std::string) -> platform::Task<std::string> {
+                                          co_return co_await late;
                                         },
                                         dependencies());
   auto claiming = startTask(stalled->claim(account_.uid, "zezozor", "level-1-complete", 10000));
@@ -257,6 +257,10 @@ TEST_F(ZezozorRewardsTest, TheTokenWaitIsBoundedAndABlankTokenIsRefused) {
   clock_.advance(platform::Milliseconds(1));
   ASSERT_TRUE(claiming.finish());
   EXPECT_EQ(claiming.failure(), "The Zezozor reward sign-in took too long.");
+  // A token that comes after the limit sends nothing (and leaves nothing waiting).
+  late.complete("a late token");
+  platform::drainMainLoop();
+  EXPECT_EQ(reads(), 0u);
 
   auto blank = ZezozorRewards::create([this] { return std::optional<std::string>(account_.uid); },
                                       [](std::string) -> platform::Task<std::string> { co_return " \t"; },
