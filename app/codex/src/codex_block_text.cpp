@@ -2,9 +2,9 @@
 #include <diro/codex/codex_reading_pages.h>
 
 #include "codex_json_readers.h"
+#include "codex_text.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace diro::codex {
 
@@ -70,7 +70,6 @@ DiroCodexBlock codexPieceBlock(const DiroCodexBlock& source, const std::string& 
 
 std::vector<DiroCodexBlock> reflowProse(const std::vector<DiroCodexBlock>& blocks) {
   // Source line breaks: runs of line breaks with the spaces and tabs around them.
-  static const std::regex lineBreaks(R"([ \t]*(?:\r?\n[ \t]*)+)");
   std::vector<DiroCodexBlock> reflowed;
   reflowed.reserve(blocks.size());
   for (const DiroCodexBlock& block : blocks) {
@@ -81,12 +80,11 @@ std::vector<DiroCodexBlock> reflowProse(const std::vector<DiroCodexBlock>& block
     const std::string text = codexBlockText(block);
     std::string joined;
     std::size_t copied = 0;
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), lineBreaks);
-         match != std::sregex_iterator(); ++match) {
-      joined.append(text, copied, static_cast<std::size_t>(match->position(0)) - copied);
-      const std::string run = match->str(0);
+    for (const detail::LineBreakRun& match : detail::lineBreakRuns(text)) {
+      joined.append(text, copied, match.start - copied);
+      const std::string run = text.substr(match.start, match.length);
       joined += std::count(run.begin(), run.end(), '\n') < 2 ? std::string(" ") : run;
-      copied = static_cast<std::size_t>(match->position(0) + match->length(0));
+      copied = match.start + match.length;
     }
     joined.append(text, copied);
     OrderedJson object = block.source().is_object() ? block.source() : OrderedJson::object();

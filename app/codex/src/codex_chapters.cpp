@@ -6,26 +6,11 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 
 namespace diro::codex::detail {
 
 namespace {
-
-constexpr auto kHeadingFlags =
-    std::regex::ECMAScript | std::regex::icase | std::regex::multiline;
-
-const std::regex& headingPattern() {
-  static const std::regex pattern(
-      R"(^[ \t]*(CHAPTER[ \t]+(?:[IVXLCDM]+|\d+))(?=[.\s:]|$)[^\r\n]*)", kHeadingFlags);
-  return pattern;
-}
-
-const std::regex& contentsPattern() {
-  static const std::regex pattern(R"(^\s*(?:table of )?contents\b)", kHeadingFlags);
-  return pattern;
-}
 
 OrderedJson pageBlock(const OrderedJson& page, const std::string* text = nullptr) {
   OrderedJson block = page;
@@ -103,21 +88,13 @@ std::vector<DiroCodexChapter> groupedPages(const std::vector<OrderedJson>& pages
 }  // namespace
 
 std::vector<DiroCodexChapter> chaptersFromPageHeadings(const std::vector<OrderedJson>& pages) {
-  struct Heading {
-    std::size_t start = 0;
-    std::string label;
-    std::string whole;
-  };
-  std::vector<std::optional<Heading>> headings(pages.size());
+  std::vector<std::optional<ChapterHeadingLine>> headings(pages.size());
   std::set<std::string> labels;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::string text = stringOr(member(pages[i], "text"));
-    auto matches = std::sregex_iterator(text.begin(), text.end(), headingPattern());
-    if (matches == std::sregex_iterator()) continue;
-    const std::smatch match = *matches;
-    if (++matches != std::sregex_iterator()) continue;
-    if (std::regex_search(text, contentsPattern())) continue;
-    headings[i] = Heading{static_cast<std::size_t>(match.position(0)), match.str(1), match.str(0)};
+    std::vector<ChapterHeadingLine> lines = chapterHeadingLines(text, 2);
+    if (lines.size() != 1 || hasContentsLine(text)) continue;
+    headings[i] = std::move(lines[0]);
     labels.insert(upperCased(headings[i]->label));
   }
   if (labels.size() < 2) return {};
@@ -137,11 +114,10 @@ std::vector<DiroCodexChapter> chaptersFromPageHeadings(const std::vector<Ordered
     result.push_back(DiroCodexChapter::fromJson(
         chapterObject(current.id, current.title, std::move(current.blocks))));
   };
-  static const std::regex whitespaceRun(R"(\s+)");
   for (std::size_t i = 0; i < pages.size(); ++i) {
     std::string text = stringOr(member(pages[i], "text"));
     if (headings[i]) {
-      std::string id = std::regex_replace(lowerCased(headings[i]->label), whitespaceRun, "-");
+      std::string id = collapsedWhitespace(lowerCased(headings[i]->label), "-");
       if (id != current.id) {
         append(pages[i], text.substr(0, headings[i]->start));
         finish();

@@ -6,9 +6,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <regex>
 #include <set>
+#include <string_view>
 
 namespace diro::codex {
 
@@ -95,9 +97,9 @@ std::string withoutTrailingPunctuation(std::string text) {
 }
 
 std::string rewritten(const std::string& word, std::size_t position, std::size_t count) {
-  static const std::regex digit(R"(\d)");
-  static const std::regex roman("^[IVXLCDM]+$");
-  if (word.empty() || std::regex_search(word, digit) || std::regex_match(word, roman)) return word;
+  const bool hasDigit = std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool roman = std::all_of(word.begin(), word.end(), [](char c) { return std::string_view("IVXLCDM").find(c) != std::string_view::npos; });
+  if (word.empty() || hasDigit || roman) return word;
   std::string lower = lowerCased(word);
   if (lower == "sinne") lower = "sin";
   if (position > 0 && position + 1 < count && smallWords().count(lower)) return lower;
@@ -107,11 +109,12 @@ std::string rewritten(const std::string& word, std::size_t position, std::size_t
 }  // namespace
 
 std::string conciseCodexTitle(const std::string& source) {
-  static const std::regex whitespace(R"(\s+)");
   static const std::regex spaceBeforeMark(R"(\s+([,.;:!?]))");
   static const std::regex phrase(R"(\s+(?:from|for|to|by)\s+the\b)", std::regex::ECMAScript | std::regex::icase);
 
-  std::string text = std::regex_replace(source, whitespace, " ");
+  // Runs of white space are one space before any pattern sees the text, so that no match is
+  // longer than a few characters (a pattern recurses once per character it matches).
+  std::string text = detail::collapsedWhitespace(source, " ");
   text = trimmed(std::regex_replace(text, spaceBeforeMark, "$1"));
   if (text.empty()) return "Untitled Work";
 

@@ -47,31 +47,12 @@ double easeInOutSine(double t) {
   return bezierComponent(0.05, 0.95, (low + high) / 2);
 }
 
-WendrilRun::WendrilRun(Gtk::Widget& widget, std::chrono::milliseconds duration, std::function<void()> onTick,
-                       std::function<void()> onComplete, ui::FrameSource& frames)
-    : duration_(duration),
-      onTick_(std::move(onTick)),
-      onComplete_(std::move(onComplete)),
-      ticker_(widget, [this](ui::FrameTime elapsed) {
-        value_ = std::min(1.0, std::chrono::duration<double>(elapsed) / duration_);
-        if (value_ >= 1.0) ticker_.stop();
-        onTick_();
-        if (value_ >= 1.0) onComplete_();
-      }, frames) {}
-
-void WendrilRun::forwardFromZero() {
-  value_ = 0;
-  ticker_.start();
-}
-
-void WendrilRun::stop() { ticker_.stop(); }
-
 WendrilMotion::WendrilMotion(Gtk::Widget& host, platform::Clock& clock, ui::FrameSource& frames, Hooks hooks)
     : host_(host),
       clock_(clock),
       hooks_(std::move(hooks)),
-      light_(overlay_, kLight, [this] { overlay_.queue_draw(); }, [this] { overlay_.queue_draw(); }, frames),
-      breath_(overlay_, kBreeze, [this] { breezeTick(); }, [this] { breezeDone(); }, frames) {
+      light_(overlay_, kLight, kLight, [this] { overlay_.queue_draw(); }, frames),
+      breath_(overlay_, kBreeze, kBreeze, [this] { breezeTick(); }, frames) {
   ui::setKey(overlay_, "wendril-milky-silver");
   overlay_.set_can_focus(false);
   overlay_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw(cr); });
@@ -94,15 +75,13 @@ void WendrilMotion::scheduleAmbient() {
   if (!hooks_.mayShine()) return;
   ambientTimer_ = clock_.startTimer(kAmbientEvery, [this] {
     if (!hooks_.mayShine()) return;
-    if (!light_.isRunning()) light_.forwardFromZero();
+    if (!light_.isAnimating()) light_.forward(0.0);
     scheduleAmbient();
   });
 }
 
 void WendrilMotion::stopLight() {
-  light_.stop();
   light_.setValue(0);
-  overlay_.queue_draw();
 }
 
 DiroWendrilEditingController* WendrilMotion::breathing() const {
@@ -130,7 +109,7 @@ void WendrilMotion::startBreeze(ui::EditableText& field, DiroWendrilEditingContr
     if (std::optional<WendrilOldGlyphs> glyphs = capture(field, transition)) {
       setBreathing(&controller);
       glyphs_ = std::move(glyphs);
-      breath_.forwardFromZero();
+      breath_.forward(0.0, [this] { breezeDone(); });
       return;
     }
   }
@@ -197,7 +176,7 @@ void WendrilMotion::breezeDone() {
 bool WendrilMotion::draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double width = overlay_.get_allocated_width();
   const double height = overlay_.get_allocated_height();
-  if (light_.isRunning()) paintLight(cr, width, height);
+  if (light_.isAnimating()) paintLight(cr, width, height);
   if (glyphs_ && breath_.value() < 1) paintOldGlyphs(cr);
   return false;
 }

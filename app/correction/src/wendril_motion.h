@@ -7,6 +7,7 @@
 
 #include <diro/correction/wendril_editing_controller.h>
 #include <diro/platform/timer.h>
+#include <diro/ui/animation_controller.h>
 #include <diro/ui/editable_text.h>
 #include <diro/ui/frame_ticker.h>
 
@@ -20,25 +21,6 @@
 #include <vector>
 
 namespace diro::correction {
-
-// A value that runs once from 0 to 1 over a duration on the overlay's frames.
-class WendrilRun {
- public:
-  WendrilRun(Gtk::Widget& widget, std::chrono::milliseconds duration, std::function<void()> onTick,
-             std::function<void()> onComplete, ui::FrameSource& frames);
-  void forwardFromZero();
-  void stop();
-  void setValue(double value) { value_ = value; }
-  double value() const { return value_; }
-  bool isRunning() const { return ticker_.isActive(); }
-
- private:
-  std::chrono::milliseconds duration_;
-  std::function<void()> onTick_;
-  std::function<void()> onComplete_;
-  double value_ = 0;
-  ui::FrameTicker ticker_;
-};
 
 // The old glyphs of one replacement: the field's old text laid out as the field laid it out,
 // the replaced boxes (field coordinates) with the shift from the layout to the field, and
@@ -83,8 +65,8 @@ class WendrilMotion {
   void startBreeze(ui::EditableText& field, DiroWendrilEditingController& controller,
                    const DiroWendrilTextTransition& transition);
 
-  bool breezeRunning() const { return breath_.isRunning(); }
-  bool lightRunning() const { return light_.isRunning(); }
+  bool breezeRunning() const { return breath_.isAnimating(); }
+  bool lightRunning() const { return light_.isAnimating(); }
   bool hasOldGlyphs() const { return glyphs_.has_value(); }
   double breath() const { return breath_.value(); }
   double light() const { return light_.value(); }
@@ -101,8 +83,9 @@ class WendrilMotion {
   platform::Clock& clock_;
   Hooks hooks_;
   Gtk::DrawingArea overlay_;
-  WendrilRun light_;
-  WendrilRun breath_;
+  // Each runs once from 0 to 1 on the overlay's frames.
+  ui::AnimationController light_;
+  ui::AnimationController breath_;
   // The controller whose transition the breeze shows, while it exists.
   DiroWendrilEditingController* breathing() const;
   void setBreathing(DiroWendrilEditingController* controller);

@@ -5,6 +5,7 @@
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/theme_host.h>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr double kMinimumToolbar = 56;
 constexpr double kRow = 48;
+// The toolkit's room between the title and what stands beside it.
+constexpr double kTitleSpacing = 16;
 
 // Rows of at most `perLine` children, each row aligned to the end. (GtkFlowBox asks only for
 // the width of its narrowest line, so an end-aligned one breaks after every child.)
@@ -111,7 +114,7 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
   }
 
   toolbar_.set_size_request(-1, static_cast<int>(toolbarHeight()));
-  leadingSlot_.set_size_request(static_cast<int>(leadingWidth()), -1);
+  leadingSlot_.set_no_show_all(true);
   toolbar_.pack_start(leadingSlot_, Gtk::PACK_SHRINK);
   if (options_.title) {
     options_.title->set_hexpand(true);
@@ -145,15 +148,19 @@ DiroAppBar::DiroAppBar(Options options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), o
   applyOwnLook();
 
   placeLeading();
+  spaceToolbar();
   applyFinish();
   // The route is known for sure once the page is shown (a navigator installs a page before it
   // records its route).
-  signal_hierarchy_changed().connect([this](Gtk::Widget*) { onAnchored(); });
-  signal_map().connect([this] { onAnchored(); });
+  anchored_ = signal_hierarchy_changed().connect([this](Gtk::Widget*) { onAnchored(); });
+  mapped_ = signal_map().connect([this] { onAnchored(); });
   show_all();
 }
 
 DiroAppBar::~DiroAppBar() {
+  // Taking the bar apart moves its parts between parents; none of that is a new place.
+  anchored_.disconnect();
+  mapped_.disconnect();
   pendingArrange_.disconnect();
   for (Gtk::Widget* corner : corners_) g_object_unref(corner->gobj());
 }
@@ -168,11 +175,18 @@ void DiroAppBar::applyOwnLook() {
   auto provider = Gtk::CssProvider::create();
   provider->load_from_data("* { " + bar + " }");
   get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  if (options_.foregroundColor && options_.title) {
-    auto title = Gtk::CssProvider::create();
-    title->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
-    options_.title->get_style_context()->add_provider(title, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
+  if (options_.title) takeForeground(*options_.title);
+  for (Gtk::Widget* icon : icons_) takeForeground(*icon);
+  if (options_.leading) takeForeground(*options_.leading);
+}
+
+void DiroAppBar::takeForeground(Gtk::Widget& widget) {
+  // The title and the icon controls draw in the bar's foreground, over the theme's rule for
+  // the bar's buttons; text actions keep their own colours.
+  if (!options_.foregroundColor) return;
+  auto ink = Gtk::CssProvider::create();
+  ink->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
+  widget.get_style_context()->add_provider(ink, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 double DiroAppBar::usableWidthOf(const Gtk::Widget& widget) {
@@ -257,6 +271,26 @@ double DiroAppBar::leadingWidth() const {
   return std::max(kRow, options_.leadingWidth.value_or(kRow));
 }
 
+double DiroAppBar::titleSpacing() const {
+  if (options_.titleSpacing) return std::max(0.0, *options_.titleSpacing);
+  return ui::Theme::of(*this).appBar.titleSpacing.value_or(kTitleSpacing);
+}
+
+void DiroAppBar::spaceToolbar() {
+  // Hidden when empty: a shown box takes a pixel even with nothing in it.
+  if (leadingControl_) {
+    leadingSlot_.set_size_request(static_cast<int>(leadingWidth()), -1);
+    for (Gtk::Widget* child : leadingSlot_.get_children()) child->show_all();
+    leadingSlot_.show();
+  } else {
+    leadingSlot_.hide();
+  }
+  if (!options_.title) return;
+  const int spacing = static_cast<int>(std::lround(titleSpacing()));
+  options_.title->set_margin_start(spacing);
+  options_.title->set_margin_end(spacing);
+}
+
 bool DiroAppBar::iconsBelow() const {
   return icons_.size() >= 2 && width_ < icons_.size() * kRow + 256;
 }
@@ -284,6 +318,8 @@ void DiroAppBar::onAnchored() {
   // The scopes above may differ in the new place.
   const bool tablet = diroIsTablet(*this);
   if (tablet != tablet_) applyFinish();
+  // The theme above may differ in the new place.
+  spaceToolbar();
   if (options_.leading || !options_.automaticallyImplyLeading) return;
   ui::Route* route = ui::Route::maybeOf(*this);
   const bool canLeave = route && route->isActive() && !route->isFirst();
@@ -291,7 +327,10 @@ void DiroAppBar::onAnchored() {
   for (Gtk::Widget* child : leadingSlot_.get_children()) leadingSlot_.remove(*child);
   leadingControl_ = nullptr;
   leadingImplied_ = canLeave;
-  if (!canLeave) return;
+  if (!canLeave) {
+    spaceToolbar();
+    return;
+  }
   const bool close = route->settings().fullscreenDialog;
   const std::optional<ui::ButtonFinish>& finish = buttonFinish();
   Gtk::Button* button = finish ? Gtk::make_managed<ui::FinishedButton>(*finish) : Gtk::make_managed<Gtk::Button>();
@@ -302,10 +341,10 @@ void DiroAppBar::onAnchored() {
   button->signal_clicked().connect([this] {
     if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) navigator->maybePop();
   });
+  takeForeground(*button);
   leadingControl_ = button;
-  leadingSlot_.set_size_request(static_cast<int>(kRow), -1);
   leadingSlot_.pack_start(cornered(*button), Gtk::PACK_SHRINK);
-  leadingSlot_.show_all();
+  spaceToolbar();
 }
 
 DiroCornerHeader::DiroCornerHeader(std::vector<Gtk::Widget*> children) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace diro::dashboard {
@@ -114,6 +115,9 @@ TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
   own.backgroundColor = 0xFF336699;
   own.foregroundColor = 0xFFFFEECC;
   own.elevation = 0;
+  Gtk::Button* ownIcon = iconButton();
+  Gtk::Button* ownText = textButton("Share");
+  own.actions = {ownIcon, ownText};
   auto* themedBar = Gtk::make_managed<DiroAppBar>(plain);
   auto* ownBar = Gtk::make_managed<DiroAppBar>(own);
   column.pack_start(*themedBar, Gtk::PACK_SHRINK);
@@ -123,10 +127,14 @@ TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
 
   EXPECT_EQ(testing::drawnPixel(*themedBar, 200, 10), 0xFF173F99u);
   EXPECT_EQ(testing::drawnPixel(*ownBar, 200, 10), 0xFF336699u);
-  const Gdk::RGBA ownInk = ownTitle->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
-  EXPECT_EQ(ui::Argb(0xFF000000u | unsigned(ownInk.get_red_u() / 257) << 16 | unsigned(ownInk.get_green_u() / 257) << 8 |
-                     unsigned(ownInk.get_blue_u() / 257)),
-            0xFFFFEECCu);
+  auto inkOf = [](Gtk::Widget& widget) {
+    const Gdk::RGBA ink = widget.get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    return ui::Argb(0xFF000000u | unsigned(ink.get_red_u() / 257) << 16 | unsigned(ink.get_green_u() / 257) << 8 |
+                    unsigned(ink.get_blue_u() / 257));
+  };
+  EXPECT_EQ(inkOf(*ownTitle), 0xFFFFEECCu);
+  EXPECT_EQ(inkOf(*ownIcon), 0xFFFFEECCu) << "an icon control draws in the bar's foreground";
+  EXPECT_NE(inkOf(*ownText), 0xFFFFEECCu) << "a text action keeps its own colour";
   // Just below each bar: the theme's shadow darkens the page, the bar of elevation 0 casts none.
   const int below = 4;
   const ui::Argb underThemed =
@@ -137,13 +145,63 @@ TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
   EXPECT_EQ(underOwn, 0xFFFFFFFFu);
 }
 
+int leftOf(Gtk::Widget& widget, Gtk::Widget& within) {
+  int x = 0;
+  int y = 0;
+  widget.translate_coordinates(within, 0, 0, x, y);
+  return x;
+}
+
+// The title starts at its spacing after the leading control, or after the bar's start when
+// there is none; the spacing is the caller's, else the app-bar theme's, else 16.
+TEST(DiroAppBarTest, TheTitleStandsItsSpacingAfterTheLeadingControlOrTheStart) {
+  struct Case {
+    const char* name;
+    bool textLeading;  // a text "Done" in an 84-wide slot
+    std::optional<double> spacing;
+    std::optional<double> themeSpacing;
+    int titleX;
+  };
+  const Case cases[] = {
+      {"no leading", false, std::nullopt, std::nullopt, 16},
+      {"no leading, the theme's spacing", false, std::nullopt, 8, 8},
+      {"no leading, the caller's over the theme's", false, 2, 8, 2},
+      {"a leading text of 84", true, std::nullopt, std::nullopt, 84 + 16},
+      {"a leading text of 84, spacing 0", true, 0, std::nullopt, 84},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestWindow window;
+    ui::ThemeHost host;
+    ui::ThemeData theme;
+    theme.appBar.titleSpacing = c.themeSpacing;
+    host.setTheme(theme);
+    Gtk::Box page(Gtk::ORIENTATION_VERTICAL);
+    ui::ScopeAttachment themed = host.attachTo(page);
+    auto* title = new Gtk::Label("Title");
+    DiroAppBar::Options options;
+    options.title = title;
+    options.titleSpacing = c.spacing;
+    if (c.textLeading) {
+      options.leading = new Gtk::Label("Done");
+      options.leadingWidth = 84;
+    }
+    auto* bar = Gtk::make_managed<DiroAppBar>(options);
+    page.pack_start(*bar, Gtk::PACK_SHRINK);
+    window.show(page);
+    testing::pumpFrame(page);
+    EXPECT_EQ(leftOf(*title, *bar), c.titleX);
+  }
+}
+
 class LeadingTest : public ::testing::Test {
  protected:
   // A page whose app bar implies its leading control.
-  std::unique_ptr<Gtk::Widget> page(DiroAppBar*& bar) {
+  std::unique_ptr<Gtk::Widget> page(DiroAppBar*& bar, Gtk::Label** title = nullptr) {
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     DiroAppBar::Options options;
     options.title = new Gtk::Label("Title");
+    if (title) *title = static_cast<Gtk::Label*>(options.title);
     bar = Gtk::make_managed<DiroAppBar>(options);
     box->pack_start(*bar, Gtk::PACK_SHRINK);
     box->show_all();
@@ -157,16 +215,21 @@ class LeadingTest : public ::testing::Test {
 TEST_F(LeadingTest, FirstPageHasNoneAPushedPageBackAFullScreenDialogClose) {
   window_.show(navigator_);
   DiroAppBar* first = nullptr;
-  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(first)));
+  Gtk::Label* firstTitle = nullptr;
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(first, &firstTitle)));
   testing::pump();
   EXPECT_EQ(first->leadingControl(), nullptr);
+  EXPECT_EQ(leftOf(*firstTitle, *first), 16) << "no room kept for a control that is not there";
 
   DiroAppBar* second = nullptr;
-  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(second)));
+  Gtk::Label* secondTitle = nullptr;
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(page(second, &secondTitle)));
   testing::pump();
   ASSERT_NE(second->leadingControl(), nullptr);
   EXPECT_EQ(second->leadingControl()->get_name(), "diro-app-bar-back");
   EXPECT_EQ(second->leadingWidth(), 48);
+  testing::pumpFrame(*second);
+  EXPECT_EQ(leftOf(*secondTitle, *second), 48 + 16);
 
   DiroAppBar* dialog = nullptr;
   ui::RouteSettings settings;

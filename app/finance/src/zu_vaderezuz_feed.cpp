@@ -1,4 +1,5 @@
 #include <diro/finance/zu_vaderezuz_feed.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/accounts/firebase_project_config.h>
 #include <diro/finance/zu_vaderezuz_format.h>
@@ -187,7 +188,7 @@ platform::Task<ZuVaderezuzFeed> ZuVaderezuzFeed::load(ZuVaderezuzFeedDependencie
 
 platform::Task<ZuVaderezuzListedEntry> ZuVaderezuzFeed::loadAsset(
     std::string key, ZuVaderezuzFeedDependencies dependencies) {
-  auto fetched = fetch(dependencies, "?asset=" + zuVaderezuzQueryComponent(key), "Asset history unavailable.");
+  auto fetched = fetch(dependencies, "?asset=" + platform::diroUriStrictComponent(key), "Asset history unavailable.");
   HttpResponse reply = co_await std::move(fetched);
   OrderedJson decoded = platform::parseOrderedJson(bodyText(reply), "The asset history");
   const OrderedJson& status = memberOr(decoded, "status");

@@ -1,4 +1,5 @@
 #include <diro/finance/zu_vaderezuz_links.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/finance/zu_vaderezuz_format.h>
 
@@ -21,18 +22,12 @@ std::optional<std::string> zuVaderezuzHttpsAddress(const OrderedJson& value) {
   return text;
 }
 
-std::string zuVaderezuzQueryComponent(const std::string& value) {
-  char* escaped = g_uri_escape_string(value.c_str(), nullptr, FALSE);
-  std::string text(escaped);
-  g_free(escaped);
-  return text;
-}
 
 std::string zuVaderezuzAssetSearchAddress(const ZuVaderezuzSearchSettings& settings,
                                           const std::string& text, bool crypto) {
   const std::string& prefix = crypto ? settings.cryptoCurrencyPrefix : settings.financeQuotePrefix;
   return "https://" + settings.searchHost + "/search?q=" +
-         zuVaderezuzQueryComponent("site:" + prefix + " " + text);
+         platform::diroUriStrictComponent("site:" + prefix + " " + text);
 }
 
 }  // namespace diro::finance

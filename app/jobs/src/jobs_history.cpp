@@ -1,4 +1,5 @@
 #include <diro/jobs/saved_job_search.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
@@ -11,14 +12,6 @@ namespace diro::jobs {
 namespace {
 
 constexpr const char* kChanged = "Account changed. Open Jobs again.";
-
-// The id is all digits, so the component encoding leaves it as it is; anything else is escaped.
-std::string encodeComponent(const std::string& text) {
-  gchar* escaped = g_uri_escape_string(text.c_str(), nullptr, FALSE);
-  std::string result = escaped ? escaped : "";
-  g_free(escaped);
-  return result;
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ platform::Task<void> DiroJobsHistory::save(DiroSavedJobSearch search) const {
   platform::PreferenceStore& store = store_();
   check();
   const std::string text = search.toMap().dump();
-  if (!store.setString(prefix_ + encodeComponent(search.id), text)) {
+  if (!store.setString(prefix_ + platform::diroUriStrictComponent(search.id), text)) {
     throw StateError("Unable to save this search on the phone.");
   }
   co_return;

@@ -1,4 +1,5 @@
 #include <diro/paint/ostrel_paint_store.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/files/user_directories.h>
 #include <diro/paint/paint_png.h>
@@ -80,7 +81,7 @@ DiroOstrelPaintStore::DiroOstrelPaintStore(std::string scope, DiroOstrelPaintSto
     : scope_(std::move(scope)), dependencies_(std::move(dependencies)) {}
 
 std::string DiroOstrelPaintStore::key(const std::string& slot) const {
-  return kKeyPrefix + diroUriComponent(scope_) + "." + slot;
+  return kKeyPrefix + platform::diroUriComponent(scope_) + "." + slot;
 }
 
 platform::Task<bool> DiroOstrelPaintStore::save(std::string slot, DiroPaintDocument document) {

@@ -1,4 +1,5 @@
 #include <diro/paint/paint_preferences.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/platform/errors.h>
 
@@ -14,16 +15,8 @@ platform::Task<platform::PreferenceStore*> obtainPreferences(const DiroPreferenc
   co_return store;
 }
 
-std::string diroUriComponent(std::string_view text) {
-  const std::string copy(text);
-  gchar* escaped = g_uri_escape_string(copy.c_str(), "!*'()", FALSE);
-  std::string encoded = escaped;
-  g_free(escaped);
-  return encoded;
-}
-
 std::string diroGlowColorKey(std::string_view scope, std::string_view profile) {
-  return "diro.glow.color." + diroUriComponent(scope) + "." + std::string(profile);
+  return "diro.glow.color." + platform::diroUriComponent(scope) + "." + std::string(profile);
 }
 
 }  // namespace diro::paint

@@ -94,6 +94,32 @@ std::string diroLastSegment(std::string_view text, std::string_view delimiter) {
   return std::string(text.substr(at + delimiter.size()));
 }
 
+namespace {
+
+std::string escapedComponent(std::string_view text, std::string_view alsoKept) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (g_ascii_isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+        (c != '\0' && alsoKept.find(c) != std::string_view::npos)) {
+      result += c;
+    } else {
+      result += '%';
+      result += kHex[byte >> 4];
+      result += kHex[byte & 15];
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string diroUriComponent(std::string_view text) { return escapedComponent(text, "!*'()"); }
+
+std::string diroUriStrictComponent(std::string_view text) { return escapedComponent(text, {}); }
+
 bool diroCanRenderVideo(std::string_view name) {
   static constexpr std::array<std::string_view, 10> extensions = {
       "mp4", "webm", "mkv", "mov", "m4v", "avi", "mpeg", "mpg", "3gp", "wmv"};

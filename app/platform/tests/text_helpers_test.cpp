@@ -51,6 +51,27 @@ TEST(TextHelpers, SegmentsAndVideoNames) {
   EXPECT_FALSE(diroCanRenderVideo("movie.mp4.part"));
 }
 
+TEST(TextHelpers, UriComponentsEscapeAllButTheirKeptCharacters) {
+  struct Case {
+    std::string text;
+    std::string component;
+    std::string strict;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"Aa0-._~", "Aa0-._~", "Aa0-._~"},
+      {"!*'()", "!*'()", "%21%2A%27%28%29"},
+      {"a b&c=d/e?f#g+h%", "a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh%25", "a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh%25"},
+      {"caf\xC3\xA9", "caf%C3%A9", "caf%C3%A9"},
+      {std::string("a\0b", 3), "a%00b", "a%00b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(diroUriComponent(c.text), c.component);
+    EXPECT_EQ(diroUriStrictComponent(c.text), c.strict);
+  }
+}
+
 TEST(TextHelpers, TrimsSplitsAndBlanksAtSpaceAndTheMark) {
   // GLib's white space and the byte-order mark go; vertical tab, next line and a byte that is no
   // character (even 0xA0, the no-break space's code) stay. diroTrimmedText keeps the mark.

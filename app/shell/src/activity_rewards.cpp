@@ -1,4 +1,5 @@
 #include <diro/shell/activity_rewards.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/devices/diro_native_apps_bridge.h>
 #include <diro/platform/errors.h>
@@ -10,19 +11,11 @@
 namespace diro::shell {
 namespace {
 
-// A percent-encoded URI component, as a file name of its own.
-std::string uriComponent(const std::string& text) {
-  gchar* escaped = g_uri_escape_string(text.c_str(), "!*'()", FALSE);
-  std::string result(escaped);
-  g_free(escaped);
-  return result;
-}
-
 }  // namespace
 
 std::filesystem::path DiroActivityRewards::usageFile(const std::filesystem::path& stateHome,
                                                      const std::string& key) {
-  return stateHome / "diro/rewards-usage" / (uriComponent(key) + ".json");
+  return stateHome / "diro/rewards-usage" / (platform::diroUriComponent(key) + ".json");
 }
 
 std::optional<std::filesystem::path> DiroActivityRewards::usageFileInHome(const std::string& key) {

@@ -149,6 +149,7 @@ void ListViewport::resetPlace() {
   atTop_ = !anchorAtEnd_;
   atEnd_ = anchorAtEnd_;
   anchor_ = -1;
+  anchorY_ = 0;
   pendingJump_.reset();
   if (centerIndex_ && *centerIndex_ >= 0 && *centerIndex_ < extents_.count()) {
     pendingJump_ = ScrollTarget{*centerIndex_, 0};
@@ -323,7 +324,9 @@ void ListViewport::anchorAtValue() {
   atTop_ = !anchorAtEnd_ && value_ < 0.5;
   atEnd_ = anchorAtEnd_ && value_ >= end - 0.5;
   if (extents_.count() == 0) {
+    // With no rows (only a header) the place is where the top of the content is on screen.
     anchor_ = -1;
+    anchorY_ = -value_;
     return;
   }
   // The anchor is a row that is on screen, where the user sees it; a row that was never
@@ -354,7 +357,8 @@ double ListViewport::endValue(int viewportHeight) const {
 double ListViewport::derivedValue(int viewportHeight) const {
   const double end = endValue(viewportHeight);
   if (atEnd_) return end;
-  if (atTop_ || anchor_ < 0) return 0;
+  if (atTop_) return 0;
+  if (anchor_ < 0) return std::clamp(-anchorY_, 0.0, end);
   return std::clamp(static_cast<double>(rowTop(anchor_)) - anchorY_, 0.0, end);
 }
 

@@ -10,6 +10,7 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -192,6 +193,43 @@ TEST_F(ListFixture, HeaderStaysAliveAndScrollsWithTheRows) {
   field->set_size_request(-1, 100);
   testing::pumpFrame(list);
   EXPECT_EQ(topOnScreen(list, 0), 10 + 100 + 8);
+}
+
+// A page whose header is taller than the screen and whose list is empty (nothing saved yet)
+// still scrolls to the header's bottom, and stays there when rows arrive.
+TEST_F(ListFixture, AHeaderTallerThanTheScreenScrollsWithNoRows) {
+  CountListModel model(0, rowKey);
+  auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* spacer = Gtk::make_managed<Gtk::Label>("Top");
+  spacer->set_size_request(-1, 1800);
+  auto* bottom = Gtk::make_managed<Gtk::Button>("Bottom");
+  int pressed = 0;
+  bottom->signal_clicked().connect([&] { ++pressed; });
+  header->pack_start(*spacer, Gtk::PACK_SHRINK);
+  header->pack_start(*bottom, Gtk::PACK_SHRINK);
+  ListView list(model, [this](int i) { return buildRow(i); }, {.header = std::move(header)});
+  show(list);
+
+  testing::scroll(*spacer, 3);
+  testing::pumpFrame(list);
+  const double scrolled = list.scrollOffset();
+  EXPECT_GT(scrolled, 0) << "the wheel moves a list that has only its header";
+  testing::pumpFrame(list);
+  EXPECT_EQ(list.scrollOffset(), scrolled) << "and the next layout keeps it there";
+
+  testing::press(*bottom);
+  EXPECT_EQ(pressed, 1);
+  const double atBottom = list.scrollOffset();
+  EXPECT_GT(atBottom, 1800 - 720);
+  int x = 0;
+  int y = 0;
+  bottom->translate_coordinates(list, 0, 0, x, y);
+  model.setCount(3);
+  testing::pumpFrame(list);
+  int xAfter = 0;
+  int yAfter = 0;
+  bottom->translate_coordinates(list, 0, 0, xAfter, yAfter);
+  EXPECT_EQ(yAfter, y) << "rows arriving below leave the header where the user looks at it";
 }
 
 TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {

@@ -221,7 +221,17 @@ WindowPoint pointOnScreen(Gtk::Widget& widget) {
     if (frame == 30) throw ScreenTestFailure("The widget " + describe(widget) + " is not on screen.");
   }
   scrollIntoView(widget.gobj(), top);
-  const Box shown = shownPart(widget.gobj(), top);
+  Box shown = shownPart(widget.gobj(), top);
+  // A layout can take more than one frame to settle (a list builds the rows that came into
+  // view between frames, which moves its header and what follows): the point is taken once the
+  // widget stays where it is for a frame, as a user's eye would.
+  for (int frame = 0; frame < 10; ++frame) {
+    pumpFrame(*Glib::wrap(top));
+    const Box again = shownPart(widget.gobj(), top);
+    if (again.x == shown.x && again.y == shown.y && again.width == shown.width && again.height == shown.height) break;
+    scrollIntoView(widget.gobj(), top);
+    shown = shownPart(widget.gobj(), top);
+  }
   if (shown.empty()) {
     throw ScreenTestFailure("No part of the widget " + describe(widget) + " can be brought on screen.");
   }

@@ -1,4 +1,5 @@
 #include <diro/accounts/firebase_auth_rest_client.h>
+#include <diro/platform/text_helpers.h>
 
 #include "firebase_auth_reply.h"
 #include "text.h"
@@ -91,7 +92,7 @@ platform::Task<FirebaseSession> FirebaseAuthRestClient::refresh(FirebaseSession 
   request.method = "POST";
   request.url = config_.secureTokenEndpoint();
   request.contentType = "application/x-www-form-urlencoded";
-  request.body = "grant_type=refresh_token&refresh_token=" + detail::urlEncoded(session.refreshToken);
+  request.body = "grant_type=refresh_token&refresh_token=" + platform::diroUriStrictComponent(session.refreshToken);
   platform::Json reply = co_await send(std::move(request));
 
   if (auto project = detail::nonEmptyString(reply, "project_id")) {

@@ -1,4 +1,5 @@
 #include <diro/accounts/firebase_project_config.h>
+#include <diro/platform/text_helpers.h>
 
 #include "text.h"
 
@@ -32,11 +33,11 @@ void FirebaseProjectConfig::validate(bool requireAppId) const {
 
 std::string FirebaseProjectConfig::identityToolkitEndpoint(std::string_view operation) const {
   return identityOrigin + "/v1/accounts:" + std::string(operation) +
-         "?key=" + detail::urlEncoded(apiKey);
+         "?key=" + platform::diroUriStrictComponent(apiKey);
 }
 
 std::string FirebaseProjectConfig::secureTokenEndpoint() const {
-  return secureTokenOrigin + "/v1/token?key=" + detail::urlEncoded(apiKey);
+  return secureTokenOrigin + "/v1/token?key=" + platform::diroUriStrictComponent(apiKey);
 }
 
 std::string FirebaseProjectConfig::documentsName() const {

@@ -74,12 +74,6 @@ std::optional<std::string> nonEmptyString(const platform::Json& object, std::str
   return text;
 }
 
-std::string urlEncoded(std::string_view value) {
-  const std::string copy(value);
-  gchar* escaped = g_uri_escape_string(copy.c_str(), nullptr, FALSE);
-  std::string result = escaped ? escaped : "";
-  g_free(escaped);
-  return result;
-}
+
 
 }  // namespace diro::accounts::detail

@@ -22,7 +22,5 @@ std::string lowerAscii(std::string_view text);
 std::optional<platform::Json> parseJsonOrNothing(std::string_view body);
 // The member when it is a non-empty string.
 std::optional<std::string> nonEmptyString(const platform::Json& object, std::string_view key);
-// Percent-encoding for a query or form value.
-std::string urlEncoded(std::string_view value);
 
 }  // namespace diro::accounts::detail

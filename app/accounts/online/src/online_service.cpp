@@ -2,6 +2,7 @@
 // document reads, queries and confirmed commits.
 
 #include <diro/accounts/online/online_service.h>
+#include <diro/platform/text_helpers.h>
 
 #include "online_waits.h"
 #include "text.h"
@@ -154,7 +155,7 @@ std::string DiroOnlineService::fullName(const std::string& path) const {
 Task<Json> DiroOnlineService::document(std::string uid, std::string path, bool missingOkay,
                                        std::optional<std::string> transaction) {
   std::string target = "/" + path;
-  if (transaction) target += "?transaction=" + detail::urlEncoded(*transaction);
+  if (transaction) target += "?transaction=" + platform::diroUriStrictComponent(*transaction);
   detail::OnlineRequestOptions options{.missingOkay = missingOkay};
   std::optional<Json> reply = co_await request(uid, "GET", target, std::move(options));
   if (!reply) co_return Json::object();

@@ -1,4 +1,5 @@
 #include <diro/games/zezozor/zezozor_progress.h>
+#include <diro/platform/text_helpers.h>
 
 #include <diro/games/zezozor/zezozor_aim.h>
 #include <diro/games/zezozor/zezozor_engine.h>
@@ -28,11 +29,7 @@ bool inLevelRange(std::int64_t level) { return level >= 1 && level <= 100; }
 
 std::string zezozorProgressKey(std::string_view key, const std::optional<std::string>& uid) {
   if (!signedIn(uid)) return std::string(key);
-  // The characters a URI component keeps as they are, beyond letters, digits and "-._~".
-  gchar* escaped = g_uri_escape_string(uid->c_str(), "!*'()", FALSE);
-  std::string result = std::string(key) + ":" + escaped;
-  g_free(escaped);
-  return result;
+  return std::string(key) + ":" + platform::diroUriComponent(*uid);
 }
 
 std::set<int> ZezozorProgress::storedLevels(std::string_view key, const std::optional<std::string>& uid) {

@@ -60,7 +60,10 @@ class DiroAppBar : public Gtk::Box {
     Gtk::Widget* bottom = nullptr;
     double bottomHeight = 0;  // the preferred height of `bottom`
     std::optional<double> toolbarHeight;
+    // Only with a leading control; a bar without one gives its title the whole start.
     std::optional<double> leadingWidth;
+    // The room on either side of the title; none: the app-bar theme's, else 16.
+    std::optional<double> titleSpacing;
     // The bar's own colours (the title takes the foreground) and its elevation, in place of
     // the theme's; an elevation of 0 or less draws no shadow.
     std::optional<ui::Argb> backgroundColor;
@@ -83,6 +86,7 @@ class DiroAppBar : public Gtk::Box {
   double preferredHeight() const;
   double toolbarHeight() const;
   double leadingWidth() const;
+  double titleSpacing() const;
   bool iconsBelow() const;
   double iconsHeight() const;
   double actionsHeight() const;
@@ -102,8 +106,11 @@ class DiroAppBar : public Gtk::Box {
   // Puts the icons in the toolbar or under it for the width; true when it changed.
   void arrange(double width);
   void placeLeading();
+  // The leading slot as wide as its control (none: no room), the title spaced from it.
+  void spaceToolbar();
   void onAnchored();
   void applyOwnLook();
+  void takeForeground(Gtk::Widget& widget);
   void applyFinish();
 
   Options options_;
@@ -120,6 +127,8 @@ class DiroAppBar : public Gtk::Box {
   Gtk::Widget* leadingControl_ = nullptr;
   bool leadingImplied_ = false;
   sigc::connection pendingArrange_;
+  sigc::connection anchored_;
+  sigc::connection mapped_;
 };
 
 class DiroCornerHeader : public Gtk::Box {

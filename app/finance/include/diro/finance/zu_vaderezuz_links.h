@@ -21,8 +21,6 @@ bool zuVaderezuzIsHttpsAddress(const std::string& text);
 // anything else.
 std::optional<std::string> zuVaderezuzHttpsAddress(const OrderedJson& value);
 
-// A value for the query of a URL, with every reserved character escaped.
-std::string zuVaderezuzQueryComponent(const std::string& value);
 
 // Where the asset search goes. The search engine's host and the two site prefixes (a
 // domain and its path) are the product's choice, as is the data provider named under a

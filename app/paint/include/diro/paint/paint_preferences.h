@@ -19,9 +19,6 @@ using DiroPreferenceSource = std::function<platform::Task<platform::PreferenceSt
 // The store `source` gives (the shared store for an empty source).
 platform::Task<platform::PreferenceStore*> obtainPreferences(const DiroPreferenceSource& source);
 
-// `text` percent-encoded as a URI component (UTF-8 bytes; letters, digits and - _ . ! ~ * ' ( )
-// stay as they are), as scopes enter preference keys.
-std::string diroUriComponent(std::string_view text);
 
 // Where the colour picker keeps the last choice of `profile` for `scope`: "diro.glow.color." +
 // the encoded scope + "." + the profile (not encoded). An RGB value, or -1 for a cleared choice.

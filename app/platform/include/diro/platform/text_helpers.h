@@ -34,6 +34,12 @@ std::string diroLastSegment(std::string_view text, std::string_view delimiter);
 // mpg, 3gp, wmv; any case). A bare name equal to an extension counts.
 bool diroCanRenderVideo(std::string_view name);
 
+// `text` as a URI component: every byte but ASCII letters, digits and "-._~!*'()" as an
+// upper-case %XX (UTF-8 byte by byte, a NUL too), as the web's component encoders write it.
+std::string diroUriComponent(std::string_view text);
+// The same keeping only ASCII letters, digits and "-._~" (RFC 3986's unreserved characters).
+std::string diroUriStrictComponent(std::string_view text);
+
 // "631"; FormatError "Enter a three-digit U.S. area code (optional leading 1)." otherwise.
 std::string normalizeUsAreaCode(std::string_view text);
 // "+1" and ten digits, "*86" unchanged; FormatError "Enter a valid 10-digit U.S. phone
