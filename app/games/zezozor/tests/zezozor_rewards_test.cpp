@@ -173,17 +173,20 @@ TEST_F(ZezozorRewardsTest, RepliesThatDoNotConfirmAreRefused) {
     std::string failure;
   };
   const std::string name = account_.config.documentsName() + "/" + receiptPath(6);
-  auto receipt = [&](const char* rings, const Json& awardedAt) {
+  auto receipt = [&](const char* rings, const Json& awardedAt, const char* eventId = "level-6-complete") {
     return ScriptedResponse::json({{"name", name},
                                    {"fields",
                                     {{"rewardType", {{"stringValue", "treasuryGameEvent"}}},
                                      {"gameId", {{"stringValue", "zezozor"}}},
-                                     {"eventId", {{"stringValue", "level-6-complete"}}},
+                                     {"eventId", {{"stringValue", eventId}}},
                                      {"rings", {{"integerValue", rings}}},
                                      {"awardedAt", awardedAt}}}});
   };
   const Case cases[] = {
       {"a receipt of 5,000", FakeFirestore::kGet, receipt("5000", {{"timestampValue", "2026-01-02T03:04:05Z"}}),
+       "Zezozor reward receipt did not match."},
+      {"a receipt of another level", FakeFirestore::kGet,
+       receipt("10000", {{"timestampValue", "2026-01-02T03:04:05Z"}}, "level-7-complete"),
        "Zezozor reward receipt did not match."},
       {"an award time that is not a time", FakeFirestore::kGet, receipt("10000", {{"timestampValue", "yesterday"}}),
        "Zezozor reward receipt did not match."},
