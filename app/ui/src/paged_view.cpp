@@ -67,20 +67,36 @@ void PagedView::jumpToPage(int page) {
   settle(std::clamp(page, 0, std::max(0, pageCount_ - 1)));
 }
 
-void PagedView::animateToPage(int page) {
+void PagedView::animateToPage(int page, std::optional<std::chrono::milliseconds> duration) {
   page = std::clamp(page, 0, std::max(0, pageCount_ - 1));
-  if (!get_mapped() || animationsDisabled() || options_.snapDuration.count() <= 0) {
+  const std::chrono::milliseconds length = duration.value_or(options_.snapDuration);
+  if (!get_mapped() || animationsDisabled() || length.count() <= 0) {
     jumpToPage(page);
     return;
   }
-  snap_ = Snap{position_, page};
+  snap_ = Snap{position_, page, length};
   current_.setValue(page);
   buildAround(page);
   ticker_.start();
 }
 
+void PagedView::rebuildPages() {
+  for (auto& [page, widget] : pages_) {
+    widget->unparent();
+    destroyLater(std::move(widget));
+  }
+  pages_.clear();
+  buildAround(current_.value());
+  queue_allocate();
+}
+
+void PagedView::moveTo(double position) {
+  position_ = position;
+  positionNotifier_.setValue(position);
+}
+
 void PagedView::settle(int page) {
-  position_ = page;
+  moveTo(page);
   buildAround(page);
   current_.setValue(page);
   queue_allocate();
@@ -129,7 +145,7 @@ void PagedView::onPointer(const PointerEvent& event) {
     default:
       return;
   }
-  if (!drag_ || get_allocated_width() <= 0) return;
+  if (!drag_ || get_allocated_width() <= 0 || !options_.followsFinger) return;
   Drag& drag = *drag_;
   const double dx = event.x - drag.startX;
   const double dy = event.y - drag.startY;
@@ -147,7 +163,7 @@ void PagedView::onPointer(const PointerEvent& event) {
   }
   // One page on at most, either way, from where the drag began.
   const double moved = std::clamp(-dx / get_allocated_width(), -1.0, 1.0);
-  position_ = std::clamp(drag.startPosition + moved, 0.0, std::max(0.0, pageCount_ - 1.0));
+  moveTo(std::clamp(drag.startPosition + moved, 0.0, std::max(0.0, pageCount_ - 1.0)));
   buildAround(static_cast<int>(std::lround(position_)));
   queue_allocate();
 }
@@ -168,7 +184,7 @@ void PagedView::endDrag() {
 void PagedView::onTick(FrameTime elapsed) {
   if (!snap_) return;
   const double t = std::min(1.0, std::chrono::duration<double>(elapsed) /
-                                     std::chrono::duration<double>(options_.snapDuration));
+                                     std::chrono::duration<double>(snap_->duration));
   if (t >= 1) {
     const int to = snap_->to;
     snap_.reset();
@@ -176,7 +192,7 @@ void PagedView::onTick(FrameTime elapsed) {
     settle(to);
     return;
   }
-  position_ = snap_->from + (snap_->to - snap_->from) * easeOutCubic(t);
+  moveTo(snap_->from + (snap_->to - snap_->from) * easeOutCubic(t));
   queue_allocate();
 }
 

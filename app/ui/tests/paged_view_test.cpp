@@ -8,6 +8,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,6 +108,47 @@ TEST_F(PagedViewTest, WithAnimationsASwipeSnapsOnTheFrameClock) {
   view.builtPage(1)->translate_coordinates(view, 0, 0, x, y);
   EXPECT_EQ(x, 0);
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+}
+
+TEST_F(PagedViewTest, ThePositionFollowsASnapOfItsOwnLengthAndAViewThatIgnoresFingersStaysPut) {
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  PagedView view(8, [this](int i) { return page(i); }, options());
+  std::vector<double> positions;
+  platform::Subscription listening = view.position().listen([&] { positions.push_back(view.position().value()); });
+  window.show(view);
+  view.jumpToPage(4);
+  EXPECT_EQ(view.position().value(), 4);
+  positions.clear();
+  view.animateToPage(5, 280ms);
+  frames.advance(0us);
+  frames.advance(140ms);  // half way in time, further along in an ease-out cubic: 1 - 0.5^3
+  EXPECT_NEAR(view.position().value(), 4.875, 1e-9);
+  frames.advance(110ms);
+  EXPECT_TRUE(view.isSnapping()) << "250 ms is the view's own length, not this snap's";
+  frames.advance(30ms);
+  EXPECT_FALSE(view.isSnapping());
+  EXPECT_EQ(view.position().value(), 5);
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+
+  // Everything built again, where the view is.
+  const int before = builds[5];
+  view.rebuildPages();
+  EXPECT_EQ(builds[5], before + 1);
+  EXPECT_EQ(view.builtPageCount(), 3);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+
+  PagedView still(8, [this](int i) { return page(i); },
+                  {.pageKey = [](int index) { return "still-page-" + std::to_string(index); }, .frames = &frames,
+                   .followsFinger = false});
+  testing::TestWindow other;
+  other.show(still);
+  swipeOnce(still, true);
+  EXPECT_EQ(still.currentPage().value(), 0);
+  EXPECT_EQ(still.position().value(), 0);
+  still.animateToPage(2);  // without animations: at once
+  EXPECT_EQ(still.currentPage().value(), 2);
+  EXPECT_EQ(still.position().value(), 2);
 }
 
 }  // namespace

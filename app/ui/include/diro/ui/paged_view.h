@@ -9,6 +9,9 @@
 //   ui::PagedView hub(5, [this](int page) { return makeHubPage(page); },
 //                     {.pageKey = [](int page) { return "hub-page-" + std::to_string(page); }});
 //   platform::Subscription s = hub.currentPage().listen([&] { dots.select(hub.currentPage().value()); });
+//
+// Views that draw from where the pages are between two of them (a turning cube, a fading
+// overlay) listen to position(), which moves with the finger and every frame of a snap.
 
 #include <diro/platform/value_notifier.h>
 #include <diro/ui/frame_ticker.h>
@@ -36,6 +39,10 @@ struct PagedViewOptions {
   double flingVelocity = 400;
   // Where snaps take their frames; null is the window's frame clock.
   FrameSource* frames = nullptr;
+  // Whether the pages follow a finger (or the mouse) dragged sideways. Without it the view moves
+  // only when told (jumpToPage, animateToPage), and every drag is left to the pages and to
+  // whoever listens around the view.
+  bool followsFinger = true;
 };
 
 class PagedView : public Gtk::Container {
@@ -50,9 +57,15 @@ class PagedView : public Gtk::Container {
   void setPageCount(int count);
   // The page in view (the one a snap goes to while it runs), as a notifier.
   platform::ValueNotifier<int>& currentPage() { return current_; }
-  // Moves to `page` (clamped to the pages there are): at once, or with a snap.
+  // Where the view is, in pages: a whole page at rest, a fraction while dragged or snapping.
+  platform::ValueNotifier<double>& position() { return positionNotifier_; }
+  // Moves to `page` (clamped to the pages there are): at once, or with a snap (of the view's
+  // snap duration unless another is given; ease-out cubic).
   void jumpToPage(int page);
-  void animateToPage(int page);
+  void animateToPage(int page, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+  // Drops every built page and builds the ones in view again from the page builder, where the
+  // view is (for pages whose content changed as a whole).
+  void rebuildPages();
   bool isSnapping() const { return snap_.has_value(); }
 
   // The widget of `page` when it is built, else null; how many pages are built.
@@ -76,7 +89,9 @@ class PagedView : public Gtk::Container {
   struct Snap {
     double from;
     int to;
+    std::chrono::milliseconds duration;
   };
+  void moveTo(double position);
   void buildAround(int page);
   void layout();
   void settle(int page);
@@ -90,6 +105,7 @@ class PagedView : public Gtk::Container {
   platform::ValueNotifier<int> current_{0};
   // Where the view is, in pages: the current page and a fraction while dragged or snapping.
   double position_ = 0;
+  platform::ValueNotifier<double> positionNotifier_{0};
   // One finger (or the mouse button) on the view: where it went down and where it was lately.
   struct Drag {
     double startPosition = 0;

@@ -1,0 +1,61 @@
+// Icons of the icon theme drawn in a palette's colour.
+
+#include <diro/ui/tinted_icon.h>
+
+#include <diro/testing/screen.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+
+namespace diro::ui {
+namespace {
+
+// The colour of every pixel that is drawn at all, or 0 when pixels differ or none is drawn.
+Argb onlyInk(const Glib::RefPtr<Gdk::Pixbuf>& pixbuf) {
+  Argb ink = 0;
+  const int channels = pixbuf->get_n_channels();
+  const guint8* pixels = pixbuf->get_pixels();
+  for (int y = 0; y < pixbuf->get_height(); ++y) {
+    for (int x = 0; x < pixbuf->get_width(); ++x) {
+      const guint8* p = pixels + y * pixbuf->get_rowstride() + x * channels;
+      if (channels < 4 || p[3] < 250) continue;  // the anti-aliased rim blends
+      const Argb colour = 0xFF000000u | (Argb(p[0]) << 16) | (Argb(p[1]) << 8) | p[2];
+      if (ink && colour != ink) return 0;
+      ink = colour;
+    }
+  }
+  return ink;
+}
+
+TEST(TintedIconTest, ASymbolicIconTakesTheColourAtItsSizeAndTakesANewOne) {
+  TintedIcon icon("go-previous-symbolic", 27, 0xFF3366CC);
+  Glib::RefPtr<Gdk::Pixbuf> first = icon.get_pixbuf();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->get_width(), 27);
+  EXPECT_EQ(first->get_height(), 27);
+  EXPECT_EQ(onlyInk(first), 0xFF3366CCu);
+  icon.setColour(0xFFE8C58F);
+  EXPECT_EQ(onlyInk(icon.get_pixbuf()), 0xFFE8C58Fu);
+  EXPECT_EQ(icon.colour(), 0xFFE8C58Fu);
+
+  // Drawn in its colour also inside a disabled container.
+  testing::TestWindow window(100, 100);
+  Gtk::Box box;
+  TintedIcon shown("go-previous-symbolic", 48, 0xFF3366CC);
+  box.pack_start(shown, Gtk::PACK_EXPAND_WIDGET);
+  box.set_sensitive(false);
+  window.show(box);
+  testing::pumpFrame(shown);
+  bool inked = false;
+  for (int x = 0; x < 100 && !inked; ++x) {
+    for (int y = 0; y < 100 && !inked; ++y) inked = testing::drawnPixel(window.window(), x, y) == 0xFF3366CCu;
+  }
+  EXPECT_TRUE(inked) << "not dimmed";
+
+  TintedIcon unknown("no-such-icon-anywhere", 20, 0xFF3366CC);
+  ASSERT_TRUE(unknown.get_pixbuf()) << "the theme's missing-image icon stands in";
+  EXPECT_EQ(unknown.get_pixbuf()->get_width(), 20);
+}
+
+}  // namespace
+}  // namespace diro::ui
