@@ -31,7 +31,12 @@ endif()
 
 if(DIRO_BUILD_FUZZ)
   # Every library a fuzzer links is instrumented, so coverage guides it into them too.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # clang 14 cannot emit the function-type check's prologue for coroutines ("Cannot represent
+  # a difference across sections") beside the coverage instrumentation; the other checks stay.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
+  # Programs the build itself runs (asset generators) are instrumented too, so they link the
+  # sanitizers' runtimes.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
 endif()
 
 # Native deliverables search lib/ beside the resolved executable first, then the portal

@@ -1,6 +1,9 @@
+# What LeakSanitizer leaves out: memory that outside libraries keep until exit on purpose.
+set(DIRO_LEAK_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/leak_suppressions.txt)
+
 # diro_add_test(NAME name SOURCES ... LIBS ... [SCREEN] [LABELS ...])
 # One GoogleTest program per call, registered with CTest and run on its own virtual X
-# server. SCREEN tests use the screen test main from testing/screen.
+# server, with leak detection on. SCREEN tests use the screen test main from testing/screen.
 function(diro_add_test)
   cmake_parse_arguments(T "SCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT DIRO_BUILD_TESTS)
@@ -12,6 +15,9 @@ function(diro_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   endif()
+  if(TARGET diro_testing_leak_rules)
+    target_link_libraries(${T_NAME} PRIVATE diro_testing_leak_rules)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program gets a virtual X server of its own (screens, GL, and GTK's own start-up).
   add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/testing/with_display.sh $<TARGET_FILE:${T_NAME}>)
@@ -19,13 +25,14 @@ function(diro_add_test)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=0;LSAN_OPTIONS=suppressions=${DIRO_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# diro_add_fuzzer(NAME name SOURCES ... LIBS ...): a libFuzzer target, built only with clang
-# and DIRO_BUILD_FUZZ (scripts/fuzz.sh).
+# diro_add_fuzzer(NAME name SOURCES ... LIBS ... [SEEDS dir]): a libFuzzer target, built only
+# with clang and DIRO_BUILD_FUZZ (scripts/fuzz.sh). SEEDS (relative to the calling directory)
+# holds valid inputs that the run starts from; they are linked as seeds/<name> in the tree.
 function(diro_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT DIRO_BUILD_FUZZ)
     return()
   endif()
@@ -36,8 +43,13 @@ function(diro_add_fuzzer)
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   add_dependencies(diro_fuzzers ${F_NAME})
-  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # The tree's own flags (DIRO_BUILD_FUZZ) already add the sanitizers; this adds libFuzzer.
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(F_SEEDS)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/seeds)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS} ${CMAKE_BINARY_DIR}/seeds/${F_NAME} SYMBOLIC)
+  endif()
 endfunction()

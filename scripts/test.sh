@@ -31,6 +31,9 @@ export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME
        XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" \
        XDG_RUNTIME_DIR="$test_home/run" LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# A test whose real peer (the private PulseAudio server, the mock system bus) does not start
+# fails here instead of skipping (testing/support/include/diro/testing/required_peer.h).
+export DIRO_REQUIRE_PEERS=1
 ctest_filter=()
 [ -z "${DIRO_TEST_REGEX:-}" ] || ctest_filter=(-R "$DIRO_TEST_REGEX")
 ctest --test-dir "$build_dir" --output-on-failure -j "$((jobs / 2 > 0 ? jobs / 2 : 1))" "${ctest_filter[@]}"

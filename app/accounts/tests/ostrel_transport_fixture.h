@@ -7,6 +7,7 @@
 
 #include <diro/accounts/ostrel_transport.h>
 #include <diro/platform/completer.h>
+#include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
 #include <diro/testing/fake_ostrel_backend.h>
 
@@ -34,6 +35,14 @@ class OstrelTransportFixture : public ::testing::Test {
           if (token == "token-alice") return "alice";
           return std::nullopt;
         }) {}
+
+  // The gates a test leaves closed open when it ends, so that no held step stays waiting.
+  ~OstrelTransportFixture() override {
+    for (std::optional<platform::Completer<void>>* gate : {&tokenGate_, &passageGate_, &contextGate_}) {
+      if (*gate) (*gate)->tryComplete();
+    }
+    platform::drainMainLoop();
+  }
 
   DiroOstrelTransport::Providers providers() {
     DiroOstrelTransport::Providers p;

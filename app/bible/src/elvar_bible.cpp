@@ -82,7 +82,11 @@ bool ElvarBible::contains(const ElvarReference& reference) const {
 
 std::optional<ElvarReference> ElvarBible::resolveReference(std::string_view text) const {
   static const std::regex kReference(R"(^(.+?)\s+(\d+)(?::(\d+))?$)");
+  // A reference is a few words; a longer text (a pasted page) is only searched. The pattern
+  // matcher goes one call deeper per character, so a page would use up the stack.
+  constexpr std::size_t kLongestReference = 256;
   const std::string trimmed(detail::trimWhitespace(text));
+  if (trimmed.size() > kLongestReference) return std::nullopt;
   std::smatch match;
   if (!std::regex_match(trimmed, match, kReference)) return std::nullopt;
   const std::string wanted = detail::bookAlias(match[1].str());

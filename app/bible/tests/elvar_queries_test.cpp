@@ -35,7 +35,7 @@ std::vector<std::string> keysOf(const std::vector<ElvarVerse>& verses) {
 }
 
 struct SearchCase {
-  const char* query;
+  std::string query;
   std::vector<std::string> keys;  // the exact result of a reference
   const char* substring;          // otherwise the needle the brute-force scan looks for
 };
@@ -61,11 +61,13 @@ TEST(ElvarSearch, ReferencesAndTextSearchesFindTheirVerses) {
       {"a", {}, nullptr},
       {"  a  ", {}, nullptr},
       {"", {}, nullptr},
+      // A pasted page is no reference: it is only searched for (and found nowhere).
+      {std::string(300000, 'x') + " 3:16", {}, nullptr},
   };
   for (const SearchCase& c : cases) {
     const std::vector<std::string> expected =
         c.substring ? bruteForceKeys(bible, c.substring) : c.keys;
-    EXPECT_EQ(keysOf(bible.search(c.query)), expected) << c.query;
+    EXPECT_EQ(keysOf(bible.search(c.query)), expected) << c.query.substr(0, 60);
   }
   // The limit and the needle's reach beyond whole words.
   EXPECT_EQ(bible.search("the").size(), 120u);

@@ -114,7 +114,7 @@ platform::Task<std::optional<Json>> DiroOrbCloud::getDocument(std::string name) 
   checkAccount();
   if (reply.status == 404) co_return std::nullopt;
   if (reply.status != 200) throw DiroOrbRefusal("Orb metadata unavailable", reply.status);
-  Json doc = Json::parse(reply.body, nullptr, false);
+  Json doc = platform::parseJsonOrDiscarded(reply.body);
   if (!doc.is_object() || doc.value("name", Json()) != name || !doc.contains("fields") ||
       !doc["fields"].is_object() || !doc.contains("updateTime") || !doc["updateTime"].is_string()) {
     throw FormatError("Invalid Orb document");

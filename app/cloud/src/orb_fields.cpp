@@ -59,7 +59,7 @@ Json diroDecodeOrbFields(const Json& fields) {
 }
 
 DiroOrbPage diroReadOrbPage(std::string_view body, std::string_view documentPrefix, std::string_view uid) {
-  const Json rows = Json::parse(body, nullptr, false);
+  const Json rows = platform::parseJsonOrDiscarded(body);
   if (!rows.is_array()) throw FormatError("Invalid Orb storage response");
   const std::string prefix = std::string(documentPrefix) + std::string(uid) + "_";
   DiroOrbPage page;

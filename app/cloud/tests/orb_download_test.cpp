@@ -31,12 +31,14 @@ class ScriptedStream final : public DiroByteStream {
 
   platform::Task<std::optional<std::string>> next() override {
     if (onNext) onNext(given_);
-    if (silentAt && *silentAt == given_) co_await platform::Completer<void>();
+    if (silentAt && *silentAt == given_) co_await cancelling_;
     if (cancelled || given_ >= chunks_.size()) co_return std::nullopt;
     co_return chunks_[given_++];
   }
+  // As a real stream's, a cancel ends the read that waits.
   platform::Task<void> cancel() override {
     cancelled = true;
+    cancelling_.tryComplete();
     co_return;
   }
 
@@ -47,6 +49,7 @@ class ScriptedStream final : public DiroByteStream {
  private:
   std::vector<std::string> chunks_;
   std::size_t given_ = 0;
+  platform::Completer<void> cancelling_;
 };
 
 class DownloadSave : public ::testing::Test {

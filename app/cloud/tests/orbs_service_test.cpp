@@ -99,7 +99,14 @@ TEST_F(OrbCloudTest, OneBadDocumentFailsTheWholeListing) {
   const Json foreign = {{"document",
                          {{"name", config_.documentsName() + "/orb_spheres/bob_s1"},
                           {"fields", {{"id", {{"stringValue", "s1"}}}, {"uid", {{"stringValue", "bob"}}}}}}}};
+  // A field of maps in maps 40000 deep: decoded whole, it took the program down.
+  std::string deepPage = R"([{"document":{"name":"x","fields":{"id":)";
+  for (int level = 0; level < 40000; ++level) deepPage += R"({"mapValue":{"fields":{"a":)";
+  deepPage += R"({"stringValue":"x"})";
+  for (int level = 0; level < 40000; ++level) deepPage += "}}}";
+  deepPage += "}}}]";
   const Reply replies[] = {
+      {"maps nested 40000 deep", ScriptedResponse::text(deepPage, 200, "application/json"), "Invalid Orb storage response"},
       {"another user's document", ScriptedResponse::json(Json::array({foreign})), "Invalid Orb document identity"},
       {"a refusal", FakeFirestore::error(403, "PERMISSION_DENIED", "no"), "Orb storage request failed"},
       {"an object", ScriptedResponse::json(Json::object()), "Invalid Orb storage response"},

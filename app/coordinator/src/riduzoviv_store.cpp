@@ -144,13 +144,16 @@ struct DecodedContent {
 
 DecodedContent decodeContent(const std::string& text) {
   DecodedContent decoded;
+  // First the whole file, with the platform's bound on nesting, so that the second reading
+  // meets only a document that is known to be well formed.
+  const Json whole = platform::parseJsonOrDiscarded(text);
+  if (whole.is_discarded()) throw FormatError(kCannotOpen);
+  if (whole.is_object()) decoded.operations = whole.value("operations", Json());
   try {
     decoded.content = OrderedJson::parse(
         text, [](int depth, OrderedJson::parse_event_t event, OrderedJson& parsed) {
           return !(depth == 1 && event == OrderedJson::parse_event_t::key && parsed == "operations");
         });
-    const Json whole = Json::parse(text);
-    if (whole.is_object()) decoded.operations = whole.value("operations", Json());
   } catch (const OrderedJson::exception&) {
     throw FormatError(kCannotOpen);
   }

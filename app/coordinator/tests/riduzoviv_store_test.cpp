@@ -117,6 +117,9 @@ TEST_F(RiduzovivStoreTest, RefusedFilesStayAsTheyAre) {
       {"version 2", R"({"version":2,"owner":"user-1","draft":"","reports":[]})", cannotOpen},
       {"draft not a text", R"({"version":1,"owner":"user-1","draft":null,"reports":[]})", cannotOpen},
       {"not JSON", "{\"version\":1,", cannotOpen},
+      {"nested 100000 deep", fileWith("user-1", "[]", R"(,"pendingId":null,"operations":{},"x":)" +
+                                                           std::string(100000, '[') + std::string(100000, ']')),
+       cannotOpen},
       {"report member not a text", fileWith("user-1", R"([{"id":"r","text":"t","createdAt":"2026-01-01T00:00:00","n":1}])"),
        cannotOpen},
       {"receipt not a text", fileWith("user-1", "[]", R"(,"operations":{"r/o":1})"), cannotOpen},

@@ -4,12 +4,18 @@
 #include <diro/correction/wendril_vuduvavion_observer.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/crypto.h>
+#include <diro/platform/main_loop.h>
 
 namespace diro::correction {
 namespace {
 
-// Preference reads that finish when the test says so.
+// Preference reads that finish when the test says so; those still held when it ends finish
+// then (as unreadable), so that no read is left waiting.
 struct HeldReads {
+  ~HeldReads() {
+    for (platform::Completer<bool>& read : pending) read.tryComplete(false);
+    platform::drainMainLoop();
+  }
   DiroWendrilPresence::EntryReader reader() {
     return [this](std::string key) -> platform::Task<bool> {
       keys.push_back(key);

@@ -5,6 +5,7 @@
 
 #include <diro/correction/voice_input.h>
 #include <diro/testing/private_pulse_server.h>
+#include <diro/testing/required_peer.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/tool_run.h>
 
@@ -34,7 +35,7 @@ class VoiceInputTest : public ::testing::Test {
     if (!server_->running()) return;
     speech_ = server_->directory() / "speech.wav";
     const auto made = diro::testing::runTool({"/usr/bin/espeak-ng", "-w", speech_.string(), "hello world"});
-    if (made.exitCode != 0) speechError_ = "espeak-ng failed: " + made.errors;
+    if (made.exitCode != 0) speechError_ = "espeak-ng could not speak the words the microphone is to hear: " + made.errors;
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -47,8 +48,8 @@ class VoiceInputTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << "no private PulseAudio server here: " << server_->failure();
-    if (!speechError_.empty()) GTEST_SKIP() << speechError_;
+    DIRO_REQUIRE_PEER(server_->running()) << server_->failure();
+    DIRO_REQUIRE_PEER(speechError_.empty()) << speechError_;
     setenv("PULSE_SERVER", server_->address().c_str(), 1);
     std::ofstream(home_ / "dictavox" / testing::kModelName / "standin-script") << "hello world\n";
   }
@@ -119,10 +120,17 @@ TEST_F(VoiceInputTest, PartialThenFinalTranscriptsAreShownOnceLearnedAndCorrecte
 
   GSubprocess* player = speak();
   ASSERT_TRUE(pumpUntil([&] { return !transcripts_.empty(); }));
-  ASSERT_EQ(transcripts_, std::vector<std::string>{"hello"});
+  EXPECT_EQ(transcripts_.front(), "hello");
+  // The microphone hears the whole recording before the test goes on (the recogniser reveals
+  // a word per loud chunk, as fast as the sound comes): the partial results then end with
+  // both words, however busy the machine.
+  ASSERT_TRUE(pumpUntil([&] { return g_subprocess_get_identifier(player) == nullptr; }, std::chrono::seconds(20)));
+  EXPECT_EQ(diro::testing::waitFor(player), 0);
+  ASSERT_TRUE(pumpUntil([&] { return transcripts_.back() == "hello world"; })) << transcripts_.back();
+  ASSERT_EQ(transcripts_, (std::vector<std::string>{"hello", "hello world"}));
   // The same partial result again is skipped; a stop then brings the utterance's final result.
-  sendResult("hello", false);
-  EXPECT_EQ(transcripts_, std::vector<std::string>{"hello"});
+  sendResult("hello world", false);
+  EXPECT_EQ(transcripts_, (std::vector<std::string>{"hello", "hello world"}));
   tap();
   ASSERT_TRUE(pumpUntil([&] { return transcripts_.size() >= 3; }));
   EXPECT_EQ(transcripts_, (std::vector<std::string>{"hello", "hello world", "Hello world"}));
@@ -135,7 +143,6 @@ TEST_F(VoiceInputTest, PartialThenFinalTranscriptsAreShownOnceLearnedAndCorrecte
   // A second final with the same text is not handled again.
   sendResult("hello world", true);
   EXPECT_EQ(learned_.size(), 1u);
-  diro::testing::waitFor(player);
 }
 
 TEST_F(VoiceInputTest, ACorrectionIsDroppedWhenTheComposerChangedMeanwhile) {

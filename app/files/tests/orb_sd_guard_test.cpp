@@ -28,13 +28,16 @@ class SdGuard : public ::testing::Test {
     std::string source;
   };
 
+  // A finder left hanging is let go when the test ends, so that nothing is left waiting.
+  ~SdGuard() override {
+    finderReleased_.tryComplete();
+    platform::drainMainLoop();
+  }
+
   SdGuard() {
-    dependencies_.findMounts = [this]() -> platform::Task<std::vector<std::string>> {
-      if (hangFinder_) co_await platform::Completer<void>();
-      std::vector<std::string> points;
-      for (const Mount& mount : mounts_) points.push_back(mount.point);
-      co_return points;
-    };
+    // The finder is the fixture's own coroutine: one that was left hanging resumes after the
+    // guard that started it (and its copy of this function) is gone.
+    dependencies_.findMounts = [this] { return listMounts(); };
     dependencies_.readMountInfo = [this]() -> platform::Task<std::string> {
       std::string table = "22 1 0:21 / / rw - ext4 /dev/root rw\n";
       for (const Mount& mount : mounts_) {
@@ -59,11 +62,19 @@ class SdGuard : public ::testing::Test {
     return failureOf(DiroOrbSdGuard::capture(path, dependencies_));
   }
 
+  platform::Task<std::vector<std::string>> listMounts() {
+    if (hangFinder_) co_await finderReleased_;
+    std::vector<std::string> points;
+    for (const Mount& mount : mounts_) points.push_back(mount.point);
+    co_return points;
+  }
+
   TemporaryDirectory base_;
   FixtureTree tree_{base_.path()};
   std::vector<Mount> mounts_;
   int nextId_ = 40;
   bool hangFinder_ = false;
+  platform::Completer<void> finderReleased_;
   DiroOrbSdGuard::Dependencies dependencies_;
 };
 

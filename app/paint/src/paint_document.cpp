@@ -1,6 +1,7 @@
 #include <diro/paint/paint_document.h>
 
 #include <diro/platform/errors.h>
+#include <diro/platform/json.h>
 
 #include <cmath>
 
@@ -61,7 +62,9 @@ std::string encodePaintDocument(const DiroPaintDocument& document) {
 }
 
 DiroPaintDocument decodePaintDocument(std::string_view stored) {
-  OrderedJson object = OrderedJson::parse(stored, nullptr, /*allow_exceptions=*/false);
+  // The text comes back from the preferences file, which other programs can change; its
+  // nesting is bounded, since a value nested without bound overflows the stack when copied.
+  OrderedJson object = platform::parseOrderedJsonOrDiscarded(stored);
   if (object.is_discarded()) malformed("is not JSON");
   if (!object.is_object()) malformed("is not an object");
   auto version = object.find("version");

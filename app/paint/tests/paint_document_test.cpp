@@ -86,6 +86,11 @@ TEST(PaintDocument, StoredTextsThatAreRefusedSayWhy) {
     }
   }
   EXPECT_THROW(decodePaintDocument("{not json"), FormatError);
+  // Nested 100000 deep: refused as too deep. It used to overflow the stack once a member after
+  // it made the parsed object grow (which copies the members read so far).
+  const std::string deep = R"({"version":1,"title":)" + std::string(100000, '[') + std::string(100000, ']') +
+                           R"(,"paletteName":"Ostrel RGB","strokes":[]})";
+  EXPECT_THROW(decodePaintDocument(deep), FormatError);
 }
 
 TEST(PaintDocument, MissingMembersTakeTheirDefaults) {

@@ -21,9 +21,45 @@ void throwValueError(std::string_view what, std::string_view expected) {
 
 namespace {
 
+// nlohmann's own document builder, stopping the parse at the first list or object that would
+// go deeper than the limit.
+template <class J>
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
+  using Builder = nlohmann::detail::json_sax_dom_parser<J>;
+
+ public:
+  explicit DepthLimitedBuilder(J& result) : Builder(result, /*allow_exceptions=*/false) {}
+
+  bool start_object(std::size_t members) { return deeper() && Builder::start_object(members); }
+  bool end_object() {
+    --depth_;
+    return Builder::end_object();
+  }
+  bool start_array(std::size_t items) { return deeper() && Builder::start_array(items); }
+  bool end_array() {
+    --depth_;
+    return Builder::end_array();
+  }
+
+ private:
+  bool deeper() { return ++depth_ <= kJsonDepthLimit; }
+
+  std::size_t depth_ = 0;
+};
+
+template <class J>
+J parseOrDiscard(std::string_view text) {
+  J value;
+  DepthLimitedBuilder<J> builder(value);
+  if (!J::sax_parse(text.begin(), text.end(), &builder) || builder.is_errored()) {
+    return J(J::value_t::discarded);
+  }
+  return value;
+}
+
 template <class J>
 J parseAs(std::string_view text, std::string_view what) {
-  J value = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  J value = parseOrDiscard<J>(text);
   if (value.is_discarded()) throw FormatError(std::string(what) + " is not valid JSON.");
   return value;
 }
@@ -34,6 +70,12 @@ Json parseJson(std::string_view text, std::string_view what) { return parseAs<Js
 
 OrderedJson parseOrderedJson(std::string_view text, std::string_view what) {
   return parseAs<OrderedJson>(text, what);
+}
+
+Json parseJsonOrDiscarded(std::string_view text) { return parseOrDiscard<Json>(text); }
+
+OrderedJson parseOrderedJsonOrDiscarded(std::string_view text) {
+  return parseOrDiscard<OrderedJson>(text);
 }
 
 Json parseJsonObject(std::string_view text, std::string_view what) {

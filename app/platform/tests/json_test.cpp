@@ -67,5 +67,37 @@ TEST(JsonTest, OrderedJsonKeepsMemberOrderAndWorksWithTheReaders) {
   EXPECT_EQ(requireString(value, "alpha"), "x");
 }
 
+// A document nested `depth` deep, alternating lists and objects.
+std::string nested(std::size_t depth) {
+  std::string text;
+  for (std::size_t level = 0; level < depth; ++level) text += level % 2 == 0 ? "[" : "{\"a\":";
+  text += "1";
+  for (std::size_t level = depth; level-- > 0;) text += level % 2 == 0 ? "]" : "}";
+  return text;
+}
+
+TEST(JsonTest, DocumentsNestedBeyondTheLimitAreRefusedBeforeAnythingRecursesIntoThem) {
+  EXPECT_NO_THROW(parseJson(nested(kJsonDepthLimit)));
+  EXPECT_EQ(parseOrderedJsonOrDiscarded(nested(kJsonDepthLimit)).dump(), parseJson(nested(kJsonDepthLimit)).dump());
+  // Far deeper than the stack would take once copied or written out.
+  for (std::size_t depth : {kJsonDepthLimit + 1, std::size_t{200000}}) {
+    EXPECT_THROW(parseJson(nested(depth), "The reply"), FormatError) << depth;
+    EXPECT_THROW(parseOrderedJson(nested(depth)), FormatError) << depth;
+    EXPECT_TRUE(parseJsonOrDiscarded(nested(depth)).is_discarded()) << depth;
+    EXPECT_TRUE(parseOrderedJsonOrDiscarded(nested(depth)).is_discarded()) << depth;
+  }
+  try {
+    parseJsonObject(nested(kJsonDepthLimit + 1), "The reply");
+  } catch (const FormatError& error) {
+    EXPECT_STREQ(error.what(), "The reply is not valid JSON.");
+  }
+  // What the limit does not touch: long flat documents and the usual refusals.
+  std::string flat = "[1";
+  for (int item = 1; item < 100000; ++item) flat += ",1";
+  EXPECT_EQ(parseJson(flat + "]").size(), 100000u);
+  EXPECT_TRUE(parseJsonOrDiscarded("{\"a\":").is_discarded());
+  EXPECT_TRUE(parseJsonOrDiscarded("\"\xff\"").is_discarded());
+}
+
 }  // namespace
 }  // namespace diro::platform

@@ -104,8 +104,12 @@ TEST(TaskTest, APumpNoticesAChangeThatComesWithoutAnEvent) {
 }
 
 TEST(TaskTest, RunUntilCompleteGivesUpAfterItsBound) {
-  ManualClock clock;  // never advanced: the task cannot finish
+  ManualClock clock;  // not advanced while it runs: the task cannot finish
   EXPECT_THROW(runUntilComplete(delay(clock, 1000ms), 50ms), StateError);
+  // The abandoned task runs on; it ends here rather than wait forever.
+  clock.advance(1000ms);
+  drainMainLoop();
+  EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
 TEST(TaskTest, DelayStopsWithOperationCancelled) {

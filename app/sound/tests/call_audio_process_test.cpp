@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -27,12 +30,14 @@ std::optional<std::string> readFile(const fs::path& path) {
   return text.str();
 }
 
-// Whether `pid` is still a live process (a zombie left for init to reap counts as ended).
-bool alive(pid_t pid) {
-  auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return false;
-  const std::size_t close = stat->rfind(')');
-  return close != std::string::npos && stat->size() > close + 2 && (*stat)[close + 2] != 'Z';
+// A handle on a live process that a later process given the same id is never mistaken for.
+int openProcess(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// Whether the process has ended, or ends within `bound`. A killed process closes its files a
+// moment before it is gone, so its end is waited for, not looked up once.
+bool endsWithin(int process, std::chrono::milliseconds bound) {
+  pollfd ended{process, POLLIN, 0};
+  return ::poll(&ended, 1, static_cast<int>(bound.count())) == 1;
 }
 
 platform::Task<void> recordFailure(platform::Task<CallAudioProcessResult> run, std::string* message, bool* ended) {
@@ -94,14 +99,20 @@ TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIs
   ASSERT_TRUE(fs::exists(pids));
   pid_t tool_pid = 0, child_pid = 0;
   std::istringstream(*readFile(pids)) >> tool_pid >> child_pid;
+  const int toolProcess = openProcess(tool_pid);
+  const int childProcess = openProcess(child_pid);
+  ASSERT_GE(toolProcess, 0) << "the tool waits for its child";
+  ASSERT_GE(childProcess, 0) << "the child sleeps for 300 seconds";
   clock.advance(3999ms);
   platform::drainMainLoop();
   EXPECT_FALSE(failed) << "the run has 4 seconds";
   clock.advance(1ms);
   platform::pumpMainLoopUntil([&] { return failed; }, 20000ms);
   EXPECT_EQ(message, "Call audio routing timed out.");
-  EXPECT_FALSE(alive(tool_pid));
-  EXPECT_FALSE(alive(child_pid)) << "the forked child would hold the output open";
+  EXPECT_TRUE(endsWithin(toolProcess, 0ms)) << "the tool is reaped before the time-out is reported";
+  EXPECT_TRUE(endsWithin(childProcess, 10s)) << "the forked child would hold the output open";
+  ::close(toolProcess);
+  ::close(childProcess);
 }
 
 }  // namespace

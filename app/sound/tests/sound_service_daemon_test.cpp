@@ -10,6 +10,7 @@
 #include <diro/sound/sound_owner.h>
 #include <diro/sound/sound_service.h>
 #include <diro/testing/private_pulse_server.h>
+#include <diro/testing/required_peer.h>
 
 #include "sound_test_support.h"
 
@@ -101,7 +102,7 @@ long firstRun(const std::vector<RecordedRun>& runs, const std::vector<std::strin
 class SoundServiceDaemonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.running()) GTEST_SKIP() << "no private PulseAudio server here: " << server_.failure();
+    DIRO_REQUIRE_PEER(server_.running()) << server_.failure();
     // The phone's speaker: a null sink with an ALSA output's name, the default.
     ASSERT_EQ(server_.pactl({"load-module", "module-null-sink", "sink_name=alsa_output.test"}).exitCode, 0);
     ASSERT_EQ(server_.pactl({"set-default-sink", "alsa_output.test"}).exitCode, 0);

@@ -95,27 +95,12 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::size_t lim
 
 Json plainJson(const OrderedJson& value) { return Json::parse(value.dump()); }
 
-// The module of an envelope: "manifest" (an object) and "bytesBase64" (a string of at most
-// the Base64 length of 20 MiB), checked against each other.
-StudyModule decodeEnvelope(const OrderedJson& envelope) {
-  auto manifest = envelope.is_object() ? envelope.find("manifest") : envelope.end();
-  auto encoded = envelope.is_object() ? envelope.find("bytesBase64") : envelope.end();
-  if (manifest == envelope.end() || !manifest->is_object() || encoded == envelope.end() || !encoded->is_string()) {
-    throw FormatError("Invalid resource response.");
-  }
-  const auto& base64 = encoded->get_ref<const std::string&>();
-  if (base64.size() > kDizododavBase64Limit) throw FormatError("Resource exceeds size limit.");
-  StudyModuleManifest parsed = StudyModuleManifest::fromJson(plainJson(*manifest));
-  platform::Bytes bytes = platform::base64Decode(base64);
-  return StudyModule::fromBytes(parsed, platform::asString(bytes));
-}
-
 // The cached module of `id`, or nothing when it is absent, unusable or for another id.
 std::optional<StudyModule> readCachedModule(const fs::path& directory, const std::string& id) {
   try {
     auto bytes = readRegularFile(directory / (id + ".json"), kDizododavReplyByteLimit);
     if (!bytes || !isStrictUtf8(*bytes)) return std::nullopt;
-    StudyModule module = decodeEnvelope(OrderedJson::parse(*bytes));
+    StudyModule module = DizododavLibrary::decodeEnvelope(OrderedJson::parse(*bytes));
     if (module.manifest().id() != id) return std::nullopt;
     return module;
   } catch (const std::exception&) {
@@ -312,20 +297,35 @@ platform::Task<OrderedJson> DizododavLibrary::call(OrderedJson data) {
   }
   client->abortAll();
   if (failure) std::rethrow_exception(failure);
-  auto decoding = platform::runOnWorker([body = std::move(body)] {
-    OrderedJson reply;
-    try {
-      if (!isStrictUtf8(body)) throw FormatError("Invalid resource JSON.");
-      reply = OrderedJson::parse(body);
-    } catch (const std::exception&) {
-      throw FormatError("Invalid resource JSON.");
-    }
-    if (!reply.is_object()) throw FormatError("Invalid resource JSON.");
-    auto result = reply.find("result");
-    if (result == reply.end() || !result->is_object()) throw FormatError("Invalid callable response.");
-    return OrderedJson(std::move(*result));
-  });
+  auto decoding = platform::runOnWorker([body = std::move(body)] { return readReply(body); });
   co_return co_await std::move(decoding);
+}
+
+OrderedJson DizododavLibrary::readReply(std::string_view body) {
+  OrderedJson reply;
+  try {
+    if (!isStrictUtf8(body)) throw FormatError("Invalid resource JSON.");
+    reply = platform::parseOrderedJson(body, "The resource reply");
+  } catch (const std::exception&) {
+    throw FormatError("Invalid resource JSON.");
+  }
+  if (!reply.is_object()) throw FormatError("Invalid resource JSON.");
+  auto result = reply.find("result");
+  if (result == reply.end() || !result->is_object()) throw FormatError("Invalid callable response.");
+  return OrderedJson(std::move(*result));
+}
+
+StudyModule DizododavLibrary::decodeEnvelope(const OrderedJson& envelope) {
+  auto manifest = envelope.is_object() ? envelope.find("manifest") : envelope.end();
+  auto encoded = envelope.is_object() ? envelope.find("bytesBase64") : envelope.end();
+  if (manifest == envelope.end() || !manifest->is_object() || encoded == envelope.end() || !encoded->is_string()) {
+    throw FormatError("Invalid resource response.");
+  }
+  const auto& base64 = encoded->get_ref<const std::string&>();
+  if (base64.size() > kDizododavBase64Limit) throw FormatError("Resource exceeds size limit.");
+  StudyModuleManifest parsed = StudyModuleManifest::fromJson(plainJson(*manifest));
+  platform::Bytes bytes = platform::base64Decode(base64);
+  return StudyModule::fromBytes(parsed, platform::asString(bytes));
 }
 
 platform::Task<std::vector<StudyModuleManifest>> DizododavLibrary::remoteCatalog() {
@@ -369,7 +369,7 @@ platform::Task<std::vector<StudyModuleManifest>> DizododavLibrary::cachedManifes
 platform::Task<StudyModule> DizododavLibrary::download(StudyModuleManifest listed, fs::path directory) {
   auto calling = call(OrderedJson{{"action", "module"}, {"id", listed.id()}});
   OrderedJson reply = co_await std::move(calling);
-  auto decoding = platform::runOnWorker([reply] { return decodeEnvelope(reply); });
+  auto decoding = platform::runOnWorker([reply] { return DizododavLibrary::decodeEnvelope(reply); });
   StudyModule module = co_await std::move(decoding);
   if (!(module.manifest() == listed)) throw FormatError("Catalog and resource identity differ.");
   const std::string id = listed.id();

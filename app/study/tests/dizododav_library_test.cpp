@@ -234,6 +234,24 @@ TEST_F(DizododavLibraryTest, RefusesSymbolicLinksInTheCache) {
   EXPECT_FALSE(fs::exists(elsewhere / "dizododav"));
 }
 
+TEST(DizododavReplyTest, TheResultOfAReplyIsReadAndEverythingElseRefused) {
+  EXPECT_EQ(DizododavLibrary::readReply(R"({"result":{"schema":"s"},"extra":1})").dump(), R"({"schema":"s"})");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::pair<std::string, const char*> refused[] = {
+      {"not JSON", "Invalid resource JSON."},
+      {"[1]", "Invalid resource JSON."},
+      {"{\"result\":\"\xff\"}", "Invalid resource JSON."},
+      {R"({"result":[1]})", "Invalid callable response."},
+      {R"({"other":{}})", "Invalid callable response."},
+      // Read whole, a reply nested this deep took the program down when its result was copied.
+      {R"({"result":{"x":)" + deep + "}}", "Invalid resource JSON."},
+  };
+  for (const auto& [body, sentence] : refused) {
+    EXPECT_EQ(failureOf([&] { (void)DizododavLibrary::readReply(body); }), std::string("format: ") + sentence)
+        << body.substr(0, 40);
+  }
+}
+
 TEST(DizododavCommentaries, NameEachBooksModule) {
   const std::string first = DizododavCommentaries::all().front().id;
   EXPECT_EQ(DizododavCommentaries::all().size(), 3u);

@@ -31,7 +31,7 @@ std::optional<std::string> optionalText(const OrderedJson& slot, const char* key
 // The calendar the file holds, or none when it breaks a rule.
 std::optional<CalendarDays> decode(const std::string& bytes) {
   if (!detail::isUtf8(bytes)) return std::nullopt;
-  OrderedJson root = OrderedJson::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  OrderedJson root = platform::parseOrderedJsonOrDiscarded(bytes);
   if (!root.is_object()) return std::nullopt;
   const OrderedJson* version = detail::member(root, "version");
   const OrderedJson* days = detail::member(root, "days");

@@ -44,6 +44,10 @@ TEST(DeviceCalendarLoadTest, FilesThatBreakARuleAreNotOpened) {
       {"a day that is a list", R"({"version":1,"days":{"2026-3-7":[]}})"},
       {"not JSON", R"({"version":1,"days":)"},
       {"not UTF-8", "{\"version\":1,\"days\":{\"2026-3-7\":{\"0\":{\"title\":\"\xff\",\"time\":\"\",\"contingency\":\"\"}}}}"},
+      // Lists inside a slot nested far deeper than any document: read whole, such a file took
+      // the program down with it.
+      {"nested 100000 deep", R"({"version":1,"days":{"2026-3-7":{"0":{"title":"A","time":"","contingency":"","x":)" +
+                                 std::string(100000, '[') + std::string(100000, ']') + "}}}}"},
   };
   for (const Case& c : cases) {
     TemporaryHome home;

@@ -62,15 +62,27 @@ class LifecyclePlacement final : public WorkerPlacement {
 
 }  // namespace
 
-std::optional<LinuxLifecycleWindow> ReadLocalLinuxLifecycle() {
-  const auto first = ReadClock(CLOCK_MONOTONIC);
-  if (!first) return std::nullopt;
-  const auto boot = ReadClock(CLOCK_BOOTTIME);
-  if (!boot) return std::nullopt;
-  const auto second = ReadClock(CLOCK_MONOTONIC);
-  if (!second) return std::nullopt;
-  return LinuxLifecycleWindow{*first, *boot, *second};
+std::optional<LinuxLifecycleWindow> ReadLinuxLifecycleWith(const LinuxClockReader& read) {
+  std::optional<LinuxLifecycleWindow> tightest;
+  for (int attempt = 0; attempt < kLifecycleWindowAttempts; ++attempt) {
+    const auto first = read(CLOCK_MONOTONIC);
+    if (!first) return std::nullopt;
+    const auto boot = read(CLOCK_BOOTTIME);
+    if (!boot) return std::nullopt;
+    const auto second = read(CLOCK_MONOTONIC);
+    if (!second) return std::nullopt;
+    const LinuxLifecycleWindow window{*first, *boot, *second};
+    const auto spread = [](const LinuxLifecycleWindow& w) {
+      return w.second_monotonic_ns >= w.first_monotonic_ns ? w.second_monotonic_ns - w.first_monotonic_ns
+                                                           : std::numeric_limits<std::uint64_t>::max();
+    };
+    if (!tightest || spread(window) < spread(*tightest)) tightest = window;
+    if (spread(window) <= kMaxWindowSpreadNs) break;
+  }
+  return tightest;
 }
+
+std::optional<LinuxLifecycleWindow> ReadLocalLinuxLifecycle() { return ReadLinuxLifecycleWith(&ReadClock); }
 
 LinuxLifecycleFence::LinuxLifecycleFence(LinuxLifecycleReader reader) : reader_(std::move(reader)) {}
 

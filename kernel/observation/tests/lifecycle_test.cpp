@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "ostrel/core/linux_lifecycle.h"
 
@@ -65,6 +67,47 @@ TEST(KernelLifecycleFence, LostIsStickyUntilReset) {
   fence.Reset();
   EXPECT_TRUE(fence.Current()) << "a reset starts a new baseline";
   EXPECT_TRUE(fence.Current()) << "the new baseline is the offset after the suspend";
+}
+
+// Clock readings given in turn: monotonic, boot time, monotonic for each window.
+LinuxClockReader ScriptedClock(std::vector<std::optional<std::uint64_t>> readings) {
+  auto left = std::make_shared<std::deque<std::optional<std::uint64_t>>>(readings.begin(), readings.end());
+  return [left](clockid_t) -> std::optional<std::uint64_t> {
+    if (left->empty()) return std::nullopt;
+    const auto next = left->front();
+    left->pop_front();
+    return next;
+  };
+}
+
+TEST(KernelLifecycleWindow, AWindowTooWideIsReadAgainAndTheTightestGiven) {
+  constexpr std::uint64_t kHeldUp = 3'000'000;  // the thread lost the processor for 3 ms
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::uint64_t>> readings;
+    std::optional<std::uint64_t> first_monotonic;  // of the window given; none: no window
+  };
+  const Case cases[] = {
+      {"tight at once", {100, 1000, 150, 999, 999, 999}, 100},
+      {"held up, then tight", {100, 1000, 100 + kHeldUp, 5'000'000, 5'000'900, 5'000'050}, 5'000'000},
+      {"held up every time: the tightest",
+       {100, 1000, 100 + kHeldUp, 10'000'000, 10'000'100, 10'000'000 + kHeldUp - 1, 20'000'000, 20'000'100,
+        20'000'000 + kHeldUp, 30'000'000, 30'000'100, 30'000'000 + kHeldUp},
+       10'000'000},
+      {"a failed reading", {100, std::nullopt, 150}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<LinuxLifecycleWindow> window = ReadLinuxLifecycleWith(ScriptedClock(c.readings));
+    ASSERT_EQ(window.has_value(), c.first_monotonic.has_value()) << c.name;
+    if (window) EXPECT_EQ(window->first_monotonic_ns, *c.first_monotonic) << c.name;
+  }
+  // The fence still refuses a window that stayed too wide.
+  std::vector<std::optional<std::uint64_t>> held;
+  for (std::uint64_t at = 1; at <= kLifecycleWindowAttempts; ++at) {
+    held.insert(held.end(), {at * 10'000'000, at * 10'000'000 + 100, at * 10'000'000 + kHeldUp});
+  }
+  LinuxLifecycleFence fence([held] { return ReadLinuxLifecycleWith(ScriptedClock(held)); });
+  EXPECT_FALSE(fence.Current());
 }
 
 TEST(KernelLifecycleFence, ReaderFailures) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <diro/testing/private_pulse_server.h>
+#include <diro/testing/required_peer.h>
 
 #include "dictation_harness.h"
 #include "sound_test_files.h"
@@ -36,7 +37,7 @@ class DictationCaptureTest : public ::testing::Test {
     speech_ = server_->directory() / "speech.wav";
     const auto made = runTool({"/usr/bin/espeak-ng", "-m", "-w", speech_.string(),
                                R"(<speak>hello world<break time="1500ms"/>second phrase</speak>)"});
-    if (made.exitCode != 0) speechError_ = "espeak-ng failed: " + made.errors;
+    if (made.exitCode != 0) speechError_ = "espeak-ng could not speak the words the microphone is to hear: " + made.errors;
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -44,8 +45,8 @@ class DictationCaptureTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << "no private PulseAudio server here: " << server_->failure();
-    if (!speechError_.empty()) GTEST_SKIP() << speechError_;
+    DIRO_REQUIRE_PEER(server_->running()) << server_->failure();
+    DIRO_REQUIRE_PEER(speechError_.empty()) << speechError_;
     setenv("PULSE_SERVER", server_->address().c_str(), 1);
     // The second utterance carries JSON escapes, as a recogniser writes a quoted word.
     const auto model = writeStandInModel(dir_.path() / "model", {"hello world", kSecondUtterance});

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <diro/testing/private_pulse_server.h>
+#include <diro/testing/required_peer.h>
 
 #include "sound_test_files.h"
 
@@ -44,7 +45,7 @@ std::vector<int16_t> recordWhilePlaying(const PrivatePulseServer& server, const 
 
 TEST(PulseFilterSinkTest, FilterSinkLoadsWithTheApplicationsArgumentsAndFiltersPlayback) {
   PrivatePulseServer server;
-  if (!server.running()) GTEST_SKIP() << "no private PulseAudio server here: " << server.failure();
+  DIRO_REQUIRE_PEER(server.running()) << server.failure();
 
   const auto tone = server.directory() / "tone.wav";
   writeSineWav(tone, 528, 0.5, 1.0, kRate);

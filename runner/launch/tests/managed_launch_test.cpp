@@ -70,7 +70,11 @@ ProbeRun runProbe(const fs::path& program, const std::vector<std::string>& env, 
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  // The fixture is a sanitized program too: it checks for leaks under the test's own rules.
+  for (const char* sanitizer : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(sanitizer)) environment.push_back(std::string(sanitizer) + "=" + value);
+  }
   environment.insert(environment.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());

@@ -1,4 +1,7 @@
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,11 +37,37 @@ TEST(MediaFileTest, AcceptsReadableRegularFilesWithAMediaExtension) {
   EXPECT_FALSE(acceptableMediaFile("a.mp3"));  // relative
 }
 
+// Whether `path` is an acceptable media file to a child process without the capabilities
+// that let the superuser read every file (tests run as root in CI); -1 when the child could
+// not drop them.
+int acceptableWithoutFileOverride(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(2);
+    for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      const unsigned bit = 1u << (capability % 32);
+      data[capability / 32].effective &= ~bit;
+      data[capability / 32].permitted &= ~bit;
+      data[capability / 32].inheritable &= ~bit;
+    }
+    if (::syscall(SYS_capset, &header, data) != 0) ::_exit(2);
+    ::_exit(acceptableMediaFile(path) ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
 TEST(MediaFileTest, RefusesAnUnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
   TemporaryDirectory directory;
   writeTextFile(directory.file("closed.mp3"), "x", 0200);
-  EXPECT_FALSE(acceptableMediaFile(directory.file("closed.mp3")));
+  writeTextFile(directory.file("open.mp3"), "x", 0600);
+  EXPECT_EQ(acceptableWithoutFileOverride(directory.file("closed.mp3")), 0);
+  EXPECT_EQ(acceptableWithoutFileOverride(directory.file("open.mp3")), 1) << "the child still reads what it may";
 }
 
 TEST(DeferredMediaTest, PrepareNeedsBothTextsAndClearsTheFlags) {

@@ -188,8 +188,10 @@ TEST_F(SessionTest, APseudoTerminalThatCannotBeMadeIsReported) {
 
 TEST_F(SessionTest, InterruptStopsTheForegroundCommand) {
   startShell();
-  ASSERT_TRUE(send("sleep 30; echo slept-$((1+1))\n"));
-  pumpFor(500ms);
+  // The command says when it runs, from inside itself: an interrupt that reached the shell
+  // while it still started (a busy machine) would test something else.
+  ASSERT_TRUE(send("sh -c 'echo running-$((3+4)); exec sleep 30'; echo slept-$((1+1))\n"));
+  ASSERT_TRUE(outputContains("running-7")) << output();
   session_.interrupt();
   ASSERT_TRUE(send("echo after-$((2+3))\n"));
   EXPECT_TRUE(outputContains("after-5", 5s)) << output();

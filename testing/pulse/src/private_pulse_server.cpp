@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace diro::testing {
 namespace {
@@ -49,34 +50,46 @@ PrivatePulseServer::PrivatePulseServer() {
   std::filesystem::create_directories(dir_.path() / "state");
   const std::string socket = (dir_.path() / "native").string();
   address_ = "unix:" + socket;
-  if (!std::filesystem::exists("/usr/bin/pulseaudio")) {
-    failure_ = "/usr/bin/pulseaudio is not installed";
+  // The server program is the first "pulseaudio" on PATH, so that a run can be shown what a
+  // test does when the server cannot start (an unusable one put first).
+  std::unique_ptr<gchar, decltype(&g_free)> program(g_find_program_in_path("pulseaudio"), &g_free);
+  if (!program) {
+    failure_ = "The private PulseAudio server cannot start: no pulseaudio program is on PATH.";
     return;
   }
   // -n: no default script, so nothing but these two modules is loaded (no hardware, no
   // session bus, no network). --system=false keeps it a per-user server although tests may
   // run as root.
+  std::string startFailure;
   server_ = launch(dir_.path(), address_,
-                   {"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
+                   {program.get(), "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
                     "--disallow-exit", "--use-pid-file=false", "--realtime=false", "--high-priority=false",
                     "--log-target=stderr", "--log-level=error",
                     "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
                     "-L", "module-null-sink sink_name=speaker"},
-                   failure_);
-  if (!server_) return;
+                   startFailure);
+  if (!server_) {
+    failure_ = "The private PulseAudio server (" + std::string(program.get()) + ") cannot start: " + startFailure;
+    return;
+  }
   const gint64 deadline = g_get_monotonic_time() + kStartLimitUs;
+  bool exited = false;
   while (g_get_monotonic_time() < deadline) {
     if (std::filesystem::exists(socket) && pactl({"info"}).exitCode == 0) {
       running_ = pactl({"set-default-source", "speaker.monitor"}).exitCode == 0;
-      if (!running_) failure_ = "the private server refused its default source";
+      if (!running_) failure_ = "The private PulseAudio server refused its default source.";
       return;
     }
-    if (g_subprocess_get_identifier(server_) == nullptr) break;  // exited
+    if (g_subprocess_get_identifier(server_) == nullptr) {
+      exited = true;
+      break;
+    }
     g_usleep(50 * 1000);
   }
-  failure_ = "the private PulseAudio server did not come up within 10 seconds";
-  const std::string text = log("pulseaudio");
-  if (!text.empty()) failure_ += ": " + text.substr(0, 2000);
+  failure_ = "The private PulseAudio server (" + std::string(program.get()) + ") " +
+             (exited ? "ended before it was ready." : "was not ready within 10 seconds.");
+  const std::string text = log(std::filesystem::path(program.get()).filename().string());
+  if (!text.empty()) failure_ += " It wrote: " + text.substr(0, 2000);
 }
 
 std::string PrivatePulseServer::log(const std::string& program) const {

@@ -91,8 +91,8 @@ TEST_F(OnlineTest, RepliesThatCannotBeTrustedFailWithTheirSentence) {
 }
 
 TEST_F(OnlineTest, TokensMustArriveInTimeAndNotBeBlank) {
-  platform::Completer<std::string> never;
-  tokenSource_ = [never]() -> platform::Task<std::string> { co_return co_await never; };
+  platform::Completer<std::string> late;
+  tokenSource_ = [late]() -> platform::Task<std::string> { co_return co_await late; };
   auto failure = start(service_->profile());
   platform::drainMainLoop();
   clock_.advance(std::chrono::milliseconds(14999));
@@ -100,6 +100,10 @@ TEST_F(OnlineTest, TokensMustArriveInTimeAndNotBeBlank) {
   EXPECT_FALSE(failure->has_value());
   clock_.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(outcomeOf(failure), "Kaelo Online could not complete this request.");
+  // A token that comes after the limit changes nothing (and leaves nothing waiting).
+  late.complete("token-alice");
+  platform::drainMainLoop();
+  EXPECT_EQ(documentRequests(), 0u);
 
   tokenSource_ = []() -> platform::Task<std::string> { co_return " "; };
   EXPECT_EQ(failureOf(service_->profile()), "Sign in again to use Kaelo Online.");

@@ -12,6 +12,7 @@
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/fixture_tree.h>
 #include <diro/testing/private_pulse_server.h>
+#include <diro/testing/required_peer.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(VolumeScales, ConvertBetweenUserAndSoundServerPercent) {
 class PulseVolumeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.running()) GTEST_SKIP() << server_.failure();
+    DIRO_REQUIRE_PEER(server_.running()) << server_.failure();
     setenv("PULSE_SERVER", server_.address().c_str(), 1);
   }
   void TearDown() override { unsetenv("PULSE_SERVER"); }
@@ -254,9 +255,9 @@ class MockedSessionTest : public ::testing::Test {
   static constexpr const char* kNetworkManager = "org.freedesktop.NetworkManager";
 
   void SetUp() override {
-    if (!pulse_.running()) GTEST_SKIP() << pulse_.failure();
+    DIRO_REQUIRE_PEER(pulse_.running()) << pulse_.failure();
     bus_.emplace(std::vector<std::string>{"networkmanager", "logind", "bluez5"});
-    if (!bus_->running()) GTEST_SKIP() << bus_->failure();
+    DIRO_REQUIRE_PEER(bus_->running()) << bus_->failure();
     setenv("PULSE_SERVER", pulse_.address().c_str(), 1);
     backlight_.writeFile("brightness", "128\n");
     backlight_.writeFile("max_brightness", "255\n");

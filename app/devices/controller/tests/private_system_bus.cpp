@@ -31,12 +31,12 @@ PrivateSystemBus::PrivateSystemBus(const std::vector<std::string>& templates) {
   if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) previousAddress_ = previous;
   for (const char* needed : {"/usr/bin/dbus-daemon", "/usr/bin/python3", "/usr/bin/busctl"}) {
     if (!std::filesystem::exists(needed)) {
-      failure_ = std::string(needed) + " is not installed";
+      failure_ = "The private system bus cannot start: " + std::string(needed) + " is not installed.";
       return;
     }
   }
   if (diro::testing::runTool({"/usr/bin/python3", "-c", "import dbusmock"}).exitCode != 0) {
-    failure_ = "python3-dbusmock is not installed";
+    failure_ = "The private system bus cannot start: python3-dbusmock is not installed.";
     return;
   }
   const std::filesystem::path socket = dir_.path() / "system_bus_socket";
@@ -86,7 +86,7 @@ GSubprocess* PrivateSystemBus::spawn(const std::vector<std::string>& argv, const
   GSubprocess* process = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
   g_object_unref(launcher);
   if (!process) {
-    failure_ = "cannot start " + argv.front() + ": " + error->message;
+    failure_ = "The private system bus cannot start " + argv.front() + ": " + error->message;
     g_error_free(error);
     return nullptr;
   }
@@ -103,7 +103,7 @@ bool PrivateSystemBus::waitForName(const std::string& name) {
     if (run.exitCode == 0 && run.output.find("true") != std::string::npos) return true;
     g_usleep(50 * 1000);
   }
-  failure_ = name + " did not appear on the private system bus";
+  failure_ = "The private system bus did not offer " + name + " within 20 seconds.";
   for (const char* log : {"dbus-daemon", "networkmanager", "logind", "bluez5"}) {
     const std::string text = readFile(dir_.path() / (std::string(log) + ".log"));
     if (!text.empty()) failure_ += std::string("; ") + log + ": " + text.substr(0, 1000);

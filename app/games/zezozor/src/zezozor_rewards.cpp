@@ -1,7 +1,7 @@
 #include <diro/games/zezozor/zezozor_rewards.h>
 
+#include <diro/games/zezozor/zezozor_reward_replies.h>
 #include <diro/platform/errors.h>
-#include <diro/platform/iso_time.h>
 #include <diro/platform/pattern_cache.h>
 #include <diro/platform/text_helpers.h>
 #include <diro/platform/time_limit.h>
@@ -24,41 +24,6 @@ constexpr const char* kRingsText = "10000";
 
 bool matchesWhole(const std::string& text, const char* pattern) {
   return std::regex_match(text, platform::diroPattern(pattern));
-}
-
-// A string that ends with "Z" and reads as an ISO 8601 date and time.
-bool isTimestampText(const Json& value) {
-  if (!value.is_string()) return false;
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.empty() || text.back() != 'Z' || text.find('T') == std::string::npos) return false;
-  try {
-    platform::parseIsoDateTime(text);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-// A typed value with exactly one member of `kind`.
-const Json* onlyMember(const Json& fields, const char* name, const char* kind) {
-  auto found = fields.find(name);
-  if (found == fields.end() || !found->is_object() || found->size() != 1) return nullptr;
-  auto value = found->find(kind);
-  return value == found->end() ? nullptr : &*value;
-}
-
-bool isStringMember(const Json& fields, const char* name, const std::string& expected) {
-  const Json* value = onlyMember(fields, name, "stringValue");
-  return value && value->is_string() && value->get_ref<const std::string&>() == expected;
-}
-
-// The "error"."status" of a database refusal, when the body says one.
-std::string refusalStatus(const Json& reply) {
-  if (!reply.is_object()) return {};
-  auto error = reply.find("error");
-  if (error == reply.end() || !error->is_object()) return {};
-  auto status = error->find("status");
-  return status != error->end() && status->is_string() ? status->get<std::string>() : std::string();
 }
 
 // A coroutine of its own rather than a lambda's body, so nothing it uses lives in a lambda
@@ -184,32 +149,17 @@ Task<HttpResponse> ZezozorRewards::request(std::string uid, std::string method, 
   co_return reply;
 }
 
-bool ZezozorRewards::receiptMatches(const Json& reply, const std::string& uid, const std::string& eventId) const {
-  if (!reply.is_object()) return false;
-  auto name = reply.find("name");
-  const std::string expectedName = dependencies_.config.documentsName() + "/" + receiptPath(uid, eventId);
-  if (name == reply.end() || !name->is_string() || name->get_ref<const std::string&>() != expectedName) {
-    return false;
-  }
-  auto fields = reply.find("fields");
-  if (fields == reply.end() || !fields->is_object()) return false;
-  const Json* rings = onlyMember(*fields, "rings", "integerValue");
-  const Json* awardedAt = onlyMember(*fields, "awardedAt", "timestampValue");
-  return isStringMember(*fields, "rewardType", "treasuryGameEvent") && isStringMember(*fields, "gameId", kGameId) &&
-         isStringMember(*fields, "eventId", eventId) && rings && rings->is_string() &&
-         rings->get_ref<const std::string&>() == kRingsText && awardedAt && isTimestampText(*awardedAt);
-}
-
 Task<bool> ZezozorRewards::readReceipt(std::string uid, std::string eventId) {
   HttpResponse reply = co_await request(uid, "GET", "/" + receiptPath(uid, eventId), std::nullopt);
   if (reply.ok()) {
     const Json receipt = reply.json("The Zezozor reward receipt");
-    if (!receiptMatches(receipt, uid, eventId)) throw FormatError(S::kReceiptMismatch);
+    const std::string name = dependencies_.config.documentsName() + "/" + receiptPath(uid, eventId);
+    if (!zezozorReceiptMatches(receipt, name, eventId)) throw FormatError(S::kReceiptMismatch);
     checkAccount(uid);
     co_return true;
   }
   if (reply.status == 404) {
-    if (refusalStatus(reply.json("The Zezozor reward receipt")) != "NOT_FOUND") {
+    if (zezozorRefusalStatus(reply.json("The Zezozor reward receipt")) != "NOT_FOUND") {
       throw FormatError(S::kAbsenceUnconfirmed);
     }
     co_return false;
@@ -242,19 +192,10 @@ Task<ZezozorRewardDisposition> ZezozorRewards::commit(std::string uid, std::stri
   HttpResponse reply = co_await request(uid, "POST", ":commit", std::move(body));
   const Json answer = reply.json("The Zezozor reward commit reply");
   if (reply.ok()) {
-    if (!answer.is_object() || !answer.contains("commitTime") || !isTimestampText(answer["commitTime"])) {
-      throw FormatError(S::kCommitUnconfirmed);
-    }
-    auto results = answer.find("writeResults");
-    const bool confirmed =
-        results != answer.end() && results->is_array() && results->size() == 2 &&
-        std::all_of(results->begin(), results->end(), [](const Json& result) {
-          return result.is_object() && result.contains("updateTime") && isTimestampText(result["updateTime"]);
-        });
-    if (!confirmed) throw FormatError(S::kWritesUnconfirmed);
+    requireZezozorCommitConfirmed(answer);
     co_return ZezozorRewardDisposition::awarded;
   }
-  const std::string status = refusalStatus(answer);
+  const std::string status = zezozorRefusalStatus(answer);
   if (status != "ALREADY_EXISTS" && status != "FAILED_PRECONDITION") {
     throw StateError(S::requestUnconfirmed(reply.status));
   }

@@ -173,17 +173,20 @@ TEST_F(ZezozorRewardsTest, RepliesThatDoNotConfirmAreRefused) {
     std::string failure;
   };
   const std::string name = account_.config.documentsName() + "/" + receiptPath(6);
-  auto receipt = [&](const char* rings, const Json& awardedAt) {
+  auto receipt = [&](const char* rings, const Json& awardedAt, const char* eventId = "level-6-complete") {
     return ScriptedResponse::json({{"name", name},
                                    {"fields",
                                     {{"rewardType", {{"stringValue", "treasuryGameEvent"}}},
                                      {"gameId", {{"stringValue", "zezozor"}}},
-                                     {"eventId", {{"stringValue", "level-6-complete"}}},
+                                     {"eventId", {{"stringValue", eventId}}},
                                      {"rings", {{"integerValue", rings}}},
                                      {"awardedAt", awardedAt}}}});
   };
   const Case cases[] = {
       {"a receipt of 5,000", FakeFirestore::kGet, receipt("5000", {{"timestampValue", "2026-01-02T03:04:05Z"}}),
+       "Zezozor reward receipt did not match."},
+      {"a receipt of another level", FakeFirestore::kGet,
+       receipt("10000", {{"timestampValue", "2026-01-02T03:04:05Z"}}, "level-7-complete"),
        "Zezozor reward receipt did not match."},
       {"an award time that is not a time", FakeFirestore::kGet, receipt("10000", {{"timestampValue", "yesterday"}}),
        "Zezozor reward receipt did not match."},
@@ -242,10 +245,10 @@ TEST_F(ZezozorRewardsTest, ASwitchOfAccountDuringTheClaimEndsIt) {
 }
 
 TEST_F(ZezozorRewardsTest, TheTokenWaitIsBoundedAndABlankTokenIsRefused) {
-  platform::Completer<std::string> never;
+  platform::Completer<std::string> late;
   auto stalled = ZezozorRewards::create([this] { return std::optional<std::string>(account_.uid); },
-                                        [never](std::string) -> platform::Task<std::string> {
-                                          co_return co_await never;
+                                        [late](std::string) -> platform::Task<std::string> {
+                                          co_return co_await late;
                                         },
                                         dependencies());
   auto claiming = startTask(stalled->claim(account_.uid, "zezozor", "level-1-complete", 10000));
@@ -257,6 +260,10 @@ TEST_F(ZezozorRewardsTest, TheTokenWaitIsBoundedAndABlankTokenIsRefused) {
   clock_.advance(platform::Milliseconds(1));
   ASSERT_TRUE(claiming.finish());
   EXPECT_EQ(claiming.failure(), "The Zezozor reward sign-in took too long.");
+  // A token that comes after the limit sends nothing (and leaves nothing waiting).
+  late.complete("a late token");
+  platform::drainMainLoop();
+  EXPECT_EQ(reads(), 0u);
 
   auto blank = ZezozorRewards::create([this] { return std::optional<std::string>(account_.uid); },
                                       [](std::string) -> platform::Task<std::string> { co_return " \t"; },

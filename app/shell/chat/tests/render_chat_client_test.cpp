@@ -143,8 +143,13 @@ TEST_F(RenderChatClientTest, IdenticalRequestsInFlightShareOneExchange) {
   chat_.scriptNext("/chat/guide", {.hold = "first"});
   auto first = start(DiroRenderEndpoint::guide, "hello");
   auto second = start(DiroRenderEndpoint::guide, " hello ");
+  // The held reply goes to whichever request reaches the service first: the other session's
+  // request is sent only once the shared one is held there.
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("first") == 1; }, 10s));
   auto other = start(DiroRenderEndpoint::guide, "hello", "s-2");
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("first") == 1 && other->done; }, 10s));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return other->done; }, 10s));
+  EXPECT_EQ(other->value->reply, "guide: hello");
+  EXPECT_FALSE(first->done || second->done);
   chat_.release("first");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return first->done && second->done; }, 10s));
   EXPECT_EQ(first->value->reply, "guide: hello");

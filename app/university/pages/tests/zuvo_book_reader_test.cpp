@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 namespace diro::university {
 namespace {
 
@@ -28,8 +31,33 @@ class ZuvoBookReaderTest : public ::testing::Test {
     testing::pumpFrame(*reader);
     return reader;
   }
-  double offsetOf(ZuvoBookReader& reader) {
-    return dynamic_cast<ui::ListView&>(*reader.get_children().back()).scrollOffset();
+  static ui::ListView& listOf(ZuvoBookReader& reader) {
+    return dynamic_cast<ui::ListView&>(*reader.get_children().back());
+  }
+  double offsetOf(ZuvoBookReader& reader) { return listOf(reader).scrollOffset(); }
+
+  // The list measures rows between frames, and its offset counts the rows measured so far as
+  // they are (the others as the average): it is read once a frame has changed nothing.
+  void settle(ZuvoBookReader& reader) {
+    for (int frame = 0; frame < 30; ++frame) {
+      const double before = offsetOf(reader);
+      testing::pump();
+      testing::pumpFrame(reader);
+      if (offsetOf(reader) == before) return;
+    }
+    ADD_FAILURE() << "The reader's list kept moving for 30 frames.";
+  }
+
+  // What the reader sees at the top: the first row in view and where it starts.
+  std::pair<int, int> placeOf(ZuvoBookReader& reader) {
+    ui::ListView& list = listOf(reader);
+    for (int index = 0; index < list.model().count(); ++index) {
+      Gtk::Widget* row = list.builtRow(index);
+      if (row == nullptr || !row->get_mapped()) continue;
+      const Gtk::Allocation shown = row->get_allocation();
+      if (shown.get_y() + shown.get_height() > 0) return {index, shown.get_y()};
+    }
+    return {-1, 0};
   }
 
   testing::TemporaryDirectory directory_;
@@ -39,6 +67,8 @@ class ZuvoBookReaderTest : public ::testing::Test {
 };
 
 TEST_F(ZuvoBookReaderTest, TextSizeBookmarksAndThePlaceAreKeptPerBook) {
+  double middle = 0;
+  std::pair<int, int> place;
   {
     auto reader = open();
     testing::press(*reader, "zuvo-larger");
@@ -49,19 +79,30 @@ TEST_F(ZuvoBookReaderTest, TextSizeBookmarksAndThePlaceAreKeptPerBook) {
 
     testing::press(*reader, "zuvo-contents");
     testing::press(*reader, "zuvo-section-1");
-    testing::pumpFrame(*reader);
-    const double middle = offsetOf(*reader);
+    settle(*reader);
+    middle = offsetOf(*reader);
     EXPECT_GT(middle, 0);
+    place = placeOf(*reader);
     testing::press(*reader, "zuvo-bookmark");
     EXPECT_EQ(preferences_.getStringList("zuvo_bookmarks_news_a")->size(), 1u);
+    settle(*reader);
     reader.reset();
     EXPECT_DOUBLE_EQ(*preferences_.getDouble("zuvo_scroll_news_a"), middle);
   }
   auto again = open();
   EXPECT_DOUBLE_EQ(again->textScale(), ZuvoBookReader::kSmallestScale);
   ASSERT_EQ(again->bookmarks().size(), 1u);
+  EXPECT_DOUBLE_EQ(again->bookmarks()[0], std::round(middle * 10) / 10);
   testing::pumpUntil([&] { return offsetOf(*again) > 0; }, "the saved place");
-  EXPECT_NEAR(offsetOf(*again), again->bookmarks()[0], 1.0);
+  settle(*again);
+  // The same rows as when the book was closed (the offset itself is counted afresh).
+  EXPECT_EQ(placeOf(*again), place);
+}
+
+TEST_F(ZuvoBookReaderTest, AReaderClosedBeforeItWasShownKeepsTheSavedPlace) {
+  preferences_.setDouble("zuvo_scroll_news_a", 480.0);
+  { ZuvoBookReader unshown(longBook(), [] {}, "Finish article", &preferences_); }
+  EXPECT_DOUBLE_EQ(*preferences_.getDouble("zuvo_scroll_news_a"), 480.0);
 }
 
 TEST_F(ZuvoBookReaderTest, TheFinishButtonFollowsTheLastBlock) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,9 +28,19 @@ namespace detail {
 [[noreturn]] void throwValueError(std::string_view what, std::string_view expected);
 }  // namespace detail
 
-// Parses `text`; `what` names it in the FormatError ("The profile reply is not valid JSON.").
+// The deepest nesting of lists and objects that the parsers here take. Copying, comparing and
+// writing a value go down it one call per level, so a deeper document from outside would use up
+// the stack; no format this system reads comes near it.
+inline constexpr std::size_t kJsonDepthLimit = 512;
+
+// Parses `text`; `what` names it in the FormatError ("The profile reply is not valid JSON."),
+// also for a document nested deeper than kJsonDepthLimit.
 Json parseJson(std::string_view text, std::string_view what = "The data");
 OrderedJson parseOrderedJson(std::string_view text, std::string_view what = "The data");
+// The same parse without an exception: a discarded value (is_discarded()) for text that is not
+// JSON or is nested deeper than kJsonDepthLimit.
+Json parseJsonOrDiscarded(std::string_view text);
+OrderedJson parseOrderedJsonOrDiscarded(std::string_view text);
 // Parses `text` and requires a JSON object at the top.
 Json parseJsonObject(std::string_view text, std::string_view what = "The data");
 

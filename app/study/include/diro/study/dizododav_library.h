@@ -119,6 +119,15 @@ class DizododavLibrary {
 
   const std::string& endpoint() const { return setup_.endpoint; }
 
+  // The "result" object of a reply body of the service: FormatError "Invalid resource JSON."
+  // (not strict UTF-8, not JSON, not an object) or "Invalid callable response.".
+  static platform::OrderedJson readReply(std::string_view body);
+  // The module of an envelope (a module reply's result or a cached "<id>.json"): "manifest" (an
+  // object) and "bytesBase64" (a string of at most the Base64 length of 20 MiB), checked against
+  // each other. FormatError "Invalid resource response." / "Resource exceeds size limit.", and
+  // the errors of the manifest, the Base64 and StudyModule::fromBytes.
+  static StudyModule decodeEnvelope(const platform::OrderedJson& envelope);
+
  private:
   platform::Task<platform::OrderedJson> call(platform::OrderedJson data);
   platform::Task<std::vector<StudyModuleManifest>> remoteCatalog();

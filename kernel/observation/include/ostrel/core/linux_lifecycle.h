@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <time.h>
+
 #include "ostrel/core/worker_placement.h"
 
 namespace ostrel::core {
@@ -19,6 +21,19 @@ struct LinuxLifecycleWindow {
 using LinuxLifecycleReader = std::function<std::optional<LinuxLifecycleWindow>()>;
 
 std::optional<LinuxLifecycleWindow> ReadLocalLinuxLifecycle();
+
+// One reading of a clock in nanoseconds, nothing when it fails.
+using LinuxClockReader = std::function<std::optional<std::uint64_t>(clockid_t clock)>;
+
+// How often a window is read before the tightest one is given. A thread held up between the
+// readings (a busy machine, not a suspend) gives readings too far apart for the fence; a window
+// read again right after it is almost always tight.
+inline constexpr int kLifecycleWindowAttempts = 4;
+
+// ReadLocalLinuxLifecycle with the clocks read through `read`: a window of a failed reading is
+// nothing; of windows too wide for the fence, the next is read, up to kLifecycleWindowAttempts,
+// and the tightest is given.
+std::optional<LinuxLifecycleWindow> ReadLinuxLifecycleWith(const LinuxClockReader& read);
 
 // Detects a suspend or a clock jump: the offset between the boot-time and monotonic clocks
 // must stay inside the interval seen so far. Once lost it stays lost until Reset.

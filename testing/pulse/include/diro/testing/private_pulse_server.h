@@ -2,10 +2,11 @@
 
 // A PulseAudio server of the test's own: a private runtime and state directory, a socket in
 // it, anonymous access, a null sink named "speaker" (its monitor is the default source) and no
-// contact with any other server or session bus. It is stopped by the destructor.
+// contact with any other server or session bus. The server program is the first pulseaudio on
+// PATH. It is stopped by the destructor.
 //
 //   PrivatePulseServer server;
-//   if (!server.running()) GTEST_SKIP() << server.failure();
+//   DIRO_REQUIRE_PEER(server.running()) << server.failure();   // diro/testing/required_peer.h
 //   setenv("PULSE_SERVER", server.address().c_str(), 1);     // or pass it to the client
 //   GSubprocess* player = server.spawn({"/usr/bin/paplay", "--device=speaker", wav});
 //   EXPECT_EQ(waitFor(player), 0);
@@ -28,7 +29,8 @@ class PrivatePulseServer {
   PrivatePulseServer(const PrivatePulseServer&) = delete;
   PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
 
-  // False when the server could not be started here; failure() then says why.
+  // False when the server could not be started here; failure() then says why, in a sentence
+  // that names the server.
   bool running() const { return running_; }
   const std::string& failure() const { return failure_; }
   // The server string for clients ("unix:" and the socket path).

@@ -105,7 +105,6 @@ class ZezozorRewards : public std::enable_shared_from_this<ZezozorRewards> {
                                                  std::optional<platform::OrderedJson> body);
   platform::Task<bool> readReceipt(std::string uid, std::string eventId);
   platform::Task<ZezozorRewardDisposition> commit(std::string uid, std::string eventId);
-  bool receiptMatches(const platform::Json& reply, const std::string& uid, const std::string& eventId) const;
 
   UserIdSource userIdSource_;
   TokenSource tokenSource_;
