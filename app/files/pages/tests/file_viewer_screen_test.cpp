@@ -114,6 +114,9 @@ TEST_F(FileViewerTest, WhileTheTextLoadsAndWhenItIsEmptyTheRefinedPresentationSa
     EXPECT_EQ(window.shows("files-empty-glyph"), look == Look::refinedAwake);
     EXPECT_EQ(window.shows("files-viewer-blank"), look == Look::plain);
   }
+  // The loads that never ended are let go, so that their waits end with the test.
+  never.complete("");
+  testing::pump();
 }
 
 TEST_F(FileViewerTest, DrawsPicturesInAZoomableAreaAndSaysWhenOneCannotBeDecoded) {

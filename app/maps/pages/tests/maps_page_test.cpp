@@ -180,6 +180,9 @@ TEST_F(MapsPageTest, AFailedReadLocksSavingPlaces) {
   nameIt("maps-place-name", "Beach");
   ASSERT_TRUE(waitForStatus("Saved places are locked because existing data could not be read."));
   EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), "[{\"name\":\"A\",}]");
+  // The held position read is let go, so that its wait ends with the test.
+  position_.hold->complete(DiroLocationResult::failed(DiroLocationStatus::unavailable, "GPS is off."));
+  testing::pump();
 }
 
 TEST_F(MapsPageTest, DeletingTheCurrentStartClearsTheRoute) {
