@@ -93,6 +93,16 @@ void DiroCornerControl::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::EventBox::on_size_allocate(box);
 }
 
+Gtk::Button& diroIconButton(const char* icon, const std::string& tooltip, const std::string& key) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  button->set_tooltip_text(tooltip);
+  button->get_style_context()->add_class("diro-icon");
+  if (auto accessible = button->get_accessible()) accessible->set_name(tooltip);
+  ui::setKey(*button, key);
+  return *button;
+}
+
 bool diroIsIconControl(const Gtk::Widget& widget) {
   if (dynamic_cast<const DiroCornerControl*>(&widget) || dynamic_cast<const Gtk::MenuButton*>(&widget)) return true;
   const auto* button = dynamic_cast<const Gtk::Button*>(&widget);

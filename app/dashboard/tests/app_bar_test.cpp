@@ -145,6 +145,16 @@ TEST(DiroAppBarTest, CallerColoursAndElevationOutrankTheTheme) {
   EXPECT_EQ(underOwn, 0xFFFFFFFFu);
 }
 
+TEST(DiroAppBarTest, AnIconButtonIsAnIconControlNamedByItsTooltip) {
+  Gtk::Box box;
+  Gtk::Button& refresh = diroIconButton("view-refresh-symbolic", "Refresh shared list", "page-refresh");
+  box.add(refresh);
+  EXPECT_TRUE(diroIsIconControl(refresh));
+  EXPECT_EQ(refresh.get_tooltip_text(), "Refresh shared list");
+  EXPECT_EQ(refresh.get_accessible()->get_name(), "Refresh shared list");
+  EXPECT_EQ(refresh.get_name(), "page-refresh");
+}
+
 int leftOf(Gtk::Widget& widget, Gtk::Widget& within) {
   int x = 0;
   int y = 0;

@@ -1,4 +1,5 @@
 #include <diro/files/pages/file_intelligence_sheet.h>
+#include <diro/dashboard/app_bar.h>
 
 #include "files_page_parts.h"
 
@@ -62,7 +63,7 @@ FileIntelligenceSheet::FileIntelligenceSheet(std::string root, DiroFileSearchSel
                                                                  .autofocus = true,
                                                                  .unfocusOnTapOutside = true});
   queryRow->pack_start(*query_, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button& find = pages::iconButton("system-search-symbolic", "Search this Orbit", "orbs-intelligence-search");
+  Gtk::Button& find = dashboard::diroIconButton("system-search-symbolic", "Search this Orbit", "orbs-intelligence-search");
   find.set_valign(Gtk::ALIGN_CENTER);
   find.signal_clicked().connect(sound::DiroOsSoundControls::press(find, [this] { search(); }));
   queryRow->pack_start(find, Gtk::PACK_SHRINK);

@@ -23,7 +23,6 @@
 
 namespace diro::files {
 
-using pages::iconButton;
 using pages::makeLabel;
 
 namespace {
@@ -92,7 +91,7 @@ DiroMediaPickerScreen::DiroMediaPickerScreen(std::string homeFolder, std::string
       .textInputAction = ui::TextInputAction::search,
       .onSubmitted = [this](const std::string& text) { submit(text); }});
   searchRow->pack_start(*search_, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button& find = iconButton("system-search-symbolic", "Search this folder", "media-search-button");
+  Gtk::Button& find = dashboard::diroIconButton("system-search-symbolic", "Search this folder", "media-search-button");
   find.set_valign(Gtk::ALIGN_CENTER);
   find.signal_clicked().connect(
       sound::DiroOsSoundControls::press(find, [this] { submit(search_->controller().text()); }));
@@ -100,14 +99,14 @@ DiroMediaPickerScreen::DiroMediaPickerScreen(std::string homeFolder, std::string
   body->pack_start(*searchRow, Gtk::PACK_SHRINK);
 
   auto* pathRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  parent_ = &iconButton("go-up-symbolic", "Parent folder", "media-parent");
+  parent_ = &dashboard::diroIconButton("go-up-symbolic", "Parent folder", "media-parent");
   parent_->signal_clicked().connect(sound::DiroOsSoundControls::press(*parent_, [this] { open(parentOf(path_)); }));
   pathRow->pack_start(*parent_, Gtk::PACK_SHRINK);
   pathLabel_ = &makeLabel(path_, {.styleClass = "diro-body-medium", .maxLines = 2});
   pathLabel_->set_valign(Gtk::ALIGN_CENTER);
   ui::setKey(*pathLabel_, "media-path");
   pathRow->pack_start(*pathLabel_, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button& homeButton = iconButton("go-home-symbolic", "Home folder", "media-home");
+  Gtk::Button& homeButton = dashboard::diroIconButton("go-home-symbolic", "Home folder", "media-home");
   homeButton.signal_clicked().connect(sound::DiroOsSoundControls::press(homeButton, [this] { open(home_); }));
   pathRow->pack_start(homeButton, Gtk::PACK_SHRINK);
   body->pack_start(*pathRow, Gtk::PACK_SHRINK);

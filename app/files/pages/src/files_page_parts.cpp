@@ -63,15 +63,6 @@ dashboard::DiroAlephLoader& pageLoadingEmblem() {
   return *loader;
 }
 
-Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  button->set_tooltip_text(tooltip);
-  button->get_style_context()->add_class("diro-icon");
-  ui::setKey(*button, key);
-  return *button;
-}
-
 ListTile listTile(const char* icon, int iconSize, int minimumHeight) {
   ListTile tile{std::make_unique<Gtk::Button>(), Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14)};
   tile.button->get_style_context()->add_class("diro-list-tile");

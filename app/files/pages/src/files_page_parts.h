@@ -43,8 +43,6 @@ dashboard::DiroAppBar& titledAppBar(const std::string& title, const std::string&
 dashboard::DiroDashModuleFrame& moduleFrame(std::unique_ptr<Gtk::Widget> body);
 // The app-wide loading emblem at the size a page's content uses while it loads.
 dashboard::DiroAlephLoader& pageLoadingEmblem();
-// An icon-only button with a tooltip.
-Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key);
 
 // A list row that opens something: a flat button holding `row`, which starts with the icon.
 struct ListTile {

@@ -3,6 +3,7 @@
 // finance_page.cpp.
 
 #include <diro/finance/pages/finance_page.h>
+#include <diro/dashboard/app_bar.h>
 
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_presentation.h>
@@ -47,16 +48,6 @@ std::string countOr(const OrderedJson& value, const std::string& fallback) {
 
 Gtk::Button& filledButton(const std::string& text, const std::string& key) {
   return parts::button(text, key, "diro-filled");
-}
-
-Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  button->set_tooltip_text(tooltip);
-  button->get_style_context()->add_class("diro-icon");
-  if (auto accessible = button->get_accessible()) accessible->set_name(tooltip);
-  ui::setKey(*button, key);
-  return *button;
 }
 
 std::unique_ptr<Gtk::Box> column(int spacing = 6) {
@@ -153,11 +144,11 @@ Gtk::Widget& ZuVaderezuzPage::buildTopRow() {
   names->pack_start(*Gtk::make_managed<ZuVaderezuzWordmark>("diro-headline-medium"), Gtk::PACK_SHRINK);
   names->pack_start(label("Viruradov uderurazade \u00B7 Research", "diro-body-medium"), Gtk::PACK_SHRINK);
   row->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button& methods = iconButton("dialog-information-symbolic", "How Fibonacci works", "zu-vaderezuz-methods");
+  Gtk::Button& methods = dashboard::diroIconButton("dialog-information-symbolic", "How Fibonacci works", "zu-vaderezuz-methods");
   methods.set_valign(Gtk::ALIGN_CENTER);
   methods.signal_clicked().connect([this] { showMethods(); });
   row->pack_start(methods, Gtk::PACK_SHRINK);
-  refreshButton_ = &iconButton("view-refresh-symbolic", "Refresh shared list", "zu-vaderezuz-refresh");
+  refreshButton_ = &dashboard::diroIconButton("view-refresh-symbolic", "Refresh shared list", "zu-vaderezuz-refresh");
   refreshButton_->set_valign(Gtk::ALIGN_CENTER);
   refreshButton_->signal_clicked().connect([this] { refresh(); });
   row->pack_start(*refreshButton_, Gtk::PACK_SHRINK);

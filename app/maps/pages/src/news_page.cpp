@@ -32,15 +32,6 @@ Gtk::Label& label(const std::string& text, const char* styleClass, bool centred 
   return *made;
 }
 
-Gtk::Button& iconAction(const char* icon, const char* tooltip, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  button->set_tooltip_text(tooltip);
-  button->get_style_context()->add_class("diro-icon");
-  ui::setKey(*button, key);
-  return *button;
-}
-
 dashboard::DiroAppBar& appBar(Gtk::Widget& action) {
   return *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
       .title = &label(kTitle, "diro-app-bar-title"),
@@ -72,7 +63,7 @@ DiroNewsPage::DiroNewsPage(OpenLink openLink, DiroNewsStoreDependencies storeDep
       store_(std::make_unique<DiroNewsStore>(std::move(storeDependencies))),
       stories_([](const DiroNewsArticle& article) { return "news-story-" + article.id; }) {
   get_style_context()->add_class("diro-scaffold");
-  refreshButton_ = &iconAction("view-refresh-symbolic", "Refresh news", "news-refresh");
+  refreshButton_ = &dashboard::diroIconButton("view-refresh-symbolic", "Refresh news", "news-refresh");
   refreshButton_->signal_clicked().connect(sound::DiroOsSoundControls::press(
       *refreshButton_, [this] { lifetime_.spawn(store_->refresh(), "Refreshing the news"); }));
   pack_start(appBar(*refreshButton_), Gtk::PACK_SHRINK);
@@ -238,7 +229,7 @@ void DiroNewsPage::read(const std::string& id) {
 DiroNewsReadingPage::DiroNewsReadingPage(DiroNewsArticle article, DiroNewsPage::OpenLink openLink)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), article_(std::move(article)), openLink_(std::move(openLink)) {
   get_style_context()->add_class("diro-scaffold");
-  Gtk::Button& original = iconAction("window-new-symbolic", "Read original article", "news-read-original");
+  Gtk::Button& original = dashboard::diroIconButton("window-new-symbolic", "Read original article", "news-read-original");
   original.signal_clicked().connect(sound::DiroOsSoundControls::press(original, [this] {
     if (openLink_) openLink_(article_.sourceUrl);
   }));

@@ -1,4 +1,5 @@
 #include <diro/university/pages/zuvo_book_reader.h>
+#include <diro/dashboard/app_bar.h>
 
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>
@@ -11,15 +12,6 @@
 namespace diro::university {
 
 namespace {
-
-Gtk::Button& iconButton(const char* icon, const char* tooltip, const std::string& key) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  button->set_tooltip_text(tooltip);
-  button->get_style_context()->add_class("diro-icon");
-  ui::setKey(*button, key);
-  return *button;
-}
 
 Gtk::Button& textButton(const std::string& text, const char* styleClass) {
   auto* button = Gtk::make_managed<Gtk::Button>(text);
@@ -53,14 +45,14 @@ ZuvoBookReader::ZuvoBookReader(ZuvoBook book, std::function<void()> onFinish,
   }
 
   auto* tools = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  Gtk::Button& contentsButton = iconButton("view-list-symbolic", "Contents", "zuvo-contents");
+  Gtk::Button& contentsButton = dashboard::diroIconButton("view-list-symbolic", "Contents", "zuvo-contents");
   contentsButton.signal_clicked().connect(
       [this] { contents_.set_reveal_child(!contents_.get_reveal_child()); });
-  Gtk::Button& bookmark = iconButton("bookmark-new-symbolic", "Bookmark this place", "zuvo-bookmark");
+  Gtk::Button& bookmark = dashboard::diroIconButton("bookmark-new-symbolic", "Bookmark this place", "zuvo-bookmark");
   bookmark.signal_clicked().connect([this] { addBookmark(); });
-  Gtk::Button& smaller = iconButton("zoom-out-symbolic", "Smaller text", "zuvo-smaller");
+  Gtk::Button& smaller = dashboard::diroIconButton("zoom-out-symbolic", "Smaller text", "zuvo-smaller");
   smaller.signal_clicked().connect([this] { changeScale(-0.1); });
-  Gtk::Button& larger = iconButton("zoom-in-symbolic", "Larger text", "zuvo-larger");
+  Gtk::Button& larger = dashboard::diroIconButton("zoom-in-symbolic", "Larger text", "zuvo-larger");
   larger.signal_clicked().connect([this] { changeScale(0.1); });
   for (Gtk::Button* button : {&contentsButton, &bookmark, &smaller, &larger}) {
     tools->pack_start(*button, Gtk::PACK_SHRINK);

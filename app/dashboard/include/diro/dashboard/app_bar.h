@@ -44,6 +44,11 @@ class DiroCornerControl : public Gtk::EventBox {
 // "diro-icon" style class), a menu button, or a DiroCornerControl.
 bool diroIsIconControl(const Gtk::Widget& widget);
 
+// An icon control for a bar or a page's header: a button showing only `icon` (a theme icon name),
+// marked as an icon control, with `tooltip` as its tooltip and its name for assistive
+// technology, keyed `key`. Managed: it becomes its container's.
+Gtk::Button& diroIconButton(const char* icon, const std::string& tooltip, const std::string& key);
+
 class DiroAppBar : public Gtk::Box {
  public:
   struct Options {
