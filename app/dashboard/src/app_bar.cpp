@@ -4,12 +4,12 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/theme_host.h>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/stylecontext.h>
@@ -181,10 +181,7 @@ void DiroAppBar::applyOwnLook() {
   if (options_.foregroundColor) bar += " color: " + ui::cssColor(*options_.foregroundColor) + ";";
   if (options_.elevation && *options_.elevation <= 0) bar += " box-shadow: none;";
   if (bar.empty()) return;
-  // A provider of this bar's own outranks the theme's screen-wide rules of the same priority.
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data("* { " + bar + " }");
-  get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  ui::setOwnLook(*this, bar);
   if (options_.title) takeForeground(*options_.title);
   for (Gtk::Widget* icon : icons_) takeForeground(*icon);
   if (options_.leading) takeForeground(*options_.leading);
@@ -194,9 +191,7 @@ void DiroAppBar::takeForeground(Gtk::Widget& widget) {
   // The title and the icon controls draw in the bar's foreground, over the theme's rule for
   // the bar's buttons; text actions keep their own colours.
   if (!options_.foregroundColor) return;
-  auto ink = Gtk::CssProvider::create();
-  ink->load_from_data("* { color: " + ui::cssColor(*options_.foregroundColor) + "; }");
-  widget.get_style_context()->add_provider(ink, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  ui::setOwnLook(widget, "color: " + ui::cssColor(*options_.foregroundColor) + ";");
 }
 
 double DiroAppBar::usableWidthOf(const Gtk::Widget& widget) {

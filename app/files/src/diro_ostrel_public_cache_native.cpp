@@ -149,10 +149,7 @@ platform::Task<std::optional<std::string>> operate(std::shared_ptr<OstrelNativeP
     release(handle);
     co_return std::nullopt;
   }
-  auto active = std::make_shared<bool>(true);
-  platform::Subscription cancelling = request->onCancel([active, cancel, handle] {
-    if (*active) cancel(handle);
-  });
+  platform::Subscription cancelling = request->onCancel([cancel, handle] { cancel(handle); });
   std::optional<std::string> result;
   if (request->cancelled()) {
     cancel(handle);
@@ -165,7 +162,8 @@ platform::Task<std::optional<std::string>> operate(std::shared_ptr<OstrelNativeP
       result.reset();
     }
   }
-  *active = false;
+  // A cancel after the work ended must not reach the handle once it is released.
+  cancelling.cancel();
   release(handle);
   co_return result;
 }

@@ -1,3 +1,4 @@
+#include <diro/ui/own_look.h>
 #include <diro/ui/modal_route.h>
 
 #include <diro/ui/focus.h>
@@ -9,7 +10,6 @@
 #include <diro_engine/errors.h>
 
 #include <gtkmm/box.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
@@ -26,9 +26,7 @@ class ModalBarrier : public Gtk::EventBox {
   ModalBarrier(ModalRoute& route, Gtk::Widget& content, const ModalOptions& options)
       : route_(route), placement_(options.placement), fullHeight_(options.fullHeight) {
     get_style_context()->add_class("diro-modal-barrier");
-    auto tint = Gtk::CssProvider::create();
-    tint->load_from_data("* { background-color: " + options.barrierColor.to_string() + "; }");
-    get_style_context()->add_provider(tint, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    setOwnLook(*this, "background-color: " + options.barrierColor.to_string() + ";");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     signal_button_press_event().connect([this](GdkEventButton* event) {
       pressed_ = event->button == 1;

@@ -4,6 +4,7 @@
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/own_look.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
 #include <diro/ui/focus.h>
@@ -11,13 +12,11 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/ui/text_field.h>
 
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace diro::sound {
 namespace {
@@ -52,16 +51,7 @@ constexpr Key kKeys[] = {{"1", ""},    {"2", "ABC"}, {"3", "DEF"},  {"4", "GHI"}
 
 // Text and symbols on the glass take a colour of their own, whatever the page's theme gives its
 // labels: the glass is dark in both appearances.
-Glib::RefPtr<Gtk::CssProvider> paintInk(Gtk::Widget& widget, ui::Argb colour) {
-  static std::map<ui::Argb, Glib::RefPtr<Gtk::CssProvider>> providers;
-  Glib::RefPtr<Gtk::CssProvider>& provider = providers[colour];
-  if (!provider) {
-    provider = Gtk::CssProvider::create();
-    provider->load_from_data("* { color: " + ui::cssColor(colour) + "; }");
-  }
-  widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  return provider;
-}
+void paintInk(Gtk::Widget& widget, ui::Argb colour) { ui::setOwnLook(widget, "color: " + ui::cssColor(colour) + ";"); }
 
 Gtk::Label& text(const std::string& content, const char* styleClass, std::optional<ui::Argb> ink = kInk) {
   auto* label = Gtk::make_managed<Gtk::Label>(content);
@@ -218,8 +208,7 @@ void DiroInCallGlassPanel::applyLook() {
   dismiss_->setFinish(isAwake ? dashboard::diroAwakeActionFinish() : dashboard::diroItalianActionFinish());
   const ui::ButtonFinish tile = plainFinish(isAwake ? kAwakeKey : kDreamKey, isAwake ? kAwakeKeyRadius : kDreamKeyRadius);
   for (ui::FinishedButton* key : keys_) key->setFinish(tile);
-  if (statusInk_) statusLabel_.get_style_context()->remove_provider(statusInk_);
-  statusInk_ = paintInk(statusLabel_, isAwake ? kAwakeStatus : kDreamStatus);
+  paintInk(statusLabel_, isAwake ? kAwakeStatus : kDreamStatus);
   surface_.queue_draw();
 }
 

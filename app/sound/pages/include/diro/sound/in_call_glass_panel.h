@@ -13,7 +13,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gestureswipe.h>
 #include <gtkmm/label.h>
@@ -96,7 +95,6 @@ class DiroInCallGlassPanel : public Gtk::EventBox {
   Gtk::Widget* saveLoader_ = nullptr;
   ui::MultilineTextField* noteField_ = nullptr;
   Gtk::Label statusLabel_;
-  Glib::RefPtr<Gtk::CssProvider> statusInk_;
   Glib::RefPtr<Gtk::GestureSwipe> swipe_;
   sigc::connection lookFollowsPage_;
   platform::Lifetime lifetime_;
