@@ -10,8 +10,6 @@ namespace {
 
 constexpr double kMinFling = 120;
 constexpr double kDropFling = 900;
-// The velocity is measured over the last moves of a drag, this long before it ends.
-constexpr std::uint32_t kVelocityWindowMs = 100;
 
 }  // namespace
 
@@ -63,14 +61,14 @@ void VozozevPlayfield::follow(const ui::PointerEvent& event) {
     case ui::PointerKind::down:
       if (pointer_) return;
       pointer_ = event.pointer;
-      samples_ = {{event.x, event.y, event.time}};
+      drag_.begin(event.x, event.y, event.time);
       break;
     case ui::PointerKind::move:
-      if (pointer_ == event.pointer) samples_.push_back({event.x, event.y, event.time});
+      if (pointer_ == event.pointer) drag_.add(event.x, event.y, event.time);
       break;
     case ui::PointerKind::up:
       if (pointer_ != event.pointer) return;
-      samples_.push_back({event.x, event.y, event.time});
+      drag_.add(event.x, event.y, event.time);
       finish();
       break;
     case ui::PointerKind::cancel:
@@ -82,25 +80,12 @@ void VozozevPlayfield::follow(const ui::PointerEvent& event) {
 
 void VozozevPlayfield::finish() {
   pointer_.reset();
-  const Sample first = samples_.front(), last = samples_.back();
-  const double dx = last.x - first.x, dy = last.y - first.y;
   VozozevAction action = VozozevAction::rotate;
-  if (std::hypot(dx, dy) >= kTapSlop) {
-    // The velocity over the drag's last moves.
-    Sample from = first;
-    for (const Sample& sample : samples_) {
-      if (last.time - sample.time <= kVelocityWindowMs) {
-        from = sample;
-        break;
-      }
-    }
-    if (from.time == last.time) from = first;
-    const double seconds = std::max<std::uint32_t>(1, last.time - from.time) / 1000.0;
-    const bool across = std::abs(dx) > std::abs(dy);
-    action = across ? vozozevHorizontalFling((last.x - from.x) / seconds)
-                    : vozozevVerticalFling((last.y - from.y) / seconds);
+  if (drag_.panned()) {
+    action = std::abs(drag_.dx()) > std::abs(drag_.dy()) ? vozozevHorizontalFling(drag_.vx())
+                                                         : vozozevVerticalFling(drag_.vy());
   }
-  samples_.clear();
+  drag_.clear();
   if (action != VozozevAction::none) act_(action);
 }
 

@@ -6,6 +6,7 @@
 // above 120 px/s, and moving up above 120 px/s rotates. Assistive technology reads it as a
 // live region naming the falling piece's place.
 
+#include <diro/games/pages/drag_velocity.h>
 #include <diro/ui/pointer_events.h>
 
 #include <gtkmm/eventbox.h>
@@ -25,9 +26,6 @@ VozozevAction vozozevVerticalFling(double velocity);
 
 class VozozevPlayfield : public Gtk::EventBox {
  public:
-  // Movement below which a touch counts as a tap.
-  static constexpr double kTapSlop = 18;
-
   explicit VozozevPlayfield(std::function<void(VozozevAction)> act);
   ~VozozevPlayfield() override;
 
@@ -40,16 +38,12 @@ class VozozevPlayfield : public Gtk::EventBox {
   bool on_event(GdkEvent* event) override;
 
  private:
-  struct Sample {
-    double x, y;
-    std::uint32_t time;
-  };
   void follow(const ui::PointerEvent& event);
   void finish();
 
   std::function<void(VozozevAction)> act_;
   std::optional<ui::PointerId> pointer_;
-  std::vector<Sample> samples_;
+  DragVelocity drag_;
   platform::Subscription pointers_;
 };
 
