@@ -28,9 +28,10 @@ struct AnimationsOn {
   ~AnimationsOn() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
 };
 
-class CaterpillarPageTest : public ::testing::Test, public SevenGamePageFixture {
- protected:
-  explicit CaterpillarPageTest(PageFixtureOptions options = {}) : SevenGamePageFixture(options) {}
+// A seven-game page playing the Caterpillar garden with manual frames.
+class CaterpillarGame : public SevenGamePageFixture {
+ public:
+  explicit CaterpillarGame(PageFixtureOptions options = {}) : SevenGamePageFixture(options) {}
 
   SevenGamePage& openGame() {
     SevenGamePage& page = openSection(GameKind::caterpillar, section_, [this](SevenGameHost& host) {
@@ -56,10 +57,25 @@ class CaterpillarPageTest : public ::testing::Test, public SevenGamePageFixture 
   testing::WindowPoint centreOf(const std::string& key) { return testing::pointOnScreen(testing::find(window_, key)); }
   GtkWidget* windowHandle() { return GTK_WIDGET(window_.window().gobj()); }
 
+  // Meals eaten along the way: `right` cells to the right, then `up` cells up.
+  void feed(int right, int up) {
+    for (int i = 0; i < right + up; ++i) {
+      if (i == right) rules().turn(Dir::up);
+      const CaterpillarCell& head = section_->rules().body().front();
+      rules().setFoodForTesting(i < right ? CaterpillarCell{head.x + 1, head.y} : CaterpillarCell{head.x, head.y - 1});
+      step();
+    }
+  }
+
   ui::ManualFrameSource frames_;
   CaterpillarSection* section_ = nullptr;
   std::uintptr_t finger_ = 0;
   std::uint32_t time_ = 1000;
+};
+
+class CaterpillarPageTest : public ::testing::Test, public CaterpillarGame {
+ protected:
+  explicit CaterpillarPageTest(PageFixtureOptions options = {}) : CaterpillarGame(options) {}
 };
 
 TEST_F(CaterpillarPageTest, APhoneGameStepsAtThePaceEatsAndFliesFreeAfterACrash) {
@@ -268,6 +284,31 @@ TEST_F(CaterpillarArcadeTest, TheArcadeGardenIsSizedToItsSpaceAndItsButterfliesW
   EXPECT_EQ(section_->fullGarden().garden().departure(), 0.0);
   EXPECT_EQ(section_->fullGarden().butterflies().departure(), 0.0);
   EXPECT_FALSE(section_->fullGarden().looping());
+}
+
+TEST(CaterpillarScreenshots, AGameAtStageTwoInEachPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    {
+      CaterpillarGame game({.look = &look});
+      game.openGame();
+      game.start();
+      game.feed(6, 6);
+      EXPECT_EQ(game.section_->rules().growthStage(), 2);
+      // The garden and the pad in view.
+      (void)testing::pointOnScreen(testing::find(game.window_, "caterpillar-dpad"));
+      testing::pumpFrame(game.window_);
+      testing::saveScreenshot(game.window_.window(), look.screenshotName("caterpillar-360x720"));
+    }
+    {
+      CaterpillarGame game({.width = 1440, .height = 900, .look = &look});
+      game.openGame();
+      game.start();
+      game.feed(6, 6);
+      testing::pumpFrame(game.window_);
+      testing::saveScreenshot(game.window_.window(), look.screenshotName("caterpillar-arcade-1440x900"));
+    }
+  }
 }
 
 }  // namespace
