@@ -6,6 +6,7 @@
 #include <diro/games/catalog/games_catalog.h>
 #include <diro/games/pages/seven_game_page.h>
 #include <diro/games/zezozor/pages/zezozor_shell_page.h>
+#include <diro/page_services/text_size.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -70,6 +71,7 @@ class GamesCatalogTest : public ::testing::Test {
   Gtk::Box root_;
   std::optional<ui::ScopeAttachment> themeScope_;
   std::optional<ui::ScopeAttachment> presentationScope_;
+  std::optional<ui::ScopeAttachment> textScope_;
   std::optional<testing::Presented> presented_;
   ui::Navigator navigator_;
   DiroLiteThreeGames* catalog_ = nullptr;
@@ -126,6 +128,24 @@ TEST_F(GamesCatalogTest, ATabletShowsTheGridAndTilesOpenTheirGamesAboveIt) {
   tapTile("memory");
   ASSERT_TRUE(dynamic_cast<SevenGamePage*>(top()));
   EXPECT_EQ(dynamic_cast<SevenGamePage*>(top())->kind(), GameKind::memory);
+}
+
+TEST_F(GamesCatalogTest, TheTabletGridFollowsTheTextScale) {
+  // A 952-point grid inside the page's 32-point padding on either side.
+  page_services::DiroTextSizeController size(1.5, "text-size");
+  textScope_.emplace(page_services::DiroTextSizeScope::attach(root_, size));
+  open(952 + 64, 900, true);
+  auto grid = [&]() -> ui::GridView& { return testing::find<ui::GridView>(*window_, "games-catalog-grid"); };
+  EXPECT_EQ(grid().columns(), 1);
+  ASSERT_TRUE(grid().builtTile(0));
+  EXPECT_EQ(grid().builtTile(0)->get_allocated_height(), 415);
+
+  size.setValue(1.0);
+  testing::pumpFrame(navigator_);
+  testing::pump();
+  EXPECT_EQ(grid().columns(), 2);
+  ASSERT_TRUE(grid().builtTile(0));
+  EXPECT_EQ(grid().builtTile(0)->get_allocated_height(), 330);
 }
 
 TEST_F(GamesCatalogTest, TheListOpensTheSameGames) {
