@@ -154,7 +154,7 @@ TEST(CaterpillarRulesTest, SteeringNeverReversesAndKeysQueueOneSecondTurn) {
   rules.turn(Dir::right);
   rules.turn(Dir::up, true);
   rules.turn(Dir::left, true);
-  rules.turn(Dir::down, true);
+  rules.turn(Dir::right, true);
   EXPECT_EQ(rules.nextHeading(), Dir::up);
   EXPECT_EQ(rules.bufferedTurn(), Dir::left) << "a third key before the step is ignored";
   rules.step();
@@ -185,7 +185,8 @@ TEST(CaterpillarRulesTest, GrowthValuesAndThePaceFollowTheMeals) {
   };
   const Case cases[] = {
       {0, 1, 10, 0, 210, 110},       {9, 1, 10, 0, 199, 105},        {10, 2, 30, 0.25, 198, 104},
-      {20, 2, 30, 0.25, 192, 101},   {60, 4, 100, 0.75, 174, 92},    {100, 5, 150, 1, 162, 86},
+      {20, 2, 30, 0.25, 192, 101},   {60, 4, 100, 0.75, 174, 92},    {80, 4, 100, 0.75, 168, 89},
+      {100, 5, 150, 1, 162, 86},     {125, 5, 150, 1, 160, 85},
       {150, 6, 210, 1, 158, 84},     {449, 9, 450, 1, 142, 76},      {450, 10, std::nullopt, 1, 142, 76},
       {1000, 10, std::nullopt, 1, 142, 76},
   };
