@@ -46,18 +46,6 @@ std::pair<int, int> originInWindow(Gtk::Widget& widget) {
   return {x, y};
 }
 
-// Claims every touch that begins on `widget`, so that a scrolled view around it never turns
-// the touch into a pan of its own.
-Glib::RefPtr<Gtk::GestureDrag> keepTouches(Gtk::Widget& widget) {
-  Glib::RefPtr<Gtk::GestureDrag> claim = Gtk::GestureDrag::create(widget);
-  claim->set_touch_only(true);
-  claim->set_propagation_phase(Gtk::PHASE_BUBBLE);
-  claim->signal_drag_begin().connect([gesture = claim.operator->()](double, double) {
-    gesture->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
-  });
-  return claim;
-}
-
 }  // namespace
 
 std::optional<CaterpillarDirection> caterpillarSwipeDirection(double vx, double vy) {
@@ -255,15 +243,7 @@ CaterpillarPlayfield::CaterpillarPlayfield(std::function<void()> onPress,
                                            std::function<void(CaterpillarDirection)> onSwipe)
     : onPress_(std::move(onPress)), onSwipe_(std::move(onSwipe)) {
   ui::setKey(*this, "caterpillar-playfield");
-  set_visible_window(true);
-  set_above_child(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON_MOTION_MASK | Gdk::TOUCH_MASK);
-  pointers_ = ui::listenToPointers(*this, [this](const ui::PointerEvent& event) { follow(event); });
-  touches_ = keepTouches(*this);
-  if (auto accessible = get_accessible()) accessible->set_role(Atk::ROLE_PANEL);
 }
-
-CaterpillarPlayfield::~CaterpillarPlayfield() = default;
 
 void CaterpillarPlayfield::describe(const CaterpillarRules& rules) {
   const std::string stage = std::to_string(rules.growthStage());
@@ -283,48 +263,9 @@ void CaterpillarPlayfield::describe(const CaterpillarRules& rules) {
   setAccessibleName(*this, text);
 }
 
-// The garden keeps its touches and clicks from the views around it (a scrolling page).
-bool CaterpillarPlayfield::on_button_press_event(GdkEventButton*) { return true; }
-bool CaterpillarPlayfield::on_button_release_event(GdkEventButton*) { return true; }
-bool CaterpillarPlayfield::on_event(GdkEvent* event) {
-  switch (event->type) {
-    case GDK_TOUCH_BEGIN:
-    case GDK_TOUCH_UPDATE:
-    case GDK_TOUCH_END:
-    case GDK_TOUCH_CANCEL: return true;
-    default: return Gtk::EventBox::on_event(event);
-  }
-}
-
-void CaterpillarPlayfield::follow(const ui::PointerEvent& event) {
-  switch (event.kind) {
-    case ui::PointerKind::down:
-      if (pointer_ || (event.buttons & ui::kPrimaryButton) == 0) return;
-      pointer_ = event.pointer;
-      drag_.begin(event.x, event.y, event.time);
-      onPress_();
-      break;
-    case ui::PointerKind::move:
-      if (pointer_ == event.pointer) drag_.add(event.x, event.y, event.time);
-      break;
-    case ui::PointerKind::up: {
-      if (pointer_ != event.pointer) return;
-      pointer_.reset();
-      drag_.add(event.x, event.y, event.time);
-      const std::optional<Dir> direction =
-          drag_.panned() ? caterpillarSwipeDirection(drag_.vx(), drag_.vy()) : std::nullopt;
-      drag_.clear();
-      if (direction) onSwipe_(*direction);
-      break;
-    }
-    case ui::PointerKind::cancel:
-      if (pointer_ == event.pointer) {
-        pointer_.reset();
-        drag_.clear();
-      }
-      break;
-    default: break;
-  }
+void CaterpillarPlayfield::released(const DragVelocity& drag) {
+  if (!drag.panned()) return;
+  if (const std::optional<Dir> direction = caterpillarSwipeDirection(drag.vx(), drag.vy())) onSwipe_(*direction);
 }
 
 }  // namespace diro::games

@@ -14,7 +14,7 @@
 // The views read the rules through a function, since a start or a first layout replaces them.
 
 #include <diro/games/caterpillar_rules.h>
-#include <diro/games/pages/drag_velocity.h>
+#include <diro/games/pages/game_touch_surface.h>
 #include <diro/ui/color.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/frame_ticker.h>
@@ -128,31 +128,23 @@ class CaterpillarDominionGarden : public Gtk::Overlay {
   platform::Subscription motionSetting_;
 };
 
-class CaterpillarPlayfield : public Gtk::EventBox {
+class CaterpillarPlayfield : public GameTouchSurface {
  public:
   // `onPress` runs at every press in the area, `onSwipe` at the end of a quick enough pan.
   CaterpillarPlayfield(std::function<void()> onPress, std::function<void(CaterpillarDirection)> onSwipe);
-  ~CaterpillarPlayfield() override;
 
   // The label assistive technology reads for the garden.
   void describe(const CaterpillarRules& rules);
   const std::string& description() const { return description_; }
 
  protected:
-  bool on_button_press_event(GdkEventButton* event) override;
-  bool on_button_release_event(GdkEventButton* event) override;
-  bool on_event(GdkEvent* event) override;
+  void pressed() override { onPress_(); }
+  void released(const DragVelocity& drag) override;
 
  private:
-  void follow(const ui::PointerEvent& event);
-
   std::function<void()> onPress_;
   std::function<void(CaterpillarDirection)> onSwipe_;
-  std::optional<ui::PointerId> pointer_;
-  DragVelocity drag_;
   std::string description_;
-  platform::Subscription pointers_;
-  Glib::RefPtr<Gtk::GestureDrag> touches_;
 };
 
 }  // namespace diro::games
