@@ -55,26 +55,27 @@ struct CaterpillarArt {
                              const FieldRect& garden, const CaterpillarCells& cells);
 };
 
-class CaterpillarGardenPainter {
+// What both garden painters read: the rules, and the departure's progress once the game is over.
+class CaterpillarGardenPicture {
  public:
-  CaterpillarGardenPainter(const CaterpillarRules& rules, std::optional<double> departure)
+  CaterpillarGardenPicture(const CaterpillarRules& rules, std::optional<double> departure)
       : rules_(rules), departure_(departure) {}
-  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
 
- private:
+ protected:
   const CaterpillarRules& rules_;
   std::optional<double> departure_;
 };
 
-class CaterpillarDominionPainter {
+class CaterpillarGardenPainter : public CaterpillarGardenPicture {
  public:
-  CaterpillarDominionPainter(const CaterpillarRules& rules, std::optional<double> departure)
-      : rules_(rules), departure_(departure) {}
+  using CaterpillarGardenPicture::CaterpillarGardenPicture;
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+};
 
- private:
-  const CaterpillarRules& rules_;
-  std::optional<double> departure_;
+class CaterpillarDominionPainter : public CaterpillarGardenPicture {
+ public:
+  using CaterpillarGardenPicture::CaterpillarGardenPicture;
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
 };
 
 class CaterpillarButterflyPainter {
