@@ -286,6 +286,26 @@ TEST_F(CaterpillarArcadeTest, TheArcadeGardenIsSizedToItsSpaceAndItsButterfliesW
   EXPECT_FALSE(section_->fullGarden().looping());
 }
 
+TEST_F(CaterpillarArcadeTest, AGameBegunInTheArcadeKeepsItsGardenOnAPhoneWidth) {
+  SevenGamePage& page = openGame();
+  start();
+  const int columns = section_->rules().columns(), rows = section_->rules().rows();
+  window_.window().resize(700, 800);
+  testing::pumpFrame(window_);
+  testing::pump();
+  ASSERT_EQ(page.layout(), SevenGameLayout::standard);
+  EXPECT_TRUE(section_->fullscreen());
+  EXPECT_EQ(section_->rules().columns(), columns) << "the garden is not made again";
+  EXPECT_FALSE(shown("caterpillar-garden")) << "the phone garden's 3 : 4 picture";
+  Gtk::Widget& playfield = testing::find(window_, "caterpillar-playfield");
+  EXPECT_NEAR(static_cast<double>(playfield.get_allocated_width()) / playfield.get_allocated_height(),
+              static_cast<double>(columns) / rows, 0.01);
+  EXPECT_TRUE(testing::maybeFind(playfield, "caterpillar-garden-paint"));
+  const int x = section_->rules().body().front().x;
+  advance(110);
+  EXPECT_EQ(section_->rules().body().front().x, x + 1) << "still at the large garden's pace";
+}
+
 TEST(CaterpillarScreenshots, AGameAtStageTwoInEachPresentation) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);
