@@ -234,6 +234,11 @@ TEST_F(CaterpillarPageTest, KeysSteerOncePerPressAndAPausedGameTakesThemWithoutC
   testing::input::keyUp(windowHandle(), GDK_KEY_Up);
   testing::pump();
 
+  // With the keyboard taken from the game, a press on the garden gives it back.
+  window_.window().unset_focus();
+  testing::pressKey(window_, GDK_KEY_s);
+  EXPECT_EQ(next(), Dir::left);
+  testing::tap(testing::find(window_, "caterpillar-playfield"));
   testing::pressKey(window_, GDK_KEY_s);
   EXPECT_EQ(next(), Dir::down);
   press("seven-game-pause");
