@@ -101,6 +101,17 @@ CaterpillarDirectionPad::CaterpillarDirectionPad(std::function<void(CaterpillarD
     fixed_.put(*button, spec.x, spec.y);
   }
   add(fixed_);
+  // The pad's window covers its buttons, so it names the button under the pointer itself.
+  set_has_tooltip(true);
+  signal_query_tooltip().connect([this](int x, int y, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+    for (const PadButton& spec : kPadButtons) {
+      if (x >= spec.x && x < spec.x + kButton && y >= spec.y && y < spec.y + kButton) {
+        tooltip->set_text(std::string("Move ") + caterpillarDirectionName(spec.direction));
+        return true;
+      }
+    }
+    return false;
+  });
   pointers_ = ui::listenToPointers(*this, [this](const ui::PointerEvent& event) { follow(event); });
   touches_ = keepTouches(*this);
   update(state_);
