@@ -177,13 +177,15 @@ Task<void> DiroEyeTrackingLinux::learnFromTap(std::string subject, DiroEyePoint 
       {"target", platform::Json::array({point.x, point.y})},
       {"subject", subject},
   };
-  co_await learning_.run([this, text = record.dump()]() mutable { return learnStep(std::move(text)); });
+  // Queued outside the co_await: a lambda with captures inside one is destroyed twice by GCC 12.
+  Task<void> queued = learning_.run([this, text = record.dump()] { return learnStep(text); });
+  co_await std::move(queued);
 }
 
 Task<void> DiroEyeTrackingLinux::learnStep(std::string record) {
   try {
     platform::ProcessOptions options;
-    options.stdinText = std::move(record);
+    options.stdinText = record;
     options.timeout = kLearnLimit;
     options.clock = &clock_;
     options.outputLimit = 0;

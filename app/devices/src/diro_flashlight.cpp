@@ -149,12 +149,15 @@ Task<void> DiroFlashlightController::initialize() {
 
 Task<void> DiroFlashlightController::enqueue(std::function<Task<void>()> operation) {
   auto self = shared_from_this();
-  co_await queue_.run(std::move(operation));
+  Task<void> queued = queue_.run(std::move(operation));
+  co_await std::move(queued);
 }
 
 Task<void> DiroFlashlightController::setLevel(double level) {
   level = std::clamp(level, 0.1, 1.0);
-  co_await enqueue([this, level] { return applyLevel(level); });
+  // Queued outside the co_await: a capturing callable inside one is destroyed twice by GCC 12.
+  Task<void> queued = enqueue([this, level] { return applyLevel(level); });
+  co_await std::move(queued);
 }
 
 Task<void> DiroFlashlightController::applyLevel(double level) {
@@ -178,11 +181,12 @@ Task<void> DiroFlashlightController::applyLevel(double level) {
 }
 
 Task<void> DiroFlashlightController::turnOff() {
-  co_await enqueue([this]() -> Task<void> {
+  Task<void> queued = enqueue([this]() -> Task<void> {
     co_await bestEffortOff();
     isOn_ = false;
     notify();
   });
+  co_await std::move(queued);
 }
 
 Task<void> DiroFlashlightController::toggle() {
