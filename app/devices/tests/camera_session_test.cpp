@@ -4,6 +4,8 @@
 // own gst-launch-1.0 with a test picture source in place of the camera, so the preview is cut
 // from real JPEG pictures and SIGINT finalises a real MP4 file.
 
+#include "fake_camera_tools.h"
+
 #include <diro/devices/diro_camera.h>
 #include <diro/devices/diro_camera_coordination.h>
 #include <diro/platform/main_loop.h>
@@ -57,31 +59,14 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-std::string fakeJpeg(char fill) { return "\xFF\xD8" + std::string(40, fill) + "\xFF\xD9"; }
-
-// A capture child's script: records its arguments, writes the canned stream, then `ending`.
-std::string captureScript(const std::filesystem::path& dir, const std::string& ending) {
-  return "dir='" + dir.string() + "'\n"
-         "printf '%s\\n' \"$@\" > \"$dir/gst-arguments\"\n"
-         "location=\n"
-         "for a do case \"$a\" in location=*) location=${a#location=} ;; esac; done\n"
-         "trap 'printf \"fake mp4\" > \"$location\"; exit 0' INT\n"
-         "cat \"$dir/stream.jpg\"\n"
-         "printf 'Setting pipeline to PLAYING\\n' >&2\n" +
-         ending + "\n";
-}
-const std::string kRunsOn = "while :; do sleep 0.02; done";
+using testing_camera::captureScript;
+using testing_camera::fakeJpeg;
 
 class CameraSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::tzset();
-    const std::string dir = tools_.directory().string();
-    tools_.addShellTool("media-ctl", "for a do printf '%s\\n' \"$a\"; done >> '" + dir + "/media-ctl.log'\n"
-                                     "echo -- >> '" + dir + "/media-ctl.log'\n");
-    tools_.addShellTool("chmod", "printf '%s %s\\n' \"$(stat -c %a \"$2\")\" \"$1:$2\" >> '" + dir + "/chmod.log'\n");
-    tools_.addShellTool("gst-launch-1.0", captureScript(tools_.directory(), kRunsOn));
-    writeText(tools_.directory() / "stream.jpg", fakeJpeg('a') + fakeJpeg('b') + fakeJpeg('c'));
+    testing_camera::writeCameraTools(tools_, fakeJpeg('a') + fakeJpeg('b') + fakeJpeg('c'));
   }
 
   std::shared_ptr<DiroLinuxCameraSession> open(DiroLinuxCameraSessionDependencies dependencies = {}) {
