@@ -4,12 +4,15 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_palette.h>
+#include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/anchoring.h>
+#include <diro/ui/theme_host.h>
 
 #include <atkmm/object.h>
 #include <gtkmm/image.h>
@@ -25,7 +28,6 @@ constexpr int kPowerIcon = 112;
 constexpr int kColumnWidth = 520;
 constexpr ui::Argb kOnColour = 0xFFFFE082;
 constexpr ui::Argb kOffIcon = 0xFF607D8B;  // blue-grey
-constexpr ui::Argb kErrorColour = 0xFFB00020;
 
 std::string percent(double level) { return std::to_string(static_cast<int>(std::lround(level * 100))); }
 
@@ -104,7 +106,6 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
   message_->set_margin_top(16);
   message_->set_line_wrap(true);
   message_->set_justify(Gtk::JUSTIFY_CENTER);
-  ui::setOwnLook(*message_, "color: " + ui::cssColor(kErrorColour) + ";");
   column->pack_start(*message_, Gtk::PACK_SHRINK);
 
   auto* note = Gtk::make_managed<Gtk::Label>(
@@ -116,6 +117,12 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
 
   pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
+  // The sentence takes the error colour of the theme the page is placed under.
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    ui::setOwnLook(*message_, "color: " + ui::cssColor(ui::Theme::of(*this).colorScheme.error) + ";");
+    power_->setFinish(page_services::DiroAppearanceScope::isAwake(*this) ? dashboard::diroAwakeActionFinish()
+                                                                         : dashboard::diroItalianActionFinish());
+  });
   changes_ = controller_->listen([this] { changed(); });
   changed();
   platform::spawn(controller_->initialize(), "Finding the flashlight");

@@ -43,6 +43,7 @@ class DiroFlashlightPage : public Gtk::Box {
 
   std::shared_ptr<DiroFlashlightController> controller_;
   platform::Subscription changes_;
+  platform::Subscription anchoring_;
   ui::DecoratedBox* halo_ = nullptr;
   ui::FinishedButton* power_ = nullptr;
   Gtk::Label* state_ = nullptr;
