@@ -1,5 +1,7 @@
 #include <diro/devices/pages/diro_flashlight_page.h>
 
+#include "soft_glow.h"
+
 #include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_backdrop.h>
@@ -8,7 +10,8 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
-#include <diro/ui/decorated_box.h>
+#include <diro/ui/animation_controller.h>
+#include <diro/ui/painting.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/anchoring.h>
@@ -28,10 +31,54 @@ constexpr int kPowerIcon = 112;
 constexpr int kColumnWidth = 520;
 constexpr ui::Argb kOnColour = 0xFFFFE082;
 constexpr ui::Argb kOffIcon = 0xFF607D8B;  // blue-grey
+constexpr double kHaloRadius = 96;
 
 std::string percent(double level) { return std::to_string(static_cast<int>(std::lround(level * 100))); }
 
 }  // namespace
+
+// The circle around the power button: filled with the on-colour and glowing while the LED is
+// lit, clear while it is off; the change runs over 180 ms.
+class DiroFlashlightHalo : public Gtk::Box {
+ public:
+  DiroFlashlightHalo() : glow_(*this, kChange, kChange, [this] { queue_draw(); }) {}
+
+  void setLit(bool lit) {
+    if (lit == lit_) return;
+    lit_ = lit;
+    fadeGlow(glow_, lit_);
+  }
+  bool lit() const { return lit_; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::Box::on_size_allocate(allocation);
+    const int reach = softGlowReach(glowOf());
+    set_clip(Gtk::Allocation(allocation.get_x() - reach, allocation.get_y() - reach,
+                             allocation.get_width() + 2 * reach, allocation.get_height() + 2 * reach));
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double amount = glow_.value();
+    const double width = get_allocated_width();
+    const double height = get_allocated_height();
+    if (amount > 0) {
+      paintSoftGlow(cr, width, height, glowOf(), amount);
+      ui::setSource(cr, ui::withOpacity(kOnColour, 0.2 * amount));
+      cr->arc(width / 2, height / 2, std::min(width, height) / 2, 0, 2 * M_PI);
+      cr->fill();
+    }
+    return Gtk::Box::on_draw(cr);
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kChange{180};
+  static SoftGlow glowOf() {
+    return SoftGlow{.colour = ui::withOpacity(kOnColour, 0.45), .blur = 54, .spread = 12, .radius = kHaloRadius};
+  }
+
+  bool lit_ = false;
+  ui::AnimationController glow_;
+};
 
 DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFlashlightDriver> driver)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -50,7 +97,7 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
   column->set_margin_start(16);
   column->set_margin_end(16);
 
-  halo_ = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{.borderRadius = 96});
+  halo_ = Gtk::make_managed<DiroFlashlightHalo>();
   halo_->set_halign(Gtk::ALIGN_CENTER);
   power_ = Gtk::make_managed<ui::FinishedButton>(dashboard::diroAwakeActionFinish());
   ui::setKey(*power_, "flashlight-power");
@@ -133,16 +180,15 @@ DiroFlashlightPage::~DiroFlashlightPage() {
   controller_->dispose();
 }
 
+bool DiroFlashlightPage::haloLit() const { return halo_->lit(); }
+
 void DiroFlashlightPage::changed() {
   const DiroFlashlightController& c = *controller_;
   const bool usable = c.ready() && c.available();
   power_->set_sensitive(usable);
   power_->set_tooltip_text(c.isOn() ? "Turn flashlight off" : "Turn flashlight on");
   power_->get_accessible()->set_name(c.isOn() ? "Turn flashlight off" : "Turn flashlight on");
-  halo_->setDecoration(ui::BoxDecoration{.color = c.isOn() ? std::optional(ui::withOpacity(kOnColour, 0.2)) : std::nullopt,
-                                         .borderRadius = 96,
-                                         .borderColor = c.isOn() ? std::optional(ui::withOpacity(kOnColour, 0.45)) : std::nullopt,
-                                         .borderWidth = 3});
+  halo_->setLit(c.isOn());
   ui::setOwnLook(*power_, "color: " + ui::cssColor(c.isOn() ? kOnColour : kOffIcon) + ";");
   state_->set_text(c.isOn() ? "ON" : "OFF");
   brightness_->set_text("Brightness " + percent(c.level()) + "%");

@@ -24,11 +24,12 @@ class Scale;
 }  // namespace Gtk
 
 namespace diro::ui {
-class DecoratedBox;
 class FinishedButton;
 }  // namespace diro::ui
 
 namespace diro::devices {
+
+class DiroFlashlightHalo;
 
 class DiroFlashlightPage : public Gtk::Box {
  public:
@@ -37,6 +38,8 @@ class DiroFlashlightPage : public Gtk::Box {
   ~DiroFlashlightPage() override;
 
   DiroFlashlightController& controller() { return *controller_; }
+  // Whether the power circle shows the LED lit.
+  bool haloLit() const;
 
  private:
   void changed();
@@ -44,7 +47,7 @@ class DiroFlashlightPage : public Gtk::Box {
   std::shared_ptr<DiroFlashlightController> controller_;
   platform::Subscription changes_;
   platform::Subscription anchoring_;
-  ui::DecoratedBox* halo_ = nullptr;
+  DiroFlashlightHalo* halo_ = nullptr;
   ui::FinishedButton* power_ = nullptr;
   Gtk::Label* state_ = nullptr;
   Gtk::Label* brightness_ = nullptr;
