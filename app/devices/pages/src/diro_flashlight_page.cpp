@@ -1,23 +1,26 @@
 #include <diro/devices/pages/diro_flashlight_page.h>
 
 #include "soft_glow.h"
+#include "utility_button_finish.h"
 
-#include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/community_colors.h>
+#include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_palette.h>
-#include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/color.h>
 #include <diro/ui/animation_controller.h>
 #include <diro/ui/painting.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/max_size_box.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/theme_host.h>
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scale.h>
@@ -29,6 +32,8 @@ namespace {
 
 constexpr int kPowerIcon = 112;
 constexpr int kColumnWidth = 520;
+constexpr int kTabletMaxWidth = 700;
+constexpr int kTabletMaxHeight = 820;
 constexpr ui::Argb kOnColour = 0xFFFFE082;
 constexpr ui::Argb kOffIcon = 0xFF607D8B;  // blue-grey
 constexpr double kHaloRadius = 96;
@@ -43,6 +48,11 @@ class DiroFlashlightHalo : public Gtk::Box {
  public:
   DiroFlashlightHalo() : glow_(*this, kChange, kChange, [this] { queue_draw(); }) {}
 
+  void setColour(ui::Argb colour) {
+    if (colour == colour_) return;
+    colour_ = colour;
+    queue_draw();
+  }
   void setLit(bool lit) {
     if (lit == lit_) return;
     lit_ = lit;
@@ -63,7 +73,7 @@ class DiroFlashlightHalo : public Gtk::Box {
     const double height = get_allocated_height();
     if (amount > 0) {
       paintSoftGlow(cr, width, height, glowOf(), amount);
-      ui::setSource(cr, ui::withOpacity(kOnColour, 0.2 * amount));
+      ui::setSource(cr, ui::withOpacity(colour_, 0.2 * amount));
       cr->arc(width / 2, height / 2, std::min(width, height) / 2, 0, 2 * M_PI);
       cr->fill();
     }
@@ -72,10 +82,11 @@ class DiroFlashlightHalo : public Gtk::Box {
 
  private:
   static constexpr std::chrono::milliseconds kChange{180};
-  static SoftGlow glowOf() {
-    return SoftGlow{.colour = ui::withOpacity(kOnColour, 0.45), .blur = 54, .spread = 12, .radius = kHaloRadius};
+  SoftGlow glowOf() const {
+    return SoftGlow{.colour = ui::withOpacity(colour_, 0.45), .blur = 54, .spread = 12, .radius = kHaloRadius};
   }
 
+  ui::Argb colour_ = kOnColour;
   bool lit_ = false;
   ui::AnimationController glow_;
 };
@@ -89,7 +100,9 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
   pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = titleLabel}),
              Gtk::PACK_SHRINK);
 
+  auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  body->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   column->set_halign(Gtk::ALIGN_CENTER);
   column->set_valign(Gtk::ALIGN_CENTER);
   column->set_vexpand(true);
@@ -99,7 +112,7 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
 
   halo_ = Gtk::make_managed<DiroFlashlightHalo>();
   halo_->set_halign(Gtk::ALIGN_CENTER);
-  power_ = Gtk::make_managed<ui::FinishedButton>(dashboard::diroAwakeActionFinish());
+  power_ = Gtk::make_managed<ui::FinishedButton>(utilityButtonFinish(*this, false));
   ui::setKey(*power_, "flashlight-power");
   auto* icon = Gtk::make_managed<Gtk::Image>();
   icon->set_from_icon_name("display-brightness-symbolic", Gtk::ICON_SIZE_DIALOG);
@@ -162,25 +175,55 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
   note->set_justify(Gtk::JUSTIFY_CENTER);
   column->pack_start(*note, Gtk::PACK_SHRINK);
 
-  pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, std::move(body), [](Gtk::Container& slot) {
+    auto* backdrop = Gtk::make_managed<dashboard::DiroDashBackdrop>();
+    auto* box = Gtk::make_managed<ui::MaxSizeBox>(kTabletMaxWidth, kTabletMaxHeight);
+    box->set_halign(Gtk::ALIGN_CENTER);
+    box->set_valign(Gtk::ALIGN_CENTER);
+    auto* card = Gtk::make_managed<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
+        .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16)});
+    ui::setKey(*card, "flashlight-card");
+    card->add(slot);
+    box->add(*card);
+    backdrop->add(*box);
+    return backdrop;
+  });
+  pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
   // The sentence takes the error colour of the theme the page is placed under.
-  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
-    ui::setOwnLook(*message_, "color: " + ui::cssColor(ui::Theme::of(*this).colorScheme.error) + ";");
-    power_->setFinish(page_services::DiroAppearanceScope::isAwake(*this) ? dashboard::diroAwakeActionFinish()
-                                                                         : dashboard::diroItalianActionFinish());
-  });
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { applyLook(); });
   changes_ = controller_->listen([this] { changed(); });
   changed();
   platform::spawn(controller_->initialize(), "Finding the flashlight");
 }
 
 DiroFlashlightPage::~DiroFlashlightPage() {
+  pendingLook_.disconnect();
   changes_ = {};
   controller_->dispose();
 }
 
 bool DiroFlashlightPage::haloLit() const { return halo_->lit(); }
+
+void DiroFlashlightPage::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  if (dashboard::diroIsTablet(*this) == tablet_ || pendingLook_.connected()) return;
+  // The tree may not change while GTK lays the page out: change it right after.
+  pendingLook_ = Glib::signal_idle().connect(
+      [this] {
+        applyLook();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
+}
+
+void DiroFlashlightPage::applyLook() {
+  tablet_ = dashboard::diroIsTablet(*this);
+  chrome_->setTablet(tablet_);
+  ui::setOwnLook(*message_, "color: " + ui::cssColor(ui::Theme::of(*this).colorScheme.error) + ";");
+  power_->setFinish(utilityButtonFinish(*this, tablet_));
+  changed();
+}
 
 void DiroFlashlightPage::changed() {
   const DiroFlashlightController& c = *controller_;
@@ -188,8 +231,12 @@ void DiroFlashlightPage::changed() {
   power_->set_sensitive(usable);
   power_->set_tooltip_text(c.isOn() ? "Turn flashlight off" : "Turn flashlight on");
   power_->get_accessible()->set_name(c.isOn() ? "Turn flashlight off" : "Turn flashlight on");
+  // The palette's accent and muted colour in the tablet layout, fixed colours on a phone.
+  const ui::Argb on = tablet_ ? dashboard::diroCommunityAccent(*this, kOnColour) : kOnColour;
+  const ui::Argb off = tablet_ ? dashboard::diroCommunityMuted(*this, kOffIcon) : kOffIcon;
+  halo_->setColour(on);
   halo_->setLit(c.isOn());
-  ui::setOwnLook(*power_, "color: " + ui::cssColor(c.isOn() ? kOnColour : kOffIcon) + ";");
+  ui::setOwnLook(*power_, "color: " + ui::cssColor(c.isOn() ? on : off) + ";");
   state_->set_text(c.isOn() ? "ON" : "OFF");
   brightness_->set_text("Brightness " + percent(c.level()) + "%");
   settingSlider_ = true;

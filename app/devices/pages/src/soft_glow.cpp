@@ -3,6 +3,8 @@
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/painting.h>
 
+#include <algorithm>
+
 namespace diro::devices {
 
 void fadeGlow(ui::AnimationController& glow, bool on) {
@@ -18,7 +20,8 @@ void fadeGlow(ui::AnimationController& glow, bool on) {
 void paintSoftGlow(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height, const SoftGlow& glow,
                    double amount) {
   if (amount <= 0) return;
-  constexpr int kSteps = 12;
+  // About one ring every two pixels keeps a wide glow from showing bands.
+  const int kSteps = std::max(12, static_cast<int>(glow.blur / 2));
   const double peak = ui::alphaOf(glow.colour) / 255.0 * amount;
   // Each ring adds its share; the inner ones overlap, so the glow is strongest at the edge.
   for (int step = kSteps; step >= 1; --step) {

@@ -26,8 +26,9 @@ using std::chrono::milliseconds;
 class FlashlightPageHarness {
  public:
   explicit FlashlightPageHarness(bool withLed = true,
-                                 const testing::PresentationCase& look = testing::allPresentations().front())
-      : led_(sysfs_.path() / "class/leds/white:flash"), presented_(root_, look) {
+                                 const testing::PresentationCase& look = testing::allPresentations().front(),
+                                 int width = 360, int height = 720)
+      : led_(sysfs_.path() / "class/leds/white:flash"), window_(width, height), presented_(root_, look) {
     std::filesystem::create_directories(led_);
     if (withLed) std::ofstream(led_ / "brightness") << "0\n";
     scopes_.push_back(sound::DiroOsSoundScope::attach(root_, *sounds_.engine));
@@ -137,6 +138,22 @@ TEST(DiroFlashlightPageTest, WithoutTheLedBothControlsAreDisabledWithOneSentence
   EXPECT_FALSE(harness.slider().get_sensitive());
   EXPECT_EQ(harness.label("flashlight-message"), "Flashlight is unavailable on this device.");
   EXPECT_TRUE(testing::find(harness.window(), "flashlight-message").get_visible());
+}
+
+TEST(DiroFlashlightPageTest, TheTabletFormIsACardOnTheBackdropInEveryPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    FlashlightPageHarness harness(true, look, 1440, 900);
+    DiroFlashlightPage& page = harness.open();
+    ASSERT_TRUE(testing::pumpUntil([&] { return page.tabletForm(); }, "the tablet form"));
+    testing::find(harness.window(), "flashlight-card");
+    testing::press(harness.window(), "flashlight-power");
+    harness.run(2);
+    EXPECT_TRUE(page.haloLit());
+    EXPECT_EQ(harness.label("flashlight-state"), "ON");
+    testing::pumpFrame(harness.window().window());
+    testing::saveScreenshot(harness.window().window(), look.screenshotName("flashlight-1440x900"));
+  }
 }
 
 TEST(DiroFlashlightPageTest, ThePageIsReadableInEveryPresentation) {
