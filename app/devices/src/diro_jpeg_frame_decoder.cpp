@@ -1,6 +1,5 @@
 #include <diro/devices/diro_jpeg_frame_decoder.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace diro::devices {
@@ -24,56 +23,66 @@ std::size_t findMarker(const std::uint8_t* data, std::size_t size, std::size_t f
 
 }  // namespace
 
-void DiroJpegFrameDecoder::clear() {
-  buffer_.clear();
-  start_ = 0;
-  endSearchFrom_ = 2;
-}
-
-void DiroJpegFrameDecoder::dropFront(std::size_t count) {
-  start_ += count;
-  if (start_ == buffer_.size()) {
-    buffer_.clear();
-    start_ = 0;
-  } else if (start_ > buffer_.size() / 2 && start_ > 64 * 1024) {
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
-    start_ = 0;
-  }
-}
-
 std::vector<std::vector<std::uint8_t>> DiroJpegFrameDecoder::add(std::string_view chunk) {
   std::vector<std::vector<std::uint8_t>> frames;
-  buffer_.insert(buffer_.end(), reinterpret_cast<const std::uint8_t*>(chunk.data()),
-                 reinterpret_cast<const std::uint8_t*>(chunk.data()) + chunk.size());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(chunk.data());
+  std::size_t size = chunk.size();
+  if (size == 0) return frames;
+
+  if (buffer_.size() == 1) {
+    // A lone 0xFF: a start marker when this chunk goes on with 0xD8.
+    if (data[0] != kStartOfImage) {
+      buffer_.clear();
+    } else {
+      buffer_.push_back(kStartOfImage);
+      ++data;
+      --size;
+    }
+  }
+  if (!buffer_.empty()) {
+    // The pending frame's end: across the boundary (its last byte 0xFF, never one of the start
+    // marker's, and this chunk's first 0xD9) or inside this chunk.
+    std::size_t taken = size;
+    bool finished = false;
+    if (buffer_.size() >= 3 && buffer_.back() == kMarker && size >= 1 && data[0] == kEndOfImage) {
+      taken = 1;
+      finished = true;
+    } else if (const std::size_t end = findMarker(data, size, 0, kEndOfImage); end < size) {
+      taken = end + 2;
+      finished = true;
+    }
+    buffer_.insert(buffer_.end(), data, data + taken);
+    if (!finished) {
+      if (buffer_.size() > kMaxPendingBytes) buffer_.clear();
+      return frames;
+    }
+    frames.push_back(std::move(buffer_));
+    buffer_.clear();
+    data += taken;
+    size -= taken;
+  }
+  scanFresh(data, size, frames);
+  return frames;
+}
+
+void DiroJpegFrameDecoder::scanFresh(const std::uint8_t* data, std::size_t size,
+                                     std::vector<std::vector<std::uint8_t>>& frames) {
+  std::size_t at = 0;
   for (;;) {
-    const std::uint8_t* data = buffer_.data() + start_;
-    const std::size_t size = pendingBytes();
-    const std::size_t begin = findMarker(data, size, 0, kStartOfImage);
+    const std::size_t begin = findMarker(data, size, at, kStartOfImage);
     if (begin == size) {
       // No start marker: keep a trailing 0xFF, which may be the first half of one.
-      if (size >= 2) dropFront(data[size - 1] == kMarker ? size - 1 : size);
-      endSearchFrom_ = 2;
-      return frames;
+      if (size > at && data[size - 1] == kMarker) buffer_.assign(1, kMarker);
+      return;
     }
-    if (begin > 0) {
-      dropFront(begin);
-      endSearchFrom_ = 2;
-      continue;
-    }
-    const std::size_t end = findMarker(data, size, std::max<std::size_t>(endSearchFrom_, 2), kEndOfImage);
+    const std::size_t end = findMarker(data, size, begin + 2, kEndOfImage);
     if (end == size) {
-      if (size > kMaxPendingBytes) {
-        dropFront(size);
-        endSearchFrom_ = 2;
-      } else {
-        // The last byte may be the marker whose second half comes next.
-        endSearchFrom_ = std::max<std::size_t>(2, size - 1);
-      }
-      return frames;
+      buffer_.assign(data + begin, data + size);
+      if (buffer_.size() > kMaxPendingBytes) buffer_.clear();
+      return;
     }
-    frames.emplace_back(data, data + end + 2);
-    dropFront(end + 2);
-    endSearchFrom_ = 2;
+    frames.emplace_back(data + begin, data + end + 2);
+    at = end + 2;
   }
 }
 

@@ -35,6 +35,11 @@ TEST(DiroJpegFrameDecoderTest, ChunksAreCutIntoWholeFrames) {
       {"an end marker split over two chunks", {a.substr(0, a.size() - 1), a.substr(a.size() - 1)}, {a}, 0},
       {"FF D8 FF D9 alone", {std::string("\xFF\xD8\xFF\xD9", 4)}, {std::string("\xFF\xD8\xFF\xD9", 4)}, 0},
       {"an end marker before any start marker", {std::string("\xFF\xD9", 2) + b}, {b}, 0},
+      {"a start marker split after a whole frame", {a + "\xFF", std::string("\xD8", 1) + b.substr(2)}, {a, b}, 0},
+      {"FF D8, then FF D9 in the next chunk", {std::string("\xFF\xD8", 2), std::string("\xFF\xD9", 2)},
+       {std::string("\xFF\xD8\xFF\xD9", 4)}, 0},
+      {"the start marker's D8 is no end marker's half", {std::string("\xFF\xD8", 2), std::string("\xD9", 1) + "\xFF\xD9"},
+       {std::string("\xFF\xD8\xD9\xFF\xD9", 5)}, 0},
       {"one byte at a time", {}, {a, b}, 0},
   };
   for (const Case& test : cases) {

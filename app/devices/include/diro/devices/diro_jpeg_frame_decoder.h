@@ -21,22 +21,21 @@ class DiroJpegFrameDecoder {
   static constexpr std::size_t kMaxPendingBytes = 2097152;
 
   // The complete frames that `chunk` finishes, in order, each from its start marker to and
-  // including its end marker.
+  // including its end marker. Each frame's bytes are copied once.
   std::vector<std::vector<std::uint8_t>> add(std::string_view chunk);
   // Forgets what is pending (a new child's stream starts afresh).
-  void clear();
+  void clear() { buffer_.clear(); }
   // The bytes kept for the next chunk.
-  std::size_t pendingBytes() const { return buffer_.size() - start_; }
+  std::size_t pendingBytes() const { return buffer_.size(); }
 
  private:
-  void dropFront(std::size_t count);
+  // Frames found in `data` with nothing pending before it, each copied once straight out of
+  // it; what is left of an unfinished frame (or a trailing 0xFF) becomes the pending buffer.
+  void scanFresh(const std::uint8_t* data, std::size_t size, std::vector<std::vector<std::uint8_t>>& frames);
 
+  // A frame begun in an earlier chunk (from its start marker), or a lone 0xFF that may start
+  // one; the bytes of a frame are appended here once and the buffer becomes the frame.
   std::vector<std::uint8_t> buffer_;
-  // The pending bytes begin here; the bytes before are spent and reclaimed now and then.
-  std::size_t start_ = 0;
-  // Where the search for the pending frame's end marker resumes (relative to start_), so a
-  // frame that arrives in many chunks is scanned once.
-  std::size_t endSearchFrom_ = 2;
 };
 
 }  // namespace diro::devices
