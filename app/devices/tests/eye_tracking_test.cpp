@@ -250,6 +250,20 @@ TEST_F(EyeWorkerTest, TheCalibrationRecordGoesToTheLearningRunsInput) {
                                         R"(, "target": [0.25, 0.75], "subject": "psalms"})"));
 }
 
+TEST_F(EyeWorkerTest, AStopWhileStartingWaitsForTheStartThenStopsTheWorker) {
+  writeWorker("time.sleep(60)\n");
+  std::vector<std::string> statuses;
+  platform::Subscription changes = made_->listen([&] {
+    if (statuses.empty() || statuses.back() != made_->status()) statuses.push_back(made_->status());
+  });
+  auto start = testing::startTask(client().start());
+  auto stop = testing::startTask(client().stop());
+  ASSERT_TRUE(start.finish() && stop.finish());
+  EXPECT_FALSE(client().running());
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front(), "Starting experimental eye tracking") << "the worker was started, then stopped";
+}
+
 TEST_F(EyeWorkerTest, TheWorkersEndAndAMissingWorkerAreToldInTheStatus) {
   platform::runUntilComplete(client().start());
   EXPECT_EQ(made_->status(), "Eye tracking service is not installed");

@@ -217,6 +217,31 @@ TEST(DiroVideoPageTest, ACameraCrashDuringARecordingStopsTheCounterWithTheCamera
   EXPECT_EQ(page.seconds(), seconds);
 }
 
+TEST(DiroVideoPageTest, TheButtonWaitsWhileAStopRunsAndAFailedStopAsksForANewTry) {
+  CameraPageHarness<DiroVideoPage> harness;
+  // The video cannot be secured, and finalising it takes a moment.
+  harness.tools().addShellTool("chmod", "exit 1");
+  const std::string dir = harness.tools().directory().string();
+  harness.tools().addShellTool("gst-launch-1.0",
+                               "while [ ! -e '" + dir + "/go' ]; do sleep 0.02; done\n" +
+                                   testing_camera::captureScript(harness.tools().directory()).replace(
+                                       testing_camera::captureScript(harness.tools().directory()).find("trap '"),
+                                       6, "trap 'sleep 0.4; "));
+  DiroVideoPage& page = harness.open();
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  testing::press(harness.window(), "video-record");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.recording() && !page.busy(); }, "the recording"));
+  testing::press(harness.window(), "video-record");
+  EXPECT_TRUE(page.busy());
+  EXPECT_FALSE(harness.button("video-record").get_sensitive()) << "a second press while the stop runs does nothing";
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.busy(); }, "the end of the stop"));
+  EXPECT_EQ(harness.status(), "Video could not be recorded. Please try again.");
+  EXPECT_FALSE(page.recording());
+  EXPECT_TRUE(harness.button("video-record").get_sensitive()) << "the last frame is still shown";
+  EXPECT_EQ(harness.button("video-record").get_tooltip_text(), "Start recording");
+}
+
 TEST(DiroVideoPageTest, DurationsAreMinutesAndSeconds) {
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "00:00"}, {59, "00:59"}, {125, "02:05"}, {5999, "99:59"}, {6000, "100:00"}};
