@@ -228,7 +228,7 @@ TEST_F(CameraSessionTest, AChildThatEndsByItselfClearsItsFrameAndReportsOnlyBadE
     bool stillRecording;
   };
   const std::vector<Case> cases = {
-      {"preview, exit 1 with an error", false, "printf 'boom\\n' >&2; exit 1", {"Camera stopped unexpectedly. boom"}, false},
+      {"preview, exit 1 with errors", false, "printf 'warming up\\nboom\\n' >&2; exit 1", {"Camera stopped unexpectedly. boom"}, false},
       {"recording, killed", true, "kill -9 $$", {"Camera stopped unexpectedly. Setting pipeline to PLAYING"}, false},
       {"preview, exit 0", false, "exit 0", {}, false},
       {"recording, exit 130", true, "exit 130", {}, true},

@@ -216,6 +216,10 @@ TEST_F(EyeWorkerTest, SamplesOfTheWorkerReachTheControllerAndTwoStartsRunOneWork
   auto first = testing::startTask(client().start());
   auto second = testing::startTask(client().start());
   ASSERT_TRUE(first.finish() && second.finish());
+  const std::optional<pid_t> worker = client().workerPid();
+  ASSERT_TRUE(worker.has_value());
+  platform::runUntilComplete(client().start());
+  EXPECT_EQ(client().workerPid(), worker) << "a running worker is kept";
   EXPECT_TRUE(DiroCameraCoordination::hasBackgroundRelease());
   ASSERT_TRUE(waitFor([&] { return made_->candidate() == "left"; }));
   EXPECT_EQ(made_->status(), "calibrating");

@@ -146,6 +146,29 @@ TEST_F(FlashlightTest, QuickSliderMovesLeaveOneLoopAtTheLastLevel) {
   }
 }
 
+TEST_F(FlashlightTest, ANewLevelTakesOverWhereTheRunningPulseIsWithoutAnotherWrite) {
+  request(driver_->setLevel(0.5));
+  run(12);  // the second "1", two milliseconds into its on-phase
+  ASSERT_EQ(writesFrom(), (std::vector<std::string>{"0:1", "5:0", "10:1"}));
+  request(driver_->setLevel(1.0));
+  run(10);
+  // The running loop ends at the end of its on-phase, writing nothing more; the steady "1"
+  // follows at once.
+  EXPECT_EQ(writesFrom(3), (std::vector<std::string>{"15:1"}));
+  EXPECT_FALSE(driver_->pulsing());
+}
+
+TEST_F(FlashlightTest, ALightThatCannotBeSwitchedOffSaysSo) {
+  request(controller_->initialize());
+  request(controller_->setLevel(1.0));
+  ASSERT_TRUE(controller_->isOn());
+  io_->failAfter = io_->writes.size();
+  request(controller_->toggle());
+  EXPECT_FALSE(controller_->isOn());
+  EXPECT_EQ(controller_->message(), "Flashlight could not confirm that it is off.");
+  io_->failAfter.reset();
+}
+
 TEST_F(FlashlightTest, APressTogglesAtTheKeptLevelAndDisposingLeavesTheLedOff) {
   request(controller_->initialize());
   ASSERT_TRUE(controller_->ready() && controller_->available());

@@ -59,17 +59,27 @@ TEST(DiroJpegFrameDecoderTest, ChunksAreCutIntoWholeFrames) {
 }
 
 TEST(DiroJpegFrameDecoderTest, APictureWithoutEndPast2MiBIsDiscardedWhole) {
-  DiroJpegFrameDecoder decoder;
   const std::string start("\xFF\xD8", 2);
-  EXPECT_TRUE(decoder.add(start + std::string(DiroJpegFrameDecoder::kMaxPendingBytes - 2, 'x')).empty());
-  EXPECT_EQ(decoder.pendingBytes(), DiroJpegFrameDecoder::kMaxPendingBytes) << "exactly the bound is kept";
-  EXPECT_TRUE(decoder.add("x").empty());
-  EXPECT_EQ(decoder.pendingBytes(), 0u);
-  // The stream goes on with the next picture.
-  const std::string next = frame('n');
-  const auto frames = decoder.add(std::string("\xD9", 1) + next);
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(text(frames[0]), next);
+  const std::size_t bound = DiroJpegFrameDecoder::kMaxPendingBytes;
+  // The bound reached in one chunk and reached by a later chunk: exactly the bound is kept,
+  // one byte more discards it all.
+  for (const std::size_t first : {bound, bound - 100}) {
+    SCOPED_TRACE(first);
+    DiroJpegFrameDecoder decoder;
+    EXPECT_TRUE(decoder.add(start + std::string(first - 2, 'x')).empty());
+    if (first < bound) EXPECT_TRUE(decoder.add(std::string(bound - first, 'x')).empty());
+    EXPECT_EQ(decoder.pendingBytes(), bound);
+    EXPECT_TRUE(decoder.add("x").empty());
+    EXPECT_EQ(decoder.pendingBytes(), 0u);
+    // The stream goes on with the next picture.
+    const std::string next = frame('n');
+    const auto frames = decoder.add(std::string("\xD9", 1) + next);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(text(frames[0]), next);
+  }
+  DiroJpegFrameDecoder oneChunk;
+  EXPECT_TRUE(oneChunk.add(start + std::string(bound - 1, 'x')).empty());
+  EXPECT_EQ(oneChunk.pendingBytes(), 0u) << "past the bound in the chunk that brought it";
 }
 
 TEST(DiroJpegFrameDecoderTest, ClearForgetsAPendingPicture) {

@@ -9,6 +9,7 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/ui/color.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -95,9 +96,19 @@ TEST(DiroFlashlightPageTest, ThePowerButtonPulsesAtHalfAndTheSliderSetsTheLevel)
   EXPECT_EQ(harness.power().get_tooltip_text(), "Turn flashlight on");
   ASSERT_TRUE(harness.power().get_sensitive());
 
+  // A point of the circle around the button, between its edge and the button.
+  auto circlePixel = [&] {
+    testing::pumpFrame(harness.window().window());
+    Gtk::Widget& power = harness.power();
+    int x = 0, y = 0;
+    power.translate_coordinates(harness.window().window(), -10, power.get_allocated_height() / 2, x, y);
+    return testing::drawnPixel(harness.window().window(), x, y);
+  };
+  const ui::Argb unlit = circlePixel();
   testing::press(harness.window(), "flashlight-power");
   harness.run(1);
   EXPECT_EQ(harness.label("flashlight-state"), "ON");
+  EXPECT_NE(circlePixel(), unlit) << "the circle glows";
   EXPECT_EQ(harness.power().get_tooltip_text(), "Turn flashlight off");
   EXPECT_EQ(harness.led(), "1");
   harness.run(5);
