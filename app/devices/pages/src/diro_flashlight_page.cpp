@@ -2,6 +2,7 @@
 
 #include "soft_glow.h"
 #include "utility_button_finish.h"
+#include "utility_tablet_card.h"
 
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_module_frame.h>
@@ -14,7 +15,6 @@
 #include <diro/ui/animation_controller.h>
 #include <diro/ui/painting.h>
 #include <diro/ui/keys.h>
-#include <diro/ui/max_size_box.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/theme_host.h>
@@ -176,17 +176,7 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
   column->pack_start(*note, Gtk::PACK_SHRINK);
 
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, std::move(body), [](Gtk::Container& slot) {
-    auto* backdrop = Gtk::make_managed<dashboard::DiroDashBackdrop>();
-    auto* box = Gtk::make_managed<ui::MaxSizeBox>(kTabletMaxWidth, kTabletMaxHeight);
-    box->set_halign(Gtk::ALIGN_CENTER);
-    box->set_valign(Gtk::ALIGN_CENTER);
-    auto* card = Gtk::make_managed<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
-        .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16)});
-    ui::setKey(*card, "flashlight-card");
-    card->add(slot);
-    box->add(*card);
-    backdrop->add(*box);
-    return backdrop;
+    return utilityTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "flashlight-card");
   });
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
