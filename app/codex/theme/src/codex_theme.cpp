@@ -9,6 +9,7 @@ constexpr ui::Argb kBodyText = 0xFFF2F5FF;
 constexpr ui::Argb kNight = 0xFF090D1A;
 constexpr ui::Argb kField = 0xFF17233B;
 constexpr ui::Argb kCard = 0xFF10182A;
+constexpr ui::Argb kMuted = 0xFFB8C7E6;
 constexpr ui::Argb kTransparent = 0x00000000;
 
 }  // namespace
@@ -45,8 +46,18 @@ ui::ThemeData diroCodexTheme(const ui::ThemeData& base, bool blue) {
   t.appBar.shadowColor = kTransparent;
   t.appBar.surfaceTint = kTransparent;
 
-  t.inputDecoration.filled = true;
-  t.inputDecoration.fillColor = kField;
+  ui::InputDecorationTheme& input = t.inputDecoration;
+  input.filled = true;
+  input.fillColor = kField;
+  ui::TextStyle label = input.labelStyle ? input.labelStyle->otherwise : ui::TextStyle{};
+  label.color = kMuted;
+  input.labelStyle = ui::StateValue<ui::TextStyle>::all(label);
+  label.color = primary;
+  input.floatingLabelStyle = ui::StateValue<ui::TextStyle>::all(label);
+  ui::TextStyle hint = input.hintStyle.value_or(ui::TextStyle{});
+  hint.color = kMuted;
+  input.hintStyle = hint;
+  input.prefixIconColor = input.suffixIconColor = input.iconColor = kMuted;
 
   t.card.color = kCard;
   t.card.surfaceTint = kTransparent;
