@@ -230,11 +230,16 @@ TEST_F(AlephReaderTest, Screenshots) {
   diro::testing::saveScreenshot(window_->window(), "aleph-reading-360x720");
 }
 
-TEST(AlephReaderPresentations, TheTabletFormInEachPresentation) {
+TEST(AlephReaderPresentations, ThePhoneAndTabletFormsInEachPresentation) {
+  struct Size {
+    int width, height;
+    const char* name;
+  };
+  for (const Size& size : {Size{360, 720, "aleph-reader-dash-360x720"}, Size{1440, 900, "aleph-reader-1440x900"}})
   for (const testing::PresentationCase& look : testing::allPresentations()) {
-    SCOPED_TRACE(look.name);
+    SCOPED_TRACE(look.name + " " + size.name);
     HeldLoader loader;
-    diro::testing::TestWindow window(1440, 900);
+    diro::testing::TestWindow window(size.width, size.height);
     Gtk::Box root;
     testing::Presented presented(root, look);
     ui::Navigator navigator;
@@ -245,7 +250,7 @@ TEST(AlephReaderPresentations, TheTabletFormInEachPresentation) {
     loader.answer(library());
     ASSERT_TRUE(pumpUntil([&] { return maybeFind(window.window(), "aleph-entry-aleph-3") != nullptr; }, "the readings"));
     diro::testing::pumpFrame(window.window());
-    diro::testing::saveScreenshot(window.window(), look.screenshotName("aleph-reader-1440x900"));
+    diro::testing::saveScreenshot(window.window(), look.screenshotName(size.name));
   }
 }
 
