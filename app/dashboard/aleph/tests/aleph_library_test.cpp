@@ -38,12 +38,6 @@ TEST(AlephEntryTest, HeadingsAndIntegersReadAsStored) {
 
 class AlephLibraryTest : public ::testing::Test {
  protected:
-  static testing::FakeFirebaseHosts hosts() {
-    testing::FakeFirebaseHosts result;
-    result.functionsHost = "functions.example.test";
-    result.projectId = "demo-project";
-    return result;
-  }
   AlephLibraryTest() { token_ = backend_.issueTokens("alice").idToken; }
 
   DiroAlephLibrary library() {
@@ -75,7 +69,7 @@ class AlephLibraryTest : public ::testing::Test {
   }
   FakeFirestore& db() { return backend_.firestore(); }
 
-  FakeFirebaseBackend backend_{hosts()};
+  FakeFirebaseBackend backend_{{.functionsHost = "functions.example.test", .projectId = "demo-project"}};
   std::string token_;
   bool signedOut_ = false;
 };

@@ -71,12 +71,6 @@ TEST(RadioStationTest, OnlyACompletePlayingHttpsDocumentIsAStation) {
 // The station's services on the loopback fake backend.
 class RadioStationApiTest : public ::testing::Test {
  protected:
-  static testing::FakeFirebaseHosts hosts() {
-    testing::FakeFirebaseHosts result;
-    result.functionsHost = "functions.example.test";
-    result.projectId = "demo-project";
-    return result;
-  }
   RadioStationApiTest() {
     backend_.firestore().allowPublicReads("orvonixRadioStation");
     backend_.publicFunction("reconcileOrvonixRadio", [this](const testing::FakeCallableRequest& call) {
@@ -101,7 +95,7 @@ class RadioStationApiTest : public ::testing::Test {
   }
 
   platform::ManualClock clock_;
-  FakeFirebaseBackend backend_{hosts()};
+  FakeFirebaseBackend backend_{{.functionsHost = "functions.example.test", .projectId = "demo-project"}};
   std::vector<Json> reconcileData_;
   bool moveOnReconcile_ = true;
 };
