@@ -158,7 +158,9 @@ TEST_F(RadioStationApiTest, RefusedOversizedAndMalformedRepliesFail) {
       runUntilComplete(api().load());
       ADD_FAILURE() << "accepted";
     } catch (const std::exception& error) {
-      if (c.message) EXPECT_STREQ(error.what(), c.message);
+      if (c.message) {
+        EXPECT_STREQ(error.what(), c.message);
+      }
     }
   }
 }
