@@ -1,6 +1,12 @@
 #include "aleph_look.h"
 
+#include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
+#include <diro/ui/button_finish.h>
+#include <diro/ui/keys.h>
+
+#include <gtkmm/image.h>
 #include <diro/page_services/appearance.h>
 
 namespace diro::dashboard {
@@ -21,6 +27,20 @@ AlephLook AlephLook::of(const Gtk::Widget& context, DiroAlephVolume volume) {
   look.border = diroCommunityBorder(context, pick(0xFF445575, 0xFF3F7A73));
   look.radius = awake ? 9 : 20;
   return look;
+}
+
+Gtk::Button& alephIconButton(const Gtk::Widget& context, const char* icon, const std::string& tooltip,
+                             const std::string& key) {
+  if (page_services::DiroAppearanceScope::isAwake(context) || diroCommunityPalette(context)) {
+    return diroIconButton(icon, tooltip, key);
+  }
+  auto* button = Gtk::make_managed<ui::FinishedButton>(diroItalianActionFinish());
+  button->set_image(*Gtk::make_managed<Gtk::Image>(icon, Gtk::ICON_SIZE_BUTTON));
+  button->set_tooltip_text(tooltip);
+  if (auto accessible = button->get_accessible()) accessible->set_name(tooltip);
+  button->get_style_context()->add_class("diro-icon");
+  ui::setKey(*button, key);
+  return *button;
 }
 
 std::string alephTextLook(ui::Argb colour, int pixelSize, int weight) {

@@ -6,6 +6,7 @@
 #include <diro/dashboard/aleph_library.h>
 #include <diro/ui/color.h>
 
+#include <gtkmm/button.h>
 #include <gtkmm/widget.h>
 
 #include <string>
@@ -18,6 +19,11 @@ struct AlephLook {
 
   static AlephLook of(const Gtk::Widget& context, DiroAlephVolume volume);
 };
+
+// An icon button of these pages (clear search, copy): the Italian action finish in the dream
+// appearance outside every palette, the theme's own button otherwise. Managed.
+Gtk::Button& alephIconButton(const Gtk::Widget& context, const char* icon, const std::string& tooltip,
+                             const std::string& key);
 
 // "color: ...;" and the other declarations the pages give their labels.
 std::string alephTextLook(ui::Argb colour, int pixelSize, int weight);

@@ -117,6 +117,7 @@ platform::Task<void> DiroLiteAlephReader::runLoad() {
 }
 
 void DiroLiteAlephReader::buildPage() {
+  tabletForm_ = diroIsTablet(*this);
   const AlephLook look = AlephLook::of(*this, volume_);
   themed_ = Gtk::make_managed<ui::SubtreeTheme>();
   themed_->setTheme(std::make_shared<const ui::ThemeData>(codex::diroCodexTheme(ui::Theme::of(*this), false)));
@@ -151,14 +152,14 @@ void DiroLiteAlephReader::buildPage() {
                           .dropFocusOnDrag = true});
   ui::setKey(*list, "aleph-reader-scroll");
   list_ = list.get();
-  chrome_ = Gtk::make_managed<DiroDashResponsiveChrome>(diroIsTablet(*this), std::move(list), inBackdrop);
+  chrome_ = Gtk::make_managed<DiroDashResponsiveChrome>(tabletForm_, std::move(list), inBackdrop);
   column->pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   // The layout follows the screen: a tablet form once the page is at least 760 wide in a
   // presentation, switched after the allocation that showed it.
   connections_.push_back(signal_size_allocate().connect([this](Gtk::Allocation&) {
-    if (chrome_ && chrome_->tablet() != diroIsTablet(*this)) {
+    if (chrome_ && tabletForm_ != diroIsTablet(*this)) {
       Glib::signal_idle().connect_once([this, ticket = lifetime_.ticket()] {
-        if (ticket.holds() && chrome_) chrome_->setTablet(diroIsTablet(*this));
+        if (ticket.holds()) switchLayout(diroIsTablet(*this));
       });
     }
   }));
@@ -176,26 +177,10 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildHeader() {
   header->set_margin_top(12);
   header->set_margin_bottom(4);
 
-  // The header card: the letter in its badge, the kicker and the line.
-  auto* card = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
-      .color = look.surface, .borderRadius = look.radius + 6, .borderColor = ui::withOpacity(look.border, 0.46)});
-  auto* cardRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
-  cardRow->set_border_width(18);
-  auto* badge = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{.color = look.softAccent, .borderRadius = 26});
-  auto& letter = label("\u2135", alephTextLook(look.ink, 26, 600));
-  letter.set_xalign(0.5);
-  badge->set_size_request(52, 52);
-  badge->add(letter);
-  badge->set_valign(Gtk::ALIGN_CENTER);
-  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  words->pack_start(label("A QUIET READING PLACE", alephTextLook(look.action, 11, 600) + " letter-spacing: 1px;"),
-                    Gtk::PACK_SHRINK);
-  words->pack_start(label("Read the words clearly. Search the library directly.", alephTextLook(look.ink, 16, 500)),
-                    Gtk::PACK_SHRINK);
-  cardRow->pack_start(*badge, Gtk::PACK_SHRINK);
-  cardRow->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  card->add(*cardRow);
-  header->pack_start(*card, Gtk::PACK_SHRINK);
+  // The header card, in the form of the layout (rebuilt when it switches).
+  headerCardSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  fillHeaderCard();
+  header->pack_start(*headerCardSlot_, Gtk::PACK_SHRINK);
 
   // The volume selector.
   auto* band = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
@@ -216,7 +201,7 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildHeader() {
 
   // The search field with its clear button.
   searchRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  clear_ = &diroIconButton("window-close-symbolic", "Clear search", "aleph-clear-search");
+  clear_ = &alephIconButton(*this, "window-close-symbolic", "Clear search", "aleph-clear-search");
   clear_->set_valign(Gtk::ALIGN_CENTER);
   clear_->set_no_show_all(true);
   connections_.push_back(clear_->signal_clicked().connect(sound::DiroOsSoundControls::press(*clear_, [this] { clearSearch(); })));
@@ -293,6 +278,57 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildHeader() {
   return header;
 }
 
+void DiroLiteAlephReader::fillHeaderCard() {
+  for (Gtk::Widget* child : headerCardSlot_->get_children()) headerCardSlot_->remove(*child);
+  const AlephLook look = AlephLook::of(*this, volume_);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, tabletForm_ ? 22 : 14);
+  auto* badge = Gtk::make_managed<ui::DecoratedBox>(
+      ui::BoxDecoration{.color = look.softAccent, .borderRadius = tabletForm_ ? 18.0 : 26.0});
+  auto& letter = label("\u2135", alephTextLook(look.ink, tabletForm_ ? 40 : 26, 600));
+  letter.set_xalign(0.5);
+  badge->set_size_request(tabletForm_ ? 72 : 52, tabletForm_ ? 72 : 52);
+  badge->add(letter);
+  badge->set_valign(Gtk::ALIGN_CENTER);
+  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  words->pack_start(label("A QUIET READING PLACE", alephTextLook(look.action, 11, 600) + " letter-spacing: 1px;"),
+                    Gtk::PACK_SHRINK);
+  const std::string line = "Read the words clearly. Search the library directly.";
+  words->pack_start(label(line, tabletForm_ ? alephTextLook(look.ink, 28, 400) + " font-family: \"Libre Caslon Display\", serif;"
+                                            : alephTextLook(look.ink, 16, 500)),
+                    Gtk::PACK_SHRINK);
+  words->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*badge, Gtk::PACK_SHRINK);
+  row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Widget* card = nullptr;
+  if (tabletForm_) {
+    // On a tablet the header is a frosted surface of the presentation's palette.
+    auto* surface = Gtk::make_managed<DiroDashSurface>(
+        DiroDashSurface::Options{.borderRadius = CornerRadii::all(24), .insets = DiroDashSurfaceInsets::all(26), .frost = true});
+    surface->add(*row);
+    card = surface;
+  } else {
+    row->set_border_width(18);
+    auto* box = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
+        .color = look.surface, .borderRadius = look.radius + 6, .borderColor = ui::withOpacity(look.border, 0.46)});
+    box->add(*row);
+    card = box;
+  }
+  ui::setKey(*card, "aleph-header");
+  headerCardSlot_->pack_start(*card, Gtk::PACK_SHRINK);
+  headerCardSlot_->show_all();
+}
+
+void DiroLiteAlephReader::switchLayout(bool tablet) {
+  if (!chrome_ || tablet == tabletForm_) return;
+  tabletForm_ = tablet;
+  chrome_->setTablet(tablet);
+  fillHeaderCard();
+  // Every card again in the new form.
+  std::vector<DiroAlephEntry> shown = visible_.items();
+  visible_.assign({});
+  visible_.assign(std::move(shown));
+}
+
 void DiroLiteAlephReader::rebuildSearchField() {
   if (field_) searchRow_->remove(*field_);
   const std::string label = "Search " + diroAlephVolumeName(volume_);
@@ -311,27 +347,43 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildCard(int index) {
   auto card = std::make_unique<Gtk::Button>();
   card->set_relief(Gtk::RELIEF_NONE);
   ui::setKey(*card, entryKey(entry));
-  auto* face = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
-      .color = look.surface, .borderRadius = look.radius + 2, .borderColor = ui::withOpacity(look.border, 0.34)});
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  row->set_border_width(14);
-  auto* badge = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{.color = ui::withOpacity(look.panel, 0.42), .borderRadius = 21});
-  badge->set_size_request(42, 42);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, tabletForm_ ? 18 : 12);
+  auto* badge = Gtk::make_managed<ui::DecoratedBox>(
+      tabletForm_ ? ui::BoxDecoration{.color = look.softAccent, .borderRadius = 14}
+                  : ui::BoxDecoration{.color = ui::withOpacity(look.panel, 0.42), .borderRadius = 21});
+  badge->set_size_request(tabletForm_ ? 52 : 42, tabletForm_ ? 52 : 42);
   badge->set_valign(Gtk::ALIGN_START);
   auto& number = label(std::to_string(entry.globalId), alephTextLook(look.ink, 12, 600) + " font-feature-settings: \"tnum\";");
   number.set_xalign(0.5);
   number.set_line_wrap(false);
   badge->add(number);
   auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  words->pack_start(label(entry.heading(), alephTextLook(look.action, 11, 600)), Gtk::PACK_SHRINK);
-  Gtk::Label& text = label(entry.text, alephTextLook(look.ink, 15, 500));
+  words->pack_start(label(entry.heading(), tabletForm_ ? alephTextLook(look.action, 22, 400) +
+                                                             " font-family: \"Libre Caslon Display\", serif;"
+                                                       : alephTextLook(look.action, 11, 600)),
+                    Gtk::PACK_SHRINK);
+  Gtk::Label& text = label(entry.text, alephTextLook(look.ink, tabletForm_ ? 16 : 15, 500));
   text.set_lines(3);
   text.set_ellipsize(Pango::ELLIPSIZE_END);
   words->pack_start(text, Gtk::PACK_SHRINK);
   row->pack_start(*badge, Gtk::PACK_SHRINK);
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  row->pack_end(*Gtk::make_managed<Gtk::Image>("go-next-symbolic", Gtk::ICON_SIZE_BUTTON), Gtk::PACK_SHRINK);
-  face->add(*row);
+  row->pack_end(*Gtk::make_managed<Gtk::Image>(tabletForm_ ? "go-next-symbolic" : "pan-end-symbolic", Gtk::ICON_SIZE_BUTTON),
+                Gtk::PACK_SHRINK);
+  Gtk::Widget* face = nullptr;
+  if (tabletForm_) {
+    // On a tablet each reading is a surface of the presentation's palette.
+    auto* surface = Gtk::make_managed<DiroDashSurface>(
+        DiroDashSurface::Options{.borderRadius = CornerRadii::all(24), .insets = DiroDashSurfaceInsets::all(20)});
+    surface->add(*row);
+    face = surface;
+  } else {
+    row->set_border_width(14);
+    auto* box = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
+        .color = look.surface, .borderRadius = look.radius + 2, .borderColor = ui::withOpacity(look.border, 0.34)});
+    box->add(*row);
+    face = box;
+  }
   card->add(*face);
   card->signal_clicked().connect([this, index] { openEntry(index); });
   card->show_all();

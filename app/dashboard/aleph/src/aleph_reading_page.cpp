@@ -46,7 +46,7 @@ void AlephReadingPage::build() {
 
   auto* title = Gtk::make_managed<Gtk::Label>(diroAlephVolumeName(volume));
   ui::setOwnLook(*title, alephTextLook(look.headerInk, 20, 600));
-  Gtk::Button& copyButton = diroIconButton("edit-copy-symbolic", "Copy reading", "aleph-copy-entry");
+  Gtk::Button& copyButton = alephIconButton(*this, "edit-copy-symbolic", "Copy reading", "aleph-copy-entry");
   copyButton.signal_clicked().connect(sound::DiroOsSoundControls::press(copyButton, [this] { copy(); }));
   auto* bar = Gtk::make_managed<DiroAppBar>(DiroAppBar::Options{.title = title,
                                                                 .actions = {&copyButton},

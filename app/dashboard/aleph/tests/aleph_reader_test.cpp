@@ -2,6 +2,7 @@
 // loader the test answers.
 
 #include <diro/dashboard/aleph_reader.h>
+#include <diro/dashboard/dash_backdrop.h>
 
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
@@ -249,6 +250,9 @@ TEST(AlephReaderPresentations, ThePhoneAndTabletFormsInEachPresentation) {
         std::make_unique<DiroLiteAlephReader>(std::vector<DiroAlephEntry>{}, loader.loader()), ui::RouteSettings{"/aleph"}));
     loader.answer(library());
     ASSERT_TRUE(pumpUntil([&] { return maybeFind(window.window(), "aleph-entry-aleph-3") != nullptr; }, "the readings"));
+    const bool tablet = size.width >= 760;
+    EXPECT_EQ(dynamic_cast<DiroDashSurface*>(&find<Gtk::Widget>(window.window(), "aleph-header")) != nullptr, tablet)
+        << "the header is a surface of the palette on a tablet only";
     diro::testing::pumpFrame(window.window());
     diro::testing::saveScreenshot(window.window(), look.screenshotName(size.name));
   }

@@ -50,6 +50,8 @@ class DiroLiteAlephReader : public Gtk::Box {
  private:
   void buildPage();
   std::unique_ptr<Gtk::Widget> buildHeader();
+  void fillHeaderCard();
+  void switchLayout(bool tablet);
   void rebuildSearchField();
   void refresh();
   void loadLibrary();
@@ -72,6 +74,8 @@ class DiroLiteAlephReader : public Gtk::Box {
   ui::SubtreeTheme* themed_ = nullptr;
   ui::ListView* list_ = nullptr;
   DiroDashResponsiveChrome* chrome_ = nullptr;
+  bool tabletForm_ = false;
+  Gtk::Box* headerCardSlot_ = nullptr;
   Gtk::Box* searchRow_ = nullptr;
   ui::TextField* field_ = nullptr;
   Gtk::Button* clear_ = nullptr;
