@@ -278,6 +278,21 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildHeader() {
   return header;
 }
 
+Gtk::Widget& DiroLiteAlephReader::cardFace(Gtk::Widget& content, const AlephLook& look, CardForm form) const {
+  if (tabletForm_) {
+    // On a tablet the card is a surface of the presentation's palette.
+    auto* surface = Gtk::make_managed<DiroDashSurface>(DiroDashSurface::Options{
+        .borderRadius = CornerRadii::all(24), .insets = DiroDashSurfaceInsets::all(form.tabletPadding), .frost = form.frost});
+    surface->add(content);
+    return *surface;
+  }
+  if (auto* box = dynamic_cast<Gtk::Container*>(&content)) box->set_border_width(form.phonePadding);
+  auto* card = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
+      .color = look.surface, .borderRadius = form.phoneRadius, .borderColor = ui::withOpacity(look.border, form.borderOpacity)});
+  card->add(content);
+  return *card;
+}
+
 void DiroLiteAlephReader::fillHeaderCard() {
   for (Gtk::Widget* child : headerCardSlot_->get_children()) headerCardSlot_->remove(*child);
   const AlephLook look = AlephLook::of(*this, volume_);
@@ -299,22 +314,10 @@ void DiroLiteAlephReader::fillHeaderCard() {
   words->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*badge, Gtk::PACK_SHRINK);
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Widget* card = nullptr;
-  if (tabletForm_) {
-    // On a tablet the header is a frosted surface of the presentation's palette.
-    auto* surface = Gtk::make_managed<DiroDashSurface>(
-        DiroDashSurface::Options{.borderRadius = CornerRadii::all(24), .insets = DiroDashSurfaceInsets::all(26), .frost = true});
-    surface->add(*row);
-    card = surface;
-  } else {
-    row->set_border_width(18);
-    auto* box = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
-        .color = look.surface, .borderRadius = look.radius + 6, .borderColor = ui::withOpacity(look.border, 0.46)});
-    box->add(*row);
-    card = box;
-  }
-  ui::setKey(*card, "aleph-header");
-  headerCardSlot_->pack_start(*card, Gtk::PACK_SHRINK);
+  Gtk::Widget& card = cardFace(*row, look, {.frost = true, .tabletPadding = 26, .phonePadding = 18,
+                                            .phoneRadius = look.radius + 6, .borderOpacity = 0.46});
+  ui::setKey(card, "aleph-header");
+  headerCardSlot_->pack_start(card, Gtk::PACK_SHRINK);
   headerCardSlot_->show_all();
 }
 
@@ -370,21 +373,9 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildCard(int index) {
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
   row->pack_end(*Gtk::make_managed<Gtk::Image>(tabletForm_ ? "go-next-symbolic" : "pan-end-symbolic", Gtk::ICON_SIZE_BUTTON),
                 Gtk::PACK_SHRINK);
-  Gtk::Widget* face = nullptr;
-  if (tabletForm_) {
-    // On a tablet each reading is a surface of the presentation's palette.
-    auto* surface = Gtk::make_managed<DiroDashSurface>(
-        DiroDashSurface::Options{.borderRadius = CornerRadii::all(24), .insets = DiroDashSurfaceInsets::all(20)});
-    surface->add(*row);
-    face = surface;
-  } else {
-    row->set_border_width(14);
-    auto* box = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
-        .color = look.surface, .borderRadius = look.radius + 2, .borderColor = ui::withOpacity(look.border, 0.34)});
-    box->add(*row);
-    face = box;
-  }
-  card->add(*face);
+  Gtk::Widget& face = cardFace(*row, look, {.tabletPadding = 20, .phonePadding = 14,
+                                            .phoneRadius = look.radius + 2, .borderOpacity = 0.34});
+  card->add(face);
   card->signal_clicked().connect([this, index] { openEntry(index); });
   card->show_all();
   return card;

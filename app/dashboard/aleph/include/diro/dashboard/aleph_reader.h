@@ -31,6 +31,7 @@ class TextField;
 namespace diro::dashboard {
 
 class DiroDashResponsiveChrome;
+struct AlephLook;
 
 class DiroLiteAlephReader : public Gtk::Box {
  public:
@@ -50,6 +51,16 @@ class DiroLiteAlephReader : public Gtk::Box {
  private:
   void buildPage();
   std::unique_ptr<Gtk::Widget> buildHeader();
+  // How a card of the page is made: a surface (frosted or not) on a tablet, a bordered card of
+  // the page's colours on a phone.
+  struct CardForm {
+    bool frost = false;
+    double tabletPadding = 20;
+    int phonePadding = 14;
+    double phoneRadius = 10;
+    double borderOpacity = 0.34;
+  };
+  Gtk::Widget& cardFace(Gtk::Widget& content, const AlephLook& look, CardForm form) const;
   void fillHeaderCard();
   void switchLayout(bool tablet);
   void rebuildSearchField();
