@@ -42,19 +42,27 @@ void setSource(const Cairo::RefPtr<Cairo::Context>& cr, ui::Argb colour) {
 
 }  // namespace
 
-SetBarFill::SetBarFill(double from, double to, ui::Argb colour, ui::Argb ink, int height, ui::FrameSource& frames)
-    : from_(from),
-      to_(to),
-      shown_(from),
+SetBarFill::SetBarFill(double remaining, ui::Argb colour, ui::Argb ink, int height, ui::FrameSource& frames)
+    : from_(remaining),
+      to_(remaining),
+      shown_(remaining),
       colour_(colour),
       ink_(ink),
       ticker_(*this, [this](ui::FrameTime elapsed) { tick(elapsed); }, frames) {
   set_size_request(-1, height);
-  if (from_ == to_ || ui::animationsDisabled()) {
+}
+
+void SetBarFill::moveTo(double remaining) {
+  if (remaining == to_) return;
+  from_ = shown_;
+  to_ = remaining;
+  if (ui::animationsDisabled()) {
+    ticker_.stop();
     shown_ = to_;
-  } else {
-    ticker_.start();
+    queue_draw();
+    return;
   }
+  ticker_.start();
 }
 
 void SetBarFill::tick(ui::FrameTime elapsed) {
@@ -90,8 +98,7 @@ bool SetBarFill::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return true;
 }
 
-CompleteSetBar::CompleteSetBar(const Gtk::Widget& context, const std::string& exerciseId,
-                               const std::string& displayName, double from, double to, int height,
+CompleteSetBar::CompleteSetBar(const Gtk::Widget& context, const std::string& exerciseId, double remaining, int height,
                                ui::FrameSource& frames)
     : ui::FinishedButton([&] {
         const ui::ColorScheme& scheme = ui::Theme::of(context).colorScheme;
@@ -111,7 +118,7 @@ CompleteSetBar::CompleteSetBar(const Gtk::Widget& context, const std::string& ex
   completed_.set_halign(Gtk::ALIGN_CENTER);
   completed_.set_valign(Gtk::ALIGN_CENTER);
   if (auto accessible = completed_.get_accessible()) accessible->set_role(Atk::ROLE_REDUNDANT_OBJECT);
-  fill_ = Gtk::make_managed<SetBarFill>(from, to, scheme.primary, scheme.onPrimary, height, frames);
+  fill_ = Gtk::make_managed<SetBarFill>(remaining, scheme.primary, scheme.onPrimary, height, frames);
   ui::setKey(*fill_, "fitness-set-bar-" + exerciseId);
   ui::letPointersThrough(*fill_);
   layers_.add(completed_);
@@ -120,11 +127,10 @@ CompleteSetBar::CompleteSetBar(const Gtk::Widget& context, const std::string& ex
   add(layers_);
   set_relief(Gtk::RELIEF_NONE);
   ui::setOwnLook(*this, "padding: 0; min-height: 0;");
-  if (auto accessible = get_accessible()) accessible->set_name("Complete set for " + displayName);
 }
 
-SetCountText::SetCountText(const std::string& before, const std::string& now, ui::FrameSource& frames)
-    : before_(before), now_(now), ticker_(*this, [this](ui::FrameTime elapsed) { tick(elapsed); }, frames) {
+SetCountText::SetCountText(const std::string& text, ui::FrameSource& frames)
+    : now_(text), ticker_(*this, [this](ui::FrameTime elapsed) { tick(elapsed); }, frames) {
   for (Gtk::Label* label : {&before_, &now_}) {
     label->get_style_context()->add_class("diro-body-small");
     label->set_halign(Gtk::ALIGN_CENTER);
@@ -134,14 +140,24 @@ SetCountText::SetCountText(const std::string& before, const std::string& now, ui
   add(now_);
   add_overlay(before_);
   ui::letPointersThrough(before_);
+  before_.set_no_show_all(true);
   if (auto accessible = now_.get_accessible()) accessible->set_role(Atk::ROLE_STATUSBAR);
-  if (before == now || ui::animationsDisabled()) {
-    before_.set_no_show_all(true);
+}
+
+void SetCountText::show(const std::string& text) {
+  if (text == now_.get_text()) return;
+  before_.set_text(now_.get_text());
+  now_.set_text(text);
+  if (ui::animationsDisabled()) {
+    ticker_.stop();
     before_.hide();
-  } else {
-    now_.set_opacity(0);
-    ticker_.start();
+    now_.set_opacity(1);
+    return;
   }
+  before_.set_opacity(1);
+  before_.show();
+  now_.set_opacity(0);
+  ticker_.start();
 }
 
 void SetCountText::tick(ui::FrameTime elapsed) {

@@ -4,8 +4,7 @@
 // the primary colour covers the remaining share of the sets; it shrinks from the right with
 // every completed set (moving over 240 ms, at once when animations are disabled) and uncovers
 // "All sets complete" under it. SetCountText: the count under the bar, the new count fading in
-// over the old one in 180 ms. Both start from what the item showed before, so a row that was
-// built again moves on from there.
+// over the old one in 180 ms.
 
 #include <diro/ui/button_finish.h>
 #include <diro/ui/frame_ticker.h>
@@ -24,9 +23,12 @@ inline constexpr std::chrono::milliseconds kCountFade{180};
 
 class SetBarFill : public Gtk::DrawingArea {
  public:
-  SetBarFill(double from, double to, ui::Argb colour, ui::Argb ink, int height, ui::FrameSource& frames);
-  // The share of the width the bar covers now.
+  SetBarFill(double remaining, ui::Argb colour, ui::Argb ink, int height, ui::FrameSource& frames);
+  // Moves the bar from where it stands to `remaining` (0 to 1 of the width).
+  void moveTo(double remaining);
+  // The share of the width the bar covers now, and where it is going.
   double shown() const { return shown_; }
+  double target() const { return to_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -44,10 +46,8 @@ class SetBarFill : public Gtk::DrawingArea {
 
 class CompleteSetBar : public ui::FinishedButton {
  public:
-  // `from` and `to`: the remaining share of the sets before and now (0 to 1). `height` as the
-  // text scale asks.
-  CompleteSetBar(const Gtk::Widget& context, const std::string& exerciseId, const std::string& displayName,
-                 double from, double to, int height, ui::FrameSource& frames);
+  CompleteSetBar(const Gtk::Widget& context, const std::string& exerciseId, double remaining, int height,
+                 ui::FrameSource& frames);
 
   SetBarFill& fill() { return *fill_; }
 
@@ -59,8 +59,10 @@ class CompleteSetBar : public ui::FinishedButton {
 
 class SetCountText : public Gtk::Overlay {
  public:
-  SetCountText(const std::string& before, const std::string& now, ui::FrameSource& frames);
-  const Gtk::Label& current() const { return now_; }
+  SetCountText(const std::string& text, ui::FrameSource& frames);
+  // Fades `text` in over what is shown.
+  void show(const std::string& text);
+  std::string text() const { return now_.get_text(); }
 
  private:
   void tick(ui::FrameTime elapsed);

@@ -61,8 +61,17 @@ ui::AlertDialog replaceMealDialog(DiroDailyMealSlot slot, const std::string& day
 void DiroFitnessPage::showDiet() {
   dietPlan_ = mealPlanItems();
   std::vector<FitnessRow> rows;
-  for (const PlanItem& item : dietPlan_) rows.push_back({item.key, revision_});
-  diet_->show(revision_, std::move(rows), 0);
+  for (const PlanItem& item : dietPlan_) rows.push_back({item.key, contentRevision({item.text, item.detail})});
+  std::string allergens;
+  for (const std::string& allergen : state_.excludedAllergens()) allergens += allergen + ",";
+  std::string locks;
+  if (state_.activeMeal()) {
+    for (const std::string& role : state_.activeMeal()->lockedRoles) locks += role + ",";
+  }
+  diet_->show(contentRevision({mealTypeName(mealType_), std::to_string(snackNumber_), allergens, locks,
+                               std::to_string(foods_.has_value()), suggestion_ ? suggestion_->id : "",
+                               std::to_string(savingMeal_), std::to_string(saving_ > 0), mealDayKey(), dayKey()}),
+              std::move(rows), 0);
 }
 
 std::unique_ptr<Gtk::Widget> DiroFitnessPage::dietHeader() {

@@ -153,14 +153,23 @@ void DiroFitnessPage::showBrowser() {
     int count = 0;
     for (const DiroExercise* exercise : result) count += exercise->category == category;
     browserEntries_.push_back({category, count, nullptr});
-    rows.push_back({"fitness-category-" + category, revision_});
+    rows.push_back({"fitness-category-" + category, contentRevision({std::to_string(count)})});
     for (const DiroExercise* exercise : result) {
       if (exercise->category != category) continue;
       browserEntries_.push_back({category, count, exercise});
-      rows.push_back({"fitness-exercise-" + exercise->id, revision_});
+      rows.push_back({"fitness-exercise-" + exercise->id, contentRevision({std::to_string(selectedExercise_ == exercise->id)})});
     }
   }
-  browser_->show(revision_, std::move(rows), 0);
+  // The header stays as built while only the query changes, so the search field keeps its focus.
+  browser_->show(contentRevision({workoutCaption(), std::to_string(creatingWorkout_ || saving_ > 0),
+                                  selectedExercise_.value_or("")}),
+                 std::move(rows), 0);
+}
+
+std::string DiroFitnessPage::workoutCaption() const {
+  if (state_.workout().empty()) return "Your exercises and progress";
+  return std::to_string(state_.workout().size()) + " exercises · " + std::to_string(state_.remainingWorkoutSets()) +
+         " sets remaining";
 }
 
 std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserHeader() {
@@ -201,11 +210,7 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserHeader() {
     parts::onPress(*button, std::move(action));
     return *button;
   };
-  const std::string workoutCaption =
-      state_.workout().empty() ? std::string("Your exercises and progress")
-                               : std::to_string(state_.workout().size()) + " exercises · " +
-                                     std::to_string(state_.remainingWorkoutSets()) + " sets remaining";
-  tiles->pack_start(tile(workoutCaption, "view-list-symbolic", "fitness-my-workout", "My Workout", [this] {
+  tiles->pack_start(tile(workoutCaption(), "view-list-symbolic", "fitness-my-workout", "My Workout", [this] {
     showWorkout_ = true;
     refresh();
   }), Gtk::PACK_EXPAND_WIDGET);

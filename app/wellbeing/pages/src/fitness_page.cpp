@@ -111,6 +111,7 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
     dashboard::DiroDashPresentation* presentation = dashboard::DiroDashPresentation::maybeOf(*this);
     presentationChanges_ = presentation ? presentation->listen([this] {
+      ++lookRevision_;
       followTablet();
       buildAppBar();
       refresh();
@@ -150,6 +151,12 @@ void DiroFitnessPage::start() {
 }
 
 void DiroFitnessPage::run(platform::Task<void> step, const char* label) { lifetime_.spawn(std::move(step), label); }
+
+std::uint64_t DiroFitnessPage::contentRevision(std::initializer_list<std::string> parts) const {
+  std::string joined = std::to_string(lookRevision_);
+  for (const std::string& part : parts) joined += '\x1f' + part;
+  return std::hash<std::string>{}(joined);
+}
 
 void DiroFitnessPage::saveQuietly(DiroFitnessState state, const char* label) {
   run([](DiroFitnessPage* page, DiroFitnessState next) -> platform::Task<void> {
@@ -264,7 +271,6 @@ void DiroFitnessPage::refresh() {
 }
 
 void DiroFitnessPage::rebuild() {
-  ++revision_;
   loadingText_->set_visible(loading_);
   column_->set_visible(!loading_);
   if (loading_) return;
@@ -385,6 +391,7 @@ void DiroFitnessPage::followTablet() {
   const bool tablet = dashboard::diroIsTablet(*this);
   if (tablet == tablet_) return;
   tablet_ = tablet;
+  ++lookRevision_;
   chrome_->setTablet(tablet);
   refresh();
 }

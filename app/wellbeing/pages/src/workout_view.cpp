@@ -16,9 +16,9 @@
 
 #include <algorithm>
 
-#include "complete_set_bar.h"
 #include "fitness_collection.h"
 #include "fitness_parts.h"
+#include "workout_card.h"
 
 namespace diro::wellbeing {
 
@@ -34,14 +34,6 @@ std::string displayNameOf(const DiroWorkoutItem& item) {
   return exercise ? exercise->name : item.exerciseId();
 }
 
-double remainingShare(const DiroWorkoutItem& item) {
-  return item.sets() >= 1 ? static_cast<double>(item.sets() - item.completedSets()) / static_cast<double>(item.sets()) : 0;
-}
-
-std::string countText(const DiroWorkoutItem& item) {
-  return std::to_string(item.completedSets()) + " / " + std::to_string(item.sets()) + " sets complete";
-}
-
 std::string bulletLines(const std::vector<std::string>& entries) {
   std::string text;
   for (std::size_t i = 0; i < entries.size(); ++i) text += (i ? "\n• " : "• ") + entries[i];
@@ -51,9 +43,20 @@ std::string bulletLines(const std::vector<std::string>& entries) {
 }  // namespace
 
 void DiroFitnessPage::showWorkout() {
+  // The cards follow the state in place; only the header and the footer are built again, and
+  // only when what they show changed.
   std::vector<FitnessRow> rows;
-  for (const DiroWorkoutItem& item : state_.workout()) rows.push_back({"fitness-workout-" + item.exerciseId(), revision_});
-  workout_->show(revision_, std::move(rows), revision_);
+  for (const DiroWorkoutItem& item : state_.workout()) rows.push_back({"fitness-workout-" + item.exerciseId(), lookRevision_});
+  const bool pending = pendingSetUpdates_ > 0;
+  workout_->show(contentRevision({std::to_string(state_.remainingWorkoutSets()), std::to_string(state_.canFinishWorkout()),
+                                  std::to_string(state_.workout().empty()), std::to_string(pending)}),
+                 std::move(rows),
+                 contentRevision({std::to_string(state_.canFinishWorkout()), std::to_string(pending),
+                                  std::to_string(state_.workoutHistory().size())}));
+  for (const DiroWorkoutItem& item : state_.workout()) {
+    auto card = workoutCards_->find(item.exerciseId());
+    if (card != workoutCards_->end()) card->second->update(item, pending, state_.canFinishWorkout());
+  }
 }
 
 std::unique_ptr<Gtk::Widget> DiroFitnessPage::workoutHeader() {
@@ -99,96 +102,36 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::workoutHeader() {
 }
 
 std::unique_ptr<Gtk::Widget> DiroFitnessPage::workoutRow(int index) {
-  const DiroWorkoutItem item = state_.workout().at(static_cast<std::size_t>(index));
+  const DiroWorkoutItem& item = state_.workout().at(static_cast<std::size_t>(index));
   const std::string id = item.exerciseId();
-  const DiroExercise* exercise = DiroExerciseCatalog::byId(id);
-  const std::string name = displayNameOf(item);
-  const bool pending = pendingSetUpdates_ > 0;
-  const ui::ColorScheme& scheme = ui::Theme::of(*this).colorScheme;
-
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  Gtk::Label& title = parts::text(name, "diro-title-medium");
-  title.set_markup("<span weight=\"600\">" + Glib::Markup::escape_text(name) + "</span>");
-  title.set_valign(Gtk::ALIGN_CENTER);
-  top->pack_start(title, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button& info = parts::iconButton(*this, "dialog-information-symbolic", "How to do " + name, "fitness-how-to-" + id, false);
-  parts::onPress(info, [this, id] {
-    if (const DiroExercise* found = DiroExerciseCatalog::byId(id)) showInstructions(*found);
-  });
-  info.set_sensitive(!pending && exercise);
-  top->pack_start(info, Gtk::PACK_SHRINK);
-  column->pack_start(*top, Gtk::PACK_SHRINK);
-
-  auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  const std::string progressText = item.completed()
-                                       ? std::to_string(item.sets()) + " sets complete · " + prescriptionText(item.prescription())
-                                       : "Set " + std::to_string(item.completedSets() + 1) + " of " + std::to_string(item.sets()) +
-                                             " · " + prescriptionText(item.prescription());
-  Gtk::Label& progress = parts::text(progressText);
-  ui::setKey(progress, "fitness-set-progress-" + id);
-  progress.set_valign(Gtk::ALIGN_CENTER);
-  middle->pack_start(progress, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button& edit = parts::iconButton(*this, "document-edit-symbolic", "Edit exercise", "fitness-edit-" + id, false);
-  parts::onPress(edit, [this, id] {
-    const DiroExercise* found = DiroExerciseCatalog::byId(id);
-    auto current = std::find_if(state_.workout().begin(), state_.workout().end(),
-                                [&](const DiroWorkoutItem& entry) { return entry.exerciseId() == id; });
-    if (found && current != state_.workout().end()) run(editPrescription(*found, *current), "Editing an exercise");
-  });
-  edit.set_sensitive(!pending && exercise);
-  middle->pack_start(edit, Gtk::PACK_SHRINK);
-  Gtk::Button& remove = parts::iconButton(*this, "user-trash-symbolic", "Remove exercise", "fitness-remove-" + id, false);
-  parts::onPress(remove, [this, id] { removeItem(id); });
-  remove.set_sensitive(!pending);
-  middle->pack_start(remove, Gtk::PACK_SHRINK);
-  column->pack_start(*middle, Gtk::PACK_SHRINK);
-
-  // The bar and the count move on from what this item showed before.
-  ShownProgress& shown = shownProgress_[id];
-  const double remaining = remainingShare(item);
-  const std::string count = countText(item);
-  const double before = shown.count.empty() ? remaining : shown.remaining;
-  const std::string countBefore = shown.count.empty() ? count : shown.count;
-  shown = {remaining, count};
+  const bool known = DiroExerciseCatalog::byId(id) != nullptr;
+  WorkoutCardActions actions;
+  actions.complete = [this, id] { trackWorkoutSet(id); };
+  actions.undo = [this, id] { trackWorkoutSet(id, true); };
+  if (known) {
+    actions.instructions = [this, id] {
+      if (const DiroExercise* found = DiroExerciseCatalog::byId(id)) showInstructions(*found);
+    };
+    actions.edit = [this, id] {
+      auto current = std::find_if(state_.workout().begin(), state_.workout().end(),
+                                  [&](const DiroWorkoutItem& entry) { return entry.exerciseId() == id; });
+      if (current != state_.workout().end()) run(editPrescription(*DiroExerciseCatalog::byId(id), *current), "Editing an exercise");
+    };
+  }
+  actions.remove = [this, id] { removeItem(id); };
   double scale = 1;
   if (page_services::DiroTextSizeController* size = page_services::DiroTextSizeScope::maybeOf(*this)) scale = size->value();
   const int height = std::max(52, static_cast<int>(1.3 * 16 * scale + 24));
-  auto* bar = Gtk::make_managed<CompleteSetBar>(*this, id, name, before, remaining, height, frames_);
-  bar->set_margin_top(8);
-  bar->set_margin_bottom(4);
-  if (auto accessible = bar->get_accessible()) {
-    accessible->set_description(std::to_string(item.completedSets()) + " of " + std::to_string(item.sets()) + " sets complete");
-  }
-  if (item.completed()) {
-    bar->set_sensitive(false);
-  } else {
-    parts::onPress(*bar, [this, id] { trackWorkoutSet(id); });
-  }
-  column->pack_start(*bar, Gtk::PACK_SHRINK);
-
-  auto* countArea = Gtk::make_managed<Gtk::Overlay>();
-  countArea->set_size_request(-1, 48);
-  auto* countText = Gtk::make_managed<SetCountText>(countBefore, count, frames_);
-  ui::setKey(*countText, "fitness-set-count-" + id);
-  countArea->add(*countText);
-  if (item.completedSets() > 0) {
-    auto* undo = Gtk::make_managed<Gtk::Button>();
-    undo->set_image_from_icon_name("edit-undo-symbolic", Gtk::ICON_SIZE_BUTTON);
-    undo->get_style_context()->add_class("diro-icon");
-    undo->set_tooltip_text("Undo one set for " + name);
-    if (auto accessible = undo->get_accessible()) accessible->set_name("Undo one set for " + name);
-    ui::setKey(*undo, "fitness-undo-set-" + id);
-    undo->set_halign(Gtk::ALIGN_END);
-    undo->set_valign(Gtk::ALIGN_CENTER);
-    parts::onPress(*undo, [this, id] { trackWorkoutSet(id, true); });
-    countArea->add_overlay(*undo);
-  }
-  column->pack_start(*countArea, Gtk::PACK_SHRINK);
-
-  std::unique_ptr<Gtk::Widget> card =
-      parts::card(*this, *column, 12, state_.canFinishWorkout() ? std::optional<ui::Argb>(scheme.primaryContainer) : std::nullopt);
-  card->set_margin_bottom(12);
+  auto card = std::make_unique<WorkoutCard>(*this, item, displayNameOf(item), std::move(actions), height, frames_);
+  WorkoutCard* shown = card.get();
+  (*workoutCards_)[id] = shown;
+  card->setGone([cards = std::weak_ptr(workoutCards_), id, shown] {
+    std::shared_ptr<std::map<std::string, WorkoutCard*>> known = cards.lock();
+    if (!known) return;
+    auto found = known->find(id);
+    if (found != known->end() && found->second == shown) known->erase(found);
+  });
+  card->update(item, pendingSetUpdates_ > 0, state_.canFinishWorkout());
   return card;
 }
 

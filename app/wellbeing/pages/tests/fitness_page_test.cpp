@@ -103,7 +103,7 @@ TEST_F(FitnessExercisesTest, WhileSetsArePendingNavigationWaitsAndTheBarsStayUsa
   holdWrites();
   open();
   press("fitness-complete-set-push_up");
-  EXPECT_FALSE(sensitive("fitness-back-to-exercises"));
+  waitUntil([&] { return !sensitive("fitness-back-to-exercises"); }, "navigation waits for the set");
   EXPECT_FALSE(sensitive("fitness-segment-diet"));
   EXPECT_FALSE(sensitive("fitness-remove-mystery_move"));
   EXPECT_TRUE(sensitive("fitness-complete-set-mystery_move"));
@@ -113,6 +113,19 @@ TEST_F(FitnessExercisesTest, WhileSetsArePendingNavigationWaitsAndTheBarsStayUsa
   waitUntil([&] { return sensitive("fitness-back-to-exercises"); }, "the set recorded");
   EXPECT_TRUE(showsText(find(window, "fitness-set-progress-push_up"), "Set 2 of 3 · 12 reps"));
 
+  // A page closed while a set is written still gets it on disk.
+  holdWrites();
+  press("fitness-complete-set-push_up");
+  waitUntil([&] { return !sensitive("fitness-back-to-exercises"); }, "the second set on its way");
+  closePage();
+  releaseWrites();
+  waitForState([](const DiroFitnessState& state) { return state.workout().at(0).completedSets() == 2; }, "the set written");
+}
+
+TEST_F(FitnessExercisesTest, RemovingAnItemTakesItOutOfTheStoredWorkout) {
+  installFoods();
+  writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3), DiroWorkoutItem("mystery_move", DiroRepetitions{5}, 2)}));
+  open();
   // Removing an item takes it out of the stored workout.
   press("fitness-remove-mystery_move");
   waitForState([](const DiroFitnessState& state) { return state.workout().size() == 1; }, "the item removed");

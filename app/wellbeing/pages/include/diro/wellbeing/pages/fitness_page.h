@@ -42,6 +42,7 @@ class DiroDashResponsiveChrome;
 namespace diro::wellbeing {
 
 class FitnessCollection;
+class WorkoutCard;
 struct PlanItem;
 
 class DiroFitnessPage : public Gtk::Box {
@@ -83,6 +84,7 @@ class DiroFitnessPage : public Gtk::Box {
   // The exercise browser, the daily plan and the prescription editor.
   void showBrowser();
   std::unique_ptr<Gtk::Widget> browserHeader();
+  std::string workoutCaption() const;
   std::unique_ptr<Gtk::Widget> browserRow(int index);
   platform::Task<void> createDailyWorkout();
   platform::Task<void> editPrescription(const DiroExercise& exercise, std::optional<DiroWorkoutItem> item);
@@ -116,6 +118,9 @@ class DiroFitnessPage : public Gtk::Box {
   platform::Task<void> selectMealDate();
   std::vector<PlanItem> mealPlanItems() const;
   std::unique_ptr<Gtk::Widget> planRow(const std::vector<PlanItem>& items, int index);
+
+  // A row's revision from what it shows and the look: equal contents keep the row as built.
+  std::uint64_t contentRevision(std::initializer_list<std::string> parts) const;
 
   // Runs an asynchronous step of the page under its lifetime.
   void run(platform::Task<void> step, const char* label);
@@ -151,12 +156,9 @@ class DiroFitnessPage : public Gtk::Box {
   int pendingSetUpdates_ = 0;
   bool foodNeedsOpen_ = false;
 
-  // What a set bar and count showed last, by exercise id, so a rebuilt row moves on from there.
-  struct ShownProgress {
-    double remaining = 1;
-    std::string count;
-  };
-  std::map<std::string, ShownProgress> shownProgress_;
+  // The workout cards that are built, by exercise id; each follows the state in place. Shared
+  // with the cards, which may go after the page.
+  std::shared_ptr<std::map<std::string, WorkoutCard*>> workoutCards_ = std::make_shared<std::map<std::string, WorkoutCard*>>();
   // One row of the browser: a category header (no exercise) or an exercise.
   struct BrowserEntry {
     std::string category;
@@ -169,7 +171,8 @@ class DiroFitnessPage : public Gtk::Box {
 
   // The page's widgets. The views' lists are members of the page, moved between the phone and
   // tablet forms with the body.
-  std::uint64_t revision_ = 0;
+  // Grows when the look above the page changes (presentation, layout): every row is built anew.
+  std::uint64_t lookRevision_ = 0;
   bool started_ = false;
   ui::ScheduledStep pendingRefresh_;
   bool refreshPending_ = false;
