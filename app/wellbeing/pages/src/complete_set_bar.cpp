@@ -25,21 +25,6 @@ double progressOf(ui::FrameTime elapsed, std::chrono::milliseconds duration) {
                         std::chrono::duration_cast<ui::FrameTime>(duration).count()), 0.0, 1.0);
 }
 
-void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) {
-  const double r = std::min({kRadius, width / 2, height / 2});
-  cr->begin_new_sub_path();
-  cr->arc(width - r, r, r, -M_PI / 2, 0);
-  cr->arc(width - r, height - r, r, 0, M_PI / 2);
-  cr->arc(r, height - r, r, M_PI / 2, M_PI);
-  cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
-}
-
-void setSource(const Cairo::RefPtr<Cairo::Context>& cr, ui::Argb colour) {
-  cr->set_source_rgba(((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0,
-                      ((colour >> 24) & 0xFF) / 255.0);
-}
-
 }  // namespace
 
 SetBarFill::SetBarFill(double remaining, ui::Argb colour, ui::Argb ink, int height, ui::FrameSource& frames)
@@ -81,9 +66,9 @@ bool SetBarFill::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double barWidth = shown_ * width;
   if (barWidth <= 0) return true;
   cr->save();
-  roundedRectangle(cr, barWidth, height);
+  ui::roundedRectangle(cr, 0, 0, barWidth, height, ui::CornerRadii::all(kRadius));
   cr->clip_preserve();
-  setSource(cr, colour_);
+  ui::setSource(cr, colour_);
   cr->fill();
   // The caption is centred on the whole width and cut off at the bar's right edge.
   Glib::RefPtr<Pango::Layout> layout = create_pango_layout("");
@@ -91,7 +76,7 @@ bool SetBarFill::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   int textWidth = 0;
   int textHeight = 0;
   layout->get_pixel_size(textWidth, textHeight);
-  setSource(cr, ink_);
+  ui::setSource(cr, ink_);
   cr->move_to((width - textWidth) / 2, (height - textHeight) / 2);
   layout->show_in_cairo_context(cr);
   cr->restore();

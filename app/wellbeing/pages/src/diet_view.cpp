@@ -13,6 +13,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/togglebutton.h>
 
+#include "busy_flag.h"
 #include "fitness_collection.h"
 #include "fitness_parts.h"
 #include "meal_plan_items.h"
@@ -178,7 +179,7 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::suggestionCard() {
                                           (locked ? "Unlock " : "Lock ") + component.role,
                                           "diet-ingredient-lock-" + std::to_string(i), true);
     const std::string role = component.role;
-    parts::onPress(lock, [this, role] { run(toggleMealLock(role), "Locking an ingredient"); });
+    parts::onPress(lock, [this, role] { toggleMealLock(role); });
     lock.set_valign(Gtk::ALIGN_CENTER);
     row->pack_start(lock, Gtk::PACK_SHRINK);
     row->set_margin_bottom(4);
@@ -248,31 +249,17 @@ platform::Task<void> DiroFitnessPage::generateMeal() {
   meal.lockedRoles = std::move(lockedRoles);
   meal.generationIndex = result.suggestion->generationIndex;
   meal.approved = false;
-  try {
-    DiroFitnessState changed = state_.copyWith({.activeMeal = std::move(meal)});
-    co_await save(std::move(changed));
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    co_return;  // nothing changes on screen
-  }
+  if (co_await trySave([&] { return state_.copyWith({.activeMeal = std::move(meal)}); })) co_return;  // nothing changes
   suggestion_ = std::move(result.suggestion);
   refresh();
 }
 
-platform::Task<void> DiroFitnessPage::toggleMealLock(std::string role) {
+void DiroFitnessPage::toggleMealLock(const std::string& role) {
   const std::optional<DiroStoredMeal>& active = state_.activeMeal();
-  if (!active) co_return;
+  if (!active) return;
   std::set<std::string> roles = active->lockedRoles;
   if (!roles.erase(role)) roles.insert(role);
-  try {
-    DiroFitnessState changed = state_.copyWith({.activeMeal = active->copyWith(std::move(roles))});
-    co_await save(std::move(changed));
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    // The locks shown stay as they were.
-  }
+  saveQuietly(state_.copyWith({.activeMeal = active->copyWith(std::move(roles))}), "Locking an ingredient");
 }
 
 platform::Task<void> DiroFitnessPage::lockMeal() {
@@ -283,17 +270,7 @@ platform::Task<void> DiroFitnessPage::lockMeal() {
   const DiroDailyMealSlot slot = currentSlot();
   const DiroPlannedMeal* existing = state_.plannedMealFor(day, slot);
   const bool replace = existing != nullptr;
-  savingMeal_ = true;
-  refresh();
-  struct Done {
-    DiroFitnessPage* page;
-    const platform::LifetimeTicket& ticket;
-    ~Done() {
-      if (!ticket.holds()) return;
-      page->savingMeal_ = false;
-      page->refresh();
-    }
-  } done{this, ticket};
+  const BusyFlag lockingIn(savingMeal_, ticket, [this] { refresh(); });
 
   if (existing) {
     const ui::RouteResult asked = parts::ask(*this, replaceMealDialog(slot, day, existing->ingredientNames), "diet-replace-dialog");
@@ -302,17 +279,8 @@ platform::Task<void> DiroFitnessPage::lockMeal() {
   }
   std::vector<std::string> names;
   for (const DiroMealComponent& component : suggestion_->components) names.push_back(component.food.name);
-  std::optional<std::string> failure;
-  try {
-    const DiroStoredMeal meal = *state_.activeMeal();
-    DiroFitnessState changed = state_.lockMeal(day, slot, meal, std::move(names), replace);
-    co_await save(std::move(changed));
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  ticket.check();
+  const std::optional<std::string> failure =
+      co_await trySave([&] { return state_.lockMeal(day, slot, *state_.activeMeal(), std::move(names), replace); });
   showMessage(failure ? "Meal could not be saved: " + *failure
                       : std::string(mealSlotLabel(slot)) + " locked for " + day + ".");
 }

@@ -19,6 +19,7 @@
 
 #include <charconv>
 
+#include "busy_flag.h"
 #include "fitness_collection.h"
 #include "fitness_parts.h"
 
@@ -316,18 +317,7 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserRow(int index) {
 platform::Task<void> DiroFitnessPage::createDailyWorkout() {
   if (creatingWorkout_ || saving_ > 0) co_return;
   const platform::LifetimeTicket ticket = lifetime_.ticket();
-  creatingWorkout_ = true;
-  refresh();
-  // Cleared on every road out, while the page is here.
-  struct Done {
-    DiroFitnessPage* page;
-    const platform::LifetimeTicket& ticket;
-    ~Done() {
-      if (!ticket.holds()) return;
-      page->creatingWorkout_ = false;
-      page->refresh();
-    }
-  } done{this, ticket};
+  const BusyFlag creating(creatingWorkout_, ticket, [this] { refresh(); });
 
   const bool dark = ui::Theme::of(*this).colorScheme.brightness == ui::Brightness::dark;
   auto choices = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
@@ -374,17 +364,9 @@ platform::Task<void> DiroFitnessPage::createDailyWorkout() {
     if (!replace.value_or(false) || !ticket.holds()) co_return;
   }
 
-  std::optional<std::string> failure;
-  try {
-    std::vector<DiroWorkoutItem> workout = DiroDailyWorkoutPlan::generate(*level);
-    DiroFitnessState changed = state_.copyWith({.workout = std::move(workout)});
-    co_await save(std::move(changed));
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  ticket.check();
+  const DiroWorkoutLevel chosen = *level;
+  const std::optional<std::string> failure =
+      co_await trySave([&] { return state_.copyWith({.workout = DiroDailyWorkoutPlan::generate(chosen)}); });
   if (failure) {
     showMessage("Workout plan could not be saved: " + *failure);
     co_return;
@@ -447,14 +429,7 @@ platform::Task<void> DiroFitnessPage::editPrescription(const DiroExercise& exerc
     if (existing.exerciseId() != exercise.id) workout.push_back(existing);
   }
   workout.push_back(*result);
-  try {
-    DiroFitnessState changed = state_.copyWith({.workout = std::move(workout)});
-    co_await save(std::move(changed));
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-    co_return;  // the workout shown stays as it was
-  }
+  if (co_await trySave([&] { return state_.copyWith({.workout = std::move(workout)}); })) co_return;  // it stays as it was
   showWorkout_ = true;
   refresh();
 }

@@ -160,13 +160,7 @@ std::uint64_t DiroFitnessPage::contentRevision(std::initializer_list<std::string
 
 void DiroFitnessPage::saveQuietly(DiroFitnessState state, const char* label) {
   run([](DiroFitnessPage* page, DiroFitnessState next) -> platform::Task<void> {
-    try {
-      co_await page->save(std::move(next));
-    } catch (const platform::GuardLost&) {
-      throw;
-    } catch (const std::exception&) {
-      // Nothing changes on screen.
-    }
+    (void)co_await page->trySave([&] { return next; });  // a failure changes nothing on screen
   }(this, std::move(state)), label);
 }
 
@@ -245,6 +239,21 @@ platform::Task<void> DiroFitnessPage::save(DiroFitnessState state) {
   if (!failure) state_ = std::move(state);
   refresh();
   if (failure) std::rethrow_exception(failure);
+}
+
+platform::Task<std::optional<std::string>> DiroFitnessPage::trySave(std::function<DiroFitnessState()> change) {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  std::optional<std::string> failure;
+  try {
+    DiroFitnessState changed = change();
+    co_await save(std::move(changed));
+  } catch (const platform::GuardLost&) {
+    throw;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  ticket.check();
+  co_return failure;
 }
 
 void DiroFitnessPage::showMessage(const std::string& message) {

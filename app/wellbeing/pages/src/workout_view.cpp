@@ -168,16 +168,9 @@ void DiroFitnessPage::trackWorkoutSet(const std::string& exerciseId, bool undo) 
 platform::Task<void> DiroFitnessPage::runSetStep(std::string exerciseId, bool undo) {
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   if (!ticket.holds()) co_return;
-  std::optional<std::string> failure;
-  try {
-    DiroFitnessState changed = undo ? state_.undoSet(exerciseId) : state_.completeSet(exerciseId);
-    co_await save(std::move(changed));
-  } catch (const platform::GuardLost&) {
-    co_return;
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  if (failure && ticket.holds()) showMessage("Set progress could not be saved: " + *failure);
+  const std::optional<std::string> failure =
+      co_await trySave([&] { return undo ? state_.undoSet(exerciseId) : state_.completeSet(exerciseId); });
+  if (failure) showMessage("Set progress could not be saved: " + *failure);
 }
 
 void DiroFitnessPage::removeItem(const std::string& exerciseId) {

@@ -94,6 +94,15 @@ TEST_F(FitnessDietTest, ALunchLockedInIsPlannedForTheDayAndASecondLockInAsksFirs
   waitUntil([&] { return sensitive("diet-lock-meal"); }, "the lock-in ended");
   EXPECT_EQ(readState(), before);
   EXPECT_EQ(messageText(), "");
+
+  // Replace puts the new meal in the slot.
+  const std::string shown = storedState().activeMeal()->id;
+  press("diet-lock-meal");
+  press("diet-replace-meal");
+  waitForMessage("Lunch locked for 2026-03-07.");
+  const DiroFitnessState replaced = storedState();
+  ASSERT_EQ(replaced.plannedMeals().size(), 1u);
+  EXPECT_EQ(replaced.plannedMeals()[0].meal.id, shown);
 }
 
 TEST_F(FitnessDietTest, SnackTwoFillsItsOwnSlotAndMealTypeChoicesClearTheSuggestion) {
@@ -124,6 +133,11 @@ TEST_F(FitnessDietTest, TheLockInUsesTheChosenDayAndMyMealsListsTheUpcomingDays)
   EXPECT_TRUE(showsText(diro::testing::findRow(window, "meal-plan-chosen-empty"), "No meals locked for today yet."));
   EXPECT_TRUE(showsText(diro::testing::findRow(window, "planned-day-2026-03-08"), "2026-03-08"));
   EXPECT_TRUE(diro::testing::findRow(window, "planned-meal-2026-03-08-breakfast").get_mapped());
+  // The chosen day's meals are not repeated under the upcoming days.
+  press("diet-next-day");
+  waitUntil([&] { return dateButton() == "Meal date: 2026-03-08\n"; }, "the planned day chosen");
+  EXPECT_TRUE(showsText(diro::testing::findRow(window, "meal-plan-title"), "My Diet · Selected day"));
+  EXPECT_TRUE(showsText(diro::testing::findRow(window, "meal-plan-upcoming-empty"), "No upcoming meals planned yet."));
   press("diet-plan-a-meal");
   waitFor("diet-generate");
 }

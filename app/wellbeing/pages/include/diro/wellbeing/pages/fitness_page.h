@@ -29,6 +29,7 @@
 #include <gtkmm/stack.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ class DiroFitnessPage : public Gtk::Box {
   void start();
   platform::Task<void> load();
   platform::Task<void> save(DiroFitnessState state);
+  // Makes the change (which may fail) and saves it: the failure's text, or nothing once it is
+  // on disk. Ends quietly when the page has gone.
+  platform::Task<std::optional<std::string>> trySave(std::function<DiroFitnessState()> change);
   void restoreMeal();
   void showMessage(const std::string& message);
 
@@ -106,7 +110,7 @@ class DiroFitnessPage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> dietHeader();
   std::unique_ptr<Gtk::Widget> suggestionCard();
   platform::Task<void> generateMeal();
-  platform::Task<void> toggleMealLock(std::string role);
+  void toggleMealLock(const std::string& role);
   platform::Task<void> lockMeal();
   void toggleAllergen(const std::string& allergen, bool excluded);
 
