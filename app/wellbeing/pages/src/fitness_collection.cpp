@@ -2,6 +2,8 @@
 
 #include <gtkmm/box.h>
 
+#include <optional>
+
 namespace diro::wellbeing {
 
 FitnessCollection::FitnessCollection(std::string name, Build header, BuildRow row, Build footer, ui::ListPadding inset)
@@ -14,13 +16,34 @@ FitnessCollection::FitnessCollection(std::string name, Build header, BuildRow ro
   view_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
 }
 
+void FitnessRows::assign(FitnessRow header, std::vector<FitnessRow> items, FitnessRow footer) {
+  if (rows_.empty()) {
+    rows_.push_back(std::move(header));
+    for (FitnessRow& item : items) rows_.push_back(std::move(item));
+    rows_.push_back(std::move(footer));
+    notifyChanged({0, 0, count()});
+    return;
+  }
+  replaceEnd(0, std::move(header));
+  const std::vector<FitnessRow> old(rows_.begin() + 1, rows_.end() - 1);
+  std::optional<ui::ListChange> change = ui::diffEnds(static_cast<int>(old.size()), static_cast<int>(items.size()),
+                                                      [&](int o, int n) { return old[o] == items[n]; });
+  FitnessRow oldFooter = rows_.back();
+  rows_.resize(1);
+  for (FitnessRow& item : items) rows_.push_back(std::move(item));
+  rows_.push_back(std::move(oldFooter));
+  if (change) notifyChanged({change->position + 1, change->removed, change->added});
+  replaceEnd(rows_.size() - 1, std::move(footer));
+}
+
+void FitnessRows::replaceEnd(std::size_t index, FitnessRow row) {
+  if (rows_[index] == row) return;
+  rows_[index] = std::move(row);
+  notifyChanged({static_cast<int>(index), 1, 1});
+}
+
 void FitnessCollection::show(std::uint64_t headerRevision, std::vector<FitnessRow> items, std::uint64_t footerRevision) {
-  std::vector<FitnessRow> rows;
-  rows.reserve(items.size() + 2);
-  rows.push_back({name_ + "-header", headerRevision});
-  for (FitnessRow& item : items) rows.push_back(std::move(item));
-  rows.push_back({name_ + "-footer", footerRevision});
-  model_.assign(std::move(rows));
+  model_.assign({name_ + "-header", headerRevision}, std::move(items), {name_ + "-footer", footerRevision});
 }
 
 std::unique_ptr<Gtk::Widget> FitnessCollection::build(int index) {

@@ -23,6 +23,19 @@ struct FitnessRow {
   bool operator==(const FitnessRow&) const = default;
 };
 
+// The rows of a collection: the header, the items and the footer each change on their own, so
+// a new header or footer never builds the items between them again.
+class FitnessRows final : public ui::ListModel {
+ public:
+  int count() const override { return static_cast<int>(rows_.size()); }
+  std::string keyAt(int index) const override { return rows_.at(static_cast<std::size_t>(index)).key; }
+  void assign(FitnessRow header, std::vector<FitnessRow> items, FitnessRow footer);
+
+ private:
+  void replaceEnd(std::size_t index, FitnessRow row);
+  std::vector<FitnessRow> rows_;
+};
+
 class FitnessCollection {
  public:
   using Build = std::function<std::unique_ptr<Gtk::Widget>()>;
@@ -41,7 +54,7 @@ class FitnessCollection {
   Build header_;
   BuildRow row_;
   Build footer_;
-  ui::VectorListModel<FitnessRow> model_{[](const FitnessRow& row) { return row.key; }};
+  FitnessRows model_;
   ui::ListView view_;
 };
 

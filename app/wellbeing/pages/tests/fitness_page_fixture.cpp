@@ -132,7 +132,7 @@ void FoodsAsset::install(const std::optional<std::string>& foods) {
 
 DiroFitnessPage& FitnessPageTest::open(std::chrono::system_clock::time_point now) {
   clock = std::make_unique<platform::ManualClock>(now);
-  auto owned = std::make_unique<DiroFitnessPage>(*clock, ui::frameClockSource(), storeDependencies);
+  auto owned = std::make_unique<DiroFitnessPage>(*clock, frames ? *frames : ui::frameClockSource(), storeDependencies);
   page = owned.get();
   (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned), ui::RouteSettings{"fitness"}));
   waitUntil([&] { return diro::testing::maybeFind(window, "fitness-loading") == nullptr; }, "the page loaded");
@@ -141,6 +141,7 @@ DiroFitnessPage& FitnessPageTest::open(std::chrono::system_clock::time_point now
 }
 
 Gtk::Widget& FitnessPageTest::waitFor(const std::string& key) {
+  if (page && !writesHeld && page->workInFlight()) settle();
   waitUntil([&] { return diro::testing::maybeFind(window, key) != nullptr; }, key);
   return diro::testing::find(window, key);
 }
@@ -149,7 +150,13 @@ void FitnessPageTest::waitUntil(const std::function<bool()>& condition, const st
   if (!diro::testing::pumpUntil(condition, what)) throw diro::testing::ScreenTestFailure("Timed out: " + what);
 }
 
+void FitnessPageTest::settle() {
+  if (page && !writesHeld) waitUntil([&] { return !page->workInFlight(); }, "the page's work ended");
+  diro::testing::pumpFrame(window.window());
+}
+
 void FitnessPageTest::press(const std::string& key) {
+  settle();
   waitFor(key);
   diro::testing::press(window, key);
 }
@@ -163,9 +170,13 @@ void FitnessPageTest::holdWrites() {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   std::filesystem::remove(tools / "release");
   storeDependencies.chmod = script;
+  writesHeld = true;
 }
 
-void FitnessPageTest::releaseWrites() { std::ofstream(tools / "release") << "go"; }
+void FitnessPageTest::releaseWrites() {
+  std::ofstream(tools / "release") << "go";
+  writesHeld = false;
+}
 
 void FitnessPageTest::endMessage() {
   messageClock.advance(std::chrono::seconds(5));
@@ -189,6 +200,7 @@ void FitnessPageTest::waitForState(const std::function<bool(const DiroFitnessSta
       return false;  // between writes
     }
   }, what);
+  settle();
 }
 
 }  // namespace diro::wellbeing::testing

@@ -82,7 +82,10 @@ class FitnessPageTest : public ::testing::Test {
   DiroFitnessPage& open(std::chrono::system_clock::time_point now = noonOn(std::chrono::year{2026} / 3 / 7));
   Gtk::Widget& waitFor(const std::string& key);
   void waitUntil(const std::function<bool()>& condition, const std::string& what);
+  // Waits until the page has no work in flight (unless writes are held) and is drawn, then
+  // presses: a control is never pressed while the view around it is about to be built again.
   void press(const std::string& key);
+  void settle();
   bool sensitive(const std::string& key);
   // The text of the message bar shown now, or an empty text.
   std::string messageText();
@@ -100,6 +103,9 @@ class FitnessPageTest : public ::testing::Test {
   platform::ManualClock messageClock;
   diro::testing::TemporaryDirectory tools{"fitness-tools"};
   DiroFitnessStoreDependencies storeDependencies;
+  // Where the set bars and counts take their frames; null: the window's frame clock.
+  ui::FrameSource* frames = nullptr;
+  bool writesHeld = false;
   diro::testing::TestWindow window;
   ui::ThemeHost theme;
   Gtk::Box root;

@@ -58,14 +58,17 @@ TEST_F(FitnessExercisesTest, TheEasyDailyPlanBecomesAWorkoutOfThreeCards) {
 TEST_F(FitnessExercisesTest, QuickTapsCompleteSetsInOrderAndTheWorkoutFinishesIntoTheHistory) {
   installFoods();
   writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3), DiroWorkoutItem("mystery_move", DiroDuration{90}, 1)}));
+  holdWrites();
   open();
   // A stored workout opens the list.
   waitFor("fitness-workout-progress");
   EXPECT_TRUE(showsText(find(window, "fitness-workout-progress"), "4 sets remaining"));
   EXPECT_TRUE(showsText(find(window, "fitness-set-progress-push_up"), "Set 1 of 3 · 12 reps"));
 
-  // Three taps before any write has finished: each step applies to what the one before saved.
+  // Three taps while the first write is held: each step applies to what the one before saved.
   for (int tap = 0; tap < 3; ++tap) press("fitness-complete-set-push_up");
+  EXPECT_TRUE(showsText(find(window, "fitness-set-progress-push_up"), "Set 1 of 3 · 12 reps"));
+  releaseWrites();
   waitForState([](const DiroFitnessState& state) { return state.workout().at(0).completedSets() == 3; }, "three sets stored");
   waitUntil([&] { return !sensitive("fitness-complete-set-push_up"); }, "the bar is disabled once complete");
   EXPECT_TRUE(showsText(find(window, "fitness-set-progress-push_up"), "3 sets complete · 12 reps"));

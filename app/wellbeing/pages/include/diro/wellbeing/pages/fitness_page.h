@@ -56,6 +56,8 @@ class DiroFitnessPage : public Gtk::Box {
 
   // Whether the tablet layout is in force (a presentation above and 760 pixels or more).
   bool tabletLayout() const { return tablet_; }
+  // Whether a write or a set update is under way, or the page is about to be built again.
+  bool workInFlight() const { return saving_ > 0 || pendingSetUpdates_ > 0 || refreshPending_; }
 
  private:
   // Start, load and the one save path.
