@@ -186,6 +186,7 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserHeader() {
                            std::function<void()> action) -> Gtk::Button& {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->get_style_context()->add_class("diro-filled");
+    ui::setOwnLook(*button, "padding: 0;");
     ui::setKey(*button, key);
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     content->set_margin_start(12);
@@ -200,11 +201,14 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserHeader() {
     heading->set_markup("<span size=\"16500\" weight=\"600\">" + Glib::Markup::escape_text(title) + "</span>");
     heading->set_margin_top(8);
     heading->set_justify(Gtk::JUSTIFY_CENTER);
+    heading->set_line_wrap(true);
+    heading->set_width_chars(1);
     content->pack_start(*heading, Gtk::PACK_SHRINK);
     auto* line = Gtk::make_managed<Gtk::Label>(caption);
     line->set_margin_top(6);
     line->set_justify(Gtk::JUSTIFY_CENTER);
     line->set_line_wrap(true);
+    line->set_width_chars(1);
     line->set_max_width_chars(18);
     content->pack_start(*line, Gtk::PACK_SHRINK);
     button->add(*content);

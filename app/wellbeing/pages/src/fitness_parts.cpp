@@ -19,6 +19,8 @@ Gtk::Label& text(const std::string& content, const char* style) {
   label->set_line_wrap(true);
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label->set_xalign(0);
+  // Wrapped text asks for as little width as its words need, never for its whole line.
+  label->set_width_chars(1);
   if (style) label->get_style_context()->add_class(style);
   return *label;
 }

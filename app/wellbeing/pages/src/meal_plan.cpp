@@ -51,8 +51,18 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::mealDayControls() {
   previous.set_sensitive(!busy && std::chrono::sys_days{day} > std::chrono::sys_days{kFirstMealDay});
   row->pack_start(previous, Gtk::PACK_SHRINK);
   const std::string key = mealDayKey();
-  Gtk::Button& date = parts::textButton("Meal date: " + key + (key == dayKey() ? " · Today" : ""), "x-office-calendar-symbolic",
-                                        "diet-plan-date");
+  // The date wraps rather than push the chevrons off a narrow screen.
+  Gtk::Button& date = parts::textButton("", nullptr, "diet-plan-date");
+  auto* face = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  face->set_halign(Gtk::ALIGN_CENTER);
+  auto* calendar = Gtk::make_managed<Gtk::Image>();
+  calendar->set_from_icon_name("x-office-calendar-symbolic", Gtk::ICON_SIZE_BUTTON);
+  face->pack_start(*calendar, Gtk::PACK_SHRINK);
+  Gtk::Label& caption = parts::text("Meal date: " + key + (key == dayKey() ? " · Today" : ""));
+  caption.set_justify(Gtk::JUSTIFY_CENTER);
+  face->pack_start(caption, Gtk::PACK_SHRINK);
+  date.remove();
+  date.add(*face);
   parts::onPress(date, [this] { run(selectMealDate(), "Choosing a meal day"); });
   date.set_sensitive(!busy);
   row->pack_start(date, Gtk::PACK_EXPAND_WIDGET);

@@ -110,6 +110,13 @@ TEST_F(FitnessDietTest, SnackTwoFillsItsOwnSlotAndMealTypeChoicesClearTheSuggest
   generate();
   press("diet-meal-type-breakfast");
   waitUntil([&] { return !maybeFind(window, "diet-suggestion"); }, "the suggestion cleared");
+  // Choosing the selected type again starts the mixes over: the same first mix again.
+  const std::string firstMix = storedState().activeMeal()->id;
+  press("diet-generate");
+  waitFor("diet-ingredient-0");
+  settle();
+  EXPECT_EQ(storedState().activeMeal()->id, firstMix);
+  EXPECT_EQ(storedState().activeMeal()->generationIndex, 0);
   press("diet-meal-type-snack");
   press("diet-snack-2");
   generate();
@@ -219,6 +226,16 @@ TEST_F(FitnessDietTest, AStoredMealIsShownAgainUnlessOneOfItsFoodsIsGone) {
   EXPECT_EQ(storedState().activeMeal()->generationIndex, 5);
   closePage();
 
+  // A meal type the page does not know: the state is shown, the meal is not, and the user hears why.
+  meal.type = "brunch";
+  writeState(DiroFitnessState().copyWith({.activeMeal = meal, .workout = std::vector{DiroWorkoutItem("push_up", DiroRepetitions{12}, 3)}}));
+  open();
+  waitUntil([&] { return messageText().find("brunch") != std::string::npos; }, "the restore's failure");
+  EXPECT_TRUE(maybeFind(window, "fitness-workout-push_up"));
+  endMessage();
+  closePage();
+
+  meal.type = "lunch";
   meal.foodIdsByRole[0].second = "dragon_fruit";
   writeState(DiroFitnessState().copyWith({.activeMeal = meal}));
   open();

@@ -175,6 +175,9 @@ TEST_F(FitnessExercisesTest, EditingKeepsTheCompletedSetsAndAValueOutOfBoundsSav
   installFoods();
   writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3, 2), DiroWorkoutItem("burpee", DiroRepetitions{8}, 2)}));
   open();
+  press("fitness-back-to-exercises");
+  EXPECT_TRUE(showsText(waitFor("fitness-my-workout"), "2 exercises · 3 sets remaining"));
+  press("fitness-my-workout");
   press("fitness-edit-push_up");
   waitFor("fitness-prescription-dialog");
   EXPECT_TRUE(maybeFind(window, "fitness-prescription-confirm"));
@@ -324,6 +327,40 @@ TEST(FitnessScreenshotTest, TheWorkoutListInEveryPresentation) {
       navigator.removeRoute(navigator.history().front());
       diro::testing::pump();
     }
+  }
+}
+
+}  // namespace
+}  // namespace diro::wellbeing::testing
+
+namespace diro::wellbeing::testing {
+namespace {
+
+TEST(FitnessScreenshotTest, TheBrowserAndTheDietInEveryPresentation) {
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    diro::testing::TemporaryDirectory home{"fitness-home"};
+    ScopedEnvironment homeVariable("HOME", home.path().string());
+    FoodsAsset foods;
+    diro::testing::TestWindow window(360, 720);
+    Gtk::Box root;
+    diro::testing::Presented presented(root, look);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroFitnessPage>(), ui::RouteSettings{"fitness"}));
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "fitness-create-daily-plan"); }, "the browser"));
+    diro::testing::pumpFrame(navigator);
+    diro::testing::saveScreenshot(window.window(), look.screenshotName("fitness-browser-360x720"));
+    diro::testing::press(window, "fitness-segment-diet");
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "diet-generate"); }, "the diet"));
+    diro::testing::pumpFrame(navigator);
+    diro::testing::press(window, "diet-generate");
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "diet-ingredient-0"); }, "a suggestion"));
+    diro::testing::pumpFrame(navigator);
+    diro::testing::saveScreenshot(window.window(), look.screenshotName("fitness-diet-360x720"));
+    navigator.removeRoute(navigator.history().front());
+    diro::testing::pump();
   }
 }
 
