@@ -245,6 +245,33 @@ TEST_F(FitnessDietTest, AStoredMealIsShownAgainUnlessOneOfItsFoodsIsGone) {
   EXPECT_TRUE(find<Gtk::ToggleButton>(window, "diet-meal-type-lunch").get_active());
 }
 
+// Writes that fail: the state shown stays the one last saved, and the messages say what failed.
+TEST_F(FitnessDietTest, FailedWritesKeepWhatIsShownAndSayWhy) {
+  installFoods();
+  DiroStoredMeal meal{.id = "lunch:tofu+salmon+tuna+shrimp+hummus",
+                      .type = "lunch",
+                      .foodIdsByRole = {{"choice 1", "tofu"}, {"choice 2", "salmon"}, {"choice 3", "tuna"},
+                                        {"choice 4", "shrimp"}, {"choice 5", "hummus"}}};
+  writeState(DiroFitnessState().copyWith({.activeMeal = meal, .workout = std::vector{DiroWorkoutItem("push_up", DiroRepetitions{12}, 3)}}));
+  const std::string stored = readState();
+  storeDependencies.chmod = tools / "missing-chmod";  // every write fails before its rename
+  open();
+  press("fitness-complete-set-push_up");
+  waitUntil([&] { return messageText().rfind("Set progress could not be saved: ", 0) == 0; }, "the set's failure");
+  EXPECT_TRUE(showsText(find(window, "fitness-set-progress-push_up"), "Set 1 of 3 · 12 reps"));
+  endMessage();
+
+  press("fitness-segment-diet");
+  EXPECT_EQ(ingredient(1), "Salmon");
+  press("diet-generate");
+  settle();
+  EXPECT_EQ(ingredient(1), "Salmon") << "a failed mix changes nothing";
+  EXPECT_EQ(messageText(), "");
+  press("diet-lock-meal");
+  waitUntil([&] { return messageText().rfind("Meal could not be saved: ", 0) == 0; }, "the lock-in's failure");
+  EXPECT_EQ(readState(), stored);
+}
+
 class FitnessBerlinTest : public FitnessDietTest {
  protected:
   FitnessBerlinTest() : FitnessDietTest("Europe/Berlin") {}
