@@ -1,5 +1,7 @@
 // The Fitness page's Exercises segment and its load, as the user meets them.
 
+#include <diro/sound/os_sound_scope.h>
+#include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
 #include <diro/ui/route.h>
 #include <diro/wellbeing/exercise_catalog.h>
@@ -34,6 +36,7 @@ TEST_F(FitnessExercisesTest, TheEasyDailyPlanBecomesAWorkoutOfThreeCards) {
   EXPECT_TRUE(showsText(easy, "3 exercises · 1 set each"));
   EXPECT_TRUE(showsText(easy, "10 reps per set"));
   EXPECT_TRUE(showsText(find(window, "fitness-level-intermediate"), "5 exercises · 2 sets each"));
+  EXPECT_FALSE(sensitive("fitness-my-workout")) << "the page ignores input while the plan is made";
   press("fitness-level-easy");
   waitFor("fitness-workout-progress");
   waitForState([](const DiroFitnessState& state) { return state.workout().size() == 3; }, "three items stored");
@@ -263,6 +266,21 @@ TEST_F(FitnessExercisesTest, SegmentsOpenTheirFirstViewAndTheAboutDialogBelongsT
   waitFor("fitness-create-daily-plan");
   press("fitness-about");
   EXPECT_TRUE(showsText(waitFor("fitness-about-dialog"), "Orvonix Fitness"));
+}
+
+TEST_F(FitnessExercisesTest, ControlsPlayThePressSoundAfterTheirAction) {
+  diro::testing::OsSoundEngineHarness sounds;
+  sounds.clock.advanceOnEveryReading();
+  const ui::ScopeAttachment scope = sound::DiroOsSoundScope::attach(root, *sounds.engine);
+  installFoods();
+  writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3)}));
+  open();
+  press("fitness-complete-set-push_up");
+  waitUntil([&] { return sounds.count(sound::DiroOsSoundEvent::primaryPress) == 1; }, "the bar's press sound");
+  waitForState([](const DiroFitnessState& state) { return state.workout().at(0).completedSets() == 1; }, "the set");
+  press("fitness-back-to-exercises");
+  waitUntil([&] { return sounds.count(sound::DiroOsSoundEvent::primaryPress) == 2; }, "the back button's press sound");
+  closePage();
 }
 
 // 759 pixels is a phone, 760 a tablet, and without a presentation a phone at any width.
