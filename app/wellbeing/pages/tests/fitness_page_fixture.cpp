@@ -72,6 +72,34 @@ DiroFitnessState stateWith(std::vector<DiroWorkoutItem> workout) {
   return DiroFitnessState().copyWith({.workout = std::move(workout)});
 }
 
+PresentedFitnessPage::PresentedFitnessPage(int width, int height, const diro::testing::PresentationCase* look)
+    : window(width, height) {
+  if (look) presented.emplace(root, *look);
+  root.pack_start(navigator);
+  window.show(root);
+}
+
+PresentedFitnessPage::~PresentedFitnessPage() {
+  std::vector<std::shared_ptr<ui::Route>> routes = navigator.history();
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it) navigator.removeRoute(*it);
+  diro::testing::pump();
+}
+
+DiroFitnessPage& PresentedFitnessPage::open(const std::string& ready) {
+  auto owned = std::make_unique<DiroFitnessPage>();
+  page = owned.get();
+  (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned), ui::RouteSettings{"fitness"}));
+  waitFor(ready);
+  return *page;
+}
+
+void PresentedFitnessPage::waitFor(const std::string& key) {
+  if (!diro::testing::pumpUntil([&] { return diro::testing::maybeFind(window, key) && !page->workInFlight(); }, key)) {
+    throw diro::testing::ScreenTestFailure("Timed out: " + key);
+  }
+  diro::testing::pumpFrame(navigator);
+}
+
 FitnessPageTest::FitnessPageTest(int width, int height, const char* zone)
     : homeVariable("HOME", home.path().string()),
       zoneVariable("TZ", std::string(zone)),

@@ -7,6 +7,7 @@
 
 #include <diro/platform/json.h>
 #include <diro/platform/timer.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/wellbeing/fitness_store.h>
@@ -110,6 +111,23 @@ class FitnessPageTest : public ::testing::Test {
   ui::ThemeHost theme;
   Gtk::Box root;
   std::optional<ui::ScopeAttachment> themeScope;
+  ui::Navigator navigator;
+  DiroFitnessPage* page = nullptr;
+};
+
+// A page of its own in a window of the given size, under a presentation (none: without one),
+// opened on a navigator: for the layout and the screenshots.
+class PresentedFitnessPage {
+ public:
+  PresentedFitnessPage(int width, int height, const diro::testing::PresentationCase* look);
+  ~PresentedFitnessPage();
+  // Opens the page and waits until a widget keyed `ready` is shown and drawn.
+  DiroFitnessPage& open(const std::string& ready);
+  void waitFor(const std::string& key);
+
+  diro::testing::TestWindow window;
+  Gtk::Box root;
+  std::optional<diro::testing::Presented> presented;
   ui::Navigator navigator;
   DiroFitnessPage* page = nullptr;
 };

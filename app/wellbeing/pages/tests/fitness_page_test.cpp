@@ -295,23 +295,13 @@ TEST(FitnessLayoutTest, TheTabletLayoutStartsAt760PixelsUnderAPresentation) {
   };
   for (const Case& c : {Case{759, true, false}, Case{760, true, true}, Case{1440, false, false}}) {
     SCOPED_TRACE(c.width);
-    diro::testing::TestWindow window(c.width, 900);
-    Gtk::Box root;
-    std::optional<diro::testing::Presented> presented;
-    if (c.presented) presented.emplace(root, diro::testing::allPresentations().front());
-    ui::Navigator navigator;
-    root.pack_start(navigator);
-    window.show(root);
-    auto owned = std::make_unique<DiroFitnessPage>();
-    DiroFitnessPage& page = *owned;
-    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned), ui::RouteSettings{"fitness"}));
-    ASSERT_TRUE(diro::testing::pumpUntil([&] { return !maybeFind(window, "fitness-loading"); }, "loaded"));
-    diro::testing::pumpFrame(navigator);
-    diro::testing::pump();
+    PresentedFitnessPage shown(c.width, 900, c.presented ? &diro::testing::allPresentations().front() : nullptr);
+    DiroFitnessPage& page = shown.open("fitness-create-daily-plan");
+    // The layout follows the width once it is allocated; a wrong one never comes.
+    diro::testing::pumpUntil([&] { return page.tabletLayout() == c.tablet; }, "the layout", std::chrono::milliseconds(500));
+    shown.waitFor("fitness-create-daily-plan");
     EXPECT_EQ(page.tabletLayout(), c.tablet);
-    EXPECT_EQ(maybeFind(window, "fitness-tablet-header") != nullptr, c.tablet);
-    navigator.removeRoute(navigator.history().front());
-    diro::testing::pump();
+    EXPECT_EQ(maybeFind(shown.window, "fitness-tablet-header") != nullptr, c.tablet);
   }
 }
 
@@ -332,27 +322,12 @@ TEST(FitnessScreenshotTest, TheWorkoutListInEveryPresentation) {
   for (const Size& size : {Size{360, 720, "fitness-workout-360x720"}, Size{1440, 900, "fitness-workout-1440x900"}}) {
     for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
       SCOPED_TRACE(look.name);
-      diro::testing::TestWindow window(size.width, size.height);
-      Gtk::Box root;
-      diro::testing::Presented presented(root, look);
-      ui::Navigator navigator;
-      root.pack_start(navigator);
-      window.show(root);
-      (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroFitnessPage>(), ui::RouteSettings{"fitness"}));
-      ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "fitness-complete-set-push_up"); }, "the list"));
-      diro::testing::pumpFrame(navigator);
-      diro::testing::saveScreenshot(window.window(), look.screenshotName(size.name));
-      navigator.removeRoute(navigator.history().front());
-      diro::testing::pump();
+      PresentedFitnessPage shown(size.width, size.height, &look);
+      shown.open("fitness-complete-set-push_up");
+      diro::testing::saveScreenshot(shown.window.window(), look.screenshotName(size.name));
     }
   }
 }
-
-}  // namespace
-}  // namespace diro::wellbeing::testing
-
-namespace diro::wellbeing::testing {
-namespace {
 
 TEST(FitnessScreenshotTest, TheBrowserAndTheDietInEveryPresentation) {
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
@@ -360,25 +335,14 @@ TEST(FitnessScreenshotTest, TheBrowserAndTheDietInEveryPresentation) {
     diro::testing::TemporaryDirectory home{"fitness-home"};
     ScopedEnvironment homeVariable("HOME", home.path().string());
     FoodsAsset foods;
-    diro::testing::TestWindow window(360, 720);
-    Gtk::Box root;
-    diro::testing::Presented presented(root, look);
-    ui::Navigator navigator;
-    root.pack_start(navigator);
-    window.show(root);
-    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroFitnessPage>(), ui::RouteSettings{"fitness"}));
-    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "fitness-create-daily-plan"); }, "the browser"));
-    diro::testing::pumpFrame(navigator);
-    diro::testing::saveScreenshot(window.window(), look.screenshotName("fitness-browser-360x720"));
-    diro::testing::press(window, "fitness-segment-diet");
-    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "diet-generate"); }, "the diet"));
-    diro::testing::pumpFrame(navigator);
-    diro::testing::press(window, "diet-generate");
-    ASSERT_TRUE(diro::testing::pumpUntil([&] { return maybeFind(window, "diet-ingredient-0"); }, "a suggestion"));
-    diro::testing::pumpFrame(navigator);
-    diro::testing::saveScreenshot(window.window(), look.screenshotName("fitness-diet-360x720"));
-    navigator.removeRoute(navigator.history().front());
-    diro::testing::pump();
+    PresentedFitnessPage shown(360, 720, &look);
+    shown.open("fitness-create-daily-plan");
+    diro::testing::saveScreenshot(shown.window.window(), look.screenshotName("fitness-browser-360x720"));
+    diro::testing::press(shown.window, "fitness-segment-diet");
+    shown.waitFor("diet-generate");
+    diro::testing::press(shown.window, "diet-generate");
+    shown.waitFor("diet-ingredient-0");
+    diro::testing::saveScreenshot(shown.window.window(), look.screenshotName("fitness-diet-360x720"));
   }
 }
 
