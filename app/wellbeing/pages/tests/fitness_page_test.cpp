@@ -297,12 +297,29 @@ TEST(FitnessLayoutTest, TheTabletLayoutStartsAt760PixelsUnderAPresentation) {
     SCOPED_TRACE(c.width);
     PresentedFitnessPage shown(c.width, 900, c.presented ? &diro::testing::allPresentations().front() : nullptr);
     DiroFitnessPage& page = shown.open("fitness-create-daily-plan");
-    // The layout follows the width once it is allocated; a wrong one never comes.
-    diro::testing::pumpUntil([&] { return page.tabletLayout() == c.tablet; }, "the layout", std::chrono::milliseconds(500));
+    // The layout follows the width once it is allocated: a few painted frames later it stands.
+    for (int frame = 0; frame < 3; ++frame) diro::testing::pumpFrame(shown.window.window());
     shown.waitFor("fitness-create-daily-plan");
     EXPECT_EQ(page.tabletLayout(), c.tablet);
     EXPECT_EQ(maybeFind(shown.window, "fitness-tablet-header") != nullptr, c.tablet);
   }
+}
+
+// Turning to the tablet form moves the views, not builds them again: the search keeps its text.
+TEST(FitnessLayoutTest, TheViewsKeepTheirStateWhenTheLayoutSwitches) {
+  diro::testing::TemporaryDirectory home{"fitness-home"};
+  ScopedEnvironment homeVariable("HOME", home.path().string());
+  FoodsAsset foods;
+  PresentedFitnessPage shown(700, 900, &diro::testing::allPresentations().front());
+  DiroFitnessPage& page = shown.open("fitness-create-daily-plan");
+  diro::testing::typeInto(find(shown.window, "fitness-search"), "push");
+  shown.waitFor("fitness-exercise-push_up");
+  ASSERT_FALSE(page.tabletLayout());
+  shown.window.window().resize(1000, 900);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return page.tabletLayout(); }, "the tablet form"));
+  shown.waitFor("fitness-tablet-header");
+  EXPECT_EQ(find<Gtk::Entry>(shown.window, "fitness-search-input").get_text(), "push");
+  EXPECT_TRUE(maybeFind(shown.window, "fitness-exercise-push_up"));
 }
 
 TEST(FitnessScreenshotTest, TheWorkoutListInEveryPresentation) {
