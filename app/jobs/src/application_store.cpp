@@ -119,7 +119,8 @@ struct SavedData {
 };
 
 Task<DiroApplicationBundle> loadStep(StatePtr state) {
-  const fs::path folder = co_await accountDirectory(state);
+  auto locating = accountDirectory(state);
+  const fs::path folder = co_await std::move(locating);
   auto reading = platform::runOnWorker([folder]() -> std::optional<SavedData> {
     const fs::path data = folder / "data";
     if (!present(data)) return std::nullopt;
@@ -144,7 +145,8 @@ Task<DiroApplicationBundle> loadStep(StatePtr state) {
 }
 
 Task<void> saveStep(StatePtr state, std::shared_ptr<const DiroApplicationBundle> bundle) {
-  const fs::path folder = co_await accountDirectory(state);
+  auto locating = accountDirectory(state);
+  const fs::path folder = co_await std::move(locating);
   auto keying = platform::runOnWorker([folder] { return accountKey(folder); });
   Bytes key = co_await std::move(keying);
   state->check();
@@ -180,7 +182,8 @@ Task<fs::path> exportStep(StatePtr state, std::shared_ptr<const Bytes> pdf) {
 }
 
 Task<void> removeStep(StatePtr state) {
-  const fs::path folder = co_await accountDirectory(state);
+  auto locating = accountDirectory(state);
+  const fs::path folder = co_await std::move(locating);
   state->check();
   auto removing = platform::runOnWorker([folder] { fs::remove_all(folder); });
   co_await std::move(removing);
