@@ -154,7 +154,6 @@ Task<void> saveStep(StatePtr state, std::shared_ptr<const DiroApplicationBundle>
   Bytes sealed = platform::randomBytes(platform::kAesGcmNonceBytes);
   const Bytes cipher = platform::aes256GcmSeal(key, sealed, platform::asBytes(plaintext), platform::asBytes(state->ownerHash));
   sealed.insert(sealed.end(), cipher.begin(), cipher.end());
-  state->check();
   auto writing = platform::runOnWorker([target = folder / "data", sealed = std::move(sealed)] {
     platform::writePrivateFile(target, sealed);
   });

@@ -228,7 +228,8 @@ std::vector<std::vector<Placed>> paginate(const std::vector<Laid>& blocks) {
       continue;
     }
     if (laid.block.heading) throw StateError("The resume layout could not place a heading.");
-    // Only a paragraph reaches here: as many lines as fit on each page.
+    // Only a paragraph reaches here: as many lines as fit on the rest of this page, then on
+    // each next page.
     std::size_t first = 0;
     while (first < laid.lines.size()) {
       std::size_t last = first;
@@ -242,7 +243,6 @@ std::vector<std::vector<Placed>> paginate(const std::vector<Laid>& blocks) {
       pages.back().push_back({&laid, first, last, y, false});
       y += laid.lines[last - 1].bottom - start;
       first = last;
-      if (first < laid.lines.size()) newPage();
     }
     y += laid.below;
   }

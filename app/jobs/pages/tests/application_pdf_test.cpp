@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class RenderedResume {
     fonts = testing::runTool({"/usr/bin/pdffonts", file_.string()}).output;
     info = testing::runTool({"/usr/bin/pdfinfo", file_.string()}).output;
     const std::string text = testing::runTool({"/usr/bin/pdftotext", file_.string(), "-"}).output;
+    boxes = testing::runTool({"/usr/bin/pdftotext", "-bbox", file_.string(), "-"}).output;
     // pdftotext ends every page with a form feed.
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\f', start)) != std::string::npos; start = end + 1) {
@@ -52,8 +55,22 @@ class RenderedResume {
     return joined;
   }
 
+  // Words that stand outside the text column: below its foot (750 points from the top) unless
+  // they are the page number in the bottom margin.
+  std::vector<std::string> wordsOutsideTheColumn() const {
+    std::vector<std::string> outside;
+    std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+      const double top = std::stod((*it)[2]), bottom = std::stod((*it)[4]);
+      const std::string text = (*it)[5];
+      const bool pageNumber = text.find_first_not_of("0123456789") == std::string::npos && top >= 750 && bottom <= 792;
+      if ((bottom > 751 && !pageNumber) || top < 41) outside.push_back(text + " at " + std::to_string(bottom));
+    }
+    return outside;
+  }
+
   std::size_t size = 0;
-  std::string fonts, info;
+  std::string fonts, info, boxes;
   std::vector<std::string> pages;
 
  private:
@@ -101,6 +118,7 @@ TEST_F(ApplicationPdfTest, AFullProfileRendersWithEmbeddedFacesItsInformationAnd
   EXPECT_NE(resume.info.find("Page size:       612 x 792 pts"), std::string::npos);
 
   ASSERT_EQ(resume.pages.size(), 1u);
+  EXPECT_EQ(resume.wordsOutsideTheColumn(), std::vector<std::string>{});
   const std::string& page = resume.pages[0];
   for (const char* line : {"Ada Lane", "Tulsa, US", "PROFESSIONAL SUMMARY", "EXPERIENCE", "Baker • Bread Co", "Kneaded",
                            "Proofed", "Icer • Cake Co", "2020", "EDUCATION", "Tulsa Tech", "Diploma • Baking",
@@ -124,6 +142,7 @@ TEST_F(ApplicationPdfTest, AParagraphTallerThanAPageFlowsOverSeveralNumberedPage
   RenderedResume resume(profileOf({{"firstName", "Ada"}, {"lastName", "Lane"}, {"phone", "555-0100"},
                                    {"summary", summary}, {"skills", summary}}));
   ASSERT_GE(resume.pages.size(), 3u);
+  EXPECT_EQ(resume.wordsOutsideTheColumn(), std::vector<std::string>{});
   for (std::size_t i = 0; i < resume.pages.size(); ++i) {
     EXPECT_TRUE(hasLine(resume.pages[i], std::to_string(i + 1))) << "page " << i + 1 << "\n" << resume.pages[i];
   }
@@ -132,6 +151,24 @@ TEST_F(ApplicationPdfTest, AParagraphTallerThanAPageFlowsOverSeveralNumberedPage
   for (std::size_t at = 0; (at = text.find("w1", at)) != std::string::npos; ++at) ++found;
   EXPECT_EQ(found, 2 * ((summary.size() + 1) / 7)) << "every word of both long paragraphs is printed once";
   EXPECT_TRUE(hasLine(resume.pages[0], "555-0100")) << "a contact line of the phone alone";
+}
+
+TEST_F(ApplicationPdfTest, ManyWholeBlocksFillPagesWithinTheColumn) {
+  Json work = Json::array();
+  for (int i = 0; i < 20; ++i) {
+    work.push_back({{"employer", "Employer " + std::to_string(i)}, {"title", "Baker"}, {"location", "Tulsa"},
+                    {"start", "2001"}, {"end", "2002"},
+                    {"description", "Kneaded the dough every morning\nProofed the loaves\nTrained two apprentices"}});
+  }
+  RenderedResume resume(profileOf({{"firstName", "Ada"}, {"lastName", "Lane"}, {"phone", "555"}}, work));
+  ASSERT_GE(resume.pages.size(), 2u);
+  EXPECT_EQ(resume.wordsOutsideTheColumn(), std::vector<std::string>{});
+  for (std::size_t i = 0; i < resume.pages.size(); ++i) {
+    EXPECT_TRUE(hasLine(resume.pages[i], std::to_string(i + 1))) << "page " << i + 1;
+  }
+  // Whole blocks: a record's title line and its dates stay together with nothing lost.
+  const std::string text = resume.all();
+  for (int i = 0; i < 20; ++i) EXPECT_NE(text.find("Baker • Employer " + std::to_string(i) + "\n"), std::string::npos) << i;
 }
 
 TEST_F(ApplicationPdfTest, ANameAndAWayToReplyAreRequired) {
