@@ -8,6 +8,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/text_editing.h>
+#include <diro/platform/utf16_text.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/color.h>
 #include <diro/ui/dialog.h>
@@ -587,7 +588,15 @@ class DiroJobApplicationPage::State {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       auto* line = new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4);
       auto* open = Gtk::make_managed<Gtk::Button>();
-      open->add(diroJobsText(diroApplicationRecordSummary(rows[i])));
+      // One line cut with an ellipsis; a row may hold thousands of characters, and only its
+      // start is ever shown (laying out the rest on every change would slow typing down).
+      std::string shown = diroApplicationRecordSummary(rows[i]);
+      if (shown.size() > 160) shown = shown.substr(0, platform::byteOffsetOfUtf16(shown, 150)) + "\u2026";
+      auto* summary = Gtk::make_managed<Gtk::Label>(shown);
+      summary->set_xalign(0);
+      summary->set_ellipsize(Pango::ELLIPSIZE_END);
+      summary->set_max_width_chars(1);
+      open->add(*summary);
       open->get_style_context()->add_class("diro-text");
       ui::setKey(*open, prefix + "-row-" + std::to_string(i));
       const RecordKind* kind = group.kind;

@@ -374,6 +374,108 @@ TEST_F(ApplicationPageTest, ThePickerPagesAHundredEntriesAtATime) {
   ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().empty(); }, "the picker closes"));
 }
 
+TEST_F(ApplicationPageTest, APolishSendsTheWholeProfileAndAKeptPdfImportAttachesTheFile) {
+  const DiroApplicationProfile saved = DiroApplicationProfile::fromMap(profileMap(
+      {{"firstName", "Ada"}, {"lastName", "Lane"}, {"phone", "555-0100"}}, Json::array(),
+      Json::array({{{"name", "Erin"}}}), Json::array({{{"question", "Preferred shift?"}, {"answer", "Nights"}}})));
+  platform::runUntilComplete(store().save(DiroApplicationBundle(saved)));
+  writeFile(home_ / "CV.PDF", "%PDF-1.7 imported");
+  openPage();
+  waitForText("Application profile");
+
+  // A polish takes the draft whole: no references in it means none on the page.
+  draftReply_ = {{"reviewRequired", true}, {"profile", profileMap({{"firstName", "Ada"}, {"summary", "Polished."}})}};
+  press("application-polish");
+  waitForText("Review resume draft");
+  ASSERT_EQ(draftRequests_.size(), 1u);
+  EXPECT_EQ(draftRequests_[0], (Json{{"mode", "polish"}, {"profile", Json::parse(saved.toMap().dump())}}))
+      << "the whole profile, references and answers included";
+  press("application-draft-keep");
+  waitForText("Draft kept. Check your profile, then Save. Create a new PDF to include edits.");
+  EXPECT_EQ(fieldText("application-lastName"), "");
+  EXPECT_TRUE(shows("References (0)"));
+
+  // A PDF import attaches the picked file once the draft is kept.
+  draftReply_ = {{"reviewRequired", true}, {"profile", profileMap({{"lastName", "Lane"}})}};
+  importFile("CV.PDF");
+  press("application-draft-keep");
+  waitForText("A resume PDF is saved for applications (0 KB). Regenerate after editing to update it.");
+  ASSERT_EQ(draftRequests_.size(), 2u);
+  EXPECT_EQ(draftRequests_[1]["kind"], "pdf");
+  EXPECT_EQ(fieldText("application-lastName"), "Lane");
+  press("application-save");
+  waitForText("Saved privately on this phone.");
+  const DiroApplicationBundle stored = platform::runUntilComplete(store().load());
+  ASSERT_TRUE(stored.resumePdf());
+  EXPECT_EQ(platform::asString(*stored.resumePdf()), "%PDF-1.7 imported");
+
+  // A reply that does not ask for review changes nothing.
+  draftReply_ = {{"reviewRequired", false}, {"profile", profileMap({{"firstName", "Eve"}})}};
+  press("application-polish");
+  waitForText("Unreadable resume draft. Your profile has not changed.");
+  EXPECT_EQ(fieldText("application-firstName"), "Ada");
+
+  // Removing the attached resume is an edit like any other.
+  press("application-remove-resume");
+  screen::pump();
+  EXPECT_FALSE(shows("Remove attached resume"));
+  EXPECT_TRUE(shows("Unsaved changes"));
+}
+
+TEST_F(ApplicationPageTest, TheHomeButtonAsksToo) {
+  openPage();
+  waitForText("Application profile");
+  expand("application-group-firstName");
+  type("application-firstName", "A");
+  press("diro-phone-home");
+  press("application-leave-discard");
+  ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 1; }, "back to the first page"));
+}
+
+TEST_F(ApplicationPageTest, AProfileAtItsLimitsRefusesMoreButKeepsTheEdits) {
+  // 20 work rows, the most a profile holds, and ten characters short of the whole profile's
+  // limit (mostly in screening answers and references, which the preview does not show).
+  Json work = Json::array();
+  for (int i = 0; i < 20; ++i) work.push_back({{"employer", "E" + std::to_string(i)}});
+  Json answers = Json::array();
+  for (int i = 0; i < 15; ++i) answers.push_back({{"question", "Question " + std::to_string(i) + "?"}, {"answer", std::string(8000, 'a')}});
+  Json references = Json::array();
+  for (int i = 0; i < 20; ++i) references.push_back({{"name", std::string(1000, 'r')}});
+  Json map = profileMap({{"firstName", "Ada"}, {"summary", "s"}}, work, references, answers);
+  constexpr std::size_t kTarget = 150000 - 10;
+  for (int round = 0; round < 2; ++round) {
+    const std::size_t size = DiroApplicationProfile::fromMap(map).toMap().dump().size();
+    std::string& last = map["fields"]["summary"].get_ref<std::string&>();
+    // Words, as a summary is written: one endless word would be broken letter by letter.
+    std::string words;
+    while (words.size() < last.size() + kTarget - size) words += "summary ";
+    words.resize(last.size() + kTarget - size);
+    last = words;
+  }
+  ASSERT_EQ(DiroApplicationProfile::fromMap(map).toMap().dump().size(), kTarget);
+  platform::runUntilComplete(store().save(DiroApplicationBundle(DiroApplicationProfile::fromMap(map))));
+  openPage();
+  waitForText("Application profile");
+  expand("application-records-work");
+  EXPECT_FALSE(screen::find(window_, "application-work-add").get_sensitive()) << "20 rows are the most";
+  expand("application-group-firstName");
+  type("application-firstName", "-Beatrice-Lane");
+  waitForText("Unreadable application profile. Shorten the profile before saving. Your edits are still available.");
+  press("application-save");
+  waitForText("Unreadable application profile.");
+  EXPECT_EQ(fieldText("application-firstName"), "Ada-Beatrice-Lane");
+  EXPECT_EQ(platform::runUntilComplete(store().load()).profile().fields()[0].second, "Ada");
+}
+
+TEST_F(ApplicationPageTest, WithoutHomeThePickerStartsAtTheRoot) {
+  screen::ScopedEnvironment noHome("HOME", nullptr);
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroApplicationFilePicker>(service(), account_.controller),
+                                                        ui::RouteSettings{"picker"}));
+  screen::pumpFrame(navigator_);
+  waitForText("/");
+  EXPECT_FALSE(screen::find(window_, "application-files-parent").get_sensitive());
+}
+
 TEST_F(ApplicationPageTest, ScreenshotsInEveryPresentation) {
   platform::runUntilComplete(store().save(DiroApplicationBundle(DiroApplicationProfile::fromMap(profileMap(
       {{"firstName", "Ada"}, {"lastName", "Lane"}, {"email", "ada@example.com"}, {"phone", "555-0100"},
