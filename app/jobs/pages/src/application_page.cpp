@@ -248,19 +248,39 @@ class DiroJobApplicationPage::State {
     status_ = "Resume PDF saved to " + file.string() + ". It is ready to select in an application.";
   }
 
-  Task<void> deleteProfile() {
+  struct Question {
+    const char* title;
+    const char* message;
+    const char* no;
+    const char* yes;
+    std::string key;  // the dialog's; its buttons are "<key>-no" and "<key>-yes"
+  };
+
+  // Asks and answers yes only when the user chose `yes`; dismissing is no. The page counts as
+  // showing a dialog meanwhile, so an account change closes it.
+  Task<bool> confirm(Question question) {
     platform::LifetimeTicket ticket = lifetime_.ticket();
-    dialogOpen_ = true;
     ui::AlertDialog alert;
-    alert.title = "Delete saved application profile?";
-    alert.message = "Removes this account\u2019s local profile and attached resume. Exported PDF files stay in Jobs resumes.";
-    alert.actions = {{.label = "Cancel", .value = false, .key = "application-delete-cancel"},
-                     {.label = "Delete profile", .value = true, .key = "application-delete-confirm", .filled = true}};
-    ui::RouteResult shown = ui::showAlertDialog(page_, std::move(alert), {.key = "application-delete-dialog"});
-    std::optional<bool> confirmed = co_await shown.as<bool>();
+    alert.title = question.title;
+    alert.message = question.message;
+    alert.actions = {{.label = question.no, .value = false, .key = question.key + "-no"},
+                     {.label = question.yes, .value = true, .key = question.key + "-yes", .filled = true}};
+    dialogOpen_ = true;
+    ui::RouteResult shown = ui::showAlertDialog(page_, std::move(alert), {.key = question.key + "-dialog"});
+    std::optional<bool> answer = co_await shown.as<bool>();
     ticket.check();
     dialogOpen_ = false;
-    if (!confirmed.value_or(false) || !current()) co_return;
+    co_return answer.value_or(false);
+  }
+
+  Task<void> deleteProfile() {
+    platform::LifetimeTicket ticket = lifetime_.ticket();
+    auto asking = confirm({"Delete saved application profile?",
+                           "Removes this account\u2019s local profile and attached resume. Exported PDF files stay in Jobs resumes.",
+                           "Cancel", "Delete profile", "application-delete"});
+    const bool confirmed = co_await std::move(asking);
+    ticket.check();
+    if (!confirmed || !current()) co_return;
     run([this]() -> Task<void> {
       platform::LifetimeTicket inner = lifetime_.ticket();
       auto removing = store_.remove();
@@ -378,17 +398,11 @@ class DiroJobApplicationPage::State {
       exit(home);
       co_return;
     }
-    dialogOpen_ = true;
-    ui::AlertDialog alert;
-    alert.title = "Unsaved profile";
-    alert.message = "Save your changes before leaving, or discard this editing session.";
-    alert.actions = {{.label = "Keep editing", .value = false, .key = "application-leave-keep"},
-                     {.label = "Discard edits", .value = true, .key = "application-leave-discard", .filled = true}};
-    ui::RouteResult shown = ui::showAlertDialog(page_, std::move(alert), {.key = "application-leave-dialog"});
-    std::optional<bool> discard = co_await shown.as<bool>();
+    auto asking = confirm({"Unsaved profile", "Save your changes before leaving, or discard this editing session.",
+                           "Keep editing", "Discard edits", "application-leave"});
+    const bool discard = co_await std::move(asking);
     ticket.check();
-    dialogOpen_ = false;
-    if (!discard.value_or(false)) co_return;
+    if (!discard) co_return;
     dirty_ = false;
     refresh();
     ui::NextFrame drawn(page_);

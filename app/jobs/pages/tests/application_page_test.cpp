@@ -3,6 +3,7 @@
 
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/jobs/testing/signed_in_jobs_service.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/jobs/application_store.h>
 #include <diro/platform/asset_bundle.h>
@@ -76,16 +77,7 @@ class ApplicationPageTest : public ::testing::Test {
     platform::AssetBundle::setRootForTesting({});
   }
 
-  DiroJobsService service() {
-    auto controller = account_.controller;
-    const std::string uid = account_.uid;
-    return DiroJobsService(
-        uid,
-        [controller, uid](std::string name, Json data) {
-          return controller->callAuthenticatedForUid(uid, std::move(name), std::move(data));
-        },
-        [controller, uid] { return controller->uid() == uid; });
-  }
+  DiroJobsService service() { return diro::testing::signedInJobsService(account_); }
 
   DiroApplicationStore store() { return DiroApplicationStore(account_.uid, [] { return true; }); }
 
@@ -167,7 +159,7 @@ TEST_F(ApplicationPageTest, EditsAreGuardedOnTheWayOutAndSavedPrivately) {
   // System back asks first; keeping on editing stays.
   EXPECT_TRUE(navigator_.maybePop());
   waitForText("Unsaved profile");
-  press("application-leave-keep");
+  press("application-leave-no");
   screen::pump();
   EXPECT_TRUE(pageOpen());
   EXPECT_EQ(fieldText("application-firstName"), "A");
@@ -180,7 +172,7 @@ TEST_F(ApplicationPageTest, EditsAreGuardedOnTheWayOutAndSavedPrivately) {
 
   type("application-firstName", "da");
   EXPECT_TRUE(navigator_.maybePop());
-  press("application-leave-discard");
+  press("application-leave-yes");
   ASSERT_TRUE(screen::pumpUntil([&] { return !pageOpen(); }, "the page leaves"));
   EXPECT_EQ(platform::runUntilComplete(store().load()).profile().fields()[0].second, "A") << "discarded edits are not saved";
 }
@@ -231,7 +223,7 @@ TEST_F(ApplicationPageTest, ADamagedSavedProfileIsNeverOverwrittenAndCanBeDelete
   waitForText("Unable to read the saved profile. Your existing data was preserved. Retry before editing.");
   press("application-load-failed-delete");
   waitForText("Delete saved application profile?");
-  press("application-delete-confirm");
+  press("application-delete-yes");
   waitForText("Saved application profile deleted.");
   EXPECT_TRUE(shows("Application profile"));
   EXPECT_FALSE(fs::exists(saved.accountFolder()));
@@ -428,7 +420,7 @@ TEST_F(ApplicationPageTest, TheHomeButtonAsksToo) {
   expand("application-group-firstName");
   type("application-firstName", "A");
   press("diro-phone-home");
-  press("application-leave-discard");
+  press("application-leave-yes");
   ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 1; }, "back to the first page"));
 }
 
