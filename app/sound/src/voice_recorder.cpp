@@ -132,7 +132,13 @@ platform::Task<void> DiroLinuxAudioRecorder::stopProcess(std::shared_ptr<DiroLin
   std::vector<DiroPodcastSoundEffect> collected = std::move(self->effects_);
   self->effects_.clear();
   if (collected.empty()) co_return;
-  co_await self->options_.effectMixer(*path, std::move(collected));
+  std::optional<std::string> mixFailure;
+  try {
+    co_await self->options_.effectMixer(*path, std::move(collected));
+  } catch (const std::exception& failure) {
+    mixFailure = failure.what();
+  }
+  if (mixFailure) throw DiroPodcastMixFailure(*mixFailure);
   self->mixedEffects_ = true;
 }
 

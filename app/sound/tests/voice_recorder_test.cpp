@@ -252,7 +252,10 @@ TEST_F(VoiceRecorder, StopMixesTheCollectedEffectsAndAFailedMixFailsTheStop) {
   ASSERT_EQ(start(path("second.wav")), "");
   EXPECT_FALSE(recorder->mixedEffects());
   recorder->addSoundEffect("/sounds/press.wav", 1s, 1.0);
-  EXPECT_EQ(diro::testing::failureOf(recorder->stop()), mixFailure);
+  auto failedMix = startTask(recorder->stop());
+  ASSERT_TRUE(failedMix.finish());
+  EXPECT_EQ(failedMix.failure(), mixFailure);
+  EXPECT_THROW(std::rethrow_exception(failedMix.state->error), DiroPodcastMixFailure);
   EXPECT_FALSE(recorder->capturing());
   EXPECT_FALSE(recorder->mixedEffects());
 }

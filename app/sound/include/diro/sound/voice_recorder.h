@@ -27,10 +27,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace diro::sound {
+
+// A stop whose capture ended and was saved, but whose podcast mix failed: the recording is kept
+// as the tool wrote it. The message is the mix's own.
+class DiroPodcastMixFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudioRecorder> {
  public:
@@ -63,7 +71,8 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   // (the file removed).
   platform::Task<void> start(std::string path);
   // Ends the capture, sets mode 600 on its file and mixes the collected effects into it. A
-  // failed mix fails the stop with the capture already over and the file as the tool wrote it.
+  // failed mix fails the stop (DiroPodcastMixFailure) with the capture already over and the file
+  // as the tool wrote it.
   // TimeoutError "The microphone recorder did not stop." leaves the capture set.
   platform::Task<void> stop();
   // Admits one OS sound heard during the capture; a gain of 0 is dropped. ArgumentError /
