@@ -158,9 +158,11 @@ class EffectFiles {
     if (auto known = cache_.find(path); known != cache_.end()) return known->second;
     platform::UniqueFd fd = openForReading(path, "A podcast sound effect");
     const std::uint64_t left = kDiroPodcastEffectBudget - counted_;
-    if (lengthOf(fd.get(), "A podcast sound effect") > left) throw FormatError(kOverBudget);
-    // One byte more than is left shows a file that grew since its length was read.
-    std::string bytes = readAt(fd.get(), 0, left + 1, "A podcast sound effect");
+    const std::uint64_t length = lengthOf(fd.get(), "A podcast sound effect");
+    if (length > left) throw FormatError(kOverBudget);
+    // One byte more than the file had shows a file that grew since; the buffer is the file's
+    // size, not the whole budget's.
+    std::string bytes = readAt(fd.get(), 0, length + 1, "A podcast sound effect");
     if (bytes.size() > left) throw FormatError(kOverBudget);
     const PcmWavLayout layout = parseMonoPcm48Wav(bytes, bytes.size());
     auto pcm = std::make_shared<const std::string>(bytes.substr(layout.dataOffset, layout.dataBytes));

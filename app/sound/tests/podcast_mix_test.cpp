@@ -6,6 +6,8 @@
 #include <diro/testing/temporary_directory.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +245,25 @@ TEST_F(PodcastMix, AWorkFileThatIsAlreadyThereIsLeftAlone) {
   EXPECT_EQ(mix(voice, {{effect({1}), 1.0, 0us}}), "Podcast mix path is already in use");
   EXPECT_EQ(readBytes(voice + ".effects"), "someone else's");
   EXPECT_EQ(wavSamples(readBytes(voice)), (std::vector<std::int16_t>{1, 2}));
+}
+
+TEST_F(PodcastMix, AWriteThatFailsHalfwayLeavesTheRecordingAndNoWorkFile) {
+  const std::string voice = recording(std::vector<std::int16_t>(100000, 4));
+  const std::string before = readBytes(voice);
+  // Files of this process may not grow past 64 KiB: the work file's second chunk cannot be
+  // written.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 65536;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string failure = mix(voice, {{effect({1}), 1.0, 0us}});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(failure, "Podcast mix could not be written.");
+  EXPECT_EQ(readBytes(voice), before);
+  EXPECT_FALSE(workFileLeft(voice));
 }
 
 TEST_F(PodcastMix, EffectFilesCountOnceAgainstTheirBudget) {

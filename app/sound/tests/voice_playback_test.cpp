@@ -133,7 +133,16 @@ TEST_F(VoicePlayback, AStopInTheStartWindowEndsTheToolWithoutAMessage) {
 }
 
 TEST_F(VoicePlayback, AToolThatIgnoresItsSignalsStaysCurrentWithAMessage) {
+  // A tool that takes a moment to end after SIGTERM: its exit code is the stop's, no failure.
   tools.ignoring = {SIGTERM};
+  play();
+  auto slow = startTask(playback->stop());
+  platform::drainMainLoop();
+  tools.last().end(-SIGTERM);
+  ASSERT_TRUE(slow.finish());
+  EXPECT_FALSE(playback->playing());
+  EXPECT_EQ(message(), "");
+
   play();
   auto stop = startTask(playback->stop());
   platform::drainMainLoop();
