@@ -64,6 +64,12 @@ std::shared_ptr<DiroSoundToolProcess> startDiroSoundTool(const std::filesystem::
   return std::make_shared<SystemSoundTool>(state);
 }
 
+DiroSoundToolStarter diroSoundToolStarter(DiroSoundToolOptions options) {
+  return [options](const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
+    return startDiroSoundTool(executable, arguments, options);
+  };
+}
+
 platform::Task<std::optional<int>> diroSoundToolExitWithin(DiroSoundToolProcess& process, platform::Clock& clock,
                                                            platform::Milliseconds limit) {
   platform::Completer<int> exit = process.exitCode();

@@ -26,12 +26,7 @@ std::shared_ptr<DiroVoicePlayback> DiroVoicePlayback::create(Options options) {
 DiroVoicePlayback::DiroVoicePlayback(Options options)
     : options_(std::move(options)), clock_(options_.clock ? *options_.clock : platform::systemClock()) {
   if (!options_.processStarter) {
-    platform::Clock* clock = options_.clock;
-    const platform::Milliseconds wait = options_.stopTimeout;
-    options_.processStarter = [clock, wait](const std::filesystem::path& executable,
-                                            const std::vector<std::string>& arguments) {
-      return startDiroSoundTool(executable, arguments, DiroSoundToolOptions{.signalWait = wait, .clock = clock});
-    };
+    options_.processStarter = diroSoundToolStarter({.signalWait = options_.stopTimeout, .clock = options_.clock});
   }
 }
 

@@ -24,13 +24,8 @@ std::shared_ptr<DiroLinuxAudioRecorder> DiroLinuxAudioRecorder::create(Options o
 DiroLinuxAudioRecorder::DiroLinuxAudioRecorder(Options options)
     : options_(std::move(options)), clock_(options_.clock ? *options_.clock : platform::systemClock()) {
   if (!options_.processStarter) {
-    platform::Clock* clock = options_.clock;
-    const platform::Milliseconds wait = options_.stopTimeout;
-    options_.processStarter = [clock, wait](const std::filesystem::path& executable,
-                                            const std::vector<std::string>& arguments) {
-      return startDiroSoundTool(executable, arguments,
-                                DiroSoundToolOptions{.interruptFirst = true, .signalWait = wait, .clock = clock});
-    };
+    options_.processStarter = diroSoundToolStarter(
+        {.interruptFirst = true, .signalWait = options_.stopTimeout, .clock = options_.clock});
   }
   if (!options_.effectMixer) options_.effectMixer = mixDiroPodcastSoundEffects;
 }

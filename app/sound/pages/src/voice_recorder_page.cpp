@@ -45,6 +45,14 @@ constexpr Argb kLoaderGold = 0xFFD8B560;
 
 void log(const std::string& line) { g_debug("%s", line.c_str()); }
 
+// Stops a capture nobody waits for any more; its failure has nobody to tell.
+platform::Task<void> stopUnattended(std::shared_ptr<DiroLinuxAudioRecorder> recorder) {
+  try {
+    co_await recorder->stop();
+  } catch (const std::exception&) {
+  }
+}
+
 std::string typeNameOf(const std::exception& failure) {
   int status = 0;
   char* demangled = abi::__cxa_demangle(typeid(failure).name(), nullptr, nullptr, &status);
@@ -53,11 +61,8 @@ std::string typeNameOf(const std::exception& failure) {
   return name;
 }
 
-// The palette in scope; without one, the one the dashboard's materials fall back to.
-const DiroDashPalette& paletteOf(const Gtk::Widget& widget) {
-  if (const DiroDashPalette* palette = dashboard::diroCommunityPalette(widget)) return *palette;
-  return dashboard::diroDashMaterialTheme(widget).palette();
-}
+// The palette of the presentation or theme in scope, else the materials' default.
+DiroDashPalette paletteOf(const Gtk::Widget& widget) { return dashboard::diroDashMaterialTheme(widget).palette(); }
 
 Gtk::Label& text(const std::string& content, const char* styleClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(content);
@@ -125,7 +130,7 @@ class DiroVoiceRecorderPage::Row : public Gtk::Box {
 
  private:
   void update() {
-    const DiroDashPalette& p = paletteOf(page_);
+    const DiroDashPalette p = paletteOf(page_);
     const bool playing = page_.player_ && page_.player_->currentPath() == recording_.path;
     const bool enabled = page_.canListen(recording_);
     open_.set_sensitive(enabled);
@@ -166,8 +171,10 @@ DiroVoiceRecorderPage::DiroVoiceRecorderPage(Options options)
   if (!options_.directory) options_.directory = diroVoiceRecordingsDirectory;
   ui::setKey(*this, "voice-recorder-page");
   get_style_context()->add_class("diro-scaffold");
-  barSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  pack_start(*barSlot_, Gtk::PACK_SHRINK);
+  auto* title = Gtk::make_managed<Gtk::Label>("Voice Recorder");
+  title->set_xalign(0);
+  pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = title}),
+             Gtk::PACK_SHRINK);
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(
       false, buildBody(), [this](Gtk::Container& slot) { return buildTabletForm(slot); });
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
@@ -203,15 +210,7 @@ DiroVoiceRecorderPage::~DiroVoiceRecorderPage() {
   if (auto engine = engine_.lock()) engine->removePlaybackObserver(effectObserver_);
   if (player_) platform::spawn(player_->close(), "Closing voice playback");
   if (recorder_ && (recording_ || recorder_->capturing())) {
-    // The capture is stopped after the page has gone; its failure has nobody to tell.
-    platform::spawn(
-        [](std::shared_ptr<DiroLinuxAudioRecorder> recorder) -> platform::Task<void> {
-          try {
-            co_await recorder->stop();
-          } catch (const std::exception&) {
-          }
-        }(recorder_),
-        "Stopping the voice recorder");
+    platform::spawn(stopUnattended(recorder_), "Stopping the voice recorder");
   }
 }
 
@@ -303,7 +302,6 @@ Gtk::Widget* DiroVoiceRecorderPage::buildTabletForm(Gtk::Container& slot) {
 void DiroVoiceRecorderPage::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool changed = dashboard::diroIsTablet(*this) != tablet_ ||
-                       dashboard::DiroAppBar::usableWidthOf(*this) != barWidth_ ||
                        page_services::DiroAppearanceScope::isAwake(*this) != awake_;
   if (!changed || pendingLook_.connected()) return;
   // The tree may not change while GTK lays the page out: change it right after.
@@ -319,21 +317,7 @@ void DiroVoiceRecorderPage::applyLook() {
   tablet_ = dashboard::diroIsTablet(*this);
   awake_ = page_services::DiroAppearanceScope::isAwake(*this);
   chrome_->setTablet(tablet_);
-  const DiroDashPalette& p = paletteOf(*this);
-
-  const double width = dashboard::DiroAppBar::usableWidthOf(*this);
-  if (width != barWidth_) {
-    barWidth_ = width;
-    for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
-    auto* title = Gtk::make_managed<Gtk::Label>("Voice Recorder");
-    title->set_xalign(0);
-    dashboard::DiroAppBar::Options bar;
-    bar.usableWidth = width;
-    bar.title = title;
-    auto* appBar = Gtk::make_managed<dashboard::DiroAppBar>(bar);
-    barSlot_->pack_start(*appBar, Gtk::PACK_SHRINK);
-    appBar->show_all();
-  }
+  const DiroDashPalette p = paletteOf(*this);
 
   heading_->set_visible(tablet_);
   if (tablet_) {
@@ -362,7 +346,7 @@ std::string DiroVoiceRecorderPage::statusLine() const {
 }
 
 void DiroVoiceRecorderPage::refresh() {
-  const DiroDashPalette& p = paletteOf(*this);
+  const DiroDashPalette p = paletteOf(*this);
   statusLabel_->set_text(statusLine());
 
   const bool enabled = recordButtonEnabled();
@@ -475,14 +459,7 @@ platform::Task<void> DiroVoiceRecorderPage::runToggle(platform::Completer<bool> 
       co_await recorder->start(path);
       if (!ticket.holds()) {
         // Overtaken while it started: the capture is not wanted any more.
-        platform::spawn(
-            [](std::shared_ptr<DiroLinuxAudioRecorder> recorder) -> platform::Task<void> {
-              try {
-                co_await recorder->stop();
-              } catch (const std::exception&) {
-              }
-            }(recorder),
-            "Stopping an overtaken recording");
+platform::spawn(stopUnattended(recorder), "Stopping an overtaken recording");
         co_return;
       }
       directory_ = directory;

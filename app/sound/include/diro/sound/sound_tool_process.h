@@ -52,6 +52,9 @@ std::shared_ptr<DiroSoundToolProcess> startDiroSoundTool(const std::filesystem::
                                                          const std::vector<std::string>& arguments,
                                                          DiroSoundToolOptions options = {});
 
+// Starts tools with startDiroSoundTool and `options`.
+DiroSoundToolStarter diroSoundToolStarter(DiroSoundToolOptions options);
+
 // The tool's exit code when it comes within `limit` on `clock`, else none (the tool runs on).
 platform::Task<std::optional<int>> diroSoundToolExitWithin(DiroSoundToolProcess& process, platform::Clock& clock,
                                                            platform::Milliseconds limit);

@@ -128,8 +128,6 @@ class DiroVoiceRecorderPage : public Gtk::Box {
   bool tablet_ = false;
   bool awake_ = false;
   dashboard::DiroDashResponsiveChrome* chrome_ = nullptr;
-  Gtk::Box* barSlot_ = nullptr;
-  double barWidth_ = -1;
   Gtk::Label* heading_ = nullptr;
   Gtk::Stack* content_ = nullptr;
   Gtk::Label* error_ = nullptr;
