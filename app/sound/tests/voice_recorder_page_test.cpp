@@ -242,6 +242,20 @@ TEST_F(VoiceRecorderPageOnServer, PlaysRecordingsAndNeverAHeaderWithoutAudio) {
                 .get_tooltip_text(),
             "Stop playback");
 
+  // A tap on the playing recording stops it and does not play it again.
+  diro::testing::press(find<Gtk::Button>(diro::testing::findRow(*page, "voice-recording-Voice.wav"),
+                                         "voice-recording-Voice.wav-listen"));
+  pumpUntil([&] { return status() == "Ready to record."; }, "the playback to stop");
+  waitRealTime(200ms);
+  EXPECT_FALSE(childRunning("paplay"));
+  EXPECT_EQ(status(), "Ready to record.");
+
+  diro::testing::press(find<Gtk::Button>(diro::testing::findRow(*page, "voice-recording-Voice.wav"),
+                                         "voice-recording-Voice.wav-open"));
+  pumpUntil([] { return childRunning("paplay").has_value(); }, "paplay to start again");
+  sounds.clock.advance(150ms);
+  pumpUntil([&] { return status() == "Playing recording."; }, "the playback again");
+
   // Record while it plays: the playback stops first, then the capture starts.
   diro::testing::press(recordButton());
   pumpUntil([] { return !childRunning("paplay") && childRunning("parecord").has_value(); }, "playback to give way");
@@ -315,6 +329,46 @@ TEST_F(VoiceRecorderPageScripted, AFailedMixStillSavesAndListsTheRecording) {
   EXPECT_TRUE(mixed);
   EXPECT_EQ(find<Gtk::Label>(*page, "voice-recorder-status").get_text(), "Recording saved.");
   EXPECT_EQ(page->recordings().size(), 1u);
+}
+
+TEST_F(VoiceRecorderPageScripted, ACaptureThatWillNotStopStaysMarkedAsRecording) {
+  tools.ignoring = {SIGINT, SIGKILL};
+  auto page = makePage(folderProvider(folder()));
+  diro::testing::TestWindow window;
+  window.show(*page);
+  pumpUntil([&] { return !page->loading(); }, "the listing");
+  Gtk::Button& record = find<Gtk::Button>(*page, "voice-recorder-button");
+  const auto status = [&] { return find<Gtk::Label>(*page, "voice-recorder-status").get_text(); };
+  diro::testing::press(record);
+  pumpUntil([&] { return !tools.starts.empty(); }, "the recorder to start");
+  clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  pumpUntil([&] { return page->recording() && !page->busy(); }, "the capture");
+
+  // Stop: SIGINT and SIGKILL go unheeded, each wait runs out.
+  diro::testing::press(record);
+  pumpUntil([&] { return page->busy(); }, "the stop");
+  for (int wait = 0; wait < 2; ++wait) {
+    diro::testing::pump();
+    clock.advance(3000ms);
+  }
+  pumpUntil([&] { return !page->busy(); }, "the stop to give up");
+  EXPECT_EQ(status(), "Recording is still active. Tap Stop again.");
+  EXPECT_TRUE(page->recording());
+  EXPECT_EQ(record.get_tooltip_text(), "Stop recording");
+
+  // The same on leaving the foreground; the watch goes on checking the capture.
+  diro::testing::reportWindowState(window.window(), GDK_WINDOW_STATE_ICONIFIED);
+  for (int wait = 0; wait < 2; ++wait) {
+    diro::testing::pump();
+    clock.advance(3000ms);
+  }
+  pumpUntil([&] { return status() == "Recording may still be active."; }, "the safety stop to give up");
+  EXPECT_TRUE(page->recording());
+  tools.last().end(0);
+  diro::testing::pump();
+  clock.advance(DiroVoiceRecorderPage::kWatchPeriod);
+  pumpUntil([&] { return status() == "Recording stopped unexpectedly. Check the microphone and try again."; },
+            "the watch");
 }
 
 TEST_F(VoiceRecorderPageScripted, LooksRightInEveryPresentation) {
