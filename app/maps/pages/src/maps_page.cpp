@@ -333,6 +333,8 @@ void DiroMapsPage::on_size_allocate(Gtk::Allocation& allocation) {
   });
 }
 
+void DiroMapsPage::placeLocateButton() { locate_->set_margin_bottom((detailsShown_ ? 164 : 76) + footInset_); }
+
 void DiroMapsPage::updateLayout() {
   const bool tablet = dashboard::diroIsTablet(*this);
   if (tablet != tablet_) {
@@ -341,6 +343,15 @@ void DiroMapsPage::updateLayout() {
     details_->setTablet(tablet);
   }
   panelScroll_->set_max_content_height(std::max(1, static_cast<int>(0.42 * height_) - 28));
+  // What stands at the foot of the map stands above its attribution bar, which stays readable
+  // and within reach.
+  const int footInset = map_->attributionHeight(map_->get_allocated_width());
+  if (footInset != footInset_) {
+    footInset_ = footInset;
+    openPanel_->set_margin_bottom(12 + footInset_);
+    details_->set_margin_bottom(12 + footInset_);
+    placeLocateButton();
+  }
   refreshTheme();
 }
 
@@ -798,7 +809,7 @@ void DiroMapsPage::refresh() {
   parameters.controlsTop = kControlsTop;
   map_->setParameters(std::move(parameters));
   marker_->set_visible(destination_.has_value());
-  locate_->set_margin_bottom(detailsShown_ ? 164 : 76);
+  placeLocateButton();
   openPanel_->set_visible(!detailsShown_);
   openPanel_->set_label(route_ ? "Directions" : "Map details");
   details_->set_visible(detailsShown_);

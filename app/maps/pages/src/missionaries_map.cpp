@@ -10,6 +10,7 @@
 #include <gdkmm/general.h>
 #include <pangomm/attrlist.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace diro::maps {
@@ -414,6 +415,13 @@ void MissionariesMap::endGesture() {
   pan_.y += liveDrag_.y;
   liveDrag_ = {};
   rebuild();
+}
+
+int MissionariesMap::attributionHeight(int width) const {
+  int minimum = 0;
+  int natural = 0;
+  attribution_.get_preferred_height_for_width(std::max(1, width), minimum, natural);
+  return natural;
 }
 
 void MissionariesMap::showCredits() {

@@ -384,6 +384,45 @@ TEST_F(MapsPageTest, TheThemeIsNavyAndGoldWithoutAPresentationAndFollowsThePalet
   }
 }
 
+// The window rows a widget covers, from its top to its bottom.
+std::pair<int, int> rowsOf(Gtk::Widget& widget) {
+  int x = 0;
+  int y = 0;
+  EXPECT_TRUE(widget.translate_coordinates(*widget.get_toplevel(), 0, 0, x, y));
+  return {y, y + widget.get_allocated_height()};
+}
+
+TEST_F(MapsPageTest, WhatStandsAtTheMapsFootStaysAboveItsAttribution) {
+  writeStore(Json::array({placeJson("Home", 21.3, -157.8), placeJson("Old Church St", 21.31, -157.81)}),
+             Json::array({directionsJson("1", "Home to church")}));
+  for (const auto& [width, height] : {std::pair{360, 720}, std::pair{1440, 900}}) {
+    SCOPED_TRACE(width);
+    DiroMapsPage& page = open(width, height, &testing::allPresentations().front());
+    ASSERT_TRUE(testing::pumpUntil([&] { return page.savedDirections().size() == 1; }, "loaded"));
+    testing::pumpFrame(page);
+    Gtk::Widget& attribution = testing::find<Gtk::Widget>(page, "map-attribution");
+    const int attributionTop = rowsOf(attribution).first;
+    ASSERT_GT(rowsOf(attribution).second - attributionTop, 0);
+    // The details panel, full of saved directions.
+    testing::press(page, "maps-saved-directions");
+    testing::press(testing::findRow(window_->window(), "maps-directions-1"), "maps-directions-open-1");
+    ASSERT_TRUE(waitForStatus("Saved directions opened."));
+    testing::pumpFrame(page);
+    EXPECT_LE(rowsOf(testing::find<Gtk::Widget>(page, "orvonix-maps-panel")).second, attributionTop);
+    EXPECT_LE(rowsOf(testing::find<Gtk::Widget>(page, "orvonix-maps-locate")).second, attributionTop);
+    // Closed, its opener takes its place.
+    testing::press(page, "orvonix-maps-close-panel");
+    testing::pumpFrame(page);
+    EXPECT_LE(rowsOf(testing::find<Gtk::Widget>(page, "orvonix-maps-open-panel")).second, attributionTop);
+    EXPECT_LE(rowsOf(testing::find<Gtk::Widget>(page, "orvonix-maps-locate")).second, attributionTop);
+    // The credits stay within reach.
+    testing::tap(attribution);
+    EXPECT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window_->window(), "map-credits") != nullptr; },
+                                   "the credits"));
+    testing::press(window_->window(), "map-credits-close");
+  }
+}
+
 TEST_F(MapsPageTest, Screenshots) {
   writeStore(Json::array({placeJson("Home", 21.3, -157.8), placeJson("Old Church St", 21.31, -157.81)}),
              Json::array({directionsJson("1", "Home to church")}));

@@ -95,6 +95,7 @@ class DiroMapsPage : public Gtk::Box {
   void refreshPanel();
   std::string panelContent() const;
   void updateLayout();
+  void placeLocateButton();
   std::unique_ptr<Gtk::Widget> buildControls();
   std::unique_ptr<Gtk::Widget> buildPanel();
   std::unique_ptr<Gtk::Widget> buildPlaceRow(const DiroMapPlace& place);
@@ -146,6 +147,8 @@ class DiroMapsPage : public Gtk::Box {
   Gtk::Button* openPanel_ = nullptr;
   bool tablet_ = false;
   int height_ = 0;
+  // Room kept at the map's foot for its attribution bar.
+  int footInset_ = 0;
   std::string themedFor_;
   std::string panelShows_;
   sigc::connection pendingLayout_;

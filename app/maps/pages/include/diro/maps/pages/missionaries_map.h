@@ -71,6 +71,9 @@ class MissionariesMap : public Gtk::Overlay {
   DiroMapPixel pan() const { return pan_; }
   // "Zoom 15, pan 0,-40": the value read out with kLabel.
   std::string accessibleValue() const;
+  // The height the attribution bar takes at the map's foot when the map is `width` wide, so that
+  // what is laid over the map can stand above it.
+  int attributionHeight(int width) const;
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
