@@ -14,7 +14,6 @@
 #include <diro/ui/button_finish.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
-#include <diro/ui/max_size_box.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
@@ -35,6 +34,7 @@ using ui::Argb;
 using ui::WidgetState;
 
 constexpr double kTabletMaxWidth = 1040;
+constexpr double kTabletMaxHeight = 780;
 constexpr int kRecordButtonSize = 112;
 constexpr int kRecordIconSize = 54;
 constexpr int kRowIconSize = 24;
@@ -285,18 +285,7 @@ std::unique_ptr<Gtk::Widget> DiroVoiceRecorderPage::buildBody() {
 }
 
 Gtk::Widget* DiroVoiceRecorderPage::buildTabletForm(Gtk::Container& slot) {
-  auto* backdrop = Gtk::make_managed<dashboard::DiroDashBackdrop>();
-  auto* box = Gtk::make_managed<ui::MaxSizeBox>(kTabletMaxWidth, 100000);
-  box->set_halign(Gtk::ALIGN_CENTER);
-  box->set_margin_top(24);
-  box->set_margin_bottom(24);
-  auto* card = Gtk::make_managed<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
-      .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16)});
-  ui::setKey(*card, "voice-recorder-card");
-  card->add(slot);
-  box->add(*card);
-  backdrop->add(*box);
-  return backdrop;
+  return dashboard::diroDashTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "voice-recorder-card");
 }
 
 void DiroVoiceRecorderPage::on_size_allocate(Gtk::Allocation& allocation) {
