@@ -4,6 +4,7 @@
 #include "voice_wav.h"
 
 #include <diro/sound/os_sound_scope.h>
+#include <diro/testing/captured_log.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
@@ -292,6 +293,7 @@ class VoiceRecorderPageScripted : public ::testing::Test {
 };
 
 TEST_F(VoiceRecorderPageScripted, AFolderThatCannotBeOpenedDisablesRecording) {
+  diro::testing::CapturedLog log(G_LOG_LEVEL_DEBUG);
   auto page = makePage([]() -> platform::Task<std::string> {
     throw platform::FileSystemError("Recordings directory is unsafe.");
     co_return "";
@@ -301,6 +303,8 @@ TEST_F(VoiceRecorderPageScripted, AFolderThatCannotBeOpenedDisablesRecording) {
   pumpUntil([&] { return !page->loading(); }, "the listing");
   EXPECT_EQ(find<Gtk::Label>(*page, "voice-recorder-error").get_text(), "Recordings could not be opened.");
   EXPECT_FALSE(find<Gtk::Button>(*page, "voice-recorder-button").get_sensitive());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"DIRO_RECORDER page_start",
+                                                 "DIRO_RECORDER recordings_failure type=diro::platform::FileSystemError"}));
 }
 
 TEST_F(VoiceRecorderPageScripted, AFailedMixStillSavesAndListsTheRecording) {

@@ -272,3 +272,20 @@ TEST_F(VoiceRecorder, TheCaptureStartsWhenItsToolStarts) {
 
 }  // namespace
 }  // namespace diro::sound
+
+namespace diro::sound {
+namespace {
+
+TEST(VoiceRecorderTool, AMissingRecorderProgramFailsTheStartAndLeavesNoFile) {
+  diro::testing::TemporaryDirectory dir{"voice-recorder-tool"};
+  auto recorder = DiroLinuxAudioRecorder::create({.executable = dir.path() / "no-parecord"});
+  const fs::path path = dir.path() / "take.wav";
+  const std::string failure = diro::testing::failureOf(recorder->start(path.string()));
+  EXPECT_TRUE(failure.starts_with("The program \"" + (dir.path() / "no-parecord").string() + "\" could not be started"))
+      << failure;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+  EXPECT_FALSE(recorder->capturing());
+}
+
+}  // namespace
+}  // namespace diro::sound
