@@ -413,9 +413,9 @@ class DiroJobApplicationPage::State {
 
   void exit(bool home) {
     if (home) {
-      diroJobsCloseToFirstPage(page_);
+      ui::popToFirstPageFrom(page_);
     } else {
-      diroJobsClosePage(page_);
+      ui::popPageFrom(page_);
     }
   }
 

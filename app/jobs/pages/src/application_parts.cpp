@@ -26,18 +26,6 @@ std::unique_ptr<Gtk::Widget> diroJobsPageFrame(std::unique_ptr<Gtk::Widget> body
   return std::make_unique<dashboard::DiroPhoneScaffold>(options, std::move(module));
 }
 
-void diroJobsClosePage(Gtk::Widget& page) {
-  auto* navigator = ui::Navigator::maybeOf(page);
-  if (navigator != nullptr && navigator->canPop()) navigator->pop();
-}
-
-void diroJobsCloseToFirstPage(Gtk::Widget& page) {
-  auto* navigator = ui::Navigator::maybeOf(page);
-  if (navigator == nullptr || navigator->history().empty()) return;
-  const ui::Route* first = navigator->history().front().get();
-  navigator->popUntil([first](const ui::Route& route) { return &route == first; });
-}
-
 DiroJobsGroup::DiroJobsGroup(const std::string& title, const std::string& key) : Gtk::Expander(title) {
   ui::setKey(*this, key);
   get_style_context()->add_class("diro-expansion-tile");

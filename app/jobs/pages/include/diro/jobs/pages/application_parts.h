@@ -22,10 +22,6 @@ namespace diro::jobs {
 std::unique_ptr<Gtk::Widget> diroJobsPageFrame(std::unique_ptr<Gtk::Widget> body, std::function<void()> onBack,
                                                std::function<void()> onHome);
 
-// Pops the navigator above `page` when it can.
-void diroJobsClosePage(Gtk::Widget& page);
-// Pops the routes of the navigator above `page` until its first one is on top.
-void diroJobsCloseToFirstPage(Gtk::Widget& page);
 
 // A collapsible group, collapsed at first, titled `title`; children go into `content()`.
 class DiroJobsGroup : public Gtk::Expander {
