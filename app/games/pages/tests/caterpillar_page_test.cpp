@@ -296,6 +296,10 @@ TEST_F(CaterpillarArcadeTest, AGameBegunInTheArcadeKeepsItsGardenOnAPhoneWidth) 
   start();
   const int columns = section_->rules().columns(), rows = section_->rules().rows();
   window_.window().resize(700, 800);
+  // The display server takes the new size in its own time; the page lays itself out after.
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return window_.window().get_allocated_width() == 700 && window_.window().get_allocated_height() == 800; },
+      "the window's new size"));
   testing::pumpFrame(window_);
   testing::pump();
   ASSERT_EQ(page.layout(), SevenGameLayout::standard);
