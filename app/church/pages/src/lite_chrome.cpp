@@ -177,7 +177,7 @@ void LiteNotice::setText(const std::string& text) {
 
 void LiteNotice::setColours(const LiteInk& ink, ui::Argb accent) {
   ui::setOwnLook(*this, "background-color: " + ui::cssColor(ink.card) + "; border-radius: 18px; border: 1px solid " +
-                            ui::cssColor(ink.border) + ";");
+                            ui::cssColor(ink.border) + "; padding: 14px;");
   ui::setOwnLook(*square_, "background-color: " + ui::cssColor(ui::withOpacity(accent, 0.18)) +
                                "; border-radius: 10px; color: " + ui::cssColor(accent) + ";");
   ui::setOwnLook(title_, "color: " + ui::cssColor(ink.text) + ";");

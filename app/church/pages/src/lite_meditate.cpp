@@ -326,7 +326,7 @@ void DiroLiteMeditate::build() {
   dashboard::DiroDashModuleFrame::Options frame;
   frame.maxWidth = 1120;
   frame.insets = {24, 20, 24, 24};
-  frame.halign = Gtk::ALIGN_FILL;
+  frame.halign = Gtk::ALIGN_CENTER;
   frame.valign = Gtk::ALIGN_FILL;
   backdrop_->add(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(column), frame));
   show_all_children();
@@ -371,7 +371,7 @@ void DiroLiteMeditate::paint() {
     (void)state;
   }
   const std::string card = "background-color: " + ui::cssColor(ink.card) + "; border-radius: 18px; border: 1px solid " +
-                           ui::cssColor(ink.border) + ";";
+                           ui::cssColor(ink.border) + "; padding: 14px;";
   ui::setOwnLook(*invitationBox_, card);
   ui::setOwnLook(*verseCard_, card);
   ui::setOwnLook(*totalsBox_, card);

@@ -87,7 +87,7 @@ MeditationNotesWorkspace::MeditationNotesWorkspace(std::vector<std::string> note
   dashboard::DiroDashModuleFrame::Options frame;
   frame.maxWidth = 1040;
   frame.insets = {24, 20, 24, 24};
-  frame.halign = Gtk::ALIGN_FILL;
+  frame.halign = Gtk::ALIGN_CENTER;
   frame.valign = Gtk::ALIGN_FILL;
   backdrop_->add(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(column), frame));
   show_all_children();
@@ -111,7 +111,7 @@ std::unique_ptr<Gtk::Widget> MeditationNotesWorkspace::buildCard(int index) {
   card->set_border_width(14);
   const LiteInk ink = liteInkOf(*this, accent_);
   ui::setOwnLook(*card, "background-color: " + ui::cssColor(ink.card) + "; border-radius: 16px; border: 1px solid " +
-                            ui::cssColor(ink.border) + ";");
+                            ui::cssColor(ink.border) + "; padding: 12px;");
   auto* icon = Gtk::make_managed<Gtk::Image>();
   icon->set_from_icon_name("format-justify-left-symbolic", Gtk::ICON_SIZE_BUTTON);
   icon->set_valign(Gtk::ALIGN_START);

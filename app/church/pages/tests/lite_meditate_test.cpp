@@ -243,7 +243,7 @@ TEST_F(LiteMeditateTest, ReflectionsLastAsLongAsTheMeditationScreen) {
   testing::typeInto(field, "First line\nSecond line");
   press("lite-meditate-note-save");
   EXPECT_EQ(text("lite-meditate-notes-status-text"), "Reflection held privately in this open session.");
-  testing::typeInto(field, "Another");
+  testing::typeInto(field, " Another \n");
   press("lite-meditate-note-save");
   testing::pumpFrame(navigator_);
   EXPECT_EQ(text("lite-meditate-note-text-0"), "First line\nSecond line");
@@ -290,6 +290,32 @@ TEST(LiteMeditateScreenshot, TheIdleScreenInEveryPresentation) {
     testing::pumpFrame(page);
     testing::pumpFrame(page);
     testing::saveScreenshot(window.window(), look.screenshotName("meditation-360x720"));
+  }
+}
+
+TEST(LiteMeditateScreenshot, ATabletUnderAPaletteTakesTheOneRowHeader) {
+  DiroMeditationLog log([]() -> platform::Task<std::optional<std::string>> { co_return std::nullopt; },
+                        [](std::string) -> platform::Task<void> { co_return; }, kZone);
+  platform::ManualClock clock;
+  for (const int width : {1440, 700}) {
+    SCOPED_TRACE(width);
+    testing::TestWindow window(width, 900, clock);
+    Gtk::Box root;
+    testing::Presented presented(root, testing::allPresentations().front());
+    DiroLiteMeditate page({DiroLiteMeditationMode::fire, &clock, &log});
+    root.pack_start(page);
+    window.show(root);
+    testing::pumpFrame(page);
+    testing::pumpFrame(page);
+    testing::pumpFrame(page);
+    Gtk::Widget& title = testing::find(page, "lite-title");
+    Gtk::Widget& notes = testing::find(page, "lite-meditate-notes");
+    int titleX = 0, titleY = 0, notesX = 0, notesY = 0;
+    title.translate_coordinates(page, 0, title.get_allocated_height() / 2, titleX, titleY);
+    notes.translate_coordinates(page, 0, notes.get_allocated_height() / 2, notesX, notesY);
+    // One row: the notes button beside the title; on a phone it stands in the row below.
+    EXPECT_EQ(std::abs(titleY - notesY) < 24, width == 1440) << titleY << " " << notesY;
+    if (width == 1440) testing::saveScreenshot(window.window(), "meditation-1440x900");
   }
 }
 

@@ -158,6 +158,8 @@ TEST_F(WordboardTest, EditingWaitsForTheBanksAndKeepsTheOldTileWhenTheWriteFails
   testing::typeInto(field, "  Bright ");
   store_.refuseWrites = true;
   testing::press(editor, "wordboard-editor-save");
+  testing::pump();
+  ASSERT_NE(testing::maybeFind(*navigator_, "wordboard-tile-editor"), nullptr) << "the editor stays open";
   ASSERT_TRUE(testing::pumpUntil(
       [&] {
         auto* error = testing::maybeFind(editor, "wordboard-tile-field-error");
