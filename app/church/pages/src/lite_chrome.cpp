@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
+#include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_palette.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>
@@ -182,6 +183,16 @@ void LiteNotice::setColours(const LiteInk& ink, ui::Argb accent) {
                                "; border-radius: 10px; color: " + ui::cssColor(accent) + ";");
   ui::setOwnLook(title_, "color: " + ui::cssColor(ink.text) + ";");
   ui::setOwnLook(body_, "color: " + ui::cssColor(ink.muted) + ";");
+}
+
+void placeOnLiteBackdrop(LiteBackdrop& backdrop, std::unique_ptr<Gtk::Box> column, double maxWidth) {
+  column->set_border_width(16);  // the frame pads only its tablet card
+  dashboard::DiroDashModuleFrame::Options frame;
+  frame.maxWidth = maxWidth;
+  frame.insets = {24, 20, 24, 24};
+  frame.halign = Gtk::ALIGN_CENTER;
+  frame.valign = Gtk::ALIGN_FILL;
+  backdrop.add(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(column), frame));
 }
 
 Gtk::Label& liteBadge(const std::string& word, ui::Argb accent) {

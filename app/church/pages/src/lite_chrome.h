@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ class LiteNotice : public Gtk::Box {
   Gtk::Label title_;
   Gtk::Label body_;
 };
+
+// Puts a page's column on `backdrop` in the dashboard's module frame (a card of at most
+// `maxWidth` on a tablet), with the meditation pages' padding.
+void placeOnLiteBackdrop(LiteBackdrop& backdrop, std::unique_ptr<Gtk::Box> column, double maxWidth);
 
 // A word in a small rounded box tinted with the accent.
 Gtk::Label& liteBadge(const std::string& word, ui::Argb accent);

@@ -4,7 +4,6 @@
 #include "meditation_notes.h"
 
 #include <diro/dashboard/community_colors.h>
-#include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_palette.h>
 #include <diro/page_services/appearance.h>
 #include <diro/platform/task.h>
@@ -199,7 +198,6 @@ void DiroLiteMeditate::build() {
   pack_start(*backdrop_, Gtk::PACK_EXPAND_WIDGET);
 
   auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 14);
-  column->set_border_width(16);  // the frame pads only its tablet card
   Gtk::Button& notes = detail::liteIconButton("accessories-text-editor-symbolic", "Meditation notes",
                                               "lite-meditate-notes", [this] { openNotes(); });
   Gtk::Button& settings = detail::liteIconButton("preferences-system-symbolic", "Meditation settings",
@@ -323,12 +321,7 @@ void DiroLiteMeditate::build() {
   ui::unfocusOnDrag(*scroller);
   column->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
 
-  dashboard::DiroDashModuleFrame::Options frame;
-  frame.maxWidth = 1120;
-  frame.insets = {24, 20, 24, 24};
-  frame.halign = Gtk::ALIGN_CENTER;
-  frame.valign = Gtk::ALIGN_FILL;
-  backdrop_->add(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(column), frame));
+  detail::placeOnLiteBackdrop(*backdrop_, std::move(column), 1120);
   show_all_children();
 }
 

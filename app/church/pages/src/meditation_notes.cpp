@@ -3,7 +3,6 @@
 #include "lite_chrome.h"
 
 #include <diro/dashboard/community_colors.h>
-#include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_palette.h>
 #include <diro/page_services/appearance.h>
 #include <diro/platform/text_helpers.h>
@@ -47,7 +46,6 @@ MeditationNotesWorkspace::MeditationNotesWorkspace(std::vector<std::string> note
   backdrop_ = Gtk::make_managed<LiteBackdrop>();
   pack_start(*backdrop_, Gtk::PACK_EXPAND_WIDGET);
   auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 14);
-  column->set_border_width(16);  // the frame pads only its tablet card
 
   header_ = Gtk::make_managed<LiteHeader>(
       "MEDITATION NOTES", "REFLECTIONS FROM THIS SESSION",
@@ -84,12 +82,7 @@ MeditationNotesWorkspace::MeditationNotesWorkspace(std::vector<std::string> note
   composer_.pack_start(save, Gtk::PACK_SHRINK);
   column->pack_start(composer_, Gtk::PACK_SHRINK);
 
-  dashboard::DiroDashModuleFrame::Options frame;
-  frame.maxWidth = 1040;
-  frame.insets = {24, 20, 24, 24};
-  frame.halign = Gtk::ALIGN_CENTER;
-  frame.valign = Gtk::ALIGN_FILL;
-  backdrop_->add(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(column), frame));
+  placeOnLiteBackdrop(*backdrop_, std::move(column), 1040);
   show_all_children();
   body_.set_visible_child(notes_.empty() ? "empty" : "list");
 
