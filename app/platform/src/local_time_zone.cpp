@@ -62,11 +62,7 @@ LocalDate DiroLocalTimeZone::dateOf(UtcTime instant) const {
 }
 
 std::optional<UtcTime> DiroLocalTimeZone::midnightOfDate(int year, int month, int day) const {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  if (!g_date_valid_dmy(static_cast<GDateDay>(day), static_cast<GDateMonth>(month),
-                        static_cast<GDateYear>(year))) {
-    return std::nullopt;
-  }
+  // GLib refuses a date that does not exist, or a year outside 1 to 9999.
   GDateTime* midnight = g_date_time_new(zone_.get(), year, month, day, 0, 0, 0);
   if (!midnight) return std::nullopt;
   DateTime owned(midnight, &g_date_time_unref);
