@@ -50,6 +50,44 @@ GtkWidget* toplevelOf(Gtk::Widget& widget) {
   return top;
 }
 
+// Raised when the widget being aimed at is destroyed by what the main loop ran meanwhile (a
+// page that rebuilds its rows when a save finishes): a keyed press looks for the key again.
+class WidgetWentAway : public ScreenTestFailure {
+ public:
+  explicit WidgetWentAway(const std::string& described)
+      : ScreenTestFailure("The widget " + described +
+                          " was taken apart before it could be pressed: press it by its key, or wait until the page "
+                          "has settled.") {}
+};
+
+// Notices the destruction of the widget aimed at, so that nothing of it is touched afterwards.
+class WidgetWatch {
+ public:
+  explicit WidgetWatch(Gtk::Widget& widget) : widget_(widget), described_(describe(widget)) {
+    widget_.add_destroy_notify_callback(this, &WidgetWatch::gone);
+  }
+  ~WidgetWatch() {
+    if (!gone_) widget_.remove_destroy_notify_callback(this);
+  }
+  WidgetWatch(const WidgetWatch&) = delete;
+  WidgetWatch& operator=(const WidgetWatch&) = delete;
+
+  // Throws WidgetWentAway once the widget is gone.
+  void requireAlive() const {
+    if (gone_) throw WidgetWentAway(described_);
+  }
+  const std::string& described() const { return described_; }
+
+ private:
+  static void* gone(void* watch) {
+    static_cast<WidgetWatch*>(watch)->gone_ = true;
+    return nullptr;
+  }
+  Gtk::Widget& widget_;
+  const std::string described_;
+  bool gone_ = false;
+};
+
 struct Box {
   double x = 0;
   double y = 0;
@@ -94,7 +132,7 @@ double adjustmentValue(GtkAdjustment* adjustment) { return adjustment ? gtk_adju
 
 // Turns the wheel over the scrolled areas around `widget`, innermost first, until as much of
 // the widget as the area can show is in its view.
-void scrollIntoView(GtkWidget* widget, GtkWidget* top) {
+void scrollIntoView(GtkWidget* widget, GtkWidget* top, const WidgetWatch& watch) {
   for (GtkWidget* around = gtk_widget_get_parent(widget); around && around != top;
        around = gtk_widget_get_parent(around)) {
     if (!GTK_IS_SCROLLED_WINDOW(around)) continue;
@@ -121,6 +159,7 @@ void scrollIntoView(GtkWidget* widget, GtkWidget* top) {
       const double beforeH = adjustmentValue(gtk_scrolled_window_get_hadjustment(scrolled));
       input::scroll(top, WindowPoint{area.x + area.width / 2, area.y + area.height / 2}, down, right);
       pumpFrame(*Glib::wrap(around));
+      watch.requireAlive();
       if (adjustmentValue(gtk_scrolled_window_get_vadjustment(scrolled)) == beforeV &&
           adjustmentValue(gtk_scrolled_window_get_hadjustment(scrolled)) == beforeH) {
         break;  // the wheel moves it no further
@@ -143,12 +182,47 @@ bool isSelfOrInside(GtkWidget* widget, GtkWidget* outer) {
   return widget == outer || gtk_widget_is_ancestor(widget, outer);
 }
 
+// The point to press `widget` at (see pointOnScreen); throws WidgetWentAway when what the
+// frames ran meanwhile destroyed it.
+WindowPoint aimAt(Gtk::Widget& widget, const WidgetWatch& watch) {
+  GtkWidget* top = toplevelOf(widget);
+  // Where a user would see it: once what changed has been laid out and drawn (a sheet that
+  // just opened has no place yet before its first frame).
+  for (int frame = 0;; ++frame) {
+    pumpFrame(*Glib::wrap(top));
+    watch.requireAlive();
+    if (gtk_widget_get_mapped(widget.gobj()) && gtk_widget_get_allocated_width(widget.gobj()) > 0 &&
+        gtk_widget_get_allocated_height(widget.gobj()) > 0) {
+      break;
+    }
+    if (frame == 30) throw ScreenTestFailure("The widget " + describe(widget) + " is not on screen.");
+  }
+  scrollIntoView(widget.gobj(), top, watch);
+  Box shown = shownPart(widget.gobj(), top);
+  // A layout can take more than one frame to settle (a list builds the rows that came into
+  // view between frames, which moves its header and what follows): the point is taken once the
+  // widget stays where it is for a frame, as a user's eye would.
+  for (int frame = 0; frame < 10; ++frame) {
+    pumpFrame(*Glib::wrap(top));
+    watch.requireAlive();
+    const Box again = shownPart(widget.gobj(), top);
+    if (again.x == shown.x && again.y == shown.y && again.width == shown.width && again.height == shown.height) break;
+    scrollIntoView(widget.gobj(), top, watch);
+    shown = shownPart(widget.gobj(), top);
+  }
+  if (shown.empty()) {
+    throw ScreenTestFailure("No part of the widget " + describe(widget) + " can be brought on screen.");
+  }
+  return WindowPoint{std::floor(shown.x + shown.width / 2), std::floor(shown.y + shown.height / 2)};
+}
+
 // Moves the pointer over `widget` and makes sure that what takes input there is the widget,
 // something inside it, or (for a widget without a window of its own) something around it.
-GtkWidget* pointAt(Gtk::Widget& widget) {
+GtkWidget* pointAt(Gtk::Widget& widget, const WidgetWatch& watch) {
   GtkWidget* top = toplevelOf(widget);
-  const WindowPoint at = pointOnScreen(widget);
+  const WindowPoint at = aimAt(widget, watch);
   input::movePointer(top, at);
+  watch.requireAlive();
   GtkWidget* there = widgetUnderPointer();
   if (!there || !(isSelfOrInside(there, widget.gobj()) || isSelfOrInside(widget.gobj(), there))) {
     const std::string other = there ? "\"" + std::string(gtk_widget_get_name(there)) + "\" (" +
@@ -161,7 +235,8 @@ GtkWidget* pointAt(Gtk::Widget& widget) {
 }
 
 void clickOn(Gtk::Widget& widget) {
-  GtkWidget* top = pointAt(widget);
+  const WidgetWatch watch(widget);
+  GtkWidget* top = pointAt(widget, watch);
   input::buttonDown(top);
   input::buttonUp(top);
 }
@@ -180,6 +255,7 @@ Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key, ui::Reach reach)
 
 void press(Gtk::Button& button) {
   requireUsable(button, "button");
+  const std::string described = describe(button);
   int clicks = 0;
   sigc::connection counting = button.signal_clicked().connect([&clicks] { ++clicks; });
   try {
@@ -190,7 +266,7 @@ void press(Gtk::Button& button) {
   }
   counting.disconnect();
   if (clicks == 0) {
-    throw ScreenTestFailure("The button " + describe(button) + " did not take the click on it.");
+    throw ScreenTestFailure("The button " + described + " did not take the click on it.");
   }
   pump();
 }
@@ -198,7 +274,16 @@ void press(Gtk::Button& button) {
 void press(Gtk::Widget& root, std::string_view key) {
   // The button the user sees: what a change just rebuilt is laid out and drawn first.
   if (Gtk::Widget* top = root.get_toplevel(); top && top->get_mapped()) pumpFrame(*top);
-  press(find<Gtk::Button>(root, key));
+  // A button rebuilt while it was being brought into view is looked for again, as a user
+  // presses the one that is there.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      press(find<Gtk::Button>(root, key));
+      return;
+    } catch (const WidgetWentAway&) {
+      if (attempt == 3) throw;
+    }
+  }
 }
 
 void tap(Gtk::Widget& widget) {
@@ -209,33 +294,8 @@ void tap(Gtk::Widget& widget) {
 }
 
 WindowPoint pointOnScreen(Gtk::Widget& widget) {
-  GtkWidget* top = toplevelOf(widget);
-  // Where a user would see it: once what changed has been laid out and drawn (a sheet that
-  // just opened has no place yet before its first frame).
-  for (int frame = 0;; ++frame) {
-    pumpFrame(*Glib::wrap(top));
-    if (gtk_widget_get_mapped(widget.gobj()) && gtk_widget_get_allocated_width(widget.gobj()) > 0 &&
-        gtk_widget_get_allocated_height(widget.gobj()) > 0) {
-      break;
-    }
-    if (frame == 30) throw ScreenTestFailure("The widget " + describe(widget) + " is not on screen.");
-  }
-  scrollIntoView(widget.gobj(), top);
-  Box shown = shownPart(widget.gobj(), top);
-  // A layout can take more than one frame to settle (a list builds the rows that came into
-  // view between frames, which moves its header and what follows): the point is taken once the
-  // widget stays where it is for a frame, as a user's eye would.
-  for (int frame = 0; frame < 10; ++frame) {
-    pumpFrame(*Glib::wrap(top));
-    const Box again = shownPart(widget.gobj(), top);
-    if (again.x == shown.x && again.y == shown.y && again.width == shown.width && again.height == shown.height) break;
-    scrollIntoView(widget.gobj(), top);
-    shown = shownPart(widget.gobj(), top);
-  }
-  if (shown.empty()) {
-    throw ScreenTestFailure("No part of the widget " + describe(widget) + " can be brought on screen.");
-  }
-  return WindowPoint{std::floor(shown.x + shown.width / 2), std::floor(shown.y + shown.height / 2)};
+  const WidgetWatch watch(widget);
+  return aimAt(widget, watch);
 }
 
 void scroll(Gtk::Widget& widget, int down, int right) {

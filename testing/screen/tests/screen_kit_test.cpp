@@ -1,4 +1,5 @@
 #include <diro/testing/screen.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,45 @@ TEST_F(ScreenKitTest, PressRefusesButtonsAUserCouldNotPress) {
   content.hide();
   EXPECT_THROW(press(save), ScreenTestFailure);
   EXPECT_EQ(saves, 1);
+}
+
+// A page that rebuilds its button between the frames a press waits for (a save finishing, a
+// list refreshing) must neither have freed memory touched nor the wrong button pressed.
+TEST(ScreenKitRebuildTest, AButtonRebuiltWhileBeingAimedAtIsPressedAnewByKeyOrRefusedByReference) {
+  TestWindow window;
+  Gtk::Box content{Gtk::ORIENTATION_VERTICAL};
+  std::unique_ptr<Gtk::Button> button;
+  std::vector<std::string> presses;
+  int generation = 0;
+  auto build = [&] {
+    button = std::make_unique<Gtk::Button>("Save");
+    ui::setKey(*button, "save");
+    button->signal_clicked().connect([&presses, made = ++generation] { presses.push_back("button " + std::to_string(made)); });
+    content.pack_start(*button, Gtk::PACK_SHRINK);
+    button->show();
+  };
+  build();
+  window.show(content);
+  pumpFrame(window);
+
+  // By its key: rebuilt on the second frame, after the press found it.
+  ui::addPostFrameCallback(window, [&] { ui::addPostFrameCallback(window, build); });
+  press(window, "save");
+  EXPECT_EQ(presses, std::vector<std::string>{"button 2"});
+
+  // By a reference that the rebuild leaves dangling: a failure that says so.
+  ui::addPostFrameCallback(window, build);
+  try {
+    press(*button);
+    FAIL() << "a button taken apart was pressed";
+  } catch (const ScreenTestFailure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "The widget \"save\" was taken apart before it could be pressed: press it by its key, or wait "
+                 "until the page has settled.");
+  }
+  EXPECT_EQ(presses, std::vector<std::string>{"button 2"});
+  press(window, "save");
+  EXPECT_EQ(presses, (std::vector<std::string>{"button 2", "button 3"}));
 }
 
 TEST_F(ScreenKitTest, TypingInsertsAtTheCursor) {

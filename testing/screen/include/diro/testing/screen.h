@@ -59,8 +59,11 @@ W& find(Gtk::Widget& root, std::string_view key, ui::Reach reach = ui::Reach::sh
 // and what is ready on the main loop runs. Throws ScreenTestFailure when the button is hidden
 // or insensitive, cannot be brought into view, or does not get the click (another widget over
 // it took it: the message names that one).
+// A button that what the main loop ran meanwhile took apart is not touched: the failure says
+// so.
 void press(Gtk::Button& button);
-// press() on the button with `key` under `root`.
+// press() on the button with `key` under `root`; a button rebuilt while it was being brought
+// into view is looked for again by its key (a page that rebuilds its rows as a save ends).
 void press(Gtk::Widget& root, std::string_view key);
 
 // Taps `widget` as press() clicks a button: a primary-button click in the middle of its part
