@@ -5,6 +5,7 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/window_state.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,25 @@ TEST_F(LiteMeditateTest, ReflectionsLastAsLongAsTheMeditationScreen) {
   press("lite-meditate-notes");
   testing::pumpFrame(navigator_);
   EXPECT_EQ(text("lite-meditate-notes-empty"), "Your reflection space is ready.");
+}
+
+TEST_F(LiteMeditateTest, TheComposerStaysAboveAKeyboardThatCoversTheBottom) {
+  ui::MediaQuery media({.width = 360, .height = 720});
+  scopes_.push_back(media.attachTo(root_));
+  open();
+  press("lite-meditate-notes");
+  media.update({.width = 360, .height = 720, .viewInsets = {0, 0, 0, 300}});
+  testing::pumpFrame(navigator_);
+  testing::pumpFrame(navigator_);
+  Gtk::Widget& save = testing::find(navigator_, "lite-meditate-note-save");
+  int x = 0, y = 0;
+  save.translate_coordinates(window_.window(), 0, save.get_allocated_height(), x, y);
+  EXPECT_LE(y, 720 - 300);
+  media.update({.width = 360, .height = 720});
+  testing::pumpFrame(navigator_);
+  testing::pumpFrame(navigator_);
+  save.translate_coordinates(window_.window(), 0, save.get_allocated_height(), x, y);
+  EXPECT_GT(y, 720 - 300);
 }
 
 TEST(LiteMeditateScreenshot, TheIdleScreenInEveryPresentation) {
