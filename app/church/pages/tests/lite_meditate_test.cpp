@@ -207,6 +207,20 @@ TEST_F(LiteMeditateTest, OnlyForegroundTimeIsLogged) {
   EXPECT_EQ(todayMillis(), 66000);
 }
 
+TEST_F(LiteMeditateTest, ASessionStartedWithoutTheFocusIsTimedOnlyOnceResumed) {
+  open();
+  testing::reportWindowState(window_.window(), 0);  // shown, not focused: inactive
+  testing::pump();
+  press("lite-meditate-advance-phase");
+  wait(12);
+  EXPECT_EQ(todayMillis(), 0);
+  testing::reportWindowState(window_.window(), GDK_WINDOW_STATE_FOCUSED);
+  testing::pump();
+  wait(5);
+  press("lite-meditate-end-session");
+  EXPECT_EQ(todayMillis(), 5000);
+}
+
 TEST_F(LiteMeditateTest, NewVerseWrapsAfterTheFourth) {
   open(DiroLiteMeditationMode::golden);
   const char* const references[] = {"Psalm 93:1", "Isaiah 60:19", "Psalm 104:2", "Isaiah 6:3"};
