@@ -221,6 +221,21 @@ TEST_F(LiteMeditateTest, ASessionStartedWithoutTheFocusIsTimedOnlyOnceResumed) {
   EXPECT_EQ(todayMillis(), 5000);
 }
 
+TEST_F(LiteMeditateTest, ClosingTheScreenRecordsTheTimeNotYetLogged) {
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("temple"),
+                                                        ui::RouteSettings{"temple"}));
+  open();
+  press("lite-meditate-advance-phase");
+  wait(17);
+  EXPECT_EQ(todayMillis(), 10000);
+  press("lite-back-prayer mode");
+  testing::pumpFrame(navigator_);
+  ASSERT_EQ(navigator_.history().size(), 1u);
+  testing::pumpUntil([&] { return todayMillis() == 17000; }, "the last stretch");
+  wait(20);
+  EXPECT_EQ(todayMillis(), 17000);
+}
+
 TEST_F(LiteMeditateTest, NewVerseWrapsAfterTheFourth) {
   open(DiroLiteMeditationMode::golden);
   const char* const references[] = {"Psalm 93:1", "Isaiah 60:19", "Psalm 104:2", "Isaiah 6:3"};
