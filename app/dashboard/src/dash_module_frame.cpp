@@ -119,4 +119,18 @@ void DiroDashResponsiveChrome::build() {
   forms_.show(root, root ? slot : nullptr);
 }
 
+Gtk::Widget* diroDashTabletCard(Gtk::Container& slot, double maxWidth, double maxHeight, const std::string& cardKey) {
+  auto* backdrop = Gtk::make_managed<DiroDashBackdrop>();
+  auto* box = Gtk::make_managed<ui::MaxSizeBox>(maxWidth, maxHeight);
+  box->set_halign(Gtk::ALIGN_CENTER);
+  box->set_valign(Gtk::ALIGN_CENTER);
+  auto* card = Gtk::make_managed<DiroDashSurface>(
+      DiroDashSurface::Options{.borderRadius = CornerRadii::all(24), .insets = DiroDashSurfaceInsets::all(16)});
+  ui::setKey(*card, cardKey);
+  card->add(slot);
+  box->add(*card);
+  backdrop->add(*box);
+  return backdrop;
+}
+
 }  // namespace diro::dashboard

@@ -1,3 +1,4 @@
+#include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/dashboard/dash_route_frame.h>
@@ -177,6 +178,32 @@ TEST(DiroDashResponsiveChromeTest, BuildersWrapTheKeptChild) {
   EXPECT_EQ(testing::maybeFind(chrome, "tablet-wrapper"), nullptr);
   EXPECT_EQ(entry->get_text(), "kept");
   EXPECT_EQ(phoneBuilds, 2);
+}
+
+TEST(DiroDashResponsiveChromeTest, TheTabletCardHoldsThePageCentredWithinItsSize) {
+  testing::TestWindow window(1440, 900);
+  Gtk::Box root;
+  testing::Presented presented(root, testing::allPresentations().front());
+  Gtk::Entry* entry = nullptr;
+  DiroDashResponsiveChrome chrome(true, pageWithEntry(entry), [](Gtk::Container& slot) {
+    return diroDashTabletCard(slot, 680, 500, "page-card");
+  });
+  root.pack_start(chrome);
+  window.show(root);
+  testing::pumpFrame(chrome);
+  Gtk::Widget& card = testing::find(chrome, "page-card");
+  EXPECT_TRUE(entry->is_ancestor(card));
+  EXPECT_TRUE(dynamic_cast<DiroDashSurface*>(&card));
+  bool onBackdrop = false;
+  for (Gtk::Widget* at = card.get_parent(); at; at = at->get_parent()) onBackdrop |= dynamic_cast<DiroDashBackdrop*>(at) != nullptr;
+  EXPECT_TRUE(onBackdrop);
+  const Gtk::Allocation at = card.get_allocation();
+  EXPECT_EQ(at.get_width(), 680);
+  EXPECT_EQ(at.get_height(), 500);
+  int x = 0, y = 0;
+  card.translate_coordinates(window.window(), 0, 0, x, y);
+  EXPECT_EQ(x, (1440 - 680) / 2);
+  EXPECT_EQ(y, (900 - 500) / 2);
 }
 
 TEST(DiroDashRouteFrameTest, ThreeButtonsOverThePage) {

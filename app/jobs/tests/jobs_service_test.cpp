@@ -2,6 +2,7 @@
 
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/jobs/testing/signed_in_jobs_service.h>
 #include <diro/platform/errors.h>
 #include <diro/testing/failure_of.h>
 
@@ -35,16 +36,7 @@ class JobsServiceTest : public ::testing::Test {
     });
   }
 
-  DiroJobsService service() {
-    auto controller = account_.controller;
-    const std::string uid = account_.uid;
-    return DiroJobsService(
-        uid,
-        [controller, uid](std::string name, Json data) {
-          return controller->callAuthenticatedForUid(uid, std::move(name), std::move(data));
-        },
-        [controller, uid] { return controller->uid() == uid; });
-  }
+  DiroJobsService service() { return testing::signedInJobsService(account_); }
 
   SignedInTestAccount account_;
   Json reply_ = page(Json::array());

@@ -323,4 +323,16 @@ void Navigator::finishTransition() {
   showTopPage();
 }
 
+void popPageFrom(const Gtk::Widget& widget) {
+  Navigator* navigator = Navigator::maybeOf(widget);
+  if (navigator != nullptr && navigator->canPop()) navigator->pop();
+}
+
+void popToFirstPageFrom(const Gtk::Widget& widget) {
+  Navigator* navigator = Navigator::maybeOf(widget);
+  if (navigator == nullptr || navigator->history().empty()) return;
+  const Route* first = navigator->history().front().get();
+  navigator->popUntil([first](const Route& route) { return &route == first; });
+}
+
 }  // namespace diro::ui

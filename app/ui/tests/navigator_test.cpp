@@ -194,6 +194,24 @@ TEST_F(NavigatorTest, MaybePopLeavesTheFirstRouteAndHonoursARefusal) {
   EXPECT_EQ(names(navigator), (std::vector<std::string>{"home"}));
 }
 
+TEST_F(NavigatorTest, APagesOwnBackAndHomePopOutrightFromAnyOfItsWidgets) {
+  auto routes = pushAll({"home", "list", "detail", "editor"});
+  // The page asked its user already: a refusing route is popped all the same.
+  platform::Subscription guard = routes[3]->addWillPop([] { return false; });
+  pump();
+  popPageFrom(find<Gtk::Button>(window, "editor-button"));
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home", "list", "detail"}));
+  popToFirstPageFrom(find<Gtk::Button>(window, "detail-button"));
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home"}));
+  // The first route is left to an enclosing navigator; a widget without one is left alone.
+  popPageFrom(find<Gtk::Button>(window, "home-button"));
+  popToFirstPageFrom(find<Gtk::Button>(window, "home-button"));
+  EXPECT_EQ(names(navigator), (std::vector<std::string>{"home"}));
+  Gtk::Label alone;
+  popPageFrom(alone);
+  popToFirstPageFrom(alone);
+}
+
 TEST_F(NavigatorTest, RoutesCannotBeReused) {
   auto routes = pushAll({"home", "a"});
   EXPECT_THROW((void)navigator.push(routes[1]), StateError);

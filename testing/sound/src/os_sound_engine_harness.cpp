@@ -13,9 +13,11 @@ OsSoundEngineHarness::OsSoundEngineHarness(Options options) : package(options.ve
     return callBusy;
   };
   dependencies.player = player.player();
-  dependencies.resolver = [this](const std::string& relativePath) {
+  if (options.filesRoot) package.writeTo(*options.filesRoot);
+  const std::string root = options.filesRoot ? options.filesRoot->string() + "/" : std::string(kRoot);
+  dependencies.resolver = [this, root](const std::string& relativePath) {
     if (unresolvable.count(relativePath) != 0) throw std::runtime_error("OS sound asset is missing or is not a regular file");
-    return std::string(kRoot) + relativePath;
+    return root + relativePath;
   };
   dependencies.persistSettings = [this](sound::DiroOsSoundSettingsState settings) -> platform::Task<void> {
     if (persistFailure) throw std::runtime_error(*persistFailure);

@@ -1,6 +1,5 @@
 #include <diro/devices/pages/diro_calculator_page.h>
 
-#include "utility_tablet_card.h"
 
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
@@ -195,7 +194,7 @@ ui::FinishedButton& DiroCalculatorPage::buildKey(const std::string& key) {
 }
 
 Gtk::Widget* DiroCalculatorPage::buildTabletForm(Gtk::Container& slot) {
-  return utilityTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "calculator-card");
+  return dashboard::diroDashTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "calculator-card");
 }
 
 void DiroCalculatorPage::on_map() {

@@ -2,7 +2,6 @@
 
 #include "soft_glow.h"
 #include "utility_button_finish.h"
-#include "utility_tablet_card.h"
 
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_module_frame.h>
@@ -176,7 +175,7 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
   column->pack_start(*note, Gtk::PACK_SHRINK);
 
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, std::move(body), [](Gtk::Container& slot) {
-    return utilityTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "flashlight-card");
+    return dashboard::diroDashTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "flashlight-card");
   });
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();

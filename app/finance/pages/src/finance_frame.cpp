@@ -115,26 +115,14 @@ void FinancialTabletBody::follow() {
 std::unique_ptr<Gtk::Widget> zuVaderezuzScaffold(std::unique_ptr<Gtk::Widget> body) {
   Gtk::Widget* anchor = body.get();
   dashboard::DiroPhoneScaffold::Options options;
-  options.onBack = [anchor] { zuVaderezuzClosePage(*anchor); };
-  options.onHome = [anchor] { zuVaderezuzCloseToFirstPage(*anchor); };
+  // The scaffold refuses the route's own pop and calls back here, so these pop outright.
+  options.onBack = [anchor] { ui::popPageFrom(*anchor); };
+  options.onHome = [anchor] { ui::popToFirstPageFrom(*anchor); };
   return std::make_unique<dashboard::DiroPhoneScaffold>(options, std::move(body));
 }
 
 std::unique_ptr<Gtk::Widget> zuVaderezuzPageFrame(std::unique_ptr<Gtk::Widget> body) {
   return zuVaderezuzScaffold(std::make_unique<FinancialTabletBody>(std::move(body)));
-}
-
-void zuVaderezuzClosePage(Gtk::Widget& page) {
-  // The scaffold refuses the route's own pop and calls back here, so this pops outright.
-  auto* navigator = ui::Navigator::maybeOf(page);
-  if (navigator != nullptr && navigator->canPop()) navigator->pop();
-}
-
-void zuVaderezuzCloseToFirstPage(Gtk::Widget& page) {
-  auto* navigator = ui::Navigator::maybeOf(page);
-  if (navigator == nullptr || navigator->history().empty()) return;
-  const ui::Route* first = navigator->history().front().get();
-  navigator->popUntil([first](const ui::Route& route) { return &route == first; });
 }
 
 }  // namespace diro::finance

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace diro::dashboard {
 
@@ -92,5 +93,10 @@ class DiroDashResponsiveChrome : public Gtk::Box {
   Builder phoneBuilder_;
   bool tablet_;
 };
+
+// A tablet form for DiroDashResponsiveChrome: the page (in `slot`) in a centred dashboard
+// surface card (corners of radius 24, 16 pixels of padding, keyed `cardKey`) of at most
+// `maxWidth` by `maxHeight`, on the dashboard backdrop. Returns the form's managed root.
+Gtk::Widget* diroDashTabletCard(Gtk::Container& slot, double maxWidth, double maxHeight, const std::string& cardKey);
 
 }  // namespace diro::dashboard

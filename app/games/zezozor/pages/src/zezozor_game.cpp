@@ -247,8 +247,7 @@ void ZezozorGame::suspendAndPersistAutomatic() {
 
 void ZezozorGame::backToGames() {
   suspendAndPersistAutomatic();
-  ui::Navigator* navigator = ui::Navigator::maybeOf(*this);
-  if (navigator && navigator->canPop()) navigator->pop();
+  ui::popPageFrom(*this);
   // Otherwise the game stays suspended until a page or lifecycle change resumes it.
 }
 

@@ -108,4 +108,12 @@ class Navigator : public Gtk::Box {
   std::unique_ptr<FrameTicker> ticker_;
 };
 
+// For a page's own back and home controls, from any widget of the page; they pop outright,
+// whatever the route's own pop would say (the page asked first). Nothing happens without a
+// navigator above, or when only its first route is left.
+// Pops the current route of the nearest navigator.
+void popPageFrom(const Gtk::Widget& widget);
+// Pops the routes of the nearest navigator until its first one is on top.
+void popToFirstPageFrom(const Gtk::Widget& widget);
+
 }  // namespace diro::ui

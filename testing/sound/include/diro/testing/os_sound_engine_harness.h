@@ -3,7 +3,8 @@
 // A real OS sound engine over a generated package, with everything around it under the test's
 // control: a manual clock whose wall time can also be stepped on its own, a seeded random
 // source, the recording player, a call provider, a resolver that refuses chosen paths, and a
-// settings persister that can fail. Sounds resolve to "/sound-package/<relative path>".
+// settings persister that can fail. Sounds resolve to "/sound-package/<relative path>", or to
+// the files of the package written into a given folder.
 
 #include <diro/platform/timer.h>
 #include <diro/sound/os_sound_engine.h>
@@ -11,6 +12,7 @@
 #include <diro/testing/recording_sound_player.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +61,9 @@ class OsSoundEngineHarness {
     std::optional<std::int64_t> packagedBytes;
     // Changes the package before the engine reads it.
     std::function<void(GeneratedSoundPackage&)> adjustPackage;
+    // A real folder: the package is written there and sounds resolve to its files, for tests
+    // whose sounds must exist on disk (a recording they are mixed into).
+    std::optional<std::filesystem::path> filesRoot;
   };
 
   OsSoundEngineHarness() : OsSoundEngineHarness(Options{}) {}

@@ -65,9 +65,4 @@ std::unique_ptr<Gtk::Widget> zuVaderezuzScaffold(std::unique_ptr<Gtk::Widget> bo
 // The finance page frame: the scaffold around the tablet body around `body`.
 std::unique_ptr<Gtk::Widget> zuVaderezuzPageFrame(std::unique_ptr<Gtk::Widget> body);
 
-// The scaffold's two actions, from any widget of the page: back pops the current route of the
-// nearest navigator; home closes every route above its first one.
-void zuVaderezuzClosePage(Gtk::Widget& page);
-void zuVaderezuzCloseToFirstPage(Gtk::Widget& page);
-
 }  // namespace diro::finance

@@ -1,0 +1,114 @@
+#include <diro/jobs/pages/application_parts.h>
+
+#include <diro/dashboard/dash_module_frame.h>
+#include <diro/dashboard/phone_scaffold.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+
+#include <gtkmm/label.h>
+
+#include <string_view>
+
+namespace diro::jobs {
+
+std::unique_ptr<Gtk::Widget> diroJobsPageFrame(std::unique_ptr<Gtk::Widget> body, std::function<void()> onBack,
+                                               std::function<void()> onHome) {
+  dashboard::DiroDashModuleFrame::Options frame;
+  frame.maxWidth = 1240;
+  frame.halign = Gtk::ALIGN_CENTER;
+  frame.valign = Gtk::ALIGN_START;
+  frame.transparentOnTablet = false;
+  auto module = std::make_unique<dashboard::DiroDashModuleFrame>(std::move(body), frame);
+  dashboard::DiroPhoneScaffold::Options options;
+  options.onBack = std::move(onBack);
+  options.onHome = std::move(onHome);
+  return std::make_unique<dashboard::DiroPhoneScaffold>(options, std::move(module));
+}
+
+DiroJobsGroup::DiroJobsGroup(const std::string& title, const std::string& key) : Gtk::Expander(title) {
+  ui::setKey(*this, key);
+  get_style_context()->add_class("diro-expansion-tile");
+  set_expanded(false);
+  content_.set_margin_top(8);
+  content_.set_margin_bottom(8);
+  add(content_);
+  show_all_children();
+}
+
+void DiroJobsGroup::setTitle(const std::string& title) { set_label(title); }
+
+ui::TextFieldOptions diroApplicationEditorOptions(const std::string& key, const std::string& label, bool longText) {
+  ui::TextFieldOptions options;
+  options.key = key;
+  options.label = label;
+  options.maxLength = longText ? 8000 : 1000;
+  options.showCounter = false;
+  options.minLines = 1;
+  options.maxLines = longText ? 6 : 2;
+  const std::string_view field = std::string_view(key).substr(key.rfind('-') + 1);
+  if (field == "email") {
+    options.keyboardType = ui::KeyboardType{ui::KeyboardKind::emailAddress};
+  } else if (field == "phone") {
+    options.keyboardType = ui::KeyboardType{ui::KeyboardKind::phone};
+  } else {
+    options.keyboardType = ui::KeyboardType{ui::KeyboardKind::text};
+  }
+  return options;
+}
+
+std::string diroApplicationRecordSummary(const DiroApplicationProfile::Row& row) {
+  std::string summary;
+  int taken = 0;
+  for (const auto& [key, value] : row) {
+    if (value.empty()) continue;
+    if (taken++ > 0) summary += " \u2022 ";
+    summary += value;
+    if (taken == 2) break;
+  }
+  return summary;
+}
+
+Gtk::Label& diroJobsText(const std::string& text, const char* styleClass) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  if (styleClass) label->get_style_context()->add_class(styleClass);
+  return *label;
+}
+
+std::unique_ptr<Gtk::Widget> diroResumePreview(const DiroApplicationProfile& profile) {
+  auto preview = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  ui::setKey(*preview, "application-preview");
+  auto value = [&](std::string_view key) -> std::string {
+    for (const auto& [name, text] : profile.fields()) {
+      if (name == key) return text;
+    }
+    return "";
+  };
+  std::string name = value("firstName");
+  if (!value("lastName").empty()) name += (name.empty() ? "" : " ") + value("lastName");
+  preview->pack_start(diroJobsText(name, "diro-headline-small"), Gtk::PACK_SHRINK);
+  for (const char* key : {"email", "phone", "summary", "skills", "certifications", "languages"}) {
+    if (!value(key).empty()) preview->pack_start(diroJobsText(value(key)), Gtk::PACK_SHRINK);
+  }
+  auto rows = [&](const std::vector<DiroApplicationProfile::Row>& list, const char* heading) {
+    if (list.empty()) return;
+    preview->pack_start(diroJobsText(heading, "diro-title-medium"), Gtk::PACK_SHRINK);
+    for (const auto& row : list) {
+      std::string lines;
+      for (const auto& [key, text] : row) {
+        if (text.empty() || key == "reasonLeaving" || key == "supervisor" || key == "contactAllowed") continue;
+        lines += (lines.empty() ? "" : "\n") + text;
+      }
+      if (!lines.empty()) preview->pack_start(diroJobsText(lines), Gtk::PACK_SHRINK);
+    }
+  };
+  rows(profile.work(), "Experience");
+  rows(profile.education(), "Education");
+  preview->show_all();
+  return preview;
+}
+
+}  // namespace diro::jobs

@@ -1,0 +1,112 @@
+#pragma once
+
+// DiroLinuxAudioRecorder: one voice capture at a time through the sound server's recording
+// tool (parecord: 48 kHz mono 16-bit WAV) into a private file that it reserves first, and the
+// OS sounds heard meanwhile, mixed into the file when the capture stops.
+//
+// Idle -> starting -> recording -> stopping -> idle; the tool may also end by itself, which
+// returns the recorder to idle with the file as it was written. A start is refused while
+// anything is under way; concurrent stops share one stop, and a stop waits for a start in
+// flight and then stops what it started. The tool gets SIGINT, then SIGKILL when it has not
+// ended after the stop time-out; a second time-out fails the stop with the capture still set.
+//
+//   auto recorder = DiroLinuxAudioRecorder::create();
+//   co_await recorder->start(directory + "/" + diroVoiceRecordingFileName(now));
+//   recorder->addSoundEffect(receipt.path, offset, receipt.gain);
+//   co_await recorder->stop();   // mixes the effects into the file
+
+#include <diro/platform/completer.h>
+#include <diro/platform/shared_result.h>
+#include <diro/platform/task.h>
+#include <diro/platform/timer.h>
+#include <diro/sound/sound_tool_process.h>
+#include <diro/sound/voice_recordings.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace diro::sound {
+
+// A stop whose capture ended and was saved, but whose podcast mix failed: the recording is kept
+// as the tool wrote it. The message is the mix's own.
+class DiroPodcastMixFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudioRecorder> {
+ public:
+  using EffectMixer =
+      std::function<platform::Task<void>(std::string path, std::vector<DiroPodcastSoundEffect> effects)>;
+
+  struct Options {
+    std::filesystem::path executable = "/usr/bin/parecord";
+    // Each wait for the tool to end after a signal.
+    platform::Milliseconds stopTimeout{3000};
+    // None: the tool as a child process, SIGINT first.
+    DiroSoundToolStarter processStarter;
+    // None: mixDiroPodcastSoundEffects.
+    EffectMixer effectMixer;
+    // None: the system clock.
+    platform::Clock* clock = nullptr;
+  };
+
+  static constexpr std::size_t kMaxEffects = 512;
+  // A tool that ends this soon after it started never recorded.
+  static constexpr platform::Milliseconds kStartCheck{150};
+
+  static std::shared_ptr<DiroLinuxAudioRecorder> create() { return create(Options{}); }
+  static std::shared_ptr<DiroLinuxAudioRecorder> create(Options options);
+
+  // Reserves `path` and starts the tool on it; completes once the tool has run for 150 ms.
+  // StateError "A voice recording is already active."; ArgumentError "Voice recording requires
+  // an absolute file path."; the reservation's FileSystemError; the starter's error (the
+  // reserved file removed); StateError "The microphone recorder exited before recording began."
+  // (the file removed).
+  platform::Task<void> start(std::string path);
+  // Ends the capture, sets mode 600 on its file and mixes the collected effects into it. A
+  // failed mix fails the stop (DiroPodcastMixFailure) with the capture already over and the file
+  // as the tool wrote it.
+  // TimeoutError "The microphone recorder did not stop." leaves the capture set.
+  platform::Task<void> stop();
+  // Admits one OS sound heard during the capture; a gain of 0 is dropped. ArgumentError /
+  // StateError "Podcast sound effect is unavailable" without a capture, for a relative path or
+  // one holding NUL, a gain outside 0..1, a negative offset, or 512 effects already held.
+  void addSoundEffect(std::string path, std::chrono::microseconds offset, double gain);
+
+  // A capture is active (its tool is running as far as the recorder knows).
+  bool capturing() const { return process_ != nullptr; }
+  // The last stop mixed at least one effect into its recording.
+  bool mixedEffects() const { return mixedEffects_; }
+  // The monotonic time at which the active capture's tool was started.
+  std::optional<std::chrono::steady_clock::time_point> captureStarted() const {
+    return process_ ? std::optional(started_) : std::nullopt;
+  }
+  const std::vector<DiroPodcastSoundEffect>& effects() const { return effects_; }
+
+ private:
+  explicit DiroLinuxAudioRecorder(Options options);
+  static platform::Task<void> startOf(std::shared_ptr<DiroLinuxAudioRecorder> self, std::string path);
+  static platform::Task<void> runStart(std::shared_ptr<DiroLinuxAudioRecorder> self, std::string path);
+  static platform::Task<bool> runStop(std::shared_ptr<DiroLinuxAudioRecorder> self);
+  static platform::Task<void> stopProcess(std::shared_ptr<DiroLinuxAudioRecorder> self,
+                                          std::shared_ptr<DiroRecorderProcess> process);
+
+  Options options_;
+  platform::Clock& clock_;
+  std::shared_ptr<DiroRecorderProcess> process_;
+  std::optional<std::string> outputPath_;
+  std::chrono::steady_clock::time_point started_;
+  std::optional<platform::Completer<void>> pendingStart_;
+  platform::SharedPending<bool> pendingStop_;
+  std::vector<DiroPodcastSoundEffect> effects_;
+  bool mixedEffects_ = false;
+};
+
+}  // namespace diro::sound

@@ -1,0 +1,150 @@
+#include <diro/sound/voice_recorder.h>
+
+#include "voice_recording_files.h"
+
+#include <diro/platform/errors.h>
+#include <diro/sound/podcast_mix.h>
+
+#include <csignal>
+#include <cmath>
+#include <exception>
+
+namespace diro::sound {
+namespace {
+
+constexpr const char* kAlreadyActive = "A voice recording is already active.";
+constexpr const char* kEffectUnavailable = "Podcast sound effect is unavailable";
+
+}  // namespace
+
+std::shared_ptr<DiroLinuxAudioRecorder> DiroLinuxAudioRecorder::create(Options options) {
+  return std::shared_ptr<DiroLinuxAudioRecorder>(new DiroLinuxAudioRecorder(std::move(options)));
+}
+
+DiroLinuxAudioRecorder::DiroLinuxAudioRecorder(Options options)
+    : options_(std::move(options)), clock_(options_.clock ? *options_.clock : platform::systemClock()) {
+  if (!options_.processStarter) {
+    options_.processStarter = diroSoundToolStarter(
+        {.interruptFirst = true, .signalWait = options_.stopTimeout, .clock = options_.clock});
+  }
+  if (!options_.effectMixer) options_.effectMixer = mixDiroPodcastSoundEffects;
+}
+
+platform::Task<void> DiroLinuxAudioRecorder::start(std::string path) { return startOf(shared_from_this(), std::move(path)); }
+
+platform::Task<void> DiroLinuxAudioRecorder::startOf(std::shared_ptr<DiroLinuxAudioRecorder> self, std::string path) {
+  if (self->pendingStart_ || self->pendingStop_.inFlight() || self->process_) throw StateError(kAlreadyActive);
+  platform::Completer<void> started;
+  self->pendingStart_ = started;
+  std::exception_ptr failure;
+  try {
+    co_await runStart(self, std::move(path));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  self->pendingStart_.reset();
+  started.tryComplete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+platform::Task<void> DiroLinuxAudioRecorder::runStart(std::shared_ptr<DiroLinuxAudioRecorder> self, std::string path) {
+  if (!path.starts_with('/') || path.find('\0') != std::string::npos) {
+    throw ArgumentError("Voice recording requires an absolute file path.");
+  }
+  if (self->process_) throw StateError(kAlreadyActive);
+  co_await detail::reservePrivateRecording(path);
+  self->effects_.clear();
+  self->mixedEffects_ = false;
+
+  std::shared_ptr<DiroRecorderProcess> process;
+  try {
+    process = self->options_.processStarter(
+        self->options_.executable, {"--format=s16le", "--rate=48000", "--channels=1", "--file-format=wav", path});
+  } catch (...) {
+    detail::removeQuietly(path);
+    throw;
+  }
+  // Effects are placed from the moment the tool was started, not from the end of the check.
+  self->started_ = self->clock_.steadyNow();
+  self->process_ = process;
+  self->outputPath_ = path;
+
+  const std::optional<int> early = co_await diroSoundToolExitWithin(*process, self->clock_, kStartCheck);
+  if (early) {
+    if (self->process_ == process) {
+      self->process_.reset();
+      self->outputPath_.reset();
+    }
+    detail::removeQuietly(path);
+    throw StateError("The microphone recorder exited before recording began.");
+  }
+  // Weak both ways: the tool's exit result must not keep the tool or the recorder alive.
+  std::weak_ptr<DiroLinuxAudioRecorder> weak = self;
+  std::weak_ptr<DiroRecorderProcess> watched = process;
+  process->exitCode().then([weak, watched](const int&) {
+    auto recorder = weak.lock();
+    if (!recorder || !recorder->process_ || recorder->process_ != watched.lock()) return;
+    recorder->process_.reset();
+    recorder->outputPath_.reset();
+  });
+}
+
+platform::Task<void> DiroLinuxAudioRecorder::stop() {
+  std::shared_ptr<DiroLinuxAudioRecorder> self = shared_from_this();
+  return [](std::shared_ptr<DiroLinuxAudioRecorder> self) -> platform::Task<void> {
+    if (!self->pendingStop_.inFlight() && !self->process_ && !self->pendingStart_) co_return;
+    platform::Task<bool> shared = self->pendingStop_.get([self] { return runStop(self); });
+    co_await std::move(shared);
+  }(std::move(self));
+}
+
+platform::Task<bool> DiroLinuxAudioRecorder::runStop(std::shared_ptr<DiroLinuxAudioRecorder> self) {
+  if (self->pendingStart_) {
+    // A start that fails leaves nothing to stop; one that succeeds is stopped below.
+    platform::Completer<void> started = *self->pendingStart_;
+    co_await started;
+  }
+  if (self->process_) co_await stopProcess(self, self->process_);
+  co_return true;
+}
+
+platform::Task<void> DiroLinuxAudioRecorder::stopProcess(std::shared_ptr<DiroLinuxAudioRecorder> self,
+                                                         std::shared_ptr<DiroRecorderProcess> process) {
+  const std::optional<std::string> path = self->outputPath_;
+  process->kill(SIGINT);
+  std::optional<int> ended = co_await diroSoundToolExitWithin(*process, self->clock_, self->options_.stopTimeout);
+  if (!ended) {
+    process->kill(SIGKILL);
+    ended = co_await diroSoundToolExitWithin(*process, self->clock_, self->options_.stopTimeout);
+    if (!ended) throw platform::TimeoutError("The microphone recorder did not stop.");
+  }
+  if (self->process_ == process) {
+    self->process_.reset();
+    self->outputPath_.reset();
+  }
+  if (!path) co_return;
+  detail::setRecordingMode(*path, 0600);
+  std::vector<DiroPodcastSoundEffect> collected = std::move(self->effects_);
+  self->effects_.clear();
+  if (collected.empty()) co_return;
+  std::optional<std::string> mixFailure;
+  try {
+    co_await self->options_.effectMixer(*path, std::move(collected));
+  } catch (const std::exception& failure) {
+    mixFailure = failure.what();
+  }
+  if (mixFailure) throw DiroPodcastMixFailure(*mixFailure);
+  self->mixedEffects_ = true;
+}
+
+void DiroLinuxAudioRecorder::addSoundEffect(std::string path, std::chrono::microseconds offset, double gain) {
+  if (!process_ || effects_.size() >= kMaxEffects) throw StateError(kEffectUnavailable);
+  if (!path.starts_with('/') || path.find('\0') != std::string::npos || !std::isfinite(gain) || gain < 0 ||
+      gain > 1 || offset.count() < 0) {
+    throw ArgumentError(kEffectUnavailable);
+  }
+  if (gain == 0) return;
+  effects_.push_back(DiroPodcastSoundEffect{std::move(path), gain, offset});
+}
+
+}  // namespace diro::sound
