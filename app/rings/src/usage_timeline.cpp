@@ -31,14 +31,14 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path& path) 
 
 }  // namespace
 
-platform::OrderedJson DiroUsageInterval::toJson(const DiroLocalTimeZone& zone) const {
+platform::OrderedJson DiroUsageInterval::toJson(const platform::DiroLocalTimeZone& zone) const {
   platform::OrderedJson object = platform::OrderedJson::object();
   object["start"] = zone.format(start);
   object["end"] = zone.format(end);
   return object;
 }
 
-DiroUsageTimeline::DiroUsageTimeline(platform::Clock& clock, DiroLocalTimeZone zone)
+DiroUsageTimeline::DiroUsageTimeline(platform::Clock& clock, platform::DiroLocalTimeZone zone)
     : clock_(&clock), zone_(std::move(zone)) {}
 
 UtcTime DiroUsageTimeline::now() const {

@@ -75,7 +75,7 @@ class DailyActivityTest : public ::testing::Test {
   void build() {
     DiroDailyActivityReporter::Dependencies dependencies;
     dependencies.clock = &clock_;
-    dependencies.zone = DiroLocalTimeZone("+00:00");
+    dependencies.zone = platform::DiroLocalTimeZone("+00:00");
     reporter_ = std::make_unique<DiroDailyActivityReporter>(
         [this](std::string function, Json data) -> platform::Task<Json> {
           ++started_;

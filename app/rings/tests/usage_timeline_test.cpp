@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using platform::Json;
 using platform::runUntilComplete;
 
-const DiroLocalTimeZone kZone("+05:30");
+const platform::DiroLocalTimeZone kZone("+05:30");
 
 std::chrono::system_clock::time_point at(const char* local) { return *kZone.parse(local); }
 

@@ -21,7 +21,7 @@
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_reward_progress.h>
-#include <diro/rings/local_time_zone.h>
+#include <diro/platform/local_time_zone.h>
 #include <diro/rings/usage_timeline.h>
 
 #include <filesystem>
@@ -34,7 +34,7 @@ namespace diro::rings {
 
 struct DiroDailyActivityDependencies {
   platform::Clock* clock = &platform::systemClock();
-  DiroLocalTimeZone zone;
+  platform::DiroLocalTimeZone zone;
 };
 
 class DiroDailyActivityReporter : public platform::ChangeNotifier {

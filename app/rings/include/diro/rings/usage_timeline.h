@@ -9,7 +9,7 @@
 #include <diro/platform/json.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
-#include <diro/rings/local_time_zone.h>
+#include <diro/platform/local_time_zone.h>
 
 #include <chrono>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct DiroUsageInterval {
   platform::UtcTime end;
 
   // {"start": text, "end": text} in the zone's local date-time form.
-  platform::OrderedJson toJson(const DiroLocalTimeZone& zone) const;
+  platform::OrderedJson toJson(const platform::DiroLocalTimeZone& zone) const;
   bool operator==(const DiroUsageInterval&) const = default;
 };
 
@@ -36,7 +36,7 @@ class DiroUsageTimeline {
   static constexpr std::size_t kMaxRestoredEntries = 10000;
 
   explicit DiroUsageTimeline(platform::Clock& clock = platform::systemClock(),
-                             DiroLocalTimeZone zone = DiroLocalTimeZone());
+                             platform::DiroLocalTimeZone zone = platform::DiroLocalTimeZone());
 
   // One counted input: opens a stretch when none is open and extends the window.
   void click();
@@ -58,14 +58,14 @@ class DiroUsageTimeline {
   // nothing and reports nothing.
   platform::Task<void> restore(std::filesystem::path file);
 
-  const DiroLocalTimeZone& zone() const { return zone_; }
+  const platform::DiroLocalTimeZone& zone() const { return zone_; }
 
  private:
   platform::UtcTime now() const;
   void close(platform::UtcTime at);
 
   platform::Clock* clock_;
-  DiroLocalTimeZone zone_;
+  platform::DiroLocalTimeZone zone_;
   std::vector<DiroUsageInterval> closed_;
   std::optional<platform::UtcTime> openStart_;
   std::optional<platform::UtcTime> activeUntil_;

@@ -1,4 +1,4 @@
-#include <diro/rings/local_time_zone.h>
+#include <diro/platform/local_time_zone.h>
 
 #include <diro/platform/errors.h>
 
@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-namespace diro::rings {
+namespace diro::platform {
 namespace {
 
-using platform::UtcTime;
+
 using DateTime = std::unique_ptr<GDateTime, decltype(&g_date_time_unref)>;
 
 DateTime localAt(GTimeZone* zone, UtcTime instant) {
@@ -54,6 +54,21 @@ UtcTime DiroLocalTimeZone::nextMidnightAfter(UtcTime instant) const {
   return instantOf(midnight.get());
 }
 
+LocalDate DiroLocalTimeZone::dateOf(UtcTime instant) const {
+  DateTime local = localAt(zone_.get(), instant);
+  return LocalDate{g_date_time_get_year(local.get()), g_date_time_get_month(local.get()),
+                   g_date_time_get_day_of_month(local.get()),
+                   g_date_time_get_day_of_week(local.get())};
+}
+
+std::optional<UtcTime> DiroLocalTimeZone::midnightOfDate(int year, int month, int day) const {
+  // GLib refuses a date that does not exist, or a year outside 1 to 9999.
+  GDateTime* midnight = g_date_time_new(zone_.get(), year, month, day, 0, 0, 0);
+  if (!midnight) return std::nullopt;
+  DateTime owned(midnight, &g_date_time_unref);
+  return instantOf(owned.get());
+}
+
 std::string DiroLocalTimeZone::format(UtcTime instant) const {
   DateTime local = localAt(zone_.get(), instant);
   const int micros = g_date_time_get_microsecond(local.get());
@@ -80,4 +95,4 @@ std::optional<UtcTime> DiroLocalTimeZone::parse(std::string_view text) const {
   return instantOf(owned.get());
 }
 
-}  // namespace diro::rings
+}  // namespace diro::platform
