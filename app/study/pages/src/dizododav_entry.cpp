@@ -11,21 +11,25 @@ namespace {
 platform::Task<std::vector<StudyModule>> defaultResources(RepositoryLoader repository,
                                                           std::shared_ptr<DizododavLibrary> library, bool dictionary,
                                                           std::optional<std::int64_t> book) {
-  std::shared_ptr<StudyRepository> loaded = co_await repository();
+  auto loading = repository();
+  std::shared_ptr<StudyRepository> loaded = co_await std::move(loading);
   if (std::optional<std::string> id = DizododavLibrary::defaultResourceId(book, dictionary)) {
     if (std::optional<StudyModule> module = loaded->selectModule(*id)) co_return std::vector<StudyModule>{*module};
   }
-  co_return co_await library->loadDefault(book, dictionary);
+  auto downloading = library->loadDefault(book, dictionary);
+  co_return co_await std::move(downloading);
 }
 
 platform::Task<std::vector<StudyModule>> commentaryResources(RepositoryLoader repository,
                                                              std::shared_ptr<DizododavLibrary> library,
                                                              std::string commentary, std::optional<std::int64_t> book) {
-  std::shared_ptr<StudyRepository> loaded = co_await repository();
+  auto loading = repository();
+  std::shared_ptr<StudyRepository> loaded = co_await std::move(loading);
   if (std::optional<std::string> id = DizododavCommentaries::moduleId(commentary, book)) {
     if (std::optional<StudyModule> module = loaded->selectModule(*id)) co_return std::vector<StudyModule>{*module};
   }
-  co_return co_await library->loadDefault(book, false, commentary);
+  auto downloading = library->loadDefault(book, false, commentary);
+  co_return co_await std::move(downloading);
 }
 
 }  // namespace
@@ -93,8 +97,9 @@ platform::Task<void> DizododavEntry::openTracker(std::string owner, std::uint64_
   platform::LifetimeTicket ticket = lifetime_.ticket();
   std::shared_ptr<DizododavProgress> opened;
   try {
-    opened = co_await DizododavProgress::open(setup_.ownerIdProvider, owner, preferences(),
-                                              setup_.clock ? *setup_.clock : platform::systemClock());
+    auto opening = DizododavProgress::open(setup_.ownerIdProvider, owner, preferences(),
+                                           setup_.clock ? *setup_.clock : platform::systemClock());
+    opened = co_await std::move(opening);
   } catch (const platform::OperationCancelled&) {
     throw;
   } catch (const std::exception&) {

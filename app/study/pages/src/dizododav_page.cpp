@@ -125,7 +125,8 @@ platform::Task<void> DizododavPage::loadSaved() {
   std::shared_ptr<DizododavSaved> saved;
   bool failed = false;
   try {
-    saved = co_await DizododavSaved::open(owner, preferences());
+    auto opening = DizododavSaved::open(owner, preferences());
+    saved = co_await std::move(opening);
   } catch (const platform::OperationCancelled&) {
     throw;
   } catch (const std::exception&) {
@@ -145,7 +146,8 @@ platform::Task<void> DizododavPage::loadSaved() {
 platform::Task<void> DizododavPage::readCommentary() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   try {
-    std::optional<std::string> remembered = co_await readRemembered(preferences());
+    auto reading = readRemembered(preferences());
+    std::optional<std::string> remembered = co_await std::move(reading);
     ticket.check();
     if (remembered && DizododavCommentaries::contains(*remembered)) commentary_ = *remembered;
   } catch (const platform::GuardLost&) {
@@ -234,8 +236,9 @@ platform::Task<void> DizododavPage::savePassage(bible::ElvarVerse verse) {
   std::shared_ptr<DizododavSaved> saved = saved_;
   bool done = true;
   try {
-    co_await saved->patchPassage(repository_->bible().label(verse.reference()), std::nullopt,
-                                 verse.reference().key(), verse.text());
+    auto patching = saved->patchPassage(repository_->bible().label(verse.reference()), std::nullopt,
+                                        verse.reference().key(), verse.text());
+    co_await std::move(patching);
   } catch (const std::exception&) {
     done = false;
   }
@@ -255,7 +258,8 @@ platform::Task<void> DizododavPage::removePassage(std::string reference) {
   std::shared_ptr<DizododavSaved> saved = saved_;
   bool done = true;
   try {
-    co_await saved->removePassage(reference);
+    auto removing = saved->removePassage(reference);
+    co_await std::move(removing);
   } catch (const std::exception&) {
     done = false;
   }

@@ -9,7 +9,8 @@ namespace diro::study::pages {
 platform::Task<std::optional<std::string>> PrivateNoteDialog::show(const Gtk::Widget& context, Inputs inputs) {
   ui::RouteResult result =
       ui::showDialog(context, std::make_unique<PrivateNoteDialog>(std::move(inputs)), {.key = "dizododav-note"});
-  co_return co_await result.as<std::string>();
+  std::optional<std::string> text = co_await result.as<std::string>();
+  co_return text;
 }
 
 PrivateNoteDialog::PrivateNoteDialog(Inputs inputs) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), inputs_(std::move(inputs)) {

@@ -72,7 +72,8 @@ std::vector<StudyModuleManifest> ResourceBrowser::matching(const std::vector<Stu
 platform::Task<void> ResourceBrowser::loadCatalog() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   try {
-    std::vector<StudyModuleManifest> catalog = co_await library_->catalog();
+    auto loading = library_->catalog();
+    std::vector<StudyModuleManifest> catalog = co_await std::move(loading);
     ticket.check();
     catalog_ = std::move(catalog);
   } catch (const platform::GuardLost&) {
@@ -92,7 +93,8 @@ platform::Task<void> ResourceBrowser::select(StudyModuleManifest manifest) {
   if (interaction_) interaction_();
   rebuild();
   try {
-    StudyModule module = co_await library_->load(manifest.id());
+    auto loading = library_->load(manifest.id());
+    StudyModule module = co_await std::move(loading);
     ticket.check();
     if (ui::Route* route = ui::Route::maybeOf(*this)) route->close(module);
   } catch (const platform::GuardLost&) {

@@ -121,9 +121,14 @@ Gtk::Widget& thinProgress(const std::string& key) {
 }
 
 Gtk::ComboBoxText& dropDown(const std::string& key, const std::vector<std::pair<std::string, std::string>>& entries,
-                            const std::string& selected, std::function<void(const std::string&)> chosen) {
+                            const std::string& selected, std::function<void(const std::string&)> chosen,
+                            const std::string& hint) {
   auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
   ui::setKey(*combo, key);
+  if (selected.empty() && !hint.empty()) {
+    combo->append("", hint);
+    combo->set_active(0);
+  }
   for (const auto& [value, text] : entries) combo->append(value, text);
   if (!selected.empty()) combo->set_active_id(selected);
   for (Gtk::CellRenderer* cell : combo->get_cells()) {

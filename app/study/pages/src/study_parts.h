@@ -80,10 +80,12 @@ class Card : public Gtk::Box {
 // A thin progress bar that moves while it is shown.
 Gtk::Widget& thinProgress(const std::string& key);
 // A managed drop-down list of (value, text) entries with `selected` chosen, keyed `key`;
-// `chosen` hears the value the user picks (not the one it starts with). Empty `selected`
-// chooses nothing. Texts are cut with an ellipsis.
+// `chosen` hears the value the user picks (not the one it starts with). With an empty
+// `selected` the list shows `hint` (an entry that is no value) until the user picks one.
+// Texts are cut with an ellipsis.
 Gtk::ComboBoxText& dropDown(const std::string& key, const std::vector<std::pair<std::string, std::string>>& entries,
-                            const std::string& selected, std::function<void(const std::string&)> chosen);
+                            const std::string& selected, std::function<void(const std::string&)> chosen,
+                            const std::string& hint = {});
 // A labelled drop-down: `title` above it.
 Gtk::Box& labelled(const std::string& title, Gtk::Widget& control);
 // Shows `text` at the bottom of the window for a few seconds, when `context` is in one.

@@ -196,9 +196,11 @@ platform::Task<void> StudySheet::find() {
     if (inputs_.verse) {
       passages.push_back(*inputs_.verse);
     } else {
-      passages = co_await repository->search(inputs_.query, 40);
+      auto searching = repository->search(inputs_.query, 40);
+      passages = co_await std::move(searching);
     }
-    StudyConcordance concordance = co_await repository->concordance(inputs_.query);
+    auto looking = repository->concordance(inputs_.query);
+    StudyConcordance concordance = co_await std::move(looking);
     ticket.check();
     if (!active()) co_return;
     passages_ = std::move(passages);
@@ -217,7 +219,8 @@ platform::Task<void> StudySheet::find() {
     }
     co_return;
   }
-  co_await loadFreeReference();
+  auto loading = loadFreeReference();
+  co_await std::move(loading);
 }
 
 platform::Task<void> StudySheet::loadFreeReference() {
@@ -307,7 +310,8 @@ platform::Task<void> StudySheet::lookUpConcordance(std::string word, std::uint64
   platform::LifetimeTicket ticket = lifetime_.ticket();
   std::optional<StudyConcordance> found;
   try {
-    found = co_await inputs_.repository->concordance(word);
+    auto looking = inputs_.repository->concordance(word);
+    found = co_await std::move(looking);
   } catch (const platform::OperationCancelled&) {
     throw;
   } catch (const std::exception&) {
@@ -330,7 +334,8 @@ platform::Task<void> StudySheet::saveVerse(bible::ElvarVerse verse, std::optiona
   const std::string label = inputs_.repository->bible().label(verse.reference());
   bool saved = true;
   try {
-    co_await archive->patchPassage(label, std::move(note), verse.reference().key(), verse.text(), toggleHighlight);
+    auto patching = archive->patchPassage(label, std::move(note), verse.reference().key(), verse.text(), toggleHighlight);
+    co_await std::move(patching);
   } catch (const std::exception&) {
     saved = false;
   }
@@ -344,15 +349,17 @@ platform::Task<void> StudySheet::note(bible::ElvarVerse verse) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   std::optional<DizododavSavedPassage> stored;
   if (inputs_.archive) stored = inputs_.archive->passage(verse.reference().key());
-  std::optional<std::string> text = co_await PrivateNoteDialog::show(
-      *this, {.note = stored ? stored->note() : std::string(),
-              .ownerId = owner_,
-              .ownerIdProvider = inputs_.ownerIdProvider,
-              .authController = inputs_.authController,
-              .interaction = inputs_.interaction});
+  PrivateNoteDialog::Inputs inputs{.note = stored ? stored->note() : std::string(),
+                                   .ownerId = owner_,
+                                   .ownerIdProvider = inputs_.ownerIdProvider,
+                                   .authController = inputs_.authController,
+                                   .interaction = inputs_.interaction};
+  auto showing = PrivateNoteDialog::show(*this, std::move(inputs));
+  std::optional<std::string> text = co_await std::move(showing);
   ticket.check();
   if (!text || !active()) co_return;
-  co_await saveVerse(std::move(verse), std::move(text), false);
+  auto saving = saveVerse(std::move(verse), std::move(text), false);
+  co_await std::move(saving);
 }
 
 void StudySheet::accountChanged() {

@@ -281,8 +281,7 @@ void StudySheet::elvarConcordancePanel(std::vector<Row>& rows) {
   }
   Gtk::ComboBoxText& words =
       parts::dropDown("concordance-word-list", candidates, concordanceWord_ ? lowerCased(*concordanceWord_) : "",
-                      [this](const std::string& word) { chooseConcordanceWord(word); });
-  words.set_tooltip_text("Choose a word");
+                      [this](const std::string& word) { chooseConcordanceWord(word); }, "Choose a word");
   controls_->pack_start(parts::labelled("Word to find", words), Gtk::PACK_SHRINK);
   controls_->pack_start(parts::gap(12), Gtk::PACK_SHRINK);
   if (concordanceLoading_) {
