@@ -71,8 +71,9 @@ std::vector<StudyModuleManifest> ResourceBrowser::matching(const std::vector<Stu
 
 platform::Task<void> ResourceBrowser::loadCatalog() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
+  std::shared_ptr<DizododavLibrary> library = library_;
   try {
-    auto loading = library_->catalog();
+    auto loading = library->catalog();
     std::vector<StudyModuleManifest> catalog = co_await std::move(loading);
     ticket.check();
     catalog_ = std::move(catalog);
@@ -88,12 +89,14 @@ platform::Task<void> ResourceBrowser::loadCatalog() {
 platform::Task<void> ResourceBrowser::select(StudyModuleManifest manifest) {
   if (downloading_) co_return;
   platform::LifetimeTicket ticket = lifetime_.ticket();
+  // The download may outlive the browser; the library goes with the last of them.
+  std::shared_ptr<DizododavLibrary> library = library_;
   downloading_ = manifest.id();
   message_.reset();
   if (interaction_) interaction_();
   rebuild();
   try {
-    auto loading = library_->load(manifest.id());
+    auto loading = library->load(manifest.id());
     StudyModule module = co_await std::move(loading);
     ticket.check();
     if (ui::Route* route = ui::Route::maybeOf(*this)) route->close(module);

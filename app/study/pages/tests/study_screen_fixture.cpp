@@ -171,8 +171,8 @@ void StudyScreenTest::offerLibrary() {
   fake.offer(manifest, dictionary);
 }
 
-void StudyScreenTest::open() {
-  auto made = std::make_unique<DizododavEntry>(DizododavEntrySetup{
+std::unique_ptr<DizododavEntry> StudyScreenTest::makeEntry() {
+  return std::make_unique<DizododavEntry>(DizododavEntrySetup{
       .ownerIdProvider = [this] { return current.value_or(""); },
       .idTokenProvider = [this] { return signedIn.controller->requireIdToken(); },
       .authController = signedIn.controller,
@@ -186,6 +186,10 @@ void StudyScreenTest::open() {
       },
       .preferences = &preferences,
       .clock = &clock});
+}
+
+void StudyScreenTest::open() {
+  std::unique_ptr<DizododavEntry> made = makeEntry();
   entry = made.get();
   (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(made), ui::RouteSettings{"dizododav"}));
   diro::testing::pumpFrame(navigator);

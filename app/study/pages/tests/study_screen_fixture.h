@@ -48,6 +48,8 @@ class StudyScreenTest : public ::testing::Test {
   // Offers the commentaries of Genesis and Leviticus (one record each, for Genesis 1:3 and
   // Leviticus 3:16) and the dictionary.
   void offerLibrary();
+  // An entry over the fixture's services.
+  std::unique_ptr<DizododavEntry> makeEntry();
   // Opens the entry and waits until the Reader shows Genesis 1.
   void open();
   void closeEntry();
