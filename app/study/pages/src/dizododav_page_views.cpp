@@ -78,7 +78,7 @@ void DizododavPage::buildNavigation() {
   for (Gtk::Widget* old : navSlot_.get_children()) navSlot_.remove(*old);
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   bar->set_homogeneous(true);
-  bar->get_style_context()->add_class("diro-tab-bar");
+  bar->get_style_context()->add_class("diro-segmented");
   ui::setKey(*bar, "dizododav-navigation");
   const std::pair<const char*, const char*> destinations[] = {
       {"Reader", "accessories-dictionary-symbolic"}, {"Study", "find-location-symbolic"}, {"Saved", "user-bookmarks-symbolic"}};
