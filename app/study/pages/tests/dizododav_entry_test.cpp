@@ -82,6 +82,22 @@ TEST_F(DizododavEntryTest, TwoQuickOwnerChangesLeaveOnlyTheSecondOwnersTracker) 
   }
   EXPECT_EQ(reported.back(), entry->tracker());
 
+  // Back to the first owner and away again while its tracker opens: a late tracker is let go.
+  platform::Completer<void> again;
+  platform::spawn(platform::KeyedSerialQueues::shared().run(DizododavProgress::storageKey("first"),
+                                                            [again]() -> platform::Task<void> { co_await again; }));
+  signInAs("first");
+  signInAs("second");
+  signInAs("first");
+  again.complete();
+  ASSERT_TRUE(pumpUntil([&] { return entry->tracker() && entry->tracker()->ownerId() == "first"; }, "the tracker"));
+  diro::testing::pump();
+  int firsts = 0;
+  for (const std::shared_ptr<DizododavProgress>& tracker : reported) {
+    if (tracker && tracker->ownerId() == "first") ++firsts;
+  }
+  EXPECT_EQ(firsts, 1) << "only the newest opening of the owner's tracker is kept";
+
   // Signing out opens the device's tracker.
   signInAs(std::nullopt);
   ASSERT_TRUE(pumpUntil([&] { return entry->tracker() && entry->tracker()->ownerId().empty(); }, "the device tracker"));

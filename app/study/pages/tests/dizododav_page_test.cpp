@@ -131,6 +131,20 @@ TEST_F(DizododavPageTest, AStudyOpenedWhileTheCommentaryIsReadStartsWithTheRemem
   EXPECT_EQ(find<Gtk::ComboBoxText>(window, "study-commentary-list").get_active_id(), "classic-commentary");
 }
 
+TEST_F(DizododavPageTest, ALibraryThatFailedToOpenIsTriedAgain) {
+  std::shared_ptr<StudyRepository> kept = repository;
+  repository = nullptr;  // the load fails
+  std::unique_ptr<DizododavEntry> made = makeEntry();
+  entry = made.get();
+  (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(made), ui::RouteSettings{"dizododav"}));
+  waitFor("dizododav-retry");
+  EXPECT_TRUE(showsText(window, "Divizivir could not open its library."));
+  repository = kept;
+  press(window, "dizododav-retry");
+  waitFor("verse-1:1:1");
+  EXPECT_EQ(repositoryLoads, 2);
+}
+
 TEST_F(DizododavPageTest, BlankQueriesOpenNoStudy) {
   open();
   press(window, "nav-study");

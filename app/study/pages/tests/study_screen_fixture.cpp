@@ -182,6 +182,7 @@ std::unique_ptr<DizododavEntry> StudyScreenTest::makeEntry() {
       .library = fake.setup(directory.path() / "support"),
       .repository = [this]() -> platform::Task<std::shared_ptr<StudyRepository>> {
         ++repositoryLoads;
+        if (!repository) throw StateError("The study library could not load.");
         co_return repository;
       },
       .preferences = &preferences,

@@ -78,6 +78,37 @@ TEST_F(StudySheetTest, TheVerseLabelStudiesTheCommentaryOfItsBook) {
                         "the remembered commentary"));
 }
 
+TEST_F(StudySheetTest, AnotherCommentaryDropsTheLoadStillUnderWay) {
+  showLeviticus3();
+  // The first commentary's load waits and then fails; the second one's goes through.
+  fake.backend().holdNext("dizododavLibrary");
+  fake.backend().scriptNext("dizododavLibrary", diro::testing::ScriptedResponse::text("unavailable", 503));
+  studyVerseLabel("3:3:16");
+  EXPECT_TRUE(pumpUntil([&] { return fake.backend().heldCount("dizododavLibrary") == 1; }, "the held load"));
+  choose(window, "study-commentary-list", "Classic Commentary");
+  EXPECT_TRUE(shows("Classic words on the gift."));
+  fake.backend().release("dizododavLibrary");
+  diro::testing::pumpFrame(window);
+  EXPECT_TRUE(pumpUntil([&] { return fake.backend().calls("dizododavLibrary").size() >= 3; }, "the late reply"));
+  diro::testing::pump();
+  diro::testing::pumpFrame(window);
+  EXPECT_EQ(maybeFind(window, "study-reference-error"), nullptr) << "the older load's failure is dropped";
+  EXPECT_TRUE(showsText(*sheet(), "Classic words on the gift."));
+}
+
+TEST_F(StudySheetTest, AFailedLoadOffersARetry) {
+  showLeviticus3();
+  fake.backend().setOffline(true);
+  studyVerseLabel("3:3:16");
+  waitFor("study-reference-error");
+  EXPECT_TRUE(showsText(*sheet(), "This reference could not load for the selected book. Retry when connected or choose "
+                                  "another commentary; verified downloads remain available offline."));
+  fake.backend().setOffline(false);
+  press(window, "study-reference-retry");
+  EXPECT_TRUE(shows("Notes on the gift of the Son."));
+  EXPECT_EQ(maybeFind(window, "study-reference-error"), nullptr);
+}
+
 TEST_F(StudySheetTest, TwoWordsShowTheCommentaryListAndNoConcordanceWord) {
   search("of grace");
   waitUntilLoaded();
