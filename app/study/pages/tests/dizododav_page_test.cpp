@@ -8,6 +8,9 @@
 
 #include <gtkmm/togglebutton.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace diro::study::pages::testing {
 namespace {
 
@@ -143,6 +146,43 @@ TEST_F(DizododavPageTest, ALibraryThatFailedToOpenIsTriedAgain) {
   press(window, "dizododav-retry");
   waitFor("verse-1:1:1");
   EXPECT_EQ(repositoryLoads, 2);
+}
+
+TEST_F(DizododavPageTest, AnUnreadableArchiveIsKeptAndSavingWaitsForIt) {
+  ASSERT_TRUE(preferences.setString(DizododavSaved::storageKey(signedIn.uid), "{\"schema\":2}"));
+  open();
+  press(window, "nav-saved");
+  EXPECT_TRUE(pumpUntil([&] {
+    return showsText(window, "Saved material could not be opened. Existing data has been preserved.");
+  }, "the failure"));
+  press(window, "nav-reader");
+  press(findRow(window, "verse-1:1:2"), "save-1:1:2");
+  EXPECT_TRUE(waitForNotice("Saved material is still opening."));
+  EXPECT_EQ(preferences.getString(DizododavSaved::storageKey(signedIn.uid)), "{\"schema\":2}");
+}
+
+TEST_F(DizododavPageTest, WritesTheStoreRefusesAreReported) {
+  offerLibrary();
+  storeArchive(signedIn.uid, OrderedJson::array({passage("1:1:3", "Genesis 1:3", "And God said, Let there be light.")}));
+  open();
+  // From now on the store's file cannot be replaced: its directory gives way to a file.
+  const std::filesystem::path folder = directory.path();
+  std::filesystem::path moved = folder.string() + "-kept";
+  std::filesystem::rename(folder, moved);
+  std::ofstream(folder) << "x";
+  press(findRow(window, "verse-1:1:2"), "save-1:1:2");
+  EXPECT_TRUE(waitForNotice("Could not save. Check available storage or archive limits."));
+  window.host().clearSnackBars();
+  press(window, "nav-saved");
+  press(findRow(window, "saved-1:1:3"), "saved-remove-1:1:3");
+  EXPECT_TRUE(waitForNotice("Could not remove saved passage."));
+  window.host().clearSnackBars();
+  press(findRow(window, "saved-1:1:3"), "saved-revisit-1:1:3");
+  waitFor("study-sheet");
+  choose(window, "study-commentary-list", "Classic Commentary");
+  EXPECT_TRUE(waitForNotice("Your commentary choice is active. It could not be saved for the next visit."));
+  std::filesystem::remove(folder);
+  std::filesystem::rename(moved, folder);
 }
 
 TEST_F(DizododavPageTest, BlankQueriesOpenNoStudy) {
