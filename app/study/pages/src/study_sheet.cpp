@@ -12,6 +12,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace diro::study::pages {
@@ -133,29 +134,23 @@ std::vector<StudyModule> StudySheet::sources() const {
       type_ == StudyType::commentary && !concordanceWord_
           ? DizododavCommentaries::moduleId(commentary_, commentaryBook())
           : std::nullopt;
+  // The module types each study type reads; the commentary type's depend on the query.
+  static const std::map<StudyType, std::set<StudyModuleType>> kTypes = {
+      {StudyType::concordance, {StudyModuleType::concordance}},
+      {StudyType::lexicon, {StudyModuleType::lexicon}},
+      {StudyType::dictionary, {StudyModuleType::dictionary}},
+      {StudyType::translations, {StudyModuleType::translation}},
+      {StudyType::original, {StudyModuleType::original, StudyModuleType::lexicon}},
+  };
   for (const StudyModule& module : inputs_.repository->modules()) {
     const StudyModuleType kind = module.manifest().type();
     bool wanted = false;
-    switch (type_) {
-      case StudyType::commentary:
-        wanted = concordanceWord_ ? (kind == StudyModuleType::dictionary || kind == StudyModuleType::lexicon)
-                                  : (commentaryModule && module.manifest().id() == *commentaryModule);
-        break;
-      case StudyType::concordance:
-        wanted = kind == StudyModuleType::concordance;
-        break;
-      case StudyType::lexicon:
-        wanted = kind == StudyModuleType::lexicon;
-        break;
-      case StudyType::dictionary:
-        wanted = kind == StudyModuleType::dictionary;
-        break;
-      case StudyType::translations:
-        wanted = kind == StudyModuleType::translation;
-        break;
-      case StudyType::original:
-        wanted = kind == StudyModuleType::original || kind == StudyModuleType::lexicon;
-        break;
+    if (type_ != StudyType::commentary) {
+      wanted = kTypes.at(type_).contains(kind);
+    } else if (concordanceWord_) {
+      wanted = kind == StudyModuleType::dictionary || kind == StudyModuleType::lexicon;
+    } else {
+      wanted = commentaryModule && module.manifest().id() == *commentaryModule;
     }
     if (wanted) found.push_back(module);
   }

@@ -13,13 +13,6 @@
 namespace diro::study::pages::testing {
 namespace {
 
-using diro::testing::find;
-using diro::testing::findRow;
-using diro::testing::maybeFind;
-using diro::testing::press;
-using diro::testing::pumpUntil;
-using diro::testing::typeInto;
-
 class DizododavEntryTest : public StudyScreenTest {
  protected:
   std::shared_ptr<DizododavProgress> waitForTracker() {

@@ -14,12 +14,6 @@
 namespace diro::study::pages::testing {
 namespace {
 
-using diro::testing::find;
-using diro::testing::findRow;
-using diro::testing::maybeFind;
-using diro::testing::press;
-using diro::testing::pumpUntil;
-using diro::testing::typeInto;
 using platform::OrderedJson;
 
 class DizododavPageTest : public StudyScreenTest {

@@ -10,6 +10,7 @@
 #include <diro/platform/preferences.h>
 #include <diro/platform/timer.h>
 #include <diro/study/pages/dizododav_entry.h>
+#include <diro/testing/list_rows.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/navigator.h>
@@ -25,6 +26,13 @@
 #include <vector>
 
 namespace diro::study::pages::testing {
+
+using diro::testing::find;
+using diro::testing::findRow;
+using diro::testing::maybeFind;
+using diro::testing::press;
+using diro::testing::pumpUntil;
+using diro::testing::typeInto;
 
 // Genesis 1-2, Exodus 1 (57 verses of "grace") and Leviticus 1-3 (3:16 and 3:17 hold "love").
 std::shared_ptr<const bible::ElvarBible> studyBible();

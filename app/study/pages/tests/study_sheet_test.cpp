@@ -11,13 +11,6 @@
 namespace diro::study::pages::testing {
 namespace {
 
-using diro::testing::find;
-using diro::testing::findRow;
-using diro::testing::maybeFind;
-using diro::testing::press;
-using diro::testing::pumpUntil;
-using diro::testing::typeInto;
-
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 class StudySheetTest : public StudyScreenTest {
