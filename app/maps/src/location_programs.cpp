@@ -1,10 +1,8 @@
 #include <diro/maps/location_programs.h>
 
-#include <diro/platform/errors.h>
 #include <diro/platform/iso_time.h>
 #include <diro/platform/process.h>
 
-#include <ctime>
 
 namespace diro::maps {
 
@@ -44,31 +42,9 @@ DiroProgramRunner defaultProgramRunner(platform::Clock* clock) {
   };
 }
 
-namespace {
-
-// A zone is "Z" or an offset after the time of day.
-bool hasZoneDesignator(const std::string& text) {
-  const auto timeStart = text.find_first_of("Tt ");
-  if (timeStart == std::string::npos) return false;
-  const std::string time = text.substr(timeStart + 1);
-  if (!time.empty() && (time.back() == 'Z' || time.back() == 'z')) return true;
-  return time.find_first_of("+-") != std::string::npos;
-}
-
-}  // namespace
-
 platform::UtcTime parseProgramTimestamp(const std::string& text) {
-  platform::UtcTime asUtc = platform::parseIsoDateTime(text);
-  if (hasZoneDesignator(text)) return asUtc;
-  // The fields were read as UTC; mktime tells where those fields lie on the local clock.
-  const auto whole = floor<seconds>(asUtc);
-  const std::time_t fieldsAsUtc = system_clock::to_time_t(time_point_cast<system_clock::duration>(whole));
-  std::tm fields{};
-  gmtime_r(&fieldsAsUtc, &fields);
-  fields.tm_isdst = -1;
-  const std::time_t local = std::mktime(&fields);
-  if (local == static_cast<std::time_t>(-1)) throw FormatError("The time is outside the local calendar.");
-  return asUtc + seconds(local - fieldsAsUtc);
+  // The fix programs write the phone's local time when they give no zone.
+  return platform::parseIsoDateTime(text, platform::ZoneWhenAbsent::local);
 }
 
 }  // namespace diro::maps

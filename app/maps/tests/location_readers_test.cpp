@@ -89,6 +89,37 @@ TEST(GpsReader, OutputsAreCheckedAsTheFixProgramWritesThem) {
   }
 }
 
+// The fix program writes the phone's local time when it gives no zone: a fix made just now
+// three hours east of UTC is fresh, and the same fields read as UTC would be three hours old.
+TEST(GpsReader, ATimestampWithoutAZoneIsThePhonesLocalTime) {
+  ::setenv("TZ", "XST-03", 1);
+  ::tzset();
+  ManualClock clock;
+  const std::string utcNow = platform::formatIsoUtc(nowOf(clock));
+  const std::string localNow = platform::formatIsoUtc(nowOf(clock) + hours(3));
+  const struct {
+    std::string timestamp;
+    std::string message;
+  } cases[] = {
+      {localNow.substr(0, localNow.size() - 1), "Ready"},
+      {utcNow, "Ready"},
+      {utcNow.substr(0, utcNow.size() - 1), "Waiting for a clearer GPS signal."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timestamp);
+    DiroGpsReaderSetup setup{[&](std::filesystem::path, std::vector<std::string>,
+                                 platform::Milliseconds) -> Task<DiroProgramResult> {
+                               co_return DiroProgramResult{
+                                   0, R"({"status":"ready","hdop":1.0,"timestamp":")" + c.timestamp +
+                                          R"(","latitude":40.5,"longitude":-74.25})"};
+                             },
+                             &clock};
+    EXPECT_EQ(runUntilComplete(readMissionariesGps(setup)).message, c.message);
+  }
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+}
+
 TEST(GpsReader, AProgramThatOverrunsItsWaitIsKilledThen) {
   ManualClock clock;
   testing::TemporaryDirectory directory;

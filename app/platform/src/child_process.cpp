@@ -45,6 +45,7 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
   bool writing = false;
   bool inputClosing = false;
   bool inputClosed = false;
+  std::vector<Completer<bool>> drainWaiters;
 
   bool reaped = false;
   ChildExit exit;
@@ -133,6 +134,7 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
     GOutputStream* input = g_subprocess_get_stdin_pipe(process.get());
     if (queuedInput.empty()) {
       if (inputClosing) closeInputNow();
+      settleDrainWaiters(true);
       return;
     }
     inputInFlight = std::move(queuedInput.front());
@@ -160,7 +162,12 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
     state.writeNext();
   }
 
+  void settleDrainWaiters(bool reached) {
+    for (Completer<bool>& waiter : std::exchange(drainWaiters, {})) waiter.tryComplete(reached);
+  }
+
   void closeInputNow() {
+    settleDrainWaiters(false);
     if (inputClosed) return;
     inputClosed = true;
     g_output_stream_close(g_subprocess_get_stdin_pipe(process.get()), nullptr, nullptr);
@@ -227,7 +234,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
       G_SUBPROCESS_FLAGS_STDIN_PIPE |
       (options.onOutputLine || options.onOutputBytes ? G_SUBPROCESS_FLAGS_STDOUT_PIPE
                                                      : G_SUBPROCESS_FLAGS_STDOUT_SILENCE) |
-      (options.onErrorLine ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+      (options.onErrorLine || options.onErrorBytes ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   setup.environment = std::move(options.environment);
   setup.inheritEnvironment = options.inheritEnvironment;
   setup.workingDirectory = std::move(options.workingDirectory);
@@ -249,6 +256,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
   state->output.deliver = std::move(options.onOutputLine);
   state->output.deliverBytes = std::move(options.onOutputBytes);
   state->errors.deliver = std::move(options.onErrorLine);
+  state->errors.deliverBytes = std::move(options.onErrorBytes);
   state->startReading(state->output, g_subprocess_get_stdout_pipe(process.get()));
   state->startReading(state->errors, g_subprocess_get_stderr_pipe(process.get()));
   state->waitForExit();
@@ -259,6 +267,7 @@ ChildProcess::~ChildProcess() {
   state_->output.deliver = nullptr;
   state_->output.deliverBytes = nullptr;
   state_->errors.deliver = nullptr;
+  state_->errors.deliverBytes = nullptr;
   g_cancellable_cancel(state_->cancellable.get());
   state_->killTimer.cancel();
   if (!state_->finished.isCompleted()) state_->signal(SIGKILL);
@@ -277,6 +286,14 @@ void ChildProcess::write(std::string bytes) {
 void ChildProcess::closeInput() {
   state_->inputClosing = true;
   state_->writeNext();
+}
+
+Task<bool> ChildProcess::drained() {
+  if (state_->inputClosed) co_return false;
+  if (!state_->writing && state_->queuedInput.empty()) co_return true;
+  Completer<bool> reached;
+  state_->drainWaiters.push_back(reached);
+  co_return co_await reached;
 }
 
 void ChildProcess::pause() {

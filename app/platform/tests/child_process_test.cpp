@@ -88,6 +88,28 @@ TEST_F(ChildProcessTest, RawOutputArrivesByteForByteBesideTheLines) {
   EXPECT_EQ(only, raw);
 }
 
+TEST_F(ChildProcessTest, RawErrorsArriveUnsplitAndDrainedFollowsTheReader) {
+  // Progress lines ended by "\r" come through as they are; a writer that waits for drained()
+  // learns when the child took its bytes, and that nothing more can reach it once input closed.
+  const auto tool = tools_.addShellTool("progress", "printf '1.0 M-A:\r2.0 M-A:\r' >&2\nhead -c 5 >/dev/null\nexec 0<&-\nsleep 0.2");
+  std::string raw;
+  ChildProcessOptions options = collecting();
+  options.onErrorBytes = [&raw](std::string_view bytes) { raw.append(bytes); };
+  auto child = ChildProcess::start(tool, {}, options);
+  std::optional<bool> first;
+  spawn([](ChildProcess& child, std::optional<bool>& reached) -> Task<void> {
+    child.write("abcde");
+    reached = co_await child.drained();
+  }(*child, first));
+  pumpUntil([&] { return first.has_value(); });
+  EXPECT_TRUE(*first);
+  EXPECT_TRUE(runUntilComplete(child->exited(), 10000ms).ok());
+  EXPECT_EQ(raw, "1.0 M-A:\r2.0 M-A:\r");
+  EXPECT_EQ(errors_, (Lines{"1.0 M-A:\r2.0 M-A:"})) << "the lines still arrive beside the bytes";
+  child->write("late");
+  EXPECT_FALSE(runUntilComplete(child->drained(), 10000ms)) << "an ended child takes nothing more";
+}
+
 TEST_F(ChildProcessTest, InputIsWrittenInOrderAndOutputArrivesLineByLine) {
   const auto echo = tools_.addShellTool(
       "echo-lines",

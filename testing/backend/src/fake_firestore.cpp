@@ -336,13 +336,17 @@ std::optional<std::string> FakeFirestore::operationOf(const RecordedRequest& req
 }
 
 ScriptedResponse FakeFirestore::handle(const std::string& operation, const RecordedRequest& request) {
+  const Target target = *targetOf(request);
+  const bool publicRead = (operation == kGet || operation == kList) &&
+                          std::any_of(publicPaths_.begin(), publicPaths_.end(), [&](const std::string& open) {
+                            return target.path == open || target.path.rfind(open + "/", 0) == 0;
+                          });
   const std::string authorization = request.headers.get("Authorization").value_or("");
-  if (authorization.rfind("Bearer ", 0) != 0 || !uidForToken_(authorization.substr(7))) {
+  if (!publicRead && (authorization.rfind("Bearer ", 0) != 0 || !uidForToken_(authorization.substr(7)))) {
     return error(401, "UNAUTHENTICATED",
                  "Request is missing required authentication credential. Expected OAuth 2 "
                  "access token, login cookie or other valid authentication credential.");
   }
-  const Target target = *targetOf(request);
   if (operation == kGet || operation == kList) {
     if (request.method != "GET") return error(400, "INVALID_ARGUMENT", "Invalid method.");
     return operation == kGet ? get(request, target.path) : list(request, target.path);

@@ -89,6 +89,19 @@ TEST_F(FakeFirestoreTest, ReadsNeedAnIdentityTokenOfTheFake) {
   EXPECT_EQ(status(get("users/alice")), "PERMISSION_DENIED");
 }
 
+TEST_F(FakeFirestoreTest, APublicDocumentIsReadWithoutATokenButNotWritten) {
+  db_.seed("station/live", {{"status", "playing"}});
+  db_.seed("stationary/private", {{"status", "hidden"}});
+  db_.allowPublicReads("station");
+  EXPECT_EQ(send(HttpRequest::get(root() + "/station/live"), false).status, 200);
+  EXPECT_EQ(send(HttpRequest::get(root() + "/station"), false).status, 200) << "its collection lists too";
+  EXPECT_EQ(send(HttpRequest::get(root() + "/stationary/private"), false).status, 401)
+      << "a path that only begins with the same letters stays closed";
+  HttpRequest write = HttpRequest::postJson(root() + ":commit", Json{{"writes", Json::array({update("station/live", {{"status", "off"}})})}});
+  EXPECT_EQ(send(std::move(write), false).status, 401);
+  EXPECT_EQ(db_.document("station/live")->plain()["status"], "playing");
+}
+
 TEST_F(FakeFirestoreTest, ACollectionIsListedPageByPageWithTokens) {
   for (int i = 0; i < 7; ++i) db_.seed("rooms/r" + std::to_string(i), {{"title", "Room " + std::to_string(i)}});
   db_.seed("rooms/r1/members/alice", {{"role", "host"}});  // a sub-collection's document

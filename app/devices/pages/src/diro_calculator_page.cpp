@@ -1,5 +1,7 @@
 #include <diro/devices/pages/diro_calculator_page.h>
 
+#include "utility_tablet_card.h"
+
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_backdrop.h>
@@ -193,17 +195,7 @@ ui::FinishedButton& DiroCalculatorPage::buildKey(const std::string& key) {
 }
 
 Gtk::Widget* DiroCalculatorPage::buildTabletForm(Gtk::Container& slot) {
-  auto* backdrop = Gtk::make_managed<dashboard::DiroDashBackdrop>();
-  auto* box = Gtk::make_managed<ui::MaxSizeBox>(kTabletMaxWidth, kTabletMaxHeight);
-  box->set_halign(Gtk::ALIGN_CENTER);
-  box->set_valign(Gtk::ALIGN_CENTER);
-  auto* card = Gtk::make_managed<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
-      .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16)});
-  ui::setKey(*card, "calculator-card");
-  card->add(slot);
-  box->add(*card);
-  backdrop->add(*box);
-  return backdrop;
+  return utilityTabletCard(slot, kTabletMaxWidth, kTabletMaxHeight, "calculator-card");
 }
 
 void DiroCalculatorPage::on_map() {

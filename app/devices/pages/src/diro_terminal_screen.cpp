@@ -1,5 +1,7 @@
 #include <diro/devices/pages/diro_terminal_screen.h>
 
+#include "utility_button_finish.h"
+
 #include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
@@ -31,23 +33,6 @@ constexpr Argb kPhonePanel = 0xFF0B0D0F;
 constexpr Argb kPhoneInk = 0xFFFFFFFF;
 constexpr Argb kTransparent = 0x00000000;
 
-// The palette-based button of the tablet form.
-ui::ButtonFinish tabletFinish(const Gtk::Widget& context) {
-  const Argb surface = dashboard::diroCommunitySurface(context, 0xFFFFFFFF);
-  const Argb panel = dashboard::diroCommunityPanel(context, 0xFFEFEFEF);
-  const Argb softAccent = dashboard::diroCommunitySoftAccent(context, 0x22000000);
-  const Argb border = dashboard::diroCommunityBorder(context, 0x33000000);
-  ui::ButtonFinish finish;
-  finish.background = {{{{WidgetState::disabled}, panel}}, surface};
-  finish.overlay = {{{{WidgetState::disabled}, kTransparent},
-                     {{WidgetState::pressed}, softAccent},
-                     {{WidgetState::focused}, softAccent},
-                     {{WidgetState::hovered}, softAccent}},
-                    kTransparent};
-  finish.side = ui::StateValue<std::optional<ui::BorderSide>>::all(ui::BorderSide{border, 1.0});
-  finish.shape = ui::ShapeBorder{14, std::nullopt, std::nullopt};
-  return finish;
-}
 
 ui::FinishedButton& appBarButton(const char* icon, const char* tooltip, const char* key) {
   auto* button = Gtk::make_managed<ui::FinishedButton>(dashboard::diroItalianActionFinish());
@@ -271,10 +256,7 @@ void DiroTerminalScreen::applyLook() {
   PangoAttribute* lineHeight = pango_attr_line_height_new(tablet_ ? kTabletLineHeight : kPhoneLineHeight);
   pango_attr_list_insert(attributes.gobj(), lineHeight);
   text_->set_attributes(attributes);
-  const ui::ButtonFinish finish = tablet_ ? tabletFinish(*this)
-                                  : page_services::DiroAppearanceScope::isAwake(*this)
-                                      ? dashboard::diroAwakeActionFinish()
-                                      : dashboard::diroItalianActionFinish();
+  const ui::ButtonFinish finish = utilityButtonFinish(*this, tablet_);
   interrupt_->setFinish(finish);
   clear_->setFinish(finish);
 }

@@ -51,6 +51,9 @@ struct ChildProcessOptions {
   // Standard output as it is read, in chunks of any size, for children whose output is not
   // text (raw audio, images); beside onOutputLine when both are set.
   std::function<void(std::string_view bytes)> onOutputBytes;
+  // Standard error likewise, for tools whose diagnostics are not line-based (progress lines
+  // ended by "\r"); beside onErrorLine when both are set.
+  std::function<void(std::string_view bytes)> onErrorBytes;
   std::size_t maxLineBytes = 64 * 1024;
   // How long stop() waits after SIGTERM before it sends SIGKILL.
   Milliseconds stopGracePeriod{3000};
@@ -97,6 +100,10 @@ class ChildProcess {
   void write(std::string bytes);
   // Closes standard input once everything queued has been written.
   void closeInput();
+  // Completes once everything queued so far has reached the child: true, or false when the
+  // input was closed or the child stopped reading first. A writer that waits for it before
+  // writing more goes at the child's pace instead of buffering without limit.
+  Task<bool> drained();
 
   // Stops the child's process group where it is (SIGSTOP), and lets it go on (SIGCONT). No
   // effect once the child has ended, or when it already is paused (or running).

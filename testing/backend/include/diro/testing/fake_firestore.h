@@ -81,6 +81,9 @@ class FakeFirestore {
   // ---- Refusals ----
   // Every read or write of a document at or below `path` answers `status` (401 or 403).
   void refusePath(const std::string& path, int status = 403);
+  // Reads (get and list) of documents at or below `path` are answered without an identity
+  // token, as the rules of a public document allow; writes still need one.
+  void allowPublicReads(const std::string& path) { publicPaths_.insert(path); }
   // beginTransaction answers `status` (401 or 403); 0 takes the refusal back.
   void refuseTransactions(int status = 403);
   // How many commits changed the documents.
@@ -125,6 +128,7 @@ class FakeFirestore {
   std::map<std::string, FakeDocument> documents_;
   std::map<std::string, Transaction> transactions_;
   std::map<std::string, int> refusedPaths_;
+  std::set<std::string> publicPaths_;
   int transactionRefusal_ = 0;
   std::chrono::system_clock::time_point lastTime_{};
   std::size_t transactionCounter_ = 0;

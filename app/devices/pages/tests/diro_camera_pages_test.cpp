@@ -1,0 +1,252 @@
+// The camera pages as a user meets them, over the real camera session with stand-in tools:
+// the shutter waits for the first frame, a photo's path in the status line, the recording
+// counter on the manual clock, and a recording saved when the application goes to the
+// background.
+
+#include "../../tests/fake_camera_tools.h"
+
+#include <diro/devices/pages/diro_camera_pages.h>
+#include <diro/platform/main_loop.h>
+#include <diro/sound/os_sound_scope.h>
+#include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/presentations.h>
+#include <diro/testing/screen.h>
+#include <diro/testing/scoped_environment.h>
+#include <diro/testing/temporary_directory.h>
+#include <diro/testing/window_state.h>
+
+#include <gdkmm/pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+
+#include <ctime>
+#include <fstream>
+
+namespace diro::devices {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A real JPEG picture, 480 x 640, of soft bands, so the preview shows something.
+std::string pictureJpeg() {
+  auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 480, 640);
+  guint8* pixels = pixbuf->get_pixels();
+  for (int y = 0; y < 640; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      guint8* p = pixels + y * pixbuf->get_rowstride() + x * 3;
+      p[0] = static_cast<guint8>(40 + y / 5);
+      p[1] = static_cast<guint8>(80 + x / 4);
+      p[2] = static_cast<guint8>(150 - y / 8);
+    }
+  }
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  pixbuf->save_to_buffer(buffer, size, "jpeg");
+  std::string bytes(buffer, size);
+  g_free(buffer);
+  return bytes;
+}
+
+template <class Page>
+class CameraPageHarness {
+ public:
+  explicit CameraPageHarness(const testing::PresentationCase& look = testing::allPresentations().front())
+      : window_(360, 720, clock_), presented_(root_, look) {
+    ::tzset();
+    testing_camera::writeCameraTools(tools_, pictureJpeg());
+    // The stream waits for the test's word, so the page can be seen before its first frame.
+    const std::string dir = tools_.directory().string();
+    tools_.addShellTool("gst-launch-1.0", "while [ ! -e '" + dir + "/go' ]; do sleep 0.02; done\n" +
+                                              testing_camera::captureScript(tools_.directory()));
+    scopes_.push_back(sound::DiroOsSoundScope::attach(root_, *sounds_.engine));
+    window_.show(root_);
+  }
+  ~CameraPageHarness() {
+    page_.reset();
+    platform::pumpMainLoopUntil([] { return false; }, milliseconds(300));
+  }
+
+  Page& open() {
+    DiroCameraPageDependencies dependencies;
+    dependencies.session = [this] {
+      return DiroLinuxCameraSession::create({.home = home_.path().string(), .tools = &resolver_, .clock = &clock_});
+    };
+    dependencies.clock = &clock_;
+    page_ = std::make_unique<Page>(std::move(dependencies));
+    root_.pack_start(*page_);
+    page_->show();
+    testing::pumpFrame(root_);
+    return *page_;
+  }
+  void releaseFrames() { std::ofstream(tools_.directory() / "go") << ""; }
+  Gtk::Button& button(const char* key) { return testing::find<Gtk::Button>(window_, key); }
+  std::string status() { return page_->statusText(); }
+  void advance(milliseconds step) {
+    clock_.advance(step);
+    testing::pump();
+  }
+
+  testing::TestWindow& window() { return window_; }
+  testing::FakeToolDirectory& tools() { return tools_; }
+  const testing::TemporaryDirectory& home() const { return home_; }
+
+ private:
+  testing::ScopedEnvironment timeZone_{"TZ", "UTC"};
+  platform::ManualClock clock_;
+  testing::TemporaryDirectory home_;
+  testing::FakeToolDirectory tools_;
+  platform::ToolResolver resolver_{{tools_.directory()}};
+  testing::TestWindow window_;
+  Gtk::Box root_{Gtk::ORIENTATION_VERTICAL};
+  testing::Presented presented_;
+  testing::OsSoundEngineHarness sounds_;
+  std::vector<ui::ScopeAttachment> scopes_;
+  std::unique_ptr<Page> page_;
+};
+
+TEST(DiroOstrelSnapPageTest, TheShutterWaitsForTheFirstFrameAndASavedPhotoShowsItsPath) {
+  CameraPageHarness<DiroOstrelSnapPage> harness;
+  DiroOstrelSnapPage& page = harness.open();
+  EXPECT_EQ(harness.status(), "Starting the rear camera\u2026");
+  EXPECT_FALSE(harness.button("ostrel-snap-shutter").get_sensitive());
+  EXPECT_TRUE(testing::find(harness.window(), "camera-loading").get_visible()) << "the Loading emblem";
+  EXPECT_EQ(harness.button("ostrel-snap-shutter").get_tooltip_text(), "Take photo");
+
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
+  EXPECT_EQ(harness.status(), "Ready \u00B7 480 \u00D7 640");
+  EXPECT_FALSE(testing::find(harness.window(), "camera-loading", ui::Reach::all).get_visible());
+  testing::find(harness.window(), "camera-preview");
+
+  testing::press(harness.window(), "ostrel-snap-shutter");
+  const std::string path = harness.home().path().string() + "/Pictures/Ostrel Snap/ostrel-snap-20260101-000000.jpg";
+  ASSERT_TRUE(testing::pumpUntil([&] { return harness.status() == "Saved to " + path; }, "the saved photo"));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
+}
+
+// The page with a frame in each presentation; the screenshot's text check sees every one.
+TEST(DiroOstrelSnapPageTest, ThePageWithAFrameInEveryPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    CameraPageHarness<DiroOstrelSnapPage> harness(look);
+    DiroOstrelSnapPage& page = harness.open();
+    harness.releaseFrames();
+    ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+    testing::pumpFrame(harness.window().window());
+    testing::saveScreenshot(harness.window().window(), look.screenshotName("ostrel-snap-360x720"));
+  }
+}
+
+TEST(DiroOstrelSnapPageTest, AFailedPhotoSaysNothingWasOverwrittenAndKeepsTheShutter) {
+  CameraPageHarness<DiroOstrelSnapPage> harness;
+  harness.tools().addShellTool("chmod", "exit 1");
+  DiroOstrelSnapPage& page = harness.open();
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  testing::press(harness.window(), "ostrel-snap-shutter");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.busy(); }, "the end of the save"));
+  EXPECT_EQ(harness.status(), "Photo could not be saved. Nothing was overwritten.");
+  EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
+}
+
+TEST(DiroOstrelSnapPageTest, ACameraThatCannotStartIsToldInTheStatusLine) {
+  CameraPageHarness<DiroOstrelSnapPage> harness;
+  harness.tools().addShellTool("media-ctl", "echo 'no such device' >&2; exit 1");
+  harness.open();
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return harness.status() == "Camera is unavailable. Close other camera apps and try again."; },
+      "the failure sentence"));
+  EXPECT_FALSE(harness.button("ostrel-snap-shutter").get_sensitive());
+}
+
+TEST(DiroVideoPageTest, TheCounterRunsOnTheClockAndBackgroundingSavesTheRecording) {
+  CameraPageHarness<DiroVideoPage> harness;
+  DiroVideoPage& page = harness.open();
+  EXPECT_FALSE(harness.button("video-record").get_sensitive());
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  EXPECT_EQ(harness.status(), "Ready \u00B7 480 \u00D7 640 \u00B7 10 fps");
+
+  // Backgrounding while not recording changes nothing.
+  testing::reportWindowState(harness.window().window(), GDK_WINDOW_STATE_ICONIFIED);
+  testing::pump();
+  EXPECT_EQ(harness.status(), "Ready \u00B7 480 \u00D7 640 \u00B7 10 fps");
+  testing::reportWindowState(harness.window().window(), GDK_WINDOW_STATE_FOCUSED);
+
+  testing::press(harness.window(), "video-record");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.recording() && !page.busy(); }, "the recording"));
+  EXPECT_EQ(harness.status(), "Recording \u00B7 00:00");
+  EXPECT_EQ(harness.button("video-record").get_tooltip_text(), "Stop recording");
+  harness.advance(milliseconds(999));
+  EXPECT_EQ(harness.status(), "Recording \u00B7 00:00");
+  harness.advance(milliseconds(1));
+  EXPECT_EQ(harness.status(), "Recording \u00B7 00:01");
+  harness.advance(milliseconds(1000));
+  EXPECT_EQ(harness.status(), "Recording \u00B7 00:02");
+
+  testing::reportWindowState(harness.window().window(), GDK_WINDOW_STATE_ICONIFIED);
+  const std::string path = harness.home().path().string() + "/Videos/Ostrel Video/ostrel-video-20260101-000000.mp4";
+  ASSERT_TRUE(testing::pumpUntil([&] { return harness.status() == "Saved to " + path; }, "the saved video"));
+  EXPECT_FALSE(page.recording());
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(harness.button("video-record").get_tooltip_text(), "Start recording");
+  harness.advance(milliseconds(3000));
+  EXPECT_EQ(page.seconds(), 2) << "the counter stopped";
+}
+
+TEST(DiroVideoPageTest, ACameraCrashDuringARecordingStopsTheCounterWithTheCamerasWords) {
+  CameraPageHarness<DiroVideoPage> harness;
+  DiroVideoPage& page = harness.open();
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  const std::string dir = harness.tools().directory().string();
+  harness.tools().addShellTool("gst-launch-1.0",
+                               testing_camera::captureScript(harness.tools().directory(),
+                                                             "while [ ! -e '" + dir + "/crash' ]; do sleep 0.02; done\n"
+                                                             "echo 'boom' >&2; exit 1"));
+  testing::press(harness.window(), "video-record");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.recording() && !page.busy(); }, "the recording"));
+  std::ofstream(harness.tools().directory() / "crash") << "";
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.recording(); }, "the crash"));
+  EXPECT_EQ(harness.status(), "Camera stopped unexpectedly. boom");
+  EXPECT_EQ(harness.button("video-record").get_tooltip_text(), "Start recording");
+  const int seconds = page.seconds();
+  harness.advance(milliseconds(2000));
+  EXPECT_EQ(page.seconds(), seconds);
+}
+
+TEST(DiroVideoPageTest, TheButtonWaitsWhileAStopRunsAndAFailedStopAsksForANewTry) {
+  CameraPageHarness<DiroVideoPage> harness;
+  // The video cannot be secured, and finalising it takes a moment.
+  harness.tools().addShellTool("chmod", "exit 1");
+  const std::string dir = harness.tools().directory().string();
+  harness.tools().addShellTool("gst-launch-1.0",
+                               "while [ ! -e '" + dir + "/go' ]; do sleep 0.02; done\n" +
+                                   testing_camera::captureScript(harness.tools().directory()).replace(
+                                       testing_camera::captureScript(harness.tools().directory()).find("trap '"),
+                                       6, "trap 'sleep 0.4; "));
+  DiroVideoPage& page = harness.open();
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  testing::press(harness.window(), "video-record");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.recording() && !page.busy(); }, "the recording"));
+  testing::press(harness.window(), "video-record");
+  EXPECT_TRUE(page.busy());
+  EXPECT_FALSE(harness.button("video-record").get_sensitive()) << "a second press while the stop runs does nothing";
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.busy(); }, "the end of the stop"));
+  EXPECT_EQ(harness.status(), "Video could not be recorded. Please try again.");
+  EXPECT_FALSE(page.recording());
+  EXPECT_TRUE(harness.button("video-record").get_sensitive()) << "the last frame is still shown";
+  EXPECT_EQ(harness.button("video-record").get_tooltip_text(), "Start recording");
+}
+
+TEST(DiroVideoPageTest, DurationsAreMinutesAndSeconds) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "00:00"}, {59, "00:59"}, {125, "02:05"}, {5999, "99:59"}, {6000, "100:00"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(DiroVideoPage::duration(seconds), text) << seconds;
+}
+
+}  // namespace
+}  // namespace diro::devices
