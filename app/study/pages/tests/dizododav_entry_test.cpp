@@ -50,8 +50,10 @@ TEST_F(DizododavEntryTest, CountsThePagesPointerEventsOnlyWhileTheApplicationIsI
   EXPECT_FALSE(tracker->counting());
   // Back in front, the first interaction opens a new window.
   diro::testing::reportWindowState(window.window(), GDK_WINDOW_STATE_FOCUSED);
+  diro::testing::pump();
   diro::testing::hover(window, {190, 310});
-  EXPECT_GT(tracker->clicks(), clicks);
+  diro::testing::hover(window, {200, 340});
+  EXPECT_TRUE(pumpUntil([&] { return tracker->clicks() > clicks; }, "an interaction counted"));
   EXPECT_TRUE(tracker->counting());
 }
 

@@ -142,10 +142,10 @@ StudyScreenTest::StudyScreenTest(int width, int height) : window(width, height) 
       studyBible(),
       std::vector<StudyModule>{
           makeModule("greek-lexicon", StudyModuleType::lexicon,
-                     Json::array({record("G26#2", {{"original", "agape"}, {"gloss", "love"}}),
+                     Json::array({record("G0026#2", {{"original", "agape"}, {"gloss", "love"}}),
                                   record("G40", {{"original", "hagios"}, {"gloss", "holy"}})})),
           makeModule("topical-concordance", StudyModuleType::concordance,
-                     Json::array({record("faith", {{"gloss", "Faith"}, {"text", "Hebrews 11:1"}})}))});
+                     Json::array({record("faith", {{"gloss", "Faith"}, {"text", "Hebrews 11:1"}})}), "standard")});
 }
 
 StudyScreenTest::~StudyScreenTest() {

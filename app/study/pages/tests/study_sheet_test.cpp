@@ -22,6 +22,7 @@ class StudySheetTest : public StudyScreenTest {
   // Studies `text` from the Study view.
   void search(const std::string& text) {
     press(window, "nav-study");
+    diro::testing::pressKey(find(window, "study-query-input"), GDK_KEY_a, GDK_CONTROL_MASK);
     typeInto(find(window, "study-query-input"), text);
     press(window, "study-search");
     waitFor("study-sheet");
@@ -161,6 +162,33 @@ TEST_F(StudySheetTest, ASecondWordChosenEarlyShowsOnlyItsResult) {
   EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "concordance-total") != nullptr; }, "the total"));
   EXPECT_EQ(find<Gtk::Label>(window, "concordance-total").get_text(), "57 exact-word matches · Elvar");
   EXPECT_EQ(list("concordance-word-list").get_active_id(), "grace");
+}
+
+TEST_F(StudySheetTest, TheLexiconFindsAWordOrAStrongsNumber) {
+  for (const char* query : {"love", "G26"}) {
+    SCOPED_TRACE(query);
+    search(query);
+    waitUntilLoaded();
+    choose(window, "study-type-list", "Lexicon / Strong’s");
+    EXPECT_TRUE(shows("G0026 · agape")) << "the entry G0026#2 is shown by its number";
+    EXPECT_FALSE(showsText(*sheet(), "G40 · hagios"));
+    EXPECT_FALSE(showsText(*sheet(), "G0026#2 · agape"));
+    press(window, "study-sheet-close");
+    EXPECT_TRUE(pumpUntil([&] { return sheet() == nullptr; }, "the sheet to close"));
+  }
+}
+
+TEST_F(StudySheetTest, AConcordanceModuleTakesTheStudiedPassageAsItsTopic) {
+  showLeviticus3();
+  studyVerseLabel("3:3:16");
+  waitUntilLoaded();
+  choose(window, "study-type-list", "Concordance");
+  choose(window, "concordance-source-list", "Module topical-concordance");
+  auto& topic = dynamic_cast<Gtk::Entry&>(waitFor("concordance-topic-input"));
+  EXPECT_EQ(topic.get_text(), "Leviticus 3:16") << "an empty topic takes the effective query";
+  diro::testing::pressKey(topic, GDK_KEY_a, GDK_CONTROL_MASK);
+  typeInto(topic, "faith");
+  EXPECT_TRUE(shows("Hebrews 11:1")) << "the entries follow the topic";
 }
 
 TEST_F(StudySheetTest, SavesHighlightsAndNotesAVerse) {
