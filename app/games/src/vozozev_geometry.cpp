@@ -1,5 +1,6 @@
 #include <diro/games/vozozev_geometry.h>
 
+#include <diro/games/field_grid.h>
 #include <diro/platform/errors.h>
 
 #include <algorithm>
@@ -8,10 +9,9 @@
 namespace diro::games {
 
 VozozevGridDimensions VozozevGridDimensions::forViewport(double width, double height) {
-  if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) return {10, 18};
-  const int columns = static_cast<int>(std::clamp(std::floor((width - 48) / 10), 12.0, 256.0));
-  const int rows = static_cast<int>(std::clamp(std::floor((height - 48) / 10), 12.0, 192.0));
-  return {columns, rows};
+  const std::optional<FieldGrid> grid = fieldGridForViewport(width, height);
+  if (!grid) return {10, 18};
+  return {grid->columns, grid->rows};
 }
 
 VozozevBoardGeometry VozozevBoardGeometry::fit(double width, double height, int columns, int rows) {

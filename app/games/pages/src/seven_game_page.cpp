@@ -413,6 +413,9 @@ void SevenGamePage::buildStandard() {
   auto scroller = std::make_unique<Gtk::ScrolledWindow>();
   ui::setKey(*scroller, "seven-game-list");
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // A touch reaches the board under it at once (a board that steers by touch keeps it); a drag
+  // elsewhere still pans the list.
+  scroller->set_capture_button_press(false);
   scroller->add(*list_);
   scroller->set_vexpand(true);
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(

@@ -1,4 +1,5 @@
 #include <diro/games/pages/alphabet_section.h>
+#include <diro/games/pages/caterpillar_section.h>
 #include <diro/games/pages/chess_section.h>
 #include <diro/games/pages/memory_section.h>
 #include <diro/games/pages/vozozev_section.h>
@@ -16,9 +17,7 @@ std::unique_ptr<SevenGameSection> makeSevenGameSection(GameKind kind, SevenGameH
     case GameKind::vozozev: return std::make_unique<VozozevSection>(host);
     case GameKind::weapons: return std::make_unique<WeaponsSection>(host);
     case GameKind::vezov: return std::make_unique<VezovSection>(host);
-    // Caterpillar plugs in here when its section is built; until then the page shows its help
-    // text and no board.
-    case GameKind::caterpillar: return nullptr;
+    case GameKind::caterpillar: return std::make_unique<CaterpillarSection>(host);
   }
   return nullptr;
 }

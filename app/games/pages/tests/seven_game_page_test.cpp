@@ -220,9 +220,9 @@ TEST_F(SevenGamePageTest, AWordGameWaitsForTheWordsAndAFailureOffersRetry) {
 
 TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
   writeWords("code");
-  for (GameKind kind : {GameKind::caterpillar}) {
+  for (GameKind kind : {GameKind::caterpillar, GameKind::alphabet}) {
     SCOPED_TRACE(gameKindTitle(kind));
-    SevenGamePage& page = open(kind);
+    SevenGamePage& page = open(kind, {.sections = [](GameKind, SevenGameHost&) { return nullptr; }});
     testing::pumpFrame(page);
     EXPECT_EQ(text("seven-game-title"), gameKindTitle(kind));
     EXPECT_EQ(text("seven-game-help"), gameKindHelp(kind));

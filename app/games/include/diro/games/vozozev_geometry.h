@@ -9,8 +9,7 @@ struct VozozevGridDimensions {
   int columns, rows;
   bool operator==(const VozozevGridDimensions&) const = default;
 
-  // One cell per 10 logical pixels after a 48-pixel margin, 12..256 columns and 12..192 rows;
-  // 10 x 18 for a width or height that is not finite or not positive (unbounded).
+  // The field grid of the space (field_grid.h); 10 x 18 for a width or height that is not finite or not positive (unbounded).
   static VozozevGridDimensions forViewport(double width, double height);
 };
 

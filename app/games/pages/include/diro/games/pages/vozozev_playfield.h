@@ -6,9 +6,7 @@
 // above 120 px/s, and moving up above 120 px/s rotates. Assistive technology reads it as a
 // live region naming the falling piece's place.
 
-#include <diro/ui/pointer_events.h>
-
-#include <gtkmm/eventbox.h>
+#include <diro/games/pages/game_touch_surface.h>
 
 #include <cstdint>
 #include <functional>
@@ -23,34 +21,18 @@ enum class VozozevAction { none, left, right, down, rotate, drop };
 VozozevAction vozozevHorizontalFling(double velocity);
 VozozevAction vozozevVerticalFling(double velocity);
 
-class VozozevPlayfield : public Gtk::EventBox {
+class VozozevPlayfield : public GameTouchSurface {
  public:
-  // Movement below which a touch counts as a tap.
-  static constexpr double kTapSlop = 18;
-
   explicit VozozevPlayfield(std::function<void(VozozevAction)> act);
-  ~VozozevPlayfield() override;
 
   // The live region's text for the falling piece (0-based; none when nothing falls).
   void describePiece(std::optional<std::pair<int, int>> rowAndColumn);
 
  protected:
-  bool on_button_press_event(GdkEventButton* event) override;
-  bool on_button_release_event(GdkEventButton* event) override;
-  bool on_event(GdkEvent* event) override;
+  void released(const DragVelocity& drag) override;
 
  private:
-  struct Sample {
-    double x, y;
-    std::uint32_t time;
-  };
-  void follow(const ui::PointerEvent& event);
-  void finish();
-
   std::function<void(VozozevAction)> act_;
-  std::optional<ui::PointerId> pointer_;
-  std::vector<Sample> samples_;
-  platform::Subscription pointers_;
 };
 
 }  // namespace diro::games
