@@ -37,13 +37,17 @@ void FakeStudyLibrary::offer(const Json& manifest, const std::string& recordsByt
 }
 
 DizododavLibrary FakeStudyLibrary::library(const std::filesystem::path& supportDirectory, platform::Clock* clock) {
+  return DizododavLibrary(setup(supportDirectory, clock));
+}
+
+DizododavLibrary::Setup FakeStudyLibrary::setup(const std::filesystem::path& supportDirectory, platform::Clock* clock) {
   auto factory = backend_->httpClientFactory();
-  return DizododavLibrary(DizododavLibrary::Setup{
+  return DizododavLibrary::Setup{
       .endpoint = std::string("https://") + kFakeFunctionsHost + "/dizododavLibrary",
       .supportDirectory = supportDirectory,
       .makeHttpClient = [factory](const platform::HttpClientOptions&) { return factory(); },
       .clock = clock,
-  });
+  };
 }
 
 std::size_t FakeStudyLibrary::moduleCalls() const {

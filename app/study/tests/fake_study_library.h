@@ -29,8 +29,9 @@ class FakeStudyLibrary {
   platform::Json& catalogEntries() { return entries_; }
 
   // A library over this fake with its cache below `supportDirectory`, timed on `clock` (the
-  // system clock when null).
+  // system clock when null), and the setup of one.
   DizododavLibrary library(const std::filesystem::path& supportDirectory, platform::Clock* clock = nullptr);
+  DizododavLibrary::Setup setup(const std::filesystem::path& supportDirectory, platform::Clock* clock = nullptr);
   diro::testing::FakeFirebaseBackend& backend() { return *backend_; }
   std::size_t moduleCalls() const;
 
