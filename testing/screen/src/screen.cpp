@@ -9,6 +9,7 @@
 #include <cairomm/surface.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <gtkmm/label.h>
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,28 @@ void typeKeys(Gtk::Widget& target, std::string_view text) {
 }
 
 }  // namespace
+
+namespace {
+
+void collectText(Gtk::Widget& widget, ui::Reach reach, std::string& out) {
+  if (reach == ui::Reach::shown && !widget.get_visible()) return;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) out += label->get_text() + "\n";
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) collectText(*child, reach, out);
+  }
+}
+
+}  // namespace
+
+std::string textOf(Gtk::Widget& root, ui::Reach reach) {
+  std::string out;
+  collectText(root, reach, out);
+  return out;
+}
+
+bool showsText(Gtk::Widget& root, const std::string& text) {
+  return ("\n" + textOf(root)).find("\n" + text + "\n") != std::string::npos;
+}
 
 Gtk::Widget* maybeFind(Gtk::Widget& root, std::string_view key, ui::Reach reach) {
   return ui::findByKey(root, key, reach);

@@ -10,28 +10,6 @@
 
 namespace diro::finance::testing {
 
-namespace {
-
-void collect(Gtk::Widget& widget, ui::Reach reach, std::string& out) {
-  if (reach == ui::Reach::shown && !widget.get_visible()) return;
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) out += label->get_text() + "\n";
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) collect(*child, reach, out);
-  }
-}
-
-}  // namespace
-
-std::string textOf(Gtk::Widget& root, ui::Reach reach) {
-  std::string out;
-  collect(root, reach, out);
-  return out;
-}
-
-bool showsText(Gtk::Widget& root, const std::string& text) {
-  return ("\n" + textOf(root)).find("\n" + text + "\n") != std::string::npos;
-}
-
 // Pages leave their navigator a moment after their routes: they go while the window is here.
 void closeEveryPage(ui::Navigator& navigator) {
   std::vector<std::shared_ptr<ui::Route>> routes = navigator.history();

@@ -30,11 +30,8 @@ namespace diro::finance::testing {
 
 using platform::OrderedJson;
 
-// Every label text under `root`, in tree order, one per line (hidden widgets included when
-// `reach` is all).
-std::string textOf(Gtk::Widget& root, ui::Reach reach = ui::Reach::shown);
-// Whether a shown label under `root` reads `text` in full.
-bool showsText(Gtk::Widget& root, const std::string& text);
+using diro::testing::showsText;
+using diro::testing::textOf;
 
 // A window of its own in one of the presentations a page follows, with a navigator to open
 // pages in, for the screenshots (each of which is checked for readable text).

@@ -25,14 +25,6 @@ using study::testing::record;
 
 namespace {
 
-void collect(Gtk::Widget& widget, ui::Reach reach, std::string& out) {
-  if (reach == ui::Reach::shown && !widget.get_visible()) return;
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) out += label->get_text() + "\n";
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) collect(*child, reach, out);
-  }
-}
-
 bible::ElvarChapter chapter(std::int64_t book, std::int64_t number, const std::vector<std::string>& texts) {
   bible::ElvarChapter made{number, {}};
   std::int64_t verse = 1;
@@ -63,16 +55,6 @@ std::shared_ptr<const bible::ElvarBible> studyBible() {
                                                       chapter(3, 2, {"And when any will offer."}),
                                                       chapter(3, 3, third)});
   return std::make_shared<const bible::ElvarBible>(std::move(books));
-}
-
-std::string textOf(Gtk::Widget& root, ui::Reach reach) {
-  std::string out;
-  collect(root, reach, out);
-  return out;
-}
-
-bool showsText(Gtk::Widget& root, const std::string& text) {
-  return ("\n" + textOf(root)).find("\n" + text + "\n") != std::string::npos;
 }
 
 std::vector<std::pair<std::string, std::string>> entriesOf(Gtk::ComboBoxText& list) {

@@ -37,9 +37,8 @@ using diro::testing::typeInto;
 // Genesis 1-2, Exodus 1 (57 verses of "grace") and Leviticus 1-3 (3:16 and 3:17 hold "love").
 std::shared_ptr<const bible::ElvarBible> studyBible();
 
-// Every label text under `root` (shown ones only unless `reach` says otherwise), one a line.
-std::string textOf(Gtk::Widget& root, ui::Reach reach = ui::Reach::shown);
-bool showsText(Gtk::Widget& root, const std::string& text);
+using diro::testing::showsText;
+using diro::testing::textOf;
 // The (value, text) entries of a drop-down list.
 std::vector<std::pair<std::string, std::string>> entriesOf(Gtk::ComboBoxText& list);
 // Picks the entry shown as `text` in the drop-down list with `key`, as a user can: turns the

@@ -27,28 +27,6 @@ std::chrono::system_clock::time_point noonOn(std::chrono::year_month_day day) {
   return std::chrono::sys_days{day} + std::chrono::hours{12};
 }
 
-namespace {
-
-void collect(Gtk::Widget& widget, std::string& out) {
-  if (!widget.get_visible()) return;
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) out += label->get_text() + "\n";
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) collect(*child, out);
-  }
-}
-
-}  // namespace
-
-std::string textOf(Gtk::Widget& root) {
-  std::string out;
-  collect(root, out);
-  return out;
-}
-
-bool showsText(Gtk::Widget& root, const std::string& text) {
-  return ("\n" + textOf(root)).find("\n" + text + "\n") != std::string::npos;
-}
-
 ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
   if (const char* current = std::getenv(name)) saved_ = current;
   if (value) {

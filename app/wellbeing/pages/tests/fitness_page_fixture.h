@@ -33,9 +33,8 @@ extern const char* const kFoodsFixture;
 // 12:00 UTC on a day.
 std::chrono::system_clock::time_point noonOn(std::chrono::year_month_day day);
 
-// Every label text under `root`, one per line.
-std::string textOf(Gtk::Widget& root);
-bool showsText(Gtk::Widget& root, const std::string& text);
+using diro::testing::showsText;
+using diro::testing::textOf;
 
 // Sets an environment variable for a test's length.
 class ScopedEnvironment {

@@ -66,6 +66,12 @@ void press(Gtk::Button& button);
 // into view is looked for again by its key (a page that rebuilds its rows as a save ends).
 void press(Gtk::Widget& root, std::string_view key);
 
+// Every label text under `root`, in tree order, one per line (hidden widgets' too when `reach`
+// is all).
+std::string textOf(Gtk::Widget& root, ui::Reach reach = ui::Reach::shown);
+// Whether a shown label under `root` reads `text` in full.
+bool showsText(Gtk::Widget& root, const std::string& text);
+
 // Taps `widget` as press() clicks a button: a primary-button click in the middle of its part
 // on screen, which goes to whatever the window system finds there. For widgets that react to
 // taps themselves (barriers, event boxes, rows). Throws ScreenTestFailure as press() does when
