@@ -25,8 +25,8 @@ namespace diro::finance {
 namespace {
 
 using Format = ZuVaderezuzFormat;
-using parts::gap;
-using parts::label;
+using ui::verticalGap;
+using ui::wrappingLabel;
 
 constexpr int kPadding = 20;
 constexpr int kMetricWidth = 148;
@@ -57,8 +57,8 @@ Gtk::Widget& metric(const std::string& name, const std::string& value) {
   box->set_size_request(kMetricWidth, -1);
   box->set_margin_top(10);
   box->set_margin_bottom(10);
-  Gtk::Label& nameLabel = label(name, "diro-body-small");
-  Gtk::Label& valueLabel = label(value, "diro-title-medium");
+  Gtk::Label& nameLabel = wrappingLabel(name, "diro-body-small");
+  Gtk::Label& valueLabel = wrappingLabel(value, "diro-title-medium");
   nameLabel.set_max_width_chars(1);  // wraps inside the box instead of widening it
   valueLabel.set_max_width_chars(1);
   box->pack_start(nameLabel, Gtk::PACK_SHRINK);
@@ -69,7 +69,7 @@ Gtk::Widget& metric(const std::string& name, const std::string& value) {
 
 void put(Gtk::Box& column, Gtk::Widget& widget) { column.pack_start(widget, Gtk::PACK_SHRINK); }
 void addText(Gtk::Box& column, const std::string& text, const char* style = nullptr) {
-  put(column, label(text, style));
+  put(column, wrappingLabel(text, style));
 }
 
 }  // namespace
@@ -106,11 +106,11 @@ void ZuVaderezuzDetailPage::buildRestricted(Gtk::Box& column) {
   const OrderedJson study = asset_.study();
   addText(column, asset_.name(), "diro-headline-medium");
   addText(column, nameLine(asset_));
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, "Our Fibonacci analysis", "diro-title-large");
   addText(column, "Experimental research selection. Targets have no promised arrival date or return.");
   if (status_ == "stale") addText(column, "Dated assessment \u00B7 awaiting fresh review");
-  put(column, gap(12));
+  put(column, verticalGap(12));
   addText(column, "Reference gain: " + Format::pct(member(study, "projectedGainPct")));
   addText(column, "Historical hits: " + asset_.hitSummary());
   addText(column, "Unresolved targets: " + parts::sentAsIs(member(study, "unresolved")));
@@ -122,11 +122,11 @@ void ZuVaderezuzDetailPage::buildRestricted(Gtk::Box& column) {
     for (const OrderedJson& year : years) joined += (joined.empty() ? "" : ", ") + asSent(year);
     addText(column, "Prior annual periods: " + joined);
   }
-  put(column, gap(12));
+  put(column, verticalGap(12));
   addText(column, Format::text(member(study, "basis")));
   addText(column, "Assessment: " + Format::date(member(data, "scoredAt")));
   addText(column, "Input observation: " + Format::date(member(data, "asOf")));
-  put(column, gap(20));
+  put(column, verticalGap(20));
   addText(column, "Open a market source for prices, charts and daily, weekly, monthly or yearly views available there.");
   addText(column, Format::text(member(data, "attribution")));
   addLinkButton(column, "Open original market source", "sourceUrl");
@@ -146,26 +146,26 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
 
   addText(column, asset_.name(), "diro-headline-medium");
   addText(column, nameLine(asset_));
-  put(column, gap(16));
-  Gtk::Label& price = label(money(member(data, "price")), "diro-headline-large");
+  put(column, verticalGap(16));
+  Gtk::Label& price = wrappingLabel(money(member(data, "price")), "diro-headline-large");
   ui::setKey(price, "zu-vaderezuz-detail-price");
   put(column, price);
   addText(column, "Fibonacci research \u00B7 Experimental");
   if (status_ == "stale") {
-    put(column, gap(12));
+    put(column, verticalGap(12));
     addText(column, "Awaiting fresh review. This is a previous assessment.");
-    put(column, gap(12));
+    put(column, verticalGap(12));
   }
 
   const std::vector<ZuVaderezuzChartPoint>& chart = asset_.chart();
   const std::string count = std::to_string(chart.size());
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, "Price history \u2022 " + count + " observations", "diro-title-medium");
-  put(column, gap(16));
+  put(column, verticalGap(16));
   if (chart.size() < 2) {
     auto* empty = Gtk::make_managed<Gtk::Box>();
     empty->set_size_request(-1, 100);
-    Gtk::Label& notice = label("Chart history is not available for this period.");
+    Gtk::Label& notice = wrappingLabel("Chart history is not available for this period.");
     notice.set_xalign(0.5);
     notice.set_justify(Gtk::JUSTIFY_CENTER);
     empty->pack_start(notice, Gtk::PACK_EXPAND_WIDGET);
@@ -179,30 +179,30 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
       accessible->set_name("Price history: " + count + " observations. First " + moneyOf(chart.front().price) +
                            ", latest " + moneyOf(chart.back().price) + ".");
     }
-    block->pack_start(label("High: " + moneyOf(high->price), "diro-body-small"), Gtk::PACK_SHRINK);
+    block->pack_start(wrappingLabel("High: " + moneyOf(high->price), "diro-body-small"), Gtk::PACK_SHRINK);
     auto* painter = Gtk::make_managed<PricePainter>(chart);
     painter->set_size_request(-1, kChartHeight);
     painter->set_hexpand(true);
     block->pack_start(*painter, Gtk::PACK_SHRINK);
-    block->pack_start(label("Low: " + moneyOf(low->price), "diro-body-small"), Gtk::PACK_SHRINK);
+    block->pack_start(wrappingLabel("Low: " + moneyOf(low->price), "diro-body-small"), Gtk::PACK_SHRINK);
     put(column, *block);
   }
   if (!chart.empty()) {
     Gtk::FlowBox& days = parts::wrappingRow(12, 8);
     ui::setKey(days, "zu-vaderezuz-price-days");
     days.set_max_children_per_line(2);
-    Gtk::Label& first = label(dayOf(chart.front().time));
-    Gtk::Label& last = label(dayOf(chart.back().time));
+    Gtk::Label& first = wrappingLabel(dayOf(chart.front().time));
+    Gtk::Label& last = wrappingLabel(dayOf(chart.back().time));
     last.set_xalign(1);
     days.add(first);
     days.add(last);
     put(column, days);
   }
 
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, "About this asset", "diro-title-large");
   addText(column, Format::text(member(data, "summary"), "A verified asset summary is not yet available."));
-  put(column, gap(16));
+  put(column, verticalGap(16));
 
   Gtk::FlowBox& metrics = parts::wrappingRow(12, 0);
   ui::setKey(metrics, "zu-vaderezuz-metrics");
@@ -247,9 +247,9 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
   const OrderedJson& limitation = member(data, "historyLimitation");
   if (limitation.is_string()) addText(column, limitation.get<std::string>());
 
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, "Fibonacci-inspired target", "diro-title-large");
-  put(column, gap(8));
+  put(column, verticalGap(8));
   const OrderedJson& fibonacci = member(data, "fibonacci");
   if (fibonacci.is_object()) {
     addText(column, "Reference gain: " + Format::pct(member(fibonacci, "targetPct")) + "\nReference price: " +
@@ -264,7 +264,7 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
 
   const OrderedJson& simulations = member(data, "historicalFibonacci");
   if (simulations.is_array() && !simulations.empty()) {
-    put(column, gap(12));
+    put(column, verticalGap(12));
     addText(column, "Historical year-start simulations", "diro-title-medium");
     for (const OrderedJson& simulation : simulations) {
       if (!simulation.is_object()) continue;
@@ -279,18 +279,18 @@ void ZuVaderezuzDetailPage::buildFull(Gtk::Box& column) {
     }
   }
 
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, "Dividends and distributions", "diro-title-large");
   const OrderedJson& yield = member(data, "dividendYieldPct");
   addText(column, Format::number(yield) ? "Reported yield: " + Format::pct(yield) + ". Future payments may change."
                                         : "Not available from the current evidence. Rewards and staking yields are "
                                           "not assumed to be dividends.");
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, "Assessment: " + Format::date(member(data, "scoredAt")) + "\nMarket observation: " +
                       Format::date(member(data, "asOf")) + "\n" + Format::text(member(data, "formulaVersion")));
   addText(column, Format::text(member(data, "attribution")));
   addLinkButton(column, "Open original market source", "sourceUrl");
-  put(column, gap(16));
+  put(column, verticalGap(16));
   addText(column, Format::text(member(data, "risk"),
                                "Scores are experimental research signals, not guarantees of future returns."));
 }
@@ -350,7 +350,7 @@ platform::Task<void> ZuVaderezuzAssetLoader::run() {
 void ZuVaderezuzAssetLoader::showLoading() {
   auto column = newColumn();
   put(*column, *Gtk::make_managed<ZuVaderezuzWordmark>());
-  put(*column, gap(24));
+  put(*column, verticalGap(24));
   auto* spinner = Gtk::make_managed<Gtk::Spinner>();
   ui::setKey(*spinner, "zu-vaderezuz-asset-loading");
   spinner->set_halign(Gtk::ALIGN_CENTER);
@@ -364,9 +364,9 @@ void ZuVaderezuzAssetLoader::showLoading() {
 void ZuVaderezuzAssetLoader::showFailed() {
   auto column = newColumn();
   put(*column, *Gtk::make_managed<ZuVaderezuzWordmark>());
-  put(*column, gap(24));
+  put(*column, verticalGap(24));
   addText(*column, "Unable to load asset history.", "diro-title-medium");
-  put(*column, gap(12));
+  put(*column, verticalGap(12));
   addText(*column, "This asset may have left the shared list. Retry or refresh the research list.");
   Gtk::Button& retry = parts::button("Try again", "zu-vaderezuz-asset-retry", "diro-filled");
   retry.signal_clicked().connect([this] { load(); });

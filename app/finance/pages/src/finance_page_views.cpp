@@ -36,7 +36,7 @@ namespace diro::finance {
 namespace {
 
 using Format = ZuVaderezuzFormat;
-using parts::label;
+using ui::wrappingLabel;
 
 const OrderedJson& member(const OrderedJson& object, std::string_view key) { return zuVaderezuzMember(object, key); }
 
@@ -89,14 +89,14 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildHeader() {
   auto header = column(12);
   header->pack_start(buildTopRow(), Gtk::PACK_SHRINK);
 
-  status_ = &label("");
+  status_ = &wrappingLabel("");
   ui::setKey(*status_, "zu-vaderezuz-feed-status");
   if (auto accessible = status_->get_accessible()) accessible->set_role(Atk::ROLE_STATUSBAR);  // a live region
   header->pack_start(*status_, Gtk::PACK_SHRINK);
 
   auto intro = column();
-  intro->pack_start(label("Find an asset. Study its pattern.", "diro-title-large"), Gtk::PACK_SHRINK);
-  intro->pack_start(label("Two views of the same method: projected increase and historical target hits. Every "
+  intro->pack_start(wrappingLabel("Find an asset. Study its pattern.", "diro-title-large"), Gtk::PACK_SHRINK);
+  intro->pack_start(wrappingLabel("Two views of the same method: projected increase and historical target hits. Every "
                           "ranking keeps its evidence visible."),
                     Gtk::PACK_SHRINK);
   header->pack_start(panel(std::move(intro)), Gtk::PACK_SHRINK);
@@ -105,7 +105,7 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildHeader() {
 
   tabArea_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   auto failure = column();
-  failure->pack_start(label("Unable to load the shared list.", "diro-title-medium"), Gtk::PACK_SHRINK);
+  failure->pack_start(wrappingLabel("Unable to load the shared list.", "diro-title-medium"), Gtk::PACK_SHRINK);
   Gtk::Button& retry = filledButton("Try again", "zu-vaderezuz-feed-retry");
   retry.signal_clicked().connect([this] { refresh(); });
   failure->pack_start(retry, Gtk::PACK_SHRINK);
@@ -142,7 +142,7 @@ Gtk::Widget& ZuVaderezuzPage::buildTopRow() {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   names->pack_start(*Gtk::make_managed<ZuVaderezuzWordmark>("diro-headline-medium"), Gtk::PACK_SHRINK);
-  names->pack_start(label("Viruradov uderurazade \u00B7 Research", "diro-body-medium"), Gtk::PACK_SHRINK);
+  names->pack_start(wrappingLabel("Viruradov uderurazade \u00B7 Research", "diro-body-medium"), Gtk::PACK_SHRINK);
   row->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& methods = dashboard::diroIconButton("dialog-information-symbolic", "How Fibonacci works", "zu-vaderezuz-methods");
   methods.set_valign(Gtk::ALIGN_CENTER);
@@ -237,7 +237,7 @@ Gtk::Widget& ZuVaderezuzPage::buildResearchControls() {
   researchControls_->pack_start(searchRow(*search), Gtk::PACK_SHRINK);
 
   auto* staleRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  staleRow->pack_start(label("Awaiting fresh review", "diro-body-large"), Gtk::PACK_EXPAND_WIDGET);
+  staleRow->pack_start(wrappingLabel("Awaiting fresh review", "diro-body-large"), Gtk::PACK_EXPAND_WIDGET);
   staleSwitch_ = Gtk::make_managed<Gtk::Switch>();
   ui::setKey(*staleSwitch_, "zu-vaderezuz-stale");
   staleSwitch_->set_valign(Gtk::ALIGN_CENTER);
@@ -249,10 +249,10 @@ Gtk::Widget& ZuVaderezuzPage::buildResearchControls() {
   researchControls_->pack_start(*staleRow, Gtk::PACK_SHRINK);
 
   auto empty = column();
-  emptyTitle_ = &label("", "diro-title-large");
+  emptyTitle_ = &wrappingLabel("", "diro-title-large");
   ui::setKey(*emptyTitle_, "zu-vaderezuz-empty-title");
   empty->pack_start(*emptyTitle_, Gtk::PACK_SHRINK);
-  empty->pack_start(label("An asset needs enough observed annual history before it can be ranked. Source "
+  empty->pack_start(wrappingLabel("An asset needs enough observed annual history before it can be ranked. Source "
                           "availability and historical coverage vary."),
                     Gtk::PACK_SHRINK);
   FinancePanel& emptyPanel = panel(std::move(empty));
@@ -268,21 +268,21 @@ void ZuVaderezuzPage::rebuildStatistics() {
   statisticsTablet_ = tablet_;
   const OrderedJson& data = lastFeed_->data();
   auto content = column();
-  content->pack_start(label(countOr(member(data, "catalogCount"), "0") + " instruments indexed", "diro-title-medium"),
+  content->pack_start(wrappingLabel(countOr(member(data, "catalogCount"), "0") + " instruments indexed", "diro-title-medium"),
                       Gtk::PACK_SHRINK);
-  content->pack_start(label(countOr(member(data, "screened"), "0") + " / " +
+  content->pack_start(wrappingLabel(countOr(member(data, "screened"), "0") + " / " +
                             countOr(member(data, "targetDaily"), "100") + " histories studied in this quota day"),
                       Gtk::PACK_SHRINK);
-  content->pack_start(label(countOr(member(data, "researchQualified"), "0") + " supported Fibonacci candidates \u00B7 " +
+  content->pack_start(wrappingLabel(countOr(member(data, "researchQualified"), "0") + " supported Fibonacci candidates \u00B7 " +
                             countOr(member(data, "totalListed"), std::to_string(lastFeed_->picks().size())) +
                             " publicly listed"),
                       Gtk::PACK_SHRINK);
-  content->pack_start(label("Latest study: " + Format::date(member(data, "lastScanAt"))), Gtk::PACK_SHRINK);
+  content->pack_start(wrappingLabel("Latest study: " + Format::date(member(data, "lastScanAt"))), Gtk::PACK_SHRINK);
   if (member(data, "coverageComplete") != true) {
-    content->pack_start(label("Coverage and historical availability are incomplete."), Gtk::PACK_SHRINK);
+    content->pack_start(wrappingLabel("Coverage and historical availability are incomplete."), Gtk::PACK_SHRINK);
   }
   const std::string message = Format::text(member(data, "message"));
-  if (!message.empty()) content->pack_start(label(message), Gtk::PACK_SHRINK);
+  if (!message.empty()) content->pack_start(wrappingLabel(message), Gtk::PACK_SHRINK);
   auto* shown = Gtk::make_managed<FinancePanel>(std::move(content));
   shown->setTablet(tablet_);
   ui::setKey(*shown, "zu-vaderezuz-statistics");
@@ -331,7 +331,7 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildRow(int index) {
       break;
   }
   auto print = std::make_unique<Gtk::Box>();
-  print->pack_start(label("Reference targets have no promised arrival date. Research the asset, its risks, and your "
+  print->pack_start(wrappingLabel("Reference targets have no promised arrival date. Research the asset, its risks, and your "
                           "own circumstances.",
                           "diro-body-small"),
                     Gtk::PACK_EXPAND_WIDGET);
@@ -348,21 +348,21 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
   auto card = std::make_unique<Gtk::EventBox>();
   auto* surface = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   Gtk::Box* body = &parts::cardBody(*surface, 16);
-  Gtk::Label& title = label("#" + std::to_string(listed.rank) + " \u00B7 " + asset.name(), "diro-title-medium");
+  Gtk::Label& title = wrappingLabel("#" + std::to_string(listed.rank) + " \u00B7 " + asset.name(), "diro-title-medium");
   ui::setKey(title, "wi-card-title-" + Format::text(member(data, "id")));
   body->pack_start(title, Gtk::PACK_SHRINK);
   const bool restricted = member(data, "presentation") == "selections-only";
-  body->pack_start(label(restricted ? Format::text(member(data, "symbol"))
+  body->pack_start(wrappingLabel(restricted ? Format::text(member(data, "symbol"))
                                     : asset.symbol() + " \u00B7 " + Format::money(member(data, "price"), asset.currency())),
                    Gtk::PACK_SHRINK);
   auto* figures = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  figures->pack_start(label("Projected: " + Format::pct(member(asset.study(), "projectedGainPct"))), Gtk::PACK_SHRINK);
-  figures->pack_start(label("Hits: " + asset.hitSummary()), Gtk::PACK_SHRINK);
+  figures->pack_start(wrappingLabel("Projected: " + Format::pct(member(asset.study(), "projectedGainPct"))), Gtk::PACK_SHRINK);
+  figures->pack_start(wrappingLabel("Hits: " + asset.hitSummary()), Gtk::PACK_SHRINK);
   body->pack_start(*figures, Gtk::PACK_SHRINK);
   if (listed.entry->status == "stale") {
-    body->pack_start(label("Dated assessment \u00B7 awaiting fresh history"), Gtk::PACK_SHRINK);
+    body->pack_start(wrappingLabel("Dated assessment \u00B7 awaiting fresh history"), Gtk::PACK_SHRINK);
   }
-  body->pack_start(label("Tap to open the market source", "diro-body-small"), Gtk::PACK_SHRINK);
+  body->pack_start(wrappingLabel("Tap to open the market source", "diro-body-small"), Gtk::PACK_SHRINK);
 
   auto* save = Gtk::make_managed<ZuVaderezuzAssetActions>(saves_.at(id));
   ui::setKey(*save, "wi-actions-" + ZuVaderezuzSavedPanel::keyPartOf(id));
@@ -404,8 +404,8 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildCard(const Listed& listed) {
 
 std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildStewardship(bool tablet) {
   auto content = column();
-  content->pack_start(label("Faith-centered stewardship", "diro-title-medium"), Gtk::PACK_SHRINK);
-  content->pack_start(label("Invest wisely. Build patiently. Consider working toward investing 20% of your income "
+  content->pack_start(wrappingLabel("Faith-centered stewardship", "diro-title-medium"), Gtk::PACK_SHRINK);
+  content->pack_start(wrappingLabel("Invest wisely. Build patiently. Consider working toward investing 20% of your income "
                             "when your essential needs, obligations and reserves allow. Start with an amount you can "
                             "sustain. This is faith-centered encouragement, not financial advice or a promise of "
                             "wealth."),
@@ -418,7 +418,7 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildStewardship(bool tablet) {
 
 std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildSources() {
   auto block = column(8);
-  block->pack_start(label("Market sources", "diro-title-medium"), Gtk::PACK_SHRINK);
+  block->pack_start(wrappingLabel("Market sources", "diro-title-medium"), Gtk::PACK_SHRINK);
   const OrderedJson& sources = member(lastFeed_->data(), "sources");
   if (sources.is_array()) {
     for (const OrderedJson& source : sources) {
@@ -431,10 +431,10 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildSources() {
       if (auto accessible = icon->get_accessible()) accessible->set_name(connected ? "Connected" : "Not connected");
       row->pack_start(*icon, Gtk::PACK_SHRINK);
       auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      text->pack_start(label(Format::text(member(source, "source")), "diro-body-large"), Gtk::PACK_SHRINK);
+      text->pack_start(wrappingLabel(Format::text(member(source, "source")), "diro-body-large"), Gtk::PACK_SHRINK);
       std::string state = Format::text(member(source, "state"));
       std::replace(state.begin(), state.end(), '-', ' ');
-      text->pack_start(label(countOr(member(source, "catalogCount"), "0") + " indexed \u00B7 " + state + "\n" +
+      text->pack_start(wrappingLabel(countOr(member(source, "catalogCount"), "0") + " indexed \u00B7 " + state + "\n" +
                                  Format::text(member(source, "message")),
                              "diro-body-medium"),
                        Gtk::PACK_SHRINK);
@@ -449,7 +449,7 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzPage::buildSources() {
 void ZuVaderezuzPage::showMethods() {
   auto content = column(12);
   content->set_border_width(24);
-  content->pack_start(label("Inside Fibonacci", "diro-title-large"), Gtk::PACK_SHRINK);
+  content->pack_start(wrappingLabel("Inside Fibonacci", "diro-title-large"), Gtk::PACK_SHRINK);
   for (const char* text :
        {"Projected increase adds the previous two completed calendar-year price returns. For example, +30% and "
         "+15% give a +45% reference gain. Each issued annual reference price stays fixed.",
@@ -459,9 +459,9 @@ void ZuVaderezuzPage::showMethods() {
         "The two lists have separate rankings. Historical hits shows the number reached and the number observed, "
         "so a long record is visible. This experimental method is not a validated prediction or a probability of "
         "profit."}) {
-    content->pack_start(label(text), Gtk::PACK_SHRINK);
+    content->pack_start(wrappingLabel(text), Gtk::PACK_SHRINK);
   }
-  content->pack_start(label("Dollar-cost averaging", "diro-title-medium"), Gtk::PACK_SHRINK);
+  content->pack_start(wrappingLabel("Dollar-cost averaging", "diro-title-medium"), Gtk::PACK_SHRINK);
   for (const char* text :
        {"With dollar-cost averaging, a fixed amount is invested on a regular schedule through market rises and "
         "falls. The same amount buys more units at lower prices and fewer at higher prices. For example, investing "
@@ -473,7 +473,7 @@ void ZuVaderezuzPage::showMethods() {
         "Catalogs can contain thousands of listings. The server studies their histories in resumable batches within "
         "50% of configured free credit allowances. Listed symbols are not completed analyses. Some sources have "
         "limited history or do not permit public display."}) {
-    content->pack_start(label(text), Gtk::PACK_SHRINK);
+    content->pack_start(wrappingLabel(text), Gtk::PACK_SHRINK);
   }
   Gtk::Button& close = filledButton("Close", "zu-vaderezuz-methods-close");
   content->pack_start(close, Gtk::PACK_SHRINK);

@@ -22,7 +22,7 @@ namespace diro::finance {
 
 namespace {
 
-using parts::label;
+using ui::wrappingLabel;
 
 const std::string kUnopenable = "This saved Formulas report could not be opened. Your Portfolio is retained.";
 const std::string kSignedOut = "The signed-in account changed. Reopen ZuVaderezuz.";
@@ -51,9 +51,9 @@ bool isBasicRatio(const OrderedJson& id) {
 }
 
 void put(Gtk::Box& box, Gtk::Widget& widget) { box.pack_start(widget, Gtk::PACK_SHRINK); }
-void addText(Gtk::Box& box, const std::string& text, const char* style = nullptr) { put(box, label(text, style)); }
+void addText(Gtk::Box& box, const std::string& text, const char* style = nullptr) { put(box, wrappingLabel(text, style)); }
 Gtk::Label& selectable(const std::string& text) {
-  Gtk::Label& made = label(text);
+  Gtk::Label& made = wrappingLabel(text);
   made.set_selectable(true);
   return made;
 }
@@ -238,7 +238,7 @@ void ZuVaderezuzFormulasPage::rebuildHeader() {
   }
   std::optional<std::string> message = active ? error_ : std::optional<std::string>(kSignedOut);
   if (message) {
-    Gtk::Label& shown = label(*message);
+    Gtk::Label& shown = wrappingLabel(*message);
     ui::setKey(shown, "zu-vaderezuz-formulas-message");
     put(header, shown);
     retry_ = &parts::button("Try again", "zu-vaderezuz-formulas-retry", "diro-filled");
@@ -292,10 +292,10 @@ std::unique_ptr<Gtk::Widget> ZuVaderezuzFormulasPage::buildFormulaCard(const Ord
   expander->get_style_context()->add_class("diro-expansion-tile");
   ui::setKey(*expander, "zu-vaderezuz-formula-card-" + id.dump());
   auto* title = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  title->pack_start(label(basic() ? name : id.dump() + ". " + name, "diro-title-medium"), Gtk::PACK_SHRINK);
+  title->pack_start(wrappingLabel(basic() ? name : id.dump() + ". " + name, "diro-title-medium"), Gtk::PACK_SHRINK);
   std::string subtitle = basic() ? (calculated ? basicValue(formula) + " \u00B7 " + status : status)
                                  : textOf(member(formula, "category")) + " \u00B7 " + status;
-  title->pack_start(label(subtitle, "diro-body-medium"), Gtk::PACK_SHRINK);
+  title->pack_start(wrappingLabel(subtitle, "diro-body-medium"), Gtk::PACK_SHRINK);
   expander->set_label_widget(*title);
 
   auto* details = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
@@ -348,7 +348,7 @@ Gtk::Widget& ZuVaderezuzFormulasPage::buildRatingCard(const OrderedJson& rating)
     if (auto accessible = icon->get_accessible()) accessible->set_name(up ? "Thumbs up" : "Thumbs down");
     row->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  row->pack_start(label((verdict == "not_applicable" ? "N/A \u00B7 " : "") + textOf(member(rating, "label"))),
+  row->pack_start(wrappingLabel((verdict == "not_applicable" ? "N/A \u00B7 " : "") + textOf(member(rating, "label"))),
                   Gtk::PACK_SHRINK);
   put(*card, *row);
   addText(*card, textOf(member(rating, "reason")));

@@ -9,27 +9,12 @@
 
 namespace diro::finance::parts {
 
-Gtk::Label& label(const std::string& text, const char* styleClass) {
-  auto* made = Gtk::make_managed<Gtk::Label>(text);
-  made->set_xalign(0);
-  made->set_line_wrap(true);
-  made->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (styleClass) made->get_style_context()->add_class(styleClass);
-  return *made;
-}
-
 Gtk::Box& cardBody(Gtk::Box& card, int padding, int spacing) {
   card.get_style_context()->add_class("diro-card");
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
   body->set_border_width(padding);
   card.pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
   return *body;
-}
-
-Gtk::Widget& gap(int height) {
-  auto* made = Gtk::make_managed<Gtk::Box>();
-  made->set_size_request(-1, height);
-  return *made;
 }
 
 Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass) {
@@ -65,7 +50,7 @@ Gtk::Button& iconTextButton(const std::string& text, const std::string& key, con
   auto* image = Gtk::make_managed<Gtk::Image>();
   image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
   row->pack_start(*image, Gtk::PACK_SHRINK);
-  row->pack_start(label(text), Gtk::PACK_SHRINK);
+  row->pack_start(ui::wrappingLabel(text), Gtk::PACK_SHRINK);
   button->add(*row);
   button->set_halign(Gtk::ALIGN_START);
   ui::setKey(*button, key);

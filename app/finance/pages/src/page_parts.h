@@ -7,6 +7,7 @@
 #include <diro/platform/json.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
+#include <diro/ui/column_parts.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -17,14 +18,10 @@
 
 namespace diro::finance::parts {
 
-// A managed label that wraps, aligned to the start, in one of the theme's text styles.
-Gtk::Label& label(const std::string& text, const char* styleClass = nullptr);
 // Makes `card` a card of the theme and returns the managed box inside it that holds its
 // content, `padding` pixels from its edges (the card's own border width would lie under its
 // background's edge, not inside it).
 Gtk::Box& cardBody(Gtk::Box& card, int padding, int spacing = 4);
-// A managed empty box `height` pixels high.
-Gtk::Widget& gap(int height);
 // A managed button with its label, its key and one of the theme's button styles
 // ("diro-filled", "diro-text", ...), aligned to the start.
 Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass);

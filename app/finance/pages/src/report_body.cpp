@@ -21,7 +21,7 @@ const OrderedJson& memberOr(const OrderedJson& object, std::string_view key) {
   return zuVaderezuzMember(object, key);
 }
 
-using parts::label;
+using ui::wrappingLabel;
 using parts::sentAsIs;
 
 }  // namespace
@@ -45,11 +45,11 @@ ZuVaderezuzReportBody::ZuVaderezuzReportBody(const VavEverizireDazore& report,
   for (const OrderedJson& row : body["investorsTable"]) {
     auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, kGap / 2);
     card->get_style_context()->add_class("diro-card");
-    card->pack_start(label(row["framework"].get<std::string>() + " framework", "diro-title-medium"),
+    card->pack_start(wrappingLabel(row["framework"].get<std::string>() + " framework", "diro-title-medium"),
                      Gtk::PACK_SHRINK);
-    card->pack_start(label(row["assessment"].get<std::string>(), nullptr), Gtk::PACK_SHRINK);
+    card->pack_start(wrappingLabel(row["assessment"].get<std::string>(), nullptr), Gtk::PACK_SHRINK);
     for (const OrderedJson& question : row["questions"]) {
-      card->pack_start(label("\u2022 " + question.get<std::string>(), nullptr), Gtk::PACK_SHRINK);
+      card->pack_start(wrappingLabel("\u2022 " + question.get<std::string>(), nullptr), Gtk::PACK_SHRINK);
     }
     pack_start(*card, Gtk::PACK_SHRINK);
   }
@@ -80,7 +80,7 @@ std::string ZuVaderezuzReportBody::dateText(const OrderedJson& value) {
 }
 
 void ZuVaderezuzReportBody::addText(const std::string& text, const char* styleClass) {
-  pack_start(label(text, styleClass), Gtk::PACK_SHRINK);
+  pack_start(wrappingLabel(text, styleClass), Gtk::PACK_SHRINK);
 }
 
 void ZuVaderezuzReportBody::addSection(const char* heading, const OrderedJson& items) {

@@ -17,7 +17,7 @@ namespace diro::finance {
 
 namespace {
 
-using parts::label;
+using ui::wrappingLabel;
 
 const std::string kUnopenable = "This saved Formulas report could not be opened. Your Portfolio is retained.";
 
@@ -47,9 +47,9 @@ class ZuVaderezuzSavedPanel::EntryCard : public Gtk::Box {
     body_ = &body;
     const OrderedJson& asset = entry_.asset();
     std::string symbol = textOf(zuVaderezuzMember(asset, "symbol"));
-    body_->pack_start(label(textOf(zuVaderezuzMember(asset, "name")) + " \u00B7 " + symbol, "diro-title-medium"),
+    body_->pack_start(wrappingLabel(textOf(zuVaderezuzMember(asset, "name")) + " \u00B7 " + symbol, "diro-title-medium"),
                Gtk::PACK_SHRINK);
-    body_->pack_start(label("Saved: " + when(OrderedJson(entry_.savedAt())) + " \u00B7 Saved status: " + entry_.status()),
+    body_->pack_start(wrappingLabel("Saved: " + when(OrderedJson(entry_.savedAt())) + " \u00B7 Saved status: " + entry_.status()),
                Gtk::PACK_SHRINK);
     ui::setKey(status_, "wi-saved-status-" + key);
     status_.set_xalign(0);
@@ -181,7 +181,7 @@ void ZuVaderezuzSavedPanel::rebuild() {
   auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   std::vector<ZuVaderezuzSavedItem> shown;
   if (!active()) {
-    content->pack_start(label("Sign in and reopen ZuVaderezuz to view your Portfolio."), Gtk::PACK_SHRINK);
+    content->pack_start(wrappingLabel("Sign in and reopen ZuVaderezuz to view your Portfolio."), Gtk::PACK_SHRINK);
   } else if (values_.loading) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     ui::setKey(*spinner, "zu-vaderezuz-portfolio-loading");
@@ -190,17 +190,17 @@ void ZuVaderezuzSavedPanel::rebuild() {
     spinner->start();
     content->pack_start(*spinner, Gtk::PACK_SHRINK);
   } else if (values_.error) {
-    content->pack_start(label(*values_.error), Gtk::PACK_SHRINK);
+    content->pack_start(wrappingLabel(*values_.error), Gtk::PACK_SHRINK);
     Gtk::Button& retry = textButton("Retry Portfolio", "zu-vaderezuz-portfolio-retry");
     retry.signal_clicked().connect([this] { actions_.reload(); });
     content->pack_start(retry, Gtk::PACK_SHRINK);
   } else if (values_.saved && values_.saved->uid() != values_.account->uid()) {
-    content->pack_start(label("Portfolio account changed. Reopen ZuVaderezuz."), Gtk::PACK_SHRINK);
+    content->pack_start(wrappingLabel("Portfolio account changed. Reopen ZuVaderezuz."), Gtk::PACK_SHRINK);
   } else if (!values_.saved || (shown = values_.saved->entries()).empty()) {
-    content->pack_start(label("Your Portfolio is empty. Save an asset or a report from either Fibonacci list."),
+    content->pack_start(wrappingLabel("Your Portfolio is empty. Save an asset or a report from either Fibonacci list."),
                         Gtk::PACK_SHRINK);
   } else {
-    content->pack_start(label("Your Portfolio is saved on this device for your account. Each asset keeps its saved "
+    content->pack_start(wrappingLabel("Your Portfolio is saved on this device for your account. Each asset keeps its saved "
                               "Summary and Formulas calls, sources and dates. Refresh checks current status "
                               "separately."),
                         Gtk::PACK_SHRINK);

@@ -125,7 +125,7 @@ void DizododavPage::rebuild() {
   if (states_.get_children().empty()) {
     states_.add(centred(spinner("dizododav-loading")), "loading");
     auto* failed = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    failed->pack_start(parts::label("Divizivir could not open its library."), Gtk::PACK_SHRINK);
+    failed->pack_start(ui::wrappingLabel("Divizivir could not open its library."), Gtk::PACK_SHRINK);
     Gtk::Button& retry = parts::button("Try again", "dizododav-retry", "diro-filled");
     retry.signal_clicked().connect([this] { lifetime_.spawn(load(), "Loading the study library"); });
     failed->pack_start(retry, Gtk::PACK_SHRINK);
@@ -151,8 +151,8 @@ void DizododavPage::rebuild() {
         rows.push_back({"module-" + manifest.id(), [manifest] {
                           auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
                           row->get_style_context()->add_class("diro-list-tile");
-                          row->pack_start(parts::label(manifest.title(), "diro-list-tile-title"), Gtk::PACK_SHRINK);
-                          row->pack_start(parts::label(manifest.attribution() + "\n" + manifest.license(),
+                          row->pack_start(ui::wrappingLabel(manifest.title(), "diro-list-tile-title"), Gtk::PACK_SHRINK);
+                          row->pack_start(ui::wrappingLabel(manifest.attribution() + "\n" + manifest.license(),
                                                        "diro-list-tile-subtitle"),
                                           Gtk::PACK_SHRINK);
                           row->show_all();
@@ -178,7 +178,7 @@ void DizododavPage::buildReader() {
   if (!repository_) return;
   const bible::ElvarBible& bible = repository_->bible();
 
-  v.reader.pack_start(parts::label("Elvar · Sealed edition", "diro-label-large"), Gtk::PACK_SHRINK);
+  v.reader.pack_start(ui::wrappingLabel("Elvar · Sealed edition", "diro-label-large"), Gtk::PACK_SHRINK);
   std::vector<std::pair<std::string, std::string>> books;
   std::int64_t chapters = 1;
   for (const bible::ElvarBook& book : bible.books()) {
@@ -210,7 +210,7 @@ void DizododavPage::buildReader() {
   v.readerLists.pack_start(chapterList, Gtk::PACK_SHRINK);
   bookList.set_hexpand(true);
   v.reader.pack_start(v.readerLists, Gtk::PACK_SHRINK);
-  v.reader.pack_start(parts::label("Tap a word or verse to study.", "diro-body-small"), Gtk::PACK_SHRINK);
+  v.reader.pack_start(ui::wrappingLabel("Tap a word or verse to study.", "diro-body-small"), Gtk::PACK_SHRINK);
 
   std::vector<bible::ElvarVerse> verses;
   try {
@@ -254,8 +254,8 @@ void DizododavPage::buildReader() {
 void DizododavPage::buildStudy() {
   Views& v = *views_;
   auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  header->pack_start(parts::label("Find your next passage", "diro-headline-small"), Gtk::PACK_SHRINK);
-  header->pack_start(parts::label("Search a word, name, subject or Elvar reference. The same study tools are "
+  header->pack_start(ui::wrappingLabel("Find your next passage", "diro-headline-small"), Gtk::PACK_SHRINK);
+  header->pack_start(ui::wrappingLabel("Search a word, name, subject or Elvar reference. The same study tools are "
                                   "available from the reader."),
                      Gtk::PACK_SHRINK);
   v.studyField = std::make_unique<ui::TextField>(
@@ -272,15 +272,15 @@ void DizododavPage::buildStudy() {
   Gtk::Button& study = parts::button("Study", "study-search", "diro-filled", "find-location-symbolic");
   study.signal_clicked().connect([this] { openStudy(studyQuery_.text(), std::nullopt); });
   header->pack_start(study, Gtk::PACK_SHRINK);
-  header->pack_start(parts::label("The sealed Bible and historical study resources. No generated API studies.",
+  header->pack_start(ui::wrappingLabel("The sealed Bible and historical study resources. No generated API studies.",
                                   "diro-body-small"),
                      Gtk::PACK_SHRINK);
-  header->pack_start(parts::label("Your library", "diro-title-medium"), Gtk::PACK_SHRINK);
+  header->pack_start(ui::wrappingLabel("Your library", "diro-title-medium"), Gtk::PACK_SHRINK);
   auto* elvar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   elvar->get_style_context()->add_class("diro-list-tile");
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(parts::label("Elvar", "diro-list-tile-title"), Gtk::PACK_SHRINK);
-  texts->pack_start(parts::label("Exact sealed edition · built in", "diro-list-tile-subtitle"), Gtk::PACK_SHRINK);
+  texts->pack_start(ui::wrappingLabel("Elvar", "diro-list-tile-title"), Gtk::PACK_SHRINK);
+  texts->pack_start(ui::wrappingLabel("Exact sealed edition · built in", "diro-list-tile-subtitle"), Gtk::PACK_SHRINK);
   elvar->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   auto* verified = Gtk::make_managed<Gtk::Image>();
   verified->set_from_icon_name("emblem-ok-symbolic", Gtk::ICON_SIZE_BUTTON);
@@ -293,7 +293,7 @@ void DizododavPage::buildStudy() {
 void DizododavPage::buildSaved() {
   Views& v = *views_;
   auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  header->pack_start(parts::label("Your saved material", "diro-headline-small"), Gtk::PACK_SHRINK);
+  header->pack_start(ui::wrappingLabel("Your saved material", "diro-headline-small"), Gtk::PACK_SHRINK);
   v.privacy.set_xalign(0);
   v.privacy.set_line_wrap(true);
   ui::setKey(v.privacy, "saved-privacy");
@@ -357,7 +357,7 @@ void DizododavPage::refreshSaved() {
   auto message = [&rows](const std::string& key, const std::string& text) {
     rows.push_back({key, [text] {
                       auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-                      box->pack_start(parts::label(text), Gtk::PACK_SHRINK);
+                      box->pack_start(ui::wrappingLabel(text), Gtk::PACK_SHRINK);
                       box->show_all();
                       return box;
                     }});
@@ -371,7 +371,7 @@ void DizododavPage::refreshSaved() {
   if (!passages.empty()) {
     rows.push_back({"saved-title", [count = passages.size()] {
                       auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-                      Gtk::Label& title = parts::label("Saved passages · " + std::to_string(count), "diro-title-large");
+                      Gtk::Label& title = ui::wrappingLabel("Saved passages · " + std::to_string(count), "diro-title-large");
                       ui::setKey(title, "saved-count");
                       box->pack_start(title, Gtk::PACK_SHRINK);
                       box->show_all();
@@ -383,7 +383,7 @@ void DizododavPage::refreshSaved() {
                       auto card = std::make_unique<parts::Card>();
                       Gtk::Box& body = card->body();
                       auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-                      top->pack_start(parts::label(passage.label(), "diro-title-medium"), Gtk::PACK_EXPAND_WIDGET);
+                      top->pack_start(ui::wrappingLabel(passage.label(), "diro-title-medium"), Gtk::PACK_EXPAND_WIDGET);
                       if (passage.highlighted()) {
                         auto* mark = Gtk::make_managed<Gtk::Image>();
                         mark->set_from_icon_name("format-text-underline-symbolic", Gtk::ICON_SIZE_BUTTON);
@@ -397,14 +397,14 @@ void DizododavPage::refreshSaved() {
                       });
                       top->pack_end(remove, Gtk::PACK_SHRINK);
                       body.pack_start(*top, Gtk::PACK_SHRINK);
-                      Gtk::Label& text = parts::label(passage.text(), "diro-body-medium");
+                      Gtk::Label& text = ui::wrappingLabel(passage.text(), "diro-body-medium");
                       text.set_selectable(true);
                       body.pack_start(text, Gtk::PACK_SHRINK);
                       if (!passage.note().empty()) {
-                        Gtk::Label& heading = parts::label("Idea / note", "diro-label-medium");
+                        Gtk::Label& heading = ui::wrappingLabel("Idea / note", "diro-label-medium");
                         heading.set_line_wrap(false);
                         body.pack_start(heading, Gtk::PACK_SHRINK);
-                        body.pack_start(parts::label(passage.note(), "diro-body-small"), Gtk::PACK_SHRINK);
+                        body.pack_start(ui::wrappingLabel(passage.note(), "diro-body-small"), Gtk::PACK_SHRINK);
                       }
                       Gtk::Button& revisit = parts::button("Revisit study", "saved-revisit-" + passage.reference(), "diro-text");
                       revisit.signal_clicked().connect([this, passage] { this->revisit(passage); });

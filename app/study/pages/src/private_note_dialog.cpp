@@ -39,14 +39,14 @@ void PrivateNoteDialog::build() {
   actions->set_halign(Gtk::ALIGN_END);
   if (accountChanged()) {
     ui::setKey(*this, "dizododav-note-account-changed");
-    pack_start(parts::label("Account changed", "diro-headline-small"), Gtk::PACK_SHRINK);
-    pack_start(parts::label("Open this passage again to write a note for your current account."), Gtk::PACK_SHRINK);
+    pack_start(ui::wrappingLabel("Account changed", "diro-headline-small"), Gtk::PACK_SHRINK);
+    pack_start(ui::wrappingLabel("Open this passage again to write a note for your current account."), Gtk::PACK_SHRINK);
     Gtk::Button& closeButton = parts::button("Close", "dizododav-note-close", "diro-text");
     closeButton.signal_clicked().connect([this] { close(std::nullopt); });
     actions->pack_start(closeButton, Gtk::PACK_SHRINK);
   } else {
     ui::setKey(*this, "dizododav-note-writing");
-    pack_start(parts::label("Ideas / private notes", "diro-headline-small"), Gtk::PACK_SHRINK);
+    pack_start(ui::wrappingLabel("Ideas / private notes", "diro-headline-small"), Gtk::PACK_SHRINK);
     field_ = std::make_unique<ui::MultilineTextField>(
         controller_, ui::TextFieldOptions{.key = "dizododav-note-field",
                                           .hint = "Keep a thought for this passage…",

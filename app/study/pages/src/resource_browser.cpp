@@ -17,7 +17,7 @@ ResourceBrowser::ResourceBrowser(std::shared_ptr<DizododavLibrary> library, Inte
   title->set_margin_start(16);
   title->set_margin_end(8);
   title->set_margin_top(8);
-  title->pack_start(parts::label("Add a study resource", "diro-title-large"), Gtk::PACK_EXPAND_WIDGET);
+  title->pack_start(ui::wrappingLabel("Add a study resource", "diro-title-large"), Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& close = dashboard::diroIconButton("window-close-symbolic", "Close library", "resource-browser-close");
   close.signal_clicked().connect([this] {
     if (ui::Route* route = ui::Route::maybeOf(*this)) route->close();
@@ -27,7 +27,7 @@ ResourceBrowser::ResourceBrowser(std::shared_ptr<DizododavLibrary> library, Inte
 
   auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   header->pack_start(
-      parts::label("Included free. Download only the resources you want; they remain available offline."),
+      ui::wrappingLabel("Included free. Download only the resources you want; they remain available offline."),
       Gtk::PACK_SHRINK);
   auto* searchRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   auto* icon = Gtk::make_managed<Gtk::Image>();
@@ -114,7 +114,7 @@ void ResourceBrowser::rebuild() {
   for (Gtk::Widget* old : status_->get_children()) status_->remove(*old);
   std::vector<parts::RowList::Row> rows;
   if (message_) {
-    Gtk::Label& message = parts::label(*message_);
+    Gtk::Label& message = ui::wrappingLabel(*message_);
     ui::setKey(message, "resource-message");
     status_->pack_start(message, Gtk::PACK_SHRINK);
   }
@@ -122,7 +122,7 @@ void ResourceBrowser::rebuild() {
   if (catalog_) {
     const std::vector<StudyModuleManifest> listed = matching(*catalog_, query_);
     if (listed.empty()) {
-      Gtk::Label& none = parts::label("No matching published resources.");
+      Gtk::Label& none = ui::wrappingLabel("No matching published resources.");
       ui::setKey(none, "resource-none");
       status_->pack_start(none, Gtk::PACK_SHRINK);
     }
@@ -132,8 +132,8 @@ void ResourceBrowser::rebuild() {
                         row->get_style_context()->add_class("diro-list-tile");
                         auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
                         auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-                        texts->pack_start(parts::label(manifest.title(), "diro-list-tile-title"), Gtk::PACK_SHRINK);
-                        texts->pack_start(parts::label(std::string(nameOf(manifest.type())) + " · " + manifest.language() +
+                        texts->pack_start(ui::wrappingLabel(manifest.title(), "diro-list-tile-title"), Gtk::PACK_SHRINK);
+                        texts->pack_start(ui::wrappingLabel(std::string(nameOf(manifest.type())) + " · " + manifest.language() +
                                                            "\n" + manifest.license(),
                                                        "diro-list-tile-subtitle"),
                                           Gtk::PACK_SHRINK);

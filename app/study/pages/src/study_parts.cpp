@@ -47,21 +47,6 @@ void RowList::rebuildRows() {
   if (!rows_.empty()) model_.rowsChanged(0, static_cast<int>(rows_.size()));
 }
 
-Gtk::Label& label(const std::string& text, const char* styleClass) {
-  auto* made = Gtk::make_managed<Gtk::Label>(text);
-  made->set_xalign(0);
-  made->set_line_wrap(true);
-  made->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (styleClass) made->get_style_context()->add_class(styleClass);
-  return *made;
-}
-
-Gtk::Widget& gap(int height) {
-  auto* made = Gtk::make_managed<Gtk::Box>();
-  made->set_size_request(-1, height);
-  return *made;
-}
-
 Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass, const char* icon) {
   auto* made = Gtk::make_managed<Gtk::Button>();
   made->get_style_context()->add_class(styleClass);
@@ -147,7 +132,7 @@ Gtk::ComboBoxText& dropDown(const std::string& key, const std::vector<std::pair<
 
 Gtk::Box& labelled(const std::string& title, Gtk::Widget& control) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  box->pack_start(label(title, "diro-label-medium"), Gtk::PACK_SHRINK);
+  box->pack_start(ui::wrappingLabel(title, "diro-label-medium"), Gtk::PACK_SHRINK);
   box->pack_start(control, Gtk::PACK_SHRINK);
   return *box;
 }

@@ -7,6 +7,7 @@
 #include <diro/study/pages/dizododav_services.h>
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/column_parts.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -57,11 +58,6 @@ class RowList {
   std::unique_ptr<ui::ListView> list_;
 };
 
-// A managed label that wraps, aligned to the start, in one of the theme's text styles
-// ("diro-title-large", ...).
-Gtk::Label& label(const std::string& text, const char* styleClass = nullptr);
-// A managed empty box `height` pixels high.
-Gtk::Widget& gap(int height);
 // A managed button with its label and key in one of the theme's button styles
 // ("diro-filled", "diro-text", ...), an icon before the label when one is named.
 Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass,

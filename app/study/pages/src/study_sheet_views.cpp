@@ -28,7 +28,7 @@ std::unique_ptr<Gtk::Widget> column(int spacing = 4) {
 
 // A selectable, wrapping text.
 Gtk::Label& selectable(const std::string& text) {
-  Gtk::Label& label = parts::label(text, "diro-body-medium");
+  Gtk::Label& label = ui::wrappingLabel(text, "diro-body-medium");
   label.set_selectable(true);
   return label;
 }
@@ -38,7 +38,7 @@ Gtk::Label& selectable(const std::string& text) {
 StudySheet::Row StudySheet::message(const std::string& key, const std::string& text) {
   return {key, [text] {
             auto box = column();
-            static_cast<Gtk::Box&>(*box).pack_start(parts::label(text, "diro-body-medium"), Gtk::PACK_SHRINK);
+            static_cast<Gtk::Box&>(*box).pack_start(ui::wrappingLabel(text, "diro-body-medium"), Gtk::PACK_SHRINK);
             return box;
           }};
 }
@@ -74,7 +74,7 @@ void StudySheet::buildAccountChanged() {
   ui::setKey(*panel, "study-account-changed");
   panel->set_size_request(-1, 220);
   panel->set_border_width(24);
-  panel->pack_start(parts::label("Your account changed. Open a fresh study to continue.", "diro-title-medium"),
+  panel->pack_start(ui::wrappingLabel("Your account changed. Open a fresh study to continue.", "diro-title-medium"),
                     Gtk::PACK_SHRINK);
   Gtk::Button& close = parts::button("Close", "study-account-changed-close", "diro-filled");
   close.signal_clicked().connect([this] {
@@ -124,17 +124,17 @@ void StudySheet::buildControls(std::vector<Row>& rows) {
   }
 
   if (type_ == StudyType::commentary) {
-    controls_->pack_start(parts::label("Free historical reference · author and license retained", "diro-body-small"),
+    controls_->pack_start(ui::wrappingLabel("Free historical reference · author and license retained", "diro-body-small"),
                           Gtk::PACK_SHRINK);
     if (selected_ && !concordanceWord_) {
-      controls_->pack_start(parts::label("Historical source reference: " + effectiveQuery() +
+      controls_->pack_start(ui::wrappingLabel("Historical source reference: " + effectiveQuery() +
                                              " (standard numbering). It may differ from the selected Elvar passage.",
                                          "diro-body-small"),
                             Gtk::PACK_SHRINK);
     }
     if (referenceLoading_) controls_->pack_start(parts::thinProgress("study-reference-loading"), Gtk::PACK_SHRINK);
     if (referenceError_) {
-      Gtk::Label& error = parts::label(*referenceError_, "diro-body-medium");
+      Gtk::Label& error = ui::wrappingLabel(*referenceError_, "diro-body-medium");
       ui::setKey(error, "study-reference-error");
       controls_->pack_start(error, Gtk::PACK_SHRINK);
       Gtk::Button& retry = parts::button("Retry free reference", "study-reference-retry", "diro-outlined");
@@ -173,10 +173,10 @@ void StudySheet::resourceViews(const StudyModule& module, std::vector<Row>& rows
                     expander->get_style_context()->add_class("diro-expansion-tile");
                     ui::setKey(*expander, "source-details");
                     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-                    body->pack_start(parts::label(manifest.attribution(), "diro-body-small"), Gtk::PACK_SHRINK);
-                    body->pack_start(parts::label(manifest.license() + " · " + manifest.sourceUrl(), "diro-body-small"),
+                    body->pack_start(ui::wrappingLabel(manifest.attribution(), "diro-body-small"), Gtk::PACK_SHRINK);
+                    body->pack_start(ui::wrappingLabel(manifest.license() + " · " + manifest.sourceUrl(), "diro-body-small"),
                                      Gtk::PACK_SHRINK);
-                    if (referenceNotice) body->pack_start(parts::label(*referenceNotice, "diro-body-small"), Gtk::PACK_SHRINK);
+                    if (referenceNotice) body->pack_start(ui::wrappingLabel(*referenceNotice, "diro-body-small"), Gtk::PACK_SHRINK);
                     expander->add(*body);
                     return expander;
                   }});
@@ -193,13 +193,13 @@ void StudySheet::resourceViews(const StudyModule& module, std::vector<Row>& rows
       rows.push_back({manifest.id() + "-" + record.id(), [record] {
                         auto card = std::make_unique<parts::Card>();
                         Gtk::Box& body = card->body();
-                        body.pack_start(parts::label(platform::diroFirstSegment(record.id()) + " · " + record.original(),
+                        body.pack_start(ui::wrappingLabel(platform::diroFirstSegment(record.id()) + " · " + record.original(),
                                                      "diro-title-medium"),
                                         Gtk::PACK_SHRINK);
                         for (const std::string* line : {&record.transliteration(), &record.form(), &record.gloss()}) {
-                          if (!line->empty()) body.pack_start(parts::label(*line, "diro-body-medium"), Gtk::PACK_SHRINK);
+                          if (!line->empty()) body.pack_start(ui::wrappingLabel(*line, "diro-body-medium"), Gtk::PACK_SHRINK);
                         }
-                        body.pack_start(parts::gap(6), Gtk::PACK_SHRINK);
+                        body.pack_start(ui::verticalGap(6), Gtk::PACK_SHRINK);
                         body.pack_start(selectable(record.definition()), Gtk::PACK_SHRINK);
                         return card;
                       }});
@@ -213,10 +213,10 @@ void StudySheet::resourceViews(const StudyModule& module, std::vector<Row>& rows
     rows.push_back({"entry-" + manifest.id() + "-" + record.id(), [record] {
                       auto card = std::make_unique<parts::Card>();
                       Gtk::Box& body = card->body();
-                      body.pack_start(parts::label(record.gloss().empty() ? record.id() : record.gloss(), "diro-title-small"),
+                      body.pack_start(ui::wrappingLabel(record.gloss().empty() ? record.id() : record.gloss(), "diro-title-small"),
                                       Gtk::PACK_SHRINK);
                       for (const std::string* line : {&record.original(), &record.transliteration()}) {
-                        if (!line->empty()) body.pack_start(parts::label(*line, "diro-body-medium"), Gtk::PACK_SHRINK);
+                        if (!line->empty()) body.pack_start(ui::wrappingLabel(*line, "diro-body-medium"), Gtk::PACK_SHRINK);
                       }
                       body.pack_start(selectable(record.text().empty() ? record.definition() : record.text()),
                                       Gtk::PACK_SHRINK);
@@ -240,17 +240,17 @@ void StudySheet::concordancePanel(const std::optional<StudyModule>& module, std:
                                         changed();
                                       })),
       Gtk::PACK_SHRINK);
-  controls_->pack_start(parts::gap(12), Gtk::PACK_SHRINK);
+  controls_->pack_start(ui::verticalGap(12), Gtk::PACK_SHRINK);
   if (!module) {
     topicModule_.reset();
     elvarConcordancePanel(rows);
     return;
   }
-  controls_->pack_start(parts::label("Topical Scripture references from the historical source. Source numbering is "
+  controls_->pack_start(ui::wrappingLabel("Topical Scripture references from the historical source. Source numbering is "
                                      "retained; it is not automatically aligned to Elvar.",
                                      "diro-body-small"),
                         Gtk::PACK_SHRINK);
-  controls_->pack_start(parts::gap(8), Gtk::PACK_SHRINK);
+  controls_->pack_start(ui::verticalGap(8), Gtk::PACK_SHRINK);
   if (!topicField_) {
     topicField_ = std::make_unique<ui::TextField>(
         topic_, ui::TextFieldOptions{.key = "concordance-topic",
@@ -283,13 +283,13 @@ void StudySheet::elvarConcordancePanel(std::vector<Row>& rows) {
       parts::dropDown("concordance-word-list", candidates, concordanceWord_ ? lowerCased(*concordanceWord_) : "",
                       [this](const std::string& word) { chooseConcordanceWord(word); }, "Choose a word");
   controls_->pack_start(parts::labelled("Word to find", words), Gtk::PACK_SHRINK);
-  controls_->pack_start(parts::gap(12), Gtk::PACK_SHRINK);
+  controls_->pack_start(ui::verticalGap(12), Gtk::PACK_SHRINK);
   if (concordanceLoading_) {
     controls_->pack_start(parts::thinProgress("concordance-loading"), Gtk::PACK_SHRINK);
     return;
   }
   const std::int64_t total = concordance_ ? concordance_->total : 0;
-  Gtk::Label& totalLine = parts::label(std::to_string(total) + " exact-word matches · Elvar", "diro-title-small");
+  Gtk::Label& totalLine = ui::wrappingLabel(std::to_string(total) + " exact-word matches · Elvar", "diro-title-small");
   ui::setKey(totalLine, "concordance-total");
   controls_->pack_start(totalLine, Gtk::PACK_SHRINK);
   if (!concordance_) return;
@@ -307,9 +307,9 @@ std::unique_ptr<Gtk::Widget> StudySheet::verseTile(const bible::ElvarVerse& vers
   auto tile = std::make_unique<Gtk::Button>();
   tile->get_style_context()->add_class("diro-list-tile");
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  Gtk::Label& title = parts::label(inputs_.repository->bible().label(verse.reference()), "diro-list-tile-title");
+  Gtk::Label& title = ui::wrappingLabel(inputs_.repository->bible().label(verse.reference()), "diro-list-tile-title");
   body->pack_start(title, Gtk::PACK_SHRINK);
-  body->pack_start(parts::label(verse.text(), "diro-list-tile-subtitle"), Gtk::PACK_SHRINK);
+  body->pack_start(ui::wrappingLabel(verse.text(), "diro-list-tile-subtitle"), Gtk::PACK_SHRINK);
   tile->add(*body);
   ui::setKey(*tile, key);
   tile->signal_clicked().connect([this, verse] { selectPassage(verse); });
@@ -345,8 +345,8 @@ void StudySheet::passageRows(std::vector<Row>& rows) {
                     expander->get_style_context()->add_class("diro-expansion-tile");
                     ui::setKey(*expander, "related-context");
                     auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-                    heading->pack_start(parts::label("Related passage context", "diro-title-small"), Gtk::PACK_SHRINK);
-                    heading->pack_start(parts::label("Adjacent Elvar verses · no generated cross-references",
+                    heading->pack_start(ui::wrappingLabel("Related passage context", "diro-title-small"), Gtk::PACK_SHRINK);
+                    heading->pack_start(ui::wrappingLabel("Adjacent Elvar verses · no generated cross-references",
                                                      "diro-body-small"),
                                         Gtk::PACK_SHRINK);
                     expander->set_label_widget(*heading);
@@ -368,10 +368,10 @@ std::unique_ptr<Gtk::Widget> StudySheet::passageCard(const bible::ElvarVerse& ve
   auto card = std::make_unique<parts::Card>(saved && saved->highlighted());
   ui::setKey(*card, "passage-card-" + key);
   Gtk::Box& body = card->body();
-  body.pack_start(parts::label(inputs_.repository->bible().label(verse.reference()), "diro-title-small"), Gtk::PACK_SHRINK);
+  body.pack_start(ui::wrappingLabel(inputs_.repository->bible().label(verse.reference()), "diro-title-small"), Gtk::PACK_SHRINK);
   body.pack_start(selectable(verse.text()), Gtk::PACK_SHRINK);
   if (saved && !saved->note().empty()) {
-    Gtk::Label& note = parts::label(saved->note(), "diro-body-small");
+    Gtk::Label& note = ui::wrappingLabel(saved->note(), "diro-body-small");
     ui::setKey(note, "passage-note-text-" + key);
     body.pack_start(note, Gtk::PACK_SHRINK);
   }
