@@ -39,7 +39,7 @@ DiroEyeTrackingLinux::DiroEyeTrackingLinux(DiroEyeTrackingController& controller
       clock_(options.clock ? *options.clock : controller.clock()) {}
 
 DiroEyeTrackingLinux::~DiroEyeTrackingLinux() {
-  *alive_ = false;
+  lifetime_.end();
   DiroCameraCoordination::clearBackgroundRelease(registration_);
 }
 
@@ -55,8 +55,8 @@ std::optional<pid_t> DiroEyeTrackingLinux::workerPid() const {
 }
 
 void DiroEyeTrackingLinux::registerRelease() {
-  registration_ = DiroCameraCoordination::registerBackgroundRelease([this, alive = alive_]() -> Task<void> {
-    if (*alive) co_await stop();
+  registration_ = DiroCameraCoordination::registerBackgroundRelease([this, ticket = lifetime_.ticket()]() -> Task<void> {
+    if (ticket.holds()) co_await stop();
   });
 }
 
@@ -81,12 +81,12 @@ Task<void> DiroEyeTrackingLinux::startStep() {
   options.maxLineBytes = kMaxSampleLine + 1;
   options.stopGracePeriod = kStopGrace;
   options.clock = &clock_;
-  std::weak_ptr<bool> alive = alive_;
-  options.onOutputLine = [this, alive, generation](std::string line) {
-    if (auto held = alive.lock(); held && *held) onSampleLine(generation, line);
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  options.onOutputLine = [this, ticket, generation](std::string line) {
+    if (ticket.holds()) onSampleLine(generation, line);
   };
-  options.onErrorLine = [this, alive, generation](std::string line) {
-    if (auto held = alive.lock(); held && *held) onErrorLine(generation, line);
+  options.onErrorLine = [this, ticket, generation](std::string line) {
+    if (ticket.holds()) onErrorLine(generation, line);
   };
   try {
     process_ = platform::ChildProcess::start(interpreter, {script}, std::move(options));
@@ -98,11 +98,11 @@ Task<void> DiroEyeTrackingLinux::startStep() {
   registerRelease();
   controller_.setStatus("Starting experimental eye tracking");
   platform::spawn(
-      [](Task<platform::ChildExit> exited, std::weak_ptr<bool> alive, DiroEyeTrackingLinux* self,
+      [](Task<platform::ChildExit> exited, platform::LifetimeTicket ticket, DiroEyeTrackingLinux* self,
          std::uint64_t generation) -> Task<void> {
         co_await std::move(exited);
-        if (auto held = alive.lock(); held && *held) self->onExit(generation);
-      }(process_->exited(), alive, this, generation),
+        if (ticket.holds()) self->onExit(generation);
+      }(process_->exited(), ticket, this, generation),
       "Watching the eye-tracking worker");
 }
 
@@ -154,9 +154,9 @@ Task<void> DiroEyeTrackingLinux::stopStep() {
   // A copy: the worker's end, reported meanwhile, forgets the current one.
   std::shared_ptr<platform::ChildProcess> process = process_;
   if (process) {
-    const std::weak_ptr<bool> alive = alive_;
+    const platform::LifetimeTicket ticket = lifetime_.ticket();
     const platform::ChildExit exit = co_await process->stop();
-    if (auto held = alive.lock(); !held || !*held) co_return;
+    if (!ticket.holds()) co_return;
     if (!exit.exited && exit.signal == SIGKILL) controller_.setStatus("Camera cleanup timed out");
     if (process_ == process) process_.reset();
   }

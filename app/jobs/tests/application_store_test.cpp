@@ -62,14 +62,15 @@ std::string firstNameOf(const DiroApplicationBundle& bundle) { return bundle.pro
 class ApplicationStoreTest : public ::testing::Test {
  protected:
   DiroApplicationStore store(const std::string& uid = "uid-ada") {
-    return DiroApplicationStore(uid, [current = current_] { return *current; });
+    return DiroApplicationStore(uid, [this] { return current_; });
   }
 
   testing::TemporaryDirectory home_{"diro-jobs-store"};
   testing::ScopedEnvironment homeVariable_{"HOME", home_.path().c_str()};
   testing::ScopedEnvironment data_{"XDG_DATA_HOME", (home_.path() / "data").c_str()};
   testing::ScopedEnvironment config_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  std::shared_ptr<bool> current_ = std::make_shared<bool>(true);
+  // Whether the store's account is still the signed-in one; tests sign it out and back in.
+  bool current_ = true;
 };
 
 TEST_F(ApplicationStoreTest, ANewAccountSavesPrivatelyAndReadsItsBundleBack) {
@@ -246,14 +247,14 @@ TEST_F(ApplicationStoreTest, TheAccountIsCheckedAroundEveryWait) {
 
   // Signing out while a save waits for its files.
   auto waiting = startTask(ada.save(DiroApplicationBundle(profileNamed("Eve"))));
-  *current_ = false;
+  current_ = false;
   ASSERT_TRUE(waiting.finish());
   EXPECT_EQ(waiting.failure(), kAccountChanged);
   EXPECT_EQ(contentOf(ada.accountFolder() / "data"), sealed) << "nothing was replaced";
   EXPECT_EQ(failureOf(ada.load()), kAccountChanged);
   EXPECT_EQ(failureOf(ada.exportPdf(pdfOf(10))), kAccountChanged);
   EXPECT_FALSE(fs::exists(home_ / "Documents/Jobs resumes"));
-  *current_ = true;
+  current_ = true;
   EXPECT_EQ(failureOf(store("").load()), kAccountChanged) << "nobody signed in";
 
   // Two stores of one account, saves back to back: they run in call order.

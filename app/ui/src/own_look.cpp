@@ -20,6 +20,8 @@ void setOwnLook(Gtk::Widget& widget, const std::string& declarations) {
   if (auto* previous = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget.gobj()), kOwnLookKey))) {
     gtk_style_context_remove_provider(style->gobj(), GTK_STYLE_PROVIDER(previous));
   }
+  // This is the one provider a widget's own look has (pages call setOwnLook, never a provider
+  // of their own); it replaces the widget's previous one, so repeated calls do not pile up.
   Glib::RefPtr<Gtk::CssProvider> provider = Gtk::CssProvider::create();
   provider->load_from_data("* { " + declarations + " }");
   style->add_provider(provider, kOwnLookPriority);

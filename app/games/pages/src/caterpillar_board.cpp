@@ -86,27 +86,27 @@ CaterpillarDirectionPad::CaterpillarDirectionPad(std::function<void(CaterpillarD
     return true;
   });
   fixed_.put(ring_, 0, 0);
-  for (const PadButton& spec : kPadButtons) {
+  for (const PadButton& place : kPadButtons) {
     auto* button = Gtk::make_managed<Gtk::Button>();
-    const std::string name = std::string("Move ") + caterpillarDirectionName(spec.direction);
-    ui::setKey(*button, std::string("caterpillar-dpad-") + caterpillarDirectionName(spec.direction));
+    const std::string name = std::string("Move ") + caterpillarDirectionName(place.direction);
+    ui::setKey(*button, std::string("caterpillar-dpad-") + caterpillarDirectionName(place.direction));
     button->set_tooltip_text(name);
     setAccessibleName(*button, name);
     button->set_size_request(kButton, kButton);
-    button->add(*Gtk::make_managed<ui::TintedIcon>(spec.icon, kIcon, state_.accent));
-    button->signal_clicked().connect([this, direction = spec.direction] {
+    button->add(*Gtk::make_managed<ui::TintedIcon>(place.icon, kIcon, state_.accent));
+    button->signal_clicked().connect([this, direction = place.direction] {
       if (state_.enabled) onTurn_(direction);
     });
-    buttons_[static_cast<int>(spec.direction)] = button;
-    fixed_.put(*button, spec.x, spec.y);
+    buttons_[static_cast<int>(place.direction)] = button;
+    fixed_.put(*button, place.x, place.y);
   }
   add(fixed_);
   // The pad's window covers its buttons, so it names the button under the pointer itself.
   set_has_tooltip(true);
   signal_query_tooltip().connect([this](int x, int y, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
-    for (const PadButton& spec : kPadButtons) {
-      if (x >= spec.x && x < spec.x + kButton && y >= spec.y && y < spec.y + kButton) {
-        tooltip->set_text(std::string("Move ") + caterpillarDirectionName(spec.direction));
+    for (const PadButton& place : kPadButtons) {
+      if (x >= place.x && x < place.x + kButton && y >= place.y && y < place.y + kButton) {
+        tooltip->set_text(std::string("Move ") + caterpillarDirectionName(place.direction));
         return true;
       }
     }
@@ -123,9 +123,9 @@ CaterpillarDirectionPad::~CaterpillarDirectionPad() = default;
 void CaterpillarDirectionPad::update(State state) {
   state_ = state;
   if (!state_.enabled) tracked_.reset();
-  for (const PadButton& spec : kPadButtons) {
-    Gtk::Button& shown = button(spec.direction);
-    const ui::Argb fill = spec.direction == state_.direction ? ui::withOpacity(state_.accent, 0.16) : state_.base;
+  for (const PadButton& place : kPadButtons) {
+    Gtk::Button& shown = button(place.direction);
+    const ui::Argb fill = place.direction == state_.direction ? ui::withOpacity(state_.accent, 0.16) : state_.base;
     ui::setOwnLook(shown, "background-image: none; background-color: " + ui::cssColor(fill) +
                               "; border: none; border-radius: 22px; box-shadow: none; padding: 0;"
                               " min-width: 44px; min-height: 44px;");

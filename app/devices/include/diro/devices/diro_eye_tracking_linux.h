@@ -17,6 +17,7 @@
 #include <diro/devices/diro_eye_tracking.h>
 #include <diro/platform/child_process.h>
 #include <diro/platform/json.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/task.h>
 
@@ -71,8 +72,9 @@ class DiroEyeTrackingLinux {
   DiroCameraCoordination::Registration registration_ = 0;
   platform::SerialQueue steps_;
   platform::SerialQueue learning_;
-  // Whether this object still exists, for the callbacks of its worker.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The worker's callbacks and the release step hold tickets of it, so that none of them
+  // reaches this object once it is gone. Declared last: it ends before the members go.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::devices
