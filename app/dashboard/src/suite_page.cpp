@@ -1,6 +1,6 @@
 #include <diro/dashboard/suite_page.h>
 
-#include "rebuild_soon.h"
+#include <diro/ui/rebuild_soon.h>
 #include "suite_cards.h"
 
 #include <diro/dashboard/app_bar.h>
@@ -69,7 +69,7 @@ DiroDashSuitePage::DiroDashSuitePage(DiroDashSuitePageInputs inputs)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       inputs_(std::move(inputs)),
       model_(0, [this](int index) { return rowKey(index); }),
-      pendingRebuild_(std::make_unique<detail::RebuildSoon>([this] { rebuild(); })),
+      pendingRebuild_(std::make_unique<ui::RebuildSoon>([this] { rebuild(); })),
       // What is above changed (or the page moved): build again once things settle.
       watch_(*this, [this] { pendingRebuild_->ask(); }) {
   background_.add(column_);

@@ -1,6 +1,6 @@
 #include <diro/dashboard/temple_hub.h>
 
-#include "rebuild_soon.h"
+#include <diro/ui/rebuild_soon.h>
 #include "suite_cards.h"
 #include "temple_stage.h"
 
@@ -155,14 +155,14 @@ class CoverView : public Gtk::Box {
   bool compact_ = false;
   double side_ = 0;
   double design_ = 0;
-  detail::RebuildSoon pending_{[this] { build(); }};
+  ui::RebuildSoon pending_{[this] { build(); }};
 };
 
 }  // namespace
 
 struct DiroDashTempleHub::Watches {
   explicit Watches(DiroDashTempleHub& hub) : look([&hub] { hub.rebuild(); }), material(hub, [this] { look.ask(); }) {}
-  detail::RebuildSoon look;
+  ui::RebuildSoon look;
   DiroDashMaterialWatch material;
   platform::Subscription position;
   platform::Subscription motion;

@@ -1,4 +1,5 @@
 #include <diro/ui/scheduling.h>
+#include <diro/ui/rebuild_soon.h>
 
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
@@ -24,6 +25,27 @@ TEST(SchedulingTest, MicrotaskRunsBeforeStepsThatWereWaitingAlready) {
   ASSERT_TRUE(pumpUntil([&] { return order.size() >= 2; }, "both steps"));
   diro::testing::pump();
   EXPECT_EQ(order, (std::vector<std::string>{"microtask", "ordinary"}));
+}
+
+TEST(SchedulingTest, ARebuildAskedManyTimesRunsOnceAtItsPriorityAndNotAfterItIsDropped) {
+  std::vector<std::string> order;
+  RebuildSoon beforeLayout([&] { order.push_back("before layout"); });
+  RebuildSoon afterLayout([&] { order.push_back("after layout"); }, Glib::PRIORITY_DEFAULT_IDLE);
+  afterLayout.ask();
+  for (int i = 0; i < 3; ++i) beforeLayout.ask();
+  EXPECT_TRUE(beforeLayout.pending());
+  diro::testing::pump();
+  EXPECT_EQ(order, (std::vector<std::string>{"before layout", "after layout"}));
+  EXPECT_FALSE(beforeLayout.pending());
+
+  beforeLayout.ask();
+  beforeLayout.cancel();
+  {
+    RebuildSoon dropped([&] { order.push_back("dropped"); });
+    dropped.ask();
+  }
+  diro::testing::pump();
+  EXPECT_EQ(order.size(), 2u) << "a cancelled or dropped rebuild does not run";
 }
 
 TEST(SchedulingTest, PostFrameCallbackOfAWidgetOffScreenRunsWhenIdle) {

@@ -118,7 +118,7 @@ DiroCalculatorPage::DiroCalculatorPage() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
 }
 
 DiroCalculatorPage::~DiroCalculatorPage() {
-  pendingLook_.disconnect();
+  pendingLook_.cancel();
   modelChanges_ = {};
   if (model_) model_->dispose();
 }
@@ -217,14 +217,9 @@ void DiroCalculatorPage::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool changed =
       dashboard::diroIsTablet(*this) != tablet_ || dashboard::DiroAppBar::usableWidthOf(*this) != barWidth_;
-  if (!changed || pendingLook_.connected()) return;
+  if (!changed || pendingLook_.pending()) return;
   // The tree may not change while GTK lays the page out: change it right after.
-  pendingLook_ = Glib::signal_idle().connect(
-      [this] {
-        applyLook();
-        return false;
-      },
-      Glib::PRIORITY_HIGH_IDLE);
+  pendingLook_.ask();
 }
 
 void DiroCalculatorPage::applyLook() {

@@ -187,7 +187,7 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
 }
 
 DiroFlashlightPage::~DiroFlashlightPage() {
-  pendingLook_.disconnect();
+  pendingLook_.cancel();
   changes_ = {};
   controller_->dispose();
 }
@@ -196,14 +196,9 @@ bool DiroFlashlightPage::haloLit() const { return halo_->lit(); }
 
 void DiroFlashlightPage::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
-  if (dashboard::diroIsTablet(*this) == tablet_ || pendingLook_.connected()) return;
+  if (dashboard::diroIsTablet(*this) == tablet_ || pendingLook_.pending()) return;
   // The tree may not change while GTK lays the page out: change it right after.
-  pendingLook_ = Glib::signal_idle().connect(
-      [this] {
-        applyLook();
-        return false;
-      },
-      Glib::PRIORITY_HIGH_IDLE);
+  pendingLook_.ask();
 }
 
 void DiroFlashlightPage::applyLook() {

@@ -125,7 +125,7 @@ DiroTerminalScreen::DiroTerminalScreen(Dependencies dependencies)
 
 DiroTerminalScreen::~DiroTerminalScreen() {
   subscription_ = {};
-  pendingLook_.disconnect();
+  pendingLook_.cancel();
   pendingScroll_.cancel();
   lifetime_.end();
   // Not waited for: the bridge lives for the whole run.
@@ -231,12 +231,9 @@ void DiroTerminalScreen::buildAppBar() {
 void DiroTerminalScreen::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool changed = dashboard::diroIsTablet(*this) != tablet_;
-  if (!changed || pendingLook_.connected()) return;
+  if (!changed || pendingLook_.pending()) return;
   // The tree may not change while GTK lays the page out: change it right after.
-  pendingLook_ = Glib::signal_idle().connect([this] {
-    applyLook();
-    return false;
-  }, Glib::PRIORITY_HIGH_IDLE);
+  pendingLook_.ask();
 }
 
 void DiroTerminalScreen::applyLook() {

@@ -199,7 +199,7 @@ DiroVoiceRecorderPage::DiroVoiceRecorderPage(Options options)
 }
 
 DiroVoiceRecorderPage::~DiroVoiceRecorderPage() {
-  pendingLook_.disconnect();
+  pendingLook_.cancel();
   lifecycleChanged_ = {};
   anchoring_ = {};
   presentationChanged_ = {};
@@ -292,14 +292,9 @@ void DiroVoiceRecorderPage::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
   const bool changed = dashboard::diroIsTablet(*this) != tablet_ ||
                        page_services::DiroAppearanceScope::isAwake(*this) != awake_;
-  if (!changed || pendingLook_.connected()) return;
+  if (!changed || pendingLook_.pending()) return;
   // The tree may not change while GTK lays the page out: change it right after.
-  pendingLook_ = Glib::signal_idle().connect(
-      [this] {
-        applyLook();
-        return false;
-      },
-      Glib::PRIORITY_HIGH_IDLE);
+  pendingLook_.ask();
 }
 
 void DiroVoiceRecorderPage::applyLook() {

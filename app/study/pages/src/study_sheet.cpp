@@ -107,7 +107,7 @@ StudySheet::StudySheet(StudySheetInputs inputs) : parts::ScreenFraction(0.92), i
 }
 
 StudySheet::~StudySheet() {
-  pendingRebuild_.disconnect();
+  pendingRebuild_.cancel();
   account_ = {};
   lifetime_.end();
 }

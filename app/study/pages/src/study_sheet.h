@@ -10,6 +10,7 @@
 
 #include "study_parts.h"
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/text_editing.h>
 #include <diro/study/dizododav_saved.h>
@@ -128,7 +129,7 @@ class StudySheet : public parts::ScreenFraction {
   Gtk::Label titleText_;
   Gtk::Box* controls_ = nullptr;  // the list's header
   std::unique_ptr<parts::RowList> list_;
-  sigc::connection pendingRebuild_;
+  ui::RebuildSoon pendingRebuild_{[this] { rebuild(); }, Glib::PRIORITY_DEFAULT_IDLE};
   platform::Subscription account_;
   platform::Subscription activity_;
   platform::Lifetime lifetime_;

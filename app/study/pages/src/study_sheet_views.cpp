@@ -44,16 +44,12 @@ StudySheet::Row StudySheet::message(const std::string& key, const std::string& t
 }
 
 void StudySheet::changed() {
-  if (pendingRebuild_.connected()) return;
   // Never inside the handler of the control that changed: the controls are built again.
-  pendingRebuild_ = Glib::signal_idle().connect([this] {
-    rebuild();
-    return false;
-  });
+  pendingRebuild_.ask();
 }
 
 void StudySheet::rebuild() {
-  pendingRebuild_.disconnect();
+  pendingRebuild_.cancel();
   if (accountChangedNow()) {
     buildAccountChanged();
     return;

@@ -120,18 +120,14 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
     followTablet();
   });
   signal_size_allocate().connect([this](Gtk::Allocation&) {
-    if (pendingTablet_.connected()) return;
-    pendingTablet_ = Glib::signal_idle().connect([this] {
-      followTablet();
-      return false;
-    });
+    pendingTablet_.ask();
   });
 }
 
 DiroFitnessPage::~DiroFitnessPage() {
   lifetime_.end();
   pendingRefresh_.cancel();
-  pendingTablet_.disconnect();
+  pendingTablet_.cancel();
   // The lists and the switch are the page's own: take them out of the body before it goes.
   for (FitnessCollection* collection : {browser_.get(), workout_.get(), diet_.get(), myMeals_.get()}) {
     views_.remove(collection->view());

@@ -13,6 +13,7 @@
 //   DiroDashSuitePage page({.title = "Spiritual Life", .sections = sectionsFor(home, 0),
 //                           .onBack = [&] { closeFace(); }});
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/suite_catalogue.h>
 #include <diro/ui/decorated_box.h>
@@ -30,10 +31,6 @@
 #include <vector>
 
 namespace diro::dashboard {
-
-namespace detail {
-class RebuildSoon;
-}
 
 struct DiroDashSuitePageInputs {
   // The face's category name.
@@ -133,7 +130,7 @@ class DiroDashSuitePage : public Gtk::Box {
   DiroDashSuitePageInputs inputs_;
   std::vector<Row> rows_;
   ui::CountListModel model_;
-  std::unique_ptr<detail::RebuildSoon> pendingRebuild_;
+  std::unique_ptr<ui::RebuildSoon> pendingRebuild_;
   DiroDashMaterialWatch watch_;
   bool tablet_ = false;
   double screenWidth_ = 0;

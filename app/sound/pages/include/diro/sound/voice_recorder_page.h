@@ -10,6 +10,7 @@
 // A tool that ends by itself is noticed within 500 ms. Every failure is one of the page's own
 // sentences; a capture whose state is unknown stays marked as recording and is checked again.
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/lifetime.h>
@@ -134,7 +135,7 @@ class DiroVoiceRecorderPage : public Gtk::Box {
   Gtk::Label* statusLabel_ = nullptr;
   ui::FinishedButton* recordButton_ = nullptr;
   ui::ListView* list_ = nullptr;
-  sigc::connection pendingLook_;
+  ui::RebuildSoon pendingLook_{[this] { applyLook(); }};
 
   platform::Subscription playerChanged_;
   platform::Subscription anchoring_;

@@ -11,6 +11,7 @@
 // The model is made when the page is first shown and goes with the page; nothing is kept
 // between openings.
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/devices/diro_calculator_model.h>
 #include <diro/platform/listener_list.h>
 
@@ -77,7 +78,7 @@ class DiroCalculatorPage : public Gtk::Box {
   ui::FittedText* entry_ = nullptr;
   std::vector<std::pair<std::string, ui::FinishedButton*>> keyButtons_;
   dashboard::DiroDashResponsiveChrome* chrome_ = nullptr;
-  sigc::connection pendingLook_;
+  ui::RebuildSoon pendingLook_{[this] { applyLook(); }};
 };
 
 }  // namespace diro::devices

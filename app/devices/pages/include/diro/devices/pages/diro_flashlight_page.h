@@ -11,6 +11,7 @@
 // palette-based finish and the glow the palette's accent. Both controls are enabled only once the LED was found. The controller is
 // made when the page opens; closing the page turns the LED off.
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/devices/diro_flashlight.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/listener_list.h>
@@ -58,7 +59,7 @@ class DiroFlashlightPage : public Gtk::Box {
   std::shared_ptr<DiroFlashlightController> controller_;
   platform::Subscription changes_;
   platform::Subscription anchoring_;
-  sigc::connection pendingLook_;
+  ui::RebuildSoon pendingLook_{[this] { applyLook(); }};
   bool tablet_ = false;
   dashboard::DiroDashResponsiveChrome* chrome_ = nullptr;
   DiroFlashlightHalo* halo_ = nullptr;

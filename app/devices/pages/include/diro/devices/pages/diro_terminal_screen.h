@@ -9,6 +9,7 @@
 // Keys: "diro-terminal-interrupt", "diro-terminal-clear", "diro-terminal-transcript",
 // "diro-terminal-input", "diro-terminal-send".
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/devices/diro_terminal.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/signal.h>
@@ -79,7 +80,7 @@ class DiroTerminalScreen : public Gtk::Box {
   ui::ColoredBox* panel_ = nullptr;
   Gtk::Label* text_ = nullptr;
   Glib::RefPtr<Gtk::GestureDrag> drag_;
-  sigc::connection pendingLook_;
+  ui::RebuildSoon pendingLook_{[this] { applyLook(); }};
   ui::ScheduledStep pendingScroll_;
   platform::Lifetime lifetime_;
 };

@@ -11,6 +11,7 @@
 //
 //   navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroFitnessPage>()));
 
+#include <diro/ui/rebuild_soon.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/text_editing.h>
@@ -200,7 +201,7 @@ class DiroFitnessPage : public Gtk::Box {
   std::unique_ptr<FitnessCollection> myMeals_;
   platform::Subscription anchoring_;
   platform::Subscription presentationChanges_;
-  sigc::connection pendingTablet_;
+  ui::RebuildSoon pendingTablet_{[this] { followTablet(); }, Glib::PRIORITY_DEFAULT_IDLE};
   platform::Lifetime lifetime_;
 };
 
