@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -385,6 +388,27 @@ TEST(HttpTlsTest, ServerSignedByAnUntrustedAuthorityIsRefused) {
     EXPECT_EQ(error.failure(), HttpFailure::tls) << error.what();
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+// A client that connected and never said a word leaves the server's side of the handshake
+// waiting; the server still goes away at once, and its client sees the connection end.
+TEST(HttpTlsTest, AServerGoesAwayWhileAClientHasNotFinishedItsHandshake) {
+  auto server = std::make_unique<LoopbackHttpsServer>(std::vector<std::string>{"api.example.test"});
+  const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server->port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // Long enough for the server to take the connection and start its handshake.
+  pumpMainLoopUntil([] { return false; }, 300ms);
+  alarm(30);  // a teardown that waits on the handshake never returns
+  server.reset();
+  alarm(0);
+  char byte = 0;
+  EXPECT_LE(read(client, &byte, 1), 0) << "the connection is over";
+  close(client);
 }
 
 TEST_F(HttpClientTest, WebSocketEchoesTextAndBinaryAndCloses) {

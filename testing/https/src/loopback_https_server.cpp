@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace diro::testing {
 
@@ -99,12 +100,20 @@ class LoopbackHttpsServer::Impl {
     }
     webSockets_.clear();
     routedSockets_.clear();
+    // Closing a connection waits for its TLS handshake to end. A client that connected and was
+    // then left behind (its side only moves on when this thread runs the main loop) would keep
+    // that handshake waiting for ever, so every connection is cut underneath first.
+    for (auto& socket : connections_) {
+      if (!g_socket_is_closed(socket.get())) g_socket_shutdown(socket.get(), TRUE, TRUE, nullptr);
+    }
+    connections_.clear();
     if (server_) soup_server_disconnect(server_.get());
   }
 
   void start(GTlsCertificate* certificate) {
     server_ = GObjectRef<SoupServer>::adopt(
         soup_server_new("tls-certificate", certificate, nullptr));
+    g_signal_connect(server_.get(), "request-started", G_CALLBACK(&Impl::requestStarted), this);
     soup_server_add_early_handler(server_.get(), nullptr, &Impl::handleHeaders, this, nullptr);
     soup_server_add_handler(server_.get(), nullptr, &Impl::handle, this, nullptr);
     GError* error = nullptr;
@@ -151,6 +160,19 @@ class LoopbackHttpsServer::Impl {
   }
 
  private:
+  // The first request of a connection starts before its handshake, so every accepted socket is
+  // seen here, handshaking or not; the ones already closed are let go on the way.
+  static void requestStarted(SoupServer*, SoupServerMessage* message, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    GSocket* socket = soup_server_message_get_socket(message);
+    if (!socket) return;
+    std::erase_if(self->connections_, [](const GObjectRef<GSocket>& known) { return g_socket_is_closed(known.get()); });
+    for (const auto& known : self->connections_) {
+      if (known.get() == socket) return;
+    }
+    self->connections_.push_back(GObjectRef<GSocket>::share(socket));
+  }
+
   static RecordedRequest record(SoupServerMessage* message) {
     RecordedRequest request;
     request.method = soup_server_message_get_method(message);
@@ -449,6 +471,8 @@ class LoopbackHttpsServer::Impl {
   // Replies that wait for release(), by the name they wait for.
   std::map<std::string, std::vector<std::function<void()>>> held_;
   std::vector<GObjectRef<SoupWebsocketConnection>> webSockets_;
+  // Every accepted connection's socket, so that none can hold the server's teardown.
+  std::vector<GObjectRef<GSocket>> connections_;
   std::map<std::string, WebSocketHandler> socketRoutes_;
   std::vector<std::shared_ptr<RoutedSocket>> routedSockets_;
   diro::platform::Lifetime lifetime_;

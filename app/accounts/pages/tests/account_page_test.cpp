@@ -146,6 +146,8 @@ TEST_F(AccountPageTest, AWrongPasswordPlaysTheFailureAndSaysSoAndTheRightOneClos
   type("diro-account-password", "wrong password");
   tapButton("diro-account-submit");
   ASSERT_TRUE(pumpUntil([&] { return !notice().empty(); }, "the failure's notice"));
+  // The notice can show before the list has laid out the button it rebuilt.
+  ASSERT_TRUE(pumpUntil([&] { return shown("diro-account-submit"); }, "the button back"));
   EXPECT_EQ(notice(), "The username or password is not correct.");
   EXPECT_EQ(sounds.count(sound::DiroOsSoundEvent::authenticationFailed), 1);
   EXPECT_FALSE(closedWith->has_value());
