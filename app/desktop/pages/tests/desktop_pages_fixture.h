@@ -10,6 +10,7 @@
 #include <diro/sound/os_sound_navigator_observer.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
 
@@ -28,6 +29,8 @@ struct DesktopLook {
   double textScale = 1.0;
   int width = 360;
   int height = 720;
+  // The presentation the root installs, when one.
+  const PresentationCase* presentation = nullptr;
 };
 
 class DesktopPageHarness {
@@ -42,6 +45,7 @@ class DesktopPageHarness {
     scopes_.push_back(sound::DiroOsSoundScope::attach(root_, *sounds.engine));
     if (look.refined) scopes_.push_back(page_services::DiroAppearanceScope::attach(root_, appearance_));
     scopes_.push_back(page_services::DiroTextSizeScope::attach(root_, textSize_));
+    if (look.presentation) presented_.emplace(root_, *look.presentation);
     root_.pack_start(navigator_);
     window_.show(root_);
     (void)navigator_.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("below"), ui::RouteSettings{"below"}));
@@ -84,6 +88,7 @@ class DesktopPageHarness {
   page_services::DiroAppearanceController appearance_;
   page_services::DiroTextSizeController textSize_;
   std::vector<ui::ScopeAttachment> scopes_;
+  std::optional<Presented> presented_;
   ui::Navigator navigator_;
 };
 

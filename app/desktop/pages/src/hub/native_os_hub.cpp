@@ -59,7 +59,8 @@ std::unique_ptr<Gtk::Widget> categoryHeading(const Gtk::Widget& context, DiroNat
   heading->set_xalign(0);
   heading->set_margin_top(14);
   heading->set_margin_bottom(6);
-  ui::setOwnLook(*heading, look(13, 600, tools::toolColours(context).accent));
+  // In the action colour: the accent is too faint for small text on the light palettes.
+  ui::setOwnLook(*heading, look(13, 600, tools::toolColours(context).action));
   return heading;
 }
 

@@ -96,7 +96,7 @@ void NativeProgramWorkspace::rebuild() {
                   }});
   const std::string field = "native-os-draft-" + programId;
   rows.push_back({field, "", [this, field, title = std::string(info.title)] {
-                    return std::make_unique<ui::MultilineTextField>(
+                    return tools::multilineField(*this, 
                         draft_, ui::TextFieldOptions{.key = field, .label = title + " local draft",
                                                      .hint = "Write notes, ideas, or next steps...",
                                                      

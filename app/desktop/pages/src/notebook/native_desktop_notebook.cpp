@@ -171,7 +171,7 @@ ToolPage DiroNativeDesktopNotebook::notesPage() {
   addNotice(*this, page, "Session notebook",
             "Text notes remain on this screen until the encrypted local storage adapter is connected.");
   addRow(page, "native-notebook-note-input", "", [this] {
-    return std::make_unique<ui::MultilineTextField>(
+    return tools::multilineField(*this, 
         note_, ui::TextFieldOptions{.key = "native-notebook-note-input", .label = "New note",
                                     .hint = "Write a thought, observation, or plan\u2026",
                                     .minLines = 3, .maxLines = 7});
@@ -205,7 +205,7 @@ ToolPage DiroNativeDesktopNotebook::remindersPage() {
   const bool refined = tools::refined(*this);
   if (refined) addHeading(*this, page, "Your reminders");
   addRow(page, "native-notebook-reminder-input", "", [this] {
-    return std::make_unique<ui::TextField>(
+    return tools::lineField(*this, 
         reminder_, ui::TextFieldOptions{.key = "native-notebook-reminder-input", .label = "Reminder",
                                         .hint = "What should DIRO remember?"});
   });
@@ -269,7 +269,7 @@ ToolPage DiroNativeDesktopNotebook::weatherPage() {
   addNotice(*this, page, "Weather adapter",
             "No live weather or location is invented. A verified network provider will supply conditions here.");
   addRow(page, "native-notebook-weather-place", "", [this] {
-    return std::make_unique<ui::TextField>(
+    return tools::lineField(*this, 
         place_, ui::TextFieldOptions{.key = "native-notebook-weather-place", .label = "Place",
                                      .hint = "City or postal code"});
   });

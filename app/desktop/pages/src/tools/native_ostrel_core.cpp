@@ -188,7 +188,7 @@ ToolPage DiroNativeOstrelCore::chatPage() {
             "This system-policy surface keeps unsent local drafts only. Open Ostrel from DIRO Home for Assistant, "
             "Internet, and Vizudavar conversations.");
   page.rows.push_back({"native-ostrel-chat-input", "", [this] {
-                         return std::make_unique<ui::MultilineTextField>(
+                         return tools::multilineField(*this, 
                              draft_, ui::TextFieldOptions{.key = "native-ostrel-chat-input", .label = "Message draft",
                                                           
                                                           .minLines = 3, .maxLines = 7});
@@ -222,7 +222,7 @@ ToolPage DiroNativeOstrelCore::governorPage(DiroNativeOstrelRoute route) {
             "verifies the result.");
   const std::string field = "native-ostrel-" + name + "-draft";
   page.rows.push_back({field, "", [this, field] {
-                         return std::make_unique<ui::MultilineTextField>(
+                         return tools::multilineField(*this, 
                              draft_, ui::TextFieldOptions{.key = field, .label = "Policy request",
                                                           .hint = "Describe the desired policy and reason\u2026",
                                                           .minLines = 3, .maxLines = 7});

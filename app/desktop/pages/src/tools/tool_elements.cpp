@@ -350,6 +350,30 @@ std::unique_ptr<Gtk::Button> actionButton(const Gtk::Widget& context, const std:
   return button;
 }
 
+namespace {
+
+std::string fieldLook(const Gtk::Widget& context) {
+  const ToolColours c = toolColours(context);
+  return "background-color: " + ui::cssColor(c.panel) + "; color: " + ui::cssColor(c.ink) + ";";
+}
+
+}  // namespace
+
+std::unique_ptr<ui::MultilineTextField> multilineField(const Gtk::Widget& context,
+                                                       platform::TextEditingController& controller,
+                                                       ui::TextFieldOptions options) {
+  auto field = std::make_unique<ui::MultilineTextField>(controller, std::move(options));
+  ui::setOwnLook(field->textView(), fieldLook(context));
+  return field;
+}
+
+std::unique_ptr<ui::TextField> lineField(const Gtk::Widget& context, platform::TextEditingController& controller,
+                                         ui::TextFieldOptions options) {
+  auto field = std::make_unique<ui::TextField>(controller, std::move(options));
+  ui::setOwnLook(field->entry(), fieldLook(context));
+  return field;
+}
+
 void toolAction(const Gtk::Widget& context, Gtk::Button& button) {
   // A request is a minimum in GTK: the refined presentation lets the label grow the button; the
   // plain one keeps it at 56 by ellipsizing nothing taller than one line.

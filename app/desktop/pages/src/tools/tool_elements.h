@@ -9,6 +9,7 @@
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/rebuild_soon.h>
+#include <diro/ui/text_field.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -125,6 +126,12 @@ std::unique_ptr<Gtk::Button> sectionButton(const Gtk::Widget& context, const std
 std::unique_ptr<Gtk::Button> actionButton(const Gtk::Widget& context, const std::string& key,
                                           const std::string& label, const std::string& glyph, bool filled,
                                           std::function<void()> onPress);
+// The kit's writing fields drawn on the tool's panel colour in its ink.
+std::unique_ptr<ui::MultilineTextField> multilineField(const Gtk::Widget& context,
+                                                       platform::TextEditingController& controller,
+                                                       ui::TextFieldOptions options);
+std::unique_ptr<ui::TextField> lineField(const Gtk::Widget& context, platform::TextEditingController& controller,
+                                         ui::TextFieldOptions options);
 // An action button's height: at least 56 with the refined presentation, else 56.
 void toolAction(const Gtk::Widget& context, Gtk::Button& button);
 
