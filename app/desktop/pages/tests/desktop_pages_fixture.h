@@ -74,6 +74,16 @@ class DesktopPageHarness {
     pump();
   }
 
+  // The tools' status line, or "" when none is shown.
+  std::string statusLine() {
+    Gtk::Widget* label = maybeFind(root_, "native-desktop-tool-status-text");
+    return label ? static_cast<Gtk::Label*>(label)->get_text() : "";
+  }
+  void tapAndSettle(const std::string& key) {
+    press(root_, key);
+    settle();
+  }
+
   TestWindow& window() { return window_; }
   ui::Navigator& navigator() { return navigator_; }
   Gtk::Widget& root() { return root_; }

@@ -21,14 +21,8 @@ struct NotebookScreen {
     page = &harness.open(std::make_unique<DiroNativeDesktopNotebook>([this] { ++closes; }));
   }
   Gtk::Widget& root() { return harness.root(); }
-  std::string status() {
-    Gtk::Widget* label = maybeFind(root(), "native-desktop-tool-status-text");
-    return label ? static_cast<Gtk::Label*>(label)->get_text() : "";
-  }
-  void tapAndSettle(const std::string& key) {
-    press(root(), key);
-    harness.settle();
-  }
+  std::string status() { return harness.statusLine(); }
+  void tapAndSettle(const std::string& key) { harness.tapAndSettle(key); }
   void type(const std::string& key, const std::string& text) {
     typeInto(find(root(), key), text);
     harness.settle();

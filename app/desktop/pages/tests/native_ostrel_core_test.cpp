@@ -30,14 +30,8 @@ struct CoreScreen {
   Gtk::Widget& root() { return harness.root(); }
   std::string title() { return labelText(root(), "native-desktop-tool-title"); }
   std::string kicker() { return labelText(root(), "native-desktop-tool-kicker"); }
-  std::string status() {
-    Gtk::Widget* label = maybeFind(root(), "native-desktop-tool-status-text");
-    return label ? static_cast<Gtk::Label*>(label)->get_text() : "";
-  }
-  void tapAndSettle(const std::string& key) {
-    press(root(), key);
-    harness.settle();
-  }
+  std::string status() { return harness.statusLine(); }
+  void tapAndSettle(const std::string& key) { harness.tapAndSettle(key); }
 
   DesktopPageHarness harness;
   DiroNativeOstrelCore* page = nullptr;

@@ -74,14 +74,7 @@ std::unique_ptr<Gtk::Widget> programTile(const Gtk::Widget& context, DiroNativeP
   tile->set_size_request(-1, 78);
   tile->set_margin_bottom(8);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  auto* iconBox = Gtk::make_managed<Gtk::Box>();
-  iconBox->set_size_request(52, 52);
-  iconBox->set_valign(Gtk::ALIGN_CENTER);
-  auto* glyph = Gtk::make_managed<ui::TintedIcon>(tools::iconFor(info.icon.glyph), 28, c.accent);
-  glyph->set_hexpand(true);
-  iconBox->pack_start(*glyph);
-  ui::setOwnLook(*iconBox, "background-color: " + ui::cssColor(c.panel) + "; border-radius: 14px;");
-  row->pack_start(*iconBox, Gtk::PACK_SHRINK);
+  row->pack_start(tools::iconSquare(context, info.icon.glyph, 52, 28), Gtk::PACK_SHRINK);
   auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   words->set_valign(Gtk::ALIGN_CENTER);
   Gtk::Label& title = label(std::string(info.title), look(18, 600, c.ink));

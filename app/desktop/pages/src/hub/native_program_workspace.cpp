@@ -64,14 +64,9 @@ void NativeProgramWorkspace::rebuild() {
   rows.push_back({"native-os-workspace-title", "", [this, &info] {
                     const tools::ToolColours c = tools::toolColours(*this);
                     auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
-                    auto* box = Gtk::make_managed<Gtk::Box>();
-                    box->set_size_request(56, 56);
-                    box->set_valign(Gtk::ALIGN_START);
-                    auto* glyph = Gtk::make_managed<ui::TintedIcon>(tools::iconFor(info.icon.glyph), 30, c.accent);
-                    glyph->set_hexpand(true);
-                    box->pack_start(*glyph);
-                    ui::setOwnLook(*box, "background-color: " + ui::cssColor(c.panel) + "; border-radius: 14px;");
-                    row->pack_start(*box, Gtk::PACK_SHRINK);
+                    Gtk::Widget& square = tools::iconSquare(*this, info.icon.glyph, 56, 30);
+                    square.set_valign(Gtk::ALIGN_START);
+                    row->pack_start(square, Gtk::PACK_SHRINK);
                     auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
                     words->pack_start(line(std::string(info.title), look(24, 600, c.ink)), Gtk::PACK_SHRINK);
                     words->pack_start(line(std::string(info.description), look(15, 400, c.muted)), Gtk::PACK_SHRINK);

@@ -207,6 +207,18 @@ ToolList::ToolList(const std::string& key, std::unique_ptr<ui::VectorListModel<T
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
 }
 
+Gtk::Widget& iconSquare(const Gtk::Widget& context, const std::string& glyph, int side, int iconSize) {
+  const ToolColours c = toolColours(context);
+  auto* square = Gtk::make_managed<Gtk::Box>();
+  square->set_size_request(side, side);
+  square->set_valign(Gtk::ALIGN_CENTER);
+  auto* shown = Gtk::make_managed<ui::TintedIcon>(iconFor(glyph), iconSize, c.accent);
+  shown->set_hexpand(true);
+  square->pack_start(*shown);
+  ui::setOwnLook(*square, "background-color: " + ui::cssColor(c.panel) + "; border-radius: 14px;");
+  return *square;
+}
+
 std::unique_ptr<Gtk::Widget> toolNotice(const Gtk::Widget& context, const std::string& title, const std::string& body) {
   const ToolColours c = toolColours(context);
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);

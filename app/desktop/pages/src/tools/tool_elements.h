@@ -105,6 +105,9 @@ class ToolList : public ui::ListView {
 // The theme icon that stands for a Material glyph.
 std::string iconFor(const std::string& glyph);
 
+// A program's icon in a rounded square of the panel colour (managed: its container owns it).
+Gtk::Widget& iconSquare(const Gtk::Widget& context, const std::string& glyph, int side, int iconSize);
+
 std::unique_ptr<Gtk::Widget> toolNotice(const Gtk::Widget& context, const std::string& title, const std::string& text);
 std::unique_ptr<Gtk::Widget> toolHeading(const Gtk::Widget& context, const std::string& text);
 std::unique_ptr<Gtk::Widget> statusText(const Gtk::Widget& context, const std::string& text);
