@@ -112,3 +112,19 @@ TEST(NativeAppsScreenTest, AnUnknownAppFailsAndPushesNothing) {
 
 }  // namespace
 }  // namespace diro::desktop
+
+namespace diro::desktop {
+namespace {
+
+TEST(NativeAppsScreenTest, Screenshots) {
+  for (const PresentationCase& look : allPresentations()) {
+    SCOPED_TRACE(look.name);
+    DesktopPageHarness harness({.presentation = &look});
+    harness.open(std::make_unique<DiroNativeAppsScreen>(nullptr));
+    harness.settle();
+    saveScreenshot(harness.window().window(), look.screenshotName("native-apps-360x720"));
+  }
+}
+
+}  // namespace
+}  // namespace diro::desktop

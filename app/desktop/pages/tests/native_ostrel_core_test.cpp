@@ -176,3 +176,22 @@ TEST(DesktopToolShellTest, RecordTileTooltipQuotesTheTitleWhenRefined) {
 
 }  // namespace
 }  // namespace diro::desktop
+
+namespace diro::desktop {
+namespace {
+
+TEST(NativeOstrelCoreTest, Screenshots) {
+  for (const PresentationCase& look : allPresentations()) {
+    SCOPED_TRACE(look.name);
+    DesktopPageHarness harness({.refined = true, .presentation = &look});
+    DiroNativeOstrelCore::Options options;
+    options.initialRoute = DiroNativeOstrelRoute::speedGovernor;
+    harness.open(std::make_unique<DiroNativeOstrelCore>(options));
+    typeInto(find(harness.root(), "native-ostrel-speedGovernor-draft-input"), "Hold 30 FPS on battery");
+    harness.tapAndSettle("native-ostrel-speedGovernor-keep");
+    saveScreenshot(harness.window().window(), look.screenshotName("native-ostrel-core-360x720"));
+  }
+}
+
+}  // namespace
+}  // namespace diro::desktop

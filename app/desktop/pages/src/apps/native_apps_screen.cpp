@@ -1,5 +1,7 @@
 #include <diro/desktop/pages/native_apps_screen.h>
 
+#include "tools/tool_elements.h"
+
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/accounts/firebase_callable_rest_client.h>
 #include <diro/dashboard/app_bar.h>
@@ -15,11 +17,11 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <diro_engine/errors.h>
 
 #include <gtkmm/button.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 namespace diro::desktop {
@@ -42,16 +44,17 @@ std::unique_ptr<Gtk::Widget> appCard(const Gtk::Widget& context, const DiroNativ
                                      std::function<void(const Gtk::Widget&)> onOpen) {
   const bool awake = page_services::DiroAppearanceScope::isAwake(context);
   const bool large = wide(context);
+  const tools::ToolColours c = tools::toolColours(context);
   auto card = std::make_unique<Gtk::Button>();
   ui::setKey(*card, app.id);
-  card->get_style_context()->add_class("diro-card");
   card->set_size_request(-1, large ? 104 : 80);
+  ui::setOwnLook(*card, "background-image: none; box-shadow: none; background-color: " + ui::cssColor(c.surface) +
+                            "; border: 1px solid " + ui::cssColor(c.border) + "; border-radius: " +
+                            std::to_string(large ? 24 : 16) + "px;");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   row->set_border_width(large ? 16 : 10);
-  auto* glyph = Gtk::make_managed<Gtk::Image>();
-  glyph->set_from_icon_name(iconOf(app.id), Gtk::ICON_SIZE_BUTTON);
-  glyph->set_pixel_size(awake ? 24 : 32);
-  glyph->get_style_context()->add_class("diro-icon-color");
+  auto* glyph = Gtk::make_managed<ui::TintedIcon>(iconOf(app.id), awake ? 24 : 32, c.accent);
+  glyph->set_valign(Gtk::ALIGN_CENTER);
   if (awake) {
     // A small box with a thin border in the theme's outline colour.
     auto* box = Gtk::make_managed<Gtk::Box>();
@@ -63,24 +66,23 @@ std::unique_ptr<Gtk::Widget> appCard(const Gtk::Widget& context, const DiroNativ
                              "; border-radius: 8px;");
     row->pack_start(*box, Gtk::PACK_SHRINK);
   } else {
-    glyph->set_valign(Gtk::ALIGN_CENTER);
     row->pack_start(*glyph, Gtk::PACK_SHRINK);
   }
   auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   words->set_valign(Gtk::ALIGN_CENTER);
   auto* title = Gtk::make_managed<Gtk::Label>(app.title);
   title->set_xalign(0);
-  title->get_style_context()->add_class(large ? "diro-headline-small" : "diro-title-medium");
-  if (large) ui::setOwnLook(*title, "font-family: \"Libre Caslon Display\", serif;");
+  ui::setOwnLook(*title, std::string(large ? "font-family: \"Libre Caslon Display\", serif; font-size: 24px;"
+                                           : "font-size: 17px;") +
+                             " font-weight: 600; color: " + ui::cssColor(c.ink) + ";");
   auto* description = Gtk::make_managed<Gtk::Label>(app.description);
   description->set_xalign(0);
   description->set_line_wrap(true);
-  description->get_style_context()->add_class("diro-body-medium");
+  ui::setOwnLook(*description, "font-size: 14px; color: " + ui::cssColor(c.muted) + ";");
   words->pack_start(*title, Gtk::PACK_SHRINK);
   words->pack_start(*description, Gtk::PACK_SHRINK);
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  auto* arrow = Gtk::make_managed<Gtk::Image>();
-  arrow->set_from_icon_name(awake ? "go-up-symbolic" : "go-next-symbolic", Gtk::ICON_SIZE_BUTTON);
+  auto* arrow = Gtk::make_managed<ui::TintedIcon>(awake ? "go-up-symbolic" : "go-next-symbolic", 20, c.muted);
   arrow->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*arrow, Gtk::PACK_SHRINK);
   card->add(*row);

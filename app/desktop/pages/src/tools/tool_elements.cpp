@@ -115,8 +115,10 @@ DesktopToolShell::DesktopToolShell(std::string key, std::string title, std::stri
   ui::setKey(*this, key);
   ui::setKey(back_, "native-desktop-tool-back");
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  content->pack_start(icon("arrow_back", 18, toolColours(*this).ink), Gtk::PACK_SHRINK);
-  content->pack_start(*Gtk::make_managed<Gtk::Label>("DESKTOP"), Gtk::PACK_SHRINK);
+  backIcon_ = Gtk::make_managed<ui::TintedIcon>(iconFor("arrow_back"), 18, toolColours(*this).ink);
+  backLabel_ = Gtk::make_managed<Gtk::Label>("DESKTOP");
+  content->pack_start(*backIcon_, Gtk::PACK_SHRINK);
+  content->pack_start(*backLabel_, Gtk::PACK_SHRINK);
   content->set_halign(Gtk::ALIGN_CENTER);
   back_.add(*content);
   back_.set_size_request(108, 52);
@@ -191,9 +193,9 @@ void DesktopToolShell::paint() {
   paintButton(back_, std::nullopt, c.ink, c.border, 12);
   ui::setOwnLook(kicker_, textLook(12, 600, c.action));
   ui::setOwnLook(title_, textLook(20, 600, c.ink));
-  if (auto* label = dynamic_cast<Gtk::Label*>(static_cast<Gtk::Box*>(back_.get_child())->get_children().back())) {
-    ui::setOwnLook(*label, textLook(14, 600, c.ink));
-  }
+  // The colours in scope are known only once the shell is in its window.
+  backIcon_->setColour(c.ink);
+  ui::setOwnLook(*backLabel_, textLook(14, 600, c.ink));
 }
 
 ToolList::ToolList(const std::string& key) : ToolList(key, std::make_unique<ui::VectorListModel<ToolRow>>([](const ToolRow& row) { return row.key; })) {}

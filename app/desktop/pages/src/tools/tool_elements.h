@@ -10,6 +10,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/rebuild_soon.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -65,6 +66,8 @@ class DesktopToolShell : public Gtk::Box {
   std::function<void()> onBack_;
   Gtk::Box band_{Gtk::ORIENTATION_HORIZONTAL, 10};
   Gtk::Button back_;
+  ui::TintedIcon* backIcon_ = nullptr;
+  Gtk::Label* backLabel_ = nullptr;
   Gtk::Box titles_{Gtk::ORIENTATION_VERTICAL, 2};
   Gtk::Label kicker_;
   Gtk::Label title_;
