@@ -24,9 +24,11 @@ using sound::DiroOsSoundControls;
 
 std::string css(ui::Argb colour) { return ui::cssColor(colour); }
 
-void paintPanel(Gtk::Widget& widget, const DoorwaysLook& look, int radius, bool bordered = true) {
+// A bordered rounded panel with `padding` pixels inside its border.
+void paintPanel(Gtk::Widget& widget, const DoorwaysLook& look, int radius, int padding) {
   ui::setOwnLook(widget, "background-color: " + css(look.panel) + "; border-radius: " + std::to_string(radius) +
-                             "px;" + (bordered ? " border: 1px solid " + css(look.border) + ";" : ""));
+                             "px; border: 1px solid " + css(look.border) + "; padding: " + std::to_string(padding) +
+                             "px;");
 }
 
 Gtk::Box& column(int spacing) { return *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing); }
@@ -40,10 +42,19 @@ void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
 
 }  // namespace
 
+// Accents and secondary text stay accents, moved toward the ink only as far as they must to
+// read on both the page and its panels.
+DoorwaysLook readable(DoorwaysLook look) {
+  for (ui::Argb* colour : {&look.accent, &look.action, &look.muted}) {
+    *colour = ui::readableOn(ui::readableOn(*colour, look.background, 4.6, look.ink), look.panel, 4.6, look.ink);
+  }
+  return look;
+}
+
 DoorwaysLook doorwaysLook(const Gtk::Widget& context) {
   if (const dashboard::DiroDashPalette* p = dashboard::diroCommunityPalette(context)) {
-    return {p->background, p->panel,   p->border,  p->ink,      p->muted, p->accent, p->action,
-            p->softAccent, p->primary, p->onPrimary, true, dashboard::diroIsTablet(context)};
+    return readable({p->background, p->panel, p->border, p->ink, p->muted, p->accent, p->action, p->softAccent,
+                     p->primary, p->onPrimary, true, dashboard::diroIsTablet(context)});
   }
   if (page_services::DiroAppearanceScope::isAwake(context)) {
     return {0xFF050A09, 0xFF0F2A27, 0xFF2F5E57, 0xFFE8F6F3, 0xFFA9C7C1,
@@ -145,8 +156,7 @@ std::unique_ptr<Gtk::Widget> flatStatusCard(const DoorwaysLook& look, const std:
                                             const std::vector<std::string>& lines, const std::string& key) {
   auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   if (!key.empty()) ui::setKey(*card, key);
-  card->set_border_width(16);
-  paintPanel(*card, look, 18);
+  paintPanel(*card, look, 18, 16);
   card->pack_start(doorwaysText(title, look.ink, "font-size: 16px; font-weight: 900;", "status-card-title"),
                    Gtk::PACK_SHRINK);
   for (const std::string& line : lines)
@@ -194,8 +204,7 @@ std::unique_ptr<Gtk::Widget> numberStepper(const DoorwaysLook& look, const std::
                                            std::function<void(std::int64_t)> onChanged) {
   auto stepper = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   ui::setKey(*stepper, key);
-  stepper->set_border_width(8);
-  paintPanel(*stepper, look, 16);
+  paintPanel(*stepper, look, 16, 8);
   std::function<void()> less;
   std::function<void()> more;
   if (value > 1) less = [onChanged, value] { onChanged(value - 1); };
@@ -244,8 +253,7 @@ std::unique_ptr<Gtk::Widget> diravRecordTile(const DoorwaysLook& look, const Dir
                                              std::function<void()> onOpen) {
   auto tile = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   ui::setKey(*tile, "native-doorways-dirav-record-" + record.id);
-  tile->set_border_width(14);
-  paintPanel(*tile, look, 18);
+  paintPanel(*tile, look, 18, 14);
   tile->pack_start(doorwaysText(record.fileLabel, look.ink, "font-size: 16px; font-weight: 900;"), Gtk::PACK_SHRINK);
   tile->pack_start(doorwaysText(record.coordinate.roomKey(), look.accent, "font-weight: 600;"), Gtk::PACK_SHRINK);
   tile->pack_start(doorwaysText("Local route only \u2022 no file locked", look.muted, "font-size: 13px;"),
@@ -293,8 +301,7 @@ std::unique_ptr<Gtk::Widget> diravRoomBoundaryCard(const DoorwaysLook& look, con
                                                    std::function<void()> onForget) {
   auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   ui::setKey(*card, "native-doorways-room-boundary");
-  card->set_border_width(16);
-  paintPanel(*card, look, 18);
+  paintPanel(*card, look, 18, 16);
   card->pack_start(doorwaysText(record.fileLabel, look.ink, "font-size: 18px; font-weight: 900;"), Gtk::PACK_SHRINK);
   card->pack_start(
       doorwaysText("This is a local routing preparation. There is no file to retrieve until an adapter locks one.",
