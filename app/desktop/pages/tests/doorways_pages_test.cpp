@@ -431,6 +431,19 @@ TEST_F(DoorwaysPagesTest, AFontChangeLaysAnOpenHallwaysWordsOutAgainAndReachesNo
   EXPECT_EQ(maybeFind(window_.window(), "native-doorways-hallway-diagram", ui::Reach::all), nullptr);
 }
 
+TEST_F(DoorwaysPagesTest, OnATabletTheMenuStandsInACardAndItsButtonsSound) {
+  window_.window().resize(1440, 900);
+  testing::Presented presented(root_, testing::allPresentations().front());
+  openProgram();
+  testing::pumpUntil([&] { return navigator_.get_allocated_width() == 1440; }, "the window takes the tablet width");
+  testing::pumpUntil([&] { return maybeFind(window_.window(), "dash-module-card") != nullptr; }, "the tablet card");
+  settle();
+  testing::saveScreenshot(window_.window(), "doorways-menu-1440x900");
+  press("native-doorways-open-dirav");
+  EXPECT_EQ(route(), "/native-doorways/triple-dirav");
+  EXPECT_EQ(presses(), 1);
+}
+
 TEST_F(DoorwaysPagesTest, ScreenshotsOfTheMenuAndAHallway) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);
