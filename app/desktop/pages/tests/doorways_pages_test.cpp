@@ -6,6 +6,7 @@
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
 
 #include <atkmm/object.h>
@@ -340,6 +341,12 @@ TEST_F(DoorwaysPagesTest, TripleDiravPreparesOneRecordPerLabelAndGatesAndWalksTo
   press("native-doorways-open-dirav");
   EXPECT_NE(maybeFind(window_.window(), "native-doorways-dirav-record-" + gated.id), nullptr);
   EXPECT_NE(maybeFind(window_.window(), "native-doorways-dirav-record-" + first.id), nullptr);
+  // Preparing a record this page was given again lists it once, still at the front.
+  testing::typeInto(find(window_.window(), "native-doorways-file-label"), "abc");
+  testing::tap(find(window_.window(), "native-doorways-single-dirav"));
+  press("native-doorways-prepare-file-path");
+  EXPECT_EQ(ui::findAllByKey(window_.window(), "native-doorways-dirav-record-" + gated.id).size(), 1u);
+  EXPECT_EQ(program_->preparedRecords().size(), 2u);
 
   // The record's own door leads to its room; another door to a plain one.
   press("native-doorways-open-dirav-path-" + gated.id);
