@@ -23,9 +23,10 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 // The title and the label field: above the sections, so the field keeps its text and focus.
+// The field is held here, after its controller, so it goes first when the page does.
 struct DiravPage::Header {
   platform::TextEditingController label;
-  Gtk::Box* box = nullptr;
+  std::unique_ptr<ui::TextField> field;
   Gtk::Box* title = nullptr;
 };
 
@@ -38,16 +39,15 @@ DiravPage::DiravPage(DiroDoorwaysMatrix matrix, DiroNativeDoorwaysIntegration, s
       onOpen_(std::move(onOpen)),
       header_(std::make_unique<Header>()) {
   auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 14);
-  header_->box = header.get();
   header_->title = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   header->pack_start(*header_->title, Gtk::PACK_SHRINK);
-  header->pack_start(*Gtk::make_managed<ui::TextField>(
-                         header_->label, ui::TextFieldOptions{.key = "native-doorways-file-label",
-                                                              .label = "File label",
-                                                              .hint = "Example: field-notes.pdf",
-                                                              .helperText = "A label is not a selected or uploaded file.",
-                                                              .textInputAction = ui::TextInputAction::done}),
-                     Gtk::PACK_SHRINK);
+  header_->field = std::make_unique<ui::TextField>(
+      header_->label, ui::TextFieldOptions{.key = "native-doorways-file-label",
+                                           .label = "File label",
+                                           .hint = "Example: field-notes.pdf",
+                                           .helperText = "A label is not a selected or uploaded file.",
+                                           .textInputAction = ui::TextInputAction::done});
+  header->pack_start(*header_->field, Gtk::PACK_SHRINK);
   start(sectionCount(), std::move(header));
 }
 
