@@ -451,6 +451,16 @@ TEST_F(DoorwaysPagesTest, OnATabletTheMenuStandsInACardAndItsButtonsSound) {
   EXPECT_EQ(presses(), 1);
 }
 
+// Without a presentation the pages stand on the appearance's own dark colours, and the label
+// field's words must read on them too.
+TEST_F(DoorwaysPagesTest, ScreenshotOfTripleDiravInItsOwnColours) {
+  openProgram();
+  press("native-doorways-open-dirav");
+  testing::typeInto(find(window_.window(), "native-doorways-file-label"), "field-notes.pdf");
+  press("native-doorways-prepare-file-path");
+  testing::saveScreenshot(window_.window(), "doorways-dirav-unpresented-360x720");
+}
+
 TEST_F(DoorwaysPagesTest, ScreenshotsOfTheMenuAndAHallway) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);

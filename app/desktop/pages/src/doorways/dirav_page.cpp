@@ -1,6 +1,8 @@
 #include "doorways_pages.h"
 
 #include <diro/platform/text_editing.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
 
 #include <gtkmm/label.h>
@@ -61,6 +63,16 @@ void DiravPage::lookChanged() {
                                               .release()),
                              Gtk::PACK_SHRINK);
   header_->title->show_all();
+  // The field's words stand on the page's own background, in the page's colours.
+  struct Part {
+    const char* suffix;
+    ui::Argb colour;
+  };
+  for (const Part& part : {Part{"-label", look().accent}, Part{"-helper", look().muted}, Part{"-hint", look().muted}}) {
+    if (Gtk::Widget* words = ui::findByKey(*header_->field, std::string("native-doorways-file-label") + part.suffix,
+                                           ui::Reach::all))
+      ui::setOwnLook(*words, "color: " + ui::cssColor(part.colour) + ";");
+  }
 }
 
 DiroDoorwaysCoordinate DiravPage::localCoordinate(const std::string& label) const {

@@ -84,14 +84,16 @@ Gtk::Button& doorwaysButton(const DoorwaysLook& look, ButtonKind kind, const std
   if (icon) content.pack_start(*Gtk::make_managed<ui::TintedIcon>(icon, 18, ink), Gtk::PACK_SHRINK);
   auto& text = *Gtk::make_managed<Gtk::Label>(label);
   text.set_line_wrap(true);
-  ui::setOwnLook(text, "color: " + css(ink) + "; font-weight: 700;");
+  ui::setOwnLook(text, "color: " + css(ink) + "; font-weight: 700; text-shadow: none;");
   content.pack_start(text, Gtk::PACK_SHRINK);
   button.add(content);
-  std::string face = "background-image: none; border-radius: 14px; min-height: 44px; color: " + css(ink) + ";";
+  std::string face = "background-image: none; border-radius: 14px; min-height: 44px; text-shadow: none; color: " +
+                     css(ink) + ";";
   if (kind == ButtonKind::filled) face += " background-color: " + css(look.primary) + "; border: none;";
   if (kind == ButtonKind::outlined)
     face += " background-color: transparent; border: 1px solid " + css(look.accent) + ";";
   if (kind == ButtonKind::text) face += " background-color: transparent; border: none; box-shadow: none;";
+  if (!action) face += " opacity: 0.5;";  // a control without an action shows that it is off
   ui::setOwnLook(button, face);
   if (action) {
     button.signal_clicked().connect(DiroOsSoundControls::press(button, std::move(action)));
