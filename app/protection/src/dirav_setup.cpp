@@ -195,6 +195,7 @@ platform::Task<bool> DiroDiravSetup::save() {
     co_return false;
   }
   busy_ = true;
+  if (onBusy) onBusy();
   bool saved = false;
   try {
     saved = co_await saveSteps();
@@ -252,6 +253,7 @@ platform::Task<void> DiroDiravSetup::here(bool search,
   auto self = shared_from_this();
   if (busy_) co_return;
   busy_ = true;
+  if (onBusy) onBusy();
   try {
     const std::optional<maps::DiroLocationFix> fix = co_await gps();
     if (fix && dependencies_.shown()) {

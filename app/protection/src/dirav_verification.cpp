@@ -147,6 +147,7 @@ platform::Task<std::optional<Json>> DiroDiravVerification::unlock() {
     co_return std::nullopt;
   }
   busy_ = true;
+  if (onBusy) onBusy();
   std::optional<Json> result;
   try {
     client_->check();
@@ -178,6 +179,7 @@ platform::Task<std::optional<Json>> DiroDiravVerification::unlock() {
 platform::Task<void> DiroDiravVerification::respond(bool wasMe) {
   auto self = shared_from_this();
   busy_ = true;
+  if (onBusy) onBusy();
   try {
     Json incident = status_.at("incident");
     Json payload{{"incidentId", incident.value("id", Json())}, {"wasMe", wasMe}};

@@ -99,6 +99,9 @@ class DiroDiravSetup : public std::enable_shared_from_this<DiroDiravSetup> {
   DiroDiravRoom room;
   bool roomConfirmed = false;
 
+  // Told when a step has set busy, before it waits.
+  std::function<void()> onBusy;
+
   bool busy() const { return busy_; }
   const std::optional<std::string>& message() const { return message_; }
 

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ class DiroDiravVerification : public std::enable_shared_from_this<DiroDiravVerif
   bool showsIncident() const;
   const std::optional<std::string>& message() const { return message_; }
   bool busy() const { return busy_; }
+
+  // Told when a step has set busy, before it waits.
+  std::function<void()> onBusy;
 
   // What the user entered; answers follow questions() in order.
   std::string password;
