@@ -103,7 +103,9 @@ TEST_F(DiravSetupTest, EachInputCheckHasItsMessageAndSendsNothing) {
       {"11 characters", {1}, [](DiroDiravSetup& f) { fillPassword(f, "eleven char"); }, password},
       {"12 characters", {1}, [](DiroDiravSetup& f) { fillPassword(f, "twelve chars"); }, std::nullopt},
       {"twelve spaces", {1}, [](DiroDiravSetup& f) { fillPassword(f, std::string(12, ' ')); }, std::nullopt},
-      {"12 UTF-16 units", {1}, [](DiroDiravSetup& f) { fillPassword(f, "ééééééééééé\xF0\x9F\x94\x91"); }, std::nullopt},
+      // Counted in UTF-16 units: neither bytes (22 here) nor characters (11 below) decide.
+      {"11 accented", {1}, [](DiroDiravSetup& f) { fillPassword(f, "ééééééééééé"); }, password},
+      {"12 UTF-16 units", {1}, [](DiroDiravSetup& f) { fillPassword(f, "éééééééééé\xF0\x9F\x94\x91"); }, std::nullopt},
       {"unconfirmed", {1}, [](DiroDiravSetup& f) { fillPassword(f); f.confirmation += " "; }, password},
       {"blank answer", {1}, [](DiroDiravSetup& f) { fillPassword(f); f.answers[2] = "  "; }, password},
       {"blank question", {1}, [](DiroDiravSetup& f) { fillPassword(f); f.questions[0] = ""; }, std::nullopt},
