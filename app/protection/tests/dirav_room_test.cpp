@@ -46,6 +46,8 @@ TEST(DiravRoomTest, OnlyValuesThatLeadToAValidRoomAreOffered) {
   };
   const std::vector<Case> cases{
       {{1, 1, 1, 1}, 0, range(1, 13)},
+      // Later levels count as 1: the full room of sector 12 does not hide sector 13.
+      {{12, 64, 64, 21}, 0, range(1, 13)},
       {{13, 1, 1, 1}, 1, range(1, 13)},
       {{12, 1, 1, 1}, 1, range(1, 64)},
       {{13, 13, 1, 1}, 2, range(1, 13)},
