@@ -83,6 +83,8 @@ TEST_F(BibleRepositoryTest, ATextThatIsNotTheWholeCanonIsRefused) {
          d["Psalms"] = {{"1", {{"1", "x"}}}};
        }),
        "Bible integrity check failed: 66 keys, 1 canonical books missing."},
+      {"a book beyond the canon", textWith([](platform::OrderedJson& d) { d["Psalms"] = {{"1", {{"1", "x"}}}}; }),
+       "Bible integrity check failed: 67 keys, 0 canonical books missing."},
       {"only Genesis", R"({"Genesis": {"1": {"1": "x"}}})",
        "Bible integrity check failed: 1 keys, 65 canonical books missing."},
       {"a chapter key of zero", textWith([](platform::OrderedJson& d) { d["Genesis"]["0"] = {{"1", "x"}}; }),
