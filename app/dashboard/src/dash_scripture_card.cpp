@@ -1,6 +1,8 @@
 #include <diro/dashboard/dash_scripture_card.h>
 
 #include <diro/dashboard/community_colors.h>
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/color.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_model.h>
@@ -37,11 +39,11 @@ DiroDashScriptureCard::DiroDashScriptureCard(std::function<void()> onOpenBible, 
   bookButton_.set_tooltip_text("Choose a book");
   bookButton_.set_relief(Gtk::RELIEF_NONE);
   auto* bookContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  bookContent->pack_start(*Gtk::make_managed<ui::TintedIcon>("accessories-dictionary-symbolic", 20,
-                                                              paletteFor(*this).action), Gtk::PACK_SHRINK);
+  bookIcon_ = Gtk::make_managed<ui::TintedIcon>("accessories-dictionary-symbolic", 20, paletteFor(*this).action);
+  arrowIcon_ = Gtk::make_managed<ui::TintedIcon>("pan-down-symbolic", 16, paletteFor(*this).ink);
+  bookContent->pack_start(*bookIcon_, Gtk::PACK_SHRINK);
   bookContent->pack_start(bookLabel_, Gtk::PACK_SHRINK);
-  bookContent->pack_start(*Gtk::make_managed<ui::TintedIcon>("pan-down-symbolic", 16, paletteFor(*this).ink),
-                          Gtk::PACK_SHRINK);
+  bookContent->pack_start(*arrowIcon_, Gtk::PACK_SHRINK);
   bookButton_.add(*bookContent);
   bookButton_.set_popover(bookMenu_);
   ui::setKey(previous_, "dash-scripture-previous");
@@ -75,6 +77,12 @@ DiroDashScriptureCard::DiroDashScriptureCard(std::function<void()> onOpenBible, 
   });
   content_.pack_start(openBible_, Gtk::PACK_SHRINK);
   pack_start(state_, Gtk::PACK_EXPAND_WIDGET);
+  // The colours follow the presentation above.
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(*this);
+    presentation_ = presentation ? presentation->listen([this] { restyle(); }) : platform::Subscription();
+    restyle();
+  });
   show_all();
   state_.load();
 }
@@ -87,6 +95,13 @@ platform::Task<void> DiroDashScriptureCard::load(const platform::LifetimeTicket&
   ticket.check();
   buildBookMenu();
   showChapter();
+}
+
+void DiroDashScriptureCard::restyle() {
+  const DiroDashPalette& palette = paletteFor(*this);
+  bookIcon_->setColour(palette.action);
+  arrowIcon_->setColour(palette.ink);
+  if (state_.state() == ui::LoadState::data) showSoon_.ask();
 }
 
 void DiroDashScriptureCard::buildBookMenu() {
@@ -158,7 +173,7 @@ void DiroDashScriptureCard::showChapter() {
   heading->set_xalign(0);
   heading->set_margin_bottom(20);
   // The accent, deepened toward the ink where the small label would not read on the panel.
-  const ui::Argb accent = ui::readableOn(palette.accent, palette.scriptureSurface, 4.5, palette.ink);
+  const ui::Argb accent = ui::readableOn(palette.accent, palette.scriptureSurface, 4.8, palette.ink);
   ui::setOwnLook(*heading, colour(accent) + " font-size: 11px; font-weight: 700; letter-spacing: 2px;");
   ui::setKey(*heading, "dash-scripture-heading");
   if (text_) textArea_.remove(*text_);

@@ -1,5 +1,7 @@
 #include <diro/dashboard/dash_scripture_card.h>
 
+#include "bible_text_fixture.h"
+
 #include <diro/bible/bible_repository.h>
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/json.h>
@@ -22,24 +24,6 @@
 namespace diro::dashboard {
 namespace {
 
-// Every book with one chapter of one verse, save Genesis (1 and 2), the Psalms (1, 2, 23 of
-// forty long verses, 24: the numbers between are missing) and Revelation (1, 21, 22).
-std::string fixtureText() {
-  platform::OrderedJson document = platform::OrderedJson::object();
-  for (const std::string& book : bible::DiroBibleRepository::books()) {
-    document[book] = {{"1", {{"1", book + " one."}}}};
-  }
-  document["Genesis"]["2"] = {{"1", "Genesis two."}};
-  for (const char* chapter : {"2", "24"}) document["Psalm"][chapter] = {{"1", std::string("Psalm ") + chapter + "."}};
-  platform::OrderedJson psalm23 = platform::OrderedJson::object();
-  for (int verse = 1; verse <= 40; ++verse) {
-    psalm23[std::to_string(verse)] = "The shepherd's verse " + std::to_string(verse) + " walks beside still waters.";
-  }
-  document["Psalm"]["23"] = psalm23;
-  for (const char* chapter : {"21", "22"}) document["Revelation"][chapter] = {{"1", "Revelation end."}};
-  return document.dump();
-}
-
 class ScriptureCardTest : public ::testing::Test {
  protected:
   ScriptureCardTest() { platform::AssetBundle::setRootForTesting(bundle_.path()); }
@@ -47,7 +31,7 @@ class ScriptureCardTest : public ::testing::Test {
 
   void provide() {
     std::filesystem::create_directories(bundle_.path() / "assets/bible");
-    std::ofstream(bundle_.path() / "assets/bible/bibledoc.json") << fixtureText();
+    writeBibleTextFixture(bundle_.path());
   }
   DiroDashScriptureCard& showCard(const testing::PresentationCase& look = testing::allPresentations().front()) {
     presented_ = std::make_unique<testing::Presented>(root_, look);

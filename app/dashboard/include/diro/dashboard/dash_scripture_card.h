@@ -7,6 +7,7 @@
 // the page lives. A failed load shows only "Try opening Scripture again".
 
 #include <diro/bible/bible_repository.h>
+#include <diro/platform/signal.h>
 #include <diro/ui/load_state_view.h>
 #include <diro/ui/rebuild_soon.h>
 
@@ -22,6 +23,7 @@
 
 namespace diro::ui {
 class ListView;
+class TintedIcon;
 class CountListModel;
 }  // namespace diro::ui
 
@@ -44,6 +46,7 @@ class DiroDashScriptureCard : public Gtk::Box {
   void showChapter();
   void buildBookMenu();
   void applyLook();
+  void restyle();
 
   std::function<void()> onOpenBible_;
   bible::DiroBibleRepository& repository_;
@@ -63,6 +66,10 @@ class DiroDashScriptureCard : public Gtk::Box {
   std::unique_ptr<ui::CountListModel> rows_;
   std::unique_ptr<ui::ListView> text_;
   Gtk::Button openBible_;
+  ui::TintedIcon* bookIcon_ = nullptr;
+  ui::TintedIcon* arrowIcon_ = nullptr;
+  platform::Subscription anchoring_;
+  platform::Subscription presentation_;
   ui::RebuildSoon showSoon_{[this] { showChapter(); }};
   ui::LoadStateView state_;
 };
