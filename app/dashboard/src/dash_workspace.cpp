@@ -153,6 +153,8 @@ void DiroDashWorkspace::apply() {
     ui::setKey(*scripturePanel_, "dash-scripture-panel");
     // Its width is the layout's: a part inside that asks to expand must not widen it.
     scripturePanel_->set_hexpand(false);
+    // Shown or hidden by the layout alone, never by a show_all() above.
+    scripturePanel_->set_no_show_all(true);
     ui::setKey(*chatsPanel_, "dash-chats-panel");
     header_->add(headerRow_);
     scripturePanel_->add(parts_.scriptureCard);

@@ -49,6 +49,19 @@ class WorkspaceTest : public ::testing::Test {
     platform::AssetBundle::setRootForTesting(bundle_.path());
     writeBibleTextFixture(bundle_.path());
     card_ = std::make_unique<DiroDashScriptureCard>([] {}, &repository_);
+    preferences_.setStringList(DiroDashFavoritesStore::kPreferenceKey,
+                               {"faith/bible", "", "utility/voice-recorder", "", "media/radio", "", "", ""});
+    auto destination = [](std::string id, std::string title, std::string glyph) {
+      return page_services::DiroRingPressDestination{.id = std::move(id), .title = std::move(title), .section = "Faith",
+                                                     .tone = page_services::DiroRingTone::ivoryGold,
+                                                     .icon = {std::move(glyph)}};
+    };
+    bar_ = std::make_unique<DiroDashFavoritesBar>(
+        std::vector<page_services::DiroRingPressDestination>{
+            destination("faith/bible", "Bible", "accessories-dictionary"),
+            destination("utility/voice-recorder", "Voice Recorder", "audio-input-microphone"),
+            destination("media/radio", "Orvonix Radio", "audio-x-generic")},
+        [](std::string) -> platform::Task<void> { co_return; }, store_);
     panes_.set_text("The persona chat");
     tabs_.set_size_request(-1, 58);
     tabs_.pack_start(*Gtk::make_managed<Gtk::Label>("Kaelo"), Gtk::PACK_EXPAND_WIDGET);
@@ -70,7 +83,7 @@ class WorkspaceTest : public ::testing::Test {
     textScope_ = page_services::DiroTextSizeScope::attach(*root_, textSize_);
     backdrop_ = std::make_unique<DiroDashBackdrop>();
     workspace_ = std::make_unique<DiroDashWorkspace>(DiroDashWorkspaceParts{
-        .personaPanes = panes_, .scriptureCard = *card_, .favoritesBar = bar_, .personaTabs = tabs_,
+        .personaPanes = panes_, .scriptureCard = *card_, .favoritesBar = *bar_, .personaTabs = tabs_,
         .onOpenTempleSuite = [this] { ++templeOpened_; }, .onOpenAccount = [this] { ++accountOpened_; }});
     backdrop_->add(*workspace_);
     root_->pack_start(*backdrop_);
@@ -87,7 +100,7 @@ class WorkspaceTest : public ::testing::Test {
   }
   void settle() {
     ASSERT_TRUE(testing::pumpUntil([&] {
-      return card_->loadState().state() == ui::LoadState::data && workspace_->get_allocated_width() > 1 &&
+      return card_->loadState().state() == ui::LoadState::data && bar_->loaded() && workspace_->get_allocated_width() > 1 &&
              workspace_->layout() == DiroDashWorkspaceLayout::forSize(workspace_->get_allocated_width(),
                                                                       workspace_->get_allocated_height(),
                                                                       textSize_.value());
@@ -106,7 +119,7 @@ class WorkspaceTest : public ::testing::Test {
   Gtk::Label panes_;
   Gtk::Box tabs_{Gtk::ORIENTATION_HORIZONTAL};
   std::unique_ptr<DiroDashScriptureCard> card_;
-  DiroDashFavoritesBar bar_{{}, [](std::string) -> platform::Task<void> { co_return; }, store_};
+  std::unique_ptr<DiroDashFavoritesBar> bar_;
   std::unique_ptr<testing::TestWindow> window_;
   std::unique_ptr<Gtk::Box> root_;
   std::unique_ptr<testing::Presented> presented_;
@@ -162,6 +175,7 @@ TEST_F(WorkspaceTest, SmallWindowsGiveTheNarrowAndTheShortForms) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);
     show(400, 800, &look);
+    EXPECT_EQ(window_->window().get_allocated_width(), 400) << "the hidden scripture panel never widens the window";
     EXPECT_EQ(headerHeight(), 56);
     EXPECT_TRUE(testing::showsText(window_->window(), "Radova Vediz"));
     testing::saveScreenshot(window_->window(), look.screenshotName("dash-workspace-400x800"));
