@@ -275,3 +275,32 @@ TEST_F(InventoryScreen, AChangeOfUserClosesTheSheet) {
 
 }  // namespace
 }  // namespace diro::desktop::testing
+
+namespace diro::desktop::testing {
+namespace {
+
+TEST_F(InventoryScreen, ScreenshotsInEveryPresentation) {
+  store_.items = {candle(3), lamp(2), {"p3", "Incense", "Altar", "", 12, "", 5}};
+  for (const PresentationCase& look : allPresentations()) {
+    SCOPED_TRACE(look.name);
+    TestWindow window(360, 720);
+    Gtk::Box root;
+    Presented presented(root, look);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(
+        std::make_unique<DiroLiteInventory>(store_.inputs(account_.controller)), ui::RouteSettings{"inventory"}));
+    pump();
+    pumpFrame(navigator);
+    tap(find<Gtk::Widget>(navigator, "inventory-name-p1"));
+    pump();
+    pumpFrame(navigator);
+    saveScreenshot(window.window(), look.screenshotName("inventory-360x720"));
+    navigator.removeRoute(navigator.history().back());
+    pump();
+  }
+}
+
+}  // namespace
+}  // namespace diro::desktop::testing

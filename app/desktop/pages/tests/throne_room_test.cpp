@@ -216,3 +216,26 @@ TEST_F(PeaksTest, ReflectionsEndWithThePage) {
 
 }  // namespace
 }  // namespace diro::desktop
+
+namespace diro::desktop {
+namespace {
+
+TEST(ThroneRoomScreenshots, InEveryPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    testing::TestWindow window(360, 720);
+    Gtk::Box root;
+    testing::Presented presented(root, look);
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    auto standIn = [](const Gtk::Widget&) { return std::make_unique<Gtk::Label>("page"); };
+    (void)navigator.push(pageNamed("throne", std::make_unique<DiroLiteThroneRoom>(
+                                                 DiroLiteThroneRoom::Builders{standIn, standIn, standIn, standIn})));
+    testing::pumpFrame(navigator);
+    testing::saveScreenshot(window.window(), look.screenshotName("throne-room-360x720"));
+  }
+}
+
+}  // namespace
+}  // namespace diro::desktop

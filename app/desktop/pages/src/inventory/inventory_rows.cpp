@@ -43,7 +43,10 @@ InventoryHeader::InventoryHeader()
   ui::setKey(statusBox_, "inventory-status-box");
   ui::setKey(status_, "inventory-status");
   statusBox_.get_style_context()->add_class("diro-card");
-  statusBox_.set_border_width(12);
+  status_.set_margin_start(12);
+  status_.set_margin_end(12);
+  status_.set_margin_top(10);
+  status_.set_margin_bottom(10);
   statusBox_.pack_start(status_, Gtk::PACK_SHRINK);
   statusBox_.set_no_show_all(true);
   status_.show();

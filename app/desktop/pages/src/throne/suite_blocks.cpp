@@ -170,7 +170,7 @@ void SuiteScaffold::buildBar() {
       theme.textTheme.bodyMedium.fontFamily.empty() ? theme.fontFamily : theme.textTheme.bodyMedium.fontFamily;
   setTextLook(title, {.colour = headerInk, .pixelSize = tablet_ ? 30.0 : 18.0, .weight = 700,
                       .family = tablet_ ? "Libre Caslon Display" : bodyFace});
-  setTextLook(subtitle, {.colour = headerInk, .pixelSize = 9, .weight = 700, .letterSpacing = 1.2});
+  setTextLook(subtitle, {.colour = headerInk, .pixelSize = 9, .weight = 700, .letterSpacing = 0.6});
   titles->pack_start(title, Gtk::PACK_SHRINK);
   titles->pack_start(subtitle, Gtk::PACK_SHRINK);
   row->pack_start(*titles, Gtk::PACK_EXPAND_WIDGET);
