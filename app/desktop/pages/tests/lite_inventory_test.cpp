@@ -234,7 +234,7 @@ TEST_F(InventoryScreen, TwoQuickActivationsOpenOneSheet) {
   auto& info = find<Gtk::Button>(navigator_, "inventory-info-p1");
   info.grab_focus();  // the keyboard's way to the button
   pressKey(info, GDK_KEY_space);
-  pressKey(info, GDK_KEY_space);
+  pressKey(info, GDK_KEY_space);  // the open sheet takes it
   settle();
   EXPECT_EQ(ui::findAllByKey(window_.window(), "inventory-item-sheet-content").size(), 1u);
   EXPECT_EQ(store_.item.calls, 1);
