@@ -17,22 +17,13 @@ class DeveloperDraftPage : public Gtk::Box {
   struct Wording {
     std::string key, title, icon;
     std::string cardOverline, cardHeadline, cardBody;
-    ui::TextFieldOptions field;
-    std::string button, buttonIcon, buttonKey;
-    std::string filled, empty;
+    DraftAction action;
   };
-  explicit DeveloperDraftPage(Wording wording)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), status_(wording.key + "-status") {
+  explicit DeveloperDraftPage(Wording wording) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
     column->pack_start(*Gtk::make_managed<GraceCard>(wording.cardOverline, wording.cardHeadline, wording.cardBody),
                        Gtk::PACK_SHRINK);
-    column->pack_start(*Gtk::make_managed<ui::MultilineTextField>(draft_, wording.field), Gtk::PACK_SHRINK);
-    column->pack_start(workspaceButton(wording.button, wording.buttonIcon.c_str(), wording.buttonKey,
-                                       [this, filled = wording.filled, empty = wording.empty] {
-                                         holdDraft(*this, draft_, status_, filled, empty);
-                                       }),
-                       Gtk::PACK_SHRINK);
-    column->pack_start(status_, Gtk::PACK_SHRINK);
+    appendDraftAction(*column, draft_, wording.action);
     pack_start(*Gtk::make_managed<WorkspaceScaffold>(wording.key, wording.title, "DEVELOPER PORTAL",
                                                      wording.icon, std::move(column)),
                Gtk::PACK_EXPAND_WIDGET);
@@ -44,7 +35,6 @@ class DeveloperDraftPage : public Gtk::Box {
 
  private:
   platform::TextEditingController draft_;
-  StatusSlot status_;
 };
 
 std::unique_ptr<Gtk::Widget> developerAiPage() {
@@ -55,17 +45,18 @@ std::unique_ptr<Gtk::Widget> developerAiPage() {
       .cardOverline = "CANONICAL PIPELINE",
       .cardHeadline = "Ask through the corpus",
       .cardBody = " Native Vuduvavion shows its response.",
-      .field = {.key = "developer-ai-question",
-                .label = "Developer AI question",
-                .hint = "Ask about Orvonix OS…",
-                .minLines = 3,
-                .maxLines = 6,
-                .unfocusOnTapOutside = true},
-      .button = "ASK DEVELOPER AI",
-      .buttonIcon = "mail-send-symbolic",
-      .buttonKey = "developer-ai-send",
-      .filled = "Developer AI adapter is not connected. Nothing was sent.",
-      .empty = "Write a Developer AI question first."});
+      .action = {.field = {.key = "developer-ai-question",
+                           .label = "Developer AI question",
+                           .hint = "Ask about Orvonix OS…",
+                           .minLines = 3,
+                           .maxLines = 6,
+                           .unfocusOnTapOutside = true},
+                 .button = "ASK DEVELOPER AI",
+                 .icon = "mail-send-symbolic",
+                 .buttonKey = "developer-ai-send",
+                 .statusKey = "developer-ai-screen-status",
+                 .filled = "Developer AI adapter is not connected. Nothing was sent.",
+                 .empty = "Write a Developer AI question first."}});
 }
 
 std::unique_ptr<Gtk::Widget> developerNotesPage() {
@@ -77,16 +68,17 @@ std::unique_ptr<Gtk::Widget> developerNotesPage() {
       .cardHeadline = "Keep verified responses",
       .cardBody = "The original Developer Portal stores confirmed Developer AI responses in developer_notes. A "
                   "connected writer owns durable storage in Native Vuduvavion.",
-      .field = {.key = "developer-notes-input",
-                .label = "Developer note",
-                .hint = "Keep a verified response or test note…",
-                .minLines = 4,
-                .maxLines = 8},
-      .button = "SAVE THROUGH NOTE WRITER",
-      .buttonIcon = "document-save-symbolic",
-      .buttonKey = "developer-notes-save",
-      .filled = "Note writer is not connected. The draft remains on this screen.",
-      .empty = "Write a developer note first."});
+      .action = {.field = {.key = "developer-notes-input",
+                           .label = "Developer note",
+                           .hint = "Keep a verified response or test note…",
+                           .minLines = 4,
+                           .maxLines = 8},
+                 .button = "SAVE THROUGH NOTE WRITER",
+                 .icon = "document-save-symbolic",
+                 .buttonKey = "developer-notes-save",
+                 .statusKey = "developer-notes-screen-status",
+                 .filled = "Note writer is not connected. The draft remains on this screen.",
+                 .empty = "Write a developer note first."}});
 }
 
 // The corpus the full renderer would read, described; no file is opened.
@@ -160,22 +152,19 @@ DiroLiteDeveloper::DiroLiteDeveloper(std::string platform, std::string bridgeLab
     column->pack_start(*Gtk::make_managed<DiagnosticRow>(label, value), Gtk::PACK_SHRINK);
   }
   column->pack_start(sectionLabel("LOCAL SESSION NOTE"), Gtk::PACK_SHRINK);
-  column->pack_start(*Gtk::make_managed<ui::MultilineTextField>(
-                         note_, ui::TextFieldOptions{.key = "developer-note",
-                                                     .label = "Development note",
-                                                     .hint = "Record the next verified test…",
-                                                     .minLines = 4,
-                                                     .maxLines = 8,
-                                                     .unfocusOnTapOutside = true}),
-                     Gtk::PACK_SHRINK);
-  auto* status = Gtk::make_managed<StatusSlot>("developer-status");
-  column->pack_start(workspaceButton("HOLD NOTE", "document-save-symbolic", "developer-hold-note",
-                                     [this, status] {
-                                       holdDraft(*this, note_, *status, "Development note held for this session.",
-                                                 "Write a development note first.");
-                                     }),
-                     Gtk::PACK_SHRINK);
-  column->pack_start(*status, Gtk::PACK_SHRINK);
+  appendDraftAction(*column, note_,
+                    {.field = {.key = "developer-note",
+                               .label = "Development note",
+                               .hint = "Record the next verified test…",
+                               .minLines = 4,
+                               .maxLines = 8,
+                               .unfocusOnTapOutside = true},
+                     .button = "HOLD NOTE",
+                     .icon = "document-save-symbolic",
+                     .buttonKey = "developer-hold-note",
+                     .statusKey = "developer-status",
+                     .filled = "Development note held for this session.",
+                     .empty = "Write a development note first."});
   pack_start(*Gtk::make_managed<WorkspaceScaffold>("developer-screen", "Developer Portal", "THE TRUTH REVEALED",
                                                    "utilities-terminal-symbolic", std::move(column)),
              Gtk::PACK_EXPAND_WIDGET);

@@ -136,22 +136,19 @@ DiroLiteJudah::DiroLiteJudah() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
                        Gtk::PACK_SHRINK);
   }
   column->pack_start(sectionLabel("LOCAL SESSION REFLECTION"), Gtk::PACK_SHRINK);
-  column->pack_start(*Gtk::make_managed<ui::MultilineTextField>(
-                         reflection_, ui::TextFieldOptions{.key = "judah-reflection",
-                                                           .label = "Reflection",
-                                                           .hint = "Write the faithful next step…",
-                                                           .minLines = 3,
-                                                           .maxLines = 6,
-                                                           .unfocusOnTapOutside = true}),
-                     Gtk::PACK_SHRINK);
-  auto* status = Gtk::make_managed<StatusSlot>("judah-status");
-  column->pack_start(workspaceButton("HOLD THIS REFLECTION", "user-bookmarks-symbolic", "judah-hold-reflection",
-                                     [this, status] {
-                                       holdDraft(*this, reflection_, *status, "Reflection held for this session.",
-                                                 "Write a reflection before holding it.");
-                                     }),
-                     Gtk::PACK_SHRINK);
-  column->pack_start(*status, Gtk::PACK_SHRINK);
+  appendDraftAction(*column, reflection_,
+                    {.field = {.key = "judah-reflection",
+                               .label = "Reflection",
+                               .hint = "Write the faithful next step…",
+                               .minLines = 3,
+                               .maxLines = 6,
+                               .unfocusOnTapOutside = true},
+                     .button = "HOLD THIS REFLECTION",
+                     .icon = "user-bookmarks-symbolic",
+                     .buttonKey = "judah-hold-reflection",
+                     .statusKey = "judah-status",
+                     .filled = "Reflection held for this session.",
+                     .empty = "Write a reflection before holding it."});
   column->pack_start(ui::wrappingLabel("A local reflection is user-authored session data. It does not replace story, "
                                        "scripture, catalog, or reward data from the validated Judah manifest and "
                                        "account services.",

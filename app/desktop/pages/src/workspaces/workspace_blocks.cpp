@@ -1,5 +1,7 @@
 #include "workspace_blocks.h"
 
+#include <diro/desktop/pages/throne_room.h>
+
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/dashboard/phone_scaffold.h>
@@ -10,6 +12,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/text_field.h>
 
 namespace diro::desktop::workspaces {
 namespace {
@@ -75,24 +78,13 @@ WorkspaceScaffold::WorkspaceScaffold(const std::string& key, std::string title, 
   auto framed = std::make_unique<dashboard::DiroDashModuleFrame>(std::move(page), frame);
 
   dashboard::DiroPhoneScaffold::Options options;
-  options.onBack = [this] { back(*this); };
-  options.onHome = [this] { home(*this); };
+  options.onBack = [this] { DiroLiteThroneRoom::back(*this); };
+  options.onHome = [this] { DiroLiteThroneRoom::home(*this); };
   options.homeLabel = "DIRO Home";
   options.homeSemanticLabel = "Return to DIRO Home";
   pack_start(*Gtk::make_managed<dashboard::DiroPhoneScaffold>(options, std::move(framed)), Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
   restyle();
-}
-
-void WorkspaceScaffold::back(const Gtk::Widget& context) {
-  ui::Navigator* navigator = ui::Navigator::maybeOf(context);
-  if (navigator && navigator->canPop()) navigator->pop();
-}
-
-void WorkspaceScaffold::home(const Gtk::Widget& context) {
-  if (ui::Navigator* navigator = ui::Navigator::maybeOf(context)) {
-    navigator->popUntil([](const ui::Route& route) { return route.isFirst(); });
-  }
 }
 
 void WorkspaceScaffold::restyle() {
@@ -256,12 +248,6 @@ void StatusSlot::set(const std::string& sentence) {
   show_all();
 }
 
-void holdDraft(Gtk::Widget& context, const platform::TextEditingController& draft, StatusSlot& status,
-               const std::string& filled, const std::string& empty) {
-  if (auto* window = dynamic_cast<Gtk::Window*>(context.get_toplevel())) ui::FocusManager::of(*window).unfocus();
-  status.set(platform::diroIsBlank(draft.text()) ? empty : filled);
-}
-
 Gtk::Button& workspaceButton(const std::string& label, const char* icon, const std::string& key,
                              std::function<void()> action) {
   auto* button = Gtk::make_managed<Gtk::Button>(label);
@@ -278,6 +264,18 @@ Gtk::Label& sectionLabel(const std::string& text) {
   label.get_style_context()->add_class("diro-label-large");
   label.set_margin_top(6);
   return label;
+}
+
+void appendDraftAction(Gtk::Box& column, platform::TextEditingController& draft, const DraftAction& action) {
+  column.pack_start(*Gtk::make_managed<ui::MultilineTextField>(draft, action.field), Gtk::PACK_SHRINK);
+  auto* status = Gtk::make_managed<StatusSlot>(action.statusKey);
+  Gtk::Button& button = workspaceButton(
+      action.button, action.icon, action.buttonKey, [&draft, status, filled = action.filled, empty = action.empty] {
+        if (auto* window = dynamic_cast<Gtk::Window*>(status->get_toplevel())) ui::FocusManager::of(*window).unfocus();
+        status->set(platform::diroIsBlank(draft.text()) ? empty : filled);
+      });
+  column.pack_start(button, Gtk::PACK_SHRINK);
+  column.pack_start(*status, Gtk::PACK_SHRINK);
 }
 
 void openPage(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> page, const std::string& name) {

@@ -14,6 +14,7 @@
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/platform/text_editing.h>
 #include <diro/ui/decorated_box.h>
+#include <diro/ui/editable_text.h>
 #include <diro/ui/list_model.h>
 #include <diro/ui/tinted_icon.h>
 
@@ -41,10 +42,6 @@ class WorkspaceScaffold : public Gtk::Box {
  public:
   WorkspaceScaffold(const std::string& key, std::string title, std::string overline, std::string icon,
                     std::unique_ptr<Gtk::Widget> column);
-
-  // The back and home the scaffold gives its phone scaffold.
-  static void back(const Gtk::Widget& context);
-  static void home(const Gtk::Widget& context);
 
  private:
   void restyle();
@@ -132,10 +129,19 @@ class StatusSlot : public Gtk::Box {
   std::optional<std::string> sentence_;
 };
 
-// The focus goes (and so the keyboard), then `status` says `filled` when the trimmed draft has
-// text and `empty` when it has none; the draft stays as it was.
-void holdDraft(Gtk::Widget& context, const platform::TextEditingController& draft, StatusSlot& status,
-               const std::string& filled, const std::string& empty);
+// A draft with its button and status: the field, the button and, once pressed, the sentence.
+// A press takes the focus (and so the keyboard) away, then says `filled` when the trimmed
+// draft has text and `empty` when it has none; the draft stays as it was.
+struct DraftAction {
+  ui::TextFieldOptions field;
+  std::string button;
+  const char* icon;
+  std::string buttonKey;
+  std::string statusKey;
+  std::string filled;
+  std::string empty;
+};
+void appendDraftAction(Gtk::Box& column, platform::TextEditingController& draft, const DraftAction& action);
 
 // A full-width filled button with an icon, with the press sound.
 Gtk::Button& workspaceButton(const std::string& label, const char* icon, const std::string& key,
