@@ -4,6 +4,7 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/text_field.h>
 
@@ -235,6 +236,39 @@ TEST(ThroneRoomScreenshots, InEveryPresentation) {
     testing::pumpFrame(navigator);
     testing::saveScreenshot(window.window(), look.screenshotName("throne-room-360x720"));
   }
+}
+
+}  // namespace
+}  // namespace diro::desktop
+
+namespace diro::desktop {
+namespace {
+
+TEST(SuiteScaffoldKeyboard, TheEndOfThePageScrollsClearOfACoveringKeyboard) {
+  testing::TestWindow window(360, 720);
+  Gtk::Box root;
+  ui::MediaQuery media({.width = 360, .height = 720});
+  ui::ScopeAttachment scope = media.attachTo(root);
+  ui::Navigator navigator;
+  root.pack_start(navigator);
+  window.show(root);
+  (void)navigator.push(pageNamed("peaks", std::make_unique<DiroLitePeaks>()));
+  testing::pumpFrame(navigator);
+  testing::press(navigator, "peaks-path-service");
+  testing::pump();
+  testing::pumpFrame(navigator);
+  Gtk::Widget& keep = testing::find<Gtk::Widget>(navigator, "peaks-save-reflection");
+  auto bottomOfKeep = [&] {
+    testing::scroll(testing::find<Gtk::Widget>(navigator, "peaks-path-detail-scroll"), 40);
+    testing::pumpFrame(navigator);
+    testing::pumpFrame(navigator);
+    int x = 0, y = 0;
+    keep.translate_coordinates(window.window(), 0, keep.get_allocated_height(), x, y);
+    return y;
+  };
+  EXPECT_GT(bottomOfKeep(), 720 - 300);
+  media.update({.width = 360, .height = 720, .viewInsets = {0, 0, 0, 300}});
+  EXPECT_LE(bottomOfKeep(), 720 - 300);
 }
 
 }  // namespace
