@@ -1,5 +1,6 @@
 #include <diro/desktop/pages/throne_workspaces.h>
 
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
@@ -193,6 +194,42 @@ TEST_F(WorkspacesTest, DestinationAndCorpusPagesShowTheirBoundaries) {
   EXPECT_EQ(find<Gtk::Label>(navigator_, "developer-corpus-service-value").get_text(),
             "OsService.developer through OsAiProxy");
   EXPECT_TRUE(testing::showsText(navigator_, "assets/unified.json"));
+}
+
+}  // namespace
+}  // namespace diro::desktop
+
+namespace diro::desktop {
+namespace {
+
+TEST(WorkspaceScreenshots, JudahAndTheTreasuryInEveryPresentationAndWithout) {
+  struct Page {
+    std::string name;
+    std::function<std::unique_ptr<Gtk::Widget>()> make;
+  };
+  const std::vector<Page> pages = {{"judah-360x720", [] { return std::make_unique<DiroLiteJudah>(); }},
+                                   {"treasury-360x720", [] { return std::make_unique<DiroLiteTreasury>(); }}};
+  for (const Page& page : pages) {
+    for (const testing::PresentationCase& look : testing::allPresentations()) {
+      SCOPED_TRACE(page.name + " " + look.name);
+      testing::TestWindow window(360, 720);
+      Gtk::Box root;
+      testing::Presented presented(root, look);
+      ui::Navigator navigator;
+      root.pack_start(navigator);
+      window.show(root);
+      (void)navigator.push(std::make_shared<ui::PageRoute>(page.make(), ui::RouteSettings{page.name}));
+      testing::pumpFrame(navigator);
+      testing::saveScreenshot(window.window(), look.screenshotName(page.name));
+    }
+    SCOPED_TRACE(page.name + " without a presentation");
+    testing::TestWindow window(360, 720);
+    ui::Navigator navigator;
+    window.show(navigator);
+    (void)navigator.push(std::make_shared<ui::PageRoute>(page.make(), ui::RouteSettings{page.name}));
+    testing::pumpFrame(navigator);
+    testing::saveScreenshot(window.window(), "plain-" + page.name);
+  }
 }
 
 }  // namespace

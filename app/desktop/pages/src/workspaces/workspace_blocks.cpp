@@ -11,6 +11,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
 
@@ -94,7 +95,8 @@ void WorkspaceScaffold::restyle() {
   icon_.setColour(ink.accent);
   throne::setTextLook(title_, {.colour = ink.ink, .pixelSize = 19, .weight = 600,
                                .family = ink.fromPalette ? kDisplayFace : ""});
-  throne::setTextLook(overline_, {.colour = ink.accent, .pixelSize = 13});
+  // The accent as far as it reads on the band (a palette's accent may be too light on its surface).
+  throne::setTextLook(overline_, {.colour = ui::readableOn(ink.accent, ink.surface, 4.5, ink.ink), .pixelSize = 13});
 }
 
 DizododavTile::DizododavTile(const std::string& key, const std::string& title, const std::string& subtitle,
@@ -105,6 +107,8 @@ DizododavTile::DizododavTile(const std::string& key, const std::string& title, c
       subtitle_(throne::throneLabel(subtitle, key + "-subtitle")) {
   ui::setKey(*this, key);
   set_relief(Gtk::RELIEF_NONE);
+  // The tile's surface is the whole button.
+  ui::setOwnLook(*this, "padding: 0;");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   row->set_margin_start(14);
   row->set_margin_end(14);
