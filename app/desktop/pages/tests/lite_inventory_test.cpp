@@ -195,6 +195,26 @@ TEST_F(InventoryScreen, ALoadOvertakenByANewerOneChangesNothing) {
   EXPECT_EQ(maybeFind(navigator_, "inventory-item-p2"), nullptr);
 }
 
+TEST_F(InventoryScreen, NewSettingsFollowTheirSession) {
+  store_.items = {candle(3)};
+  DiroLiteInventory& page = open();
+  accounts::testing::SignedInTestAccount other("someone");
+  page.updateInputs(store_.inputs(other.controller));
+  settle();
+  EXPECT_EQ(store_.list.calls, 2) << "another account: loaded for it";
+
+  switchUser("second");  // on the session the page left
+  EXPECT_EQ(store_.list.calls, 2);
+  other.backend.addAccount(accounts::DiroUsername::firebaseEmail("third"),
+                           accounts::testing::SignedInTestAccount::kPassword);
+  ASSERT_TRUE(platform::runUntilComplete(
+      other.controller->signIn("third", accounts::testing::SignedInTestAccount::kPassword)));
+  settle();
+  EXPECT_EQ(store_.list.calls, 3);
+  while (!navigator_.history().empty()) navigator_.removeRoute(navigator_.history().back());
+  settle();
+}
+
 TEST_F(InventoryScreen, AFailedLoadKeepsTheList) {
   store_.items = {candle(3)};
   open();
