@@ -89,7 +89,7 @@ std::unique_ptr<Gtk::Widget> DiroLiteInventory::buildScreen() {
                                                                  .padding = {16, 12, 16, 24},
                                                                  .dropFocusOnDrag = true});
   ui::setKey(*list, "inventory-list");
-  screen->pack_start(*Gtk::manage(boost::nativeTabletFrame(std::move(list)).release()), Gtk::PACK_EXPAND_WIDGET);
+  screen->pack_start(*Gtk::manage(boost::diroNativeTabletFrame(std::move(list)).release()), Gtk::PACK_EXPAND_WIDGET);
   return screen;
 }
 

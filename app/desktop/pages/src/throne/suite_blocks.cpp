@@ -121,7 +121,7 @@ SuiteScaffold::SuiteScaffold(const std::string& key, std::string title, std::str
       noRows_, [](int) { return std::unique_ptr<Gtk::Widget>(); },
       ui::ListViewOptions{.header = std::move(header), .padding = {16, 8, 16, 32}, .dropFocusOnDrag = true});
   ui::setKey(*list, key + "-scroll");
-  frame_ = boost::nativeTabletFrame(std::move(list));
+  frame_ = boost::diroNativeTabletFrame(std::move(list));
   background_.add(*frame_);
   pack_start(barSlot_, Gtk::PACK_SHRINK);
   pack_start(background_, Gtk::PACK_EXPAND_WIDGET);

@@ -1,15 +1,15 @@
 #pragma once
 
-// The frame of a native program page's list: on a phone the list alone; on a tablet (under a
-// presentation, 760 pixels or more) a centred dashboard card at most 1120 wide with 28, 20, 28
-// and 24 pixels around it, the page's own background left off so the card shows through.
+// The frame of a native program's page: the page alone on a phone; from 760 pixels under a
+// presentation, one card of at most 1,120 pixels, centred, with 28 / 20 / 28 / 24 pixels
+// around the page (left, top, right, bottom) and the page's own background left off.
 
-#include <gtkmm/widget.h>
+#include <diro/dashboard/dash_module_frame.h>
 
 #include <memory>
 
 namespace diro::boost {
 
-std::unique_ptr<Gtk::Widget> nativeTabletFrame(std::unique_ptr<Gtk::Widget> child);
+std::unique_ptr<dashboard::DiroDashModuleFrame> diroNativeTabletFrame(std::unique_ptr<Gtk::Widget> child);
 
 }  // namespace diro::boost
