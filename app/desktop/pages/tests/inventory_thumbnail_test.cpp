@@ -2,28 +2,16 @@
 
 #include <diro/platform/http.h>
 #include <diro/testing/loopback_https_server.h>
-
-#include <gdkmm/pixbuf.h>
+#include <diro/testing/test_png.h>
 
 namespace diro::desktop::testing {
 namespace {
 
 constexpr const char* kHost = "images.example.test";
 
-std::string smallPng() {
-  Glib::RefPtr<Gdk::Pixbuf> picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 12, 24);
-  picture->fill(0x336699ff);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  picture->save_to_buffer(buffer, size, "png");
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return bytes;
-}
-
 TEST_F(InventoryScreen, OnlyAnHttpsThumbnailThatLoadsIsShown) {
   LoopbackHttpsServer server({kHost});
-  server.route("/candle.png", ScriptedResponse{.body = smallPng()});
+  server.route("/candle.png", ScriptedResponse{.body = testPng(12, 24)});
   platform::HttpClient images;
   images.setTlsDatabase(server.authority().database());
   images.rerouteHost(kHost, 443, "127.0.0.1", server.port());
