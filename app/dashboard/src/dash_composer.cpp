@@ -16,11 +16,6 @@
 namespace diro::dashboard {
 namespace {
 
-const DiroDashPalette& paletteFor(const Gtk::Widget& widget) {
-  const DiroDashPalette* palette = diroCommunityPalette(widget);
-  return palette ? *palette : diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
-}
-
 ui::TextFieldOptions fieldOptions(const DiroDashComposerOptions& options, std::function<void()> submit) {
   return {.key = "chat-composer-" + options.id,
           .hint = "Share your thoughts with " + options.partnerName + "\u2026",
@@ -113,7 +108,7 @@ void DiroDashComposer::breakLine() {
 }
 
 void DiroDashComposer::rebuild() {
-  const DiroDashPalette& palette = paletteFor(*this);
+  const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   const bool listening = voice_.value().phase == correction::DiroOstrelVoicePhase::listening;
   microphone_.set_tooltip_text(listening ? "Stop voice input" : "Start voice input");
   microphone_.remove();

@@ -31,11 +31,6 @@ constexpr int kSlotMinWidth = 94;
 constexpr int kSlotMaxWidth = 160;
 constexpr int kSlotHeight = 64;
 
-const DiroDashPalette& paletteFor(const Gtk::Widget& widget) {
-  const DiroDashPalette* palette = diroCommunityPalette(widget);
-  return palette ? *palette : diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
-}
-
 // The icon theme's symbolic icon of the glyph's name when it has one, else a generic one.
 std::string iconNameOf(const ui::DiroMaterialIcon& icon) {
   auto theme = Gtk::IconTheme::get_default();
@@ -58,6 +53,23 @@ Gtk::Label& label(const std::string& text, ui::Argb colour, int lines = 1) {
 }
 
 std::string favoriteNumber(int slot) { return std::to_string(slot + 1); }
+
+// A dialog's title line.
+Gtk::Label& dialogTitle(const std::string& text, const DiroDashPalette& palette) {
+  Gtk::Label& title = label(text, palette.ink);
+  ui::setOwnLook(title, "color: " + ui::cssColor(palette.ink) + "; font-size: 20px;");
+  return title;
+}
+
+// The dialog's closing button at its end (closing without an answer).
+void makeClosingButton(Gtk::Button& button, const std::string& text, const std::string& key) {
+  button.set_label(text);
+  ui::setKey(button, key);
+  button.set_halign(Gtk::ALIGN_END);
+  button.signal_clicked().connect([&button] {
+    if (ui::Route* route = ui::Route::maybeOf(button)) route->close();
+  });
+}
 
 }  // namespace
 
@@ -102,20 +114,13 @@ class DiroDashFavoritesBar::ManageDialog : public Gtk::Box {
     ui::setKey(*this, "dash-favorites-dialog");
     set_size_request(440, -1);
     set_border_width(20);
-    auto& title = label("Favorites", paletteFor(bar).ink);
-    ui::setOwnLook(title, "color: " + ui::cssColor(paletteFor(bar).ink) + "; font-size: 20px;");
-    pack_start(title, Gtk::PACK_SHRINK);
+    pack_start(dialogTitle("Favorites", diroCommunityPaletteOrLinen(bar)), Gtk::PACK_SHRINK);
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller_.set_propagate_natural_height(true);
     scroller_.set_max_content_height(520);
     scroller_.add(rows_);
     pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
-    done_.set_label("Done");
-    ui::setKey(done_, "dash-favorites-done");
-    done_.set_halign(Gtk::ALIGN_END);
-    done_.signal_clicked().connect([this] {
-      if (ui::Route* route = ui::Route::maybeOf(*this)) route->close();
-    });
+    makeClosingButton(done_, "Done", "dash-favorites-done");
     pack_start(done_, Gtk::PACK_SHRINK);
     rebuild();
     show_all();
@@ -130,7 +135,7 @@ class DiroDashFavoritesBar::ManageDialog : public Gtk::Box {
     if (!bar_) return;
     for (Gtk::Widget* row : rows_.get_children()) rows_.remove(*row);
     built_.clear();
-    const DiroDashPalette& palette = paletteFor(*bar_);
+    const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*bar_);
     for (int i = 0; i < kDiroDashFavoriteSlotCount; ++i) {
       auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       auto* edit = Gtk::make_managed<Gtk::Button>();
@@ -195,7 +200,7 @@ class DiroDashFavoritesBar::Picker : public Gtk::Box {
  public:
   Picker(const Gtk::Widget& context, int slot, std::vector<DiroRingPressDestination> offered)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
-        palette_(paletteFor(context)),
+        palette_(diroCommunityPaletteOrLinen(context)),
         offered_(std::move(offered)),
         search_({.key = "dash-favorite-search",
                  .label = "Search modules and pages",
@@ -208,9 +213,7 @@ class DiroDashFavoritesBar::Picker : public Gtk::Box {
     const int screenHeight = static_cast<int>(ui::MediaQuery::of(context).height);
     set_size_request(480, std::max(240, static_cast<int>(screenHeight * 0.55)));
     set_border_width(20);
-    auto& title = label("Choose favorite " + favoriteNumber(slot), palette_.ink);
-    ui::setOwnLook(title, "color: " + ui::cssColor(palette_.ink) + "; font-size: 20px;");
-    pack_start(title, Gtk::PACK_SHRINK);
+    pack_start(dialogTitle("Choose favorite " + favoriteNumber(slot), palette_), Gtk::PACK_SHRINK);
     auto* field = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     field->pack_start(*Gtk::make_managed<ui::TintedIcon>("system-search-symbolic", 20, palette_.muted), Gtk::PACK_SHRINK);
     field->pack_start(search_, Gtk::PACK_EXPAND_WIDGET);
@@ -220,12 +223,7 @@ class DiroDashFavoritesBar::Picker : public Gtk::Box {
     ui::setKey(none_, "dash-favorite-no-match");
     pack_start(none_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
-    cancel_.set_label("Cancel");
-    ui::setKey(cancel_, "dash-favorite-cancel");
-    cancel_.set_halign(Gtk::ALIGN_END);
-    cancel_.signal_clicked().connect([this] {
-      if (ui::Route* route = ui::Route::maybeOf(*this)) route->close();
-    });
+    makeClosingButton(cancel_, "Cancel", "dash-favorite-cancel");
     pack_start(cancel_, Gtk::PACK_SHRINK);
     show_all();
     setQuery("");
@@ -473,7 +471,7 @@ void DiroDashFavoritesBar::showError(const std::string& message) {
 }
 
 void DiroDashFavoritesBar::applyLook() {
-  const DiroDashPalette& palette = paletteFor(*this);
+  const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   ui::setOwnLook(*this, "background-color: " + ui::cssColor(palette.panel) + "; border-top: 1px solid " +
                             ui::cssColor(palette.border) + "; padding: 6px 8px;");
   faves_.remove();
@@ -494,7 +492,7 @@ void DiroDashFavoritesBar::rebuild() {
   faves_.set_sensitive(loaded_);
   for (auto& button : slotButtons_) slotRow_.remove(*button);
   slotButtons_.clear();
-  const DiroDashPalette& palette = paletteFor(*this);
+  const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   const bool enabled = loaded_ && !saving_ && !opening_;
   for (int i = 0; i < kDiroDashFavoriteSlotCount; ++i) {
     const DiroRingPressDestination* destination = destinationFor(slots_[static_cast<std::size_t>(i)]);

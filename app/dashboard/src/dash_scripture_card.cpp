@@ -18,11 +18,6 @@
 namespace diro::dashboard {
 namespace {
 
-const DiroDashPalette& paletteFor(const Gtk::Widget& widget) {
-  const DiroDashPalette* palette = diroCommunityPalette(widget);
-  return palette ? *palette : diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
-}
-
 std::string colour(ui::Argb argb) { return "color: " + ui::cssColor(argb) + ";"; }
 
 }  // namespace
@@ -39,8 +34,8 @@ DiroDashScriptureCard::DiroDashScriptureCard(std::function<void()> onOpenBible, 
   bookButton_.set_tooltip_text("Choose a book");
   bookButton_.set_relief(Gtk::RELIEF_NONE);
   auto* bookContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  bookIcon_ = Gtk::make_managed<ui::TintedIcon>("accessories-dictionary-symbolic", 20, paletteFor(*this).action);
-  arrowIcon_ = Gtk::make_managed<ui::TintedIcon>("pan-down-symbolic", 16, paletteFor(*this).ink);
+  bookIcon_ = Gtk::make_managed<ui::TintedIcon>("accessories-dictionary-symbolic", 20, diroCommunityPaletteOrLinen(*this).action);
+  arrowIcon_ = Gtk::make_managed<ui::TintedIcon>("pan-down-symbolic", 16, diroCommunityPaletteOrLinen(*this).ink);
   bookContent->pack_start(*bookIcon_, Gtk::PACK_SHRINK);
   bookContent->pack_start(bookLabel_, Gtk::PACK_SHRINK);
   bookContent->pack_start(*arrowIcon_, Gtk::PACK_SHRINK);
@@ -98,7 +93,7 @@ platform::Task<void> DiroDashScriptureCard::load(const platform::LifetimeTicket&
 }
 
 void DiroDashScriptureCard::restyle() {
-  const DiroDashPalette& palette = paletteFor(*this);
+  const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   bookIcon_->setColour(palette.action);
   arrowIcon_->setColour(palette.ink);
   if (state_.state() == ui::LoadState::data) showSoon_.ask();
@@ -144,7 +139,7 @@ void DiroDashScriptureCard::step(int by) {
 }
 
 void DiroDashScriptureCard::applyLook() {
-  const DiroDashPalette& palette = paletteFor(*this);
+  const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   bookLabel_.set_text(book_ + " " + std::to_string(chapter_));
   ui::setOwnLook(bookLabel_, colour(palette.ink) + " font-weight: 600;");
   ui::setOwnLook(divider_, "background-color: " + ui::cssColor(palette.border) + ";");
@@ -168,7 +163,7 @@ void DiroDashScriptureCard::showChapter() {
     }
   }
 
-  const DiroDashPalette& palette = paletteFor(*this);
+  const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   auto heading = std::make_unique<Gtk::Label>("SCRIPTURE");
   heading->set_xalign(0);
   heading->set_margin_bottom(20);
