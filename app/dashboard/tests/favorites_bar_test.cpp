@@ -174,12 +174,13 @@ TEST_F(FavoritesTest, AStoredListOfAnotherShapeGivesEmptySlotsAndIsLeftAsItIs) {
 }
 
 TEST_F(FavoritesTest, FilledSlotsStandSideBySideAndClearingOneWritesAnEmptyString) {
-  storeSlots({"", "faith/bible", "", "faith/church", "", "", "media/radio", ""});
+  storeSlots({"", "faith/bible", "", "faith/church", "", "", "faith/bible", ""});
   showBar();
   EXPECT_EQ(shownSlotKeys(), (std::vector<std::string>{"dash-favorite-slot-1", "dash-favorite-slot-3", "dash-favorite-slot-6"}));
   auto* church = dynamic_cast<Gtk::Button*>(&find("dash-favorite-slot-3"));
   ASSERT_NE(church, nullptr);
   EXPECT_EQ(church->get_tooltip_text(), "Church");
+  EXPECT_EQ(dynamic_cast<Gtk::Button&>(find("dash-favorite-slot-6")).get_tooltip_text(), "Bible") << "one destination, two slots";
 
   testing::press(window_->window(), "dash-faves");
   ASSERT_TRUE(testing::pumpUntil([&] { return ui::findByKey(window_->window(), "dash-favorite-clear-3"); }, "the dialog"));
@@ -188,10 +189,20 @@ TEST_F(FavoritesTest, FilledSlotsStandSideBySideAndClearingOneWritesAnEmptyStrin
   testing::press(window_->window(), "dash-favorite-clear-3");
   ASSERT_TRUE(testing::pumpUntil([&] { return !ui::findByKey(window_->window(), "dash-favorite-clear-3"); },
                                  "the dialog shows the cleared slot"));
-  EXPECT_EQ(stored(), (std::vector<std::string>{"", "faith/bible", "", "", "", "", "media/radio", ""}));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"", "faith/bible", "", "", "", "", "faith/bible", ""}));
   EXPECT_EQ(shownSlotKeys(), (std::vector<std::string>{"dash-favorite-slot-1", "dash-favorite-slot-6"}));
   testing::press(window_->window(), "dash-favorites-done");
   EXPECT_TRUE(testing::pumpUntil([&] { return !ui::findByKey(window_->window(), "dash-favorites-dialog"); }, "closed"));
+
+  // A destination the home no longer offers leaves its slots empty; the store keeps them.
+  std::vector<DiroRingPressDestination> fewer = catalogue();
+  fewer.erase(fewer.begin());  // the Bible
+  bar_->setDestinations(fewer);
+  EXPECT_TRUE(testing::pumpUntil([&] { return shownSlotKeys().empty(); }, "the Bible's slots empty"));
+  bar_->setDestinations(catalogue());
+  testing::pumpFrame(*bar_);
+  EXPECT_TRUE(shownSlotKeys().empty()) << "emptied in memory, not only hidden";
+  EXPECT_EQ(stored(), (std::vector<std::string>{"", "faith/bible", "", "", "", "", "faith/bible", ""}));
 }
 
 TEST_F(FavoritesTest, SlotButtonsShareTheAreaBetween94And160PixelsAndScrollWhenTheyDoNotFit) {
