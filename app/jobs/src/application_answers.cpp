@@ -51,13 +51,6 @@ std::string textOf(const Json& map, const char* key) {
   return found != map.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::string lowered(std::string_view text) {
-  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-  std::string result = down ? down : "";
-  g_free(down);
-  return result;
-}
-
 bool optionDisabled(const Json& option) {
   auto found = option.find("disabled");
   return found != option.end() && found->is_boolean() && found->get<bool>();
@@ -90,11 +83,11 @@ std::optional<Candidate> candidateFor(const DiroApplicationProfile& profile, con
     return std::nullopt;
   }
   if (!includeSavedAnswers) return std::nullopt;
-  const std::string question = lowered(platform::diroTrimmedText(label));
+  const std::string question = platform::diroLowerCased(platform::diroTrimmedText(label));
   std::optional<Candidate> found;
   int matches = 0;
   for (const DiroApplicationProfile::Row& answer : profile.answers()) {
-    if (lowered(platform::diroTrimmedText(answer[0].second)) != question) continue;
+    if (platform::diroLowerCased(platform::diroTrimmedText(answer[0].second)) != question) continue;
     ++matches;
     found = Candidate{answer[1].second, ""};
   }
@@ -207,7 +200,7 @@ namespace detail {
 
 std::string applicationNormal(std::string_view text) {
   std::string normal;
-  for (char c : lowered(text)) {
+  for (char c : platform::diroLowerCased(text)) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) normal += c;
   }
   return normal;
@@ -216,7 +209,7 @@ std::string applicationNormal(std::string_view text) {
 std::string applicationAnswerMeaning(std::string_view text) {
   std::string meaning;
   bool space = false;
-  const std::string down = lowered(text);
+  const std::string down = platform::diroLowerCased(text);
   for (const char* at = down.c_str(); *at; at = g_utf8_next_char(at)) {
     const gunichar c = g_utf8_get_char(at);
     if (g_unichar_isspace(c)) {
