@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 
 #include <deque>
@@ -334,6 +335,8 @@ TEST_F(AssistSheetTest, ReviewedAnswersAreSavedIntoTheProfileWithinItsLimit) {
   openSheet();
   waitIdle();
   EXPECT_EQ(answerOf("f9"), "") << "two saved answers for one question give none";
+  (void)screen::findRow(window_, "assist-field-f4");
+  EXPECT_EQ(screen::find<Gtk::ComboBoxText>(window_, "assist-choice-f4").get_active_text(), "United States");
   retype("f9", "Blue");
   pressInRow("f9", "assist-save-f9");
   waitIdle();
@@ -349,6 +352,12 @@ TEST_F(AssistSheetTest, ReviewedAnswersAreSavedIntoTheProfileWithinItsLimit) {
   EXPECT_TRUE(shows("Answer saved for future review."));
   EXPECT_EQ(platform::runUntilComplete(store().load()).profile().answers().back()[1].second, "United States")
       << "a select saves the option's wording";
+
+  (void)screen::findRow(window_, "assist-field-f9");
+  screen::scroll(screen::find(window_, "assist-profile-f9"), 1);
+  screen::pump();
+  EXPECT_EQ(answerOf("f9"), "Ada") << "the first saved value, the first name";
+  EXPECT_TRUE(ticked("f9"));
 
   (void)screen::findRow(window_, "assist-field-f10");
   screen::scroll(screen::find(window_, "assist-choice-f10"), 1);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/expander.h>
 
 #include <fstream>
 #include <map>
@@ -209,8 +210,9 @@ class JobsPageTest : public ::testing::Test {
 
 TEST_F(JobsPageTest, ListingsGrowPageByPageWithoutRepeatsAndAreSaved) {
   pages_[""] = page({listing("1"), listing("2")}, "c2");
-  // A repeated id, a new id at an address already shown, one new listing; the cursor sent back.
-  pages_["c2"] = page({listing("2", "other"), listing("3", "1"), listing("4")}, "c2");
+  // A repeated id, a new id at an address already shown, that id again at its own address, one
+  // new listing; the cursor sent back.
+  pages_["c2"] = page({listing("2", "other"), listing("3", "1"), listing("3"), listing("4")}, "c2");
   openPage();
 
   search("9681");
@@ -385,6 +387,73 @@ TEST_F(JobsPageTest, ASavedSearchOpensWithItsListingsAndReports) {
   press("jobs-history");
   waitForText("Unable to open saved searches. Please try again.");
   EXPECT_NE(screen::maybeFind(window_, "jobs-retry-save"), nullptr) << "a saved search is on screen";
+}
+
+TEST_F(JobsPageTest, WithoutAnAccountNothingCanBeSearched) {
+  auto opened = std::make_unique<DiroJobsPage>(
+      DiroJobsService("", [](std::string, Json) -> platform::Task<Json> { co_return Json(); }, [] { return false; }),
+      [](std::string) -> platform::Task<void> { co_return; }, account_.controller);
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(opened), ui::RouteSettings{"jobs"}));
+  screen::pumpFrame(navigator_);
+  EXPECT_TRUE(shows("Sign in to search jobs."));
+  EXPECT_EQ(screen::maybeFind(window_, "jobs-application-profile"), nullptr);
+  EXPECT_EQ(screen::maybeFind(window_, "jobs-history"), nullptr);
+  for (const char* key : {"jobs-zip", "jobs-keywords", "jobs-radius-25", "jobs-employment-", "jobs-remote", "jobs-search"}) {
+    EXPECT_FALSE(screen::find(window_, key).get_sensitive()) << key;
+  }
+}
+
+TEST_F(JobsPageTest, AnOpenedListingStaysBuiltAndTheProfileOpensOnTheNavigator) {
+  std::vector<Json> ten;
+  for (int i = 1; i <= 10; ++i) ten.push_back(listing(std::to_string(i)));
+  pages_[""] = page(ten, "");
+  openPage();
+  search("96813");
+  waitIdle();
+  auto& details = screen::find<Gtk::Expander>(screen::findRow(window_, "job-1"), "job-details-1");
+  screen::tap(*details.get_label_widget());
+  ASSERT_TRUE(screen::pumpUntil([&] { return details.get_expanded(); }, "the details open"));
+  (void)screen::findRow(window_, "job-10");
+  screen::pumpFrame(navigator_);
+  auto& list = screen::find<ui::ListView>(window_, "jobs-page");
+  EXPECT_NE(list.builtRow(0), nullptr) << "the opened details keep their row";
+  EXPECT_EQ(list.builtRow(1), nullptr) << "a closed row far above is let go";
+
+  list.jumpToOffset(0);
+  screen::pumpFrame(navigator_);
+  press("jobs-application-profile");
+  ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 3; }, "the profile opens"));
+  EXPECT_EQ(navigator_.history().back()->settings().name, "application");
+}
+
+TEST_F(JobsPageTest, AReportShowsEachContactWithWhatItHas) {
+  const DiroCompanyResearch shown = DiroCompanyResearch::fromMap(report(Json::array(
+      {{{"name", "Lee"}, {"role", "Owner"}, {"phone", "808-555-0100"}, {"email", "lee@example.com"},
+        {"sourceUrl", "https://dunes.example.com/team"}},
+       {{"name", "Kai"}, {"role", ""}, {"phone", ""}, {"email", ""}, {"sourceUrl", "https://dunes.example.com/kai"}}})));
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("Jobs"), ui::RouteSettings{"jobs"}));
+  (void)navigator_.push(std::make_shared<ui::PageRoute>(
+      std::make_unique<DiroCompanyResearchPage>(shown, [](std::string) -> platform::Task<void> { co_return; },
+                                                [this] { return account_.controller->uid() == account_.uid; },
+                                                account_.controller),
+      ui::RouteSettings{"company-research"}));
+  screen::pumpFrame(navigator_);
+  const std::string text = shownText();
+  EXPECT_NE(text.find("Published business contacts\nLee\nOwner\n808-555-0100\nlee@example.com\nContact source\nKai\nContact "
+                      "source\nResearch limits\nNo filings were found.\nRatings and financial figures can change."),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(shows("No public business phone numbers or emails were verified in this report."));
+  EXPECT_EQ(screen::maybeFind(window_, "save-company-report"), nullptr) << "no saved searches, no save";
+  press("company-contact-source-1");
+  screen::pump();
+  EXPECT_EQ(window_.host().currentSnackBar(), nullptr) << "the source opened";
+
+  signInAsAnother();
+  EXPECT_TRUE(shows("Account changed. Open Jobs again after signing in."));
+  EXPECT_FALSE(shows("Lee"));
+  EXPECT_TRUE(navigator_.maybePop()) << "back still works";
+  ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 1; }, "the report closes"));
 }
 
 TEST_F(JobsPageTest, ScreenshotWithListings) {
