@@ -166,7 +166,8 @@ class AssistSheetTest : public ::testing::Test {
     press(key);
   }
   bool hasCard(const std::string& id) {
-    auto* list = dynamic_cast<ui::ListView*>(screen::maybeFind(window_, "assist-list"));
+    // Hidden or not: a sheet whose account changed keeps no cards behind its sentence either.
+    auto* list = dynamic_cast<ui::ListView*>(screen::maybeFind(window_, "assist-list", ui::Reach::all));
     return list && list->model().indexOfKey("assist-field-" + id).has_value();
   }
   std::string cardText(const std::string& id) { return screen::textOf(screen::findRow(window_, "assist-field-" + id)); }
