@@ -323,18 +323,24 @@ class DiroJobsPage::State {
     showResults(std::move(merged));
   }
 
+  // Saves the search on screen; whether the phone took it.
+  Task<bool> saveShown(DiroJobsHistory store) {
+    try {
+      auto saving = store.save(*savedSearch_);
+      co_await std::move(saving);
+    } catch (const std::exception&) {
+      if (platform::isLifetimeStop(std::current_exception())) throw;
+      co_return false;
+    }
+    co_return true;
+  }
+
   Task<void> saveAfterSearch(int generation) {
     std::optional<DiroJobsHistory> store = history();
     if (!store || !savedSearch_) co_return;
     platform::LifetimeTicket ticket = lifetime_.ticket();
-    bool saved = true;
-    try {
-      auto saving = store->save(*savedSearch_);
-      co_await std::move(saving);
-    } catch (const std::exception&) {
-      if (platform::isLifetimeStop(std::current_exception())) throw;
-      saved = false;
-    }
+    auto saving = saveShown(*store);
+    const bool saved = co_await std::move(saving);
     ticket.check();
     if (generation != generation_ || !current()) co_return;
     historyMessage_ = saved ? savedLine() : "Results are visible, but could not be saved. Tap Retry saving before leaving.";
@@ -427,14 +433,8 @@ class DiroJobsPage::State {
     std::optional<DiroJobsHistory> store = history();
     if (!store) co_return;
     platform::LifetimeTicket ticket = lifetime_.ticket();
-    bool saved = true;
-    try {
-      auto saving = store->save(*savedSearch_);
-      co_await std::move(saving);
-    } catch (const std::exception&) {
-      if (platform::isLifetimeStop(std::current_exception())) throw;
-      saved = false;
-    }
+    auto saving = saveShown(*store);
+    const bool saved = co_await std::move(saving);
     ticket.check();
     if (saved || generation != generation_ || !current()) co_return;
     historyMessage_ = "Company report could not be saved. Tap Retry saving before leaving.";
@@ -462,14 +462,8 @@ class DiroJobsPage::State {
     const int generation = generation_;
     busy_ = true;
     refresh();
-    bool saved = true;
-    try {
-      auto saving = store->save(*savedSearch_);
-      co_await std::move(saving);
-    } catch (const std::exception&) {
-      if (platform::isLifetimeStop(std::current_exception())) throw;
-      saved = false;
-    }
+    auto saving = saveShown(*store);
+    const bool saved = co_await std::move(saving);
     ticket.check();
     if (generation != generation_) co_return;
     if (saved && current()) historyMessage_ = savedLine();

@@ -5,6 +5,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/jobs/testing/signed_in_jobs_service.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/iso_time.h>
 #include <diro/platform/json.h>
 #include <diro/platform/preferences.h>
 #include <diro/platform/timer.h>
@@ -454,6 +455,27 @@ TEST_F(JobsPageTest, AReportShowsEachContactWithWhatItHas) {
   EXPECT_FALSE(shows("Lee"));
   EXPECT_TRUE(navigator_.maybePop()) << "back still works";
   ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 1; }, "the report closes"));
+}
+
+TEST_F(JobsPageTest, AnAccountChangeClosesTheSavedSearches) {
+  pages_[""] = page({listing("1")}, "");
+  openPage();
+  search("96813");
+  waitIdle();
+  press("jobs-history");
+  ASSERT_TRUE(screen::pumpUntil([&] { return screen::maybeFind(window_, "jobs-history-row-0") != nullptr; }, "the dialog"));
+  signInAsAnother();
+  ASSERT_TRUE(screen::pumpUntil([&] { return screen::maybeFind(window_, "jobs-history-dialog") == nullptr; }, "the dialog closes"));
+  EXPECT_EQ(navigator_.history().size(), 2u) << "the page itself stays";
+  waitForText("Account changed. Open Jobs again after signing in.");
+}
+
+TEST(JobsDatesTest, LocalTimesOfTheListsAndReports) {
+  diro::testing::ScopedEnvironment zone("TZ", "Pacific/Honolulu");
+  const platform::UtcTime instant = platform::parseIsoDateTime("2026-03-07T19:05:03.250Z");
+  EXPECT_EQ(diroJobsShortDate(instant), "3/7/2026 09:05");
+  EXPECT_EQ(diroJobsLocalSeconds(instant), "2026-03-07 09:05:03");
+  EXPECT_EQ(diroJobsShortDate(platform::parseIsoDateTime("2026-11-21T03:00:00Z")), "11/20/2026 17:00");
 }
 
 TEST_F(JobsPageTest, ScreenshotWithListings) {
