@@ -384,6 +384,8 @@ TEST_F(AssistSheetTest, SigningOutDuringAScanIgnoresItsLateReply) {
   fake_.holdNext = true;
   openSheet();
   ASSERT_TRUE(screen::pumpUntil([&] { return fake_.holding(); }, "the scan is out"));
+  EXPECT_FALSE(screen::find(window_, "assist-inspect").get_sensitive()) << "one operation at a time";
+  EXPECT_TRUE(screen::find(window_, "assist-return").get_sensitive()) << "never disabled";
   signInAsAnother();
   EXPECT_TRUE(shows("Account changed. Open Jobs again."));
   fake_.release();

@@ -363,16 +363,24 @@ TEST_F(JobsPageTest, ASavedSearchOpensWithItsListingsAndReports) {
   search("96813");
   waitIdle();
   waitForText("2 opportunities");
+  pressRow("job-1", "company-research-1");
+  ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 3; }, "the report opens"));
+  EXPECT_TRUE(navigator_.maybePop());
+  ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 2; }, "the report closes"));
+  ASSERT_TRUE(screen::pumpUntil([&] { return screen::find(window_, "jobs-search").get_sensitive(); }, "the page is enabled again"));
   pages_[""] = page({listing("7")}, "");
   clock_.advance(std::chrono::milliseconds(60000));
-  retype("jobs-keywords", "");
-  search("96815");
+  retype("jobs-zip", "96815");
+  // The keyboard's search action searches too.
+  retype("jobs-keywords", "grill");
+  screen::pressKey(screen::find(window_, "jobs-keywords-input"), GDK_KEY_Return);
   waitIdle();
   waitForText("1 opportunities");
 
   press("jobs-history");
   ASSERT_TRUE(screen::pumpUntil([&] { return screen::maybeFind(window_, "jobs-history-row-1") != nullptr; }, "the dialog"));
   EXPECT_TRUE(shows("cook \u2022 ZIP 96813 \u2022 2 saved results")) << shownText();
+  EXPECT_TRUE(shows("grill \u2022 ZIP 96815 \u2022 1 saved results")) << "newest first";
   press("jobs-history-row-1");
   waitForText("2 opportunities");
   EXPECT_TRUE(showsStart("Saved on this phone \u2022 "));
@@ -382,6 +390,11 @@ TEST_F(JobsPageTest, ASavedSearchOpensWithItsListingsAndReports) {
   EXPECT_TRUE(hasRow("job-2"));
   EXPECT_FALSE(hasRow("job-7"));
   EXPECT_TRUE(hasRow("jobs-next-page-row")) << "its cursor is back";
+  pressRow("job-1", "company-research-1");
+  ASSERT_TRUE(screen::pumpUntil([&] { return navigator_.history().size() == 3; }, "the stored report opens"));
+  EXPECT_EQ(researches_.size(), 1u) << "the saved search brought its report back";
+  EXPECT_TRUE(navigator_.maybePop());
+  ASSERT_TRUE(screen::pumpUntil([&] { return screen::find(window_, "jobs-history").get_sensitive(); }, "the page is enabled again"));
 
   // A damaged entry fails the whole load.
   ASSERT_TRUE(store_.setString(DiroJobsHistory(account_.uid, [] { return true; }).prefix() + "9", "{\"version\": 2}"));
@@ -428,6 +441,7 @@ TEST_F(JobsPageTest, AnOpenedListingStaysBuiltAndTheProfileOpensOnTheNavigator) 
 }
 
 TEST_F(JobsPageTest, AReportShowsEachContactWithWhatItHas) {
+  diro::testing::ScopedEnvironment zone("TZ", "Pacific/Honolulu");
   const DiroCompanyResearch shown = DiroCompanyResearch::fromMap(report(Json::array(
       {{{"name", "Lee"}, {"role", "Owner"}, {"phone", "808-555-0100"}, {"email", "lee@example.com"},
         {"sourceUrl", "https://dunes.example.com/team"}},
@@ -440,6 +454,9 @@ TEST_F(JobsPageTest, AReportShowsEachContactWithWhatItHas) {
       ui::RouteSettings{"company-research"}));
   screen::pumpFrame(navigator_);
   const std::string text = shownText();
+  EXPECT_NE(text.find("Company Research\nDunes Kitchen\nResearched 2026-12-01 00:00:00 \u2022 OpenAI with web sources\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("Published business contacts\nLee\nOwner\n808-555-0100\nlee@example.com\nContact source\nKai\nContact "
                       "source\nResearch limits\nNo filings were found.\nRatings and financial figures can change."),
             std::string::npos)
