@@ -50,40 +50,6 @@ std::string textOf(const Json& field, const char* key) {
   return found != field.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-Gtk::Button& button(const std::string& label, const std::string& key, const char* styleClass = "diro-outlined",
-                    const char* icon = nullptr) {
-  auto* made = Gtk::make_managed<Gtk::Button>(label);
-  ui::setKey(*made, key);
-  made->get_style_context()->add_class(styleClass);
-  if (icon) {
-    made->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-    made->set_always_show_image(true);
-  }
-  return *made;
-}
-
-// A drop-down that starts on `hint` (or on entry `active`); its entries cut long labels with an
-// ellipsis on one line. `chosen` hears the index of each entry the user picks.
-Gtk::ComboBoxText& dropDown(const std::string& key, const std::string& hint, const std::vector<std::string>& entries,
-                            std::optional<std::size_t> active, std::function<void(std::size_t)> chosen) {
-  auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
-  ui::setKey(*combo, key);
-  combo->append("hint", hint);
-  for (std::size_t i = 0; i < entries.size(); ++i) combo->append(std::to_string(i), entries[i]);
-  combo->set_active_id(active ? std::to_string(*active) : "hint");
-  for (Gtk::CellRenderer* cell : combo->get_cells()) {
-    if (auto* text = dynamic_cast<Gtk::CellRendererText*>(cell)) {
-      text->property_ellipsize() = Pango::ELLIPSIZE_END;
-      text->property_width_chars() = 8;
-    }
-  }
-  combo->signal_changed().connect([combo, chosen = std::move(chosen)] {
-    const std::string id = combo->get_active_id();
-    if (!id.empty() && id != "hint") chosen(static_cast<std::size_t>(std::stoul(id)));
-  });
-  return *combo;
-}
-
 }  // namespace
 
 class DiroApplicationAssistSheet::State {
@@ -357,12 +323,12 @@ class DiroApplicationAssistSheet::State {
     // The actions stay under the list, so "Return to application" is always at hand.
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     actions->set_border_width(16);
-    fill_ = &button("Fill selected answers", "assist-fill", "diro-filled", "checkbox-checked-symbolic");
+    fill_ = &diroJobsButton("Fill selected answers", "assist-fill", "diro-filled", "checkbox-checked-symbolic");
     fill_->signal_clicked().connect([this] { fill(); });
     fill_->set_no_show_all(true);
-    inspect_ = &button("Inspect current application page", "assist-inspect");
+    inspect_ = &diroJobsButton("Inspect current application page", "assist-inspect");
     inspect_->signal_clicked().connect([this] { lifetime_.spawn(load(), "Inspecting an application form"); });
-    Gtk::Button& back = button("Return to application", "assist-return", "diro-text");
+    Gtk::Button& back = diroJobsButton("Return to application", "assist-return", "diro-text");
     back.signal_clicked().connect([this] {
       if (ui::Route* route = ui::Route::maybeOf(sheet_)) route->close();
     });
@@ -400,7 +366,7 @@ class DiroApplicationAssistSheet::State {
                         Gtk::PACK_SHRINK);
       static const std::regex resumeWords("\\b(resume|cv|curriculum vitae)\\b", std::regex::icase);
       if (resume && std::regex_search(label + " " + textOf(field, "name"), resumeWords)) {
-        Gtk::Button& attachButton = button("Attach saved resume to this field", "assist-attach-" + id, "diro-outlined",
+        Gtk::Button& attachButton = diroJobsButton("Attach saved resume to this field", "assist-attach-" + id, "diro-outlined",
                                            "mail-attachment-symbolic");
         attachButton.signal_clicked().connect([this, id] { attach(id); });
         lines->pack_start(attachButton, Gtk::PACK_SHRINK);
@@ -429,12 +395,13 @@ class DiroApplicationAssistSheet::State {
         labels.push_back(options[i].label);
         if (!active && options[i].value == controller(id).text()) active = i;
       }
-      lines.pack_start(dropDown("assist-choice-" + id, "Choose an answer", labels, active,
-                                [this, tick, id, options](std::size_t chosen) {
-                                  controller(id).setText(options.at(chosen).value);
-                                  select(id);
-                                  tick->set_active(true);
-                                }),
+      lines.pack_start(diroJobsDropDown("assist-choice-" + id, labels, active,
+                                        [this, tick, id, options](std::size_t chosen) {
+                                          controller(id).setText(options.at(chosen).value);
+                                          select(id);
+                                          tick->set_active(true);
+                                        },
+                                        "Choose an answer"),
                        Gtk::PACK_SHRINK);
     } else {
       ui::TextFieldOptions answer{.key = "assist-answer-" + id, .label = "Your reviewed answer", .maxLength = 8000,
@@ -450,18 +417,19 @@ class DiroApplicationAssistSheet::State {
         auto kept = pickerChoices_.find(id);
         const std::optional<std::size_t> active =
             kept == pickerChoices_.end() ? std::nullopt : std::optional<std::size_t>(kept->second);
-        lines.pack_start(dropDown("assist-profile-" + id, "Use saved profile information", names, active,
-                                  [this, tick, id, choices](std::size_t chosen) {
-                                    pickerChoices_[id] = chosen;
-                                    if (!current()) return;
-                                    controller(id).setText(choices.at(chosen).second);
-                                    select(id);
-                                    tick->set_active(true);
-                                  }),
+        lines.pack_start(diroJobsDropDown("assist-profile-" + id, names, active,
+                                          [this, tick, id, choices](std::size_t chosen) {
+                                            pickerChoices_[id] = chosen;
+                                            if (!current()) return;
+                                            controller(id).setText(choices.at(chosen).second);
+                                            select(id);
+                                            tick->set_active(true);
+                                          },
+                                          "Use saved profile information"),
                          Gtk::PACK_SHRINK);
       }
     }
-    Gtk::Button& save = button("Save this answer for reuse", "assist-save-" + id, "diro-text");
+    Gtk::Button& save = diroJobsButton("Save this answer for reuse", "assist-save-" + id, "diro-text");
     save.signal_clicked().connect([this, id] { saveAnswer(id); });
     lines.pack_start(save, Gtk::PACK_SHRINK);
   }

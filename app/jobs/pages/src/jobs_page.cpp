@@ -54,22 +54,6 @@ struct JobsRow {
   bool operator==(const JobsRow&) const = default;
 };
 
-Gtk::Button& button(const std::string& label, const std::string& key, const char* styleClass = "diro-outlined") {
-  auto* made = Gtk::make_managed<Gtk::Button>(label);
-  ui::setKey(*made, key);
-  made->get_style_context()->add_class(styleClass);
-  return *made;
-}
-
-Gtk::ComboBoxText& dropDown(const std::string& key, const std::vector<std::pair<std::string, std::string>>& entries,
-                            const std::string& selected) {
-  auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
-  ui::setKey(*combo, key);
-  for (const auto& [value, text] : entries) combo->append(value.empty() ? "all" : value, text);
-  combo->set_active_id(selected.empty() ? "all" : selected);
-  return *combo;
-}
-
 Gtk::Box& labelled(const std::string& title, Gtk::Widget& control) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   box->pack_start(diroJobsText(title, "diro-label-medium"), Gtk::PACK_SHRINK);
@@ -145,7 +129,7 @@ class JobCard : public Gtk::Frame {
       details->show_all_children();
       lines->pack_start(*details, Gtk::PACK_SHRINK);
     }
-    research_ = &button("Company Research", "company-research-" + job.id);
+    research_ = &diroJobsButton("Company Research", "company-research-" + job.id);
     research_->signal_clicked().connect(std::move(research));
     lines->pack_start(*research_, Gtk::PACK_SHRINK);
     researching_ = Gtk::make_managed<Gtk::ProgressBar>();
@@ -153,7 +137,7 @@ class JobCard : public Gtk::Frame {
     researching_->pulse();
     researching_->set_no_show_all(true);
     lines->pack_start(*researching_, Gtk::PACK_SHRINK);
-    apply_ = &button("Apply on website", "jobs-apply-" + job.id, "diro-filled");
+    apply_ = &diroJobsButton("Apply on website", "jobs-apply-" + job.id, "diro-filled");
     apply_->signal_clicked().connect(std::move(apply));
     lines->pack_start(*apply_, Gtk::PACK_SHRINK);
     add(*lines);
@@ -579,13 +563,17 @@ class DiroJobsPage::State {
 
   void setRadius(int miles) {
     radiusMiles_ = miles;
-    radius_->set_active_id(std::to_string(miles));
+    for (std::size_t i = 0; i < std::size(kRadii); ++i) {
+      if (kRadii[i] == miles) diroJobsDropDownShow(*radius_, i);
+    }
     ui::setKey(*radius_, "jobs-radius-" + std::to_string(miles));
   }
 
   void setEmploymentType(const std::string& type) {
     employmentType_ = type;
-    employment_->set_active_id(type.empty() ? "all" : type);
+    for (std::size_t i = 0; i < std::size(kEmploymentTypes); ++i) {
+      if (kEmploymentTypes[i].first == type) diroJobsDropDownShow(*employment_, i);
+    }
     ui::setKey(*employment_, "jobs-employment-" + type);
   }
 
@@ -595,17 +583,17 @@ class DiroJobsPage::State {
     top.pack_start(diroJobsText("Jobs", "diro-headline-small"), Gtk::PACK_SHRINK);
     top.pack_start(diroJobsText("Find your next opportunity nearby."), Gtk::PACK_SHRINK);
     if (!service_.uid().empty()) {
-      profile_ = &button("Application profile \u2022 Resume", "jobs-application-profile");
+      profile_ = &diroJobsButton("Application profile \u2022 Resume", "jobs-application-profile");
       profile_->signal_clicked().connect([this] { openProfile(); });
       top.pack_start(*profile_, Gtk::PACK_SHRINK);
-      history_ = &button("History \u2022 Saved searches", "jobs-history");
+      history_ = &diroJobsButton("History \u2022 Saved searches", "jobs-history");
       history_->signal_clicked().connect([this] { lifetime_.spawn(showHistory(), "Opening saved job searches"); });
       top.pack_start(*history_, Gtk::PACK_SHRINK);
     }
     historyLine_ = &diroJobsText("");
     ui::setKey(*historyLine_, "jobs-history-message");
     top.pack_start(*historyLine_, Gtk::PACK_SHRINK);
-    retry_ = &button("Retry saving", "jobs-retry-save");
+    retry_ = &diroJobsButton("Retry saving", "jobs-retry-save");
     retry_->signal_clicked().connect([this] { lifetime_.spawn(retrySave(), "Saving a job search again"); });
     top.pack_start(*retry_, Gtk::PACK_SHRINK);
 
@@ -621,21 +609,16 @@ class DiroJobsPage::State {
     keywordsField_ = Gtk::make_managed<ui::TextField>(keywords_, keywords);
     top.pack_start(*keywordsField_, Gtk::PACK_SHRINK);
 
-    std::vector<std::pair<std::string, std::string>> radii;
-    for (int miles : kRadii) radii.emplace_back(std::to_string(miles), "About " + std::to_string(miles) + " miles");
-    radius_ = &dropDown("jobs-radius-25", radii, "25");
-    radius_->signal_changed().connect([this] {
-      const std::string id = radius_->get_active_id();
-      if (!id.empty() && std::stoi(id) != radiusMiles_) setRadius(std::stoi(id));
+    std::vector<std::string> radii;
+    for (int miles : kRadii) radii.push_back("About " + std::to_string(miles) + " miles");
+    radius_ = &diroJobsDropDown("jobs-radius-25", radii, 2, [this](std::size_t index) {
+      if (kRadii[index] != radiusMiles_) setRadius(kRadii[index]);
     });
     top.pack_start(labelled("Distance", *radius_), Gtk::PACK_SHRINK);
-    std::vector<std::pair<std::string, std::string>> types;
-    for (const auto& [value, label] : kEmploymentTypes) types.emplace_back(value, label);
-    employment_ = &dropDown("jobs-employment-", types, "");
-    employment_->signal_changed().connect([this] {
-      const std::string id = employment_->get_active_id();
-      const std::string type = id == "all" ? "" : id;
-      if (!id.empty() && type != employmentType_) setEmploymentType(type);
+    std::vector<std::string> types;
+    for (const auto& [value, label] : kEmploymentTypes) types.push_back(label);
+    employment_ = &diroJobsDropDown("jobs-employment-", types, 0, [this](std::size_t index) {
+      if (kEmploymentTypes[index].first != employmentType_) setEmploymentType(kEmploymentTypes[index].first);
     });
     top.pack_start(labelled("Job type", *employment_), Gtk::PACK_SHRINK);
 
@@ -648,7 +631,7 @@ class DiroJobsPage::State {
     remoteLine->pack_start(*remote_, Gtk::PACK_SHRINK);
     top.pack_start(*remoteLine, Gtk::PACK_SHRINK);
 
-    search_ = &button("Search jobs", "jobs-search", "diro-filled");
+    search_ = &diroJobsButton("Search jobs", "jobs-search", "diro-filled");
     search_->signal_clicked().connect([this] { lifetime_.spawn(search(false), "Searching jobs"); });
     top.pack_start(*search_, Gtk::PACK_SHRINK);
     top.pack_start(diroJobsText("Powered by JSearch \u2022 Listings from multiple sources. Distance is approximate."),
@@ -700,7 +683,7 @@ class DiroJobsPage::State {
     const JobsRow& row = rows_.at(index);
     if (!row.job) {
       auto line = std::make_unique<NextPageRow>(built_);
-      Gtk::Button& next = button("Next page \u2022 Load more jobs", "jobs-next-page");
+      Gtk::Button& next = diroJobsButton("Next page \u2022 Load more jobs", "jobs-next-page");
       next.signal_clicked().connect([this] { lifetime_.spawn(search(true), "Loading more jobs"); });
       line->pack_start(next, Gtk::PACK_SHRINK);
       line->set_sensitive(enabled());
