@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 using accounts::testing::SignedInTestAccount;
 using diro::testing::FakeCallableRequest;
 using diro::testing::FakeFirebaseBackend;
+using diro::testing::ScriptedResponse;
 using platform::Json;
 namespace screen = diro::testing;
 
@@ -281,6 +282,29 @@ TEST_F(JobsPageTest, AFailedSearchShowsItsSentenceAndKeepsNothingHalfDone) {
   pages_[""] = page({}, "");
   press("jobs-search");
   waitForText("No jobs found. Try a different title, distance, or ZIP code.");
+}
+
+TEST_F(JobsPageTest, AFailedCompanyResearchShowsItsSentenceAndEnablesThePageAgain) {
+  pages_[""] = page({listing("1")}, "");
+  openPage();
+  search("96813");
+  waitIdle();
+  struct Case {
+    ScriptedResponse reply;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {FakeFirebaseBackend::callableError("NOT_FOUND", "No public record of this company."), "No public record of this company."},
+      {FakeFirebaseBackend::result(Json::array({"not", "a", "report"})), "Unable to complete company research. Please try again later."},
+      {FakeFirebaseBackend::result(Json{{"companyName", "Dunes Kitchen"}}), "Unable to complete company research. Please try again later."},
+  };
+  for (const Case& c : cases) {
+    account_.backend.scriptNext("researchDiroCompany", c.reply);
+    pressRow("job-1", "company-research-1");
+    waitForText(c.shown);
+    EXPECT_EQ(navigator_.history().size(), 2u) << "no report page";
+    EXPECT_TRUE(screen::find(window_, "jobs-search").get_sensitive());
+  }
 }
 
 TEST_F(JobsPageTest, AnAccountChangeDuringASearchDropsTheReplyAndKeepsTheDistance) {
