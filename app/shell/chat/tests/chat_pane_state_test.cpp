@@ -1,0 +1,232 @@
+// The chat pane's state against the loopback chat service and backend: a turn from the
+// composer to both messages with their sounds, its failures and what they leave, a sign-out
+// while an answer is awaited, the saved history and a new conversation.
+
+#include <diro/shell/chat_pane_state.h>
+
+#include <diro/accounts/testing/fake_conversation_functions.h>
+#include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/platform/main_loop.h>
+#include <diro/testing/fake_chat_service.h>
+
+#include <gtest/gtest.h>
+
+namespace diro::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using accounts::DiroAuthStatus;
+using diro::testing::FakeFirebaseBackend;
+using platform::Task;
+
+struct SessionChanges : platform::ChangeNotifier {
+  void changed() { notifyListeners(); }
+};
+
+// The signed-in test account, whose signing out the test plays: while "signed out" the pane
+// sees no user, and its calls would fail as the controller's do.
+class ChatPaneStateTest : public ::testing::Test {
+ protected:
+  DiroChatPaneState::Account account() {
+    DiroChatPaneState::Account account = DiroChatPaneState::Account::of(user_.controller);
+    account.status = [this] { return signedIn_ ? DiroAuthStatus::signedIn : DiroAuthStatus::signedOut; };
+    account.uid = [this]() -> std::optional<std::string> {
+      if (!signedIn_) return std::nullopt;
+      return user_.uid;
+    };
+    account.changes = &session_;
+    return account;
+  }
+  DiroChatPaneState::Services services() {
+    DiroChatPaneState::Services services;
+    services.chat = {.origin = chat_.origin(), .clock = &clock_, .makeHttpClient = chat_.httpClientFactory()};
+    services.emitSound = [this](DiroChatSound sound) { sounds_.push_back(sound); };
+    services.focusComposer = [this] { ++focusRequests_; };
+    services.recordAnswer = [this](std::string persona, std::string, std::string, std::string answer) -> Task<void> {
+      archived_.push_back(persona + ": " + answer);
+      co_return;
+    };
+    return services;
+  }
+  std::unique_ptr<DiroChatPaneState> openPane(std::string id = "kaelo", std::string title = "Living Kaelo") {
+    auto pane = std::make_unique<DiroChatPaneState>(DiroChatPersona{id, title, title}, account(), services());
+    pane->start();
+    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->loading(); }, 10s));
+    return pane;
+  }
+  void signOut() {
+    signedIn_ = false;
+    session_.changed();
+  }
+  void type(DiroChatPaneState& pane, std::string text) { pane.composer().setText(std::move(text)); }
+  bool settle(DiroChatPaneState& pane) {
+    return platform::pumpMainLoopUntil([&] { return !pane.sending() && !pane.finalizing(); }, 10s);
+  }
+
+  accounts::testing::SignedInTestAccount user_;
+  accounts::testing::FakeConversationFunctions conversations_{user_.backend};
+  diro::testing::FakeChatService chat_;
+  platform::ManualClock clock_;
+  SessionChanges session_;
+  bool signedIn_ = true;
+  std::vector<DiroChatSound> sounds_;
+  std::vector<std::string> archived_;
+  int focusRequests_ = 0;
+};
+
+TEST_F(ChatPaneStateTest, ATurnShowsBothMessagesAndStoresThem) {
+  auto pane = openPane();
+  ASSERT_TRUE(pane->canSend());
+  type(*pane, "  Hello  ");
+  pane->send();
+  EXPECT_TRUE(pane->finalizing() || pane->sending());
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane->sending(); }, 10s));
+  EXPECT_EQ(pane->messages(), (std::vector<DiroChatMessage>{{"Hello", true}}));
+  EXPECT_EQ(pane->composer().text(), "");
+  ASSERT_TRUE(settle(*pane));
+  EXPECT_EQ(pane->messages(), (std::vector<DiroChatMessage>{{"Hello", true}, {"kaelo: Hello", false}}));
+  EXPECT_EQ(sounds_, (std::vector<DiroChatSound>{DiroChatSound::messageSent, DiroChatSound::messageReceived}));
+  EXPECT_FALSE(pane->notice());
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return conversations_.appendLog().size() == 2; }, 10s));
+  EXPECT_EQ(conversations_.appendLog(), (std::vector<std::string>{"user:Hello", "assistant:kaelo: Hello"}));
+  EXPECT_EQ(archived_, (std::vector<std::string>{"kaelo: kaelo: Hello"}));
+  EXPECT_EQ(chat_.requestBodies("/chat/kaelo").at(0).at("session_id"), "diro_" + user_.uid + "_kaelo");
+
+  // A blank composer only focuses it.
+  type(*pane, "   ");
+  pane->send();
+  ASSERT_TRUE(settle(*pane));
+  EXPECT_EQ(focusRequests_, 1);
+  EXPECT_EQ(pane->messages().size(), 2u);
+}
+
+TEST_F(ChatPaneStateTest, AFailedAnswerKeepsTheMessageAndGivesTheDraftBack) {
+  struct Case {
+    std::string persona;
+    diro::testing::JsonScriptedReply reply;
+    const char* notice;
+    std::string typedMeanwhile;  // put into the composer while the answer is awaited
+  };
+  const Case cases[] = {
+      {"kaelo", {.hold = "late"}, DiroChatPaneState::kTimedOut, ""},
+      {"kaelo", {.status = 503, .json = platform::OrderedJson{{"detail", "busy"}}}, DiroChatPaneState::kCouldNotComplete, ""},
+      {"kaelo", {.status = 503, .hold = "typed"}, DiroChatPaneState::kCouldNotComplete, "Something new"},
+      {"device", {}, DiroChatPaneState::kCouldNotComplete, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    sounds_.clear();
+    auto pane = openPane(c.persona, "Device");
+    // Earlier cases' messages come back with the saved history.
+    const std::size_t before = pane->messages().size();
+    chat_.scriptNext("/chat/kaelo", c.reply);
+    type(*pane, "Hello");
+    pane->send();
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane->messages().size() == before + 1; }, 10s));
+    if (!c.reply.hold.empty()) {
+      ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount(c.reply.hold) == 1; }, 10s));
+    }
+    if (!c.typedMeanwhile.empty()) {
+      type(*pane, c.typedMeanwhile);
+      chat_.release(c.reply.hold);
+    }
+    if (c.reply.hold == "late") clock_.advance(180s);
+    ASSERT_TRUE(settle(*pane));
+    EXPECT_EQ(pane->notice(), c.notice);
+    ASSERT_EQ(pane->messages().size(), before + 1);
+    EXPECT_EQ(pane->messages().back(), (DiroChatMessage{"Hello", true}));
+    EXPECT_EQ(pane->composer().text(), c.typedMeanwhile.empty() ? "Hello" : c.typedMeanwhile);
+    EXPECT_EQ(sounds_, (std::vector<DiroChatSound>{DiroChatSound::messageSent, DiroChatSound::operationFailed}));
+    chat_.release("late");
+    platform::drainMainLoop();
+  }
+}
+
+TEST_F(ChatPaneStateTest, SigningOutWhileWaitingEmptiesThePaneAndDropsTheAnswer) {
+  auto pane = openPane();
+  chat_.scriptNext("/chat/kaelo", {.hold = "answer"});
+  type(*pane, "Hello");
+  pane->send();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("answer") == 1; }, 10s));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return conversations_.appendLog().size() == 1; }, 10s));
+  signOut();
+  EXPECT_TRUE(pane->messages().empty());
+  EXPECT_FALSE(pane->sending());
+  EXPECT_TRUE(pane->ready());
+  chat_.release("answer");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.requestCount("/chat/kaelo") == 1; }, 10s));
+  platform::pumpMainLoopUntil([] { return false; }, 300ms);
+  EXPECT_TRUE(pane->messages().empty());
+  EXPECT_EQ(conversations_.appendLog(), (std::vector<std::string>{"user:Hello"}));
+  EXPECT_EQ(sounds_, (std::vector<DiroChatSound>{DiroChatSound::messageSent}));
+
+  // Signed out, a send asks to sign in and keeps the draft, silently.
+  type(*pane, "Still there?");
+  pane->send();
+  ASSERT_TRUE(settle(*pane));
+  EXPECT_EQ(pane->notice(), DiroChatPaneState::kSignInToSend);
+  EXPECT_TRUE(pane->connectRequired());
+  EXPECT_EQ(pane->composer().text(), "Still there?");
+  EXPECT_EQ(sounds_.size(), 1u);
+}
+
+TEST_F(ChatPaneStateTest, LoadsTheSavedConversationAndRetriesAFailedRead) {
+  conversations_.seed(user_.uid, "word", {{"user", "Hello"}, {"assistant", "Peace"}});
+  auto pane = openPane("word", "Living Word");
+  EXPECT_EQ(pane->messages(), (std::vector<DiroChatMessage>{{"Hello", true}, {"Peace", false}}));
+
+  user_.backend.scriptNext("listDiroConversationMessages", FakeFirebaseBackend::result({{"messages", "none"}}));
+  auto failing = openPane("word", "Living Word");
+  EXPECT_TRUE(failing->historyFailed());
+  EXPECT_EQ(failing->notice(), DiroChatPaneState::kHistoryFailed);
+  EXPECT_FALSE(failing->canSend());
+  failing->retryHistory();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !failing->loading() && !failing->historyFailed(); }, 10s));
+  EXPECT_TRUE(failing->canSend());
+  EXPECT_EQ(failing->messages().size(), 2u);
+}
+
+TEST_F(ChatPaneStateTest, ANewConversationStartsEmptyAndAnUnconfirmedOneBlocksSending) {
+  conversations_.seed(user_.uid, "kaelo", {{"user", "Old"}});
+  auto pane = openPane();
+  ASSERT_EQ(pane->messages().size(), 1u);
+  pane->refreshConversation();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->refreshing(); }, 10s));
+  EXPECT_TRUE(pane->messages().empty());
+  EXPECT_TRUE(pane->freshConversation());
+  EXPECT_TRUE(pane->canSend());
+
+  user_.backend.loseNextReply("resetDiroConversation");
+  pane->refreshConversation();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->refreshing(); }, 10s));
+  EXPECT_EQ(pane->notice(), DiroChatPaneState::kRefreshFailed);
+  EXPECT_FALSE(pane->canSend());
+  type(*pane, "Hello");
+  pane->send();
+  platform::drainMainLoop();
+  EXPECT_TRUE(pane->messages().empty());
+  // "Try again" reads the history, which settles the pending reset.
+  pane->retryHistory();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->loading() && !pane->historyFailed(); }, 10s));
+  EXPECT_TRUE(pane->canSend());
+}
+
+TEST_F(ChatPaneStateTest, ACorrectionThatCannotSettleLeavesTheDraft) {
+  DiroChatPaneState::Services withCorrection = services();
+  withCorrection.correct = [](std::string, std::function<bool()>) -> Task<std::optional<std::string>> {
+    co_return std::nullopt;
+  };
+  DiroChatPaneState pane({"kaelo", "Living Kaelo", "Living Kaelo"}, account(), withCorrection);
+  pane.start();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane.loading(); }, 10s));
+  type(pane, "Helo");
+  pane.send();
+  ASSERT_TRUE(settle(pane));
+  EXPECT_TRUE(pane.messages().empty());
+  EXPECT_EQ(pane.composer().text(), "Helo");
+  EXPECT_EQ(focusRequests_, 1);
+  EXPECT_EQ(chat_.requestCount("/chat/kaelo"), 0u);
+}
+
+}  // namespace
+}  // namespace diro::shell
