@@ -32,7 +32,7 @@ class ChatPaneStateTest : public ::testing::Test {
     account.status = [this] { return signedIn_ ? DiroAuthStatus::signedIn : DiroAuthStatus::signedOut; };
     account.uid = [this]() -> std::optional<std::string> {
       if (!signedIn_) return std::nullopt;
-      return user_.uid;
+      return otherUser_.value_or(user_.uid);
     };
     account.changes = &session_;
     return account;
@@ -69,6 +69,8 @@ class ChatPaneStateTest : public ::testing::Test {
   platform::ManualClock clock_;
   SessionChanges session_;
   bool signedIn_ = true;
+  // Another account the pane sees as signed in (its calls fail: the controller holds another).
+  std::optional<std::string> otherUser_;
   std::vector<DiroChatSound> sounds_;
   std::vector<std::string> archived_;
   int focusRequests_ = 0;
@@ -168,6 +170,20 @@ TEST_F(ChatPaneStateTest, SigningOutWhileWaitingEmptiesThePaneAndDropsTheAnswer)
   EXPECT_TRUE(pane->connectRequired());
   EXPECT_EQ(pane->composer().text(), "Still there?");
   EXPECT_EQ(sounds_.size(), 1u);
+}
+
+TEST_F(ChatPaneStateTest, AnotherUserNeverSeesThePreviousConversation) {
+  conversations_.seed(user_.uid, "god", {{"user", "Private"}});
+  auto pane = openPane("god", "Living God");
+  ASSERT_EQ(pane->messages().size(), 1u);
+  type(*pane, "Half a thought");
+  otherUser_ = "someone-else";
+  session_.changed();
+  EXPECT_TRUE(pane->messages().empty());
+  EXPECT_EQ(pane->composer().text(), "");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->loading(); }, 10s));
+  EXPECT_TRUE(pane->messages().empty());
+  EXPECT_TRUE(pane->historyFailed());
 }
 
 TEST_F(ChatPaneStateTest, LoadsTheSavedConversationAndRetriesAFailedRead) {
