@@ -47,8 +47,8 @@ void DiroPersonaPanes::build(int index) {
 }
 
 void DiroPersonaPanes::select(int index) {
-  if (index < 0 || index > 2) return;
-  build(index);
+  if (index == selected_ || index < 0 || index > 2) return;
+  if (!built(index)) build(index);
   selected_ = index;
   stack_.set_visible_child("pane-" + std::to_string(index));
   rebuildTabs();
@@ -76,7 +76,7 @@ void DiroPersonaPanes::rebuildTabs() {
     auto* button = static_cast<Gtk::Button*>(child);
     const bool chosen = index == selected_;
     // Every change of selection gives the buttons new keys.
-    ui::setKey(*button, "dash-persona-0-" + std::to_string(index));
+    ui::setKey(*button, "dash-persona-" + std::to_string(selected_) + "-" + std::to_string(index));
     ui::setOwnLook(*button, "background-color: " + ui::cssColor(chosen ? palette.softAccent : 0x00000000) +
                                 "; background-image: none; border-color: transparent; border-radius: 14px;");
     ui::setOwnLook(*button->get_child(), "color: " + ui::cssColor(chosen ? palette.action : palette.muted) + ";");
