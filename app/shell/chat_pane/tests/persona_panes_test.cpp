@@ -56,6 +56,8 @@ TEST(PersonaPanesTest, PanesAreBuiltOnFirstSelectionAndKept) {
   EXPECT_EQ(personas.selected(), 1);
 
   for (const char* label : {"Kaelo", "Word", "God"}) EXPECT_TRUE(testing::showsText(personas.tabs(), label)) << label;
+  // The restyled tabs lay out again before the drawing.
+  testing::pumpFrame(window.window());
   testing::saveScreenshot(window.window(), "dashboard-personas-360x720");
 }
 
