@@ -7,6 +7,7 @@
 #include <diro/platform/time_limit.h>
 #include <diro/platform/utf16_text.h>
 #include <diro/shell/conversation_merge.h>
+#include <diro/study/dizododav_living_turn.h>
 
 #include <array>
 #include <utility>
@@ -76,6 +77,16 @@ DiroChatPaneState::DiroChatPaneState(DiroChatPersona persona, Account account, S
     : persona_(std::move(persona)), account_(std::move(account)), services_(std::move(services)) {
   ready_ = account_.status() == DiroAuthStatus::signedOut;
   conversation_ = std::make_shared<accounts::DiroFirebaseConversationAdapter>(account_.call, account_.callForUid);
+  lastDraft_ = composer_.text();
+  draftChanges_ = composer_.listen([this] { recordStudyDraft(); });
+}
+
+void DiroChatPaneState::recordStudyDraft() {
+  if (composer_.text() == lastDraft_) return;
+  lastDraft_ = composer_.text();
+  if (!lastDraft_.empty() && !sending_ && !loading_ && !finalizing_ && services_.onStudyInteraction) {
+    services_.onStudyInteraction();
+  }
 }
 
 DiroChatPaneState::~DiroChatPaneState() { close(); }
@@ -90,6 +101,7 @@ void DiroChatPaneState::close() {
   if (closed_) return;
   closed_ = true;
   authChanges_ = {};
+  draftChanges_ = {};
   lifetime_.end();
 }
 
@@ -125,6 +137,7 @@ void DiroChatPaneState::handleAuthChanged() {
     loading_ = refreshing_ = ready_ = historyFailed_ = false;
     messages_.clear();
     composer_.clear();
+    voicePrefix_.clear();
     sending_ = finalizing_ = turnInProgress_ = false;
     notice_.reset();
     freshConversation_ = false;
@@ -361,6 +374,16 @@ Task<std::string> DiroChatPaneState::requestAnswer(std::string message, std::str
     if (candidate.personaId == persona_.id) route = &candidate;
   }
   if (!route) throw FormatError(persona_.title + " does not have a verified chat route.");
+  if (services_.studyContext) {
+    // A study turn from the Bible navigator: the question goes with the user's own context.
+    const std::uint64_t generation = generation_;
+    const LifetimeTicket ticket = lifetime_.ticket();
+    auto provide = services_.studyContext;
+    Task<platform::OrderedJson> asking = provide(message);
+    const platform::OrderedJson context = co_await std::move(asking);
+    if (!ticket.holds() || !ownsTurn(uid, generation)) throw StateError("Divizivir account changed.");
+    message = study::dizododavLivingTurn(message, context);
+  }
   const std::string session = conversation_->sessionId(persona_.id, uid);
   const DiroRenderEndpoint endpoint = route->endpoint;
   auto client = std::make_shared<DiroRenderChatClient>(
@@ -427,6 +450,60 @@ Task<void> DiroChatPaneState::runRefresh(std::string uid) {
   }
   refreshing_ = false;
   changed();
+}
+
+void DiroChatPaneState::saveToJournal() {
+  if (closed_ || savingJournal_ || sending_ || messages_.empty()) return;
+  lifetime_.spawn(runSaveToJournal(), "Filing the conversation in the journal");
+}
+
+Task<void> DiroChatPaneState::runSaveToJournal() {
+  const std::string source = persona_.id == "word" ? "livingWord" : persona_.id;
+  std::string text = persona_.title + "\n\n";
+  for (std::size_t index = 0; index < messages_.size(); ++index) {
+    if (index > 0) text += "\n\n";
+    text += (messages_[index].isUser ? std::string("You") : persona_.title) + ": " + messages_[index].text;
+  }
+  const LifetimeTicket ticket = lifetime_.ticket();
+  savingJournal_ = true;
+  changed();
+  bool saved = false;
+  bool failed = false;
+  try {
+    if (services_.journalLocked && services_.journalLocked()) {
+      if (!services_.fileDraftInJournal) throw StateError("The journal cannot be opened here.");
+      auto file = services_.fileDraftInJournal;
+      Task<bool> filing = file(source, text);
+      saved = co_await std::move(filing);
+    } else {
+      if (!services_.saveConversation) throw StateError("The journal cannot be reached here.");
+      auto save = services_.saveConversation;
+      Task<void> saving = save(source, text);
+      co_await std::move(saving);
+      saved = true;
+    }
+  } catch (...) {
+    failed = true;
+  }
+  // A pane closed meanwhile shows nothing; a new generation does not undo a filing.
+  if (ticket.lossReason() == platform::GuardLossReason::disposed || closed_) co_return;
+  if (saved) {
+    notice_ = kSavedToJournal;
+    emit(DiroChatSound::contentSaved);
+  } else if (failed) {
+    notice_ = kJournalFailed;
+    emit(DiroChatSound::operationFailed);
+  }
+  savingJournal_ = false;
+  changed();
+}
+
+void DiroChatPaneState::beginDictation() { voicePrefix_ = platform::diroTrimmedText(composer_.text()); }
+
+void DiroChatPaneState::applyVoiceTranscript(const std::string& text) {
+  if (closed_) return;
+  const std::string shown = voicePrefix_.empty() ? text : voicePrefix_ + " " + text;
+  composer_.setValue({.text = shown, .selection = platform::TextSelection::collapsed(platform::utf16Length(shown))});
 }
 
 void DiroChatPaneState::prepareConversation() {

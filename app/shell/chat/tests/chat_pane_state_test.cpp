@@ -6,6 +6,8 @@
 
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/platform/completer.h>
+#include <diro/platform/errors.h>
 #include <diro/platform/main_loop.h>
 #include <diro/testing/fake_chat_service.h>
 
@@ -242,6 +244,119 @@ TEST_F(ChatPaneStateTest, ACorrectionThatCannotSettleLeavesTheDraft) {
   EXPECT_EQ(pane.composer().text(), "Helo");
   EXPECT_EQ(focusRequests_, 1);
   EXPECT_EQ(chat_.requestCount("/chat/kaelo"), 0u);
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+TEST_F(ChatPaneStateTest, FilesTheConversationInTheJournal) {
+  struct Case {
+    std::string persona;
+    bool locked;
+    bool savedOnPage;  // what the journal page answers while locked
+    std::string source;
+    const char* notice;
+    DiroChatSound sound;
+  };
+  const Case cases[] = {
+      {"word", false, false, "livingWord", DiroChatPaneState::kSavedToJournal, DiroChatSound::contentSaved},
+      {"zazev", false, false, "zazev", DiroChatPaneState::kJournalFailed, DiroChatSound::operationFailed},
+      {"kaelo", true, true, "kaelo", DiroChatPaneState::kSavedToJournal, DiroChatSound::contentSaved},
+      {"kaelo", true, false, "kaelo", nullptr, DiroChatSound::messageSent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.persona + (c.locked ? " locked" : ""));
+    std::vector<std::pair<std::string, std::string>> filed;
+    DiroChatPaneState::Services journal = services();
+    journal.journalLocked = [&] { return c.locked; };
+    journal.saveConversation = [&](std::string source, std::string text) -> Task<void> {
+      // The journal takes only its four sources.
+      if (source != "god" && source != "kaelo" && source != "livingWord" && source != "bible") {
+        throw ArgumentError("Unsupported journal conversation source.");
+      }
+      filed.emplace_back(source, text);
+      co_return;
+    };
+    journal.fileDraftInJournal = [&](std::string source, std::string text) -> Task<bool> {
+      filed.emplace_back(source, text);
+      co_return c.savedOnPage;
+    };
+    if (conversations_.messages(user_.uid, c.persona).empty()) {
+      conversations_.seed(user_.uid, c.persona, {{"user", "Hello"}, {"assistant", "Peace"}});
+    }
+    DiroChatPaneState pane({c.persona, "Living One", "Living One"}, account(), journal);
+    pane.start();
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane.loading() && !pane.messages().empty(); }, 10s));
+    sounds_.clear();
+    ASSERT_TRUE(pane.saveAvailable());
+    pane.saveToJournal();
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane.savingJournal(); }, 10s));
+    if (c.notice) {
+      EXPECT_EQ(pane.notice(), c.notice);
+      EXPECT_EQ(sounds_, (std::vector<DiroChatSound>{c.sound}));
+    } else {
+      EXPECT_FALSE(pane.notice());
+      EXPECT_TRUE(sounds_.empty());
+    }
+    if (!filed.empty()) {
+      EXPECT_EQ(filed.at(0).first, c.source);
+      EXPECT_EQ(filed.at(0).second, "Living One\n\nYou: Hello\n\nLiving One: Peace");
+    }
+  }
+}
+
+TEST_F(ChatPaneStateTest, DictationFollowsWhatWasTypedBeforeIt) {
+  auto pane = openPane();
+  type(*pane, " Hello ");
+  pane->beginDictation();
+  pane->applyVoiceTranscript("wor");
+  pane->applyVoiceTranscript("world");
+  EXPECT_EQ(pane->composer().text(), "Hello world");
+  EXPECT_EQ(pane->composer().selection(), platform::TextSelection::collapsed(11));
+  pane->composer().clear();
+  pane->beginDictation();
+  pane->applyVoiceTranscript("world");
+  EXPECT_EQ(pane->composer().text(), "world");
+}
+
+TEST_F(ChatPaneStateTest, AStudyTurnSendsTheStudyPromptAndStopsWhenTheUserChanges) {
+  DiroChatPaneState::Services study = services();
+  int interactions = 0;
+  std::optional<platform::Completer<bool>> gate;
+  study.onStudyInteraction = [&] { ++interactions; };
+  study.studyContext = [&](std::string) -> Task<platform::OrderedJson> {
+    if (gate) {
+      platform::Completer<bool> waiting = *gate;
+      co_await waiting;
+    }
+    co_return platform::OrderedJson{{"personal_ul", {"Grace carried me through the winter."}}};
+  };
+  DiroChatPaneState pane({"word", "Living Word", "Living Word"}, account(), study);
+  pane.start();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane.loading(); }, 10s));
+  type(pane, "What is grace?");
+  EXPECT_EQ(interactions, 1);
+  pane.send();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane.messages().size() == 2; }, 10s));
+  const std::string sent = chat_.requestBodies("/chat/word").at(0).at("message").get<std::string>();
+  EXPECT_NE(sent.find("Grace carried me through the winter."), std::string::npos);
+  EXPECT_NE(sent.find("What is grace?"), std::string::npos);
+  EXPECT_EQ(pane.messages().at(0).text, "What is grace?");
+
+  // The user changes while the context is read: the turn ends without a request.
+  gate.emplace();
+  type(pane, "And mercy?");
+  pane.send();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane.sending(); }, 10s));
+  otherUser_ = "someone-else";
+  session_.changed();
+  gate->tryComplete(true);
+  platform::pumpMainLoopUntil([] { return false; }, 200ms);
+  EXPECT_EQ(chat_.requestCount("/chat/word"), 1u);
+  EXPECT_TRUE(pane.messages().empty());
 }
 
 }  // namespace

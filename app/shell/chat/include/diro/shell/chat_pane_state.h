@@ -63,6 +63,8 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   static constexpr const char* kArchiveUnconfirmed = "Reply received. Its archive could not be confirmed.";
   static constexpr const char* kHistoryFailed = "Saved conversation could not be loaded.";
   static constexpr const char* kRefreshFailed = "Conversation could not be refreshed. Please try again.";
+  static constexpr const char* kSavedToJournal = "Saved to Journal.";
+  static constexpr const char* kJournalFailed = "Conversation could not be saved.";
 
   // What the pane uses of the session controller.
   struct Account {
@@ -93,6 +95,19 @@ class DiroChatPaneState : public platform::ChangeNotifier {
     // Moves the keyboard focus onto, or off, the composer.
     std::function<void()> focusComposer;
     std::function<void()> unfocusComposer;
+
+    // The journal the conversation is filed in: whether it is locked; filing directly (source,
+    // text), whose failure is the journal's; and, while locked, the journal page opened with the
+    // conversation as a draft, answering whether it was saved there.
+    std::function<bool()> journalLocked;
+    std::function<platform::Task<void>(std::string source, std::string text)> saveConversation;
+    std::function<platform::Task<bool>(std::string source, std::string text)> fileDraftInJournal;
+
+    // Given only when the Bible navigator opens the pane: the local study context of a question
+    // (a study turn's message becomes the study prompt built from it), and the report of the
+    // user's activity for the navigator's study time.
+    std::function<platform::Task<platform::OrderedJson>(std::string question)> studyContext;
+    std::function<void()> onStudyInteraction;
   };
 
   DiroChatPaneState(DiroChatPersona persona, Account account, Services services);
@@ -115,6 +130,9 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   bool finalizing() const { return finalizing_; }
   bool ready() const { return ready_; }
   bool freshConversation() const { return freshConversation_; }
+  bool savingJournal() const { return savingJournal_; }
+  // "Save conversation to Journal" may act.
+  bool saveAvailable() const { return !sending_ && !savingJournal_ && !messages_.empty(); }
   std::uint64_t generation() const { return generation_; }
   // The loading emblem stands in for the conversation.
   bool showsLoading() const;
@@ -133,6 +151,13 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   void prepareConversation();
   // "Try again": reads the saved history again for the signed-in user.
   void retryHistory();
+  // Files the conversation in the journal: the title, then "You: ..." or "<title>: ..." per
+  // message, blank lines between; the source is the persona id ("livingWord" for "word").
+  void saveToJournal();
+  // Dictation: beginDictation() keeps the composer's text (trimmed) as the prefix of what is
+  // recognised next; each recognised text then replaces what follows it, caret at the end.
+  void beginDictation();
+  void applyVoiceTranscript(const std::string& text);
   // The route of an answer by persona id; FormatError "<title> does not have a verified chat
   // route." for any other.
   platform::Task<std::string> requestAnswer(std::string message, std::string idToken, std::string uid);
@@ -143,6 +168,8 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   platform::Task<void> runLoad(std::string uid);
   platform::Task<void> runSend();
   platform::Task<void> runRefresh(std::string uid);
+  platform::Task<void> runSaveToJournal();
+  void recordStudyDraft();
   bool ownsTurn(const std::string& uid, std::uint64_t generation) const;
   void keepFailedDraft(const std::string& draft, const std::string& message);
   void showConnectionRequired();
@@ -169,6 +196,10 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   bool finalizing_ = false;
   bool turnInProgress_ = false;
   bool freshConversation_ = false;
+  bool savingJournal_ = false;
+  std::string voicePrefix_;
+  std::string lastDraft_;
+  platform::Subscription draftChanges_;
   std::uint64_t generation_ = 0;
   bool closed_ = false;
   platform::Subscription authChanges_;
