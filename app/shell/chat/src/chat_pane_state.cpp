@@ -364,10 +364,13 @@ Task<void> DiroChatPaneState::runSend() {
 
 Task<std::string> DiroChatPaneState::requestAnswer(std::string message, std::string idToken, std::string uid) {
   if (persona_.id == "chef") {
-    if (!services_.prepareRecipe) throw StateError("Zidire Dare is not available here.");
-    auto prepare = services_.prepareRecipe;
-    Task<std::string> preparing = prepare(std::move(message), std::move(uid));
-    co_return co_await std::move(preparing);
+    auto callForUid = account_.callForUid;
+    auto chef = std::make_shared<coordinator::FirebaseZidireDareService>(
+        services_.chefCorpus ? services_.chefCorpus : coordinator::DiroChefCorpusLoader(coordinator::DiroChefCorpus::load),
+        [callForUid, uid](std::string name, platform::Json data) { return callForUid(uid, std::move(name), std::move(data)); });
+    Task<wellbeing::DiroPreparedRecipe> preparing = chef->prepareFreeform(std::move(message));
+    const wellbeing::DiroPreparedRecipe recipe = co_await std::move(preparing);
+    co_return recipe.body;
   }
   const Route* route = nullptr;
   for (const Route& candidate : kRoutes) {

@@ -361,3 +361,40 @@ TEST_F(ChatPaneStateTest, AStudyTurnSendsTheStudyPromptAndStopsWhenTheUserChange
 
 }  // namespace
 }  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+TEST_F(ChatPaneStateTest, TheChefAnswersWithThePreparedRecipe) {
+  platform::Json library = {{"books", platform::Json::array()}};
+  for (const char* name : {"Soups", "Stews", "Breads"}) {
+    library["books"].push_back({{"file_name", name}, {"content", "lentil soup with garlic " + std::string(300, 'g')}});
+  }
+  auto corpus = std::make_shared<const coordinator::DiroChefCorpus>(coordinator::DiroChefCorpus::fromJson(library));
+  DiroChatPaneState::Services chef = services();
+  chef.chefCorpus = [corpus]() -> Task<std::shared_ptr<const coordinator::DiroChefCorpus>> { co_return corpus; };
+  std::vector<std::string> callers;
+  user_.backend.function("runDiroPrivateChef", [&](const diro::testing::FakeCallableRequest& call) {
+    callers.push_back(*call.uid);
+    return FakeFirebaseBackend::result({{"content", "Lentil soup\n\nSimmer the lentils."}});
+  });
+  DiroChatPaneState pane({"chef", "Zidire Dare", "Zidire Dare"}, account(), chef);
+  pane.start();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane.loading(); }, 10s));
+  type(pane, "Something warm with lentils");
+  pane.send();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane.messages().size() == 2 || pane.notice(); }, 10s));
+  ASSERT_EQ(pane.messages().size(), 2u) << pane.notice().value_or("");
+  EXPECT_NE(pane.messages()[1].text.find("Simmer the lentils."), std::string::npos);
+  EXPECT_EQ(callers, (std::vector<std::string>{user_.uid}));
+
+  user_.backend.scriptNext("runDiroPrivateChef", FakeFirebaseBackend::result({{"note", "none"}}));
+  type(pane, "Bread");
+  pane.send();
+  ASSERT_TRUE(settle(pane));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane.notice().has_value(); }, 10s));
+  EXPECT_EQ(pane.notice(), DiroChatPaneState::kCouldNotComplete);
+}
+
+}  // namespace
+}  // namespace diro::shell

@@ -19,6 +19,7 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/accounts/firebase_conversation_adapter.h>
+#include <diro/coordinator/zidire_dare_service.h>
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/json.h>
 #include <diro/platform/lifetime.h>
@@ -85,8 +86,9 @@ class DiroChatPaneState : public platform::ChangeNotifier {
         correct;
     // How each answer's chat client reaches the service (the build's origin when empty).
     DiroRenderChatClient::Dependencies chat;
-    // The chef persona's answer: the body of the prepared recipe for (message, uid).
-    std::function<platform::Task<std::string>(std::string message, std::string uid)> prepareRecipe;
+    // The chef persona's culinary library (the packaged one when absent); its answer is the
+    // body of the recipe Zidire Dare prepares from it through the owner's backend calls.
+    coordinator::DiroChefCorpusLoader chefCorpus;
     // Records an answer in the shared living scripture: (persona id, uid, turn id, answer).
     std::function<platform::Task<void>(std::string personaId, std::string uid, std::string turnId, std::string answer)>
         recordAnswer;
