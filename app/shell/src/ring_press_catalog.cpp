@@ -1,6 +1,6 @@
 #include <diro/shell/ring_press_catalog.h>
 
-#include <diro/shell/native_program.h>
+#include <diro/page_services/native_program.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,12 @@
 
 namespace diro::shell {
 
+using page_services::categoryLabel;
+using page_services::DiroNativeOsCategory;
+using page_services::DiroNativeProgram;
+using page_services::DiroNativeProgramInfo;
 using page_services::DiroRingPressDestination;
+using page_services::infoOf;
 using page_services::DiroRingTone;
 using ui::DiroMaterialIcon;
 

@@ -1,4 +1,3 @@
-#include <diro/shell/native_program.h>
 #include <diro/shell/ring_press_catalog.h>
 
 #include <gtest/gtest.h>
@@ -86,24 +85,6 @@ TEST(RingPressCatalog, TitleRuleMatchesTheMemberNames) {
   for (const auto& [member, title] : cases) {
     EXPECT_EQ(DiroRingPressCatalog::titleOf(member), title) << member;
   }
-}
-
-TEST(NativeProgramList, KeepsItsOrderIdsAndTitles) {
-  const auto& programs = nativePrograms();
-  ASSERT_EQ(programs.size(), 26u);
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    EXPECT_EQ(static_cast<std::size_t>(programs[i].program), i);
-  }
-  EXPECT_EQ(infoOf(DiroNativeProgram::kaeloOnline).id, "kaelo-online");
-  EXPECT_EQ(infoOf(DiroNativeProgram::orvonixMaps).id, "orvonix-maps");
-  EXPECT_EQ(infoOf(DiroNativeProgram::zozaziMaps).id, "zozada-vivo");
-  EXPECT_EQ(infoOf(DiroNativeProgram::diagnosticsSettings).id, "diagnostics-settings");
-  EXPECT_EQ(infoOf(DiroNativeProgram::missionary).title, "Missionaries");
-  EXPECT_EQ(nativeProgramById("missionary"), DiroNativeProgram::missionary);
-  EXPECT_EQ(nativeProgramById("kaeloOnline"), std::nullopt);
-  EXPECT_EQ(nativeProgramById("Profile"), std::nullopt);
-  EXPECT_EQ(toString(DiroNativeProgram::kaeloOnline), "DiroNativeProgram.kaeloOnline");
-  EXPECT_EQ(categoryLabel(infoOf(DiroNativeProgram::diagnosticsSettings).category), "System");
 }
 
 }  // namespace

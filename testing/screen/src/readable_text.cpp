@@ -323,14 +323,18 @@ Judged judgedArea(Gtk::Widget& root) {
                          {0, 0, top->get_allocated_width(), top->get_allocated_height()})};
 }
 
-// While it lives, no field draws its caret: a caret is not text, and one that shows in one
-// drawing and not the other (a focused field, a blink) would be taken for the text's ink.
+// While it lives, no field draws its caret and no style change is animated. A caret is not
+// text, and one that shows in one drawing and not the other (a focused field, a blink) would be
+// taken for the text's ink; with animations on, the theme's transitions would let the hidden
+// text fade out over the next frames instead of going at once, so the drawing without it would
+// still show some of it.
 class CaretsHidden {
  public:
   CaretsHidden() {
     static Glib::RefPtr<Gtk::CssProvider> provider = [] {
       auto made = Gtk::CssProvider::create();
-      made->load_from_data("* { caret-color: transparent; -gtk-secondary-caret-color: transparent; }");
+      made->load_from_data(
+          "* { caret-color: transparent; -gtk-secondary-caret-color: transparent; transition: none; }");
       return made;
     }();
     provider_ = provider;

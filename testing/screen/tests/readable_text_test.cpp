@@ -13,6 +13,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/textview.h>
 
@@ -191,6 +192,27 @@ TEST_F(ReadableTextTest, NamesAWidgetWithoutAKeyByItsPathFromTheNearestKeyedAnce
   const std::vector<TextContrastFault> found = faults();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].where, "column/GtkEventBox/GtkLabel");
+}
+
+// With animations on, a theme that eases colour changes would let the text being hidden fade
+// out over the next frames: the drawing without it must still be without it.
+TEST_F(ReadableTextTest, AnEasedColourChangeDoesNotKeepTheHiddenTextOnScreen) {
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  css_ += "entry.eased, entry.eased text { color: #000000; background-color: #FFFFFF; transition: all 10s linear; }\n";
+  provider_->load_from_data(css_);
+  Gtk::Entry name;
+  name.set_text("Ruth");
+  name.get_style_context()->add_class("eased");
+  column_.pack_start(name, Gtk::PACK_SHRINK);
+  show();
+  name.select_region(4, 4);  // focused, it selected its text
+  pumpFrame(window_.window());
+  const std::optional<DrawnTextColours> colours = drawnTextColours(name);
+  settings->property_gtk_enable_animations() = false;
+  ASSERT_TRUE(colours) << "the text was not seen to go";
+  EXPECT_EQ(hex(colours->ink), "#000000");
+  EXPECT_EQ(hex(colours->background), "#FFFFFF");
 }
 
 TEST(ReadableTextOffScreen, RefusesAWidgetThatIsNotShown) {

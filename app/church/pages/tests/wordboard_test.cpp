@@ -126,9 +126,11 @@ TEST_F(WordboardTest, TheGridFollowsTheBoardsWidth) {
   for (const Case& c : {Case{640, {4, 3}}, Case{400, {3, 4}}, Case{360, {3, 4}}}) {
     SCOPED_TRACE(c.width);
     open(c.width, 720);
-    ASSERT_TRUE(testing::pumpUntil([&] { return board().gridShape().first != 0; }, "the grid"));
+    // The grid is laid out after the allocation that gives the board its width (the board
+    // starts on three columns before it has one).
+    EXPECT_TRUE(testing::pumpUntil([&] { return board().gridShape() == c.shape; }, "the grid following the width"))
+        << board().gridShape().first << " columns";
     testing::pumpFrame(*navigator_);
-    EXPECT_EQ(board().gridShape(), c.shape);
     // The fifth tile opens the second row on four columns, and stays in the first on three.
     Gtk::Widget& first = testing::find(*navigator_, "wordboard-tile-0");
     Gtk::Widget& fourth = testing::find(*navigator_, "wordboard-tile-3");

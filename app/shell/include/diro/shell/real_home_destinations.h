@@ -10,7 +10,7 @@
 
 #include <diro/games/game_kind.h>
 #include <diro/messenger/social_navigation.h>
-#include <diro/shell/native_program.h>
+#include <diro/page_services/native_program.h>
 
 #include <array>
 #include <optional>
@@ -18,6 +18,11 @@
 #include <string_view>
 
 namespace diro::shell {
+
+using page_services::DiroNativeProgram;
+using page_services::DiroNativeProgramInfo;
+using page_services::infoOf;
+using page_services::nativePrograms;
 
 // The Boost routes ("boost/" + id text) and the assistant's system routes ("ostrel/system/" +
 // member name), in their enumeration order.

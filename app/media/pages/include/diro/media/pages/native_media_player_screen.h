@@ -40,6 +40,7 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
                               std::string title, university::ZuvoAudioPlayerFactory audioPlayerFactory);
   ~DiroNativeMediaPlayerScreen() override;
 
+  devices::DiroMethodChannelNativeAppsBridge& bridge() const { return bridge_; }
   const std::optional<std::string>& path() const { return path_; }
   const std::string& title() const { return title_; }
   // Whether the open request went out and what came back.

@@ -1,7 +1,9 @@
 #pragma once
 
 // DiroNativeProgram: the built-in programs whose pages live in other subsystems, in their
-// fixed order, with id, title, description, category and icon.
+// fixed order, with id, title, description, category and icon. The catalogue (the hub's list)
+// holds the same programs in the order the hub shows them, University before Jobs; every other
+// reader keeps the enumeration's order.
 
 #include <diro/ui/material_icon.h>
 
@@ -10,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace diro::shell {
+namespace diro::page_services {
 
 enum class DiroNativeOsCategory { account, social, lumbra, productivity, create, personal, mission, system };
 
@@ -37,10 +39,16 @@ inline constexpr std::size_t kNativeProgramCount = 26;
 
 // Every program in its fixed order.
 const std::array<DiroNativeProgramInfo, kNativeProgramCount>& nativePrograms();
+// Every program in the catalogue's order.
+const std::array<DiroNativeProgram, kNativeProgramCount>& nativeProgramCatalogue();
 const DiroNativeProgramInfo& infoOf(DiroNativeProgram program);
 // The program with exactly that id (the text after "os/"), or none.
 std::optional<DiroNativeProgram> nativeProgramById(std::string_view id);
 // "DiroNativeProgram.kaeloOnline".
 std::string toString(DiroNativeProgram program);
+// "DiroNativeOsCategory.lumbra".
+std::string toString(DiroNativeOsCategory category);
+// "lumbra".
+std::string_view memberName(DiroNativeOsCategory category);
 
-}  // namespace diro::shell
+}  // namespace diro::page_services

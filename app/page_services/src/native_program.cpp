@@ -1,6 +1,8 @@
-#include <diro/shell/native_program.h>
+#include <diro/page_services/native_program.h>
 
-namespace diro::shell {
+#include <utility>
+
+namespace diro::page_services {
 namespace {
 
 using P = DiroNativeProgram;
@@ -62,6 +64,17 @@ const std::array<DiroNativeProgramInfo, kNativeProgramCount>& nativePrograms() {
   return programs;
 }
 
+const std::array<DiroNativeProgram, kNativeProgramCount>& nativeProgramCatalogue() {
+  // The enumeration's order but for University, which the catalogue lists before Jobs.
+  static const auto catalogue = [] {
+    std::array<DiroNativeProgram, kNativeProgramCount> order{};
+    for (std::size_t i = 0; i < kNativeProgramCount; ++i) order[i] = nativePrograms()[i].program;
+    std::swap(order[static_cast<std::size_t>(P::jobs)], order[static_cast<std::size_t>(P::university)]);
+    return order;
+  }();
+  return catalogue;
+}
+
 const DiroNativeProgramInfo& infoOf(DiroNativeProgram program) {
   return nativePrograms()[static_cast<std::size_t>(program)];
 }
@@ -77,4 +90,22 @@ std::string toString(DiroNativeProgram program) {
   return "DiroNativeProgram." + std::string(infoOf(program).member);
 }
 
-}  // namespace diro::shell
+std::string_view memberName(DiroNativeOsCategory category) {
+  switch (category) {
+    case C::account: return "account";
+    case C::social: return "social";
+    case C::lumbra: return "lumbra";
+    case C::productivity: return "productivity";
+    case C::create: return "create";
+    case C::personal: return "personal";
+    case C::mission: return "mission";
+    case C::system: return "system";
+  }
+  return "";
+}
+
+std::string toString(DiroNativeOsCategory category) {
+  return "DiroNativeOsCategory." + std::string(memberName(category));
+}
+
+}  // namespace diro::page_services
