@@ -73,8 +73,12 @@ DiroChatPaneState::Account DiroChatPaneState::Account::of(std::shared_ptr<accoun
   return account;
 }
 
-DiroChatPaneState::DiroChatPaneState(DiroChatPersona persona, Account account, Services services)
-    : persona_(std::move(persona)), account_(std::move(account)), services_(std::move(services)) {
+DiroChatPaneState::DiroChatPaneState(DiroChatPersona persona, Account account, Services services,
+                                     platform::TextEditingController* composer)
+    : persona_(std::move(persona)),
+      account_(std::move(account)),
+      services_(std::move(services)),
+      composer_(composer ? *composer : ownComposer_) {
   ready_ = account_.status() == DiroAuthStatus::signedOut;
   conversation_ = std::make_shared<accounts::DiroFirebaseConversationAdapter>(account_.call, account_.callForUid);
   lastDraft_ = composer_.text();

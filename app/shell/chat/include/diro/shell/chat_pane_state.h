@@ -112,7 +112,10 @@ class DiroChatPaneState : public platform::ChangeNotifier {
     std::function<void()> onStudyInteraction;
   };
 
-  DiroChatPaneState(DiroChatPersona persona, Account account, Services services);
+  // `composer`: the text the pane sends (the view's correction-aware controller); the state's
+  // own plain one when none. It must outlive the state.
+  DiroChatPaneState(DiroChatPersona persona, Account account, Services services,
+                    platform::TextEditingController* composer = nullptr);
   ~DiroChatPaneState() override;
 
   // Follows the session controller from now on and reacts once (after the pane's first frame).
@@ -182,7 +185,8 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   DiroChatPersona persona_;
   Account account_;
   Services services_;
-  platform::TextEditingController composer_;
+  platform::TextEditingController ownComposer_;
+  platform::TextEditingController& composer_;
   std::vector<DiroChatMessage> messages_;
   std::shared_ptr<DiroChatPipeline> pipeline_ = std::make_shared<DiroChatPipeline>();
   std::shared_ptr<accounts::DiroFirebaseConversationAdapter> conversation_;

@@ -1,0 +1,131 @@
+// The chat pane as the user meets it under Xvfb, against the loopback chat service and
+// backend: typing and sending shows both bubbles with their sounds; a time-out gives its
+// sentence, its sound and the draft back; signing out while waiting empties the pane, stores
+// nothing more and plays nothing more.
+
+#include <diro/shell/real_chat_pane.h>
+
+#include <diro/accounts/testing/fake_conversation_functions.h>
+#include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/sound/os_sound_scope.h>
+#include <diro/testing/fake_chat_service.h>
+#include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/presentations.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/keys.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+namespace diro::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using accounts::DiroAuthStatus;
+using diro::testing::find;
+using diro::testing::press;
+using diro::testing::pumpUntil;
+using sound::DiroOsSoundEvent;
+
+struct SessionChanges : platform::ChangeNotifier {
+  void changed() { notifyListeners(); }
+};
+
+class RealChatPaneTest : public ::testing::Test {
+ protected:
+  RealChatPaneTest() {
+    sounds_.clock.advanceOnEveryReading();
+    presented_.emplace(root_, testing::allPresentations().front());
+    soundScope_ = sound::DiroOsSoundScope::attach(root_, *sounds_.engine);
+    DiroChatPaneState::Account account = DiroChatPaneState::Account::of(user_.controller);
+    account.status = [this] { return signedIn_ ? DiroAuthStatus::signedIn : DiroAuthStatus::signedOut; };
+    account.uid = [this]() -> std::optional<std::string> {
+      if (!signedIn_) return std::nullopt;
+      return user_.uid;
+    };
+    account.changes = &session_;
+    DiroChatPaneState::Services services;
+    services.chat = {.origin = chat_.origin(), .clock = &clock_, .makeHttpClient = chat_.httpClientFactory()};
+    pane_ = Gtk::make_managed<DiroRealChatPane>(DiroRealChatPane::Options{
+        .persona = {"kaelo", "Living Kaelo", "Kaelo", 0xFF6C2BD9}, .account = account, .services = services});
+    root_.pack_start(*pane_);
+    window_.show(root_);
+    EXPECT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "dash-chat-begin") != nullptr; }, "the empty chat"));
+  }
+  ~RealChatPaneTest() override {
+    chat_.release("answer");
+    diro::testing::pump();
+  }
+
+  std::vector<DiroOsSoundEvent> chatSounds() const {
+    std::vector<DiroOsSoundEvent> chat;
+    for (DiroOsSoundEvent event : sounds_.playedEvents()) {
+      if (event == DiroOsSoundEvent::messageSent || event == DiroOsSoundEvent::messageReceived ||
+          event == DiroOsSoundEvent::operationFailed) {
+        chat.push_back(event);
+      }
+    }
+    return chat;
+  }
+  void send(const std::string& text) {
+    diro::testing::typeInto(find<Gtk::Widget>(root_, "chat-composer-kaelo"), text);
+    press(root_, "send-kaelo");
+  }
+
+  accounts::testing::SignedInTestAccount user_;
+  accounts::testing::FakeConversationFunctions conversations_{user_.backend};
+  diro::testing::FakeChatService chat_;
+  platform::ManualClock clock_;
+  SessionChanges session_;
+  bool signedIn_ = true;
+  diro::testing::OsSoundEngineHarness sounds_;
+  testing::TestWindow window_;
+  Gtk::Box root_;
+  std::optional<testing::Presented> presented_;
+  ui::ScopeAttachment soundScope_;
+  DiroRealChatPane* pane_ = nullptr;
+};
+
+TEST_F(RealChatPaneTest, SendingShowsBothBubblesWithTheirSounds) {
+  send("Hello");
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  EXPECT_NE(ui::findByKey(root_, "message-bubble-user"), nullptr);
+  EXPECT_TRUE(testing::showsText(root_, "kaelo: Hello"));
+  ASSERT_TRUE(pumpUntil([&] { return chatSounds().size() == 2; }, "the two sounds"));
+  EXPECT_EQ(chatSounds(), (std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::messageSent, DiroOsSoundEvent::messageReceived}));
+  ASSERT_TRUE(pumpUntil([&] { return conversations_.appendLog().size() == 2; }, "both turns stored"));
+  diro::testing::pumpFrame(window_.window());
+  testing::saveScreenshot(window_.window(), "chat-pane-360x720");
+}
+
+TEST_F(RealChatPaneTest, ATimeOutGivesItsSentenceAndTheDraftBack) {
+  chat_.scriptNext("/chat/kaelo", {.hold = "answer"});
+  send("Are you there?");
+  ASSERT_TRUE(pumpUntil([&] { return chat_.heldCount("answer") == 1; }, "the held request"));
+  EXPECT_NE(ui::findByKey(root_, "send-loading-kaelo"), nullptr);
+  clock_.advance(180s);
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "send-status-kaelo") != nullptr; }, "the notice"));
+  EXPECT_TRUE(testing::showsText(root_, DiroChatPaneState::kTimedOut));
+  EXPECT_EQ(pane_->state().composer().text(), "Are you there?");
+  ASSERT_TRUE(pumpUntil([&] { return chatSounds().size() == 2; }, "the two sounds"));
+  EXPECT_EQ(chatSounds(), (std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::messageSent, DiroOsSoundEvent::operationFailed}));
+}
+
+TEST_F(RealChatPaneTest, SigningOutWhileWaitingEmptiesThePane) {
+  chat_.scriptNext("/chat/kaelo", {.hold = "answer"});
+  send("Hello");
+  ASSERT_TRUE(pumpUntil([&] { return chat_.heldCount("answer") == 1 && conversations_.appendLog().size() == 1; },
+                        "the held request"));
+  signedIn_ = false;
+  session_.changed();
+  diro::testing::pump();
+  EXPECT_EQ(ui::findByKey(root_, "message-bubble-user"), nullptr);
+  chat_.release("answer");
+  platform::pumpMainLoopUntil([] { return false; }, 300ms);
+  EXPECT_EQ(ui::findByKey(root_, "message-bubble-assistant"), nullptr);
+  EXPECT_EQ(conversations_.appendLog(), (std::vector<std::string>{"user:Hello"}));
+  EXPECT_EQ(chatSounds(), (std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::messageSent}));
+}
+
+}  // namespace
+}  // namespace diro::shell
