@@ -20,6 +20,8 @@ namespace diro::shell {
 namespace {
 
 constexpr ui::Argb kLoaderGold = 0xFFD8B560;
+// Under the composer while signed in (no dictation has been saved here yet).
+constexpr const char* kSpeechNotice = "Final AI speech is saved to Redez Azedaruz.";
 
 bool isLiving(const std::string& id) { return id == "kaelo" || id == "word" || id == "god"; }
 
@@ -176,6 +178,7 @@ void DiroRealChatPane::rebuild() {
                     .retryEnabled = !s.loading() && !s.refreshing()});
   }
   rows_.assign(std::move(rows));
+  const bool signedIn = options_.account.status && options_.account.status() == accounts::DiroAuthStatus::signedIn;
   if (s.showsLoading()) {
     body_.set_visible_child("loading");
   } else if (!s.messages().empty() || s.notice()) {
@@ -189,7 +192,7 @@ void DiroRealChatPane::rebuild() {
                          .canSend = s.canSend(),
                          .onToggleVoice = options_.onToggleVoice,
                          .onSend = [this] { state_->send(); },
-                         .speechNotice = std::nullopt});
+                         .speechNotice = signedIn ? std::optional<std::string>(kSpeechNotice) : std::nullopt});
 }
 
 Gtk::Widget* DiroRealChatPane::buildRow(int index) {

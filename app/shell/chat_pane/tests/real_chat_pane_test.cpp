@@ -46,8 +46,11 @@ class RealChatPaneTest : public ::testing::Test {
     account.changes = &session_;
     DiroChatPaneState::Services services;
     services.chat = {.origin = chat_.origin(), .clock = &clock_, .makeHttpClient = chat_.httpClientFactory()};
-    pane_ = Gtk::make_managed<DiroRealChatPane>(DiroRealChatPane::Options{
-        .persona = {"kaelo", "Living Kaelo", "Kaelo", 0xFF6C2BD9}, .account = account, .services = services});
+    pane_ = Gtk::make_managed<DiroRealChatPane>(
+        DiroRealChatPane::Options{.persona = {"kaelo", "Living Kaelo", "Kaelo", 0xFF6C2BD9},
+                                  .account = account,
+                                  .services = services,
+                                  .onConnectAccount = [this] { ++accountPages_; }});
     root_.pack_start(*pane_);
     window_.show(root_);
     EXPECT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "dash-chat-begin") != nullptr; }, "the empty chat"));
@@ -84,6 +87,7 @@ class RealChatPaneTest : public ::testing::Test {
   std::optional<testing::Presented> presented_;
   ui::ScopeAttachment soundScope_;
   DiroRealChatPane* pane_ = nullptr;
+  int accountPages_ = 0;
 };
 
 TEST_F(RealChatPaneTest, SendingShowsBothBubblesWithTheirSounds) {
@@ -94,6 +98,7 @@ TEST_F(RealChatPaneTest, SendingShowsBothBubblesWithTheirSounds) {
   ASSERT_TRUE(pumpUntil([&] { return chatSounds().size() == 2; }, "the two sounds"));
   EXPECT_EQ(chatSounds(), (std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::messageSent, DiroOsSoundEvent::messageReceived}));
   ASSERT_TRUE(pumpUntil([&] { return conversations_.appendLog().size() == 2; }, "both turns stored"));
+  EXPECT_TRUE(testing::showsText(root_, "Final AI speech is saved to Redez Azedaruz."));
   diro::testing::pumpFrame(window_.window());
   testing::saveScreenshot(window_.window(), "chat-pane-360x720");
 }
@@ -125,6 +130,16 @@ TEST_F(RealChatPaneTest, SigningOutWhileWaitingEmptiesThePane) {
   EXPECT_EQ(ui::findByKey(root_, "message-bubble-assistant"), nullptr);
   EXPECT_EQ(conversations_.appendLog(), (std::vector<std::string>{"user:Hello"}));
   EXPECT_EQ(chatSounds(), (std::vector<DiroOsSoundEvent>{DiroOsSoundEvent::messageSent}));
+  EXPECT_EQ(ui::findByKey(root_, "unity-learning-speech-notice"), nullptr);
+
+  // Signed out, a send asks to sign in; "Connect your account" opens the account page.
+  send("Still there?");
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "connect-chat-kaelo") != nullptr; }, "the sign-in notice"));
+  EXPECT_TRUE(testing::showsText(root_, DiroChatPaneState::kSignInToSend));
+  press(root_, "connect-chat-kaelo");
+  EXPECT_EQ(accountPages_, 1);
+  EXPECT_EQ(pane_->state().composer().text(), "Still there?");
+  EXPECT_EQ(chatSounds().size(), 1u);
 }
 
 }  // namespace
