@@ -5,6 +5,8 @@
 
 #include <diro/shell/real_chat_pane.h>
 
+#include <diro/shell/persona_panes.h>
+
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/sound/os_sound_scope.h>
@@ -140,6 +142,59 @@ TEST_F(RealChatPaneTest, SigningOutWhileWaitingEmptiesThePane) {
   EXPECT_EQ(accountPages_, 1);
   EXPECT_EQ(pane_->state().composer().text(), "Still there?");
   EXPECT_EQ(chatSounds().size(), 1u);
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// The dashboard's three persona chats as the home builds them: the word pane (and its history
+// read) exists only once its tab is first pressed.
+TEST(PersonaChatsTest, AChatIsBuiltAndReadOnlyWhenItsTabIsFirstPressed) {
+  accounts::testing::SignedInTestAccount user;
+  accounts::testing::FakeConversationFunctions conversations(user.backend);
+  conversations.seed(user.uid, "word", {{"user", "Where do I begin?"}, {"assistant", "In the beginning."}});
+  diro::testing::FakeChatService chat;
+  diro::testing::OsSoundEngineHarness sounds;
+  sounds.clock.advanceOnEveryReading();
+  testing::TestWindow window;
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+  testing::Presented presented(root, testing::allPresentations().front());
+  ui::ScopeAttachment soundScope = sound::DiroOsSoundScope::attach(root, *sounds.engine);
+  DiroPersonaPanes personas({.buildPane =
+                                 [&](const DiroPersonaDestination& persona) -> Gtk::Widget* {
+                                   DiroChatPaneState::Services services;
+                                   services.chat = {.origin = chat.origin(), .makeHttpClient = chat.httpClientFactory()};
+                                   return Gtk::make_managed<DiroRealChatPane>(DiroRealChatPane::Options{
+                                       .persona = {persona.id, persona.title, persona.title, persona.color},
+                                       .account = DiroChatPaneState::Account::of(user.controller),
+                                       .services = services});
+                                 },
+                             .emitSound = [&](DiroOsSoundEvent event) { sounds.engine->emit(event); }});
+  root.pack_start(personas.panes(), Gtk::PACK_EXPAND_WIDGET);
+  root.pack_start(personas.tabs(), Gtk::PACK_SHRINK);
+  window.show(root);
+  auto channelsRead = [&] {
+    std::vector<std::string> channels;
+    for (const auto& call : user.backend.calls("listDiroConversationMessages")) {
+      channels.push_back(call.data.at("channel").get<std::string>());
+    }
+    return channels;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return channelsRead().size() == 1; }, "the first pane's history"));
+  EXPECT_EQ(channelsRead(), (std::vector<std::string>{"kaelo"}));
+  EXPECT_FALSE(personas.built(1));
+
+  press(root, "dash-persona-0-0");
+  EXPECT_EQ(sounds.count(DiroOsSoundEvent::navigationSwitched), 0);
+  press(root, "dash-persona-0-1");
+  ASSERT_TRUE(pumpUntil([&] { return testing::showsText(root, "In the beginning."); }, "the word pane's history"));
+  EXPECT_EQ(channelsRead(), (std::vector<std::string>{"kaelo", "word"}));
+  EXPECT_EQ(sounds.count(DiroOsSoundEvent::navigationSwitched), 1);
+  diro::testing::pumpFrame(window.window());
+  testing::saveScreenshot(window.window(), "dashboard-chat-word-360x720");
 }
 
 }  // namespace
