@@ -4,6 +4,8 @@
 
 #include <diro/shell/chat_pane_state.h>
 
+#include <diro/shell/testing/playable_account.h>
+
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/completer.h>
@@ -21,24 +23,9 @@ using accounts::DiroAuthStatus;
 using diro::testing::FakeFirebaseBackend;
 using platform::Task;
 
-struct SessionChanges : platform::ChangeNotifier {
-  void changed() { notifyListeners(); }
-};
-
-// The signed-in test account, whose signing out the test plays: while "signed out" the pane
-// sees no user, and its calls would fail as the controller's do.
 class ChatPaneStateTest : public ::testing::Test {
  protected:
-  DiroChatPaneState::Account account() {
-    DiroChatPaneState::Account account = DiroChatPaneState::Account::of(user_.controller);
-    account.status = [this] { return signedIn_ ? DiroAuthStatus::signedIn : DiroAuthStatus::signedOut; };
-    account.uid = [this]() -> std::optional<std::string> {
-      if (!signedIn_) return std::nullopt;
-      return otherUser_.value_or(user_.uid);
-    };
-    account.changes = &session_;
-    return account;
-  }
+  DiroChatPaneState::Account account() { return session_.account(); }
   DiroChatPaneState::Services services() {
     DiroChatPaneState::Services services;
     services.chat = {.origin = chat_.origin(), .clock = &clock_, .makeHttpClient = chat_.httpClientFactory()};
@@ -56,10 +43,7 @@ class ChatPaneStateTest : public ::testing::Test {
     EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->loading(); }, 10s));
     return pane;
   }
-  void signOut() {
-    signedIn_ = false;
-    session_.changed();
-  }
+  void signOut() { session_.signOut(); }
   void type(DiroChatPaneState& pane, std::string text) { pane.composer().setText(std::move(text)); }
   bool settle(DiroChatPaneState& pane) {
     return platform::pumpMainLoopUntil([&] { return !pane.sending() && !pane.finalizing(); }, 10s);
@@ -69,10 +53,7 @@ class ChatPaneStateTest : public ::testing::Test {
   accounts::testing::FakeConversationFunctions conversations_{user_.backend};
   diro::testing::FakeChatService chat_;
   platform::ManualClock clock_;
-  SessionChanges session_;
-  bool signedIn_ = true;
-  // Another account the pane sees as signed in (its calls fail: the controller holds another).
-  std::optional<std::string> otherUser_;
+  testing::PlayableAccount session_{user_.controller, user_.uid};
   std::vector<DiroChatSound> sounds_;
   std::vector<std::string> archived_;
   int focusRequests_ = 0;
@@ -179,8 +160,7 @@ TEST_F(ChatPaneStateTest, AnotherUserNeverSeesThePreviousConversation) {
   auto pane = openPane("god", "Living God");
   ASSERT_EQ(pane->messages().size(), 1u);
   type(*pane, "Half a thought");
-  otherUser_ = "someone-else";
-  session_.changed();
+  session_.switchTo("someone-else");
   EXPECT_TRUE(pane->messages().empty());
   EXPECT_EQ(pane->composer().text(), "");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->loading(); }, 10s));
@@ -351,8 +331,7 @@ TEST_F(ChatPaneStateTest, AStudyTurnSendsTheStudyPromptAndStopsWhenTheUserChange
   type(pane, "And mercy?");
   pane.send();
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane.sending(); }, 10s));
-  otherUser_ = "someone-else";
-  session_.changed();
+  session_.switchTo("someone-else");
   gate->tryComplete(true);
   platform::pumpMainLoopUntil([] { return false; }, 200ms);
   EXPECT_EQ(chat_.requestCount("/chat/word"), 1u);

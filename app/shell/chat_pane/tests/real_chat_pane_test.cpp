@@ -6,6 +6,7 @@
 #include <diro/shell/real_chat_pane.h>
 
 #include <diro/shell/persona_panes.h>
+#include <diro/shell/testing/playable_account.h>
 
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
@@ -29,23 +30,13 @@ using diro::testing::press;
 using diro::testing::pumpUntil;
 using sound::DiroOsSoundEvent;
 
-struct SessionChanges : platform::ChangeNotifier {
-  void changed() { notifyListeners(); }
-};
-
 class RealChatPaneTest : public ::testing::Test {
  protected:
   RealChatPaneTest() {
     sounds_.clock.advanceOnEveryReading();
     presented_.emplace(root_, testing::allPresentations().front());
     soundScope_ = sound::DiroOsSoundScope::attach(root_, *sounds_.engine);
-    DiroChatPaneState::Account account = DiroChatPaneState::Account::of(user_.controller);
-    account.status = [this] { return signedIn_ ? DiroAuthStatus::signedIn : DiroAuthStatus::signedOut; };
-    account.uid = [this]() -> std::optional<std::string> {
-      if (!signedIn_) return std::nullopt;
-      return user_.uid;
-    };
-    account.changes = &session_;
+    DiroChatPaneState::Account account = session_.account();
     DiroChatPaneState::Services services;
     services.chat = {.origin = chat_.origin(), .clock = &clock_, .makeHttpClient = chat_.httpClientFactory()};
     pane_ = Gtk::make_managed<DiroRealChatPane>(
@@ -81,8 +72,7 @@ class RealChatPaneTest : public ::testing::Test {
   accounts::testing::FakeConversationFunctions conversations_{user_.backend};
   diro::testing::FakeChatService chat_;
   platform::ManualClock clock_;
-  SessionChanges session_;
-  bool signedIn_ = true;
+  testing::PlayableAccount session_{user_.controller, user_.uid};
   diro::testing::OsSoundEngineHarness sounds_;
   testing::TestWindow window_;
   Gtk::Box root_;
@@ -123,8 +113,7 @@ TEST_F(RealChatPaneTest, SigningOutWhileWaitingEmptiesThePane) {
   send("Hello");
   ASSERT_TRUE(pumpUntil([&] { return chat_.heldCount("answer") == 1 && conversations_.appendLog().size() == 1; },
                         "the held request"));
-  signedIn_ = false;
-  session_.changed();
+  session_.signOut();
   diro::testing::pump();
   EXPECT_EQ(ui::findByKey(root_, "message-bubble-user"), nullptr);
   chat_.release("answer");
