@@ -39,6 +39,15 @@ sound::DiroOsSoundEvent eventOf(DiroChatSound sound) {
   return sound::DiroOsSoundEvent::contentSaved;
 }
 
+// The submit step on a finalizer this wait keeps alive: the pane may close while it runs.
+platform::Task<std::optional<std::string>> correctWith(std::shared_ptr<correction::DiroWendrilSubmitFinalizer> finalizer,
+                                                      correction::DiroWendrilContext context, std::string text,
+                                                      std::function<bool()> stillCurrent) {
+  platform::Task<std::optional<std::string>> correcting =
+      finalizer->correctCurrent(std::move(context), std::move(text), std::move(stillCurrent));
+  co_return co_await std::move(correcting);
+}
+
 }  // namespace
 
 DiroRealChatPane::DiroRealChatPane(Options options)
@@ -57,6 +66,15 @@ DiroRealChatPane::DiroRealChatPane(Options options)
         return std::string("status");
       }) {
   DiroChatPaneState::Services services = options_.services;
+  finalizer_ = std::make_shared<correction::DiroWendrilSubmitFinalizer>(
+      options_.correctionEngine ? *options_.correctionEngine : correction::DiroWendrilAdaptiveTextEngine::shared());
+  if (!services.correct) {
+    services.correct = [this](std::string text, std::function<bool()> stillCurrent) {
+      return correctWith(finalizer_, wendrilContext(), std::move(text), std::move(stillCurrent));
+    };
+  }
+  // Any edit voids a correction under way.
+  invalidateOnEdit_ = composer_.listen([finalizer = finalizer_] { finalizer->invalidate(); });
   services.emitSound = [this](DiroChatSound sound) { emit(sound); };
   services.focusComposer = [this] { focusComposer(); };
   services.unfocusComposer = [this] { unfocusComposer(); };
@@ -98,6 +116,7 @@ DiroRealChatPane::DiroRealChatPane(Options options)
 DiroRealChatPane::~DiroRealChatPane() {
   startSoon_.disconnect();
   stateChanges_ = {};
+  invalidateOnEdit_ = {};
   state_->close();
 }
 
@@ -110,6 +129,19 @@ void DiroRealChatPane::on_map() {
     if (get_mapped()) state_->start();
     return false;
   });
+}
+
+correction::DiroWendrilContext DiroRealChatPane::wendrilContext() const {
+  const std::optional<std::string> uid = options_.account.uid ? options_.account.uid() : std::nullopt;
+  const std::string id = uid.value_or("guest") + ":" + options_.persona.id + ":" + std::to_string(state_->generation());
+  const std::vector<DiroChatMessage>& messages = state_->messages();
+  std::vector<std::string> turns;
+  for (std::size_t index = messages.size() > 10 ? messages.size() - 10 : 0; index < messages.size(); ++index) {
+    turns.push_back(messages[index].text);
+  }
+  return {.conversational = true,
+          .audience = correction::DiroWendrilAudience::associate,
+          .conversation = std::make_shared<const correction::DiroWendrilConversation>(id, turns)};
 }
 
 void DiroRealChatPane::emit(DiroChatSound sound) {
@@ -162,6 +194,7 @@ void DiroRealChatPane::rebuildHeader() {
 
 void DiroRealChatPane::rebuild() {
   const DiroChatPaneState& s = *state_;
+  composer_.correctionContext = wendrilContext();
   rebuildHeader();
   std::vector<Row> rows;
   for (int index = 0; index < static_cast<int>(s.messages().size()); ++index) {

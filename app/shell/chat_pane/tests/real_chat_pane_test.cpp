@@ -188,3 +188,24 @@ TEST(PersonaChatsTest, AChatIsBuiltAndReadOnlyWhenItsTabIsFirstPressed) {
 
 }  // namespace
 }  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+TEST_F(RealChatPaneTest, TheCorrectionContextIsThisUsersConversationWithThePersona) {
+  send("Hello");
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  const correction::DiroWendrilContext context = pane_->wendrilContext();
+  EXPECT_TRUE(context.conversational);
+  EXPECT_FALSE(context.finalizing);
+  EXPECT_EQ(context.audience, correction::DiroWendrilAudience::associate);
+  ASSERT_TRUE(context.conversation);
+  EXPECT_EQ(context.conversation->id(),
+            user_.uid + ":kaelo:" + std::to_string(pane_->state().generation()));
+  EXPECT_EQ(context.conversation->turns(), (std::vector<std::string>{"Hello", "kaelo: Hello"}));
+  session_.signOut();
+  EXPECT_EQ(pane_->wendrilContext().conversation->id().rfind("guest:kaelo:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace diro::shell

@@ -13,7 +13,9 @@
 //       .persona = {"kaelo", "Living Kaelo", "Living Kaelo", 0xFF6C2BD9},
 //       .account = DiroChatPaneState::Account::of(auth), .onClose = openTempleSuite});
 
+#include <diro/correction/wendril_adaptive_engine.h>
 #include <diro/correction/wendril_editing_controller.h>
+#include <diro/correction/wendril_submit_finalizer.h>
 #include <diro/dashboard/dash_composer.h>
 #include <diro/shell/chat_pane_state.h>
 #include <diro/ui/list_model.h>
@@ -38,6 +40,9 @@ class DiroRealChatPane : public Gtk::Box {
     DiroChatPersona persona;
     DiroChatPaneState::Account account;
     DiroChatPaneState::Services services;
+    // The correction engine of the composer and of the step before each send (the shared one
+    // when none); it must outlive the pane.
+    correction::DiroWendrilAdaptiveTextEngine* correctionEngine = nullptr;
     // The voice typing of the composer; an idle state (the microphone does nothing) when none.
     dashboard::DiroDashVoiceState* voice = nullptr;
     std::function<void()> onToggleVoice;
@@ -54,6 +59,9 @@ class DiroRealChatPane : public Gtk::Box {
   ~DiroRealChatPane() override;
 
   DiroChatPaneState& state() { return *state_; }
+  // The correction context of the composer and of the step before a send: this user's
+  // conversation with this persona in this generation, with its last ten messages.
+  correction::DiroWendrilContext wendrilContext() const;
 
  protected:
   void on_map() override;
@@ -81,6 +89,8 @@ class DiroRealChatPane : public Gtk::Box {
   Options options_;
   correction::DiroWendrilEditingController composer_;
   dashboard::DiroDashVoiceState idleVoice_;
+  std::shared_ptr<correction::DiroWendrilSubmitFinalizer> finalizer_;
+  platform::Subscription invalidateOnEdit_;
   std::unique_ptr<DiroChatPaneState> state_;
   Gtk::Box header_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Stack body_;
