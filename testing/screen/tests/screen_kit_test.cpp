@@ -104,6 +104,35 @@ TEST(ScreenKitRebuildTest, AButtonRebuiltWhileBeingAimedAtIsPressedAnewByKeyOrRe
   EXPECT_EQ(presses, (std::vector<std::string>{"button 2", "button 3"}));
 }
 
+// A button that moves while the pointer travels to it (a margin that follows a height measured
+// late) is followed there and pressed; the spot it left is not.
+TEST(ScreenKitMovingTest, AButtonThatMovesAsThePointerArrivesIsFollowed) {
+  TestWindow window;
+  Gtk::EventBox area;
+  area.add_events(Gdk::POINTER_MOTION_MASK);
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Button below{"Below"};
+  Gtk::Button save{"Save"};
+  save.set_margin_top(200);
+  ui::setKey(save, "save");
+  column.pack_start(save, Gtk::PACK_SHRINK);
+  column.pack_start(below, Gtk::PACK_SHRINK);
+  area.add(column);
+  std::vector<std::string> presses;
+  save.signal_clicked().connect([&] { presses.push_back("save"); });
+  below.signal_clicked().connect([&] { presses.push_back("below"); });
+  bool moved = false;
+  area.signal_motion_notify_event().connect([&](GdkEventMotion*) {
+    if (!moved) save.set_margin_top(40);
+    moved = true;
+    return false;
+  });
+  window.show(area);
+  press(window, "save");
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(presses, std::vector<std::string>{"save"});
+}
+
 TEST_F(ScreenKitTest, TypingInsertsAtTheCursor) {
   typeInto(name, "Ada");
   name.set_position(0);
