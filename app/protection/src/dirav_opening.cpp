@@ -1,3 +1,5 @@
+#include "dirav_send.h"
+
 #include <diro/platform/errors.h>
 #include <diro/protection/dirav_envelope.h>
 #include <diro/protection/dirav_opening.h>
@@ -14,13 +16,7 @@ namespace {
 
 using platform::Json;
 
-// One operation; callers pass named values only (no temporaries inside their co_await).
-platform::Task<Json> send(std::shared_ptr<DiroDiravClient> client, const char* name, DiroDiravTarget target,
-                          Json payload) {
-  std::string operation = name;
-  Json reply = co_await client->request(std::move(operation), std::move(target), std::move(payload));
-  co_return reply;
-}
+using detail::send;
 
 bool isPending(const Json& status) { return status.value("phase", Json()) == Json("pending"); }
 

@@ -1,3 +1,5 @@
+#include "dirav_send.h"
+
 #include <diro/platform/errors.h>
 #include <diro/protection/dirav_setup.h>
 #include <diro/protection/dirav_verification.h>
@@ -12,12 +14,7 @@ namespace {
 
 using platform::Json;
 
-platform::Task<Json> send(std::shared_ptr<DiroDiravClient> client, const char* name, DiroDiravTarget target,
-                          Json payload) {
-  std::string operation = name;
-  Json reply = co_await client->request(std::move(operation), std::move(target), std::move(payload));
-  co_return reply;
-}
+using detail::send;
 
 std::uint32_t secureRandom() {
   const platform::Bytes bytes = platform::randomBytes(4);

@@ -50,17 +50,7 @@ class DiravOpeningTest : public DiravTest {
 
   // Unlocks with the right password and answers, or cancels.
   DiroDiravUnlocking unlocking() {
-    DiroDiravVerifier verify = [this](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
-                                      Json status) -> platform::Task<std::optional<Json>> {
-      ++verifications_;
-      if (cancel_) co_return std::nullopt;
-      auto verification = DiroDiravVerification::create(client, target, status, clock_, platform::DiroLocalTimeZone());
-      verification->password = "correct horse battery";
-      verification->answers = {"Rex", "Elm Road", "Ms Ada"};
-      std::optional<Json> unlocked = co_await verification->unlock();
-      co_return unlocked;
-    };
-    return {.client = client_, .verify = verify, .shown = [this] { return shown_; }};
+    return {.client = client_, .verify = rightAnswers(cancel_, verified_), .shown = [this] { return shown_; }};
   }
 
   std::vector<std::string> operations() const {
@@ -97,7 +87,7 @@ class DiravOpeningTest : public DiravTest {
   TemporaryDirectory temporary_{"diro-dirav-tmp"};
   bool cancel_ = false;
   bool shown_ = true;
-  int verifications_ = 0;
+  std::vector<Json> verified_;
   std::filesystem::path opened_;
   bool sameAccount_ = true;
   bool failShow_ = false;
@@ -142,12 +132,12 @@ TEST_F(DiravOpeningTest, ALocalEnvelopeFailsBeforeTheBytesOnEveryRefusal) {
   for (const Case& c : cases) {
     shown_ = true;
     cancel_ = false;
-    verifications_ = 0;
+    verified_.clear();
     c.arrange();
     const auto earlier = operations();
     const auto unlocks = std::count(earlier.begin(), earlier.end(), "unlock");
     EXPECT_EQ(failureOf(diroDiravLocalBytes(unlocking(), c.file)), c.failure) << c.name;
-    EXPECT_EQ(verifications_ > 0, c.verified) << c.name;
+    EXPECT_EQ(!verified_.empty(), c.verified) << c.name;
     const auto now = operations();
     EXPECT_EQ(std::count(now.begin(), now.end(), "unlock"), unlocks) << c.name;
   }

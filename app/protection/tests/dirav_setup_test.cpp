@@ -26,17 +26,7 @@ std::string readText(const std::filesystem::path& path) {
 class DiravSetupTest : public DiravTest {
  protected:
   DiroDiravUnlocking unlocking() {
-    DiroDiravVerifier verify = [this](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
-                                      Json status) -> platform::Task<std::optional<Json>> {
-      verifiedStatuses_.push_back(status);
-      if (cancel_) co_return std::nullopt;
-      auto verification = DiroDiravVerification::create(client, target, status, clock_, platform::DiroLocalTimeZone());
-      verification->password = "correct horse battery";
-      verification->answers = {"Rex", "Elm Road", "Ms Ada"};
-      std::optional<Json> unlocked = co_await verification->unlock();
-      co_return unlocked;
-    };
-    return {.client = client_, .verify = verify, .shown = [] { return true; }};
+    return {.client = client_, .verify = rightAnswers(cancel_, verifiedStatuses_), .shown = [] { return true; }};
   }
 
   std::shared_ptr<DiroDiravSetup> setup(DiroDiravSetupInputs inputs) {

@@ -1,5 +1,6 @@
 #include "dirav_parts.h"
 
+#include <diro/protection/pages/dirav_verify_dialog.h>
 #include <diro/ui/keys.h>
 
 #include <gtkmm/image.h>
@@ -48,6 +49,20 @@ Gtk::Widget* WidgetWatch::get() const {
   g_object_unref(held);
   Gtk::Widget* widget = Glib::wrap(GTK_WIDGET(held));
   return widget && widget->get_toplevel() && widget->get_toplevel()->get_is_toplevel() ? widget : nullptr;
+}
+
+ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label) {
+  return {.key = key, .label = label, .obscureText = true, .autocorrect = false, .enableSuggestions = false};
+}
+
+DiroDiravVerifier verifierOver(std::shared_ptr<WidgetWatch> page, DiroDiravServices services) {
+  return [page, services](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
+                          platform::Json status) -> platform::Task<std::optional<platform::Json>> {
+    Gtk::Widget* shown = page->get();
+    if (!shown) co_return std::nullopt;
+    std::optional<platform::Json> unlocked = co_await diroVerifyDirav(*shown, client, target, status, services);
+    co_return unlocked;
+  };
 }
 
 }  // namespace diro::protection::pages::parts

@@ -2,6 +2,10 @@
 
 // Small builders shared by the Dirav dialogs.
 
+#include <diro/protection/dirav_opening.h>
+#include <diro/protection/pages/dirav_services.h>
+#include <diro/ui/text_field.h>
+
 #include <gtkmm/button.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/widget.h>
@@ -38,5 +42,11 @@ class WidgetWatch {
  private:
   std::unique_ptr<GWeakRef> ref_;
 };
+
+// A hidden field: "•" for each character, no autocorrection, no suggestions.
+ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label);
+
+// The unlock dialog over `page` while it is shown (nothing once it has gone).
+DiroDiravVerifier verifierOver(std::shared_ptr<WidgetWatch> page, DiroDiravServices services);
 
 }  // namespace diro::protection::pages::parts

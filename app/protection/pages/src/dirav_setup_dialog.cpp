@@ -26,9 +26,7 @@ using platform::Json;
 
 constexpr std::array<const char*, 3> kLayerNames{"Password and questions", "GPS place", "Mansion room key"};
 
-ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label) {
-  return {.key = key, .label = label, .obscureText = true, .autocorrect = false, .enableSuggestions = false};
-}
+using parts::hiddenField;
 
 ui::TextFieldOptions plainField(const std::string& key, const std::string& label) {
   return {.key = key, .label = label, .unfocusOnTapOutside = true};
@@ -226,14 +224,8 @@ platform::Task<bool> showDiroDirav(const Gtk::Widget& context, std::shared_ptr<a
   std::optional<DiroDiravSetupInputs> inputs;
   try {
     auto client = DiroDiravClient::auth(auth, services.client);
-    DiroDiravVerifier verify = [page, services](std::shared_ptr<DiroDiravClient> bound, DiroDiravTarget item,
-                                                Json status) -> platform::Task<std::optional<Json>> {
-      Gtk::Widget* shown = page->get();
-      if (!shown) co_return std::nullopt;
-      std::optional<Json> unlocked = co_await diroVerifyDirav(*shown, bound, item, status, services);
-      co_return unlocked;
-    };
-    DiroDiravUnlocking unlocking{.client = client, .verify = verify, .shown = [page] { return page->shown(); }};
+    DiroDiravUnlocking unlocking{
+        .client = client, .verify = parts::verifierOver(page, services), .shown = [page] { return page->shown(); }};
     inputs = co_await diroPrepareDiravSetup(std::move(unlocking), std::move(file), std::move(target), std::move(name),
                                             storageCheck);
   } catch (const std::exception&) {
@@ -247,13 +239,7 @@ platform::Task<bool> showDiroDirav(const Gtk::Widget& context, std::shared_ptr<a
   DiroDiravSetup::Dependencies dependencies;
   dependencies.clock = services.clock;
   auto dialogPage = std::make_shared<parts::WidgetWatch>(*shown);
-  dependencies.verify = [dialogPage, services](std::shared_ptr<DiroDiravClient> bound, DiroDiravTarget item,
-                                               Json status) -> platform::Task<std::optional<Json>> {
-    Gtk::Widget* over = dialogPage->get();
-    if (!over) co_return std::nullopt;
-    std::optional<Json> unlocked = co_await diroVerifyDirav(*over, bound, item, status, services);
-    co_return unlocked;
-  };
+  dependencies.verify = parts::verifierOver(dialogPage, services);
   dependencies.call = [auth](std::string uid, std::string function, Json data) {
     return auth->callAuthenticatedForUid(std::move(uid), std::move(function), std::move(data));
   };

@@ -19,9 +19,7 @@ namespace {
 
 using platform::Json;
 
-ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label) {
-  return {.key = key, .label = label, .obscureText = true, .autocorrect = false, .enableSuggestions = false};
-}
+using parts::hiddenField;
 
 class VerifyDialog : public DiravDialogFrame {
  public:

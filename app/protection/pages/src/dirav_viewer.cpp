@@ -19,15 +19,8 @@ using platform::Json;
 DiroDiravUnlocking unlockingFrom(const Gtk::Widget& context, std::shared_ptr<accounts::DiroAuthController> auth,
                                  DiroDiravServices services) {
   auto page = std::make_shared<parts::WidgetWatch>(context);
-  DiroDiravVerifier verify = [page, services](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
-                                              Json status) -> platform::Task<std::optional<Json>> {
-    Gtk::Widget* shown = page->get();
-    if (!shown) co_return std::nullopt;
-    std::optional<Json> unlocked = co_await diroVerifyDirav(*shown, client, target, status, services);
-    co_return unlocked;
-  };
-  return {.client = DiroDiravClient::auth(std::move(auth), services.client), .verify = verify,
-          .shown = [page] { return page->shown(); }};
+  return {.client = DiroDiravClient::auth(std::move(auth), services.client),
+          .verify = parts::verifierOver(page, services), .shown = [page] { return page->shown(); }};
 }
 
 platform::Task<void> showViewer(std::shared_ptr<parts::WidgetWatch> page,

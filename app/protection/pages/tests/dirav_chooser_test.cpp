@@ -14,10 +14,6 @@ using diro::testing::startTask;
 
 class DiravChooserTest : public DiravScreenTest {
  protected:
-  void tapKey(const std::string& key) {
-    waitFor(key);
-    press(window(), key);
-  }
   void closeChooser() {
     waitFor("dirav-chooser");
     diro::testing::clickAt(window(), {8, 8});  // a tap outside the dialog

@@ -49,10 +49,6 @@ class DiravProtectAndOpenTest : public DiravScreenTest {
     services.temporaryRoot = temporary_.path();
     return services;
   }
-  void tapKey(const std::string& key) {
-    waitFor(key);
-    press(window(), key);
-  }
   bool viewDirectoryLeft() const {
     for (const auto& entry : std::filesystem::directory_iterator(temporary_.path())) {
       if (entry.path().filename().string().rfind("diro-dirav-view-", 0) == 0) return true;

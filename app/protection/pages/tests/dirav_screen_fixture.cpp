@@ -54,6 +54,11 @@ Gtk::Widget& DiravScreenTest::waitFor(const std::string& key) {
   return diro::testing::find(window(), key);
 }
 
+void DiravScreenTest::tapKey(const std::string& key) {
+  waitFor(key);
+  diro::testing::press(window(), key);
+}
+
 bool DiravScreenTest::waitForText(const std::string& text) {
   return diro::testing::pumpUntil([&] { return diro::testing::showsText(window(), text); }, text);
 }

@@ -46,6 +46,8 @@ class DiravScreenTest : public ::testing::Test {
   // Waits until a widget with `key` is shown.
   Gtk::Widget& waitFor(const std::string& key);
   bool waitForText(const std::string& text);
+  // Waits for the widget with `key`, then presses it as a user does.
+  void tapKey(const std::string& key);
   void signOut();
 
   // A policy of the password and the three answers below.

@@ -31,10 +31,6 @@ class DiravVerifyDialogTest : public DiravScreenTest {
     dirav_.putCloudFile(account_.uid, {"cloud", id}, "plain words");
     dirav_.protect(account_.uid, {"cloud", id}, std::move(policy));
   }
-  void tapKey(const std::string& key) {
-    waitFor(key);
-    press(window(), key);
-  }
   void answerWith(const std::string& password, const std::vector<std::string>& given) {
     typeInto(waitFor("dirav-verify-password-input"), password);
     for (std::size_t i = 0; i < given.size(); ++i) {
