@@ -25,39 +25,39 @@ DiroDiravRoomDashboard::DiroDiravRoomDashboard(DiroDiravRoom start, DiroDiravRoo
   build();
 }
 
+void DiroDiravRoomDashboard::addChip(Gtk::FlowBox& row, const std::string& label, const std::string& key,
+                                     bool selected, std::function<void()> step) {
+  auto* chip = Gtk::make_managed<Gtk::ToggleButton>(label);
+  chip->get_style_context()->add_class("diro-chip");
+  chip->set_active(selected);
+  ui::setKey(*chip, key);
+  chip->signal_clicked().connect([this, step = std::move(step)] {
+    // The chips are built again after the click has ended, never inside it.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, step] {
+          step();
+          build();
+        },
+        *this));
+  });
+  parts::addToRow(row, *chip);
+}
+
 void DiroDiravRoomDashboard::build() {
   parts::clear(*levels_);
   parts::clear(*values_);
   const DiroDiravRoom& room = card_.room();
   for (int level = 0; level < kDiravRoomLevels; ++level) {
     const std::string name = diroDiravRoomLevelName(level);
-    auto* chip = Gtk::make_managed<Gtk::ToggleButton>(name + " " + std::to_string(room.at(level)));
-    chip->get_style_context()->add_class("diro-chip");
-    chip->set_active(level == card_.level());
-    ui::setKey(*chip, "dirav-room-level-" + name);
-    chip->signal_clicked().connect([this, level] {
-      // Moves the walk only; rebuilt after the click has ended.
-      Glib::signal_idle().connect_once(sigc::track_obj([this, level] {
-        card_.selectLevel(level);
-        build();
-      }, *this));
-    });
-    parts::addToRow(*levels_, *chip);
+    addChip(*levels_, name + " " + std::to_string(room.at(level)), "dirav-room-level-" + name, level == card_.level(),
+            [this, level] { card_.selectLevel(level); });
   }
   number_->set_text("Room " + diroDiravRoomNumberText(room));
   const int level = card_.level();
+  const std::string name = diroDiravRoomLevelName(level);
   for (int value : diroDiravOfferedValues(room, level)) {
-    auto* chip = Gtk::make_managed<Gtk::ToggleButton>(std::to_string(value));
-    chip->get_style_context()->add_class("diro-chip");
-    chip->set_active(value == room.at(level));
-    ui::setKey(*chip, "dirav-room-" + std::string(diroDiravRoomLevelName(level)) + "-" + std::to_string(value));
-    chip->signal_clicked().connect([this, value] {
-      Glib::signal_idle().connect_once(sigc::track_obj([this, value] {
-        card_.choose(value);
-        build();
-      }, *this));
-    });
-    parts::addToRow(*values_, *chip);
+    addChip(*values_, std::to_string(value), "dirav-room-" + name + "-" + std::to_string(value),
+            value == room.at(level), [this, value] { card_.choose(value); });
   }
   show_all();
 }

@@ -11,6 +11,9 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
 
+#include <functional>
+#include <string>
+
 namespace diro::protection::pages {
 
 class DiroDiravRoomDashboard : public Gtk::Box {
@@ -20,6 +23,8 @@ class DiroDiravRoomDashboard : public Gtk::Box {
 
  private:
   void build();
+  void addChip(Gtk::FlowBox& row, const std::string& label, const std::string& key, bool selected,
+               std::function<void()> step);
 
   DiroDiravRoomCard card_;
   Gtk::FlowBox* levels_ = nullptr;
