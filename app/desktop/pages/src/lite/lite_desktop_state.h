@@ -7,6 +7,7 @@
 // call note in the productivity notebook.
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/desktop/pages/lite_desktop.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/local_time_zone.h>
 #include <diro/platform/signal.h>
@@ -24,11 +25,6 @@
 #include <string>
 
 namespace diro::desktop::lite {
-
-enum class LiteDestination { calls, messages, ostrel, apps, settings, notebook };
-
-// "_LiteDestination.calls".
-std::string toString(LiteDestination destination);
 
 // The wallpaper colour for the local hour the desktop opens at.
 std::uint32_t desktopSurfaceForHour(int hour);
@@ -49,22 +45,8 @@ inline constexpr const char* kNotSentMessage =
 
 class LiteDesktopState {
  public:
-  struct Options {
-    std::string platform = "linux";
-    bool nativeLinux = true;
-    std::string bridgeLabel = "Native Linux bridge boundary";
-    bool efficiencyMode = false;
-    std::function<void(bool)> onEfficiencyModeChanged;
-    std::string versionLine;
-    bool phoneMode = false;
-    bool messagesMode = false;
-    std::shared_ptr<accounts::DiroAuthController> auth;
-    std::shared_ptr<sound::DiroVoiceService> voice;
-    // Times the activation checks and chooses the wallpaper; none is the system clock.
-    platform::Clock* clock = nullptr;
-    // The local hour's zone; none is the system's.
-    const platform::DiroLocalTimeZone* zone = nullptr;
-  };
+  using Options = DiroLiteDesktopOptions;
+
 
   // What the views do for the state.
   struct Hooks {
