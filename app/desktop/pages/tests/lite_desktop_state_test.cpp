@@ -3,6 +3,7 @@
 // the manual clock for the activation checks.
 #include "lite/lite_desktop_state.h"
 #include "lite/lite_number_chooser.h"
+#include "lite_desktop_fixture.h"
 
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/boost/productivity_notebook.h>
@@ -31,21 +32,6 @@ using sound::DiroCallStage;
 using sound::DiroPhoneProfile;
 using Message = sound::DiroCallingSocketMessage;
 
-// pactl for the call audio router: one sink on the earpiece port.
-sound::CallAudioRunner earpiecePactl() {
-  return [](std::filesystem::path, std::vector<std::string> arguments,
-            sound::CallAudioRunOptions) -> platform::Task<sound::CallAudioProcessResult> {
-    sound::CallAudioProcessResult result;
-    if (arguments == std::vector<std::string>{"get-default-sink"}) result.stdoutText = "phone";
-    if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
-      result.stdoutText =
-          R"([{"name":"phone","active_port":"[Out] Earpiece","ports":[{"name":"[Out] Earpiece",)"
-          R"("availability":"available"},{"name":"[Out] Speaker","availability":"available"}]}])";
-    }
-    co_return result;
-  };
-}
-
 struct DesktopLook {
   bool phoneMode = false;
   bool messagesMode = false;
@@ -70,7 +56,7 @@ class LiteDesktopStateTest : public ::testing::Test {
           },
           .prepareForCall = []() -> platform::Task<void> { co_return; },
           .client = client_,
-          .dependencies = {.clock = &clock_, .run = earpiecePactl(), .log = [](const std::string&) {}}});
+          .dependencies = {.clock = &clock_, .run = testing::earpiecePactl(), .log = [](const std::string&) {}}});
     }
     LiteDesktopState::Options options{
         .efficiencyMode = false,

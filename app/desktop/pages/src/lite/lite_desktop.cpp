@@ -264,6 +264,11 @@ void DiroLiteDesktop::rebuild() {
     }
   }
 
+  // The layer that is not in use is hidden: an overlay child catches the clicks over all of
+  // its area, even empty.
+  welcomeSlot_.set_visible(!destination);
+  pageSlot_.set_visible(destination.has_value());
+
   // The open page, built once for each opening and refreshed after.
   pageSlot_.set_margin_bottom(keyboardUp_ ? 0 : kDockBand);
   if (!pageBuilt_ || destination != pageShown_) {

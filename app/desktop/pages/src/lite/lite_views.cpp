@@ -225,7 +225,10 @@ void SegmentedBar::paint() {
       outline = c.border;
     }
     ui::setOwnLook(*buttons_[i], liteBoxLook(fill, outline, c.radius, 2));
-    const ui::Argb ink = c.palette ? c.muted : (on ? c.accent : ui::withOpacity(0xFFFFFFFF, 0.7));
+    // The palette's muted labels are kept readable on the selected fill.
+    const ui::Argb drawnOn = ui::mix(c.panel, fill | 0xFF000000, ui::alphaOf(fill) / 255.0);
+    const ui::Argb ink = c.palette ? ui::readableOn(c.muted, drawnOn, 4.6, c.ink)
+                                   : (on ? c.accent : ui::withOpacity(0xFFFFFFFF, 0.7));
     ui::setOwnLook(*labels_[i], liteTextLook(12, 800, ink));
     if (auto* tinted = dynamic_cast<ui::TintedIcon*>(icons_[i])) {
       tinted->setColour(c.palette ? c.accent : (on ? c.accent : ui::withOpacity(0xFFFFFFFF, 0.7)));
