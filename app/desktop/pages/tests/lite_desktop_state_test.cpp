@@ -560,9 +560,11 @@ TEST_F(LiteDesktopStateTest, NumberChoiceNeedsASignInAndAChooserReportsEachFailu
     searchReply = c.reply;
     chooser_->find();
     chooser_->find();
+    EXPECT_TRUE(chooser_->busy() || std::string(c.areaCode) == "12") << c.areaCode;
     ASSERT_TRUE(pumpUntil([&] { return !chooser_->busy(); })) << c.areaCode;
     EXPECT_EQ(chooser_->notice(), std::optional<std::string>(c.notice)) << c.areaCode;
   }
+  settle();
   EXPECT_EQ(searches, 2) << "one search at a time; the bad area code asks nothing";
   EXPECT_FALSE(choosing.done()) << "the dialog stays open";
 

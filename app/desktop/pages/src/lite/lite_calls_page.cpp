@@ -157,7 +157,12 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
                              "Voicemail requires a verified Tamblo account and communications adapter."),
                 "voicemail");
   body->pack_start(sections_, Gtk::PACK_EXPAND_WIDGET);
-  shell_->setBody(*body);
+  // When the card, the number and the keypad's smallest rows do not fit (a call on a phone),
+  // the page scrolls rather than running under the dock; otherwise the keypad fills the rest.
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*body);
+  shell_->setBody(*scroller);
   add(*shell_);
 
   // The edge handle: a tap, or a drag update more than 3 px to the left, opens the panel.

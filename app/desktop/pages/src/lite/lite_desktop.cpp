@@ -101,7 +101,9 @@ Gtk::Widget& welcomePanel(const Gtk::Widget& context, lite::LiteDesktopState& st
   card->set_halign(Gtk::ALIGN_CENTER);
   card->set_valign(Gtk::ALIGN_CENTER);
   ui::setOwnLook(*card, lite::liteBoxLook(c.panel, c.border, c.largeRadius, 16));
-  card->pack_start(lite::liteLabel("TEMPLE DESKTOP", lite::liteTextLook(12, 900, c.accent, 2.1)), Gtk::PACK_SHRINK);
+  Gtk::Label& kicker = lite::liteLabel("TEMPLE DESKTOP", lite::liteTextLook(12, 900, c.accent, 2.1));
+  kicker.set_ellipsize(Pango::ELLIPSIZE_NONE);
+  card->pack_start(kicker, Gtk::PACK_SHRINK);
   card->pack_start(lite::liteLabel("Flat native surface", lite::liteTextLook(14, 400, c.muted)), Gtk::PACK_SHRINK);
   column->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
   return *column;

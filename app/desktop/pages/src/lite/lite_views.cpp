@@ -118,7 +118,9 @@ Gtk::Widget& statusPill(const Gtk::Widget& context, const std::string& text, ui:
   const ui::Argb fill = c.palette ? c.panel : ui::withOpacity(colour, 0.12);
   const ui::Argb outline = c.palette ? c.border : ui::withOpacity(colour, 0.52);
   ui::setOwnLook(*pill, liteBoxLook(fill, outline, c.awake ? 10 : 999, 0) + " padding: 4px 10px;");
-  pill->pack_start(liteLabel(text, liteTextLook(11, 900, c.palette ? c.accent : colour, 1.1)), Gtk::PACK_SHRINK);
+  Gtk::Label& label = liteLabel(text, liteTextLook(11, 900, c.palette ? c.accent : colour, 1.1));
+  label.set_ellipsize(Pango::ELLIPSIZE_NONE);
+  pill->pack_start(label, Gtk::PACK_SHRINK);
   return *pill;
 }
 
