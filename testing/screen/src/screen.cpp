@@ -221,9 +221,19 @@ WindowPoint aimAt(Gtk::Widget& widget, const WidgetWatch& watch) {
 // something inside it, or (for a widget without a window of its own) something around it.
 GtkWidget* pointAt(Gtk::Widget& widget, const WidgetWatch& watch) {
   GtkWidget* top = toplevelOf(widget);
-  const WindowPoint at = aimAt(widget, watch);
+  WindowPoint at = aimAt(widget, watch);
   input::movePointer(top, at);
   watch.requireAlive();
+  // A step still waiting when the layout looked settled (a margin that follows a measured
+  // height) can move the widget while the pointer travels: the eye follows it, a few times.
+  for (int moved = 0; moved < 3; ++moved) {
+    const Box now = shownPart(widget.gobj(), top);
+    const WindowPoint centre{std::floor(now.x + now.width / 2), std::floor(now.y + now.height / 2)};
+    if (now.empty() || (centre.x == at.x && centre.y == at.y)) break;
+    at = aimAt(widget, watch);
+    input::movePointer(top, at);
+    watch.requireAlive();
+  }
   GtkWidget* there = widgetUnderPointer();
   if (!there || !(isSelfOrInside(there, widget.gobj()) || isSelfOrInside(widget.gobj(), there))) {
     const std::string other = there ? "\"" + std::string(gtk_widget_get_name(there)) + "\" (" +
@@ -448,6 +458,9 @@ void pumpFrame(Gtk::Widget& widget) {
 }
 
 std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name) {
+  // As the window shows it: a size change still waiting for its layout is laid out first (a
+  // widget waiting for its allocation cannot be drawn).
+  pumpFrame(widget);
   int width = widget.get_allocated_width();
   int height = widget.get_allocated_height();
   if (!widget.get_realized() || width <= 1 || height <= 1) {
@@ -474,6 +487,7 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
 }
 
 ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y) {
+  pumpFrame(widget);
   const int width = widget.get_allocated_width();
   const int height = widget.get_allocated_height();
   if (!widget.get_realized() || width <= 1 || height <= 1) {

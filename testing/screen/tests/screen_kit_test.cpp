@@ -1,3 +1,4 @@
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/scheduling.h>
 
@@ -102,6 +103,35 @@ TEST(ScreenKitRebuildTest, AButtonRebuiltWhileBeingAimedAtIsPressedAnewByKeyOrRe
   EXPECT_EQ(presses, std::vector<std::string>{"button 2"});
   press(window, "save");
   EXPECT_EQ(presses, (std::vector<std::string>{"button 2", "button 3"}));
+}
+
+// A button that moves while the pointer travels to it (a margin that follows a height measured
+// late) is followed there and pressed; the spot it left is not.
+TEST(ScreenKitMovingTest, AButtonThatMovesAsThePointerArrivesIsFollowed) {
+  TestWindow window;
+  Gtk::EventBox area;
+  area.add_events(Gdk::POINTER_MOTION_MASK);
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Button below{"Below"};
+  Gtk::Button save{"Save"};
+  save.set_margin_top(200);
+  ui::setKey(save, "save");
+  column.pack_start(save, Gtk::PACK_SHRINK);
+  column.pack_start(below, Gtk::PACK_SHRINK);
+  area.add(column);
+  std::vector<std::string> presses;
+  save.signal_clicked().connect([&] { presses.push_back("save"); });
+  below.signal_clicked().connect([&] { presses.push_back("below"); });
+  bool moved = false;
+  area.signal_motion_notify_event().connect([&](GdkEventMotion*) {
+    if (!moved) save.set_margin_top(40);
+    moved = true;
+    return false;
+  });
+  window.show(area);
+  press(window, "save");
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(presses, std::vector<std::string>{"save"});
 }
 
 TEST_F(ScreenKitTest, TypingInsertsAtTheCursor) {
@@ -290,6 +320,23 @@ TEST(ScreenKitPumpTest, PumpUntilFailsTheTestWithWhatItWaitedFor) {
   EXPECT_NONFATAL_FAILURE(
       EXPECT_FALSE(pumpUntil([] { return false; }, "the impossible", 20ms)),
       "Timed out after 20 ms waiting for the impossible.");
+}
+
+// A text that just grew waits for its layout; the screenshot shows it laid out, and every
+// way of reading drawn pixels copes with the wait.
+TEST(ScreenKitScreenshotTest, AChangeWaitingForItsLayoutIsLaidOutBeforeItIsDrawn) {
+  TestWindow window;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Label line("Short");
+  column.pack_start(line, Gtk::PACK_SHRINK);
+  window.show(column);
+  line.set_text("A much longer line of text\nover two lines");
+  saveScreenshot(window.window(), "screen-kit-grown");
+  EXPECT_GT(line.get_allocated_height(), 20);
+  line.set_text("Short again");
+  (void)drawnPixel(window.window(), 1, 1);
+  line.set_text("And longer once more, for the reading check");
+  EXPECT_TRUE(findUnreadableText(window.window()).empty());
 }
 
 TEST(ScreenKitScreenshotTest, WidgetWithoutSizeCannotBePhotographed) {
