@@ -27,11 +27,15 @@ void LiteNumberChooser::cancel() {
   finish_(std::nullopt);
 }
 
-platform::Task<void> LiteNumberChooser::findNow() {
-  const platform::LifetimeTicket ticket = lifetime_.ticket();
+void LiteNumberChooser::begin() {
   busy_ = true;
   notice_.reset();
   changed_();
+}
+
+platform::Task<void> LiteNumberChooser::findNow() {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  begin();
   std::optional<std::string> failure;
   try {
     platform::Task<sound::DiroPhoneSearch> searching = phone_.searchNumbers(areaCode_.text());
@@ -52,9 +56,7 @@ platform::Task<void> LiteNumberChooser::findNow() {
 
 platform::Task<void> LiteNumberChooser::claimNow(sound::DiroPhoneNumber number) {
   const platform::LifetimeTicket ticket = lifetime_.ticket();
-  busy_ = true;
-  notice_.reset();
-  changed_();
+  begin();
   std::optional<std::string> failure;
   try {
     platform::Task<sound::DiroPhoneProfile> claiming = phone_.claimNumber(number.phoneNumber, search_->searchId);

@@ -39,6 +39,8 @@ class LiteNumberChooser {
   const std::optional<sound::DiroPhoneSearch>& search() const { return search_; }
 
  private:
+  // A search or claim starts: busy, no notice.
+  void begin();
   platform::Task<void> findNow();
   platform::Task<void> claimNow(sound::DiroPhoneNumber number);
 

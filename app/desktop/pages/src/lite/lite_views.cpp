@@ -72,15 +72,9 @@ void clearBox(Gtk::Box& box) {
 }
 
 Gtk::Label& liteLabel(const std::string& text, const std::string& look, bool wrap) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  if (wrap) {
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  } else {
-    label->set_ellipsize(Pango::ELLIPSIZE_END);
-  }
-  ui::setOwnLook(*label, look);
-  return *label;
+  Gtk::Label& label = tools::toolLabel(text, look, wrap);
+  label.set_xalign(0.5);
+  return label;
 }
 
 Gtk::Widget& liteIcon(const std::string& name, int size, ui::Argb colour) {

@@ -63,6 +63,8 @@ void paintButton(Gtk::Button& button, std::optional<ui::Argb> fill, ui::Argb ink
 
 }  // namespace
 
+Gtk::Label& toolLabel(const std::string& value, const std::string& look, bool wrap) { return text(value, look, wrap); }
+
 bool refined(const Gtk::Widget& context) { return DiroAppearanceScope::usesRefinedPresentation(context); }
 
 ToolColours toolColours(const Gtk::Widget& context) {
