@@ -20,6 +20,8 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
+
 namespace diro::desktop {
 
 using lite::LiteColours;
@@ -136,14 +138,15 @@ Gtk::Widget& dockItem(const Gtk::Widget& context, const std::string& label, cons
   return *item;
 }
 
-Gtk::Widget& liteDock(const Gtk::Widget& context, lite::LiteDesktopState& state) {
+Gtk::Widget& liteDock(const Gtk::Widget& context, lite::LiteDesktopState& state, int screenWidth) {
   const LiteColours c = liteColours(context);
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   ui::setKey(*bar, "lite-dock");
   bar->set_homogeneous(true);
   bar->set_halign(Gtk::ALIGN_CENTER);
   bar->set_valign(Gtk::ALIGN_END);
-  bar->set_size_request(std::min(430, 340), 88);
+  // At most 430 wide, 10 px from each side.
+  bar->set_size_request(std::clamp(screenWidth - 20, 0, 430), 88);
   bar->set_margin_start(10);
   bar->set_margin_end(10);
   bar->set_margin_bottom(10);
@@ -214,6 +217,11 @@ void DiroLiteDesktop::start() {
 }
 
 void DiroLiteDesktop::updateEfficiencyMode(bool mode) { state_->update(mode); }
+
+void DiroLiteDesktop::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Overlay::on_size_allocate(allocation);
+  if (started_ && allocation.get_width() != dockWidth_) rebuildSoon_.ask();
+}
 
 bool DiroLiteDesktop::dockShown() const { return !dockSlot_.get_children().empty(); }
 
@@ -292,11 +300,12 @@ void DiroLiteDesktop::rebuild() {
 
   // The dock, whenever the keyboard is down.
   const bool wantDock = !keyboardUp_;
-  if (!wantDock || !dockBuilt_ || dockShownFor_ != destination) {
+  if (!wantDock || !dockBuilt_ || dockShownFor_ != destination || dockWidth_ != get_allocated_width()) {
+    dockWidth_ = get_allocated_width();
     lite::clearBox(dockSlot_);
     dockBuilt_ = false;
     if (wantDock) {
-      Gtk::Widget& dock = liteDock(*this, *state_);
+      Gtk::Widget& dock = liteDock(*this, *state_, get_allocated_width());
       dockSlot_.pack_start(dock, Gtk::PACK_SHRINK);
       dock.show_all();
       dockBuilt_ = true;

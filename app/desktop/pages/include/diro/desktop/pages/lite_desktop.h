@@ -70,6 +70,7 @@ class DiroLiteDesktop : public Gtk::Overlay {
 
  protected:
   void on_map() override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
   void start();
@@ -95,6 +96,7 @@ class DiroLiteDesktop : public Gtk::Overlay {
   bool welcomeBuilt_ = false;
   std::optional<lite::LiteDestination> dockShownFor_;
   bool dockBuilt_ = false;
+  int dockWidth_ = -1;
   std::weak_ptr<void> guardedRoute_;
   platform::Subscription guard_;
   platform::Subscription keyboard_;
