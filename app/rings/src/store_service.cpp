@@ -129,6 +129,15 @@ Task<desktop::DiroInventoryRecord> recordOf(Task<DiroStoreInventoryItem> loading
   co_return item.toRecord();
 }
 
+// Statuses with which the backend turns an offering down before changing anything; the others
+// (a deadline, an unavailable or failing server) say nothing about whether it was made.
+bool refusesOffering(const std::string& status) {
+  static const std::set<std::string> refusals = {"failed-precondition", "not-found", "invalid-argument",
+                                                 "resource-exhausted", "unauthenticated",
+                                                 "permission-denied", "already-exists", "out-of-range"};
+  return refusals.contains(status);
+}
+
 }  // namespace
 
 DiroStoreInventoryItem DiroStoreInventoryItem::fromMap(const Json& map) {
@@ -157,15 +166,18 @@ void DiroStoreService::checkOwner() const {
   if (!expectedUid_ || auth_->uid() != expectedUid_) throw StateError(kOwnerChanged);
 }
 
-Task<Json> DiroStoreService::call(std::string functionName, Json data, bool inventoryGift) {
+Task<Json> DiroStoreService::call(std::string functionName, Json data, Refusals refusals) {
   checkOwner();
   std::exception_ptr translated;
+  bool refusedOffering = false;
   Json reply;
   try {
     reply = co_await auth_->callAuthenticatedForUid(*expectedUid_, std::move(functionName),
                                                     std::move(data));
   } catch (const accounts::FirebaseCallableRestException& error) {
     const std::string& status = error.status();
+    const bool inventoryGift = refusals == Refusals::gift;
+    refusedOffering = refusesOffering(status);
     if (inventoryGift && (status == "failed-precondition" || status == "not-found")) {
       translated = std::make_exception_ptr(DiroInventoryGiftRejected(error.message()));
     } else if (status == "unauthenticated") {
@@ -179,6 +191,13 @@ Task<Json> DiroStoreService::call(std::string functionName, Json data, bool inve
     } else {
       translated = std::make_exception_ptr(
           StateError("ZizaVori could not complete that securely. Please try again."));
+    }
+  }
+  if (translated && refusals == Refusals::offering && refusedOffering) {
+    try {
+      std::rethrow_exception(translated);
+    } catch (const std::exception& sentence) {
+      translated = std::make_exception_ptr(desktop::DiroOfferingRefused(sentence.what()));
     }
   }
   if (translated) std::rethrow_exception(translated);
@@ -257,7 +276,7 @@ Task<church::DiroOfferingProgress> DiroStoreService::offerInventory(std::string 
   data["productId"] = productId;
   data["quantity"] = quantity;
   data["idempotencyKey"] = idempotencyKey("diro_altar_");
-  Json reply = requireMap(co_await call("offerDiroInventoryItem", std::move(data)));
+  Json reply = requireMap(co_await call("offerDiroInventoryItem", std::move(data), Refusals::offering));
   co_return church::DiroOfferingProgress::fromMap(reply);
 }
 
@@ -271,7 +290,7 @@ Task<void> DiroStoreService::airdropInventory(std::string chatId, std::string id
   data["productId"] = productId;
   data["quantity"] = quantity;
   data["idempotencyKey"] = idempotencyKey;
-  Json reply = requireMap(co_await call("airdropDiroInventoryItem", std::move(data), true));
+  Json reply = requireMap(co_await call("airdropDiroInventoryItem", std::move(data), Refusals::gift));
   auto given = reply.find("quantity");
   const bool confirmed = sameText(reply, "status", "delivered") && sameText(reply, "chatId", chatId) &&
                          sameText(reply, "recipientUid", recipientUid) &&
@@ -282,13 +301,13 @@ Task<void> DiroStoreService::airdropInventory(std::string chatId, std::string id
   if (!confirmed) throw FormatError("The inventory gift receipt was not confirmed.");
 }
 
-desktop::DiroLiteInventory buildDiroInventory(
+desktop::DiroLiteInventoryInputs buildDiroInventory(
     std::function<Task<std::vector<DiroStoreInventoryItem>>()> loadInventory,
     std::function<std::optional<std::string>()> currentUid,
     std::shared_ptr<accounts::DiroAuthController> auth, std::string key,
     std::function<Task<DiroStoreInventoryItem>(std::string)> loadItem,
     std::function<Task<church::DiroOfferingProgress>(std::string, std::int64_t)> offer) {
-  desktop::DiroLiteInventory inventory;
+  desktop::DiroLiteInventoryInputs inventory;
   inventory.loadItems = [loadInventory] { return recordsOf(loadInventory()); };
   inventory.offer = [offer](desktop::DiroInventoryRecord record, std::int64_t quantity) {
     return offer(record.id, quantity);

@@ -187,7 +187,7 @@ TEST_F(StoreServiceTest, InventoryItemsAreReadLeniently) {
   answer("listDiroInventory", FakeFirebaseBackend::result({{"items", {{{"id", "p1"}, {"quantity", 1}}}}}));
   answer("getDiroInventoryItem", FakeFirebaseBackend::result({{"id", "p1"}, {"quantity", 5}}));
   DiroStoreService* service = service_.get();
-  desktop::DiroLiteInventory inventory = buildDiroInventory(
+  desktop::DiroLiteInventoryInputs inventory = buildDiroInventory(
       [service] { return service->loadInventory(); }, [this] { return account_.controller->uid(); },
       account_.controller, "inventory-owner:" + account_.uid,
       [service](std::string id) { return service->loadInventoryItem(std::move(id)); },
@@ -197,6 +197,41 @@ TEST_F(StoreServiceTest, InventoryItemsAreReadLeniently) {
   EXPECT_EQ(records[0].category, "ZizaVori");
   EXPECT_EQ(runUntilComplete(inventory.reloadItem(records[0])).quantity, 5);
   EXPECT_EQ(inventory.key, "inventory-owner:" + account_.uid);
+}
+
+TEST_F(StoreServiceTest, AnOfferingIsRefusedOnlyByTheBackendsVerdict) {
+  // What the page may say depends on it: a refusal left the inventory as it was; a lost,
+  // late or unreadable answer may hide an offering that was made.
+  struct Case {
+    std::function<void()> script;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::callableError("FAILED_PRECONDITION", "Too few.")); }, true},
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::callableError("NOT_FOUND", "Gone.")); }, true},
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::callableError("PERMISSION_DENIED", "No.")); }, true},
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::callableError("DEADLINE_EXCEEDED", "Late.")); }, false},
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::callableError("UNAVAILABLE", "Down.")); }, false},
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::callableError("INTERNAL", "Oops.")); }, false},
+      {[this] { answer("offerDiroInventoryItem", FakeFirebaseBackend::result("not a map")); }, false},
+      {[this] { account_.backend.loseNextReply("offerDiroInventoryItem"); }, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    cases[i].script();
+    bool refused = false;
+    try {
+      runUntilComplete(service_->offerInventory("p1", 1));
+      ADD_FAILURE() << "the offering went through";
+    } catch (const desktop::DiroOfferingRefused&) {
+      refused = true;
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(refused, cases[i].refused);
+  }
+  // A gift keeps its own, narrower verdicts.
+  answer("airdropDiroInventoryItem", FakeFirebaseBackend::callableError("PERMISSION_DENIED", "No."));
+  EXPECT_THROW(runUntilComplete(service_->airdropInventory("chat-1", "key-1", "p1", 1, "friend")), StateError);
 }
 
 TEST_F(StoreServiceTest, GiftsAreConfirmedByTheirReceipt) {

@@ -88,6 +88,9 @@ class DiroStoreService {
   platform::Task<DiroStorePurchase> purchase(DiroStoreItem item);
   platform::Task<std::vector<DiroStoreInventoryItem>> loadInventory();
   platform::Task<DiroStoreInventoryItem> loadInventoryItem(std::string productId);
+  // A refusal by the backend (the request was judged and turned down) is a
+  // desktop::DiroOfferingRefused; a time-out, a lost connection or an unreadable reply is not,
+  // since the offering may have been made.
   platform::Task<church::DiroOfferingProgress> offerInventory(std::string productId, std::int64_t quantity);
   // Completes once the backend confirms the gift; DiroInventoryGiftRejected when it refused.
   platform::Task<void> airdropInventory(std::string chatId, std::string idempotencyKey,
@@ -98,8 +101,10 @@ class DiroStoreService {
 
  private:
   void checkOwner() const;
+  // Which replies count as the backend's definite refusal of the operation.
+  enum class Refusals { none, gift, offering };
   platform::Task<platform::Json> call(std::string functionName, platform::Json data,
-                                      bool inventoryGift = false);
+                                      Refusals refusals = Refusals::none);
   std::string idempotencyKey(const std::string& prefix) const;
 
   std::shared_ptr<accounts::DiroAuthController> auth_;
@@ -109,7 +114,7 @@ class DiroStoreService {
 
 // The inventory screen wired to a store service's operations: rows from `loadInventory`,
 // refreshed through `loadItem`, offered through `offer`.
-desktop::DiroLiteInventory buildDiroInventory(
+desktop::DiroLiteInventoryInputs buildDiroInventory(
     std::function<platform::Task<std::vector<DiroStoreInventoryItem>>()> loadInventory,
     std::function<std::optional<std::string>()> currentUid,
     std::shared_ptr<accounts::DiroAuthController> auth, std::string key,
