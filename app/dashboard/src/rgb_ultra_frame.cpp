@@ -206,7 +206,7 @@ void DiroRgbUltraFrame::rebuild() {
     circle_.reset();
     stop_.reset();
   } else {
-    const DiroUltraLook look{glow.ultraColor(), false, glow.mode(), glow.level()};
+    const DiroUltraLook look{glow.ultraRgb(), false, glow.mode(), glow.level()};
     if (!dim_) {
       auto dim = std::make_unique<DimLayer>();
       ui::setKey(*dim, "rgb-ultra-dim");
@@ -227,7 +227,7 @@ void DiroRgbUltraFrame::rebuild() {
       add_overlay(*stop_);
       stop_->show();
     }
-    static_cast<DimLayer&>(*dim_).opacity = glow.dim();
+    static_cast<DimLayer&>(*dim_).opacity = glow.surroundingDim();
     dim_->queue_draw();
     circle_->setLook(look);
   }
