@@ -5,6 +5,7 @@
 #include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
+#include <diro/ui/scheduling.h>
 
 #include <cmath>
 
@@ -223,7 +224,11 @@ void DiroRgbUltraFrame::rebuild() {
       circle_->set_visible(link_.target() != nullptr);
 
       stop_ = std::make_unique<StopButton>();
-      stop_->signal_clicked().connect([this] { options_.controller->setEnabled(false); });
+      // The stop takes the show down at once, and with it this button: it is asked for after
+      // the click has finished. The controller outlives the frames around it.
+      stop_->signal_clicked().connect([controller = options_.controller] {
+        ui::scheduleMicrotask([controller] { controller->setEnabled(false); });
+      });
       add_overlay(*stop_);
       stop_->show();
     }

@@ -10,6 +10,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
 #include <diro/wellbeing/glow_lights.h>
+#include <diro/wellbeing/linux_glow_audio.h>
 
 #include <cstdlib>
 
@@ -40,7 +41,8 @@ RealDiroHome::RealDiroHome(Setup setup)
       clock_(setup_.dependencies.clock ? *setup_.dependencies.clock : platform::systemClock()),
       radio_(std::make_unique<sound::DiroRadioController>()),
       glow_(setup_.dependencies.glow ? setup_.dependencies.glow : std::make_shared<wellbeing::DiroGlowController>(
-                                            nullptr, std::make_shared<wellbeing::DiroLinuxGlowLights>())) {
+                                            std::make_shared<wellbeing::DiroLinuxGlowAudio>(),
+                                            std::make_shared<wellbeing::DiroLinuxGlowLights>())) {
   ui::setKey(*this, "diro-real-home");
   start();
   buildView();
