@@ -88,6 +88,51 @@ TEST_F(GlowPageTest, EachModesPickerBringsBackItsOwnColour) {
   EXPECT_EQ(glow_.ultraRgb(), 0x112233u);
 }
 
+TEST_F(GlowPageTest, AReflectionIsSavedTrimmedAtTheHeadAndABlankOneIsNot) {
+  preferences_.setString("diro.glow.v1.owner%201",
+                         R"({"draft":"  kept words ","notes":[{"text":"older","at":"2026-03-03T21:40:00.000"}]})");
+  show();
+  diro::testing::press(window_, "glow-output-rgb");
+  Gtk::Widget& field = diro::testing::find(window_, "glow-note-input");
+  EXPECT_TRUE(diro::testing::showsText(window_, "Tue, Mar 3 \u00B7 9:40 PM"));
+  // The draft came back into the field; saving it keeps it trimmed, first.
+  diro::testing::press(window_, "glow-save-note");
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return !page_->saving(); }, "the save"));
+  const platform::Json stored = platform::Json::parse(*preferences_.getString("diro.glow.v1.owner%201"));
+  ASSERT_EQ(stored["notes"].size(), 2u);
+  EXPECT_EQ(stored["notes"][0]["text"], "kept words");
+  EXPECT_EQ(stored["notes"][1]["text"], "older");
+  EXPECT_EQ(stored["draft"], "");
+  EXPECT_TRUE(diro::testing::showsText(window_, "kept words"));
+  // Blanks alone: the button does nothing.
+  diro::testing::typeInto(field, "   ");
+  diro::testing::press(window_, "glow-save-note");
+  diro::testing::pump();
+  EXPECT_EQ(platform::Json::parse(*preferences_.getString("diro.glow.v1.owner%201"))["notes"].size(), 2u);
+}
+
+TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten) {
+  preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
+  DiroGlowPageDependencies dependencies{
+      .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
+      .picker = {},
+      .clock = &clock_,
+      .zone = platform::DiroLocalTimeZone("+01:00")};
+  page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, std::move(dependencies));
+  window_.show(*page_);
+  ASSERT_TRUE(diro::testing::pumpUntil(
+      [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
+      "the failure"));
+  EXPECT_FALSE(page_->loaded());
+  EXPECT_FALSE(diro::testing::find(window_, "glow-note-input").get_sensitive() &&
+               diro::testing::find(window_, "glow-note").get_sensitive());
+  EXPECT_FALSE(diro::testing::find(window_, "glow-save-note").get_sensitive());
+  diro::testing::press(window_, "glow-open-notes");
+  diro::testing::pump();
+  page_.reset();
+  EXPECT_EQ(preferences_.getString("diro.glow.v1.owner%201"), R"({"draft":3})");
+}
+
 TEST_F(GlowPageTest, TheLightShowCardAsTheUserFirstMeetsIt) {
   show();
   ASSERT_TRUE(pickerIdle());
