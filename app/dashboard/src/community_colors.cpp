@@ -23,6 +23,11 @@ const DiroDashPalette* diroCommunityPalette(const Gtk::Widget& widget) {
   return nullptr;
 }
 
+const DiroDashPalette& diroCommunityPaletteOrLinen(const Gtk::Widget& widget) {
+  const DiroDashPalette* palette = diroCommunityPalette(widget);
+  return palette ? *palette : diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
+}
+
 ui::Argb diroCommunityBackground(const Gtk::Widget& w, ui::Argb f) { return slot(w, f, &DiroDashPalette::background); }
 ui::Argb diroCommunitySurface(const Gtk::Widget& w, ui::Argb f) { return slot(w, f, &DiroDashPalette::surface); }
 ui::Argb diroCommunityPanel(const Gtk::Widget& w, ui::Argb f) { return slot(w, f, &DiroDashPalette::panel); }

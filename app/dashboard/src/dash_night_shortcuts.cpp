@@ -1,6 +1,7 @@
 #include <diro/dashboard/dash_night_shortcuts.h>
 
 #include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
 
 namespace diro::dashboard {
 
@@ -9,7 +10,12 @@ DiroDashNightShortcuts::DiroDashNightShortcuts(Gtk::Widget& target,
     : onNight_(std::move(onNight)) {
   target.add_events(Gdk::KEY_PRESS_MASK);
   connection_ = target.signal_key_press_event().connect(
-      [this](GdkEventKey* event) { return handleKey(event->keyval); }, false);
+      [this](GdkEventKey* event) {
+        // Plain keys only: F9 or F10 with Shift, Control, Alt or Super held is another key.
+        if (event->state & gtk_accelerator_get_default_mod_mask()) return false;
+        return handleKey(event->keyval);
+      },
+      false);
 }
 
 DiroDashNightShortcuts::~DiroDashNightShortcuts() { connection_.disconnect(); }

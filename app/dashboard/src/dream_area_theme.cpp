@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/area_themes.h>
 #include <diro/dashboard/awake_themes.h>
+#include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
 #include <diro/platform/errors.h>
 #include <diro/ui/anchoring.h>
@@ -29,7 +30,10 @@ void DiroDreamAreaTheme::follow() {
 
 void DiroDreamAreaTheme::apply() {
   Gtk::Widget* parent = get_parent();
-  if (!parent || !page_services::DiroAppearanceScope::usesRefinedPresentation(*parent)) {
+  // With the dashboard presentation its own theme holds; outside the refined presentation the
+  // theme above holds as it is.
+  if (!parent || DiroDashPresentation::maybeOf(*parent) ||
+      !page_services::DiroAppearanceScope::usesRefinedPresentation(*parent)) {
     clearTheme();
     return;
   }

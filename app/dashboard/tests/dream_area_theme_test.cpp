@@ -48,6 +48,12 @@ TEST_F(DreamAreaThemeTest, ThePageTakesItsAreasVariantOnlyInTheRefinedPresentati
   ASSERT_NE(style(), nullptr);
   EXPECT_EQ(*style(), DiroAwakeThemes::areaStyle("files"));
 
+  DiroDashPresentation presentation;
+  root_.remove(area_);
+  ui::ScopeAttachment presentationScope = presentation.attachTo(root_);
+  root_.pack_start(area_);
+  EXPECT_EQ(style(), nullptr) << "the dashboard presentation's own theme holds";
+
   EXPECT_THROW(DiroDreamAreaTheme("Files"), ArgumentError);
 }
 

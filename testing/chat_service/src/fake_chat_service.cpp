@@ -33,6 +33,21 @@ FakeChatService::FakeChatService(TokenOwner tokenOwner)
       return reply;
     }});
   }
+
+  // The Boost tools answer the "user" text, the report endpoint the phase and the provider.
+  const std::array<const char*, 10> tools{"tension",   "raruz",  "davodazi", "action",       "zarizud",
+                                          "simulator", "reverser", "truth",  "deepthinking", "prioritization"};
+  for (const char* tool : tools) {
+    const std::string name = tool;
+    addRoute("/private/boost/" + name, JsonRoute{.answer = [name](const OrderedJson& request) {
+      return OrderedJson{{"response", name + ": " + request.value("user", std::string())}};
+    }});
+  }
+  addRoute(kThreeDPath, JsonRoute{.answer = [](const OrderedJson& request) {
+    const std::string program = request.value("program", std::string());
+    const std::string phase = request.contains("phase") ? request["phase"].dump() : "master";
+    return OrderedJson{{"response", program + " phase " + phase + " by " + request.value("provider", std::string())}};
+  }});
 }
 
 }  // namespace diro::testing

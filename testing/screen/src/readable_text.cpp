@@ -384,6 +384,7 @@ std::ostream& operator<<(std::ostream& out, const TextContrastFault& fault) {
 }
 
 std::vector<TextContrastFault> findUnreadableText(Gtk::Widget& root) {
+  pumpFrame(root);  // a size change waiting for its layout first: it cannot be drawn before
   const Judged judged = judgedArea(root);
   std::vector<ShownText> texts;
   collect(root.gobj(), texts);
@@ -405,6 +406,7 @@ std::vector<TextContrastFault> findUnreadableText(Gtk::Widget& root) {
 }
 
 std::optional<DrawnTextColours> drawnTextColours(Gtk::Widget& widget) {
+  pumpFrame(widget);
   const Judged judged = judgedArea(widget);
   std::optional<ShownText> text = shownText(widget.gobj());
   if (!text || judged.area.empty()) return std::nullopt;

@@ -458,6 +458,9 @@ void pumpFrame(Gtk::Widget& widget) {
 }
 
 std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name) {
+  // As the window shows it: a size change still waiting for its layout is laid out first (a
+  // widget waiting for its allocation cannot be drawn).
+  pumpFrame(widget);
   int width = widget.get_allocated_width();
   int height = widget.get_allocated_height();
   if (!widget.get_realized() || width <= 1 || height <= 1) {
@@ -484,6 +487,7 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
 }
 
 ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y) {
+  pumpFrame(widget);
   const int width = widget.get_allocated_width();
   const int height = widget.get_allocated_height();
   if (!widget.get_realized() || width <= 1 || height <= 1) {

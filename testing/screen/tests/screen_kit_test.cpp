@@ -1,3 +1,4 @@
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/scheduling.h>
 
@@ -319,6 +320,23 @@ TEST(ScreenKitPumpTest, PumpUntilFailsTheTestWithWhatItWaitedFor) {
   EXPECT_NONFATAL_FAILURE(
       EXPECT_FALSE(pumpUntil([] { return false; }, "the impossible", 20ms)),
       "Timed out after 20 ms waiting for the impossible.");
+}
+
+// A text that just grew waits for its layout; the screenshot shows it laid out, and every
+// way of reading drawn pixels copes with the wait.
+TEST(ScreenKitScreenshotTest, AChangeWaitingForItsLayoutIsLaidOutBeforeItIsDrawn) {
+  TestWindow window;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Label line("Short");
+  column.pack_start(line, Gtk::PACK_SHRINK);
+  window.show(column);
+  line.set_text("A much longer line of text\nover two lines");
+  saveScreenshot(window.window(), "screen-kit-grown");
+  EXPECT_GT(line.get_allocated_height(), 20);
+  line.set_text("Short again");
+  (void)drawnPixel(window.window(), 1, 1);
+  line.set_text("And longer once more, for the reading check");
+  EXPECT_TRUE(findUnreadableText(window.window()).empty());
 }
 
 TEST(ScreenKitScreenshotTest, WidgetWithoutSizeCannotBePhotographed) {

@@ -64,13 +64,6 @@ constexpr RecordKind kRecordKinds[] = {
     {"answers", "Reusable screening answers", "Add answer", 100},
 };
 
-Gtk::Button& button(const std::string& label, const std::string& key, const char* styleClass = "diro-outlined") {
-  auto* made = Gtk::make_managed<Gtk::Button>(label);
-  ui::setKey(*made, key);
-  made->get_style_context()->add_class(styleClass);
-  return *made;
-}
-
 }  // namespace
 
 class DiroJobApplicationPage::State {
@@ -445,9 +438,9 @@ class DiroJobApplicationPage::State {
     ui::setKey(*failed, "application-load-failed");
     failedText_ = &diroJobsText("");
     failed->pack_start(*failedText_, Gtk::PACK_SHRINK);
-    Gtk::Button& failedRetry = button("Retry loading", "application-load-failed-retry");
+    Gtk::Button& failedRetry = diroJobsButton("Retry loading", "application-load-failed-retry");
     failedRetry.signal_clicked().connect([this] { lifetime_.spawn(load(), "Loading the application profile"); });
-    Gtk::Button& failedDelete = button("Delete saved application profile", "application-load-failed-delete");
+    Gtk::Button& failedDelete = diroJobsButton("Delete saved application profile", "application-load-failed-delete");
     failedDelete.signal_clicked().connect([this] { lifetime_.spawn(deleteProfile(), "Deleting the application profile"); });
     failed->pack_start(failedRetry, Gtk::PACK_SHRINK);
     failed->pack_start(failedDelete, Gtk::PACK_SHRINK);
@@ -495,13 +488,13 @@ class DiroJobApplicationPage::State {
     statusLabel_->set_selectable(true);
     ui::setKey(*statusLabel_, "application-status");
     main->pack_start(*statusLabel_, Gtk::PACK_SHRINK);
-    retry_ = &button("Retry loading", "application-retry");
+    retry_ = &diroJobsButton("Retry loading", "application-retry");
     retry_->signal_clicked().connect([this] { lifetime_.spawn(load(), "Loading the application profile"); });
     main->pack_start(*retry_, Gtk::PACK_SHRINK);
     unsaved_ = &diroJobsText("Unsaved changes");
     ui::setKey(*unsaved_, "application-unsaved");
     main->pack_start(*unsaved_, Gtk::PACK_SHRINK);
-    Gtk::Button& save = button("Save profile", "application-save", "diro-filled");
+    Gtk::Button& save = diroJobsButton("Save profile", "application-save", "diro-filled");
     save.signal_clicked().connect([this] { run([this] { return this->save(); }); });
     main->pack_start(save, Gtk::PACK_SHRINK);
     busyControls_.push_back(&save);
@@ -529,7 +522,7 @@ class DiroJobApplicationPage::State {
       group.group = Gtk::make_managed<DiroJobsGroup>(group.kind->title, std::string("application-records-") + group.kind->kind);
       group.rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
       group.group->content().pack_start(*group.rows, Gtk::PACK_SHRINK);
-      group.add = &button(group.kind->addLabel, std::string("application-") + group.kind->kind + "-add", "diro-text");
+      group.add = &diroJobsButton(group.kind->addLabel, std::string("application-") + group.kind->kind + "-add", "diro-text");
       const RecordKind* kind = group.kind;
       group.add->signal_clicked().connect([this, kind] { lifetime_.spawn(editRecord(*kind, std::nullopt), "Adding a record"); });
       group.group->content().pack_start(*group.add, Gtk::PACK_SHRINK);
@@ -547,11 +540,11 @@ class DiroJobApplicationPage::State {
 
     main->pack_start(diroJobsText(kNotice), Gtk::PACK_SHRINK);
     auto* actions = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 8, .runSpacing = 8});
-    Gtk::Button& polish = button("Polish resume with AI", "application-polish");
+    Gtk::Button& polish = diroJobsButton("Polish resume with AI", "application-polish");
     polish.signal_clicked().connect([this] { run([this] { return draft(std::nullopt); }); });
-    Gtk::Button& import = button("Import PDF or TXT with AI", "application-import");
+    Gtk::Button& import = diroJobsButton("Import PDF or TXT with AI", "application-import");
     import.signal_clicked().connect([this] { lifetime_.spawn(chooseResume(), "Choosing a resume file"); });
-    Gtk::Button& create = button("Create and save resume PDF", "application-export", "diro-filled");
+    Gtk::Button& create = diroJobsButton("Create and save resume PDF", "application-export", "diro-filled");
     create.signal_clicked().connect([this] { run([this] { return exportResume(); }); });
     for (Gtk::Button* action : {&polish, &import, &create}) {
       actions->add(*action);
@@ -562,7 +555,7 @@ class DiroJobApplicationPage::State {
     resumeLine_ = &diroJobsText("");
     ui::setKey(*resumeLine_, "application-resume-line");
     main->pack_start(*resumeLine_, Gtk::PACK_SHRINK);
-    removeResume_ = &button("Remove attached resume", "application-remove-resume", "diro-text");
+    removeResume_ = &diroJobsButton("Remove attached resume", "application-remove-resume", "diro-text");
     removeResume_->signal_clicked().connect([this] {
       if (busy_ || !current()) return;
       resumePdf_.reset();
@@ -573,7 +566,7 @@ class DiroJobApplicationPage::State {
     busyControls_.push_back(removeResume_);
     previewSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     main->pack_start(*previewSlot_, Gtk::PACK_SHRINK);
-    Gtk::Button& remove = button("Delete saved application profile", "application-delete", "diro-text");
+    Gtk::Button& remove = diroJobsButton("Delete saved application profile", "application-delete", "diro-text");
     remove.signal_clicked().connect([this] {
       if (!busy_) lifetime_.spawn(deleteProfile(), "Deleting the application profile");
     });

@@ -69,6 +69,40 @@ std::string diroApplicationRecordSummary(const DiroApplicationProfile::Row& row)
   return summary;
 }
 
+Gtk::Button& diroJobsButton(const std::string& label, const std::string& key, const char* styleClass, const char* icon) {
+  auto* made = Gtk::make_managed<Gtk::Button>(label);
+  ui::setKey(*made, key);
+  made->get_style_context()->add_class(styleClass);
+  if (icon) {
+    made->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+    made->set_always_show_image(true);
+  }
+  return *made;
+}
+
+Gtk::ComboBoxText& diroJobsDropDown(const std::string& key, const std::vector<std::string>& entries,
+                                    std::optional<std::size_t> active, std::function<void(std::size_t)> chosen,
+                                    const std::string& hint) {
+  auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
+  ui::setKey(*combo, key);
+  if (!hint.empty()) combo->append("hint", hint);
+  for (std::size_t i = 0; i < entries.size(); ++i) combo->append(std::to_string(i), entries[i]);
+  combo->set_active_id(active ? std::to_string(*active) : "hint");
+  for (Gtk::CellRenderer* cell : combo->get_cells()) {
+    if (auto* text = dynamic_cast<Gtk::CellRendererText*>(cell)) {
+      text->property_ellipsize() = Pango::ELLIPSIZE_END;
+      text->property_width_chars() = 8;
+    }
+  }
+  combo->signal_changed().connect([combo, chosen = std::move(chosen)] {
+    const std::string id = combo->get_active_id();
+    if (!id.empty() && id != "hint") chosen(static_cast<std::size_t>(std::stoul(id)));
+  });
+  return *combo;
+}
+
+void diroJobsDropDownShow(Gtk::ComboBoxText& dropDown, std::size_t index) { dropDown.set_active_id(std::to_string(index)); }
+
 Gtk::Label& diroJobsText(const std::string& text, const char* styleClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_xalign(0);

@@ -5,6 +5,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 #include <diro/platform/shared_result.h>
+#include <diro/platform/time_limit.h>
 #include <diro/platform/utf16_text.h>
 
 #include <glib.h>
@@ -25,6 +26,9 @@ using platform::Task;
 namespace {
 
 constexpr platform::Milliseconds kRequestBudget = 180s;
+constexpr platform::Milliseconds kConnectWait = 20s;
+constexpr platform::Milliseconds kToolWait = 90s;
+constexpr platform::Milliseconds kReportWait = 900s;
 constexpr int kMessageLimit = 4000;
 constexpr int kContextLimit = 6000;
 constexpr std::size_t kResponseLimit = 1024 * 1024;
@@ -86,6 +90,63 @@ const std::string& diroChatServiceOrigin() {
   return origin;
 }
 
+namespace {
+
+// Opens the request on a client the wait keeps alive: a wait that ran out leaves it running
+// until the cancellation reaches it.
+Task<platform::HttpBodyStream> openOn(std::shared_ptr<platform::HttpClient> http, platform::HttpRequest request) {
+  Task<platform::HttpBodyStream> opening = http->open(std::move(request));
+  co_return co_await std::move(opening);
+}
+
+// The token from a provider this wait keeps alive: a lambda's captures live in the function
+// object, and a fetch whose wait ran out goes on after the request is gone.
+Task<std::string> fetchToken(DiroRenderChatClient::TokenProvider provider) {
+  Task<std::string> fetching = provider();
+  co_return co_await std::move(fetching);
+}
+
+// The whole body, refused as soon as the next chunk would pass the limit.
+Task<std::string> collectBody(std::shared_ptr<platform::HttpBodyStream> stream) {
+  std::string body;
+  while (true) {
+    Task<std::optional<std::string>> reading = stream->readChunk();
+    std::optional<std::string> chunk = co_await std::move(reading);
+    if (!chunk) break;
+    if (body.size() + chunk->size() > kResponseLimit) {
+      throw FormatError("Connected service response exceeded the safe size limit.");
+    }
+    body += *chunk;
+  }
+  co_return body;
+}
+
+// A transport failure in this client's words: its own time-out is a time-out of the request.
+[[noreturn]] void rethrowTransport(const platform::HttpError& error) {
+  if (error.failure() == platform::HttpFailure::tooLarge) {
+    throw FormatError("Connected service response exceeded the safe size limit.");
+  }
+  if (error.failure() == platform::HttpFailure::timedOut) throw DiroRenderChatTimeout(error.what());
+  throw error;
+}
+
+struct Exchanged {
+  int status = 0;
+  std::string url;
+  Json value;  // null when the body was not JSON
+};
+
+// The text form of a JSON value: a string as it is, anything else encoded.
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+const Json* memberOf(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto found = object.find(key);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+}  // namespace
+
 struct DiroRenderChatClient::State : std::enable_shared_from_this<State> {
   TokenProvider tokenProvider;
   std::string origin;
@@ -97,20 +158,90 @@ struct DiroRenderChatClient::State : std::enable_shared_from_this<State> {
 
   Task<DiroRenderChatResponse> sendNormalized(DiroRenderEndpoint endpoint, std::string message,
                                               std::string sessionId, std::string corpusContext);
-  Task<DiroRenderChatResponse> exchange(DiroRenderEndpoint endpoint, std::string message,
-                                        std::string sessionId, std::string corpusContext,
-                                        platform::CancellationToken cancel);
+  Task<std::string> sendForResponse(platform::OrderedJson body, std::string emptyMessage, std::string path,
+                                    platform::Milliseconds responseTimeout);
+  // Posts `body` to `path` and reads the reply: the head within `headWait` (expiry: `headTimeout`,
+  // the request aborted), the body within `bodyWait` (expiry: "Connected service response timed
+  // out."), at most 1 MiB, strict UTF-8. `bodyWait` is asked once the head has come.
+  Task<Exchanged> exchange(std::string path, std::string token, platform::OrderedJson body,
+                           platform::Milliseconds headWait, std::string headTimeout,
+                           std::function<platform::Milliseconds()> bodyWait);
 };
 
-Task<DiroRenderChatResponse> DiroRenderChatClient::State::exchange(
-    DiroRenderEndpoint endpoint, std::string message, std::string sessionId, std::string corpusContext,
-    platform::CancellationToken cancel) {
+Task<Exchanged> DiroRenderChatClient::State::exchange(std::string path, std::string token, platform::OrderedJson body,
+                                                      platform::Milliseconds headWait, std::string headTimeout,
+                                                      std::function<platform::Milliseconds()> bodyWait) {
   std::shared_ptr<State> self = shared_from_this();
-  TokenProvider provider = tokenProvider;
-  Task<std::string> fetching = provider();
-  const std::string token = trimmed(co_await std::move(fetching));
-  if (token.empty()) throw FormatError("Sign in to use ZarezeDudo.");
   if (closed) throw StateError("The assistant chat service is unavailable.");
+  platform::CancellationSource cancel;
+  platform::HttpRequest request = platform::HttpRequest::postJson(origin + path, body);
+  request.headers.set("accept", "application/json");
+  request.headers.set("X-Firebase-Auth", token);
+  request.followRedirects = false;
+  // The transport's own bound stands behind the waits timed here.
+  request.timeout = headWait + platform::Milliseconds(1000);
+  request.cancel = cancel.token();
+  Exchanged result;
+  result.url = request.url;
+
+  std::shared_ptr<platform::HttpBodyStream> stream;
+  try {
+    Task<platform::HttpBodyStream> opening = openOn(http, std::move(request));
+    Task<platform::HttpBodyStream> bounded = platform::withTimeLimit(std::move(opening), *clock, headWait, headTimeout);
+    stream = std::make_shared<platform::HttpBodyStream>(co_await std::move(bounded));
+  } catch (const platform::TimeLimitExceeded& late) {
+    cancel.cancel();
+    throw DiroRenderChatTimeout(late.what());
+  } catch (const platform::HttpError& error) {
+    rethrowTransport(error);
+  }
+  result.status = stream->status();
+
+  std::string bytes;
+  try {
+    const platform::Milliseconds wait = bodyWait();
+    Task<std::string> collecting = collectBody(stream);
+    Task<std::string> bounded =
+        platform::withTimeLimit(std::move(collecting), *clock, wait, "Connected service response timed out.");
+    bytes = co_await std::move(bounded);
+  } catch (const platform::TimeLimitExceeded& late) {
+    cancel.cancel();
+    throw DiroRenderChatTimeout(late.what());
+  } catch (const platform::HttpError& error) {
+    rethrowTransport(error);
+  }
+  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
+    throw FormatError("The chat service's reply is not UTF-8 text.");
+  }
+  result.value = Json::parse(bytes, nullptr, false);
+  if (result.value.is_discarded()) result.value = nullptr;
+  co_return result;
+}
+
+Task<DiroRenderChatResponse> DiroRenderChatClient::State::sendNormalized(
+    DiroRenderEndpoint endpoint, std::string message, std::string sessionId, std::string corpusContext) {
+  std::shared_ptr<State> self = shared_from_this();
+  // One budget for the whole request: every wait gets what is left of it.
+  const auto started = clock->steadyNow();
+  platform::Clock* timing = clock;
+  auto remaining = [timing, started]() {
+    const auto elapsed = std::chrono::duration_cast<platform::Milliseconds>(timing->steadyNow() - started);
+    const platform::Milliseconds left = kRequestBudget - elapsed;
+    if (left <= platform::Milliseconds(0)) throw DiroRenderChatTimeout();
+    return left;
+  };
+
+  std::string token;
+  try {
+    const platform::Milliseconds wait = remaining();
+    Task<std::string> fetching = fetchToken(tokenProvider);
+    Task<std::string> bounded =
+        platform::withTimeLimit(std::move(fetching), *clock, wait, "The sign-in token did not arrive in time.");
+    token = trimmed(co_await std::move(bounded));
+  } catch (const platform::TimeLimitExceeded& late) {
+    throw DiroRenderChatTimeout(late.what());
+  }
+  if (token.empty()) throw FormatError("Sign in to use ZarezeDudo.");
 
   platform::OrderedJson body = platform::OrderedJson::object();
   if (endpoint == DiroRenderEndpoint::bible) {
@@ -120,89 +251,65 @@ Task<DiroRenderChatResponse> DiroRenderChatClient::State::exchange(
     body["session_id"] = sessionId;
     if (endpoint == DiroRenderEndpoint::zazev && !corpusContext.empty()) body["corpus_context"] = corpusContext;
   }
-  platform::HttpRequest request = platform::HttpRequest::postJson(origin + std::string(infoOf(endpoint).path), body);
-  request.headers.set("accept", "application/json");
-  request.headers.set("X-Firebase-Auth", token);
-  request.followRedirects = false;
-  request.timeout = kRequestBudget;
-  request.maxBodyBytes = kResponseLimit;
-  request.cancel = cancel;
-  const std::string url = request.url;
-  platform::HttpResponse response;
-  try {
-    Task<platform::HttpResponse> sending = http->send(std::move(request));
-    response = co_await std::move(sending);
-  } catch (const platform::HttpError& error) {
-    if (error.failure() == platform::HttpFailure::tooLarge) {
-      throw FormatError("Connected service response exceeded the safe size limit.");
-    }
-    if (error.failure() == platform::HttpFailure::timedOut) throw DiroRenderChatTimeout();
-    throw;
-  }
-  if (!g_utf8_validate(response.body.data(), static_cast<gssize>(response.body.size()), nullptr)) {
-    throw FormatError("The chat service's reply is not UTF-8 text.");
-  }
-  Json value = Json::parse(response.body, nullptr, false);
-  if (value.is_discarded()) value = nullptr;
-  if (!response.ok()) {
-    auto detail = value.is_object() ? value.find("detail") : value.end();
-    if (value.is_object() && detail != value.end() && detail->is_string()) {
-      throw DiroRenderChatHttpError(response.status, url, detail->get<std::string>());
-    }
-    throw DiroRenderChatHttpError(response.status, url,
-                                  "ZarezeDudo returned HTTP " + std::to_string(response.status) + ".");
+  const platform::Milliseconds headWait = remaining();
+  Task<Exchanged> exchanging = exchange(std::string(infoOf(endpoint).path), token, std::move(body), headWait,
+                                        DiroRenderChatTimeout::kChatTimedOut, remaining);
+  const Exchanged reply = co_await std::move(exchanging);
+  const Json& value = reply.value;
+  if (reply.status < 200 || reply.status > 299) {
+    const Json* detail = memberOf(value, "detail");
+    if (detail && detail->is_string()) throw DiroRenderChatHttpError(reply.status, reply.url, detail->get<std::string>());
+    throw DiroRenderChatHttpError(reply.status, reply.url,
+                                  "ZarezeDudo returned HTTP " + std::to_string(reply.status) + ".");
   }
   if (!value.is_object()) throw FormatError("ZarezeDudo returned invalid JSON.");
-  auto member = [&value](const char* key) -> const Json* {
-    auto found = value.find(key);
-    return found == value.end() || found->is_null() ? nullptr : &*found;
-  };
-  const Json* reply = nullptr;
+  const Json* text = nullptr;
   if (endpoint == DiroRenderEndpoint::zazev) {
-    reply = member("reply");
+    text = memberOf(value, "reply");
   } else {
-    reply = member("response");
-    if (!reply) reply = member("message");
-    if (!reply) reply = member("reply");
+    text = memberOf(value, "response");
+    if (!text) text = memberOf(value, "message");
+    if (!text) text = memberOf(value, "reply");
   }
-  const std::string text = reply && reply->is_string() ? trimmed(reply->get<std::string>()) : std::string();
-  if (text.empty()) throw FormatError("ZarezeDudo returned no response.");
-  const Json* session = member("session_id");
-  co_return DiroRenderChatResponse{text, session && session->is_string() ? session->get<std::string>() : sessionId};
+  const std::string answer = text && text->is_string() ? trimmed(text->get<std::string>()) : std::string();
+  if (answer.empty()) throw FormatError("ZarezeDudo returned no response.");
+  const Json* session = memberOf(value, "session_id");
+  co_return DiroRenderChatResponse{answer, session && session->is_string() ? session->get<std::string>() : sessionId};
 }
 
-Task<DiroRenderChatResponse> DiroRenderChatClient::State::sendNormalized(
-    DiroRenderEndpoint endpoint, std::string message, std::string sessionId, std::string corpusContext) {
+Task<std::string> DiroRenderChatClient::State::sendForResponse(platform::OrderedJson body, std::string emptyMessage,
+                                                               std::string path, platform::Milliseconds responseTimeout) {
   std::shared_ptr<State> self = shared_from_this();
-  // One budget for the whole request: the token, the connection, the reply head and body.
-  platform::CancellationSource cancel;
-  platform::Completer<bool> outcome;
-  auto result = std::make_shared<std::optional<DiroRenderChatResponse>>();
-  auto error = std::make_shared<std::exception_ptr>();
-  auto run = [](std::shared_ptr<State> state, DiroRenderEndpoint endpoint, std::string message,
-                std::string sessionId, std::string corpusContext, platform::CancellationToken token,
-                std::shared_ptr<std::optional<DiroRenderChatResponse>> result,
-                std::shared_ptr<std::exception_ptr> error,
-                platform::Completer<bool> outcome) -> platform::detail::Detached {
-    try {
-      Task<DiroRenderChatResponse> exchanging =
-          state->exchange(endpoint, std::move(message), std::move(sessionId), std::move(corpusContext), token);
-      result->emplace(co_await std::move(exchanging));
-    } catch (...) {
-      *error = std::current_exception();
+  auto requested = body.find("user");
+  if (requested == body.end()) requested = body.find("request");
+  const bool blank = requested == body.end() || requested->is_null() ||
+                     trimmed(requested->is_string() ? requested->get<std::string>() : requested->dump()).empty();
+  if (blank) throw FormatError(emptyMessage);
+  if (closed || origin.empty()) throw StateError("The assistant chat service is unavailable.");
+
+  TokenProvider provider = tokenProvider;
+  Task<std::string> fetching = provider();
+  const std::string token = trimmed(co_await std::move(fetching));
+  if (token.empty()) throw FormatError("Sign in to use this connected service.");
+
+  auto bodyWait = [responseTimeout]() { return responseTimeout; };
+  Task<Exchanged> exchanging =
+      exchange(path, token, std::move(body), responseTimeout, "Connected service did not answer in time.", bodyWait);
+  const Exchanged reply = co_await std::move(exchanging);
+  const Json& value = reply.value;
+  if (reply.status < 200 || reply.status > 299) {
+    std::string message = "Service returned HTTP " + std::to_string(reply.status) + ".";
+    if (const Json* detail = memberOf(value, "detail")) {
+      const Json* inner = memberOf(*detail, "message");
+      message = textOf(inner ? *inner : *detail);
     }
-    outcome.tryComplete(true);
-  };
-  run(self, endpoint, std::move(message), std::move(sessionId), std::move(corpusContext), cancel.token(), result,
-      error, outcome);
-  platform::TimerHandle budget = clock->startTimer(kRequestBudget, [outcome, cancel]() mutable {
-    if (outcome.tryComplete(false)) cancel.cancel();
-  });
-  const bool finished = co_await outcome;
-  budget.cancel();
-  if (!finished) throw DiroRenderChatTimeout();
-  if (*error) std::rethrow_exception(*error);
-  co_return std::move(**result);
+    throw DiroRenderChatHttpError(reply.status, reply.url, message);
+  }
+  if (!value.is_object()) throw FormatError("Service returned invalid JSON.");
+  const Json* response = memberOf(value, "response");
+  const std::string text = response ? trimmed(textOf(*response)) : std::string();
+  if (text.empty()) throw FormatError("Service returned no response.");
+  co_return text;
 }
 
 DiroRenderChatClient::DiroRenderChatClient(TokenProvider tokenProvider)
@@ -213,8 +320,9 @@ DiroRenderChatClient::DiroRenderChatClient(TokenProvider tokenProvider, Dependen
   state_->tokenProvider = std::move(tokenProvider);
   state_->origin = dependencies.origin.empty() ? diroChatServiceOrigin() : dependencies.origin;
   state_->clock = dependencies.clock ? dependencies.clock : &platform::systemClock();
-  state_->http = dependencies.makeHttpClient ? dependencies.makeHttpClient()
-                                             : std::make_shared<platform::HttpClient>();
+  state_->http = dependencies.makeHttpClient
+                     ? dependencies.makeHttpClient()
+                     : std::make_shared<platform::HttpClient>(platform::HttpClientOptions{.connectTimeout = kConnectWait});
 }
 
 DiroRenderChatClient::~DiroRenderChatClient() { close(); }
@@ -242,6 +350,44 @@ Task<DiroRenderChatResponse> DiroRenderChatClient::send(DiroRenderEndpoint endpo
   };
   Task<DiroRenderChatResponse> waiting = shared->get(start);
   co_return co_await std::move(waiting);
+}
+
+Task<std::string> DiroRenderChatClient::sendBoost(boost::DiroBoostEndpoint endpoint, std::string request) {
+  std::shared_ptr<State> state = state_;
+  if (endpoint == boost::DiroBoostEndpoint::boost3d || endpoint == boost::DiroBoostEndpoint::ministry3d) {
+    throw FormatError("Use the report pipeline for this tool.");
+  }
+  platform::OrderedJson body = platform::OrderedJson::object();
+  body["user"] = request;
+  const std::string path = "/private" + std::string(boost::diroBoostEndpointPath(endpoint));
+  Task<std::string> sending = state->sendForResponse(std::move(body), "Write a request first.", path, kToolWait);
+  co_return co_await std::move(sending);
+}
+
+Task<std::string> DiroRenderChatClient::sendThreeD(boost::DiroBoostEndpoint endpoint, std::string provider,
+                                                   std::string prompt) {
+  std::shared_ptr<State> state = state_;
+  platform::OrderedJson report;
+  try {
+    report = platform::OrderedJson::parse(prompt);
+  } catch (const platform::OrderedJson::parse_error& error) {
+    throw FormatError(error.what());
+  }
+  const auto schema = report.is_object() ? report.find("schema") : report.end();
+  if (!report.is_object() || schema == report.end() || *schema != boost::kDiroThreeDSchema ||
+      report.contains("provider")) {
+    throw FormatError("A private report request is required.");
+  }
+  const auto program = report.find("program");
+  const bool ministry = program != report.end() && *program == "ministry";
+  const boost::DiroBoostEndpoint expected = ministry ? boost::DiroBoostEndpoint::ministry3d : boost::DiroBoostEndpoint::boost3d;
+  if (endpoint != expected) throw FormatError("Report destination does not match.");
+  std::string name = trimmed(provider);
+  for (char& c : name) c = static_cast<char>(g_ascii_tolower(c));
+  report["provider"] = name;
+  Task<std::string> sending =
+      state->sendForResponse(std::move(report), "Write a report request first.", "/private/boost/three-d", kReportWait);
+  co_return co_await std::move(sending);
 }
 
 void DiroRenderChatClient::close() {

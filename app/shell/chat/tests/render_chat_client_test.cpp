@@ -1,9 +1,10 @@
 // The chat service client against the loopback chat service: its checks before sending, the
-// bodies per endpoint, how a reply is read, shared identical requests, the time budget and
-// close.
+// bodies per endpoint, how a reply is read, shared identical requests, the time budget and its
+// waits, the Boost tool and report requests, and close.
 
 #include <diro/shell/render_chat_client.h>
 
+#include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
 #include <diro/testing/fake_chat_service.h>
@@ -18,17 +19,23 @@ using diro::testing::JsonScriptedReply;
 using platform::OrderedJson;
 using platform::Task;
 
+using boost::DiroBoostEndpoint;
+
 template <class T>
 struct Watch {
   bool done = false;
   std::optional<T> value;
   std::string error;
+  bool timedOut = false;  // the failure was of the time-out kind
 };
 
 template <class T>
 Task<void> record(Task<T> task, std::shared_ptr<Watch<T>> watch) {
   try {
     watch->value.emplace(co_await std::move(task));
+  } catch (const DiroRenderChatTimeout& error) {
+    watch->error = error.what();
+    watch->timedOut = true;
   } catch (const std::exception& error) {
     watch->error = error.what();
   }
@@ -57,12 +64,32 @@ class RenderChatClientTest : public ::testing::Test {
     return platform::runUntilComplete(client_.send(endpoint, std::move(message), std::move(session), std::move(context)));
   }
 
+  template <class T>
+  std::shared_ptr<Watch<T>> watch(Task<T> task) {
+    auto watch = std::make_shared<Watch<T>>();
+    platform::spawn(record(std::move(task), watch));
+    return watch;
+  }
+  template <class T>
+  std::string failureOf(Task<T> task) {
+    auto watching = watch(std::move(task));
+    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return watching->done; }, 10s));
+    EXPECT_FALSE(watching->value);
+    return watching->error;
+  }
+
   platform::ManualClock clock_;
   diro::testing::FakeChatService chat_;
   std::string token_ = "token-alice";
   int tokenFetches_ = 0;
+  // When set, the token comes only once it is completed.
+  std::optional<platform::Completer<bool>> tokenGate_;
   DiroRenderChatClient client_{[this]() -> Task<std::string> {
                                  ++tokenFetches_;
+                                 if (tokenGate_) {
+                                   platform::Completer<bool> gate = *tokenGate_;
+                                   co_await gate;
+                                 }
                                  co_return token_;
                                },
                                dependencies()};
@@ -133,6 +160,10 @@ TEST_F(RenderChatClientTest, RefusalsCarryTheDetailOrTheStatus) {
     chat_.scriptNext("/chat/guide", reply);
     EXPECT_EQ(failureOf(DiroRenderEndpoint::guide, "hello"), message);
   }
+  chat_.scriptNext("/chat/guide", {.body = "not json"});
+  EXPECT_EQ(failureOf(DiroRenderEndpoint::guide, "hello"), "ZarezeDudo returned invalid JSON.");
+  chat_.scriptNext("/chat/guide", {.body = "{\"response\": \"\xff\"}"});
+  EXPECT_EQ(failureOf(DiroRenderEndpoint::guide, "hello"), "The chat service's reply is not UTF-8 text.");
   chat_.scriptNext("/chat/guide", {.paddedTo = 1024 * 1024});
   EXPECT_EQ(send(DiroRenderEndpoint::guide, "hello").reply, "guide: hello");
   token_ = "  ";
@@ -177,6 +208,159 @@ TEST_F(RenderChatClientTest, ARequestEndsAfter180SecondsAndCloseAbortsTheRest) {
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return open->done; }, 10s));
   EXPECT_FALSE(open->value);
   EXPECT_EQ(failureOf(DiroRenderEndpoint::guide, "hello"), "The assistant chat service is unavailable.");
+}
+
+TEST_F(RenderChatClientTest, ASlowTokenLeavesOnlyTheRestOfTheBudget) {
+  // The token takes 170 s: connecting, sending and reading get the 10 s left.
+  tokenGate_.emplace();
+  chat_.scriptNext("/chat/guide", {.hold = "head"});
+  auto slow = start(DiroRenderEndpoint::guide, "hello");
+  clock_.advance(170s);
+  tokenGate_->tryComplete(true);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("head") == 1; }, 10s));
+  clock_.advance(9s);
+  platform::drainMainLoop();
+  EXPECT_FALSE(slow->done);
+  clock_.advance(1s);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return slow->done; }, 10s));
+  EXPECT_EQ(slow->error, "Chat request timed out.");
+  EXPECT_TRUE(slow->timedOut);
+  chat_.release("head");
+
+  // A token that never comes within the budget fails as a time-out before any request.
+  tokenGate_.emplace();
+  auto never = start(DiroRenderEndpoint::guide, "hello again");
+  clock_.advance(180s);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return never->done; }, 10s));
+  EXPECT_TRUE(never->timedOut) << never->error;
+  EXPECT_EQ(chat_.requestCount("/chat/guide"), 1u);
+  tokenGate_->tryComplete(true);
+  platform::drainMainLoop();
+}
+
+TEST_F(RenderChatClientTest, ABodyThatStallsEndsWithinTheRestOfTheBudget) {
+  // The head comes after 100 s; the body then has the 80 s left, not a fresh 180.
+  chat_.scriptNext("/chat/guide", {.hold = "head", .chunkBytes = 8, .holdChunks = "rest"});
+  auto stalled = start(DiroRenderEndpoint::guide, "hello");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("head") == 1; }, 10s));
+  clock_.advance(100s);
+  chat_.release("head");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("rest") == 1; }, 10s));
+  clock_.advance(79s);
+  platform::drainMainLoop();
+  EXPECT_FALSE(stalled->done);
+  clock_.advance(1s);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return stalled->done; }, 10s));
+  EXPECT_EQ(stalled->error, "Connected service response timed out.");
+  EXPECT_TRUE(stalled->timedOut);
+  chat_.release("rest");
+  platform::drainMainLoop();
+}
+
+TEST_F(RenderChatClientTest, BoostToolsPostTheUserTextAndReadTheResponse) {
+  EXPECT_EQ(platform::runUntilComplete(client_.sendBoost(DiroBoostEndpoint::priority, "  My week ")),
+            "prioritization:   My week");
+  EXPECT_EQ(chat_.requestBodies("/private/boost/prioritization").at(0).dump(), R"({"user":"  My week "})");
+  const diro::testing::RecordedRequest request = chat_.requests("/private/boost/prioritization").at(0);
+  EXPECT_EQ(request.headers.get("X-Firebase-Auth"), "token-alice");
+  EXPECT_EQ(request.headers.get("accept"), "application/json");
+  EXPECT_EQ(platform::runUntilComplete(client_.sendBoost(DiroBoostEndpoint::stressManagement, "calm")), "tension: calm");
+
+  // Refused before anything is sent.
+  EXPECT_EQ(failureOf(client_.sendBoost(DiroBoostEndpoint::boost3d, "x")), "Use the report pipeline for this tool.");
+  EXPECT_EQ(failureOf(client_.sendBoost(DiroBoostEndpoint::ministry3d, "x")), "Use the report pipeline for this tool.");
+  EXPECT_EQ(failureOf(client_.sendBoost(DiroBoostEndpoint::raruz, " \n ")), "Write a request first.");
+  EXPECT_EQ(chat_.requestCount("/private/boost/raruz"), 0u);
+  token_ = " ";
+  EXPECT_EQ(failureOf(client_.sendBoost(DiroBoostEndpoint::raruz, "x")), "Sign in to use this connected service.");
+  EXPECT_EQ(chat_.requestCount("/private/boost/raruz"), 0u);
+}
+
+TEST_F(RenderChatClientTest, ToolRepliesAndRefusals) {
+  const std::pair<JsonScriptedReply, std::string> cases[] = {
+      {{.status = 400, .json = OrderedJson{{"detail", {{"message", "Bad"}}}}}, "Bad"},
+      {{.status = 400, .json = OrderedJson{{"detail", 7}}}, "7"},
+      {{.status = 400, .json = OrderedJson{{"detail", "Too long"}}}, "Too long"},
+      {{.status = 400, .json = OrderedJson{{"detail", {{"code", 3}}}}}, R"({"code":3})"},
+      {{.status = 502, .json = OrderedJson{{"detail", nullptr}}}, "Service returned HTTP 502."},
+      {{.status = 502, .body = "gateway"}, "Service returned HTTP 502."},
+      {{.body = "gateway"}, "Service returned invalid JSON."},
+      {{.json = OrderedJson{{"response", "  "}}}, "Service returned no response."},
+      {{.json = OrderedJson{{"message", "Hi"}}}, "Service returned no response."},
+      {{.paddedTo = 1024 * 1024 + 1}, "Connected service response exceeded the safe size limit."},
+  };
+  for (const auto& [reply, message] : cases) {
+    chat_.scriptNext("/private/boost/truth", reply);
+    EXPECT_EQ(failureOf(client_.sendBoost(DiroBoostEndpoint::truthDetector, "claim")), message);
+  }
+  chat_.scriptNext("/private/boost/truth", {.json = OrderedJson{{"response", 42}}});
+  EXPECT_EQ(platform::runUntilComplete(client_.sendBoost(DiroBoostEndpoint::truthDetector, "claim")), "42");
+  chat_.scriptNext("/private/boost/truth", {.paddedTo = 1024 * 1024});
+  EXPECT_EQ(platform::runUntilComplete(client_.sendBoost(DiroBoostEndpoint::truthDetector, "claim")), "truth: claim");
+}
+
+TEST_F(RenderChatClientTest, ToolWaitsCountTheHeadAndTheBodySeparately) {
+  chat_.scriptNext("/private/boost/action", {.hold = "head", .chunkBytes = 8, .holdChunks = "rest"});
+  auto slow = watch(client_.sendBoost(DiroBoostEndpoint::action, "plan"));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("head") == 1; }, 10s));
+  clock_.advance(89s);
+  chat_.release("head");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("rest") == 1; }, 10s));
+  // The first chunk is out; let the client read the head before the clock moves on.
+  platform::pumpMainLoopUntil([] { return false; }, 300ms);
+  clock_.advance(89s);
+  platform::drainMainLoop();
+  EXPECT_FALSE(slow->done);
+  clock_.advance(1s);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return slow->done; }, 10s));
+  EXPECT_EQ(slow->error, "Connected service response timed out.");
+  EXPECT_TRUE(slow->timedOut);
+  chat_.release("rest");
+
+  chat_.scriptNext("/private/boost/action", {.hold = "never"});
+  auto unanswered = watch(client_.sendBoost(DiroBoostEndpoint::action, "plan"));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("never") == 1; }, 10s));
+  clock_.advance(90s);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return unanswered->done; }, 10s));
+  EXPECT_TRUE(unanswered->timedOut) << unanswered->error;
+  chat_.release("never");
+  platform::drainMainLoop();
+}
+
+TEST_F(RenderChatClientTest, ReportPhasesGoToTheOneReportEndpoint) {
+  const std::string boostPhase = R"({"schema":"diro.private-three-d.v1","program":"boost-3d","phase":2,"request":"Grow"})";
+  EXPECT_EQ(platform::runUntilComplete(client_.sendThreeD(DiroBoostEndpoint::boost3d, "  Gemini ", boostPhase)),
+            "boost-3d phase 2 by gemini");
+  EXPECT_EQ(chat_.requestBodies("/private/boost/three-d").at(0).dump(),
+            R"({"schema":"diro.private-three-d.v1","program":"boost-3d","phase":2,"request":"Grow","provider":"gemini"})");
+  const std::string ministryPhase = R"({"schema":"diro.private-three-d.v1","program":"ministry","phase":1,"request":"Serve"})";
+  EXPECT_EQ(platform::runUntilComplete(client_.sendThreeD(DiroBoostEndpoint::ministry3d, "grok", ministryPhase)),
+            "ministry phase 1 by grok");
+  EXPECT_EQ(chat_.requestCount("/private/boost/quantum3d") + chat_.requestCount("/private/boost/ministry3d"), 0u);
+
+  const std::pair<std::string, std::string> refused[] = {
+      {R"({"schema":"other","program":"boost-3d","request":"Grow"})", "A private report request is required."},
+      {R"({"program":"boost-3d","request":"Grow"})", "A private report request is required."},
+      {R"({"schema":"diro.private-three-d.v1","provider":"openai","request":"Grow"})", "A private report request is required."},
+      {R"(["diro.private-three-d.v1"])", "A private report request is required."},
+      {R"({"schema":"diro.private-three-d.v1","program":"ministry","request":"Serve"})", "Report destination does not match."},
+      {R"({"schema":"diro.private-three-d.v1","program":"boost-3d","request":"  "})", "Write a report request first."},
+      {R"({"schema":"diro.private-three-d.v1","program":"boost-3d"})", "Write a report request first."},
+  };
+  for (const auto& [prompt, message] : refused) {
+    EXPECT_EQ(failureOf(client_.sendThreeD(DiroBoostEndpoint::boost3d, "openai", prompt)), message) << prompt;
+  }
+  EXPECT_FALSE(failureOf(client_.sendThreeD(DiroBoostEndpoint::boost3d, "openai", "not json")).empty());
+  EXPECT_EQ(chat_.requestCount("/private/boost/three-d"), 2u);
+
+  // A report phase may take 900 s for its head.
+  chat_.scriptNext("/private/boost/three-d", {.hold = "slow"});
+  auto slow = watch(client_.sendThreeD(DiroBoostEndpoint::boost3d, "openai", boostPhase));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("slow") == 1; }, 10s));
+  clock_.advance(899s);
+  chat_.release("slow");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return slow->done; }, 10s));
+  EXPECT_EQ(slow->value.value_or(slow->error), "boost-3d phase 2 by openai");
 }
 
 }  // namespace

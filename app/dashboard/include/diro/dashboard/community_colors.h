@@ -13,6 +13,8 @@ namespace diro::dashboard {
 
 // The palette for `widget`, or null when neither a presentation nor the extension is found.
 const DiroDashPalette* diroCommunityPalette(const Gtk::Widget& widget);
+// As diroCommunityPalette, with the linen day palette when neither is found.
+const DiroDashPalette& diroCommunityPaletteOrLinen(const Gtk::Widget& widget);
 
 ui::Argb diroCommunityBackground(const Gtk::Widget& widget, ui::Argb fallback);
 ui::Argb diroCommunitySurface(const Gtk::Widget& widget, ui::Argb fallback);

@@ -1,7 +1,8 @@
 #pragma once
 
 // DiroDashNightShortcuts: F9 switches the presentation to day, F10 to night, wherever the
-// keyboard focus is inside `target`'s window.
+// keyboard focus is inside `target`'s window. Plain keys only (no modifier held); a held key's
+// repeats switch again, to the same value.
 
 #include <gtkmm/widget.h>
 
@@ -16,7 +17,7 @@ class DiroDashNightShortcuts {
   DiroDashNightShortcuts(const DiroDashNightShortcuts&) = delete;
   DiroDashNightShortcuts& operator=(const DiroDashNightShortcuts&) = delete;
 
-  // Whether a key press with `keyval` is one of the shortcuts (and runs it).
+  // Whether a plain key press with `keyval` is one of the shortcuts (and runs it).
   bool handleKey(unsigned keyval);
 
  private:

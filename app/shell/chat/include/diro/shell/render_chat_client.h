@@ -1,15 +1,23 @@
 #pragma once
 
 // DiroRenderChatClient: the client of the hosted assistant chat service. It sends a persona
-// chat message to one of the service's chat endpoints and returns the persona's reply.
-// Identical requests still in flight share one network request; every request ends within
-// 180 seconds; close() aborts what is open. (The Boost tool and report requests of the service
-// are not here yet.)
+// chat message to one of the service's chat endpoints and returns the persona's reply, and it
+// sends the Boost tools' requests and the three-dimensional reports' phases to the service's
+// private tool endpoints. Identical chat requests still in flight share one network request;
+// a chat request ends within 180 seconds in all; close() aborts what is open.
 //
 //   DiroRenderChatClient client([&] { return auth.requireIdToken(); });
 //   DiroRenderChatResponse answer = co_await client.send(DiroRenderEndpoint::guide, "Hello", id);
+//   std::string plan = co_await client.sendBoost(boost::DiroBoostEndpoint::priority, "My week");
 //   client.close();
+//
+// Every wait is timed on the client's clock: the token and the reply head within what is left
+// of the chat budget, the body within the same rest (tools: 90 s for the head and 90 s again
+// for the body, reports 900 s). Opening a connection is bounded by 20 s in the HTTP client of
+// the default factory (the transport times that step itself).
 
+#include <diro/boost/boost_pipeline.h>
+#include <diro/platform/errors.h>
 #include <diro/platform/http.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
@@ -35,8 +43,9 @@ struct DiroRenderChatResponse {
   std::string sessionId;  // the service's, else the one sent
 };
 
-// The service answered with a status outside 200..299: the "detail" text it gave, else
-// "ZarezeDudo returned HTTP <status>.".
+// The service answered with a status outside 200..299: for a chat, the "detail" text it gave,
+// else "ZarezeDudo returned HTTP <status>."; for a tool, the detail's text, else "Service
+// returned HTTP <status>.".
 class DiroRenderChatHttpError : public std::runtime_error {
  public:
   DiroRenderChatHttpError(int status, std::string url, const std::string& message)
@@ -49,10 +58,14 @@ class DiroRenderChatHttpError : public std::runtime_error {
   std::string url_;
 };
 
-// The request's 180 seconds ran out: "Chat request timed out.".
-class DiroRenderChatTimeout : public std::runtime_error {
+// A wait of a request ran out: "Chat request timed out." when a chat's 180 seconds are used up
+// or its reply head did not come within them; "Connected service response timed out." for a
+// body not complete in time; the wait's own sentence for the token or the connection. Callers
+// tell a time-out from other failures by this kind.
+class DiroRenderChatTimeout : public platform::TimeoutError {
  public:
-  DiroRenderChatTimeout() : std::runtime_error("Chat request timed out.") {}
+  static constexpr const char* kChatTimedOut = "Chat request timed out.";
+  explicit DiroRenderChatTimeout(const std::string& message = kChatTimedOut) : platform::TimeoutError(message) {}
 };
 
 // The chat service's origin of this build (DIRO_CHAT_SERVICE_ORIGIN); empty when it has none.
@@ -66,7 +79,7 @@ class DiroRenderChatClient {
     std::string origin;
     // The system clock when null; it must outlive the client.
     platform::Clock* clock = nullptr;
-    // A plain client when empty.
+    // A client that bounds opening a connection by 20 s when empty.
     std::function<std::shared_ptr<platform::HttpClient>()> makeHttpClient;
   };
 
@@ -87,6 +100,23 @@ class DiroRenderChatClient {
   // only to zazev, only when not empty; bible sends the message alone.
   platform::Task<DiroRenderChatResponse> send(DiroRenderEndpoint endpoint, std::string message,
                                               std::string sessionId, std::string corpusContext = {});
+
+  // A Boost tool's reply (the "response" text, trimmed) to {"user": request} at "/private" and
+  // the tool's path. FormatError "Use the report pipeline for this tool." for boost3d and
+  // ministry3d and "Write a request first." for a blank request, both before anything is sent;
+  // FormatError "Sign in to use this connected service." for a blank token, "Service returned
+  // invalid JSON.", "Service returned no response."; DiroRenderChatHttpError; time-outs and
+  // the size limit as for send().
+  platform::Task<std::string> sendBoost(boost::DiroBoostEndpoint endpoint, std::string request);
+
+  // The report text of one phase: `prompt`, a JSON object of schema "diro.private-three-d.v1"
+  // without "provider", sent with "provider" = `provider` trimmed and lower-cased to
+  // "/private/boost/three-d". FormatError "A private report request is required." for another
+  // form (or the decoder's own for text that is not JSON), "Report destination does not match."
+  // when `endpoint` is not ministry3d for "program" "ministry" and boost3d otherwise, "Write a
+  // report request first." for a blank "request"; then as sendBoost, with 900 s waits.
+  platform::Task<std::string> sendThreeD(boost::DiroBoostEndpoint endpoint, std::string provider,
+                                         std::string prompt);
 
   // Aborts every open request; later sends fail. Idempotent.
   void close();

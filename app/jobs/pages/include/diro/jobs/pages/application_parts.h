@@ -8,11 +8,16 @@
 #include <diro/ui/text_field.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/expander.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace diro::jobs {
 
@@ -46,6 +51,21 @@ std::string diroApplicationRecordSummary(const DiroApplicationProfile::Row& row)
 // The preview of a profile: the name, the contact and resume texts, then the work and
 // education rows (without reason for leaving, supervisor and contact permission).
 std::unique_ptr<Gtk::Widget> diroResumePreview(const DiroApplicationProfile& profile);
+
+// A button of the Jobs pages with `key`, in the look of `styleClass`, with an icon (a GTK icon
+// name) before its label when given.
+Gtk::Button& diroJobsButton(const std::string& label, const std::string& key, const char* styleClass = "diro-outlined",
+                            const char* icon = nullptr);
+
+// A drop-down of `entries` that starts on entry `active`, or on `hint` when there is none (a
+// hint is an entry of its own, first, that chooses nothing). Long entries are cut with an
+// ellipsis on one line. `chosen` hears the index of every entry chosen, also through
+// set_active; the key is `key`.
+Gtk::ComboBoxText& diroJobsDropDown(const std::string& key, const std::vector<std::string>& entries,
+                                    std::optional<std::size_t> active, std::function<void(std::size_t)> chosen,
+                                    const std::string& hint = "");
+// Shows entry `index` of a drop-down made by diroJobsDropDown.
+void diroJobsDropDownShow(Gtk::ComboBoxText& dropDown, std::size_t index);
 
 // A label that wraps, at the start, selectable when asked.
 Gtk::Label& diroJobsText(const std::string& text, const char* styleClass = nullptr);

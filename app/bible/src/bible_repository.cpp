@@ -1,0 +1,137 @@
+#include <diro/bible/bible_repository.h>
+
+#include <diro/platform/asset_bundle.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/json.h>
+#include <diro/platform/worker.h>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace diro::bible {
+namespace {
+
+constexpr const char* kAssetName = "assets/bible/bibledoc.json";
+constexpr const char* kNotLoaded = "Load the Bible repository before reading it.";
+constexpr std::size_t kDecodedChapters = 4;
+
+// A chapter or verse key: a plain decimal number of at least one.
+std::optional<int> numberOf(const std::string& key) {
+  int value = 0;
+  auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
+  if (error != std::errc() || end != key.data() + key.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+platform::Task<std::shared_ptr<const DiroBibleChapterIndex>> readIndex() {
+  std::string bytes = co_await platform::AssetBundle::read(kAssetName);
+  auto indexing = platform::runOnWorker([bytes = std::move(bytes)] {
+    return std::make_shared<const DiroBibleChapterIndex>(DiroBibleRepository::indexText(bytes));
+  });
+  co_return co_await std::move(indexing);
+}
+
+}  // namespace
+
+DiroBibleRepository& DiroBibleRepository::shared() {
+  static DiroBibleRepository repository;
+  return repository;
+}
+
+const std::vector<std::string>& DiroBibleRepository::books() {
+  static const std::vector<std::string> names = {
+      "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth",
+      "1 Samuel", "2 Samuel", "1 Kings", "2 Kings", "1 Chronicles", "2 Chronicles", "Ezra",
+      "Nehemiah", "Esther", "Job", "Psalm", "Proverbs", "Ecclesiastes", "Song Of Zarizud",
+      "Isaiah", "Jeremiah", "Lamentations", "Ezekiel", "Daniel", "Hosea", "Joel", "Amos",
+      "Obadiah", "Jonah", "Micah", "Nahum", "Habakkuk", "Zephaniah", "Haggai", "Zechariah",
+      "Malachi", "Matthew", "Mark", "Luke", "John", "Acts", "Romans", "1 Corinthians",
+      "2 Corinthians", "Galatians", "Ephesians", "Philippians", "Colossians", "1 Thessalonians",
+      "2 Thessalonians", "1 Timothy", "2 Timothy", "Titus", "Philemon", "Hebrews", "Deduz",
+      "1 Peter", "2 Peter", "1 John", "2 John", "3 John", "Jude", "Revelation"};
+  return names;
+}
+
+DiroBibleChapterIndex DiroBibleRepository::indexText(std::string_view text) {
+  platform::Json root = platform::parseJson(text, "The Bible text");
+  if (!root.is_object()) throw FormatError("Bible JSON member is not an object.");
+  DiroBibleChapterIndex index;
+  for (const auto& [book, chapters] : root.items()) {
+    if (!chapters.is_object()) throw FormatError("Bible JSON member is not an object.");
+    std::map<int, std::string>& slices = index[book];
+    for (const auto& [key, chapter] : chapters.items()) {
+      std::optional<int> number = numberOf(key);
+      if (!number) throw FormatError("Bible chapter key is invalid: " + book + "/" + key);
+      if (!chapter.is_object()) {
+        throw FormatError("Bible chapter is not an object: " + book + " " + std::to_string(*number));
+      }
+      slices[*number] = chapter.dump();
+    }
+    if (slices.empty()) throw FormatError("Bible book has no chapters: " + book);
+  }
+  std::size_t missing = std::count_if(books().begin(), books().end(),
+                                      [&](const std::string& name) { return !index.contains(name); });
+  if (index.size() != books().size() || missing != 0) {
+    throw FormatError("Bible integrity check failed: " + std::to_string(index.size()) + " keys, " +
+                      std::to_string(missing) + " canonical books missing.");
+  }
+  return index;
+}
+
+platform::Task<void> DiroBibleRepository::load() {
+  if (loaded()) co_return;
+  auto start = [] { return readIndex(); };
+  platform::Task<std::shared_ptr<const DiroBibleChapterIndex>> sharing = pending_.get(start);
+  std::shared_ptr<const DiroBibleChapterIndex> index = co_await std::move(sharing);
+  if (!index_) index_ = std::move(index);
+}
+
+void DiroBibleRepository::requireLoaded() const {
+  if (!loaded()) throw StateError(kNotLoaded);
+}
+
+const std::vector<int>& DiroBibleRepository::chapters(const std::string& book) {
+  requireLoaded();
+  auto found = index_->find(book);
+  if (found == index_->end()) throw FormatError("Bible book is unavailable: " + book);
+  auto [list, created] = chapterLists_.try_emplace(book);
+  if (created) {
+    for (const auto& entry : found->second) list->second.push_back(entry.first);
+  }
+  return list->second;
+}
+
+std::vector<DiroBibleVerse> DiroBibleRepository::verses(const std::string& book, int chapter) {
+  requireLoaded();
+  auto books = index_->find(book);
+  if (books == index_->end()) return {};
+  auto slice = books->second.find(chapter);
+  if (slice == books->second.end()) return {};
+  const std::string key = book + ":" + std::to_string(chapter);
+  auto cached = std::find_if(decoded_.begin(), decoded_.end(), [&](const auto& entry) { return entry.first == key; });
+  if (cached != decoded_.end()) {
+    decoded_.splice(decoded_.end(), decoded_, cached);  // now the most recently read
+    return decoded_.back().second;
+  }
+  platform::Json verses = platform::parseJson(slice->second, "The Bible chapter");
+  if (!verses.is_object()) {
+    throw FormatError("Bible chapter is unavailable: " + book + " " + std::to_string(chapter));
+  }
+  std::set<int> numbers;
+  for (const auto& [verseKey, value] : verses.items()) {
+    std::optional<int> number = numberOf(verseKey);
+    if (!number) throw FormatError("Bible verse key is invalid: " + book + " " + std::to_string(chapter) + ":" + verseKey);
+    numbers.insert(*number);
+  }
+  std::vector<DiroBibleVerse> list;
+  for (int number : numbers) {
+    const platform::Json& value = verses[std::to_string(number)];
+    list.push_back({number, value.is_string() ? value.get<std::string>() : value.is_null() ? "" : value.dump()});
+  }
+  decoded_.emplace_back(key, list);
+  while (decoded_.size() > kDecodedChapters) decoded_.pop_front();
+  return list;
+}
+
+}  // namespace diro::bible
