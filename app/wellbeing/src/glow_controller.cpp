@@ -18,6 +18,17 @@ constexpr const char* kStartFailed = "Deze could not start. Check light access a
 constexpr milliseconds kRenderPeriod(250);
 constexpr std::int64_t kWriteSpacingMs = 1000;
 
+// Whether the work failed; its failure goes no further.
+platform::Task<bool> failed(platform::Task<void> work) {
+  bool failure = false;
+  try {
+    co_await std::move(work);
+  } catch (...) {
+    failure = true;
+  }
+  co_return failure;
+}
+
 platform::Task<void> ignoringFailure(platform::Task<void> work) {
   try {
     co_await std::move(work);
@@ -108,20 +119,18 @@ platform::Task<void> DiroGlowController::request(std::uint64_t g, bool enabled, 
 }
 
 platform::Task<void> DiroGlowController::requestStep(std::uint64_t g, bool enabled, DiroGlowMode mode, Alive alive) {
-  co_await stopShow(alive);
+  platform::Task<void> stopping = stopShow(alive);
+  co_await std::move(stopping);
   if (alive.expired() || !current(g)) co_return;
   state_.mode = mode;
   state_.error.reset();
   if (!enabled) co_return;
-  bool failed = false;
-  try {
-    co_await startShow(g, mode, alive);
-  } catch (...) {
-    failed = true;
-  }
-  if (alive.expired() || !failed) co_return;
+  platform::Task<bool> starting = failed(startShow(g, mode, alive));
+  const bool refused = co_await std::move(starting);
+  if (alive.expired() || !refused) co_return;
   state_.error = kStartFailed;
-  co_await stopShow(alive);
+  platform::Task<void> cleanup = stopShow(alive);
+  co_await std::move(cleanup);
 }
 
 platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode mode, Alive alive) {
@@ -129,7 +138,8 @@ platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode
   co_await lights_->acquire();
   if (alive.expired()) co_return;
   if (!current(g)) {
-    co_await stopShow(alive);
+    platform::Task<void> stopping = stopShow(alive);
+    co_await std::move(stopping);
     co_return;
   }
   startedAt_ = clock_.steadyNow();
@@ -140,7 +150,8 @@ platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode
     std::shared_ptr<DiroGlowLevels> levels = co_await audio_->start(mode == DiroGlowMode::voice);
     if (alive.expired()) co_return;
     if (!current(g)) {
-      co_await stopShow(alive);
+      platform::Task<void> stopping = stopShow(alive);
+      co_await std::move(stopping);
       co_return;
     }
     levels_ = levels;
@@ -151,7 +162,8 @@ platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode
     });
   }
   state_.running = true;
-  co_await renderStep(g, alive);
+  platform::Task<void> firstStep = renderStep(g, alive);
+  co_await std::move(firstStep);
   if (alive.expired() || !current(g)) co_return;
   timer_.start(clock_, kRenderPeriod, [this, g](std::int64_t) { tick(g); });
 }
@@ -174,24 +186,16 @@ platform::Task<void> DiroGlowController::stopShow(Alive alive) {
     levels_.reset();
   }
   if (audio_) {
-    bool failed = false;
-    try {
-      co_await audio_->stop();
-    } catch (...) {
-      failed = true;
-    }
+    platform::Task<bool> stopping = failed(audio_->stop());
+    const bool refused = co_await std::move(stopping);
     if (alive.expired()) co_return;
-    if (failed) setErrorUnlessSet("Audio capture could not be stopped.");
+    if (refused) setErrorUnlessSet("Audio capture could not be stopped.");
   }
   if (lights_) {
-    bool failed = false;
-    try {
-      co_await lights_->release();
-    } catch (...) {
-      failed = true;
-    }
+    platform::Task<bool> releasing = failed(lights_->release());
+    const bool refused = co_await std::move(releasing);
     if (alive.expired()) co_return;
-    if (failed) setErrorUnlessSet("The light state could not be restored.");
+    if (refused) setErrorUnlessSet("The light state could not be restored.");
   }
   state_.colorCode = 0;
   state_.level = 0;
@@ -225,14 +229,10 @@ platform::Task<void> DiroGlowController::renderStep(std::uint64_t g, Alive alive
   }
   const std::int64_t ms = duration_cast<milliseconds>(t).count();
   if (color != state_.colorCode && ms - lastWriteMs_ >= kWriteSpacingMs) {
-    bool failed = false;
-    try {
-      co_await lights_->setColor(color);
-    } catch (...) {
-      failed = true;
-    }
+    platform::Task<bool> writing = failed(lights_->setColor(color));
+    const bool refused = co_await std::move(writing);
     if (alive.expired()) co_return;
-    if (failed) {
+    if (refused) {
       fail(g, "The light connection failed. Deze has stopped.");
       co_return;
     }
@@ -261,7 +261,8 @@ void DiroGlowController::fail(std::uint64_t g, std::string message) {
 
 platform::Task<void> DiroGlowController::failStep(std::string message, Alive alive) {
   state_.error = std::move(message);
-  co_await stopShow(alive);
+  platform::Task<void> stopping = stopShow(alive);
+  co_await std::move(stopping);
   if (alive.expired()) co_return;
   state_.busy = false;
   if (!closed_) notify();
@@ -296,7 +297,8 @@ platform::Task<void> DiroGlowController::close() {
   platform::Task<void> drained = chain_.run(settle);
   co_await std::move(drained);
   if (alive.expired()) co_return;
-  co_await stopShow(alive);
+  platform::Task<void> stopping = stopShow(alive);
+  co_await std::move(stopping);
 }
 
 void DiroGlowController::dispose() {

@@ -10,13 +10,6 @@ namespace {
 
 constexpr const char* kUnreadable = "The stored reflections are not a notebook.";
 
-std::string trimmed(std::string_view text) {
-  const char* blanks = " \t\r\n\v\f";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
-
 }  // namespace
 
 std::string diroGlowNotesKey(std::string_view owner) { return "diro.glow.v1." + platform::diroUriComponent(owner); }
@@ -101,7 +94,7 @@ platform::Task<void> DiroGlowNotes::saveDraft(std::string text) {
 }
 
 platform::Task<void> DiroGlowNotes::add(std::string text, platform::UtcTime at) {
-  std::string note = trimmed(text);
+  std::string note = platform::diroTrimmedText(text);
   if (note.empty()) co_return;
   auto change = [note = std::move(note), at](DiroGlowNotebook& notebook) {
     notebook.notes.insert(notebook.notes.begin(), DiroGlowNote{note, at});

@@ -2,6 +2,7 @@
 
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/text_helpers.h>
 #include <diro/platform/time_limit.h>
 #include <diro/wellbeing/glow_pcm.h>
 
@@ -153,10 +154,7 @@ Task<std::string> DiroLinuxGlowAudio::defaultSink(std::shared_ptr<Capture> captu
   if (g_utf8_validate(output->data(), static_cast<gssize>(output->size()), nullptr) == FALSE) {
     throw StateError(kNoMonitor);
   }
-  const char* blanks = " \t\r\n\v\f";
-  const std::size_t first = output->find_first_not_of(blanks);
-  const std::string sink =
-      first == std::string::npos ? "" : output->substr(first, output->find_last_not_of(blanks) - first + 1);
+  const std::string sink = platform::diroTrimmedText(*output);
   const glong characters = g_utf8_strlen(sink.data(), static_cast<gssize>(sink.size()));
   if (!exit->ok() || characters < 1 || characters > 1024 || capture->stopping) throw StateError(kNoMonitor);
   co_return sink;

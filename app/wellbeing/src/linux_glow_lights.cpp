@@ -1,6 +1,7 @@
 #include <diro/wellbeing/glow_lights.h>
 
 #include <diro/platform/errors.h>
+#include <diro/platform/text_helpers.h>
 
 #include <array>
 #include <cerrno>
@@ -27,13 +28,6 @@ std::string readWhole(const std::filesystem::path& file) {
   return text.str();
 }
 
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\v\f";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 }  // namespace
 
 DiroLinuxGlowLights::DiroLinuxGlowLights(std::filesystem::path root) : root_(std::move(root)) {}
@@ -50,8 +44,8 @@ platform::Task<void> DiroLinuxGlowLights::acquire() {
     if (readWhole(fileOf(led, "trigger")).find("[none]") == std::string::npos) {
       throw StateError("An indicator is in use by the system.");
     }
-    saved_[led] = trimmed(readWhole(fileOf(led, "brightness")));
-    const std::string maximum = trimmed(readWhole(fileOf(led, "max_brightness")));
+    saved_[led] = platform::diroTrimmedText(readWhole(fileOf(led, "brightness")));
+    const std::string maximum = platform::diroTrimmedText(readWhole(fileOf(led, "max_brightness")));
     long long value = 0;
     const auto [end, error] = std::from_chars(maximum.data(), maximum.data() + maximum.size(), value);
     if (error != std::errc() || end != maximum.data() + maximum.size() || maximum.empty()) {

@@ -1,6 +1,7 @@
 #include <diro/wellbeing/pages/glow_page.h>
 
 #include <diro/dashboard/app_bar.h>
+#include <diro/platform/text_helpers.h>
 #include <diro/ui/column_parts.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/wheel_pass_through.h>
@@ -36,8 +37,6 @@ const ModeText& textOf(DiroGlowMode mode) { return kModes[static_cast<std::size_
 // The status dot's colour for each LED colour code (0: the theme's outline).
 constexpr std::array<std::uint32_t, 8> kDotColors{0, 0xFF466BEA, 0xFF48AD75, 0xFF48BFC5,
                                                    0xFFDA6565, 0xFFBF75C8, 0xFFE3BD58, 0xFFF5F0DF};
-
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 Gtk::Label& heading(const char* text) {
   Gtk::Label& label = ui::wrappingLabel(text, "title");
@@ -391,7 +390,7 @@ void DiroGlowPage::lifecycleChanged(ui::AppLifecycleState state) {
 }
 
 void DiroGlowPage::saveReflection() {
-  if (!loaded_ || saving_ || blank(reflection_.text())) return;
+  if (!loaded_ || saving_ || platform::diroTrimmedText(reflection_.text()).empty()) return;
   draftTimer_.cancel();
   saving_ = true;
   showNotes();

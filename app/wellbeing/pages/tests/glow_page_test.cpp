@@ -2,6 +2,7 @@
 
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/json.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -25,7 +26,8 @@ class GlowPageTest : public ::testing::Test {
     platform::runUntilComplete(glow_.close());
     platform::AssetBundle::setRootForTesting({});
   }
-  DiroGlowPage& show() {
+  // The page on screen, its notebook not yet read.
+  DiroGlowPage& open() {
     DiroGlowPageDependencies dependencies{
         .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
         .picker = {},
@@ -33,6 +35,10 @@ class GlowPageTest : public ::testing::Test {
         .zone = platform::DiroLocalTimeZone("+01:00")};
     page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, std::move(dependencies));
     window_.show(*page_);
+    return *page_;
+  }
+  DiroGlowPage& show() {
+    open();
     EXPECT_TRUE(diro::testing::pumpUntil([&] { return page_->loaded(); }, "the notebook"));
     return *page_;
   }
@@ -113,13 +119,7 @@ TEST_F(GlowPageTest, AReflectionIsSavedTrimmedAtTheHeadAndABlankOneIsNot) {
 
 TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten) {
   preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
-  DiroGlowPageDependencies dependencies{
-      .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
-      .picker = {},
-      .clock = &clock_,
-      .zone = platform::DiroLocalTimeZone("+01:00")};
-  page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, std::move(dependencies));
-  window_.show(*page_);
+  open();
   ASSERT_TRUE(diro::testing::pumpUntil(
       [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
       "the failure"));
@@ -133,10 +133,25 @@ TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten)
   EXPECT_EQ(preferences_.getString("diro.glow.v1.owner%201"), R"({"draft":3})");
 }
 
-TEST_F(GlowPageTest, TheLightShowCardAsTheUserFirstMeetsIt) {
-  show();
-  ASSERT_TRUE(pickerIdle());
-  diro::testing::saveScreenshot(window_.window(), "deze-360x720");
+TEST_F(GlowPageTest, TheLightShowCardInEachPresentation) {
+  Gtk::Box root;
+  window_.show(root);
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    diro::testing::Presented presented(root, look);
+    DiroGlowPageDependencies dependencies{
+        .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
+        .picker = {},
+        .clock = &clock_,
+        .zone = platform::DiroLocalTimeZone("+01:00")};
+    page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, std::move(dependencies));
+    root.pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
+    page_->show();
+    ASSERT_TRUE(pickerIdle());
+    diro::testing::saveScreenshot(window_.window(), look.screenshotName("deze-360x720"));
+    root.remove(*page_);
+    page_.reset();
+  }
 }
 
 }  // namespace
