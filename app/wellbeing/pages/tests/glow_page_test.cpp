@@ -26,14 +26,15 @@ class GlowPageTest : public ::testing::Test {
     platform::runUntilComplete(glow_.close());
     platform::AssetBundle::setRootForTesting({});
   }
+  DiroGlowPageDependencies dependencies() {
+    return {.preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
+            .picker = {},
+            .clock = &clock_,
+            .zone = platform::DiroLocalTimeZone("+01:00")};
+  }
   // The page on screen, its notebook not yet read.
   DiroGlowPage& open() {
-    DiroGlowPageDependencies dependencies{
-        .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
-        .picker = {},
-        .clock = &clock_,
-        .zone = platform::DiroLocalTimeZone("+01:00")};
-    page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, std::move(dependencies));
+    page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, dependencies());
     window_.show(*page_);
     return *page_;
   }
@@ -139,12 +140,7 @@ TEST_F(GlowPageTest, TheLightShowCardInEachPresentation) {
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
     SCOPED_TRACE(look.name);
     diro::testing::Presented presented(root, look);
-    DiroGlowPageDependencies dependencies{
-        .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
-        .picker = {},
-        .clock = &clock_,
-        .zone = platform::DiroLocalTimeZone("+01:00")};
-    page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, std::move(dependencies));
+    page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, dependencies());
     root.pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
     page_->show();
     ASSERT_TRUE(pickerIdle());
