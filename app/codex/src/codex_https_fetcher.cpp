@@ -3,9 +3,10 @@
 #include <diro/platform/cancellation.h>
 #include <diro/platform/worker.h>
 
+#include "codex_http_parts.h"
+
 #include <glib.h>
 
-#include <charconv>
 
 namespace diro::codex {
 
@@ -50,28 +51,14 @@ void requireLibraryOrigin(const std::string& uri) {
   }
 }
 
-std::optional<std::uint64_t> declaredLength(const platform::HttpBodyStream& response) {
-  std::optional<std::string> field = response.headers().get("Content-Length");
-  if (!field) return std::nullopt;
-  std::uint64_t length = 0;
-  auto [end, error] = std::from_chars(field->data(), field->data() + field->size(), length);
-  if (error != std::errc() || end != field->data() + field->size()) return std::nullopt;
-  return length;
-}
-
-// Ends every connection of the exchange's client whichever way the exchange ends.
-struct ClientCloser {
-  std::shared_ptr<platform::HttpClient> client;
-  ~ClientCloser() { client->abortAll(); }
-};
-
 }  // namespace
 
 DiroCodexHttpError::DiroCodexHttpError(std::string url, int status)
-    : HttpError(HttpFailure::protocol,
-                "Public library unavailable (HTTP " + std::to_string(status) + ")."),
-      url_(std::move(url)),
-      status_(status) {}
+    : DiroCodexHttpError(std::move(url), status,
+                         "Public library unavailable (HTTP " + std::to_string(status) + ").") {}
+
+DiroCodexHttpError::DiroCodexHttpError(std::string url, int status, const std::string& message)
+    : HttpError(HttpFailure::protocol, message), url_(std::move(url)), status_(status) {}
 
 DiroCodexFetchJson DiroCodexLibrary::httpsFetcher(DiroCodexHttpsDependencies dependencies) {
   return [dependencies](std::string uri, std::optional<OrderedJson> body, std::size_t maxBytes) {

@@ -5,6 +5,7 @@
 #include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
+#include <diro/ui/scheduling.h>
 
 #include <cmath>
 
@@ -206,7 +207,7 @@ void DiroRgbUltraFrame::rebuild() {
     circle_.reset();
     stop_.reset();
   } else {
-    const DiroUltraLook look{glow.ultraColor(), false, glow.mode(), glow.level()};
+    const DiroUltraLook look{glow.ultraRgb(), false, glow.mode(), glow.level()};
     if (!dim_) {
       auto dim = std::make_unique<DimLayer>();
       ui::setKey(*dim, "rgb-ultra-dim");
@@ -223,11 +224,15 @@ void DiroRgbUltraFrame::rebuild() {
       circle_->set_visible(link_.target() != nullptr);
 
       stop_ = std::make_unique<StopButton>();
-      stop_->signal_clicked().connect([this] { options_.controller->setEnabled(false); });
+      // The stop takes the show down at once, and with it this button: it is asked for after
+      // the click has finished. The controller outlives the frames around it.
+      stop_->signal_clicked().connect([controller = options_.controller] {
+        ui::scheduleMicrotask([controller] { controller->setEnabled(false); });
+      });
       add_overlay(*stop_);
       stop_->show();
     }
-    static_cast<DimLayer&>(*dim_).opacity = glow.dim();
+    static_cast<DimLayer&>(*dim_).opacity = glow.surroundingDim();
     dim_->queue_draw();
     circle_->setLook(look);
   }

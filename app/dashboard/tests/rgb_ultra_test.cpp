@@ -16,11 +16,11 @@ using wellbeing::DiroGlowMode;
 using wellbeing::DiroGlowOutput;
 using wellbeing::DiroGlowState;
 
+// A controller without lights or capture, put into the states the frame draws.
 class FakeGlow : public wellbeing::DiroGlowController {
  public:
+  FakeGlow() : DiroGlowController(nullptr, nullptr) {}
   void set(DiroGlowState state) { publish(state); }
-  void setEnabled(bool enabled) override { enabledCalls.push_back(enabled); }
-  std::vector<bool> enabledCalls;
 };
 
 class RgbUltraFrameTest : public ::testing::Test {
@@ -91,8 +91,7 @@ TEST_F(RgbUltraFrameTest, OnlyARunningUltraShowDimsAndShowsTheCircleAndStop) {
   testing::press(*content, "light-show-action");
   EXPECT_EQ(actions, 1);
   testing::press(*frame, "rgb-ultra-stop");
-  EXPECT_EQ(glow.enabledCalls, std::vector<bool>{false});
-  glow.set({false, DiroGlowOutput::ultra});
+  EXPECT_FALSE(glow.running()) << "the stop button stops the show at once";
   testing::pump();
   EXPECT_EQ(testing::maybeFind(*frame, "rgb-ultra-circle"), nullptr);
 }
@@ -129,7 +128,7 @@ TEST_F(RgbUltraFrameTest, SoundLevelSetsTheOpacityAndPrayerRestartsTheTurnAt36Se
   step(9000ms);
   EXPECT_NEAR(frame->circle()->turn(), 0.25, 1e-9);
 
-  state.ultraColor = 0x3366FF;
+  state.ultraRgb = 0x3366FF;
   glow.set(state);
   EXPECT_FALSE(frame->circle()->moving()) << "a fixed colour stands still outside breathing";
   state.mode = DiroGlowMode::breathing;

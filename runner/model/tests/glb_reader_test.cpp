@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "glb_builder.h"
+#include <diro/testing/glb_builder.h>
 #include "glb_reader.h"
 
 namespace diro::model {

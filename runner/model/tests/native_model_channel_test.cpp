@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "glb_builder.h"
+#include <diro/testing/glb_builder.h>
 #include "model_window.h"
 
 namespace diro::model {

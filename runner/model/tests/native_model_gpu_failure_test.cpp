@@ -2,7 +2,7 @@
 // is the word the application must receive.
 #include <gtest/gtest.h>
 
-#include "glb_builder.h"
+#include <diro/testing/glb_builder.h>
 #include "model_window.h"
 
 namespace diro::model {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "glb_builder.h"
+#include <diro/testing/glb_builder.h>
 #include "model_window.h"
 
 namespace diro::model {

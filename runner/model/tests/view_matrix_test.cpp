@@ -4,7 +4,7 @@
 
 #include "gl_capabilities.h"
 #include "png_texture.h"
-#include "glb_builder.h"
+#include <diro/testing/glb_builder.h>
 #include "view_matrix.h"
 
 namespace diro::model {

@@ -1,67 +1,58 @@
 #include <diro/codex/codex_theme.h>
 
+#include <diro/dashboard/codex_family_theme.h>
 #include <diro/dashboard/dash_theme_data.h>
+#include <diro/ui/color.h>
 
 namespace diro::codex {
 namespace {
 
-constexpr ui::Argb kBodyText = 0xFFF2F5FF;
-constexpr ui::Argb kNight = 0xFF090D1A;
-constexpr ui::Argb kField = 0xFF17233B;
-constexpr ui::Argb kCard = 0xFF10182A;
-constexpr ui::Argb kMuted = 0xFFB8C7E6;
-constexpr ui::Argb kTransparent = 0x00000000;
+constexpr ui::Argb kBlue = 0xFF6DA8FF;
+
+ui::ShapeBorder rounded(double radius) { return {radius, std::nullopt, std::nullopt}; }
 
 }  // namespace
 
-ui::ThemeData diroCodexTheme(const ui::ThemeData& base, bool blue) {
+ui::ThemeData diroCodexTheme(const ui::ThemeData& base, bool artifact) {
   if (base.extension<dashboard::DiroDashThemeData>()) return base;
-  const ui::Argb primary = blue ? 0xFF6DA8FF : 0xFF8B7BFF;
-  ui::ThemeData t = base;
+  dashboard::DiroCodexLook look;
+  look.primary = artifact ? kBlue : 0xFF8B7BFF;
+  look.outline = artifact ? ui::withOpacity(kBlue, 0.72) : 0xFF445575;
+  look.onAccent = 0xFF0C1020;
+  look.accent = kBlue;
+  look.ink = 0xFFF2F5FF;
+  look.muted = 0xFFB8C7E6;
+  look.ground = 0xFF090D1A;
+  look.surface = 0xFF10182A;
+  look.raised = 0xFF17233B;
+  look.scrim = ui::withOpacity(0xFF090D1A, 0.8);
+  look.selectedChip = 0xFF2A2350;
+  look.iconOverlay = ui::withOpacity(kBlue, 0.14);
+  look.selection = ui::withOpacity(kBlue, 0.4);
+  look.headingFamily = "Libre Caslon Display";
+  look.headingFallback = "serif";
+  look.fieldCorner = rounded(14);
+  look.cardCorner = rounded(14);
+  look.dialogCorner = rounded(18);
+  look.iconButtonCorner = rounded(12);
+  look.tooltipRadius = 8;
+  look.scrollbarRadius = 8;
+  return dashboard::diroCodexFamilyTheme(base, look);
+}
 
-  ui::ColorScheme& scheme = t.colorScheme;
-  scheme.brightness = ui::Brightness::dark;
-  scheme.primary = primary;
-  scheme.onPrimary = kNight;
-  scheme.surface = kCard;
-  scheme.onSurface = kBodyText;
-  scheme.surfaceContainerHighest = kField;
-  t.scaffoldBackground = t.canvasColor = kNight;
-
-  ui::TextTheme& text = t.textTheme;
-  for (ui::TextStyle* body : {&text.bodyLarge, &text.bodyMedium, &text.bodySmall, &text.labelLarge,
-                              &text.labelMedium, &text.labelSmall, &text.titleMedium, &text.titleSmall}) {
-    body->color = kBodyText;
-  }
-  for (ui::TextStyle* heading : {&text.displayLarge, &text.displayMedium, &text.displaySmall, &text.headlineLarge,
-                                 &text.headlineMedium, &text.headlineSmall, &text.titleLarge}) {
-    heading->fontFamily = "Libre Caslon Display";
-    heading->fallbackFamily = "serif";
-    heading->color = kBodyText;
-  }
-
-  t.appBar.background = kNight;
-  t.appBar.foreground = kBodyText;
-  t.appBar.elevation = t.appBar.scrolledUnderElevation = 0;
-  t.appBar.shadowColor = kTransparent;
-  t.appBar.surfaceTint = kTransparent;
-
+ui::ThemeData diroCodexAwakeContextTheme(const ui::ThemeData& theme) {
+  ui::ThemeData t = theme;
   ui::InputDecorationTheme& input = t.inputDecoration;
-  input.filled = true;
-  input.fillColor = kField;
-  ui::TextStyle label = input.labelStyle ? input.labelStyle->otherwise : ui::TextStyle{};
-  label.color = kMuted;
-  input.labelStyle = ui::StateValue<ui::TextStyle>::all(label);
-  label.color = primary;
-  input.floatingLabelStyle = ui::StateValue<ui::TextStyle>::all(label);
-  ui::TextStyle hint = input.hintStyle.value_or(ui::TextStyle{});
-  hint.color = kMuted;
-  input.hintStyle = hint;
-  input.prefixIconColor = input.suffixIconColor = input.iconColor = kMuted;
-
-  t.card.color = kCard;
-  t.card.surfaceTint = kTransparent;
-  t.dialog.background = kCard;
+  ui::TextStyle floating = input.labelStyle ? input.labelStyle->otherwise : theme.textTheme.bodyLarge;
+  floating.size = 12;
+  floating.letterSpacing = 0.25;
+  floating.height = 1.3;
+  input.floatingLabelBehavior = ui::FloatingLabelBehavior::always;
+  input.floatingLabelStyle = ui::StateValue<ui::TextStyle>::all(floating);
+  input.focusedBorder = rounded(6);
+  input.focusedBorder.side = ui::BorderSide{t.colorScheme.primary, 2};
+  t.chip.showCheckmark = true;
+  t.chip.labelStyle.height = 1.25;
   return t;
 }
 

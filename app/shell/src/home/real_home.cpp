@@ -9,20 +9,12 @@
 #include <diro/devices/native_library_location.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
+#include <diro/wellbeing/glow_lights.h>
+#include <diro/wellbeing/linux_glow_audio.h>
 
 #include <cstdlib>
 
 namespace diro::shell {
-
-namespace {
-
-// The light show while the phone's lights are not reachable from here: it never runs.
-class DiroLightsAbsentGlow final : public wellbeing::DiroGlowController {
- public:
-  void setEnabled(bool) override {}
-};
-
-}  // namespace
 
 RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
                                               std::shared_ptr<accounts::DiroAuthController> session) {
@@ -48,7 +40,9 @@ RealDiroHome::RealDiroHome(Setup setup)
       setup_(std::move(setup)),
       clock_(setup_.dependencies.clock ? *setup_.dependencies.clock : platform::systemClock()),
       radio_(std::make_unique<sound::DiroRadioController>()),
-      glow_(setup_.dependencies.glow ? setup_.dependencies.glow : std::make_shared<DiroLightsAbsentGlow>()) {
+      glow_(setup_.dependencies.glow ? setup_.dependencies.glow : std::make_shared<wellbeing::DiroGlowController>(
+                                            std::make_shared<wellbeing::DiroLinuxGlowAudio>(),
+                                            std::make_shared<wellbeing::DiroLinuxGlowLights>())) {
   ui::setKey(*this, "diro-real-home");
   start();
   buildView();

@@ -44,6 +44,7 @@ struct DiroCodexSearchPage {
 class DiroCodexHttpError : public platform::HttpError {
  public:
   DiroCodexHttpError(std::string url, int status);
+  DiroCodexHttpError(std::string url, int status, const std::string& message);
   const std::string& url() const { return url_; }
   int status() const { return status_; }
 

@@ -63,6 +63,8 @@ void paintButton(Gtk::Button& button, std::optional<ui::Argb> fill, ui::Argb ink
 
 }  // namespace
 
+Gtk::Label& toolLabel(const std::string& value, const std::string& look, bool wrap) { return text(value, look, wrap); }
+
 bool refined(const Gtk::Widget& context) { return DiroAppearanceScope::usesRefinedPresentation(context); }
 
 ToolColours toolColours(const Gtk::Widget& context) {
@@ -105,6 +107,36 @@ std::string iconFor(const std::string& glyph) {
       {"devices_other", "computer-symbolic"},
       {"account_tree", "view-grid-symbolic"},
       {"bolt", "weather-storm-symbolic"},
+      // The lite desktop's glyphs.
+      {"call", "call-start-symbolic"},
+      {"call_end", "call-stop-symbolic"},
+      {"add_call", "list-add-symbolic"},
+      {"dialpad", "input-dialpad-symbolic"},
+      {"history", "document-open-recent-symbolic"},
+      {"contacts", "x-office-address-book-symbolic"},
+      {"voicemail", "media-record-symbolic"},
+      {"backspace", "edit-clear-symbolic"},
+      {"verified", "emblem-ok-symbolic"},
+      {"mic", "audio-input-microphone-symbolic"},
+      {"mic_off", "microphone-disabled-symbolic"},
+      {"volume_up", "audio-volume-high-symbolic"},
+      {"volume_down", "audio-volume-low-symbolic"},
+      {"message", "mail-unread-symbolic"},
+      {"people", "system-users-symbolic"},
+      {"sms", "mail-message-new-symbolic"},
+      {"lock", "changes-prevent-symbolic"},
+      {"apps", "view-app-grid-symbolic"},
+      {"tune", "emblem-system-symbolic"},
+      {"blur_circular", "weather-fog-symbolic"},
+      {"storefront", "system-software-install-symbolic"},
+      {"computer", "computer-symbolic"},
+      {"terminal", "utilities-terminal-symbolic"},
+      {"cable", "network-wired-symbolic"},
+      {"eco", "emblem-favorite-symbolic"},
+      {"pause_circle", "media-playback-pause-symbolic"},
+      {"home", "go-home-symbolic"},
+      {"temple_buddhist", "starred-symbolic"},
+      {"search", "system-search-symbolic"},
   };
   auto found = icons.find(glyph);
   return found != icons.end() ? found->second : "application-x-executable-symbolic";

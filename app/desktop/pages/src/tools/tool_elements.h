@@ -105,6 +105,9 @@ class ToolList : public ui::ListView {
   ui::VectorListModel<ToolRow>& rows_;
 };
 
+// A start-aligned label in `look`: wrapped over lines, else ellipsised at the end (managed).
+Gtk::Label& toolLabel(const std::string& value, const std::string& look, bool wrap = true);
+
 // The theme icon that stands for a Material glyph.
 std::string iconFor(const std::string& glyph);
 

@@ -1,15 +1,21 @@
 #pragma once
 
-// diroCodexTheme: the dark reading theme of the library pages. A theme that already carries
-// the dashboard's extension (a page inside a presentation) stays as it is, so the page takes
-// the dashboard's palette; any other is turned dark: violet actions (blue ones with `blue`),
-// light body text, headings in the display face, a flat deep-night app bar, filled fields and
-// night-blue cards and dialogs.
+// The Codex theme: dark navy surfaces, pale ink, headings in the display face, large touch
+// targets and one accent that tells book pages (violet) from artifact pages (blue). Both
+// functions are pure: they return a new theme and change nothing.
 
 #include <diro/ui/theme_data.h>
 
 namespace diro::codex {
 
-ui::ThemeData diroCodexTheme(const ui::ThemeData& base, bool blue = false);
+// `base` turned into the Codex theme; `artifact` for the 3D model screen and the artifact
+// collections (a blue accent and a translucent blue outline). A theme that already carries the
+// dashboard's extension (a page inside a presentation) comes back as it is, so the page keeps
+// the dashboard's palette.
+ui::ThemeData diroCodexTheme(const ui::ThemeData& base, bool artifact = false);
+
+// The refinements of the awake appearance: labels that always float (small, tracked), a
+// focused field outlined in the primary colour, and check marks on selected chips.
+ui::ThemeData diroCodexAwakeContextTheme(const ui::ThemeData& theme);
 
 }  // namespace diro::codex

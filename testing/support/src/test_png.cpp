@@ -25,14 +25,35 @@ void putBig(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
 }
 
-void chunk(std::string& png, const std::string& type, const std::string& data) {
-  putBig(png, static_cast<std::uint32_t>(data.size()));
-  const std::string body = type + data;
-  png += body;
-  putBig(png, crc32(body));
+}  // namespace
+
+std::string pngSignature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
+
+std::string pngHeaderData(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+                          std::uint8_t colourType, std::uint8_t compression, std::uint8_t filter,
+                          std::uint8_t interlace) {
+  std::string header;
+  putBig(header, width);
+  putBig(header, height);
+  for (std::uint8_t field : {bitDepth, colourType, compression, filter, interlace}) {
+    header += static_cast<char>(field);
+  }
+  return header;
 }
 
-}  // namespace
+std::string pngChunk(const std::string& type, const std::string& data) {
+  std::string out;
+  putBig(out, static_cast<std::uint32_t>(data.size()));
+  const std::string body = type + data;
+  out += body;
+  putBig(out, crc32(body));
+  return out;
+}
+
+std::string pngOfSize(std::uint32_t width, std::uint32_t height) {
+  return pngSignature() + pngChunk("IHDR", pngHeaderData(width, height)) +
+         pngChunk("IDAT", std::string("\x78\x01\x03\x00", 4)) + pngChunk("IEND", "");
+}
 
 std::string testPng(int width, int height, std::uint32_t rgba) {
   std::string raw;
@@ -62,15 +83,9 @@ std::string testPng(int width, int height, std::uint32_t rgba) {
   }
   putBig(zlib, (b << 16) | a);
 
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string header;
-  putBig(header, static_cast<std::uint32_t>(width));
-  putBig(header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-  chunk(png, "IHDR", header);
-  chunk(png, "IDAT", zlib);
-  chunk(png, "IEND", "");
-  return png;
+  return pngSignature() +
+         pngChunk("IHDR", pngHeaderData(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))) +
+         pngChunk("IDAT", zlib) + pngChunk("IEND", "");
 }
 
 }  // namespace diro::testing

@@ -1,4 +1,4 @@
-#include "glb_builder.h"
+#include <diro/testing/glb_builder.h>
 
 #include <png.h>
 
