@@ -8,6 +8,8 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/timer.h>
 #include <diro/protection/dirav_client.h>
+#include <diro/protection/dirav_opening.h>
+#include <diro/protection/dirav_verification.h>
 #include <diro/testing/fake_dirav_service.h>
 #include <diro/testing/started_task.h>
 
@@ -90,6 +92,21 @@ class DiravTest : public ::testing::Test {
     Json reply = run(client_->request("unlock", {"cloud", id}, {{"proof", passwordProof()}}));
     EXPECT_EQ(reply.value("allowed", false), true) << reply.dump();
     return reply;
+  }
+
+  // A verification that answers passwordPolicy() rightly, or cancels while `cancel` is set;
+  // every status it is given goes to `seen`.
+  DiroDiravVerifier rightAnswers(const bool& cancel, std::vector<Json>& seen) {
+    return [this, &cancel, &seen](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
+                                  Json status) -> platform::Task<std::optional<Json>> {
+      seen.push_back(status);
+      if (cancel) co_return std::nullopt;
+      auto verification = DiroDiravVerification::create(client, target, status, clock_, platform::DiroLocalTimeZone());
+      verification->password = "correct horse battery";
+      verification->answers = {"Rex", "Elm Road", "Ms Ada"};
+      std::optional<Json> unlocked = co_await verification->unlock();
+      co_return unlocked;
+    };
   }
 
   const std::string& uid() const { return account_.uid; }

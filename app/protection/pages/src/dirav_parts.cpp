@@ -1,0 +1,68 @@
+#include "dirav_parts.h"
+
+#include <diro/protection/pages/dirav_verify_dialog.h>
+#include <diro/ui/keys.h>
+
+#include <gtkmm/image.h>
+
+namespace diro::protection::pages::parts {
+
+Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass, const char* icon) {
+  auto* made = Gtk::make_managed<Gtk::Button>(text);
+  made->get_style_context()->add_class(styleClass);
+  if (icon) {
+    made->set_image(*Gtk::make_managed<Gtk::Image>(icon, Gtk::ICON_SIZE_BUTTON));
+    made->set_always_show_image(true);
+  }
+  ui::setKey(*made, key);
+  return *made;
+}
+
+Gtk::FlowBox& wrappingRow(int spacing) {
+  auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+  flow->set_selection_mode(Gtk::SELECTION_NONE);
+  flow->set_column_spacing(spacing);
+  flow->set_row_spacing(spacing);
+  flow->set_homogeneous(false);
+  flow->set_max_children_per_line(64);
+  return *flow;
+}
+
+void addToRow(Gtk::FlowBox& row, Gtk::Widget& child) {
+  row.add(child);
+  if (Gtk::Widget* holder = child.get_parent()) holder->set_can_focus(false);
+}
+
+void clear(Gtk::Container& box) {
+  for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+}
+
+WidgetWatch::WidgetWatch(const Gtk::Widget& widget) : ref_(std::make_unique<GWeakRef>()) {
+  g_weak_ref_init(ref_.get(), const_cast<GtkWidget*>(widget.gobj()));
+}
+
+WidgetWatch::~WidgetWatch() { g_weak_ref_clear(ref_.get()); }
+
+Gtk::Widget* WidgetWatch::get() const {
+  GObject* held = static_cast<GObject*>(g_weak_ref_get(ref_.get()));
+  if (!held) return nullptr;
+  g_object_unref(held);
+  Gtk::Widget* widget = Glib::wrap(GTK_WIDGET(held));
+  return widget && widget->get_toplevel() && widget->get_toplevel()->get_is_toplevel() ? widget : nullptr;
+}
+
+ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label) {
+  return {.key = key, .label = label, .obscureText = true, .autocorrect = false, .enableSuggestions = false};
+}
+
+DiroDiravVerifier verifierOver(std::shared_ptr<WidgetWatch> page, DiroDiravServices services) {
+  return [page, services](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
+                          platform::Json status) -> platform::Task<std::optional<platform::Json>> {
+    Gtk::Widget* shown = page->get();
+    if (!shown) co_return std::nullopt;
+    std::optional<platform::Json> unlocked = co_await diroVerifyDirav(*shown, client, target, status, services);
+    co_return unlocked;
+  };
+}
+
+}  // namespace diro::protection::pages::parts

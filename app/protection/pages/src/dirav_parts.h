@@ -1,0 +1,52 @@
+#pragma once
+
+// Small builders shared by the Dirav dialogs.
+
+#include <diro/protection/dirav_opening.h>
+#include <diro/protection/pages/dirav_services.h>
+#include <diro/ui/text_field.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/widget.h>
+
+#include <glib-object.h>
+
+#include <memory>
+#include <string>
+
+namespace diro::protection::pages::parts {
+
+// A managed button with its label, key and one of the theme's button styles ("diro-filled",
+// "diro-text", ...).
+Gtk::Button& button(const std::string& text, const std::string& key, const char* styleClass,
+                    const char* icon = nullptr);
+// A managed row that wraps its children, `spacing` pixels apart both ways.
+Gtk::FlowBox& wrappingRow(int spacing);
+void addToRow(Gtk::FlowBox& row, Gtk::Widget& child);
+// Removes every child of a box (managed children go with it).
+void clear(Gtk::Container& box);
+
+// Whether the page a dialog or flow was started from is still in a window, after a wait.
+class WidgetWatch {
+ public:
+  explicit WidgetWatch(const Gtk::Widget& widget);
+  ~WidgetWatch();
+  WidgetWatch(const WidgetWatch&) = delete;
+  WidgetWatch& operator=(const WidgetWatch&) = delete;
+
+  // The widget while it exists and is placed in a window, else null.
+  Gtk::Widget* get() const;
+  bool shown() const { return get() != nullptr; }
+
+ private:
+  std::unique_ptr<GWeakRef> ref_;
+};
+
+// A hidden field: "•" for each character, no autocorrection, no suggestions.
+ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label);
+
+// The unlock dialog over `page` while it is shown (nothing once it has gone).
+DiroDiravVerifier verifierOver(std::shared_ptr<WidgetWatch> page, DiroDiravServices services);
+
+}  // namespace diro::protection::pages::parts
