@@ -51,6 +51,14 @@ class GlowPageTest : public ::testing::Test {
     const std::optional<std::string> stored = preferences_.getString("diro.glow.v1.owner%201");
     return stored ? platform::Json::parse(*stored)["draft"].get<std::string>() : "(nothing)";
   }
+  // The page over a notebook whose draft is not text, showing that it could not be read.
+  bool openUnreadable() {
+    preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
+    open();
+    return diro::testing::pumpUntil(
+        [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
+        "the failure");
+  }
   bool pickerIdle() {
     return diro::testing::pumpUntil([&] { return page_->picker() && !page_->picker()->loading(); }, "the picker");
   }
@@ -123,11 +131,7 @@ TEST_F(GlowPageTest, AReflectionIsSavedTrimmedAtTheHeadAndABlankOneIsNot) {
 }
 
 TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten) {
-  preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
-  open();
-  ASSERT_TRUE(diro::testing::pumpUntil(
-      [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
-      "the failure"));
+  ASSERT_TRUE(openUnreadable());
   EXPECT_FALSE(page_->loaded());
   EXPECT_FALSE(diro::testing::find(window_, "glow-note-input").get_sensitive() &&
                diro::testing::find(window_, "glow-note").get_sensitive());
@@ -159,11 +163,7 @@ TEST_F(GlowPageTest, GoingToTheBackgroundKeepsTheDraftAtOnce) {
 }
 
 TEST_F(GlowPageTest, OpenReflectionsReadsTheNotebookAgain) {
-  preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
-  open();
-  ASSERT_TRUE(diro::testing::pumpUntil(
-      [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
-      "the failure"));
+  ASSERT_TRUE(openUnreadable());
   // The notebook is readable again; the user asks for it.
   preferences_.setString("diro.glow.v1.owner%201",
                          R"({"draft":"came back","notes":[{"text":"an older thought","at":"2026-03-03T21:40:00.000"}]})");
