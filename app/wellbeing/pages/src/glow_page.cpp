@@ -1,5 +1,7 @@
 #include <diro/wellbeing/pages/glow_page.h>
 
+#include "glow_card.h"
+
 #include <diro/dashboard/app_bar.h>
 #include <diro/platform/text_helpers.h>
 #include <diro/ui/column_parts.h>
@@ -92,15 +94,14 @@ DiroGlowPage::DiroGlowPage(std::string owner, DiroGlowController& glow, DiroGlow
   column_.pack_start(circleRow_, Gtk::PACK_SHRINK);
   column_.pack_start(ui::wrappingLabel("Rest in the presence of the Father of lights.", "large-title"), Gtk::PACK_SHRINK);
   column_.pack_start(ui::wrappingLabel("A quiet environment to pray, reflect, and receive new ideas."), Gtk::PACK_SHRINK);
-  auto& lightCard = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto& notesCard = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  for (Gtk::Box* card : {&lightCard, &notesCard}) {
-    card->get_style_context()->add_class("card");
-    card->set_border_width(16);
-    column_.pack_start(*card, Gtk::PACK_SHRINK);
-  }
-  buildLightCard(lightCard);
-  buildNotesCard(notesCard);
+  auto& lightCard = *Gtk::make_managed<GlowCard>();
+  auto& notesCard = *Gtk::make_managed<GlowCard>();
+  ui::setKey(lightCard, "glow-light-card");
+  ui::setKey(notesCard, "glow-notes-card");
+  column_.pack_start(lightCard, Gtk::PACK_SHRINK);
+  column_.pack_start(notesCard, Gtk::PACK_SHRINK);
+  buildLightCard(lightCard.column());
+  buildNotesCard(notesCard.column());
   show_all();
   ui::letWheelScrollPast(column_);
 

@@ -1,10 +1,14 @@
 #include <diro/wellbeing/pages/glow_page.h>
 
+#include <diro/page_services/appearance.h>
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/json.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/testing/window_state.h>
+#include <diro/ui/decorated_box.h>
+#include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,14 @@ class GlowPageTest : public ::testing::Test {
   std::string storedDraft() {
     const std::optional<std::string> stored = preferences_.getString("diro.glow.v1.owner%201");
     return stored ? platform::Json::parse(*stored)["draft"].get<std::string>() : "(nothing)";
+  }
+  // The page over a notebook whose draft is not text, showing that it could not be read.
+  bool openUnreadable() {
+    preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
+    open();
+    return diro::testing::pumpUntil(
+        [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
+        "the failure");
   }
   bool pickerIdle() {
     return diro::testing::pumpUntil([&] { return page_->picker() && !page_->picker()->loading(); }, "the picker");
@@ -119,11 +131,7 @@ TEST_F(GlowPageTest, AReflectionIsSavedTrimmedAtTheHeadAndABlankOneIsNot) {
 }
 
 TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten) {
-  preferences_.setString("diro.glow.v1.owner%201", R"({"draft":3})");
-  open();
-  ASSERT_TRUE(diro::testing::pumpUntil(
-      [&] { return diro::testing::showsText(window_, "Your reflections could not be opened. Please try again."); },
-      "the failure"));
+  ASSERT_TRUE(openUnreadable());
   EXPECT_FALSE(page_->loaded());
   EXPECT_FALSE(diro::testing::find(window_, "glow-note-input").get_sensitive() &&
                diro::testing::find(window_, "glow-note").get_sensitive());
@@ -132,6 +140,78 @@ TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten)
   diro::testing::pump();
   page_.reset();
   EXPECT_EQ(preferences_.getString("diro.glow.v1.owner%201"), R"({"draft":3})");
+}
+
+TEST_F(GlowPageTest, GoingToTheBackgroundKeepsTheDraftAtOnce) {
+  show();
+  diro::testing::press(window_, "glow-output-rgb");
+  Gtk::Widget& field = diro::testing::find(window_, "glow-note-input");
+  diro::testing::typeInto(field, "first");
+  diro::testing::reportWindowState(window_.window(), GDK_WINDOW_STATE_FOCUSED);
+  diro::testing::pump();
+  EXPECT_EQ(storedDraft(), "(nothing)") << "a focused window is not the background";
+  // A window without the focus: the draft is kept without the wait.
+  diro::testing::reportWindowState(window_.window(), 0);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return storedDraft() == "first"; }, "the draft on losing the focus"));
+  diro::testing::typeInto(field, " and second");
+  diro::testing::reportWindowState(window_.window(), GDK_WINDOW_STATE_ICONIFIED);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return storedDraft() == "first and second"; }, "the draft on minimising"));
+  // The wait of the last change was called off: nothing older comes after.
+  clock_.advance(400ms);
+  diro::testing::pump();
+  EXPECT_EQ(storedDraft(), "first and second");
+}
+
+TEST_F(GlowPageTest, OpenReflectionsReadsTheNotebookAgain) {
+  ASSERT_TRUE(openUnreadable());
+  // The notebook is readable again; the user asks for it.
+  preferences_.setString("diro.glow.v1.owner%201",
+                         R"({"draft":"came back","notes":[{"text":"an older thought","at":"2026-03-03T21:40:00.000"}]})");
+  diro::testing::press(window_, "glow-open-notes");
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return page_->loaded(); }, "the notebook read again"));
+  EXPECT_TRUE(diro::testing::showsText(window_, "an older thought"));
+  EXPECT_EQ(diro::testing::maybeFind(window_, "glow-open-notes"), nullptr) << "offered once read";
+  EXPECT_TRUE(diro::testing::find(window_, "glow-save-note").get_sensitive());
+  // The stored draft is in the field: saving it makes it the newest note.
+  diro::testing::press(window_, "glow-output-rgb");
+  diro::testing::press(window_, "glow-save-note");
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return !page_->saving(); }, "the save"));
+  const platform::Json stored = platform::Json::parse(*preferences_.getString("diro.glow.v1.owner%201"));
+  ASSERT_EQ(stored["notes"].size(), 2u);
+  EXPECT_EQ(stored["notes"][0]["text"], "came back");
+}
+
+TEST_F(GlowPageTest, TheCardsFollowTheAppearanceAndTheTheme) {
+  struct Case {
+    page_services::DiroAppearance appearance;
+    double radius, outline;
+  };
+  const Case cases[] = {{page_services::DiroAppearance::awake, 12, 0.8},
+                        {page_services::DiroAppearance::dream, 20, 0.5}};
+  Gtk::Box root;
+  window_.show(root);
+  for (const Case& c : cases) {
+    page_services::DiroAppearanceController appearance(c.appearance);
+    ui::ScopeAttachment scope = page_services::DiroAppearanceScope::attach(root, appearance);
+    for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+      SCOPED_TRACE(look.name + (c.appearance == page_services::DiroAppearance::awake ? " awake" : " dream"));
+      diro::testing::Presented presented(root, look);
+      page_ = std::make_unique<DiroGlowPage>("owner 1", glow_, dependencies());
+      root.pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
+      page_->show();
+      ASSERT_TRUE(pickerIdle());
+      const ui::ColorScheme& colours = presented.theme().theme().colorScheme;
+      for (const char* key : {"glow-light-card", "glow-notes-card"}) {
+        auto& card = dynamic_cast<ui::DecoratedBox&>(diro::testing::find(window_, key));
+        EXPECT_EQ(card.decoration().borderRadius, c.radius) << key;
+        EXPECT_EQ(card.decoration().borderWidth, c.outline) << key;
+        EXPECT_EQ(card.decoration().borderColor, colours.outline) << key;
+        EXPECT_NE(card.decoration().color.value_or(0), 0u) << key << " has no fill";
+      }
+      root.remove(*page_);
+      page_.reset();
+    }
+  }
 }
 
 TEST_F(GlowPageTest, TheLightShowCardInEachPresentation) {
