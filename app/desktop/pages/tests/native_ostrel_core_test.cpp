@@ -273,6 +273,12 @@ TEST(RouteTileTest, ChangesOfLookMoveTheSurfaceOver200Milliseconds) {
     EXPECT_EQ(tile.surface(), c.to);
     EXPECT_DOUBLE_EQ(tile.radius(), c.toRadius);
     EXPECT_FALSE(frames.hasRequests()) << "the change ends at 200 ms";
+
+    // With animations off, the way back is drawn at once.
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    c.changeBack(presentation, appearance);
+    EXPECT_EQ(tile.surface(), c.from) << "without animations";
+    EXPECT_DOUBLE_EQ(tile.radius(), c.fromRadius);
   }
 }
 
