@@ -100,10 +100,32 @@ void keepFocusedFieldInView(Gtk::Window& window) {
   detail::widgetData<FocusedFieldKeeper>(window, key, [&window] { return new FocusedFieldKeeper(window); });
 }
 
-bool scrollIntoViewAboveInset(Gtk::Widget& widget) {
+namespace {
+
+const GQuark kRoomKey = g_quark_from_static_string("diro-ui-room-above-keyboard");
+
+// The nearest widget from `widget` up that asked for room above the keyboard, with that room.
+std::pair<Gtk::Widget*, int> roomAskedAround(Gtk::Widget& widget) {
+  for (Gtk::Widget* at = &widget; at; at = at->get_parent()) {
+    if (gpointer room = g_object_get_qdata(G_OBJECT(at->gobj()), kRoomKey))
+      return {at, static_cast<int>(GPOINTER_TO_INT(room)) - 1};
+  }
+  return {&widget, 0};
+}
+
+}  // namespace
+
+void keepRoomAboveKeyboard(Gtk::Widget& widget, int room) {
+  // Stored plus one, so that no room is told from no request.
+  g_object_set_qdata(G_OBJECT(widget.gobj()), kRoomKey, GINT_TO_POINTER(std::max(0, room) + 1));
+}
+
+bool scrollIntoViewAboveInset(Gtk::Widget& focus) {
+  auto [shown, room] = roomAskedAround(focus);
+  Gtk::Widget& widget = *shown;
   auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel());
   if (!window || !window->get_is_toplevel() || !widget.get_mapped()) return false;
-  const double limit = visibleBottom(widget, *window);
+  const double limit = visibleBottom(widget, *window) - room;
   // The innermost scrolling ancestors first; each scrolls as far as it needs and can.
   for (Gtk::Widget* at = widget.get_parent(); at; at = at->get_parent()) {
     auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(at);
@@ -112,7 +134,7 @@ bool scrollIntoViewAboveInset(Gtk::Widget& widget) {
     widget.translate_coordinates(*scroller, 0, 0, x, top);
     bottom = top + widget.get_allocated_height();
     scroller->translate_coordinates(*window, 0, 0, x, scrollerTop);
-    const double seenBottom = std::min<double>(scroller->get_allocated_height(), limit - scrollerTop);
+    const double seenBottom = std::min<double>(scroller->get_allocated_height() - room, limit - scrollerTop);
     if (bottom <= seenBottom) continue;
     Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
     // Up until the bottom is shown, but never so far that the top goes out of view.

@@ -117,5 +117,47 @@ TEST_F(KeyboardInsetTest, ABottomInsetThatGrowsScrollsTheFieldInAListAboveIt) {
   field.get_parent()->remove(field);
 }
 
+// A widget given room above the keyboard is shown whole with that room free below it when the
+// focus inside it is scrolled into view; without it, just above the keyboard.
+TEST_F(KeyboardInsetTest, RoomAskedAroundAFieldIsKeptFreeAboveTheKeyboard) {
+  for (const int room : {0, 100}) {
+    SCOPED_TRACE(room);
+    MediaQuery media({360, 720, {}, {}});
+    Gtk::Box root;
+    ScopeAttachment mediaScope = media.attachTo(root);
+    // The field, wrapped with its label, halfway down a long list.
+    Gtk::Box wrapped(Gtk::ORIENTATION_VERTICAL);
+    Gtk::Label label("Notes");
+    wrapped.pack_start(label);
+    TextField notes({.key = "notes", .label = "Notes"});
+    wrapped.pack_start(notes);
+    if (room > 0) keepRoomAboveKeyboard(wrapped, room);
+    CountListModel model(30);
+    ListView list(model, [&](int index) -> std::unique_ptr<Gtk::Widget> {
+      if (index == 9) {
+        auto row = std::make_unique<Gtk::Box>();
+        row->pack_start(wrapped);
+        return row;
+      }
+      auto row = std::make_unique<Gtk::Label>("Line " + std::to_string(index));
+      row->set_size_request(-1, 60);
+      return row;
+    });
+    root.pack_start(list);
+    window.show(root);
+    testing::pumpFrame(window.window());
+    notes.requestFocus();
+    testing::pump();
+    ASSERT_GT(placeInWindow(wrapped).second, 420 - room) << "the keyboard will need a scroll";
+    media.update({360, 720, {}, {0, 0, 0, 300}});
+    for (int i = 0; i < 3; ++i) testing::pumpFrame(window.window());
+    const auto [top, bottom] = placeInWindow(wrapped);
+    EXPECT_LE(bottom, 420 - room);
+    EXPECT_GT(bottom, 420 - room - 10) << "scrolled only as far as needed";
+    EXPECT_GE(top, 0);
+    wrapped.get_parent()->remove(wrapped);
+  }
+}
+
 }  // namespace
 }  // namespace diro::ui

@@ -51,6 +51,38 @@ TEST(NativeAppsScreenTest, ShowsTwoCardsWithTheMediaPlayerFirst) {
   EXPECT_TRUE(showsText(player, "Play audio and video through Orvonix OS."));
 }
 
+// The cards' distance from the body's left, top and right edges: wider only with a palette on a
+// screen of 760 or more.
+TEST(NativeAppsScreenTest, WideScreensGiveTheListMoreMargin) {
+  struct Case {
+    const char* name;
+    int width;
+    bool palette;
+    int inset;
+  };
+  const Case cases[] = {
+      {"phone with a palette", 360, true, 16},
+      {"just below tablet width", 759, true, 16},
+      {"tablet width", 760, true, 32},
+      {"wide with a palette", 1440, true, 32},
+      {"wide without a palette", 1440, false, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopPageHarness harness({.width = c.width, .height = 900,
+                                .presentation = c.palette ? &allPresentations().front() : nullptr});
+    harness.open(std::make_unique<DiroNativeAppsScreen>(nullptr));
+    harness.settle();
+    Gtk::Widget& body = find(harness.root(), "native-apps-body");
+    Gtk::Widget& card = find(harness.root(), "diro.media-player");
+    int x = 0, y = 0;
+    card.translate_coordinates(body, 0, 0, x, y);
+    EXPECT_EQ(x, c.inset) << "left";
+    EXPECT_EQ(y, c.inset) << "top";
+    EXPECT_EQ(body.get_allocated_width() - x - card.get_allocated_width(), c.inset) << "right";
+  }
+}
+
 TEST(NativeAppsScreenTest, EachTapOpensANewMediaPlayerOverTheOneBridge) {
   AppsScreen apps;
   press(apps.root(), "diro.media-player");

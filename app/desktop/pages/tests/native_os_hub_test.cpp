@@ -7,10 +7,12 @@
 #include <diro/desktop/pages/native_os_hub.h>
 #include <diro/testing/list_rows.h>
 #include <diro/ui/focus.h>
+#include <diro/ui/media_query.h>
 #include <diro/testing/presentations.h>
 #include <diro/ui/text_field.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 
@@ -131,6 +133,49 @@ TEST(NativeOsHubTest, AProgramInNeitherMapOpensTheWorkspaceWhoseDraftStaysAsType
   EXPECT_TRUE(screen.harness.route->isCurrent());
   screen.openTile(P::chef);
   EXPECT_EQ(find<ui::MultilineTextField>(screen.root(), "native-os-draft-chef").controller().text(), "");
+}
+
+// When the on-screen keyboard comes up over the workspace, the draft field being written is
+// scrolled up until it stands whole with 100 px free above the keyboard.
+TEST(NativeOsHubTest, TheDraftFieldKeeps100PixelsFreeAboveTheKeyboard) {
+  constexpr int kHeight = 720;
+  for (const int keyboard : {300, 380}) {
+    SCOPED_TRACE(keyboard);
+    DesktopPageHarness harness;
+    ui::MediaQuery media({.width = 360, .height = kHeight});
+    ui::ScopeAttachment scope = media.attachTo(harness.root());
+    harness.open(std::make_unique<DiroNativeOsHub>(DiroNativeOsHub::Options{}));
+    press(dynamic_cast<Gtk::Button&>(findRow(harness.root(), "native-os-program-chef")));
+    harness.settle();
+    Gtk::Widget& field = find(harness.root(), "native-os-draft-chef");
+    typeInto(find(harness.root(), "native-os-draft-chef-input"), "menu");
+    harness.settle();
+    // The window's own height: a page that asks for more than 720 makes it taller.
+    const int limit = field.get_toplevel()->get_allocated_height() - keyboard - 100;
+    auto place = [&] {
+      int x = 0, top = 0;
+      field.translate_coordinates(*field.get_toplevel(), 0, 0, x, top);
+      return std::pair{top, top + field.get_allocated_height()};
+    };
+    ASSERT_GT(place().second, limit) << "the keyboard would cover the field or its room";
+
+    media.update({.width = 360, .height = kHeight, .viewInsets = {.bottom = static_cast<double>(keyboard)}});
+    // As far up as asked, or as far as the list scrolls (the rows below the field give it
+    // some 90 px), never just to the keyboard's edge.
+    Gtk::ScrolledWindow* list = nullptr;
+    for (Gtk::Widget* at = field.get_parent(); at && !list; at = at->get_parent())
+      list = dynamic_cast<Gtk::ScrolledWindow*>(at);
+    ASSERT_NE(list, nullptr);
+    auto atEnd = [&] {
+      Glib::RefPtr<Gtk::Adjustment> a = list->get_vadjustment();
+      return a->get_value() >= a->get_upper() - a->get_page_size() - 0.5;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return place().second <= limit || atEnd(); }, "the field stands above its room"));
+    harness.settle();
+    EXPECT_TRUE(place().second <= limit || atEnd()) << place().second << " over " << limit;
+    EXPECT_LE(place().second, limit + 100 - 80) << "at least 80 px free above the keyboard";
+    EXPECT_GE(place().first, 0) << "its top stays in view";
+  }
 }
 
 TEST(NativeOsHubTest, DiagnosticsAndSettingsOpensAndClosesWithoutARouteSound) {

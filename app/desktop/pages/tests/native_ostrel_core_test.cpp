@@ -2,13 +2,20 @@
 // system backs through the navigator, and the frame's compact layout.
 
 #include "desktop_pages_fixture.h"
+#include "tools/tool_elements.h"
 
 #include <diro/testing/list_rows.h>
 
 #include <diro/desktop/pages/native_ostrel_core.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/text_field.h>
 
 #include <gtest/gtest.h>
+
+#include <gtkmm/settings.h>
+
+#include <chrono>
+#include <functional>
 
 namespace diro::desktop {
 namespace {
@@ -160,6 +167,118 @@ TEST(DesktopToolShellTest, CompactOnlyWhenRefinedAndNarrowOrLargeText) {
     CoreScreen screen(std::nullopt, c.look);
     screen.harness.settle();
     EXPECT_EQ(stacked(screen.root()), c.compact);
+  }
+}
+
+// The band and the body keep clear of the safe-area insets on the left, top and right, follow
+// them as they change (a rotation), and the body still reaches the bottom of the screen.
+TEST(DesktopToolShellTest, KeepsClearOfTheSafeAreaButAtTheBottom) {
+  struct Case {
+    const char* name;
+    ui::SafeAreaInsets safe;
+  };
+  const Case cases[] = {
+      {"a notch at the top", {.left = 0, .top = 24, .right = 0, .bottom = 16}},
+      {"turned, the notch on the left", {.left = 40, .top = 0, .right = 12, .bottom = 20}},
+      {"no insets", {}},
+  };
+  DesktopPageHarness harness;
+  ui::MediaQuery media({.width = 360, .height = 720});
+  ui::ScopeAttachment scope = media.attachTo(harness.root());
+  harness.open(std::make_unique<DiroNativeOstrelCore>(DiroNativeOstrelCore::Options{}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    media.update({.width = 360, .height = 720, .padding = c.safe});
+    harness.settle();
+    Gtk::Widget& root = harness.root();
+    Gtk::Widget& band = find(root, "native-desktop-tool-band");
+    Gtk::Widget& list = find(root, "native-ostrel-route-list");
+    int bandX = 0, bandY = 0, listX = 0, listY = 0;
+    band.translate_coordinates(root, 0, 0, bandX, bandY);
+    list.translate_coordinates(root, 0, 0, listX, listY);
+    const int width = root.get_allocated_width();
+    EXPECT_EQ(bandX, c.safe.left);
+    EXPECT_EQ(bandY, c.safe.top);
+    EXPECT_EQ(width - bandX - band.get_allocated_width(), c.safe.right);
+    EXPECT_EQ(listX, c.safe.left);
+    EXPECT_EQ(width - listX - list.get_allocated_width(), c.safe.right);
+    EXPECT_EQ(listY + list.get_allocated_height(), root.get_allocated_height()) << "the bottom is not kept free";
+  }
+}
+
+// A route tile's surface moves from the old look to the new one over 200 ms when the
+// presentation or the appearance above it changes, starting from where it stands.
+TEST(RouteTileTest, ChangesOfLookMoveTheSurfaceOver200Milliseconds) {
+  using namespace std::chrono_literals;
+  using dashboard::DiroDashPalette;
+  using dashboard::DiroDashPresentation;
+  using dashboard::DiroDashVisualStyle;
+  using page_services::DiroAppearance;
+  const DiroDashPalette& linenDay = dashboard::diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
+  const DiroDashPalette& linenNight = dashboard::diroDashPaletteOf(DiroDashVisualStyle::royalLinen, true);
+  const DiroDashPalette& glassDay = dashboard::diroDashPaletteOf(DiroDashVisualStyle::cloudWhite, false);
+  struct Case {
+    const char* name;
+    bool palette;
+    std::function<void(DiroDashPresentation&, page_services::DiroAppearanceController&)> change;
+    std::function<void(DiroDashPresentation&, page_services::DiroAppearanceController&)> changeBack;
+    ui::Argb from, to;
+    double fromRadius, toRadius;
+  };
+  const Case cases[] = {
+      {"day to night", true, [](DiroDashPresentation& p, auto&) { p.update({.night = true}); },
+       [](DiroDashPresentation& p, auto&) { p.update({}); }, linenDay.panel,
+       linenNight.panel, 18, 18},
+      {"linen to glass", true,
+       [](DiroDashPresentation& p, auto&) { p.update({.visualStyle = DiroDashVisualStyle::cloudWhite}); },
+       [](DiroDashPresentation& p, auto&) { p.update({}); },
+       linenDay.panel, glassDay.panel, 18, 18},
+      {"awake to dream without a palette", false,
+       [](auto&, page_services::DiroAppearanceController& a) { a.setValue(DiroAppearance::dream); },
+       [](auto&, page_services::DiroAppearanceController& a) { a.setValue(DiroAppearance::awake); }, 0xFF112623,
+       0xFF13203D, 7.7, 14},
+  };
+  // The test programs run with animations off; this test turns them on and back off.
+  struct Animations {
+    explicit Animations(bool on) { Gtk::Settings::get_default()->property_gtk_enable_animations() = on; }
+    ~Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Animations animations(true);
+    TestWindow window;
+    Gtk::Box root;
+    DiroDashPresentation presentation;
+    page_services::DiroAppearanceController appearance(DiroAppearance::awake);
+    std::vector<ui::ScopeAttachment> scopes;
+    if (c.palette) scopes.push_back(presentation.attachTo(root));
+    scopes.push_back(page_services::DiroAppearanceScope::attach(root, appearance));
+    ui::ManualFrameSource frames;
+    tools::RouteTile tile(root, "native-ostrel-open-x", "policy", "X", [] {}, frames);
+    root.pack_start(tile, Gtk::PACK_SHRINK);
+    window.show(root);
+    pumpUntil([&] { return tile.get_mapped(); }, "the tile is shown");
+    ASSERT_EQ(tile.surface(), c.from);
+    ASSERT_DOUBLE_EQ(tile.radius(), c.fromRadius);
+
+    c.change(presentation, appearance);
+    EXPECT_EQ(tile.surface(), c.from) << "a change starts from the old look";
+    frames.advance(1ms);
+    frames.advance(100ms);
+    EXPECT_EQ(tile.surface(), ui::mix(c.from, c.to, 0.5)) << "half way at 100 ms";
+    EXPECT_DOUBLE_EQ(tile.radius(), (c.fromRadius + c.toRadius) / 2);
+    frames.advance(90ms);
+    EXPECT_NE(tile.surface(), c.to) << "not there yet at 190 ms";
+    frames.advance(10ms);
+    EXPECT_EQ(tile.surface(), c.to);
+    EXPECT_DOUBLE_EQ(tile.radius(), c.toRadius);
+    EXPECT_FALSE(frames.hasRequests()) << "the change ends at 200 ms";
+
+    // With animations off, the way back is drawn at once.
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    c.changeBack(presentation, appearance);
+    EXPECT_EQ(tile.surface(), c.from) << "without animations";
+    EXPECT_DOUBLE_EQ(tile.radius(), c.fromRadius);
   }
 }
 

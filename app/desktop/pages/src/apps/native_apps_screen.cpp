@@ -16,6 +16,7 @@
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/rebuild_soon.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
 
@@ -110,14 +111,33 @@ class AppsList : public Gtk::Box {
                 return appCard(*this, app, [&screen, app](const Gtk::Widget& context) { screen.open(context, app); });
               },
               {.rowSpacing = 12, .padding = {16, 16, 16, 16}}) {
+    ui::setKey(*this, "native-apps-body");
     ui::setKey(list_, "native-apps-list");
     list_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
   }
 
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::Box::on_size_allocate(allocation);
+    if (wide(*this) != wideMargins_) marginsSoon_.ask();
+  }
+
  private:
+  // On wide screens the cards stand further in from the frame's edges (and its top).
+  void applyMargins() {
+    wideMargins_ = wide(*this);
+    const int extra = wideMargins_ ? kWideExtraMargin : 0;
+    list_.set_margin_start(extra);
+    list_.set_margin_end(extra);
+    list_.set_margin_top(extra);
+  }
+
+  static constexpr int kWideExtraMargin = 16;
   ui::VectorListModel<DiroNativeApp> apps_;
   ui::ListView list_;
+  bool wideMargins_ = false;
+  ui::RebuildSoon marginsSoon_{[this] { applyMargins(); }};
 };
 
 }  // namespace

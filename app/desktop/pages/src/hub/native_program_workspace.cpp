@@ -5,6 +5,7 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/editable_text.h>
+#include <diro/ui/keyboard_inset.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
@@ -14,6 +15,9 @@
 
 namespace diro::desktop {
 namespace {
+
+// Free room kept under the draft field when it is scrolled into view above the keyboard.
+constexpr int kDraftRoomAboveKeyboard = 100;
 
 std::string id(page_services::DiroNativeProgram program) { return std::string(page_services::infoOf(program).id); }
 
@@ -91,11 +95,14 @@ void NativeProgramWorkspace::rebuild() {
                   }});
   const std::string field = "native-os-draft-" + programId;
   rows.push_back({field, "", [this, field, title = std::string(info.title)] {
-                    return tools::multilineField(*this, 
+                    auto draft = tools::multilineField(*this, 
                         draft_, ui::TextFieldOptions{.key = field, .label = title + " local draft",
                                                      .hint = "Write notes, ideas, or next steps...",
                                                      
                                                      .minLines = 4, .maxLines = 8});
+                    // The keep button below stays in sight while writing.
+                    ui::keepRoomAboveKeyboard(*draft, kDraftRoomAboveKeyboard);
+                    return draft;
                   }});
   const std::string keep = "native-os-keep-draft-" + programId;
   rows.push_back({keep, "", [this, keep] {

@@ -5,6 +5,7 @@
 #include <diro/page_services/text_size.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
+#include <diro/ui/animation_settings.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
@@ -178,7 +179,25 @@ DesktopToolShell::DesktopToolShell(std::string key, std::string title, std::stri
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
     paint();
     arrange();
+    followSafeArea();
   });
+}
+
+void DesktopToolShell::followSafeArea() {
+  safeArea_.cancel();
+  if (ui::MediaQuery* query = ui::MediaQuery::maybeOf(*this)) safeArea_ = query->listen([this] { keepSafeArea(); });
+  keepSafeArea();
+}
+
+// The band and the body stay clear of the screen's cut-outs and bars on every side but the
+// bottom (the body's lists keep their own bottom room); the background fills behind them.
+void DesktopToolShell::keepSafeArea() {
+  const ui::SafeAreaInsets safe = ui::MediaQuery::of(*this).padding;
+  for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(&band_), static_cast<Gtk::Widget*>(&bodySlot_)}) {
+    part->set_margin_start(static_cast<int>(safe.left));
+    part->set_margin_end(static_cast<int>(safe.right));
+  }
+  band_.set_margin_top(static_cast<int>(safe.top));
 }
 
 DesktopToolShell::~DesktopToolShell() = default;
@@ -310,21 +329,72 @@ std::unique_ptr<Gtk::Widget> infoTile(const Gtk::Widget& context, const std::str
   return row;
 }
 
+RouteTile::RouteTile(const Gtk::Widget& context, const std::string& key, const std::string& glyph,
+                     const std::string& title, std::function<void()> onTap, ui::FrameSource& frames)
+    : change_(*this, kChangeDuration, kChangeDuration, [this] { applyLook(); }, frames) {
+  const ToolColours c = toolColours(context);
+  from_ = to_ = {c.panel, c.radius};
+  ink_ = c.ink;
+  ui::setKey(*this, key);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
+  icon_ = Gtk::make_managed<ui::TintedIcon>(iconFor(glyph), 26, c.accent);
+  title_ = &text(title, textLook(17, 600, c.ink), false);
+  arrow_ = Gtk::make_managed<ui::TintedIcon>(iconFor("arrow_forward"), 20, c.muted);
+  row->pack_start(*icon_, Gtk::PACK_SHRINK);
+  row->pack_start(*title_, Gtk::PACK_EXPAND_WIDGET);
+  row->pack_start(*arrow_, Gtk::PACK_SHRINK);
+  add(*row);
+  set_size_request(-1, 64);
+  set_margin_bottom(9);
+  change_.setValue(1);
+  applyLook();
+  signal_clicked().connect(std::move(onTap));
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { follow(); });
+}
+
+ui::Argb RouteTile::surface() const { return ui::mix(from_.fill, to_.fill, change_.value()); }
+
+double RouteTile::radius() const { return from_.radius + (to_.radius - from_.radius) * change_.value(); }
+
+// Where the tile now stands it takes its scope's look at once, then follows its changes.
+void RouteTile::follow() {
+  const ToolColours c = toolColours(*this);
+  from_ = to_ = {c.panel, c.radius};
+  change_.setValue(1);
+  changeTo(c);
+  presentation_.cancel();
+  appearance_.cancel();
+  if (auto* presentation = dashboard::DiroDashPresentation::maybeOf(*this))
+    presentation_ = presentation->listen([this] { changeTo(toolColours(*this)); });
+  if (auto* appearance = DiroAppearanceScope::maybeOf(*this))
+    appearance_ = appearance->listen([this] { changeTo(toolColours(*this)); });
+}
+
+void RouteTile::changeTo(const ToolColours& c) {
+  icon_->setColour(c.accent);
+  arrow_->setColour(c.muted);
+  ui::setOwnLook(*title_, textLook(17, 600, c.ink));
+  ink_ = c.ink;
+  const Surface target{c.panel, c.radius};
+  if (target.fill != to_.fill || target.radius != to_.radius) {
+    // From wherever the surface is drawn now, also in the middle of a change.
+    from_ = {surface(), radius()};
+    to_ = target;
+    // Without animations the controller would stand still at the old look.
+    if (ui::animationsDisabled()) change_.setValue(1);
+    else change_.forward(0.0);
+  }
+  applyLook();
+}
+
+void RouteTile::applyLook() {
+  const ui::Argb fill = surface();
+  paintButton(*this, fill, ink_, fill, radius());
+}
+
 std::unique_ptr<Gtk::Button> routeTile(const Gtk::Widget& context, const std::string& key, const std::string& glyph,
                                        const std::string& title, std::function<void()> onTap) {
-  const ToolColours c = toolColours(context);
-  auto tile = std::make_unique<Gtk::Button>();
-  ui::setKey(*tile, key);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
-  row->pack_start(icon(glyph, 26, c.accent), Gtk::PACK_SHRINK);
-  row->pack_start(text(title, textLook(17, 600, c.ink), false), Gtk::PACK_EXPAND_WIDGET);
-  row->pack_start(icon("arrow_forward", 20, c.muted), Gtk::PACK_SHRINK);
-  tile->add(*row);
-  tile->set_size_request(-1, 64);
-  tile->set_margin_bottom(9);
-  paintButton(*tile, c.panel, c.ink, c.panel, c.radius);
-  tile->signal_clicked().connect(std::move(onTap));
-  return tile;
+  return std::make_unique<RouteTile>(context, key, glyph, title, std::move(onTap));
 }
 
 std::unique_ptr<Gtk::Widget> recordTile(const Gtk::Widget& context, const std::string& key, const std::string& title,

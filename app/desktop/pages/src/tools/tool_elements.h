@@ -5,7 +5,9 @@
 // status line of their pages. Colours come from the presentation's palette above, else from
 // fixed dark surfaces with light text (one pair awake, one in the dream appearance).
 
+#include <diro/ui/animation_controller.h>
 #include <diro/ui/color.h>
+#include <diro/ui/frame_source.h>
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/rebuild_soon.h>
@@ -16,6 +18,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +65,8 @@ class DesktopToolShell : public Gtk::Box {
   bool wantsCompact() const;
   void arrange();
   void paint();
+  void followSafeArea();
+  void keepSafeArea();
 
   std::function<void()> onBack_;
   Gtk::Box band_{Gtk::ORIENTATION_HORIZONTAL, 10};
@@ -75,6 +80,7 @@ class DesktopToolShell : public Gtk::Box {
   bool compact_ = false;
   ui::RebuildSoon arrangeSoon_{[this] { arrange(); }};
   platform::Subscription anchoring_;
+  platform::Subscription safeArea_;
 };
 
 // One row of a tool's list: the key is the row widget's, the content says what it shows (a row
@@ -119,7 +125,41 @@ std::unique_ptr<Gtk::Widget> toolHeading(const Gtk::Widget& context, const std::
 std::unique_ptr<Gtk::Widget> statusText(const Gtk::Widget& context, const std::string& text);
 std::unique_ptr<Gtk::Widget> emptyText(const Gtk::Widget& context, const std::string& text);
 std::unique_ptr<Gtk::Widget> infoTile(const Gtk::Widget& context, const std::string& label, const std::string& value);
-// A tappable tile (no press sound) with the icon, the title and a forward arrow.
+// A tappable tile (no press sound) with the icon, the title and a forward arrow. When the
+// presentation or the appearance above it changes, its surface (colour and corners) moves to
+// the new look over 200 ms; its icon and text take their new colours at once.
+class RouteTile : public Gtk::Button {
+ public:
+  static constexpr std::chrono::milliseconds kChangeDuration{200};
+
+  RouteTile(const Gtk::Widget& context, const std::string& key, const std::string& glyph, const std::string& title,
+            std::function<void()> onTap, ui::FrameSource& frames = ui::frameClockSource());
+
+  // The surface as drawn now.
+  ui::Argb surface() const;
+  double radius() const;
+
+ private:
+  struct Surface {
+    ui::Argb fill;
+    double radius;
+  };
+  void follow();
+  void changeTo(const ToolColours& colours);
+  void applyLook();
+
+  Surface from_;
+  Surface to_;
+  ui::Argb ink_;
+  ui::TintedIcon* icon_ = nullptr;
+  ui::TintedIcon* arrow_ = nullptr;
+  Gtk::Label* title_ = nullptr;
+  ui::AnimationController change_;
+  platform::Subscription anchoring_;
+  platform::Subscription presentation_;
+  platform::Subscription appearance_;
+};
+
 std::unique_ptr<Gtk::Button> routeTile(const Gtk::Widget& context, const std::string& key, const std::string& glyph,
                                        const std::string& title, std::function<void()> onTap);
 // A tile with a delete button whose tooltip names the title with the refined presentation.

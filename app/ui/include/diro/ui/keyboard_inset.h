@@ -38,7 +38,12 @@ class KeyboardInset : public platform::ChangeNotifier {
 void keepFocusedFieldInView(Gtk::Window& window);
 
 // Scrolls the scrolling ancestors of `widget` so that it is shown whole above the window's
-// bottom inset (as far as they can scroll); true when it is.
+// bottom inset (as far as they can scroll); true when it is. Inside a widget given room by
+// keepRoomAboveKeyboard, that widget is what is shown, with its room below it.
 bool scrollIntoViewAboveInset(Gtk::Widget& widget);
+
+// When the focus inside `widget` (a field with its label and helper lines, say) is scrolled
+// into view above the keyboard, `widget` is shown whole with `room` pixels free below it.
+void keepRoomAboveKeyboard(Gtk::Widget& widget, int room);
 
 }  // namespace diro::ui
