@@ -8,6 +8,7 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,10 @@ using platform::Json;
 using platform::runUntilComplete;
 using testing::FakeConversationFunctions;
 using testing::SignedInTestAccount;
+using diro::testing::failureOf;
 
 class ConversationAdapterTest : public ::testing::Test {
  protected:
-  template <class T>
-  std::string failureOf(platform::Task<T> task) {
-    try {
-      runUntilComplete(std::move(task));
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "(no failure)";
-  }
 
   SignedInTestAccount account_;
   FakeConversationFunctions conversations_{account_.backend};
@@ -107,13 +100,13 @@ TEST_F(ConversationAdapterTest, StoredMessagesMustComeBackWithTheirSpeaker) {
             "Firebase did not preserve the assistant speaker.");
 
   // A call for another user than the signed-in one fails as the controller says.
-  EXPECT_NE(failureOf(history_.send("god", std::string("someone-else"), "Hello")), "(no failure)");
+  EXPECT_NE(failureOf(history_.send("god", std::string("someone-else"), "Hello")), "");
   EXPECT_EQ(account_.backend.calls("appendDiroConversationMessage").size(), 5u);
 }
 
 TEST_F(ConversationAdapterTest, ALostResetStaysPendingAndIsRepeatedAsItWas) {
   account_.backend.loseNextReply("resetDiroConversation");
-  EXPECT_NE(failureOf(history_.refresh("kaelo", account_.uid)), "(no failure)");
+  EXPECT_NE(failureOf(history_.refresh("kaelo", account_.uid)), "");
   EXPECT_TRUE(history_.hasPendingRefresh("kaelo", account_.uid));
   EXPECT_FALSE(history_.hasPendingRefresh("word", account_.uid));
   EXPECT_EQ(history_.sessionId("kaelo", account_.uid), "diro_" + account_.uid + "_kaelo");
@@ -163,7 +156,7 @@ TEST_F(ConversationAdapterTest, ALoadSettlesOnlyTheResetsThatCameBeforeIt) {
 
   // A load begun after an unconfirmed reset settles it: the backend's answer is the truth.
   account_.backend.loseNextReply("resetDiroConversation");
-  EXPECT_NE(failureOf(history_.refresh("word", account_.uid)), "(no failure)");
+  EXPECT_NE(failureOf(history_.refresh("word", account_.uid)), "");
   ASSERT_TRUE(history_.hasPendingRefresh("word", account_.uid));
   runUntilComplete(history_.load("word", account_.uid));
   EXPECT_FALSE(history_.hasPendingRefresh("word", account_.uid));

@@ -6,6 +6,7 @@
 #include <diro/testing/failure_of.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/testing/file_size_limit.h>
 
 #include <gtest/gtest.h>
 
@@ -40,25 +41,7 @@ std::string shelfText(int count) {
 
 using diro::testing::failureOf;
 
-// While it lives, this process cannot write files larger than `bytes` (writes fail with EFBIG).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(std::uintmax_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = static_cast<rlim_t>(bytes);
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using diro::testing::FileSizeLimit;
 
 class CodexBookshelfTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/test_png.h>
+#include <diro/testing/file_size_limit.h>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -346,23 +347,10 @@ TEST_F(CodexModelCacheTest, AFailedWriteLeavesNoPartFileAndTheOldFileUntouched) 
   writeFile(cache.cacheFileOf(modelUrl()), old);
   library.putFile(modelPath(), Model().embedded(testing::testPng(64, 64)).bytes());
   // Files of this process may not grow past 1 KiB while the model is written.
-  struct FileSizeLimit {
-    rlimit saved{};
-    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    FileSizeLimit() {
-      getrlimit(RLIMIT_FSIZE, &saved);
-      rlimit small = saved;
-      small.rlim_cur = 1024;
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-      setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, savedHandler);
-    }
-  };
+
   std::string failure;
   {
-    FileSizeLimit limit;
+    diro::testing::FileSizeLimit limit(1024);
     failure = failureOf(cache.resolve(modelUrl()));
   }
   EXPECT_NE(failure.find("Could not write the Codex model"), std::string::npos) << failure;

@@ -1,4 +1,4 @@
-#include "file_size_limit.h"
+#include <diro/testing/file_size_limit.h>
 #include "paint_test_images.h"
 
 #include <diro/paint/ostrel_paint_store.h>
@@ -95,7 +95,7 @@ TEST_F(OstrelPaintStoreTest, ASlotThatCannotBeReadOrWrittenFails) {
   EXPECT_EQ(failureOf(mine.load("orvonix_os_paint_slot_2")), "Unknown paint document");
   // A disk that takes no more: the preference store keeps nothing and the store answers false.
   {
-    test::FileSizeLimit full(64);
+    diro::testing::FileSizeLimit full(64);
     EXPECT_FALSE(runUntilComplete(mine.save("orvonix_os_paint_slot_1", painting())));
   }
   EXPECT_FALSE(runUntilComplete(mine.load("orvonix_os_paint_slot_1")));

@@ -2,6 +2,7 @@
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 #include <diro/rings/store_service.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ using platform::runUntilComplete;
 using testing::FakeFirebaseBackend;
 using testing::ScriptedResponse;
 
-template <class T>
-std::string failureOf(platform::Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(done)";
-}
+using diro::testing::failureOf;
 
 class StoreServiceTest : public ::testing::Test {
  protected:

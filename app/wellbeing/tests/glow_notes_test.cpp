@@ -1,9 +1,10 @@
 #include <diro/wellbeing/glow_notes.h>
 
-#include "../../paint/tests/file_size_limit.h"
+#include <diro/testing/file_size_limit.h>
 
 #include <diro/platform/errors.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace diro::wellbeing {
 namespace {
 
 using namespace std::chrono_literals;
+using diro::testing::failureOf;
 
 platform::UtcTime at(const char* utc) { return platform::parseIsoDateTime(utc); }
 
@@ -26,14 +28,6 @@ class GlowNotesTest : public ::testing::Test {
   template <class T>
   T run(platform::Task<T> task) {
     return platform::runUntilComplete(std::move(task));
-  }
-  std::string failureOf(platform::Task<void> task) {
-    try {
-      run(std::move(task));
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "";
   }
 
   diro::testing::TemporaryDirectory dir;
@@ -94,7 +88,7 @@ TEST_F(GlowNotesTest, ARefusedWriteFailsTheUpdateAndTheChainGoesOn) {
   run(notes.saveDraft("kept"));
   {
     // A disk that takes no more: the preference store keeps what it had and answers false.
-    paint::test::FileSizeLimit full(16);
+    diro::testing::FileSizeLimit full(16);
     EXPECT_EQ(failureOf(notes.saveDraft("lost")), "Reflection storage unavailable.");
   }
   EXPECT_EQ(failureOf(notes.saveDraft("next")), "") << "the chain goes on after a failure";

@@ -8,6 +8,7 @@
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/testing/failure_of.h>
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,10 @@ DiroLinuxGlowAudioOptions optionsOver(const platform::ToolResolver& tools, Runs&
   return options;
 }
 
-std::string failureOf(platform::Task<std::shared_ptr<DiroGlowLevels>> start) {
-  try {
-    platform::runUntilComplete(std::move(start));
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
+using diro::testing::failureOf;
 
-bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+// A child that ended before its start returned was reaped already and has no id left (0).
+bool gone(pid_t pid) { return pid == 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
 
 class FakeCaptureTest : public ::testing::Test {
  protected:

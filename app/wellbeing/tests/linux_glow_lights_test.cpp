@@ -14,14 +14,7 @@ namespace {
 
 using testing::LedTree;
 
-std::string failureOf(platform::Task<void> task) {
-  try {
-    platform::runUntilComplete(std::move(task));
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
+using diro::testing::failureOf;
 
 TEST(LinuxGlowLights, ColoursLightTheirLedsAtTheirMaximumAndReleaseRestoresEachOne) {
   LedTree leds;

@@ -1,6 +1,6 @@
 #include <diro/paint/pages/ostrel_color_picker.h>
 
-#include "../../tests/file_size_limit.h"
+#include <diro/testing/file_size_limit.h>
 
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/completer.h>
@@ -212,7 +212,7 @@ TEST_F(ColorPickerTest, FailuresSayWhatStillWorks) {
   redTo(1);
   EXPECT_EQ(picker.rgb(), 0x0AFF00u);
   {
-    paint::test::FileSizeLimit full(16);
+    diro::testing::FileSizeLimit full(16);
     clock_.advance(250ms);
   }
   EXPECT_EQ(message(), "This color could not be saved. You can still use it now.");

@@ -1,6 +1,6 @@
 #include "paint_page_controller.h"
 
-#include "../../tests/file_size_limit.h"
+#include <diro/testing/file_size_limit.h>
 
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
@@ -182,7 +182,7 @@ TEST_F(PaintPageControllerTest, AFailedAutosaveSaysSoAndTheNextChangeWritesAgain
   auto page = openPage();
   tap(*page, 10, 10);
   {
-    test::FileSizeLimit full(64);
+    diro::testing::FileSizeLimit full(64);
     clock_.advance(500ms);
   }
   EXPECT_EQ(page->state().statusMessage, "This painting could not be saved.");
@@ -234,7 +234,7 @@ TEST_F(PaintPageControllerTest, TheTopBarSaveSaysWhereItSavedAndRunsOnce) {
   EXPECT_TRUE(preferences_.contains("diro.ostrel.paint.me%20too.orvonix_os_paint_slot_3"));
   gate_.reset();
   {
-    test::FileSizeLimit full(64);
+    diro::testing::FileSizeLimit full(64);
     page->savePainting();
   }
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !page->state().saving; }, std::chrono::seconds(5)));
@@ -258,7 +258,7 @@ TEST_F(PaintPageControllerTest, TheSheetsSaveLoadAndExportHaveTheirOwnSentences)
   EXPECT_EQ(failureOf(page->saveToSlot()), "");
   EXPECT_EQ(page->state().statusMessage, "Painting saved.");
   {
-    test::FileSizeLimit full(64);
+    diro::testing::FileSizeLimit full(64);
     EXPECT_EQ(failureOf(page->saveToSlot()), "");
     EXPECT_EQ(page->state().statusMessage, "Painting was not saved.");
   }

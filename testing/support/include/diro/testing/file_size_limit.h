@@ -1,13 +1,13 @@
 #pragma once
 
 // Makes every file write of this process past `bytes` fail (EFBIG), as a full disk does, until
-// it goes out of scope. The preference store then answers false instead of keeping a write,
-// also for a test that runs as root.
+// it goes out of scope: a write that fails the way it would on a full disk, also for a test
+// that runs as root.
 
 #include <csignal>
 #include <sys/resource.h>
 
-namespace diro::paint::test {
+namespace diro::testing {
 
 class FileSizeLimit {
  public:
@@ -30,4 +30,4 @@ class FileSizeLimit {
   void (*previousSignal_)(int) = SIG_DFL;
 };
 
-}  // namespace diro::paint::test
+}  // namespace diro::testing
