@@ -60,7 +60,7 @@ DiroGlowController::~DiroGlowController() {
   closed_ = true;
   timer_.cancel();
   if (levels_) levels_->cancel();
-  alive_.reset();
+  lifetime_.end();
 }
 
 void DiroGlowController::notify() {
@@ -104,14 +104,14 @@ platform::Completer<void> DiroGlowController::setEnabled(bool enabled, std::opti
 
 platform::Task<void> DiroGlowController::request(std::uint64_t g, bool enabled, DiroGlowMode mode,
                                                  platform::Completer<void> done) {
-  const Alive alive = alive_;
+  const Alive alive = lifetime_.ticket();
   auto step = [this, g, enabled, mode, alive] { return requestStep(g, enabled, mode, alive); };
   platform::Task<void> work = chain_.run(step);
   try {
     co_await std::move(work);
   } catch (...) {  // the chain swallows a step's failure; the sentence is already set
   }
-  if (!alive.expired() && current(g)) {
+  if (!!alive.holds() && current(g)) {
     state_.busy = false;
     notify();
   }
@@ -121,13 +121,13 @@ platform::Task<void> DiroGlowController::request(std::uint64_t g, bool enabled, 
 platform::Task<void> DiroGlowController::requestStep(std::uint64_t g, bool enabled, DiroGlowMode mode, Alive alive) {
   platform::Task<void> stopping = stopShow(alive);
   co_await std::move(stopping);
-  if (alive.expired() || !current(g)) co_return;
+  if (!alive.holds() || !current(g)) co_return;
   state_.mode = mode;
   state_.error.reset();
   if (!enabled) co_return;
   platform::Task<bool> starting = failed(startShow(g, mode, alive));
   const bool refused = co_await std::move(starting);
-  if (alive.expired() || !refused) co_return;
+  if (!alive.holds() || !refused) co_return;
   state_.error = kStartFailed;
   platform::Task<void> cleanup = stopShow(alive);
   co_await std::move(cleanup);
@@ -136,7 +136,7 @@ platform::Task<void> DiroGlowController::requestStep(std::uint64_t g, bool enabl
 platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode mode, Alive alive) {
   if (!lights_) throw StateError("There are no lights here.");
   co_await lights_->acquire();
-  if (alive.expired()) co_return;
+  if (!alive.holds()) co_return;
   if (!current(g)) {
     platform::Task<void> stopping = stopShow(alive);
     co_await std::move(stopping);
@@ -148,7 +148,7 @@ platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode
   if (followsSound(mode)) {
     if (!audio_) throw StateError("There is no sound capture here.");
     std::shared_ptr<DiroGlowLevels> levels = co_await audio_->start(mode == DiroGlowMode::voice);
-    if (alive.expired()) co_return;
+    if (!alive.holds()) co_return;
     if (!current(g)) {
       platform::Task<void> stopping = stopShow(alive);
       co_await std::move(stopping);
@@ -164,7 +164,7 @@ platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode
   state_.running = true;
   platform::Task<void> firstStep = renderStep(g, alive);
   co_await std::move(firstStep);
-  if (alive.expired() || !current(g)) co_return;
+  if (!alive.holds() || !current(g)) co_return;
   timer_.start(clock_, kRenderPeriod, [this, g](std::int64_t) { tick(g); });
 }
 
@@ -188,13 +188,13 @@ platform::Task<void> DiroGlowController::stopShow(Alive alive) {
   if (audio_) {
     platform::Task<bool> stopping = failed(audio_->stop());
     const bool refused = co_await std::move(stopping);
-    if (alive.expired()) co_return;
+    if (!alive.holds()) co_return;
     if (refused) setErrorUnlessSet("Audio capture could not be stopped.");
   }
   if (lights_) {
     platform::Task<bool> releasing = failed(lights_->release());
     const bool refused = co_await std::move(releasing);
-    if (alive.expired()) co_return;
+    if (!alive.holds()) co_return;
     if (refused) setErrorUnlessSet("The light state could not be restored.");
   }
   state_.colorCode = 0;
@@ -204,14 +204,14 @@ platform::Task<void> DiroGlowController::stopShow(Alive alive) {
 void DiroGlowController::tick(std::uint64_t g) {
   if (tickPending_ || g != generation_) return;
   tickPending_ = true;
-  const Alive alive = alive_;
+  const Alive alive = lifetime_.ticket();
   auto step = [this, g, alive] { return renderStep(g, alive); };
   auto render = [](DiroGlowController* self, platform::Task<void> work, Alive held) -> platform::Task<void> {
     try {
       co_await std::move(work);
     } catch (...) {  // a render step reports through fail()
     }
-    if (!held.expired()) self->tickPending_ = false;
+    if (held.holds()) self->tickPending_ = false;
   };
   platform::spawn(render(this, chain_.run(step), alive), "A light show render step");
 }
@@ -231,7 +231,7 @@ platform::Task<void> DiroGlowController::renderStep(std::uint64_t g, Alive alive
   if (color != state_.colorCode && ms - lastWriteMs_ >= kWriteSpacingMs) {
     platform::Task<bool> writing = failed(lights_->setColor(color));
     const bool refused = co_await std::move(writing);
-    if (alive.expired()) co_return;
+    if (!alive.holds()) co_return;
     if (refused) {
       fail(g, "The light connection failed. Deze has stopped.");
       co_return;
@@ -254,7 +254,7 @@ void DiroGlowController::sample(std::uint64_t g, double level) {
 void DiroGlowController::fail(std::uint64_t g, std::string message) {
   if (!current(g)) return;
   ++generation_;
-  const Alive alive = alive_;
+  const Alive alive = lifetime_.ticket();
   auto step = [this, message = std::move(message), alive] { return failStep(message, alive); };
   platform::spawn(ignoringFailure(chain_.run(step)), "A light show failure");
 }
@@ -263,7 +263,7 @@ platform::Task<void> DiroGlowController::failStep(std::string message, Alive ali
   state_.error = std::move(message);
   platform::Task<void> stopping = stopShow(alive);
   co_await std::move(stopping);
-  if (alive.expired()) co_return;
+  if (!alive.holds()) co_return;
   state_.busy = false;
   if (!closed_) notify();
 }
@@ -292,11 +292,11 @@ platform::Task<void> DiroGlowController::close() {
   ++generation_;
   stopAudioNow();
   timer_.cancel();
-  const Alive alive = alive_;
+  const Alive alive = lifetime_.ticket();
   auto settle = []() -> platform::Task<void> { co_return; };
   platform::Task<void> drained = chain_.run(settle);
   co_await std::move(drained);
-  if (alive.expired()) co_return;
+  if (!alive.holds()) co_return;
   platform::Task<void> stopping = stopShow(alive);
   co_await std::move(stopping);
 }

@@ -12,6 +12,7 @@
 
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/completer.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/periodic_timer.h>
 #include <diro/platform/serial_queue.h>
 #include <diro/platform/timer.h>
@@ -84,7 +85,8 @@ class DiroGlowController : public platform::ChangeNotifier {
   void publish(DiroGlowState state);
 
  private:
-  using Alive = std::weak_ptr<bool>;
+  // What a step holds across its waits: it goes on only while the controller lives.
+  using Alive = platform::LifetimeTicket;
 
   platform::Task<void> request(std::uint64_t g, bool enabled, DiroGlowMode mode, platform::Completer<void> done);
   platform::Task<void> requestStep(std::uint64_t g, bool enabled, DiroGlowMode mode, Alive alive);
@@ -116,7 +118,7 @@ class DiroGlowController : public platform::ChangeNotifier {
   std::uint64_t generation_ = 0;
   bool tickPending_ = false;
   bool closed_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::wellbeing
