@@ -7,6 +7,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/grid.h>
 
@@ -109,7 +110,7 @@ class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
     layout_ = next;
     applied_ = true;
     // Sizes change after this layout pass, never inside it.
-    Glib::signal_idle().connect_once([this] { apply(); });
+    applySoon_.ask();
   }
 
  private:
@@ -129,6 +130,7 @@ class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
   std::vector<Gtk::Label*> letters_;
   KeypadLayout layout_;
   bool applied_ = false;
+  ui::RebuildSoon applySoon_{[this] { apply(); }, Glib::PRIORITY_DEFAULT_IDLE};
 };
 
 CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state)

@@ -213,8 +213,10 @@ void DiroLiteDesktop::start() {
   followKeyboard();
   rebuild();
   // The first activation check runs once the first frame has been drawn.
-  Glib::signal_idle().connect_once([this] { state_->firstFrameShown(); }, Glib::PRIORITY_DEFAULT_IDLE);
+  afterFirstFrame_.ask();
 }
+
+void DiroLiteDesktop::reportFirstFrame() { state_->firstFrameShown(); }
 
 void DiroLiteDesktop::updateEfficiencyMode(bool mode) { state_->update(mode); }
 

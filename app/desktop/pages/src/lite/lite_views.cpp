@@ -242,12 +242,14 @@ void SegmentedBar::on_size_allocate(Gtk::Allocation& allocation) {
   const int count = static_cast<int>(buttons_.size());
   if (count == 0) return;
   const int segment = (allocation.get_width() - 6 - 3 * (count - 1)) / count;
+  showLabels_ = segment >= 68;
   for (Gtk::Label* label : labels_) {
-    const bool show = segment >= 68;
-    if (label->get_visible() != show) {
-      Glib::signal_idle().connect_once([label, show] { label->set_visible(show); });
-    }
+    if (label->get_visible() != showLabels_) labelsSoon_.ask();
   }
+}
+
+void SegmentedBar::applyLabelVisibility() {
+  for (Gtk::Label* label : labels_) label->set_visible(showLabels_);
 }
 
 // LitePageShell ----------------------------------------------------------------------------

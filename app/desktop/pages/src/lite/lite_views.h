@@ -6,6 +6,7 @@
 // desktop, already in its window) and calls back only through what it is given.
 
 #include <diro/ui/color.h>
+#include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -83,10 +84,14 @@ class SegmentedBar : public Gtk::Box {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  void applyLabelVisibility();
   void paint();
   const Gtk::Widget& context_;
   std::vector<Gtk::Button*> buttons_;
   std::vector<Gtk::Label*> labels_;
+  // Labels shown or hidden after the layout pass that decided it, never inside it.
+  bool showLabels_ = true;
+  ui::RebuildSoon labelsSoon_{[this] { applyLabelVisibility(); }, Glib::PRIORITY_DEFAULT_IDLE};
   std::vector<Gtk::Widget*> icons_;
   int selected_ = -1;
 };

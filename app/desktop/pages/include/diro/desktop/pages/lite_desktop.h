@@ -100,6 +100,9 @@ class DiroLiteDesktop : public Gtk::Overlay {
   std::weak_ptr<void> guardedRoute_;
   platform::Subscription guard_;
   platform::Subscription keyboard_;
+  // After the first frame; dropped with the desktop.
+  void reportFirstFrame();
+  ui::RebuildSoon afterFirstFrame_{[this] { reportFirstFrame(); }, Glib::PRIORITY_DEFAULT_IDLE};
   ui::RebuildSoon rebuildSoon_{[this] { rebuild(); }};
 };
 
