@@ -135,7 +135,7 @@ Gtk::Widget& DiroChatToolsTab::tool(const std::string& label, const char* icon, 
 }
 
 void DiroChatToolsTab::buildPanel() {
-  if (Gtk::Widget* old = panel_.get_child()) panel_.remove(*old);
+  panel_.remove();
   auto* grid = Gtk::make_managed<Gtk::Grid>();
   grid->set_row_spacing(8);
   grid->set_column_spacing(8);

@@ -1,5 +1,7 @@
 #include <diro/messenger/pages/composer.h>
 
+#include <diro/dashboard/community_colors.h>
+
 #include <diro/messenger/vesh_thread_view.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>

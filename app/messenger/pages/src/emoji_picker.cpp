@@ -1,5 +1,7 @@
 #include <diro/messenger/pages/emoji_picker.h>
 
+#include <diro/dashboard/community_colors.h>
+
 #include <diro/messenger/emoji_wire.h>
 #include <diro/messenger/pages/thread_page.h>
 #include <diro/ui/anchoring.h>

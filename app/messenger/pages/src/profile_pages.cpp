@@ -1,5 +1,7 @@
 #include <diro/messenger/pages/profile_pages.h>
 
+#include <diro/dashboard/community_colors.h>
+
 #include <diro/correction/wendril_host.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/platform/text_helpers.h>
@@ -154,7 +156,7 @@ platform::Task<void> VeshProfilePage::save() {
   rebuild();
   std::optional<DiroSocialActionResult> result;
   try {
-    if (!adapter_.saveProfile) throw platform::StateError("No profile saver.");
+    if (!adapter_.saveProfile) throw diro::StateError("No profile saver.");
     result = co_await (*adapter_.saveProfile)(profile);
   } catch (const std::exception&) {
   }
@@ -199,7 +201,7 @@ platform::Task<void> VeshPeerProfilePage::read(std::uint64_t generation) {
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   std::variant<std::monostate, DiroSocialProfile, std::exception_ptr> outcome;
   try {
-    if (!loader_) throw platform::StateError("No profile loader.");
+    if (!loader_) throw diro::StateError("No profile loader.");
     const std::string uid = peerUid_;
     outcome = co_await loader_(uid);
   } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include <diro/messenger/pages/prayer_share_picker.h>
 #include <diro/messenger/pages/profile_pages.h>
 #include <diro/platform/text_helpers.h>
+#include <diro/platform/utf16_text.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/bottom_sheet.h>
@@ -203,7 +204,7 @@ platform::Task<void> VeshThreadPage::refresh() {
   std::optional<DiroSocialBubbleSnapshot> loaded;
   bool failed = false;
   try {
-    if (!adapter_.conversationBubbles) throw platform::StateError("No conversation loader.");
+    if (!adapter_.conversationBubbles) throw diro::StateError("No conversation loader.");
     const std::string chatId = conversation_.id;
     loaded = co_await (*adapter_.conversationBubbles)(chatId);
   } catch (const platform::GuardLost&) {
@@ -247,7 +248,7 @@ platform::Task<void> VeshThreadPage::send() {
   DiroSocialActionResult result;
   bool sent = false;
   try {
-    if (!adapter_.sendMessage) throw platform::StateError("No message sender.");
+    if (!adapter_.sendMessage) throw diro::StateError("No message sender.");
     const DiroConversationDraft draft{conversation_.id, text, prayerMode_};
     result = co_await (*adapter_.sendMessage)(draft);
     ticket.check();
@@ -276,7 +277,7 @@ platform::Task<DiroEmojiSendAnswer> VeshThreadPage::sendAnimatedEmoji(std::strin
   status_.reset();
   rebuild();
   try {
-    if (!adapter_.sendMessage) throw platform::StateError("No message sender.");
+    if (!adapter_.sendMessage) throw diro::StateError("No message sender.");
     const DiroConversationDraft draft{conversation_.id, wire, false};
     DiroSocialActionResult result = co_await (*adapter_.sendMessage)(draft);
     if (!ticket.holds()) co_return DiroEmojiSendAnswer{true, result.message};
@@ -307,7 +308,7 @@ platform::Task<void> VeshThreadPage::mergeBubbles(std::string destination, std::
   }
   bool failed = false;
   try {
-    if (!adapter_.changeBubbles) throw platform::StateError("No bubble change.");
+    if (!adapter_.changeBubbles) throw diro::StateError("No bubble change.");
     const std::string chatId = conversation_.id;
     co_await (*adapter_.changeBubbles)(chatId, source, destination);
     ticket.check();
@@ -451,7 +452,7 @@ platform::Task<void> VeshThreadPage::addVadov() {
   try {
     DiroContact contact = co_await (*adapter_.addVadovByUid)(peer);
     ticket.check();
-    if (contact.id != peer || contact.local) throw platform::StateError("Unconfirmed member");
+    if (contact.id != peer || contact.local) throw diro::StateError("Unconfirmed member");
     std::erase_if(session_.contacts, [&](const DiroContact& c) { return c.id == peer; });
     session_.contacts.push_back(std::move(contact));
     added = true;

@@ -55,6 +55,7 @@ class VeshThreadPage : public Gtk::Box {
   platform::Task<DiroEmojiSendAnswer> sendAnimatedEmoji(std::string wire);
 
   bool busy() const { return busy_; }
+  bool refreshing() const { return refreshing_; }
   bool prayerMode() const { return prayerMode_; }
   const std::optional<std::string>& status() const { return status_; }
   platform::TextEditingController& composerText() { return controller_; }
