@@ -29,7 +29,22 @@ void DiroChatToolsTab::setExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
   panel_.set_reveal_child(expanded);
-  buildHandle();
+  refreshHandle();
+}
+
+// Only texts and icons change: the handle may be under the pointer's grab while it swipes.
+void DiroChatToolsTab::refreshHandle() {
+  const char* name = expanded_ ? "Collapse chat tools" : actions_.wordBoard ? "Chat tools" : "Expand chat tools";
+  if (handleLabel_) handleLabel_->set_text(expanded_ ? "Chat tools" : "Hold & swipe up");
+  if (upArrow_) upArrow_->set_visible(!expanded_);
+  if (downArrow_) downArrow_->set_visible(expanded_);
+  if (auto* button = dynamic_cast<Gtk::Button*>(handle_)) {
+    if (actions_.wordBoard) {
+      button->set_image_from_icon_name(expanded_ ? "pan-down-symbolic" : "view-app-grid-symbolic", Gtk::ICON_SIZE_BUTTON);
+      button->set_tooltip_text(name);
+    }
+    if (auto accessible = button->get_accessible()) accessible->set_name(name);
+  }
 }
 
 void DiroChatToolsTab::setActions(const Gtk::Widget& context, DiroChatToolsActions actions) {
@@ -40,7 +55,10 @@ void DiroChatToolsTab::setActions(const Gtk::Widget& context, DiroChatToolsActio
 }
 
 void DiroChatToolsTab::buildHandle() {
+  if (pressY_) return;  // never under a press; setActions comes again
   for (Gtk::Widget* child : handleSlot_.get_children()) handleSlot_.remove(*child);
+  handleLabel_ = nullptr;
+  upArrow_ = downArrow_ = nullptr;
   const VeshColors c = VeshColors::of(*this);
   handleSlot_.set_size_request(-1, 44);
   if (!actions_.wordBoard) {
@@ -51,19 +69,19 @@ void DiroChatToolsTab::buildHandle() {
     bar->set_size_request(34, 4);
     bar->set_valign(Gtk::ALIGN_CENTER);
     row->pack_start(*bar, Gtk::PACK_SHRINK);
-    Gtk::Label& label = veshText(expanded_ ? "Chat tools" : "Hold & swipe up", c.muted, 12, 600);
+    Gtk::Label& label = veshText("", c.muted, 12, 600);
     label.set_line_wrap(false);
+    handleLabel_ = &label;
     row->pack_start(label, Gtk::PACK_SHRINK);
-    row->pack_start(*Gtk::make_managed<ui::TintedIcon>(expanded_ ? "pan-down-symbolic" : "pan-up-symbolic", 16, c.muted),
-                    Gtk::PACK_SHRINK);
+    upArrow_ = Gtk::make_managed<ui::TintedIcon>("pan-up-symbolic", 16, c.muted);
+    downArrow_ = Gtk::make_managed<ui::TintedIcon>("pan-down-symbolic", 16, c.muted);
+    row->pack_start(*upArrow_, Gtk::PACK_SHRINK);
+    row->pack_start(*downArrow_, Gtk::PACK_SHRINK);
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_relief(Gtk::RELIEF_NONE);
     button->add(*row);
     button->set_hexpand(true);
     ui::setOwnLook(*button, "padding: 0; border: none; background: none; box-shadow: none;");
-    if (auto accessible = button->get_accessible()) {
-      accessible->set_name(expanded_ ? "Collapse chat tools" : "Expand chat tools");
-    }
     ui::setKey(*button, handleKey_);
     button->signal_clicked().connect([this] {
       if (!moved_) toggle();
@@ -87,10 +105,6 @@ void DiroChatToolsTab::buildHandle() {
     centre->set_halign(Gtk::ALIGN_CENTER);
     centre->set_valign(Gtk::ALIGN_CENTER);
     auto* toggleButton = Gtk::make_managed<Gtk::Button>();
-    toggleButton->set_image_from_icon_name(expanded_ ? "pan-down-symbolic" : "view-app-grid-symbolic", Gtk::ICON_SIZE_BUTTON);
-    const char* tip = expanded_ ? "Collapse chat tools" : "Chat tools";
-    toggleButton->set_tooltip_text(tip);
-    if (auto accessible = toggleButton->get_accessible()) accessible->set_name(tip);
     ui::setKey(*toggleButton, handleKey_);
     toggleButton->signal_clicked().connect([this] {
       if (!moved_) toggle();
@@ -104,6 +118,7 @@ void DiroChatToolsTab::buildHandle() {
     handle_ = toggleButton;
   }
   handleSlot_.show_all();
+  refreshHandle();
 }
 
 Gtk::Widget& DiroChatToolsTab::tool(const std::string& label, const char* icon, std::function<void()> action) {

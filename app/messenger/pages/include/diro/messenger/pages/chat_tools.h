@@ -54,6 +54,7 @@ class DiroChatToolsTab : public Gtk::Box {
   void toggle() { setExpanded(!expanded_); }
   Gtk::Widget& tool(const std::string& label, const char* icon, std::function<void()> action);
   void buildHandle();
+  void refreshHandle();
   void buildPanel();
   void onPointer(const ui::PointerEvent& event);
 
@@ -65,6 +66,9 @@ class DiroChatToolsTab : public Gtk::Box {
   Gtk::Box handleSlot_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Revealer panel_;
   Gtk::Widget* handle_ = nullptr;
+  Gtk::Label* handleLabel_ = nullptr;
+  Gtk::Widget* upArrow_ = nullptr;
+  Gtk::Widget* downArrow_ = nullptr;
   platform::Subscription pointers_;
   // A press on the handle: where it began, whether it has been held long enough.
   std::optional<double> pressY_;
