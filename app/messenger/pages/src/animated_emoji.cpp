@@ -5,6 +5,7 @@
 
 #include <atkmm/object.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -98,17 +99,15 @@ DiroAnimatedEmoji::DiroAnimatedEmoji(std::vector<std::string> frames, double siz
       size_(size),
       interval_(interval),
       clock_(clock),
-      glyph_({.pixelSize = size, .weight = 400, .xalign = 0.5, .yalign = 0.5}) {
+      glyph_("", size) {
   const int extent = static_cast<int>(std::lround(size * 1.5));
   set_size_request(extent, extent);
   glyph_.set_size_request(extent, extent);
-  ui::setOwnLook(glyph_, "font-family: \"Noto Color Emoji\";");
   pack_start(glyph_, Gtk::PACK_EXPAND_WIDGET);
   if (auto accessible = get_accessible()) {
     accessible->set_name(semanticLabel);
     accessible->set_role(Atk::ROLE_IMAGE);
   }
-  if (auto inner = glyph_.get_accessible()) inner->set_role(Atk::ROLE_REDUNDANT_OBJECT);
   lifecycleReports_ = lifecycle_.listen([](ui::AppLifecycleState state) { DiroEmojiClock::reportLifecycle(state); });
   animationSetting_ = ui::listenToAnimationsDisabled([this](bool) { sync(); });
   reset();
@@ -161,7 +160,34 @@ void DiroAnimatedEmoji::show(std::int64_t tick) {
   std::string frame = diroEmojiFrameAt(frames_, tick, origin_);
   if (frame == shown_) return;
   shown_ = std::move(frame);
-  glyph_.setText(shown_);
+  glyph_.setGlyph(shown_);
+}
+
+DiroEmojiGlyph::DiroEmojiGlyph(std::string glyph, double size) : glyph_(std::move(glyph)), size_(size) {
+  const int extent = static_cast<int>(std::lround(size * 1.5));
+  set_size_request(extent, extent);
+}
+
+void DiroEmojiGlyph::setGlyph(std::string glyph) {
+  if (glyph == glyph_) return;
+  glyph_ = std::move(glyph);
+  queue_draw();
+}
+
+bool DiroEmojiGlyph::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (glyph_.empty()) return true;
+  Glib::RefPtr<Pango::Layout> layout = create_pango_layout(glyph_);
+  Pango::FontDescription font("Noto Color Emoji");
+  font.set_absolute_size(size_ * PANGO_SCALE);
+  layout->set_font_description(font);
+  int width = 0, height = 0;
+  layout->get_pixel_size(width, height);
+  const double roomX = get_allocated_width(), roomY = get_allocated_height();
+  const double scale = std::min({1.0, width > 0 ? roomX / width : 1.0, height > 0 ? roomY / height : 1.0});
+  cr->translate((roomX - width * scale) / 2, (roomY - height * scale) / 2);
+  cr->scale(scale, scale);
+  layout->show_in_cairo_context(cr);
+  return true;
 }
 
 }  // namespace diro::messenger

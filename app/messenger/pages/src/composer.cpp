@@ -100,13 +100,10 @@ void VeshComposer::update(VeshComposerState state) {
   if (Gtk::Widget* labelWidget = ui::findByKey(*field_, field_->key() + "-label")) {
     if (auto* text = dynamic_cast<Gtk::Label*>(labelWidget)) text->set_text(label);
   }
-  VeshColors look = colors_;
-  std::string css = veshFieldLook(look, state_.prayerMode);
-  if (state_.prayerMode) {
-    css += " background-color: " + ui::cssColor(colors_.softAccent) + "; color: " + ui::cssColor(colors_.accent) +
-           "; font-weight: 700;";
-  }
-  ui::setOwnLook(field_->textView(), css);
+  // The field's fill and outlines are the theme's; prayer mode writes bold in the accent.
+  ui::setOwnLook(field_->textView(), state_.prayerMode ? "color: " + ui::cssColor(veshReadable(colors_.accent, colors_.surface, colors_.ink)) +
+                                                             "; font-weight: 700;"
+                                                       : std::string());
 
   sendButton_->set_sensitive(!sending);
   sendButton_->set_image_from_icon_name(sending ? "content-loading-symbolic" : "mail-send-symbolic", Gtk::ICON_SIZE_BUTTON);

@@ -38,11 +38,9 @@ Gtk::Button& DiroAnimatedEmojiPicker::tile(const std::string& glyph, const std::
                                            bool selected, const std::string& key) {
   const VeshColors c = VeshColors::of(*this);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  Gtk::Label& face = veshText(glyph, c.ink, glyphSize);
-  ui::setOwnLook(face, "font-family: \"Noto Color Emoji\"; font-size: " + std::to_string(glyphSize) + "px;");
-  face.set_xalign(0.5);
-  face.set_size_request(-1, height);
-  column->pack_start(face, Gtk::PACK_SHRINK);
+  auto* face = Gtk::make_managed<DiroEmojiGlyph>(glyph, glyphSize);
+  face->set_size_request(-1, height);
+  column->pack_start(*face, Gtk::PACK_SHRINK);
   if (glyphSize == 38) {
     Gtk::Label& name = veshText(label, c.ink, 11, 600);
     name.set_xalign(0.5);
@@ -234,11 +232,9 @@ void DiroAnimatedEmojiPicker::refreshCreate() {
     strip_.pack_start(hint, Gtk::PACK_EXPAND_WIDGET);
   } else {
     for (const std::string& frame : custom_) {
-      Gtk::Label& glyph = veshText(frame, c.ink, 34);
-      ui::setOwnLook(glyph, "font-family: \"Noto Color Emoji\"; font-size: 34px;");
-      glyph.set_size_request(56, 56);
-      glyph.set_xalign(0.5);
-      strip_.pack_start(glyph, Gtk::PACK_SHRINK);
+      auto* glyph = Gtk::make_managed<DiroEmojiGlyph>(frame, 34);
+      glyph->set_size_request(56, 56);
+      strip_.pack_start(*glyph, Gtk::PACK_SHRINK);
     }
   }
   strip_.show_all();

@@ -37,6 +37,9 @@ VeshMessageBubble::VeshMessageBubble(const Gtk::Widget& context, VeshMessageBubb
   column->set_margin_bottom(9);
 
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 7);
+  // Names and footers in the muted colour, where it reads on the bubble's own fill.
+  const ui::Argb muted = veshReadable(colors_.muted, message.mine ? colors_.panel : colors_.surface, colors_.ink,
+                                     kVeshSmallTextRatio);
   const bool prayer = message.isPrayer && !frames_;
   if (prayer) {
     auto* flame = Gtk::make_managed<ui::TintedIcon>("emblem-favorite-symbolic", 18, colors_.accent);
@@ -50,7 +53,8 @@ VeshMessageBubble::VeshMessageBubble(const Gtk::Widget& context, VeshMessageBubb
     ui::setKey(*emoji, "vesh-animated-emoji-" + message.id);
     content->pack_start(*emoji, Gtk::PACK_SHRINK);
   } else if (options_.parts.size() < 2) {
-    Gtk::Label& text = veshText(message.text, prayer ? colors_.accent : colors_.ink, kTextSize, prayer ? 700 : 400);
+    Gtk::Label& text = veshText(message.text, prayer ? veshReadable(colors_.accent, message.mine ? colors_.panel : colors_.surface, colors_.ink) : colors_.ink,
+                                kTextSize, prayer ? 700 : 400);
     text.set_max_width_chars(34);
     ui::setKey(text, "vesh-message-text-" + message.id);
     content->pack_start(text, Gtk::PACK_EXPAND_WIDGET);
@@ -64,7 +68,7 @@ VeshMessageBubble::VeshMessageBubble(const Gtk::Widget& context, VeshMessageBubb
       if (!first) block->set_margin_top(static_cast<int>(kTextSize * 1.4));
       first = false;
       if (names) {
-        Gtk::Label& name = veshText(part.senderName, colors_.muted, 10);
+        Gtk::Label& name = veshText(part.senderName, muted, 10);
         ui::setKey(name, "vesh-part-sender-" + part.id);
         block->pack_start(name, Gtk::PACK_SHRINK);
       }
@@ -90,7 +94,7 @@ VeshMessageBubble::VeshMessageBubble(const Gtk::Widget& context, VeshMessageBubb
     author->set_margin_top(5);
     column->pack_start(*author, Gtk::PACK_SHRINK);
   } else {
-    Gtk::Label& line = veshText(footer, colors_.muted, 10);
+    Gtk::Label& line = veshText(footer, muted, 10);
     line.set_margin_top(5);
     ui::setKey(line, "vesh-message-footer-" + message.id);
     column->pack_start(line, Gtk::PACK_SHRINK);

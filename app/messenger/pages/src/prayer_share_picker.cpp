@@ -46,7 +46,6 @@ void DiroPrayerSharePicker::build() {
                                     .onCleared = [this] { setQuery(""); },
                                     .unfocusOnTapOutside = true});
   search->entry().set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
-  ui::setOwnLook(search->entry(), veshFieldLook(c));
   search->set_margin_top(14);
   veshKeepFieldClear(*search);
   count_ = &veshText("", c.muted, 12, 600);
@@ -85,8 +84,9 @@ std::unique_ptr<Gtk::Widget> DiroPrayerSharePicker::card(int row) {
   column->set_border_width(16);
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   head->pack_start(*Gtk::make_managed<ui::TintedIcon>("emblem-favorite-symbolic", 18, c.accent), Gtk::PACK_SHRINK);
-  Gtk::Label& number = veshText("PRAYER " + std::to_string(index + 1), c.accent, 12, 600);
-  ui::setOwnLook(number, "color: " + ui::cssColor(c.accent) + "; font-size: 12px; font-weight: 600; letter-spacing: 0.84px;");
+  const ui::Argb numberInk = veshReadable(c.accent, c.surface, c.ink);
+  Gtk::Label& number = veshText("PRAYER " + std::to_string(index + 1), numberInk, 12, 600);
+  ui::setOwnLook(number, "color: " + ui::cssColor(numberInk) + "; font-size: 12px; font-weight: 600; letter-spacing: 0.84px;");
   head->pack_start(number, Gtk::PACK_SHRINK);
   column->pack_start(*head, Gtk::PACK_SHRINK);
   Gtk::Label& text = veshText(platform::diroTrimmedText(prayer), c.ink, 17);

@@ -66,6 +66,10 @@ VeshColors VeshColors::of(const Gtk::Widget& context) {
   return c;
 }
 
+ui::Argb veshReadable(ui::Argb colour, ui::Argb background, ui::Argb ink, double ratio) {
+  return ui::readableOn(colour, background, ratio, ink);
+}
+
 Gtk::Label& veshText(const std::string& text, ui::Argb colour, double size, int weight) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_xalign(0);
@@ -120,7 +124,7 @@ dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string&
   const VeshColors colors = VeshColors::of(context);
   auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   heading->set_valign(Gtk::ALIGN_CENTER);
-  Gtk::Label& small = veshText(label, colors.accent, 9, 600);
+  Gtk::Label& small = veshText(label, veshReadable(colors.accent, colors.topbar, colors.headerInk), 9, 600);
   small.set_line_wrap(false);
   Gtk::Label& big = veshText(title, colors.headerInk, 19, 800);
   big.set_line_wrap(false);
@@ -159,12 +163,6 @@ std::unique_ptr<ui::ListView> veshCollection(std::vector<Gtk::Widget*> head, ui:
                                                             .dropFocusOnDrag = keyboardDismissOnDrag});
 }
 
-std::string veshFieldLook(const VeshColors& colors, bool filled) {
-  return std::string("border-radius: 16px; border: 1px solid ") + ui::cssColor(colors.border) +
-         "; background-color: " + ui::cssColor(filled ? colors.surface : 0x00000000) +
-         "; color: " + ui::cssColor(colors.ink) + "; padding: 13px 14px;";
-}
-
 VeshScrollPadding veshKeyboardScrollPadding(const Gtk::Widget& context) {
   VeshScrollPadding padding;
   padding.bottom = static_cast<int>(ui::MediaQuery::of(context).viewInsets.bottom) + 120;
@@ -182,8 +180,9 @@ Gtk::Widget& veshWideAction(const Gtk::Widget& context, VeshWideActionOptions op
   words->pack_start(veshText(options.title, c.ink, 16, 800), Gtk::PACK_SHRINK);
   words->pack_start(veshText(options.subtitle, c.muted, 12), Gtk::PACK_SHRINK);
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Label& badge = veshText(options.badge, c.accent, 10, 600);
-  ui::setOwnLook(badge, "color: " + ui::cssColor(c.accent) + "; font-size: 10px; font-weight: 600; letter-spacing: 0.7px;");
+  const ui::Argb badgeInk = veshReadable(c.accent, c.surface, c.ink);
+  Gtk::Label& badge = veshText(options.badge, badgeInk, 10, 600);
+  ui::setOwnLook(badge, "color: " + ui::cssColor(badgeInk) + "; font-size: 10px; font-weight: 600; letter-spacing: 0.7px;");
   row->pack_start(badge, Gtk::PACK_SHRINK);
   auto& card = veshCard(*row, c.surface, c.awake ? 10 : 21, c.border, c.awake);
   return tappable(card, options.key, std::move(options.onTap));
@@ -206,7 +205,7 @@ Gtk::Widget& veshListCard(const Gtk::Widget& context, VeshListCardOptions option
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
   if (options.trailing) row->pack_start(*options.trailing, Gtk::PACK_SHRINK);
   if (!options.badge.empty()) {
-    Gtk::Label& badge = veshText(options.badge, c.accent, 9, 600);
+    Gtk::Label& badge = veshText(options.badge, veshReadable(c.accent, c.surface, c.ink), 9, 600);
     badge.set_xalign(1);
     badge.set_max_width_chars(10);
     badge.set_ellipsize(Pango::ELLIPSIZE_END);
@@ -226,8 +225,9 @@ Gtk::Widget& veshSectionTitle(const Gtk::Widget& context, const std::string& lab
                               const std::string& subtitle) {
   const VeshColors c = VeshColors::of(context);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  Gtk::Label& small = veshText(label, c.accent, 10, 600);
-  ui::setOwnLook(small, "color: " + ui::cssColor(c.accent) + "; font-size: 10px; font-weight: 600; letter-spacing: 0.7px;");
+  const ui::Argb labelInk = veshReadable(c.accent, c.background, c.ink);
+  Gtk::Label& small = veshText(label, labelInk, 10, 600);
+  ui::setOwnLook(small, "color: " + ui::cssColor(labelInk) + "; font-size: 10px; font-weight: 600; letter-spacing: 0.7px;");
   column->pack_start(small, Gtk::PACK_SHRINK);
   Gtk::Label& big = veshText(title, c.ink, 21, 800);
   big.set_margin_top(3);
@@ -255,7 +255,6 @@ ui::TextField& veshSearchField(const Gtk::Widget& context, platform::TextEditing
                                        },
                                        .unfocusOnTapOutside = true});
   field->entry().set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
-  ui::setOwnLook(field->entry(), veshFieldLook(c));
   veshKeepFieldClear(*field);
   return *field;
 }
@@ -276,13 +275,9 @@ ui::EditableText& veshTextField(const Gtk::Widget& context, platform::TextEditin
                              .unfocusOnTapOutside = true};
   ui::EditableText* made = nullptr;
   if (multiline) {
-    auto* text = Gtk::make_managed<ui::MultilineTextField>(controller, std::move(field));
-    ui::setOwnLook(text->textView(), veshFieldLook(c));
-    made = text;
+    made = Gtk::make_managed<ui::MultilineTextField>(controller, std::move(field));
   } else {
-    auto* line = Gtk::make_managed<ui::TextField>(controller, std::move(field));
-    ui::setOwnLook(line->entry(), veshFieldLook(c));
-    made = line;
+    made = Gtk::make_managed<ui::TextField>(controller, std::move(field));
   }
   veshKeepFieldClear(*made);
   return *made;

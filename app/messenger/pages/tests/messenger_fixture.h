@@ -71,6 +71,8 @@ class MessengerFixture {
   static constexpr const char* kChat = "c1";
 
   explicit MessengerFixture(bool palette, int width = 360, int height = 720)
+      : MessengerFixture(palette ? std::optional(diro::testing::allPresentations().front()) : std::nullopt, width, height) {}
+  MessengerFixture(std::optional<diro::testing::PresentationCase> look, int width, int height)
       : backend(accounts::testing::fakeHostsFor(config)),
         db(backend.firestore()),
         window(width, height, clock) {
@@ -85,8 +87,11 @@ class MessengerFixture {
                  {{"participants", diro::testing::FakeFirestore::typedValue(platform::Json::array({alice->uid, bob->uid}))},
                   {"type", diro::testing::FakeFirestore::typedValue("private")},
                   {"lastMessageTime", diro::testing::FakeFirestore::timestamp("2026-01-01T00:00:00Z")}});
+    // Each phone loads its first data set (the connecting gate's step) before a page opens.
+    (void)platform::runUntilComplete(alice->adapter.load());
+    (void)platform::runUntilComplete(bob->adapter.load());
     sounds.clock.advanceOnEveryReading();
-    if (palette) presented.emplace(root, diro::testing::allPresentations().front());
+    if (look) presented.emplace(root, *look);
     appearanceScope = page_services::DiroAppearanceScope::attach(root, appearance);
     soundScope = sound::DiroOsSoundScope::attach(root, *sounds.engine);
     root.pack_start(navigator, Gtk::PACK_EXPAND_WIDGET);

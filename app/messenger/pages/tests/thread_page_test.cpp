@@ -360,5 +360,44 @@ TEST_F(DeskThreadTest, WhileSendingTheKeysDoNothing) {
   EXPECT_EQ(sends(), 1u);
 }
 
+// A thread with a merged bubble (two senders), a prayer and an animated emoji: on the phone in
+// the messenger's own colours, and on a tablet in each presentation.
+class ShotTest : public ::testing::Test {
+ public:
+  static void seed(MessengerFixture& f) {
+    f.sendAs(*f.alice, "Shall we pray for the harvest tonight?");
+    f.sendAs(*f.bob, "Yes, and for the Okafor family.");
+    f.sendAs(*f.bob, "The LORD bless thee, and keep thee.", /*prayer=*/true);
+    f.sendAs(*f.alice, "EMOJI:🙏|✨|🙏");
+    f.sendAs(*f.bob, "See you at seven.");
+    const auto snapshot = platform::runUntilComplete((*f.alice->adapter.conversationBubbles)(MessengerFixture::kChat));
+    ASSERT_GE(snapshot.messages.size(), 2u);
+    platform::runUntilComplete(
+        (*f.alice->adapter.changeBubbles)(MessengerFixture::kChat, snapshot.messages[1].id, snapshot.messages[0].id));
+  }
+  static void shoot(MessengerFixture& f, const std::string& name) {
+    auto& page = f.open(std::make_unique<VeshThreadPage>(f.session, f.conversation(), f.alice->adapter, false, f.clock));
+    ASSERT_TRUE(pumpUntil([&] { return !page.refreshing() && page.items().size() == 4; }, "the messages"));
+    f.pumpFrames();
+    ASSERT_NE(maybeFind(f.window, "vesh-part-sender-" + page.items()[0].parts.at(1).id), nullptr) << "merged";
+    diro::testing::saveScreenshot(f.window.window(), name);
+  }
+};
+
+TEST_F(ShotTest, OnThePhone) {
+  MessengerFixture f(std::nullopt, 360, 720);
+  seed(f);
+  shoot(f, "messenger-thread-360x720");
+}
+
+TEST_F(ShotTest, OnATabletInEachPresentation) {
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    MessengerFixture f(look, 1440, 900);
+    seed(f);
+    shoot(f, look.screenshotName("messenger-thread-1440x900"));
+  }
+}
+
 }  // namespace
 }  // namespace diro::messenger

@@ -15,9 +15,9 @@
 #include <diro/platform/periodic_timer.h>
 #include <diro/platform/timer.h>
 #include <diro/ui/app_lifecycle.h>
-#include <diro/ui/fitted_text.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
 
 #include <chrono>
 #include <cstdint>
@@ -72,6 +72,22 @@ class DiroEmojiClock {
 // modulo the count, made non-negative; an empty list counts as the one frame 😀.
 std::string diroEmojiFrameAt(const std::vector<std::string>& frames, std::int64_t tick, std::int64_t origin);
 
+// One emoji drawn as a picture (it is no text to read: the view around it carries the label),
+// in "Noto Color Emoji" at `size` px with line height 1, scaled down (never up) to its box.
+class DiroEmojiGlyph : public Gtk::DrawingArea {
+ public:
+  DiroEmojiGlyph(std::string glyph, double size);
+  void setGlyph(std::string glyph);
+  const std::string& glyph() const { return glyph_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  std::string glyph_;
+  double size_;
+};
+
 class DiroAnimatedEmoji : public Gtk::Box {
  public:
   DiroAnimatedEmoji(std::vector<std::string> frames, double size, std::chrono::milliseconds interval,
@@ -101,7 +117,7 @@ class DiroAnimatedEmoji : public Gtk::Box {
   std::int64_t origin_ = 0;
   std::string shown_;
   bool listening_ = false;
-  ui::FittedText glyph_;
+  DiroEmojiGlyph glyph_;
   ui::AppLifecycle lifecycle_{*this};
   platform::Subscription lifecycleReports_;
   platform::Subscription animationSetting_;

@@ -51,6 +51,12 @@ struct VeshColors {
   static VeshColors of(const Gtk::Widget& context);
 };
 
+// `colour` where it reads on `background` (`ratio`, with a margin over 4.5:1), else mixed
+// toward `ink` until it does: an accent that stays an accent on a palette's light or dark
+// surfaces. Text of 10 or 11 px asks for more, since its thin strokes are drawn lighter.
+inline constexpr double kVeshSmallTextRatio = 6.5;
+ui::Argb veshReadable(ui::Argb colour, ui::Argb background, ui::Argb ink, double ratio = 5.0);
+
 // A label in one colour, size (px) and weight; managed.
 Gtk::Label& veshText(const std::string& text, ui::Argb colour, double size, int weight = 400);
 // A filled box around `child` (managed): colour, corner radius, optional border.
@@ -87,10 +93,6 @@ std::unique_ptr<ui::ListView> veshCollection(std::vector<Gtk::Widget*> head, ui:
                                              ui::ListView::RowBuilder buildRow, ui::ListPadding padding,
                                              bool keyboardDismissOnDrag = false, bool anchorAtEnd = false,
                                              int rowSpacing = 0);
-
-// The text fields of the messenger: label in the muted colour, surface fill, 16 px rounded
-// outline in the border colour, 1.4 px action-coloured outline while focused.
-std::string veshFieldLook(const VeshColors& colors, bool filled = true);
 
 // The room a focused messenger field keeps clear around itself: 20 across, 90 above and the
 // keyboard's height plus 120 below.
