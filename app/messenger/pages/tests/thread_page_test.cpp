@@ -4,6 +4,8 @@
 
 #include "messenger_fixture.h"
 
+#include <diro/church/pages/wordboard.h>
+#include <diro/church/wordboard_text.h>
 #include <diro/messenger/pages/thread_page.h>
 #include <diro/messenger/prayer_share.h>
 #include <diro/platform/completer.h>
@@ -216,6 +218,112 @@ TEST_F(ThreadTest, APrayerPlacedAfterAWordGivesTheWordABlankLineAndThePrayerInPr
   EXPECT_TRUE(page->prayerMode()) << "kept across sends";
 }
 
+
+TEST_F(ThreadTest, AddingThePeerConfirmsAndTheButtonSaysSo) {
+  openThread();
+  auto& add = find<Gtk::Button>(window, "vesh-thread-add-vadov");
+  EXPECT_EQ(add.get_label(), "Add to Vadov List");
+  press(add);
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Added to your Vadov List."; }, "the addition"));
+  pumpFrames();
+  ASSERT_EQ(session.contacts.size(), 1u);
+  EXPECT_EQ(session.contacts[0].id, bob->uid);
+  EXPECT_EQ(find<Gtk::Button>(window, "vesh-thread-add-vadov").get_label(), "On your Vadov List");
+  EXPECT_FALSE(find<Gtk::Button>(window, "vesh-thread-add-vadov").get_sensitive());
+}
+
+TEST_F(ThreadTest, AnUnconfirmedAdditionChangesNoContact) {
+  DiroSocialAdapter local = alice->adapter;
+  local.addVadovByUid = [](std::string uid) -> platform::Task<DiroContact> {
+    co_return DiroContact{.id = uid, .name = "Bob", .local = true};
+  };
+  openThread(local);
+  press(window, "vesh-thread-add-vadov");
+  ASSERT_TRUE(pumpUntil([&] { return !status().empty(); }, "the answer"));
+  EXPECT_EQ(status(), "Vadov addition was not confirmed. Try again.");
+  EXPECT_TRUE(session.contacts.empty());
+}
+
+TEST_F(ThreadTest, TheGiftFlowSaysWhetherItWasDelivered) {
+  struct Case {
+    const char* name;
+    std::function<platform::Task<std::optional<bool>>()> outcome;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"delivered", []() -> platform::Task<std::optional<bool>> { co_return true; }, "AirDrop delivered."},
+      {"left without a gift", []() -> platform::Task<std::optional<bool>> { co_return std::nullopt; }, ""},
+      {"failed", []() -> platform::Task<std::optional<bool>> {
+         throw StateError("The AirDrop account changed.");
+         co_return false;
+       }, "AirDrop could not be opened for this account."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiroSocialAdapter gifting = alice->adapter;
+    gifting.openAirdrop = [outcome = c.outcome](Gtk::Widget&, DiroConversationSummary summary) {
+      EXPECT_TRUE(summary.peerUid.has_value());
+      return outcome();
+    };
+    openThread(gifting);
+    press(window, "vesh-chat-tools-handle");
+    pumpFrames();
+    press(window, "vesh-chat-tool-AirDrop");
+    ASSERT_TRUE(pumpUntil([&] { return !page->busy(); }, "the gift flow"));
+    settle();
+    EXPECT_EQ(status(), c.status);
+    navigator.pop();
+    diro::testing::pump();
+  }
+}
+
+TEST_F(ThreadTest, AGroupConversationOffersNoProfileNoAdditionAndNoGift) {
+  page = &open(std::make_unique<VeshThreadPage>(session, DiroConversationSummary{kChat, "Bob, Carol", "", std::nullopt},
+                                                alice->adapter, false, clock));
+  settle();
+  EXPECT_EQ(maybeFind(window, "vesh-thread-peer-profile"), nullptr);
+  EXPECT_EQ(maybeFind(window, "vesh-thread-add-vadov"), nullptr);
+  press(window, "vesh-chat-tools-handle");
+  pumpFrames();
+  EXPECT_FALSE(find<Gtk::Button>(window, "vesh-chat-tool-AirDrop").get_sensitive());
+  EXPECT_EQ(find<Gtk::Button>(window, "vesh-chat-tool-AirDrop").get_tooltip_text(), "AirDrop — coming next");
+}
+
+TEST_F(ThreadTest, AnAnimatedEmojiSentFromThePickerClosesItAndIsListed) {
+  openThread();
+  press(window, "vesh-chat-tools-handle");
+  pumpFrames();
+  press(window, "vesh-chat-tool-Animated Emojis");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "vesh-emoji-send-preset") != nullptr; }, "the picker"));
+  press(window, "vesh-emoji-send-preset");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "vesh-thread-composer") != nullptr && !page->busy(); },
+                        "back in the thread"));
+  settle();
+  ASSERT_EQ(sends(), 1u);
+  EXPECT_EQ(backend.calls(kSend)[0].data["text"], "EMOJI:🙂|😊|😄|😊|🙂");
+  EXPECT_EQ(backend.calls(kSend)[0].data["isPrayer"], false);
+  ASSERT_EQ(page->items().size(), 1u);
+  EXPECT_NE(maybeFind(window, "vesh-animated-emoji-" + page->items()[0].message.id), nullptr);
+  EXPECT_EQ(status(), "") << "the thread's line stays empty for emoji";
+}
+
+TEST_F(ThreadTest, AnEmojiSendWhileATextSendRunsIsRefused) {
+  auto gate = std::make_shared<platform::Completer<void>>();
+  DiroSocialAdapter waiting = alice->adapter;
+  waiting.sendMessage = [gate, real = *alice->adapter.sendMessage](DiroConversationDraft draft) {
+    return heldSend(gate, real, std::move(draft));
+  };
+  openThread(waiting);
+  sendTyped("first");
+  ASSERT_TRUE(pumpUntil([&] { return page->busy(); }, "the text send"));
+  const DiroEmojiSendAnswer answer = platform::runUntilComplete(page->sendAnimatedEmoji("EMOJI:🙂|😊"));
+  EXPECT_FALSE(answer.accepted);
+  EXPECT_EQ(answer.message, "Another send is in progress.");
+  gate->tryComplete();
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "the text send ending"));
+  EXPECT_EQ(sends(), 1u);
+}
+
 // Bubbles: "A" by alice and "B" by bob may merge; a prayer and an emoji never do.
 class DragTest : public ThreadTest {
  public:
@@ -337,6 +445,26 @@ TEST_F(DeskThreadTest, ShiftEnterBreaksTheSelectionEnterSendsAndNeitherActsWhile
   diro::testing::pressKey(view, GDK_KEY_Return);
   ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "Enter sending"));
   EXPECT_EQ(backend.calls(kSend)[0].data["text"], "a\nd");
+}
+
+TEST_F(DeskThreadTest, AWordboardTileGoesIntoTheComposerAndTheSheetSends) {
+  openThread();
+  diro::testing::typeInto(composer(), "Thank");
+  press(window, "diro-wordboard-open");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "vesh-thread-wordboard") != nullptr; }, "the sheet"));
+  auto& board = find<church::DiroWordboard>(window, "vesh-thread-wordboard");
+  ASSERT_TRUE(pumpUntil([&] { return board.loaded(); }, "the banks"));
+  pumpFrames();
+  const std::string tile = board.tiles(0)[0];
+  press(window, "wordboard-tile-0");
+  pumpFrames();
+  const platform::TextEditingValue expected =
+      church::DiroWordboardText::insert({"Thank", platform::TextSelection::collapsed(5), {}}, tile);
+  EXPECT_EQ(composer().controller().text(), expected.text);
+  EXPECT_EQ(session.messageDrafts[kChat], expected.text);
+  press(window, "wordboard-send");
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "the send from the sheet"));
+  EXPECT_EQ(maybeFind(window, "vesh-thread-wordboard"), nullptr) << "the sheet closed";
 }
 
 TEST_F(DeskThreadTest, WhileSendingTheKeysDoNothing) {
