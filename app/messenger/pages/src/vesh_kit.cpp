@@ -253,6 +253,8 @@ ui::TextField& veshSearchField(const Gtk::Widget& context, platform::TextEditing
                                        .onChanged = [changed](const std::string& text) {
                                          if (*changed) (*changed)(text);
                                        },
+                                       // The clear button's sound follows the empty text.
+                                       .onCleared = sound::DiroOsSoundControls::press(context, [] {}),
                                        .unfocusOnTapOutside = true});
   field->entry().set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   veshKeepFieldClear(*field);
