@@ -95,13 +95,16 @@ class ThreadTest : public ::testing::Test, public MessengerFixture {
     diro::testing::input::movePointer(top, end);
     diro::testing::pump();
     hovered = to.highlighted();
+    sourceHidden = from.get_opacity() < 1;
     diro::testing::input::buttonUp(top);
     diro::testing::pump();
     settle();
   }
 
   VeshThreadPage* page = nullptr;
+  // Seen mid-drag: the target highlighted, the dragged bubble's place left empty.
   bool hovered = false;
+  bool sourceHidden = false;
 };
 
 TEST_F(ThreadTest, APeersMessageShowsAtTheNextTickAndNotWhileAnotherPageCoversTheThread) {
@@ -185,6 +188,17 @@ TEST_F(ThreadTest, LeavingWhileASendRunsKeepsTheDraft) {
   ASSERT_TRUE(pumpUntil([&] { return sends() == 1; }, "the late send"));
   platform::drainMainLoop();
   EXPECT_EQ(session.messageDrafts[kChat], "On its way");
+}
+
+TEST_F(ThreadTest, LeavingKeepsWhatTheComposerHoldsAndReopeningShowsIt) {
+  openThread();
+  diro::testing::typeInto(composer(), "Later");
+  navigator.pop();
+  diro::testing::pump();
+  platform::drainMainLoop();
+  EXPECT_EQ(session.messageDrafts[kChat], "Later");
+  openThread();
+  EXPECT_EQ(composer().controller().text(), "Later");
 }
 
 TEST_F(ThreadTest, OnThePhoneEnterBreaksTheLineAndOnlyTheButtonSends) {
@@ -345,6 +359,7 @@ TEST_F(DragTest, OnThePhoneAHeldBubbleDroppedOnAnotherMergesThem) {
   const std::string a = idOf("A"), b = idOf("B");
   drag(b, a, /*hold=*/true);
   EXPECT_TRUE(hovered) << "the bubble under the drag is highlighted";
+  EXPECT_TRUE(sourceHidden) << "the dragged bubble's place shows nothing";
   ASSERT_TRUE(pumpUntil([&] { return !page->busy(); }, "the merge"));
   settle();
   EXPECT_EQ(storedGroups(), platform::Json::array({{{"ids", {a, b}}, {"root", a}}}));
@@ -397,6 +412,7 @@ TEST_F(DeskDragTest, DropsOnItselfOfPrayersAndEmojiOrWhileBusyDoNothing) {
   ASSERT_TRUE(pumpUntil([&] { return page->busy(); }, "the held send"));
   drag(b, a, false);
   EXPECT_FALSE(hovered);
+  EXPECT_FALSE(sourceHidden) << "no bubble is draggable while busy";
   EXPECT_EQ(backend.requestCount(diro::testing::FakeFirestore::kCommit), commitsBefore);
   EXPECT_TRUE(storedGroups().is_null());
   gate->tryComplete();
