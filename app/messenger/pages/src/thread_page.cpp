@@ -150,6 +150,14 @@ void VeshThreadPage::refreshComposer() {
   auto spawn = [this](platform::Task<void> (VeshThreadPage::*step)(), const char* label) {
     return [this, step, label] { lifetime_.spawn((this->*step)(), label); };
   };
+  toolsScope_.update({.send = ui::Callback<>(spawn(&VeshThreadPage::send, "Sending a message")),
+                      .idle = [this] { return !busy_; },
+                      .choosePrayer = ui::Callback<>(spawn(&VeshThreadPage::choosePrayer, "Choosing a prayer")),
+                      .chooseAnimatedEmoji =
+                          ui::Callback<>(spawn(&VeshThreadPage::chooseAnimatedEmoji, "Choosing an animated emoji")),
+                      .chooseGift = !busy_ && canAirdrop()
+                                        ? ui::Callback<>(spawn(&VeshThreadPage::chooseAirdrop, "Opening AirDrop"))
+                                        : ui::Callback<>()});
   composer_->update({.label = "Write a message",
                      .status = status_,
                      .sending = busy_,

@@ -499,6 +499,10 @@ TEST_F(DeskThreadTest, WhileSendingTheKeysDoNothing) {
   pumpFrames();
   EXPECT_EQ(field.controller().text(), "once");
   EXPECT_FALSE(find<Gtk::Button>(window, "vesh-thread-send").get_sensitive());
+  DiroChatToolsScope* tools = DiroChatToolsScope::maybeOf(field);
+  ASSERT_NE(tools, nullptr) << "the thread publishes its chat actions";
+  EXPECT_FALSE(tools->members().idle());
+  EXPECT_FALSE(tools->members().chooseGift) << "no gift while busy";
   gate->tryComplete();
   ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "the one send"));
   EXPECT_EQ(sends(), 1u);

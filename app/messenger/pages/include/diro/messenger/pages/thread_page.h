@@ -112,6 +112,8 @@ class VeshThreadPage : public Gtk::Box {
   Gtk::Widget* empty_ = nullptr;
   Gtk::Button* addButton_ = nullptr;
   VeshComposer* composer_ = nullptr;
+  // The thread's chat actions for the views below it.
+  DiroChatToolsScope toolsScope_{*this};
   bool built_ = false;
   platform::Subscription anchoring_;
   platform::Subscription pointers_;
