@@ -77,6 +77,8 @@ void DiroChatToolsTab::buildHandle() {
     downArrow_ = Gtk::make_managed<ui::TintedIcon>("pan-down-symbolic", 16, c.muted);
     row->pack_start(*upArrow_, Gtk::PACK_SHRINK);
     row->pack_start(*downArrow_, Gtk::PACK_SHRINK);
+    upArrow_->set_no_show_all(true);
+    downArrow_->set_no_show_all(true);
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_relief(Gtk::RELIEF_NONE);
     button->add(*row);

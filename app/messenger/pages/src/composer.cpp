@@ -27,11 +27,14 @@ VeshComposer::VeshComposer(const Gtk::Widget& context, std::string fieldKey, std
 
   tools_ = Gtk::make_managed<DiroChatToolsTab>("vesh-chat-tools-handle", clock);
   toolsSlot_.pack_start(*tools_, Gtk::PACK_SHRINK);
+  toolsSlot_.set_no_show_all(true);
+  tools_->show_all();
   inner->pack_start(toolsSlot_, Gtk::PACK_SHRINK);
 
   status_ = &veshText("", colors_.muted, 11);
   ui::setKey(*status_, "vesh-composer-status");
   status_->set_margin_bottom(7);
+  status_->set_no_show_all(true);
   inner->pack_start(*status_, Gtk::PACK_SHRINK);
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -41,6 +44,8 @@ VeshComposer::VeshComposer(const Gtk::Widget& context, std::string fieldKey, std
     if (!state_.sending && state_.togglePrayer) state_.togglePrayer();
   }));
   row->pack_start(*prayerToggle_, Gtk::PACK_SHRINK);
+  prayerToggle_->show_all();
+  prayerToggle_->set_no_show_all(true);
 
   field_ = Gtk::make_managed<ui::MultilineTextField>(
       controller, ui::TextFieldOptions{.key = std::move(fieldKey),

@@ -185,10 +185,12 @@ void DiroAnimatedEmojiPicker::build() {
   count_ = &veshText("", c.muted, 12, 600);
   count_->set_xalign(0.5);
   ui::setKey(*count_, "vesh-emoji-frame-count");
+  count_->set_no_show_all(true);
   statusLine_ = &veshText("", c.ink, 13);
   statusLine_->set_xalign(0.5);
   statusLine_->set_justify(Gtk::JUSTIFY_CENTER);
   ui::setKey(*statusLine_, "vesh-emoji-send-status");
+  statusLine_->set_no_show_all(true);
   sendButton_ = Gtk::make_managed<Gtk::Button>("Send Animation");
   sendButton_->set_size_request(-1, 56);
   ui::setOwnLook(*sendButton_, "background: " + ui::cssColor(c.action) + "; color: " +

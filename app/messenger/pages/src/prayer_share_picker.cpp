@@ -55,6 +55,7 @@ void DiroPrayerSharePicker::build() {
   static_cast<Gtk::Label*>(none_)->set_xalign(0.5);
   none_->set_margin_top(24);
   ui::setKey(*none_, "vesh-prayer-none");
+  none_->set_no_show_all(true);
 
   list_ = veshCollection({&title, &intro, search, count_, none_}, model_, [this](int row) { return card(row); },
                          {16, 12, 16, 24}, /*keyboardDismissOnDrag=*/true, false, /*rowSpacing=*/12);

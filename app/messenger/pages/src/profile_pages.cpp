@@ -55,9 +55,13 @@ void VeshProfilePage::build() {
   scaffold_->applyTheme(*this);
   const VeshColors c = VeshColors::of(*this);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  column->set_margin_start(20);
+  column->set_margin_end(20);
+  column->set_margin_top(16);
   column->set_margin_bottom(24);
   numbers_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   ui::setKey(*numbers_, "vesh-profile-numbers");
+  numbers_->set_no_show_all(true);
   column->pack_start(*numbers_, Gtk::PACK_SHRINK);
 
   auto* identity = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -117,8 +121,8 @@ void VeshProfilePage::rebuild() {
   for (const auto& [name, value] : lines) {
     if (*value) numbers_->pack_start(veshText(name + numberText(**value), c.ink, 14, 600), Gtk::PACK_SHRINK);
   }
+  for (Gtk::Widget* line : numbers_->get_children()) line->show();
   numbers_->set_visible(!numbers_->get_children().empty());
-  numbers_->show_all();
   location_line_->set_text(profile.location.empty() ? "Location not set in shared profile"
                                                     : "Location: " + profile.location);
   for (Gtk::Widget* child : statusSlot_.get_children()) statusSlot_.remove(*child);

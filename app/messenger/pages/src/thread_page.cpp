@@ -93,6 +93,8 @@ void VeshThreadPage::build() {
     addButton_ = Gtk::make_managed<Gtk::Button>();
     ui::setKey(*addButton_, "vesh-thread-add-vadov");
     addButton_->set_halign(Gtk::ALIGN_START);
+    addButton_->set_margin_start(16);
+    addButton_->set_margin_top(8);
     addButton_->set_margin_bottom(8);
     addButton_->signal_clicked().connect(sound::DiroOsSoundControls::press(*this, [this] {
       lifetime_.spawn(addVadov(), "Adding to the Vadov List");
@@ -100,12 +102,13 @@ void VeshThreadPage::build() {
     body_->pack_start(*addButton_, Gtk::PACK_SHRINK);
   }
   body_->pack_start(listSlot_, Gtk::PACK_EXPAND_WIDGET);
-  list_ = veshCollection({}, model_, [this](int i) { return buildRow(i); }, {0, 0, 0, 8},
+  list_ = veshCollection({}, model_, [this](int i) { return buildRow(i); }, {16, 12, 16, 8},
                          /*keyboardDismissOnDrag=*/true, /*anchorAtEnd=*/true, /*rowSpacing=*/8);
   ui::setKey(*list_, "vesh-thread-messages");
   empty_ = &veshEmpty(*this, "mail-unread-symbolic", "A quiet beginning",
                       "No confirmed messages are loaded in this conversation.");
   ui::setKey(*empty_, "vesh-thread-empty");
+
   listSlot_.pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   listSlot_.pack_start(*empty_, Gtk::PACK_SHRINK);
   listSlot_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK);

@@ -2,6 +2,8 @@
 
 #include "messenger_fixture.h"
 
+#include <diro/messenger/pages/emoji_picker.h>
+#include <diro/messenger/pages/prayer_share_picker.h>
 #include <diro/messenger/pages/profile_pages.h>
 #include <diro/messenger/pages/thread_page.h>
 #include <diro/platform/errors.h>
@@ -110,6 +112,28 @@ TEST_F(ProfileTest, TheFriendsProfileOpensFromTheThreadAndAFailingLoaderSaysUnav
   EXPECT_TRUE(refresh.get_sensitive()) << "refresh is enabled again";
   press(refresh);
   ASSERT_TRUE(pumpUntil([&] { return reads == 2; }, "the second read"));
+}
+
+// The other pages of the kit on the phone, in the messenger's own colours.
+TEST_F(ProfileTest, Screenshots) {
+  open(std::make_unique<VeshProfilePage>(session, alice->adapter));
+  pumpFrames();
+  diro::testing::saveScreenshot(window.window(), "messenger-profile-360x720");
+  navigator.pop();
+  diro::testing::pump();
+  open(std::make_unique<DiroPrayerSharePicker>());
+  pumpFrames();
+  diro::testing::saveScreenshot(window.window(), "messenger-prayer-share-360x720");
+  navigator.pop();
+  diro::testing::pump();
+  open(std::make_unique<DiroAnimatedEmojiPicker>(
+      [](std::string) -> platform::Task<DiroEmojiSendAnswer> { co_return DiroEmojiSendAnswer{true, ""}; }, clock));
+  pumpFrames();
+  diro::testing::saveScreenshot(window.window(), "messenger-emoji-picker-360x720");
+  press(window, "vesh-emoji-tab-Create");
+  for (int face : {0, 14, 30}) press(window, "vesh-emoji-face-" + std::to_string(face));
+  pumpFrames();
+  diro::testing::saveScreenshot(window.window(), "messenger-emoji-create-360x720");
 }
 
 }  // namespace
