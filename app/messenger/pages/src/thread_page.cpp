@@ -13,6 +13,7 @@
 #include <diro/ui/anchoring.h>
 #include <diro/ui/bottom_sheet.h>
 #include <diro/ui/focus.h>
+#include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
@@ -62,7 +63,8 @@ VeshThreadPage::VeshThreadPage(VeshSession& session, DiroConversationSummary con
   auto draft = session_.messageDrafts.find(conversation_.id);
   if (draft != session_.messageDrafts.end()) controller_.setText(draft->second);
   scaffold_ = Gtk::make_managed<VeshRoyalScaffold>("vesh-thread-page");
-  pack_start(*scaffold_, Gtk::PACK_EXPAND_WIDGET);
+  layers_.add(*scaffold_);
+  pack_start(layers_, Gtk::PACK_EXPAND_WIDGET);
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
     if (!built_) build();
   });
@@ -515,6 +517,11 @@ void VeshThreadPage::onPointer(const ui::PointerEvent& event) {
       VeshMessageBubble* bubble = bubbleAt(event.x, event.y);
       if (!bubble || !draggable(*bubble)) return;
       press_ = Press{bubble->message().id, event.x, event.y};
+      int left = 0, top = 0;
+      if (Gtk::Widget* window = get_toplevel(); window && bubble->card().translate_coordinates(*window, 0, 0, left, top)) {
+        press_->grabX = event.x - left;
+        press_->grabY = event.y - top;
+      }
       if (!VeshColors::of(*this).palette) {
         holdTimer_ = clock_.startTimer(kPhoneHold, [this] {
           if (press_ && !press_->started) startDrag();
@@ -537,6 +544,7 @@ void VeshThreadPage::onPointer(const ui::PointerEvent& event) {
         }
         if (!press_ || !press_->started) return;
       }
+      moveDragImage(event.x, event.y);
       VeshMessageBubble* over = bubbleAt(event.x, event.y);
       const bool accepts = over && over->message().id != press_->source && over->message().mergeable && !busy_;
       if (!accepts) over = nullptr;
@@ -562,7 +570,8 @@ void VeshThreadPage::startDrag() {
   if (!press_ || busy_) return;
   press_->started = true;
   dragging_ = true;
-  // The dragged bubble's place keeps its size and shows nothing.
+  // The dragged bubble's place keeps its size and shows nothing; a copy of it, no wider than
+  // the list, follows the pointer where it was taken.
   for (int i = 0; i < model_.count(); ++i) {
     if (Gtk::Widget* row = list_->builtRow(i)) {
       if (VeshMessageBubble* bubble = findBubble(*row); bubble && bubble->message().id == press_->source) {
@@ -570,6 +579,31 @@ void VeshThreadPage::startDrag() {
       }
     }
   }
+  for (const VeshThreadItem& item : items_) {
+    if (item.message.id != press_->source) continue;
+    auto* image = Gtk::make_managed<VeshMessageBubble>(
+        *this, VeshMessageBubbleOptions{.message = item.message, .parts = item.parts, .shrink = true, .clock = &clock_});
+    ui::setKey(*image, "vesh-thread-drag-image");
+    image->set_halign(Gtk::ALIGN_START);
+    image->set_valign(Gtk::ALIGN_START);
+    image->set_size_request(-1, -1);
+    if (list_) image->card().set_size_request(std::min(310, list_->get_allocated_width()), -1);
+    layers_.add_overlay(*image);
+    image->show_all();
+    ui::letPointersThrough(*image);
+    dragImage_ = image;
+    moveDragImage(press_->x, press_->y);
+    break;
+  }
+}
+
+void VeshThreadPage::moveDragImage(double x, double y) {
+  if (!dragImage_ || !press_) return;
+  int left = 0, top = 0;
+  Gtk::Widget* window = get_toplevel();
+  if (!window || !translate_coordinates(*window, 0, 0, left, top)) return;
+  dragImage_->set_margin_start(std::max(0, static_cast<int>(x - left - press_->grabX)));
+  dragImage_->set_margin_top(std::max(0, static_cast<int>(y - top - press_->grabY)));
 }
 
 void VeshThreadPage::endDrag(bool drop) {
@@ -578,6 +612,10 @@ void VeshThreadPage::endDrag(bool drop) {
   press_.reset();
   if (!ended.started) return;
   dragging_ = false;
+  if (dragImage_) {
+    static_cast<Gtk::Container&>(layers_).remove(*dragImage_);
+    dragImage_ = nullptr;
+  }
   for (int i = 0; i < model_.count(); ++i) {
     if (Gtk::Widget* row = list_->builtRow(i)) {
       if (VeshMessageBubble* bubble = findBubble(*row)) {

@@ -96,6 +96,7 @@ class ThreadTest : public ::testing::Test, public MessengerFixture {
     diro::testing::pump();
     hovered = to.highlighted();
     sourceHidden = from.get_opacity() < 1;
+    imageShown = maybeFind(window, "vesh-thread-drag-image") != nullptr;
     diro::testing::input::buttonUp(top);
     diro::testing::pump();
     settle();
@@ -105,6 +106,7 @@ class ThreadTest : public ::testing::Test, public MessengerFixture {
   // Seen mid-drag: the target highlighted, the dragged bubble's place left empty.
   bool hovered = false;
   bool sourceHidden = false;
+  bool imageShown = false;
 };
 
 TEST_F(ThreadTest, APeersMessageShowsAtTheNextTickAndNotWhileAnotherPageCoversTheThread) {
@@ -360,6 +362,8 @@ TEST_F(DragTest, OnThePhoneAHeldBubbleDroppedOnAnotherMergesThem) {
   drag(b, a, /*hold=*/true);
   EXPECT_TRUE(hovered) << "the bubble under the drag is highlighted";
   EXPECT_TRUE(sourceHidden) << "the dragged bubble's place shows nothing";
+  EXPECT_TRUE(imageShown) << "a copy follows the pointer";
+  EXPECT_EQ(maybeFind(window, "vesh-thread-drag-image"), nullptr) << "and goes with the drop";
   ASSERT_TRUE(pumpUntil([&] { return !page->busy(); }, "the merge"));
   settle();
   EXPECT_EQ(storedGroups(), platform::Json::array({{{"ids", {a, b}}, {"root", a}}}));

@@ -29,6 +29,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/overlay.h>
 
 #include <memory>
 #include <optional>
@@ -87,6 +88,7 @@ class VeshThreadPage : public Gtk::Box {
   bool draggable(const VeshMessageBubble& bubble) const;
   void startDrag();
   void endDrag(bool drop);
+  void moveDragImage(double x, double y);
 
   VeshSession& session_;
   DiroConversationSummary conversation_;
@@ -105,7 +107,10 @@ class VeshThreadPage : public Gtk::Box {
 
   std::vector<VeshThreadItem> items_;
   ui::CountListModel model_;
+  // The page under the drag image, which follows the pointer while a bubble is dragged.
+  Gtk::Overlay layers_;
   VeshRoyalScaffold* scaffold_ = nullptr;
+  Gtk::Widget* dragImage_ = nullptr;
   Gtk::Box* body_ = nullptr;
   Gtk::Box listSlot_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<ui::ListView> list_;
@@ -122,6 +127,8 @@ class VeshThreadPage : public Gtk::Box {
   struct Press {
     std::string source;
     double x = 0, y = 0;
+    // Where the pointer holds the dragged bubble, from its top left corner.
+    double grabX = 0, grabY = 0;
     bool started = false;
     VeshMessageBubble* over = nullptr;
   };
