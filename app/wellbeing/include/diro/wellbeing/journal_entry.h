@@ -51,3 +51,14 @@ std::optional<std::chrono::seconds> diroJournalUnlockPeriodDuration(DiroJournalU
 DiroJournalUnlockPeriod diroJournalUnlockPeriodNamed(std::string_view name);
 
 }  // namespace diro::wellbeing
+
+namespace diro::wellbeing {
+
+// A conversation to be filed once the journal is open (built by the chat pane).
+struct DiroJournalDraft {
+  // "god", "kaelo", "livingWord" or "bible".
+  std::string source;
+  std::string text;
+};
+
+}  // namespace diro::wellbeing
