@@ -12,6 +12,7 @@
 #include <diro/testing/failure_of.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
+#include <diro/testing/scoped_environment.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro_engine/method_channel.h>
@@ -458,6 +459,15 @@ TEST_F(RootTest, ATokenRefreshKeepsTheJournalOpenAndSilent) {
   session->set(DiroAuthStatus::signedOut, std::nullopt);
   EXPECT_FALSE(journal.isUnlocked());
   EXPECT_EQ(engine->count(DiroOsSoundEvent::sessionLocked), 1);
+}
+
+TEST_F(RootTest, WithoutAnAbsoluteHomeTheRootStartsWithoutAJournal) {
+  diro::testing::ScopedEnvironment home("HOME", "relative/home");
+  build([](OrvonixOsPinephoneApp::Setup& setup) { setup.journal = nullptr; });
+  session->set(DiroAuthStatus::signedOut, std::nullopt);
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
+  EXPECT_TRUE(root->get_visible());
+  root.reset();
 }
 
 TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersIsKept) {

@@ -388,6 +388,36 @@ TEST_F(JournalStoreTest, TheUnlockPeriodComesFromItsFileAndCountsFromTheUnlock) 
   }
 }
 
+// The manual clock's time with timers that never fire: what a refresh finds by itself.
+class ClockWithoutTimers final : public platform::Clock {
+ public:
+  std::chrono::system_clock::time_point now() const override { return clock.now(); }
+  std::chrono::steady_clock::time_point steadyNow() const override { return clock.steadyNow(); }
+  platform::TimerHandle startTimer(platform::Milliseconds, std::function<void()>) override { return {}; }
+  platform::ManualClock clock;
+};
+
+TEST_F(JournalStoreTest, ARefreshLocksExactlyAtTheEndOfThePeriod) {
+  ClockWithoutTimers clock;
+  DiroJournalStore journal(dir(), clock);
+  ASSERT_EQ(failureOf(journal.setup("1234")), "");
+  clock.clock.advance(std::chrono::seconds(599));
+  EXPECT_TRUE(journal.refreshUnlockState());
+  clock.clock.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(journal.refreshUnlockState());
+  EXPECT_FALSE(journal.isUnlocked());
+}
+
+TEST_F(JournalStoreTest, AFailingToolWritesNothing) {
+  DiroJournalTools tools;
+  tools.openssl = tools_.addShellTool("openssl", "cat > /dev/null; echo broken; exit 1");
+  EXPECT_EQ(failureOf(store(tools).setup("1234")), "Journal encryption operation failed.");
+  EXPECT_FALSE(fs::exists(vault()));
+  EXPECT_FALSE(hasTemporaryFiles(dir()));
+  EXPECT_FALSE(store().isUnlocked());
+  EXPECT_TRUE(fs::exists(dir() / "device.key")) << "the key made by the failed setup stays";
+}
+
 TEST(JournalEntryTest, RecordsReadAndWriteTheirFiveMembers) {
   const Json valid = Json::parse(
       R"({"id":"abc","text":"Title line  \nbody","source":"livingWord","createdAt":"2026-03-04T05:06:07.000008Z","updatedAt":"2026-03-04T05:06:07.123Z"})");
