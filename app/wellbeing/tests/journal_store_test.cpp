@@ -218,21 +218,30 @@ TEST_F(JournalStoreTest, AChangedDeviceKeyStopsEveryWriteAndLeavesTheVault) {
 }
 
 TEST_F(JournalStoreTest, ALockDuringAPendingSaveCommitsNothing) {
-  // The run is held once in the tool and once while its temporary file is made private.
+  // The run is held in the tool, while its temporary file is made private, and while the key
+  // is read again before the rename.
+  const std::string armed = "-e '" + gate("armed").string() + "'";
   struct Case {
     const char* name;
-    bool holdTool;
+    const char* gate;
+    std::string when;
   };
-  for (const Case& c : {Case{"waiting for the tool", true}, Case{"writing the temporary file", false}}) {
+  const std::vector<Case> cases = {
+      {"waiting for the tool", "tool", "[ " + armed + " ]"},
+      {"writing the temporary file", "chmod", "[[ \"$2\" == *.vault-*.tmp && " + armed + " ]]"},
+      {"checking the key before the rename", "chmod",
+       "[[ \"$2\" == */device.key && " + armed + " ]] && ls \"$(dirname \"$2\")\"/.vault-*.tmp >/dev/null 2>&1"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir());
     store_.reset();
     DiroJournalTools tools;
-    const std::string name = c.holdTool ? "tool" : "chmod";
-    if (c.holdTool) {
-      tools.openssl = tools_.addTool("openssl", holdingScript(name, "[ -e '" + gate("armed").string() + "' ]", "/usr/bin/openssl"));
+    const std::string name = c.gate;
+    if (name == "tool") {
+      tools.openssl = tools_.addTool("openssl", holdingScript(name, c.when, "/usr/bin/openssl"));
     } else {
-      tools.chmod = tools_.addTool("chmod", holdingScript(name, "[[ \"$2\" == *.vault-*.tmp && -e '" + gate("armed").string() + "' ]]", "/bin/chmod"));
+      tools.chmod = tools_.addTool("chmod", holdingScript(name, c.when, "/bin/chmod"));
     }
     ASSERT_EQ(failureOf(store(tools).setup("1234")), "");
     ASSERT_EQ(failureOf(store().saveNote(std::nullopt, "kept")), "");

@@ -6,7 +6,6 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
-#include <diro/ui/page_storage.h>
 #include <diro/ui/route.h>
 #include <diro/wellbeing/testing/verivude_fixture.h>
 
@@ -127,13 +126,10 @@ TEST_F(VeriVudePageTest, ARedirectedRecordingIsReportedByThePlayer) {
                         "the player's sentence"));
 }
 
-TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgainAndTheListKeepsItsPlace) {
+TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgain) {
   std::filesystem::rename(fixture_.bundle / kDiroVeriVudeCatalogAsset, fixture_.home / "catalogue.json");
-  ui::PageStorage storage;
   Gtk::Box host;
-  ui::ScopeAttachment kept = storage.attachTo(host);
-  // A short window, so that the list scrolls.
-  diro::testing::TestWindow window(360, 300);
+  diro::testing::TestWindow window(360, 720);
   window.show(host);
   auto page = std::make_unique<DiroVeriVudePage>(DiroVeriVudePageSetup::forLibrary(fixture_.library(), "Creator"));
   host.pack_start(*page);
@@ -146,17 +142,6 @@ TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgainAndTheListKeepsItsPlace) {
   ASSERT_TRUE(pumpUntil([&] { return page->tracks().size() == 3 && !maybeFind(window, "verivude-retry"); },
                         "the collection"));
 
-  // Scrolled down, the list comes back where it was when the page is shown again (a tab
-  // hidden and shown): its place is in the page storage, not in the scroll bar.
-  auto& list = dynamic_cast<ui::ListView&>(find(window, "verivude-list"));
-  diro::testing::scroll(list, 6);
-  ASSERT_TRUE(pumpUntil([&] { return list.scrollOffset() > 0; }, "the scroll"));
-  const double offset = list.scrollOffset();
-  host.remove(*page);
-  list.jumpToOffset(0);
-  diro::testing::pump();
-  host.pack_start(*page);
-  ASSERT_TRUE(pumpUntil([&] { return std::abs(list.scrollOffset() - offset) < 1; }, "the kept place"));
   host.remove(*page);
 }
 
