@@ -6,6 +6,8 @@
 #include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
+#include <diro/dashboard/community_colors.h>
+#include <diro/dashboard/dash_module_frame.h>
 #include <diro/page_services/appearance.h>
 #include <diro/platform/text_helpers.h>
 #include <diro/sound/os_sound_controls.h>
@@ -14,6 +16,7 @@
 #include <diro/ui/focus.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtkmm/image.h>
@@ -55,6 +58,7 @@ DiroSimpleJournal::DiroSimpleJournal(DiroSimpleJournalOptions options)
       store_(options_.store ? options_.store : DiroJournalStore::maybeShared()) {
   ui::setKey(*this, "journal-page");
   buildTopBar();
+  auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   errorLabel_.set_line_wrap(true);
   errorLabel_.set_xalign(0);
   errorLabel_.set_margin_start(16);
@@ -63,7 +67,7 @@ DiroSimpleJournal::DiroSimpleJournal(DiroSimpleJournalOptions options)
   ui::setKey(errorLabel_, "journal-error");
   errorLabel_.get_style_context()->add_class("error");
   if (auto accessible = errorLabel_.get_accessible()) accessible->set_role(Atk::ROLE_NOTIFICATION);  // a live region
-  pack_start(errorLabel_, Gtk::PACK_SHRINK);
+  content->pack_start(errorLabel_, Gtk::PACK_SHRINK);
 
   auto& loader = *Gtk::make_managed<dashboard::DiroAlephLoader>(
       dashboard::DiroAlephLoader::Options{.size = 88, .color = ui::Theme::of(*this).colorScheme.primary});
@@ -79,8 +83,15 @@ DiroSimpleJournal::DiroSimpleJournal(DiroSimpleJournalOptions options)
   ui::setKey(*list_, "journal-list");
   body_.add(*list_, "list");
   buildEditor();
-  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  content->pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  chrome_ = std::make_unique<dashboard::DiroDashResponsiveChrome>(
+      false, std::move(content), [](Gtk::Container& slot) {
+        return dashboard::diroDashTabletCard(slot, 1000, 100000, "journal-tablet-card");
+      });
+  pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { followTablet(); });
+  signal_size_allocate().connect([this](Gtk::Allocation&) { pendingTablet_.ask(); });
 
   if (store_) {
     unlockSubscription_ = store_->unlockStates().subscribe([this](const bool& value) { handleUnlockState(value); });
@@ -92,6 +103,8 @@ DiroSimpleJournal::DiroSimpleJournal(DiroSimpleJournalOptions options)
 }
 
 DiroSimpleJournal::~DiroSimpleJournal() {
+  pendingTablet_.cancel();
+  anchoring_ = {};
   generation_.end();
   lifetime_.end();
   clearEntryProjection();
@@ -100,6 +113,13 @@ DiroSimpleJournal::~DiroSimpleJournal() {
   lifecycle_.reset();
   pin_.setText("");
   note_.setText("");
+}
+
+void DiroSimpleJournal::followTablet() {
+  const bool tablet = dashboard::diroIsTablet(*this);
+  if (tablet == tablet_) return;
+  tablet_ = tablet;
+  chrome_->setTablet(tablet);
 }
 
 void DiroSimpleJournal::buildTopBar() {

@@ -39,9 +39,11 @@ class JournalScreen {
     std::optional<page_services::DiroAppearance> appearance;
     std::optional<diro::testing::PresentationCase> look;
     std::optional<DiroJournalDraft> draft;
+    int width = 360;
+    int height = 720;
   };
 
-  JournalScreen(DiroJournalStore& store, Setup setup) : window(360, 720) {
+  JournalScreen(DiroJournalStore& store, Setup setup) : window(setup.width, setup.height) {
     if (setup.appearance) {
       appearance.emplace(*setup.appearance);
       appearanceScope = page_services::DiroAppearanceScope::attach(root, *appearance);
@@ -250,6 +252,18 @@ TEST_F(SimpleJournalTest, TheKeypadAndTheListInEveryPresentation) {
     diro::testing::pumpFrame(screen.navigator);
     diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("journal-list-360x720"));
   }
+}
+
+TEST_F(SimpleJournalTest, OnATabletThePageSitsOnACardAndKeepsItsState) {
+  prepare({"Morning prayer", "Evening walk"});
+  ASSERT_EQ(failureOf(store_.unlock("2468")), "");
+  const diro::testing::PresentationCase look = diro::testing::allPresentations().front();
+  JournalScreen screen(store_, {.appearance = page_services::DiroAppearance::awake, .look = look, .width = 1440,
+                                .height = 900});
+  ASSERT_TRUE(pumpUntil([&] { return screen.page->tabletForm() && screen.showing("journal-tablet-card"); },
+                        "the tablet card"));
+  ASSERT_TRUE(pumpUntil([&] { return showsText(screen.window, "Evening walk"); }, "the list on the card"));
+  diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("journal-list-1440x900"));
 }
 
 }  // namespace

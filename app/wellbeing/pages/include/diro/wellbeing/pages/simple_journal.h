@@ -18,6 +18,7 @@
 #include <diro/ui/app_lifecycle.h>
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/rebuild_soon.h>
 #include <diro/ui/text_field.h>
 #include <diro/wellbeing/journal_store.h>
 
@@ -33,6 +34,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace diro::dashboard {
+class DiroDashResponsiveChrome;
+}
 
 namespace diro::wellbeing {
 
@@ -67,6 +72,7 @@ class DiroSimpleJournal : public Gtk::Box {
   bool busy() const { return busy_; }
   bool editing() const { return editing_; }
   bool contentVisible() const { return unlocked_ && !hidden_; }
+  bool tabletForm() const { return tablet_; }
 
   // One row of the list: the "New note" row, an entry, or the empty-state row.
   struct Row {
@@ -77,6 +83,7 @@ class DiroSimpleJournal : public Gtk::Box {
 
  private:
   void buildTopBar();
+  void followTablet();
   void buildKeypad();
   void buildEditor();
   std::unique_ptr<Gtk::Widget> buildRow(int index);
@@ -157,6 +164,12 @@ class DiroSimpleJournal : public Gtk::Box {
   Gtk::Box banner_{Gtk::ORIENTATION_HORIZONTAL, 8};
   std::unique_ptr<ui::MultilineTextField> noteField_;
   Gtk::Button saveButton_;
+
+  // The body on a dashboard card from 760 pixels under a presentation; the state stays.
+  std::unique_ptr<dashboard::DiroDashResponsiveChrome> chrome_;
+  bool tablet_ = false;
+  platform::Subscription anchoring_;
+  ui::RebuildSoon pendingTablet_{[this] { followTablet(); }, Glib::PRIORITY_DEFAULT_IDLE};
 
   platform::Subscription unlockSubscription_;
   std::unique_ptr<ui::AppLifecycle> lifecycle_;
