@@ -10,12 +10,15 @@
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/window_state.h>
 #include <diro/testing/failure_of.h>
+#include <diro/testing/fake_tools.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 
 #include <gtest/gtest.h>
 
 #include <gtkmm/entry.h>
+
+#include <fstream>
 
 namespace diro::wellbeing {
 namespace {
@@ -219,6 +222,33 @@ TEST_F(SimpleJournalTest, TheBackgroundHidesTheListAndALockWhileEditingReturnsTo
   ASSERT_EQ(failureOf(store_.unlock("2468")), "");
   EXPECT_EQ(store_.entries()->size(), 2u) << "the unsaved text is gone";
   EXPECT_EQ(store_.entries()->at(1).id, newer);
+}
+
+TEST_F(SimpleJournalTest, TypingOnDuringASaveKeepsTheEditorWithTheNewerText) {
+  // The tool waits for the test while the note is enciphered.
+  diro::testing::FakeToolDirectory tools;
+  const std::filesystem::path started = directory_.path() / "started";
+  const std::filesystem::path release = directory_.path() / "release";
+  const std::filesystem::path armed = directory_.path() / "armed";
+  DiroJournalTools held;
+  held.openssl = tools.addTool(
+      "openssl", "#!/bin/bash\nif [ -e '" + armed.string() + "' ]; then : > '" + started.string() +
+                     "'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done; fi\nexec /usr/bin/openssl \"$@\"\n");
+  DiroJournalStore store(directory_.path() / "held-journal", clock_, held);
+  ASSERT_EQ(failureOf(store.setup("2468")), "");
+  JournalScreen screen(store, {});
+  screen.tap("journal-new-note");
+  Gtk::Widget& field = find(screen.window, "journal-note-text-input");
+  diro::testing::typeInto(field, "First");
+  std::ofstream(armed.string()) << "";
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(started); }, "the save under way"));
+  diro::testing::typeInto(field, " and more");
+  std::ofstream(release.string()) << "";
+  ASSERT_TRUE(pumpUntil([&] { return store.entries()->size() == 1 && !screen.page->busy(); }, "the save"));
+  EXPECT_TRUE(screen.page->editing()) << "the newer text stays in the editor";
+  EXPECT_EQ(store.entries()->front().text, "First");
+  EXPECT_TRUE(showsText(screen.window, "Journal"));
 }
 
 TEST_F(SimpleJournalTest, AConversationOpensReadOnlyUnderItsSourceLabel) {
