@@ -136,8 +136,14 @@ void DiroSimpleJournal::buildTopBar() {
   Gtk::Button& information = dashboard::diroIconButton("dialog-information-symbolic", "About Journal", "journal-information");
   information.signal_clicked().connect(DiroOsSoundControls::press(information, [this] { showInformation(); }));
   ui::setKey(title_, "journal-title");
+  ui::setKey(titleIcon_, "journal-title-icon");
+  titleIcon_.set_pixel_size(18);
+  titleIcon_.set_no_show_all(true);
+  titleBox_.pack_start(titleIcon_, Gtk::PACK_SHRINK);
+  titleBox_.pack_start(title_, Gtk::PACK_SHRINK);
+  title_.get_style_context()->add_class("diro-app-bar-title");
   dashboard::DiroAppBar::Options bar{.leading = backButton_,
-                                     .title = &title_,
+                                     .title = &titleBox_,
                                      .actions = {lockButton_, &information},
                                      .leadingWidth = 84,
                                      .buttonFinish = awake ? dashboard::diroAwakeActionFinish()
@@ -308,6 +314,11 @@ void DiroSimpleJournal::refresh() {
     title = !selected_ ? "New note" : selected_->isNote() ? "Edit note" : diroJournalSourceLook(selected_->source).label;
   }
   title_.set_text(title);
+  // In the awake appearance an editing title is preceded by what is edited.
+  const bool titleIcon = visible && editing_ && page_services::DiroAppearanceScope::isAwake(*this);
+  titleIcon_.set_from_icon_name(selected_ && !selected_->isNote() ? "changes-prevent-symbolic" : "document-edit-symbolic",
+                                Gtk::ICON_SIZE_BUTTON);
+  titleIcon_.set_visible(titleIcon);
   errorLabel_.set_text(error_.value_or(""));
   errorLabel_.set_visible(error_.has_value());
 

@@ -202,6 +202,7 @@ TEST_F(SimpleJournalTest, TheBackgroundHidesTheListAndALockWhileEditingReturnsTo
   EXPECT_FALSE(showsText(screen.window, "older")) << "the entries leave the screen at once";
   diro::testing::reportWindowState(screen.window.window(), GDK_WINDOW_STATE_FOCUSED);
   ASSERT_TRUE(pumpUntil([&] { return screen.showing("journal-entry-open-" + older); }, "the list again"));
+  EXPECT_FALSE(screen.showing("journal-title-icon")) << "no icon outside the awake appearance";
 
   // Editing the older note moves it to the top.
   screen.tap("journal-entry-open-" + older);
@@ -222,6 +223,21 @@ TEST_F(SimpleJournalTest, TheBackgroundHidesTheListAndALockWhileEditingReturnsTo
   ASSERT_EQ(failureOf(store_.unlock("2468")), "");
   EXPECT_EQ(store_.entries()->size(), 2u) << "the unsaved text is gone";
   EXPECT_EQ(store_.entries()->at(1).id, newer);
+}
+
+TEST_F(SimpleJournalTest, ResumingAfterTheUnlockPeriodShowsTheLockedKeypad) {
+  prepare({"private"});
+  ASSERT_EQ(failureOf(store_.unlock("2468")), "");
+  JournalScreen screen(store_, {.appearance = page_services::DiroAppearance::dream});
+  ASSERT_TRUE(pumpUntil([&] { return showsText(screen.window, "private"); }, "the list"));
+  diro::testing::reportWindowState(screen.window.window(), GDK_WINDOW_STATE_ICONIFIED);
+  ASSERT_TRUE(pumpUntil([&] { return screen.showing("journal-keypad"); }, "the keypad"));
+  clock_.advance(std::chrono::minutes(10));
+  diro::testing::reportWindowState(screen.window.window(), GDK_WINDOW_STATE_FOCUSED);
+  ASSERT_TRUE(pumpUntil([&] { return !screen.page->loading() && showsText(screen.window, "Journal locked"); },
+                        "the locked keypad"));
+  EXPECT_FALSE(store_.isUnlocked());
+  EXPECT_FALSE(showsText(screen.window, "private"));
 }
 
 TEST_F(SimpleJournalTest, TypingOnDuringASaveKeepsTheEditorWithTheNewerText) {
@@ -259,6 +275,7 @@ TEST_F(SimpleJournalTest, AConversationOpensReadOnlyUnderItsSourceLabel) {
   EXPECT_NE(diro::testing::textOf(screen.window).find("Bible \u00B7 "), std::string::npos) << "the card's subtitle";
   screen.tap("journal-entry-open-" + id);
   EXPECT_TRUE(showsText(screen.window, "Saved conversation \u00B7 read only"));
+  EXPECT_TRUE(screen.showing("journal-title-icon")) << "the padlock before the awake title";
   EXPECT_TRUE(screen.showing("journal-title"));
   EXPECT_EQ(dynamic_cast<Gtk::Label&>(find(screen.window, "journal-title")).get_text(), "Bible");
   EXPECT_FALSE(screen.showing("journal-save-note"));

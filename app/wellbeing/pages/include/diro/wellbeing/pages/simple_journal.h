@@ -24,6 +24,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
@@ -130,6 +131,8 @@ class DiroSimpleJournal : public Gtk::Box {
   // Top bar.
   Gtk::Button* backButton_ = nullptr;
   Gtk::Button* lockButton_ = nullptr;
+  Gtk::Box titleBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::Image titleIcon_;
   Gtk::Label title_;
   Gtk::Label errorLabel_;
   Gtk::Stack body_;
