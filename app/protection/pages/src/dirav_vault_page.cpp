@@ -256,7 +256,7 @@ void DiroDiravVaultPage::refresh() {
 
 platform::Task<void> DiroDiravVaultPage::load() {
   // A newer listing replaces one still on its way.
-  loads_.end();
+  loads_.nextGeneration();
   const platform::LifetimeTicket ticket = loads_.ticket();
   const Listing before = listing_;
   try {
