@@ -216,6 +216,9 @@ class KeyCard : public DiravDialogFrame {
                                              number(card.value("roomNumber", Json())),
                                          "diro-title-large");
     path.set_selectable(true);
+    // Selectable with the pointer, but not a focus stop: a label that takes the focus when the
+    // dialog opens comes up with all of its text selected.
+    path.set_can_focus(false);
     ui::setKey(path, "dirav-key-card-room");
     body().pack_start(path, Gtk::PACK_SHRINK);
     body().pack_start(ui::wrappingLabel("Use this path with the on-screen door boxes to unlock this file."),

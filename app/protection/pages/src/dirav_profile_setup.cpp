@@ -39,6 +39,7 @@ class ProfileSetupPage : public Gtk::Box {
     auto scroller = std::make_unique<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    column_->set_border_width(16);
     scroller->add(*column_);
     dashboard::DiroDashModuleFrame::Options frame;
     frame.maxWidth = 760;

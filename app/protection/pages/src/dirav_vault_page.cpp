@@ -193,6 +193,7 @@ std::unique_ptr<Gtk::Widget> DiroDiravVaultPage::buildHeader() {
                                       "diro-body-medium"),
                     Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  row->set_margin_bottom(8);
   header->pack_start(*row, Gtk::PACK_SHRINK);
   Gtk::Label& empty = ui::wrappingLabel("Your Dirav orbit is empty. Add a file to lock it in the cloud.");
   ui::setKey(empty, "dirav-vault-empty");
@@ -223,6 +224,7 @@ std::unique_ptr<Gtk::Widget> DiroDiravVaultPage::buildRow(const Json& entry) {
   row->pack_start(*tap, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& menu = dashboard::diroIconButton("view-more-symbolic", "File actions", "dirav-vault-menu-" + id);
   menu.set_valign(Gtk::ALIGN_CENTER);
+  menu.set_relief(Gtk::RELIEF_NONE);
   menu.signal_clicked().connect([this, entry] { lifetime_.spawn(fileActions(entry), "Dirav file actions"); });
   row->pack_start(menu, Gtk::PACK_SHRINK);
   row->show_all();

@@ -54,6 +54,8 @@ std::vector<std::string> linesOf(const std::filesystem::path& path) {
 
 class DiravVaultScreenTest : public DiravScreenTest {
  protected:
+  explicit DiravVaultScreenTest(int width = 360, int height = 720) : DiravScreenTest(width, height) {}
+
   DiroDiravServices services() {
     DiroDiravServices services = DiravScreenTest::services();
     services.temporaryRoot = temporary_.path();
@@ -148,6 +150,7 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   auto locked = startImport(file);
   tapKey("dirav-import-layer-3");
   ASSERT_TRUE(pumpUntil([&] { return find<Gtk::CheckButton>(window(), "dirav-import-layer-3").get_active(); }, "layer 3"));
+  diro::testing::saveScreenshot(window(), "dirav-import-360x720");
   tapKey("dirav-import-lock");
 
   // The thirty questions: a blank answer does not move on.
@@ -156,6 +159,7 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   typeInto(find(window(), "dirav-question-0-input"), "   ");
   press(window(), "dirav-profile-next");
   ASSERT_TRUE(waitForText("Enter your answer."));
+  diro::testing::saveScreenshot(window(), "dirav-profile-setup-360x720");
   retype("dirav-question-0-input", " Ada ");
   press(window(), "dirav-profile-next");
   for (int step = 1; step < 30; ++step) {
@@ -181,6 +185,7 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   EXPECT_EQ(profile->answers[0], " Ada ");
   EXPECT_EQ(profile->answers[29], "answer 30");
   EXPECT_FALSE(next.get_sensitive());
+  diro::testing::saveScreenshot(window(), "dirav-key-card-360x720");
   tapKey("dirav-key-card-save");
   ASSERT_TRUE(pumpUntil([&] { return find(window(), "dirav-key-card-continue").get_sensitive(); }, "the card saved"));
   const std::string id = onlyImport().id;
@@ -332,6 +337,39 @@ TEST_F(DiravVaultScreenTest, TheAreaPickerTakesARadiusFromTwentyFiveToTenThousan
     EXPECT_EQ(imports.back().place.value("name", ""), "My place");
     EXPECT_EQ(imports.back().place.value("radius", 0.0), std::stod(accepted));
   }
+}
+
+// Ready copies and unfinished imports as dashboard cards on a tablet, and plain rows below its
+// width: docs/dirav-vault-1440x900.png.
+class DiravVaultTabletTest : public DiravVaultScreenTest {
+ protected:
+  DiravVaultTabletTest() : DiravVaultScreenTest(1440, 900) {}
+
+  bool showsCards() { return maybeFind(window(), "dirav-vault-card") != nullptr; }
+  void resizeTo(int width) {
+    static_cast<Gtk::Window&>(window()).resize(width, 900);
+    ASSERT_TRUE(pumpUntil([&] { return window().get_allocated_width() == width; }, "the new width"));
+  }
+};
+
+TEST_F(DiravVaultTabletTest, RowsAreCardsFromSevenHundredSixtyPixelsOn) {
+  show();
+  FakeDiravVaultImport unfinished;
+  unfinished.id = "v2_2";
+  unfinished.name = "Tax return 2026.pdf";
+  unfinished.layers = {2};
+  unfinished.reservationId = "r1";
+  dirav_.putVaultImport(account_.uid, unfinished);
+  openVault();
+  row("v2_2");
+  ASSERT_TRUE(pumpUntil([&] { return showsCards(); }, "cards"));
+  diro::testing::pumpFrame(window());
+  diro::testing::saveScreenshot(window(), "dirav-vault-1440x900");
+  resizeTo(759);
+  ASSERT_TRUE(pumpUntil([&] { return !showsCards(); }, "plain rows"));
+  row("v2_2");
+  resizeTo(760);
+  ASSERT_TRUE(pumpUntil([&] { return showsCards(); }, "cards again"));
 }
 
 // docs/dirav-vault-360x720.png is the first of these screenshots.
