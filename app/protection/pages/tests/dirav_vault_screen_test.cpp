@@ -339,6 +339,93 @@ TEST_F(DiravVaultScreenTest, TheAreaPickerTakesARadiusFromTwentyFiveToTenThousan
   }
 }
 
+TEST_F(DiravVaultScreenTest, AnEmptyVaultOffersAddFileAndAClosedPickerDoesNothing) {
+  show();
+  openVault(std::nullopt);
+  waitFor("dirav-vault-list");
+  EXPECT_TRUE(waitForText("Your Dirav orbit is empty. Add a file to lock it in the cloud."));
+  EXPECT_TRUE(showsText(window(), "Your protected cloud files"));
+  tapKey("dirav-vault-add");
+  ASSERT_TRUE(pumpUntil([&] { return picks_ == 1; }, "the picker"));
+  diro::testing::pumpFrame(window());
+  EXPECT_EQ(maybeFind(window(), "dirav-import"), nullptr);
+
+  // Pulling the list down lists what arrived meanwhile.
+  FakeDiravVaultImport arrived;
+  arrived.id = "v3_3";
+  arrived.name = "later.txt";
+  arrived.layers = {1};
+  arrived.reservationId = "r1";
+  dirav_.putVaultImport(account_.uid, arrived);
+  // A finger drags the list down from its top.
+  diro::testing::swipe(waitFor("dirav-vault-empty"), 3, {180, 150}, {180, 450}, 1000, 300, 8);
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-vault-open-v3_3") != nullptr; }, "the pulled listing"));
+  EXPECT_FALSE(showsText(window(), "Your Dirav orbit is empty. Add a file to lock it in the cloud."));
+}
+
+TEST_F(DiravVaultScreenTest, ACopyIsSavedToDownloadsAndAnUploadIsCancelledOnlyWhenConfirmed) {
+  show();
+  setUpProfile();
+  FakeDiravVaultImport ready;
+  ready.id = "v1_1";
+  ready.name = "report.txt";
+  ready.layers = {1};
+  ready.phase = "ready";
+  ready.chunks[0] = "the report";
+  ready.bytes = ready.chunks[0].size();
+  ready.sha256 = platform::sha256Hex(ready.chunks[0]);
+  dirav_.putVaultImport(account_.uid, ready);
+  FakeDiravVaultImport unfinished;
+  unfinished.id = "v2_2";
+  unfinished.name = "draft.txt";
+  unfinished.layers = {1};
+  unfinished.reservationId = "r1";
+  dirav_.putVaultImport(account_.uid, unfinished);
+  openVault();
+
+  press(row("v1_1"), "dirav-vault-menu-v1_1");
+  tapKey("dirav-vault-action-save");
+  typeInto(waitFor("dirav-verify-password-input"), kPassword);
+  for (int i = 1; i <= 3; ++i) typeInto(find(window(), "dirav-verify-answer-" + std::to_string(i) + "-input"), "answer");
+  press(window(), "dirav-verify-unlock");
+  const std::filesystem::path saved = home_ / "Downloads" / "report.txt";
+  ASSERT_TRUE(waitForText("Saved an unlocked phone copy to " + saved.string() + "."));
+  EXPECT_EQ(linesOf(saved), (std::vector<std::string>{"the report"}));
+
+  // An unfinished import offers only resuming and cancelling; keeping it sends nothing.
+  press(row("v2_2"), "dirav-vault-menu-v2_2");
+  waitFor("dirav-vault-action-cancel");
+  EXPECT_EQ(maybeFind(window(), "dirav-vault-action-save"), nullptr);
+  EXPECT_NE(maybeFind(window(), "dirav-vault-action-open"), nullptr);
+  press(window(), "dirav-vault-action-cancel");
+  tapKey("dirav-vault-keep-upload");
+  diro::testing::pumpFrame(window());
+  const std::vector<std::string> sent = operations();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "vaultCancel"), 0);
+  press(row("v2_2"), "dirav-vault-menu-v2_2");
+  tapKey("dirav-vault-action-cancel");
+  tapKey("dirav-vault-cancel-upload");
+  ASSERT_TRUE(pumpUntil([&] { return dirav_.vaultImport(account_.uid, "v2_2")->phase == "cancelled"; }, "cancelled"));
+  waitFor("dirav-vault-list");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-vault-open-v2_2") == nullptr; }, "the row gone"));
+}
+
+TEST_F(DiravVaultScreenTest, ASignOutAtTheKeyCardClosesItAndTheImport) {
+  show();
+  setUpProfile();
+  auto locked = startImport(phoneFile("card.txt", 10));
+  tapKey("dirav-import-layer-3");
+  ASSERT_TRUE(pumpUntil([&] { return find<Gtk::CheckButton>(window(), "dirav-import-layer-3").get_active(); }, "layer 3"));
+  tapKey("dirav-import-lock");
+  waitFor("dirav-key-card");
+  signOut();
+  ASSERT_TRUE(locked.finish());
+  EXPECT_EQ(locked.state->value, false);
+  EXPECT_EQ(maybeFind(window(), "dirav-key-card"), nullptr);
+  EXPECT_EQ(maybeFind(window(), "dirav-import"), nullptr);
+  EXPECT_TRUE(dirav_.vaultChunksSent(onlyImport().id).empty());
+}
+
 // Ready copies and unfinished imports as dashboard cards on a tablet, and plain rows below its
 // width: docs/dirav-vault-1440x900.png.
 class DiravVaultTabletTest : public DiravVaultScreenTest {
