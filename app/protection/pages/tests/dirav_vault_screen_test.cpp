@@ -201,6 +201,7 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   press(window(), "dirav-key-card-continue");
 
   waitFor("dirav-import-delete");
+  EXPECT_TRUE(showsText(window(), "Locked in Dirav"));
   EXPECT_TRUE(showsText(window(), "scan.pdf is protected in your cloud Dirav orbit. Keep the phone copy, or delete it "
                                   "to free space."));
   EXPECT_EQ(find<Gtk::ProgressBar>(window(), "dirav-import-progress", ui::Reach::all).get_fraction(), 1.0);
