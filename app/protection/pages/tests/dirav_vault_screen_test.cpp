@@ -130,6 +130,39 @@ class DiravVaultScreenTest : public DiravScreenTest {
     last_ = imports.back();
     return last_;
   }
+  // A protected copy of `contents` in the vault, and an import that stopped before its chunks.
+  void putReady(const std::string& id, const std::string& name, const std::string& contents, Json layers = {1}) {
+    FakeDiravVaultImport ready;
+    ready.id = id;
+    ready.name = name;
+    ready.layers = std::move(layers);
+    ready.phase = "ready";
+    ready.chunks[0] = contents;
+    ready.bytes = contents.size();
+    ready.sha256 = platform::sha256Hex(contents);
+    if (hasLayer3(ready.layers)) {
+      ready.keyCard = Json{{"room", {{"sector", 2}, {"wing", 5}, {"hallway", 7}, {"door", 3}}}, {"roomNumber", 92041}};
+    }
+    dirav_.putVaultImport(account_.uid, ready);
+  }
+  void putUnfinished(const std::string& id, const std::string& name, Json layers = {1}) {
+    FakeDiravVaultImport unfinished;
+    unfinished.id = id;
+    unfinished.name = name;
+    unfinished.layers = std::move(layers);
+    unfinished.reservationId = "r1";
+    dirav_.putVaultImport(account_.uid, unfinished);
+  }
+  static bool hasLayer3(const Json& layers) {
+    return std::find(layers.begin(), layers.end(), Json(3)) != layers.end();
+  }
+  // Answers the unlock dialog of a vault file with the profile of setUpProfile().
+  void unlockWithProfile() {
+    typeInto(waitFor("dirav-verify-password-input"), kPassword);
+    for (int i = 1; i <= 3; ++i) typeInto(find(window(), "dirav-verify-answer-" + std::to_string(i) + "-input"), "answer");
+    press(window(), "dirav-verify-unlock");
+  }
+
   void setUpProfile() {
     dirav_.setVaultProfile(account_.uid, FakeDiravVaultProfile{kPassword, std::vector<std::string>(30, "answer")});
   }
@@ -254,20 +287,10 @@ TEST_F(DiravVaultScreenTest, ABrokenUploadIsListedUnfinishedAndResumesWithOnlyTh
 TEST_F(DiravVaultScreenTest, AReadyCopyOpensFromAPrivateDirectoryThatIsGoneOnceTheViewerCloses) {
   show();
   setUpProfile();
-  FakeDiravVaultImport ready;
-  ready.id = "v1_1";
-  ready.name = "notes/today\\draft.txt";
-  ready.layers = {1};
-  ready.phase = "ready";
-  ready.chunks[0] = "the vault's notes";
-  ready.bytes = ready.chunks[0].size();
-  ready.sha256 = platform::sha256Hex(ready.chunks[0]);
-  dirav_.putVaultImport(account_.uid, ready);
+  putReady("v1_1", "notes/today\\draft.txt", "the vault's notes");
   openVault();
   press(row("v1_1"), "dirav-vault-open-v1_1");
-  typeInto(waitFor("dirav-verify-password-input"), kPassword);
-  for (int i = 1; i <= 3; ++i) typeInto(find(window(), "dirav-verify-answer-" + std::to_string(i) + "-input"), "answer");
-  press(window(), "dirav-verify-unlock");
+  unlockWithProfile();
   waitFor("dirav-viewer");
   ASSERT_TRUE(cloudViewLeft()) << "the unlocked copy lives while the viewer is open";
   bool named = false;
@@ -285,17 +308,12 @@ TEST_F(DiravVaultScreenTest, AReadyCopyOpensFromAPrivateDirectoryThatIsGoneOnceT
   ASSERT_TRUE(pumpUntil([&] { return shared_.size() == 1; }, "the share dialog"));
   EXPECT_EQ(shared_[0].sphereId, "dirav");
   EXPECT_TRUE(shared_[0].dirav);
-  EXPECT_EQ(shared_[0].sizeBytes, static_cast<std::int64_t>(ready.bytes));
+  EXPECT_EQ(shared_[0].sizeBytes, static_cast<std::int64_t>(std::string("the vault's notes").size()));
 }
 
 TEST_F(DiravVaultScreenTest, ASignOutHidesTheListAndTheAddButton) {
   show();
-  FakeDiravVaultImport unfinished;
-  unfinished.id = "v2_2";
-  unfinished.name = "draft.txt";
-  unfinished.layers = {1};
-  unfinished.reservationId = "r1";
-  dirav_.putVaultImport(account_.uid, unfinished);
+  putUnfinished("v2_2", "draft.txt");
   openVault();
   row("v2_2");
   EXPECT_TRUE(waitFor("dirav-vault-add").get_visible());
@@ -352,12 +370,7 @@ TEST_F(DiravVaultScreenTest, AnEmptyVaultOffersAddFileAndAClosedPickerDoesNothin
   EXPECT_EQ(maybeFind(window(), "dirav-import"), nullptr);
 
   // Pulling the list down lists what arrived meanwhile.
-  FakeDiravVaultImport arrived;
-  arrived.id = "v3_3";
-  arrived.name = "later.txt";
-  arrived.layers = {1};
-  arrived.reservationId = "r1";
-  dirav_.putVaultImport(account_.uid, arrived);
+  putUnfinished("v3_3", "later.txt");
   // A finger drags the list down from its top.
   diro::testing::swipe(waitFor("dirav-vault-empty"), 3, {180, 150}, {180, 450}, 1000, 300, 8);
   ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-vault-open-v3_3") != nullptr; }, "the pulled listing"));
@@ -367,28 +380,13 @@ TEST_F(DiravVaultScreenTest, AnEmptyVaultOffersAddFileAndAClosedPickerDoesNothin
 TEST_F(DiravVaultScreenTest, ACopyIsSavedToDownloadsAndAnUploadIsCancelledOnlyWhenConfirmed) {
   show();
   setUpProfile();
-  FakeDiravVaultImport ready;
-  ready.id = "v1_1";
-  ready.name = "report.txt";
-  ready.layers = {1};
-  ready.phase = "ready";
-  ready.chunks[0] = "the report";
-  ready.bytes = ready.chunks[0].size();
-  ready.sha256 = platform::sha256Hex(ready.chunks[0]);
-  dirav_.putVaultImport(account_.uid, ready);
-  FakeDiravVaultImport unfinished;
-  unfinished.id = "v2_2";
-  unfinished.name = "draft.txt";
-  unfinished.layers = {1};
-  unfinished.reservationId = "r1";
-  dirav_.putVaultImport(account_.uid, unfinished);
+  putReady("v1_1", "report.txt", "the report");
+  putUnfinished("v2_2", "draft.txt");
   openVault();
 
   press(row("v1_1"), "dirav-vault-menu-v1_1");
   tapKey("dirav-vault-action-save");
-  typeInto(waitFor("dirav-verify-password-input"), kPassword);
-  for (int i = 1; i <= 3; ++i) typeInto(find(window(), "dirav-verify-answer-" + std::to_string(i) + "-input"), "answer");
-  press(window(), "dirav-verify-unlock");
+  unlockWithProfile();
   const std::filesystem::path saved = home_ / "Downloads" / "report.txt";
   ASSERT_TRUE(waitForText("Saved an unlocked phone copy to " + saved.string() + "."));
   EXPECT_EQ(linesOf(saved), (std::vector<std::string>{"the report"}));
@@ -442,12 +440,7 @@ class DiravVaultTabletTest : public DiravVaultScreenTest {
 
 TEST_F(DiravVaultTabletTest, RowsAreCardsFromSevenHundredSixtyPixelsOn) {
   show();
-  FakeDiravVaultImport unfinished;
-  unfinished.id = "v2_2";
-  unfinished.name = "Tax return 2026.pdf";
-  unfinished.layers = {2};
-  unfinished.reservationId = "r1";
-  dirav_.putVaultImport(account_.uid, unfinished);
+  putUnfinished("v2_2", "Tax return 2026.pdf", {2});
   openVault();
   row("v2_2");
   ASSERT_TRUE(pumpUntil([&] { return showsCards(); }, "cards"));
@@ -466,23 +459,9 @@ class DiravVaultScreenshot : public DiravVaultScreenTest,
 
 TEST_P(DiravVaultScreenshot, ShowsReadyCopiesAndAnUnfinishedImport) {
   show(&GetParam());
-  FakeDiravVaultImport ready;
-  ready.id = "v1_1";
-  ready.name = "Family photos.zip";
-  ready.layers = {1, 3};
-  ready.phase = "ready";
-  ready.keyCard = Json{{"room", {{"sector", 2}, {"wing", 5}, {"hallway", 7}, {"door", 3}}}, {"roomNumber", 92041}};
-  ready.chunks[0] = "zip";
-  ready.bytes = 3;
-  ready.sha256 = platform::sha256Hex(std::string("zip"));
   setUpProfile();
-  dirav_.putVaultImport(account_.uid, ready);
-  FakeDiravVaultImport unfinished;
-  unfinished.id = "v2_2";
-  unfinished.name = "Tax return 2026.pdf";
-  unfinished.layers = {2};
-  unfinished.reservationId = "r1";
-  dirav_.putVaultImport(account_.uid, unfinished);
+  putReady("v1_1", "Family photos.zip", "zip", {1, 3});
+  putUnfinished("v2_2", "Tax return 2026.pdf", {2});
   openVault();
   row("v2_2");
   diro::testing::pumpFrame(window());
@@ -490,11 +469,7 @@ TEST_P(DiravVaultScreenshot, ShowsReadyCopiesAndAnUnfinishedImport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, DiravVaultScreenshot, ::testing::ValuesIn(diro::testing::allPresentations()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         presentationTestName);
 
 }  // namespace
 }  // namespace diro::protection::pages::testing
