@@ -425,6 +425,37 @@ TEST_F(DiravVaultScreenTest, ASignOutAtTheKeyCardClosesItAndTheImport) {
   EXPECT_TRUE(dirav_.vaultChunksSent(onlyImport().id).empty());
 }
 
+TEST_F(DiravVaultScreenTest, AFoundPlaceNamesTheArea) {
+  show();
+  gpsFix_ = maps::DiroLocationFix{.latitude = 52.52, .longitude = 13.40, .accuracyMeters = 8.0,
+                                  .timestamp = std::chrono::time_point_cast<std::chrono::microseconds>(clock_.now())};
+  dirav_.addPlace({.name = "City Library", .address = "1 Book Street", .latitude = 52.5, .longitude = 13.38});
+  auto locked = startImport(phoneFile("library.txt", 10));
+  tapKey("dirav-import-layer-1");
+  ASSERT_TRUE(pumpUntil([&] { return !find<Gtk::CheckButton>(window(), "dirav-import-layer-1").get_active(); }, "no layer 1"));
+  tapKey("dirav-import-layer-2");
+  ASSERT_TRUE(pumpUntil([&] { return find<Gtk::CheckButton>(window(), "dirav-import-layer-2").get_active(); }, "layer 2"));
+  tapKey("dirav-import-lock");
+  typeInto(waitFor("dirav-area-name-input"), "Somewhere");
+  typeInto(find(window(), "dirav-area-search-input"), "  library ");
+  press(window(), "dirav-area-search-gps");
+  tapKey("dirav-gps-use");
+  tapKey("dirav-area-result-0");
+  ASSERT_TRUE(pumpUntil([&] { return find<Gtk::Entry>(window(), "dirav-area-name-input").get_text() == "City Library"; },
+                        "the place's name"));
+  Json search;
+  for (const auto& call : account_.backend.calls("searchDiroPlaces")) search = call.data;
+  EXPECT_EQ(search.value("searchQuery", ""), "library");
+  EXPECT_EQ(search.value("radiusMeters", 0), 25000);
+  press(window(), "dirav-area-use");
+  tapKey("dirav-import-keep");
+  ASSERT_TRUE(locked.finish());
+  const Json place = onlyImport().place;
+  EXPECT_EQ(place.value("name", ""), "City Library");
+  EXPECT_EQ(place.value("latitude", 0.0), 52.5);
+  EXPECT_EQ(place.value("radius", 0.0), 125.0);
+}
+
 // Ready copies and unfinished imports as dashboard cards on a tablet, and plain rows below its
 // width: docs/dirav-vault-1440x900.png.
 class DiravVaultTabletTest : public DiravVaultScreenTest {
