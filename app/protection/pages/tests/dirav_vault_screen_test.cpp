@@ -251,6 +251,39 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   EXPECT_NE(diro::testing::textOf(entry).find("scan.pdf"), std::string::npos);
 }
 
+TEST_F(DiravVaultScreenTest, TheProfileKeepsWhatWasTypedGoingBackAndLeavingItSendsNothing) {
+  show();
+  auto locked = startImport(phoneFile("notes.txt", 10));
+  tapKey("dirav-import-lock");
+  for (int step = 0; step < 30; ++step) {
+    typeInto(waitFor("dirav-question-" + std::to_string(step) + "-input"), "answer " + std::to_string(step + 1));
+    press(window(), "dirav-profile-next");
+  }
+  EXPECT_EQ(find<Gtk::ProgressBar>(window(), "dirav-profile-progress").get_fraction(), 1.0);
+  typeInto(waitFor("dirav-profile-password-input"), "twelve chars");
+  typeInto(find(window(), "dirav-profile-confirm-input"), "twelve chars ");
+  press(window(), "dirav-profile-next");
+  ASSERT_TRUE(waitForText("Use at least 12 characters and confirm your password.")) << "a trailing space differs";
+  press(window(), "dirav-profile-back");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-question-29-input") != nullptr; }, "question 30"));
+  EXPECT_EQ(find<Gtk::Entry>(window(), "dirav-question-29-input").get_text(), "answer 30");
+  press(window(), "dirav-profile-next");
+  waitFor("dirav-profile-password-input");
+  EXPECT_EQ(find<Gtk::Entry>(window(), "dirav-profile-password-input").get_text(), "twelve chars");
+  EXPECT_EQ(find<Gtk::Entry>(window(), "dirav-profile-confirm-input").get_text(), "twelve chars ");
+
+  // Leaving the page ends the lock step quietly: nothing sent, the dialog idle again.
+  press(window(), "diro-app-bar-back");
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-profile-setup") == nullptr; }, "the page left"));
+  ASSERT_TRUE(pumpUntil([&] { return find(window(), "dirav-import-lock").get_sensitive(); }, "the dialog idle"));
+  const std::vector<std::string> sent = operations();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "vaultSetup"), 0);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "vaultBegin"), 0);
+  press(window(), "dirav-import-cancel");
+  ASSERT_TRUE(locked.finish());
+  EXPECT_EQ(locked.state->value, false);
+}
+
 TEST_F(DiravVaultScreenTest, ABrokenUploadIsListedUnfinishedAndResumesWithOnlyTheMissingChunks) {
   show();
   setUpProfile();
