@@ -1,0 +1,168 @@
+#include <diro/bible/pages/lite_bible.h>
+
+#include "bible_pages_fixture.h"
+
+#include <diro/platform/json.h>
+#include <diro/testing/list_rows.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/list_view.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/comboboxtext.h>
+
+#include <cmath>
+
+namespace diro::bible {
+namespace {
+
+using test::PageWindow;
+
+platform::Task<std::string> revealNothing(std::string) { co_return std::string(); }
+
+class LiteBibleTest : public ::testing::Test {
+ protected:
+  DiroLiteBible& openShelf() {
+    auto& shelf = window_.open(std::make_unique<DiroLiteBible>(revealNothing, &repository_), "bible");
+    EXPECT_TRUE(testing::pumpUntil([&] { return repository_.loaded() && !window_.shows("bible-preparation-notice"); },
+                                   "the text loads behind the shelf"));
+    return shelf;
+  }
+  DiroLiteBibleChapter& openChapter(const std::string& book, int chapter) {
+    EXPECT_EQ(testing::failureOf(repository_.load()), "");
+    auto& page = window_.open(std::make_unique<DiroLiteBibleChapter>(repository_, book, chapter, revealNothing));
+    testing::pumpFrame(window_.window());
+    testing::pumpFrame(window_.window());
+    return page;
+  }
+  ui::ListView& verseList(const std::string& book, int chapter) {
+    return testing::find<ui::ListView>(window_.window(), "bible-verses-" + book + "-" + std::to_string(chapter));
+  }
+  // Where the middle of verse `verse`'s card lies below the middle of the list.
+  double offCentre(ui::ListView& list, int verse) {
+    Gtk::Widget& card = testing::find<Gtk::Widget>(list, "bible-verse-card-" + std::to_string(verse));
+    int x = 0;
+    int y = 0;
+    card.translate_coordinates(list, 0, 0, x, y);
+    return y + card.get_allocated_height() / 2.0 - list.get_allocated_height() / 2.0;
+  }
+  bool atEnd(ui::ListView& list) {
+    auto adjustment = list.get_vadjustment();
+    return adjustment->get_value() >= adjustment->get_upper() - adjustment->get_page_size() - 0.5;
+  }
+
+  test::PackagedBundle bundle_;
+  DiroBibleRepository repository_;
+  PageWindow window_;
+};
+
+TEST_F(LiteBibleTest, TheFilterShowsBooksWithTheirPlaceInTheCanon) {
+  DiroLiteBible& shelf = openShelf();
+  testing::saveScreenshot(window_.window(), "lite-bible-shelf-360x720");
+  EXPECT_EQ(shelf.shownBooks().size(), 66u);
+  auto& field = testing::find<Gtk::Widget>(window_.window(), "bible-book-search");
+  testing::typeInto(field, "john");
+  testing::pumpFrame(window_.window());
+  EXPECT_EQ(shelf.shownBooks(), (std::vector<std::string>{"John", "1 John", "2 John", "3 John"}));
+  struct Badge {
+    const char* book;
+    const char* number;
+  } badges[] = {{"John", "43"}, {"1 John", "62"}, {"2 John", "63"}, {"3 John", "64"}};
+  for (const Badge& badge : badges) {
+    SCOPED_TRACE(badge.book);
+    EXPECT_EQ(window_.text(std::string("bible-book-badge-") + badge.book), badge.number);
+  }
+  testing::pressKey(field, GDK_KEY_a, GDK_CONTROL_MASK);
+  testing::typeInto(field, "   ");
+  testing::pumpFrame(window_.window());
+  EXPECT_EQ(shelf.shownBooks().size(), 66u) << "only spaces filter nothing";
+}
+
+TEST_F(LiteBibleTest, ABookOpensItsGridAndAChapterItsVerses) {
+  openShelf();
+  testing::tap(testing::findRow(window_.window(), "bible-book-Ruth"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-chapter-Ruth-4"); }, "Ruth's four chapters"));
+  EXPECT_EQ(window_.text("bible-book-title"), "Ruth");
+  EXPECT_FALSE(window_.shows("bible-chapter-Ruth-5"));
+  testing::press(window_.window(), "bible-chapter-Ruth-2");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-chapter-title"); }, "the chapter page"));
+  EXPECT_EQ(window_.text("bible-chapter-title"), "Ruth 2");
+  EXPECT_TRUE(window_.shows("bible-verse-card-1"));
+}
+
+TEST_F(LiteBibleTest, NextOpensTheFollowingChapterAtItsFirstVerseAndTop) {
+  DiroLiteBibleChapter& page = openChapter("John", 3);
+  EXPECT_FALSE(testing::find<Gtk::Button>(window_.window(), "bible-chapter-previous").get_sensitive() == false);
+  testing::scroll(verseList("John", 3), 8);
+  testing::pumpFrame(window_.window());
+  ASSERT_GT(verseList("John", 3).scrollOffset(), 0);
+  testing::press(window_.window(), "bible-chapter-next");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-verses-John-4"); }, "chapter 4"));
+  testing::pumpFrame(window_.window());
+  EXPECT_EQ(page.chapter(), 4);
+  EXPECT_EQ(page.selectedVerse(), 1);
+  EXPECT_EQ(window_.text("bible-chapter-title"), "John 4");
+  EXPECT_EQ(verseList("John", 4).scrollOffset(), 0);
+  EXPECT_EQ(testing::find<Gtk::ComboBoxText>(window_.window(), "bible-specific-verse-4").get_active_id(), "1");
+}
+
+TEST_F(LiteBibleTest, TheFirstAndLastChaptersCannotGoFurther) {
+  openChapter("Jude", 1);
+  EXPECT_FALSE(testing::find<Gtk::Button>(window_.window(), "bible-chapter-previous").get_sensitive());
+  EXPECT_FALSE(testing::find<Gtk::Button>(window_.window(), "bible-chapter-next").get_sensitive());
+}
+
+TEST_F(LiteBibleTest, APickedVerseIsBroughtToTheMiddle) {
+  DiroLiteBibleChapter& page = openChapter("Psalm", 119);
+  auto& picker = testing::find<Gtk::ComboBoxText>(window_.window(), "bible-specific-verse-119");
+  testing::scroll(picker, 149);  // the wheel over the picker steps one verse a notch
+  ASSERT_EQ(picker.get_active_id(), "150");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.positioning(); }, "the positioning ends"));
+  ui::ListView& list = verseList("Psalm", 119);
+  EXPECT_LE(std::abs(offCentre(list, 150)), 0.5);
+
+  testing::scroll(picker, 40);
+  ASSERT_EQ(page.selectedVerse(), 176);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.positioning(); }, "the positioning ends"));
+  EXPECT_TRUE(atEnd(list) || std::abs(offCentre(list, 176)) <= 0.5) << "centred as far as the list's end allows";
+  EXPECT_TRUE(atEnd(list));
+}
+
+TEST_F(LiteBibleTest, ATouchOnTheListStopsThePositioning) {
+  DiroLiteBibleChapter& page = openChapter("Psalm", 119);
+  auto& picker = testing::find<Gtk::ComboBoxText>(window_.window(), "bible-specific-verse-119");
+  ui::ListView& list = verseList("Psalm", 119);
+  // Tab brings the keyboard to the picker; End picks its last entry at once.
+  auto pickerFocused = [&] {
+    Gtk::Widget* focus = window_.window().window().get_focus();
+    return focus && (focus == &picker || focus->is_ancestor(picker));
+  };
+  for (int step = 0; step < 12 && !pickerFocused(); ++step) testing::pressKey(window_.window(), GDK_KEY_Tab);
+  ASSERT_TRUE(pickerFocused());
+  // The mouse goes down on the list right after the pick, before the first step has run.
+  GtkWidget* window = GTK_WIDGET(window_.window().window().gobj());
+  testing::input::movePointer(window, testing::pointOnScreen(list));
+  testing::input::key(window, GDK_KEY_End);
+  testing::input::buttonDown(window);
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.selectedVerse() == 176; }, "the last verse is picked"));
+  testing::input::buttonUp(window);
+  testing::pump();
+  for (int frame = 0; frame < 6; ++frame) testing::pumpFrame(window_.window());
+  EXPECT_FALSE(page.positioning());
+  EXPECT_FALSE(atEnd(list)) << "the list stopped short of verse 176";
+}
+
+TEST_F(LiteBibleTest, AFailedLoadShowsTheIntegrityFailure) {
+  platform::OrderedJson document = platform::OrderedJson::object();
+  for (const std::string& book : DiroBibleRepository::books()) document[book == "Psalm" ? "Psalms" : book] = {{"1", {{"1", "x"}}}};
+  test::TextBundle damaged(document.dump());
+  window_.open(std::make_unique<DiroLiteBible>(revealNothing, &repository_), "bible");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-error"); }, "the failure view"));
+  EXPECT_EQ(window_.text("bible-error-title"), "Bible integrity check failed");
+  EXPECT_EQ(window_.text("bible-error-description"), "Bible integrity check failed: 66 keys, 1 canonical books missing.");
+  window_.open(std::make_unique<DiroLiteBibleBook>(repository_, "Genesis", revealNothing), "book");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-error-description"); }, "the book's failure view"));
+  EXPECT_FALSE(window_.shows("bible-chapter-grid"));
+}
+
+}  // namespace
+}  // namespace diro::bible
