@@ -18,6 +18,11 @@ namespace {
 using test::PageWindow;
 
 platform::Task<std::string> revealNothing(std::string) { co_return std::string(); }
+platform::Task<std::string> revealLight(std::string) { co_return std::string("A lamp for the path."); }
+platform::Task<std::string> revealFailing(std::string) {
+  throw std::runtime_error("no connection");
+  co_return std::string();
+}
 
 class LiteBibleTest : public ::testing::Test {
  protected:
@@ -27,9 +32,10 @@ class LiteBibleTest : public ::testing::Test {
                                    "the text loads behind the shelf"));
     return shelf;
   }
-  DiroLiteBibleChapter& openChapter(const std::string& book, int chapter) {
+  DiroLiteBibleChapter& openChapter(const std::string& book, int chapter,
+                                    DiroBibleRevealOperation reveal = revealNothing) {
     EXPECT_EQ(testing::failureOf(repository_.load()), "");
-    auto& page = window_.open(std::make_unique<DiroLiteBibleChapter>(repository_, book, chapter, revealNothing));
+    auto& page = window_.open(std::make_unique<DiroLiteBibleChapter>(repository_, book, chapter, std::move(reveal)));
     testing::pumpFrame(window_.window());
     testing::pumpFrame(window_.window());
     return page;
@@ -149,6 +155,45 @@ TEST_F(LiteBibleTest, ATouchOnTheListStopsThePositioning) {
   for (int frame = 0; frame < 6; ++frame) testing::pumpFrame(window_.window());
   EXPECT_FALSE(page.positioning());
   EXPECT_FALSE(atEnd(list)) << "the list stopped short of verse 176";
+}
+
+// Holds the mouse button down on `widget` for `milliseconds`.
+void holdOn(Gtk::Widget& widget, int milliseconds) {
+  GtkWidget* window = GTK_WIDGET(widget.get_toplevel()->gobj());
+  testing::input::movePointer(window, testing::pointOnScreen(widget));
+  testing::input::buttonDown(window);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < until) testing::pump();
+  testing::input::buttonUp(window);
+  testing::pump();
+}
+
+TEST_F(LiteBibleTest, ALongPressOnTheSelectedCardRevealsItsVerseAndKeepsItAlive) {
+  struct Case {
+    const char* name;
+    DiroBibleRevealOperation reveal;
+    std::string shownKey, shownText;
+  } cases[] = {
+      {"a revelation", revealLight, "bible-revelation-1", "A lamp for the path."},
+      {"a failed reveal", revealFailing, "bible-verse-error-1", "This verse's revelation could not be shown. Try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openChapter("Psalm", 119, c.reveal);
+    Gtk::Widget& card = testing::find<Gtk::Widget>(window_.window(), "bible-verse-card-1");
+    holdOn(card, 900);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows(c.shownKey); }, "the card shows the answer"));
+    EXPECT_TRUE(testing::showsText(window_.window(), c.shownText));
+    if (std::string(c.name) == "a revelation") {
+      EXPECT_TRUE(testing::showsText(window_.window(), "REVELATION · Psalm 119:1"));
+    }
+    ui::ListView& list = verseList("Psalm", 119);
+    list.jumpToOffset(20000);
+    for (int frame = 0; frame < 4; ++frame) testing::pumpFrame(window_.window());
+    EXPECT_EQ(list.builtRow(0), &card) << "the card that holds its answer stays built out of view";
+    window_.navigator().pop();
+    testing::pumpFrame(window_.window());
+  }
 }
 
 TEST_F(LiteBibleTest, AFailedLoadShowsTheIntegrityFailure) {
