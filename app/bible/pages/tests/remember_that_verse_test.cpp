@@ -3,10 +3,12 @@
 #include "bible_pages_fixture.h"
 
 #include <diro/platform/completer.h>
+#include <diro/testing/file_size_limit.h>
 #include <diro/testing/list_rows.h>
 #include <diro/ui/keys.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/togglebutton.h>
 
 #include <set>
@@ -185,6 +187,83 @@ TEST_F(RememberThatVerseTest, SearchesKeepTheChipAndSayWhenNothingMatched) {
   testing::typeInto(field, "John 3:16\n");
   EXPECT_FALSE(screen.notice());
   EXPECT_TRUE(window_.shows("remember-verse-John:3:16"));
+}
+
+TEST_F(RememberThatVerseTest, RefusedSavesKeepWhatWasThereAndSaySo) {
+  RememberThatVerseScreen& screen = open(storedAt(40));
+  const std::string before = *preferences_.getString(store_.key());
+  {
+    // Every rewrite of the preference file fails, as on a full disk.
+    testing::FileSizeLimit limit(std::filesystem::file_size(preferences_.file()) - 1);
+    testing::press(window_.window(), "remember-tab-active");
+    tapConfirm(screen);
+    EXPECT_EQ(screen.notice().value_or(""), "That repetition could not be saved. Tap again to retry.");
+    EXPECT_EQ(window_.text("remember-active-total"), "40 of 1,000 total repetitions");
+
+    testing::press(window_.window(), "remember-tab-discover");
+    testing::typeInto(testing::find<Gtk::Widget>(window_.window(), "remember-verse-search"), "Ruth 1:1\n");
+    testing::tap(testing::findRow(window_.window(), "remember-verse-Ruth:1:1"));
+    testing::pumpUntil([&] { return !screen.busy(); }, "the choice is handled");
+    EXPECT_EQ(screen.notice().value_or(""), "That verse could not be saved. Please try again.");
+    EXPECT_EQ(screen.currentTab(), "Discover");
+    EXPECT_EQ(screen.state().activeVerseId(), "John:3:16");
+  }
+  preferences_.reload();
+  EXPECT_EQ(preferences_.getString(store_.key()), before);
+  EXPECT_TRUE(claim_.calls.empty());
+}
+
+TEST_F(RememberThatVerseTest, ThePickerChoosesByBookChapterAndVerse) {
+  RememberThatVerseScreen& screen = open();
+  testing::press(window_.window(), "choose-a-verse");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("remember-picker-sheet"); }, "the picker opens"));
+  auto& books = testing::find<Gtk::ComboBoxText>(window_.window(), "remember-picker-book");
+  auto& chapters = testing::find<Gtk::ComboBoxText>(window_.window(), "remember-picker-chapter");
+  testing::scroll(chapters, 2);
+  ASSERT_EQ(chapters.get_active_id(), "3");
+  testing::scroll(books, 18);  // the wheel steps one book a notch, to Psalm
+  ASSERT_EQ(books.get_active_id(), "Psalm");
+  EXPECT_EQ(chapters.get_active_id(), "1") << "a new book starts at its first chapter";
+  testing::tap(testing::findRow(window_.window(), "remember-picker-verse-Psalm:1:2"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return screen.currentTab() == "Active Verse" && window_.shows("remember-active-reference"); },
+                                 "the picked verse is active"));
+  EXPECT_FALSE(window_.shows("remember-picker-sheet"));
+  EXPECT_EQ(window_.text("remember-active-reference"), "Psalm 1:2");
+  EXPECT_EQ(saved().activeVerseId(), "Psalm:1:2");
+}
+
+TEST_F(RememberThatVerseTest, TheVerseBankGroupsVersesByTheHighestLevelReached) {
+  OrderedJson state = {{"verses", {john316().toJson(), RememberedVerse{"Ruth", 1, 1, "In the days."}.toJson(),
+                                   RememberedVerse{"Jude", 1, 2, "Mercy unto you."}.toJson()}},
+                       {"progress", {{{"verseId", "John:3:16"}, {"repetitions", 260}, {"claimedLevels", OrderedJson::array()}},
+                                     {{"verseId", "Jude:1:2"}, {"repetitions", 100}, {"claimedLevels", {"novice"}}}}},
+                       {"activeVerseId", nullptr}};
+  open(state.dump());
+  testing::press(window_.window(), "remember-tab-bank");
+  testing::pumpFrame(window_.window());
+  auto& bank = testing::find<Gtk::Widget>(window_.window(), "remember-bank-list");
+  const std::string shown = testing::textOf(bank);
+  const std::vector<std::string> order = {"VERSE APPRENTICE", "John 3:16", "VERSE NOVICE", "Jude 1:2", "LEARNING", "Ruth 1:1"};
+  std::size_t at = 0;
+  for (const std::string& part : order) {
+    SCOPED_TRACE(part);
+    std::size_t found = shown.find(part, at);
+    ASSERT_NE(found, std::string::npos) << shown;
+    at = found;
+  }
+  EXPECT_EQ(shown.find("VERSE EXPERT"), std::string::npos) << "empty groups are left out";
+}
+
+TEST_F(RememberThatVerseTest, AFailedOpeningSaysSoAndShowsNoPages) {
+  platform::OrderedJson document = platform::OrderedJson::object();
+  for (const std::string& book : DiroBibleRepository::books()) document[book == "Ruth" ? "Rut" : book] = {{"1", {{"1", "x"}}}};
+  test::TextBundle damaged(document.dump());
+  window_.open(std::make_unique<RememberThatVerseScreen>(store_, claim_.callback()), "verses");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("remember-failure"); }, "the failure"));
+  EXPECT_EQ(window_.text("remember-failure"),
+            "The Elvar Bible could not be opened.\nBible integrity check failed: 66 keys, 1 canonical books missing.");
+  EXPECT_TRUE(window_.shows("remember-tab-discover"));
+  EXPECT_FALSE(window_.shows("remember-discover-list"));
 }
 
 }  // namespace
