@@ -4,6 +4,7 @@
 
 #include <diro/dashboard/app_bar.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/frame_source.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
@@ -45,12 +46,13 @@ Gtk::Button& chapterButton(const char* label, const char* icon, bool filled, boo
 }  // namespace
 
 DiroLiteBibleChapter::DiroLiteBibleChapter(DiroBibleRepository& repository, std::string book, int chapter,
-                                           DiroBibleRevealOperation reveal)
+                                           DiroBibleRevealOperation reveal, ui::FrameSource* frames)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       repository_(repository),
       book_(std::move(book)),
       chapter_(chapter),
-      reveal_(std::move(reveal)) {
+      reveal_(std::move(reveal)),
+      frames_(frames) {
   ui::setKey(*this, "bible-chapter");
   auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   page->get_style_context()->add_class("diro-scaffold");
@@ -67,6 +69,24 @@ DiroLiteBibleChapter::DiroLiteBibleChapter(DiroBibleRepository& repository, std:
 DiroLiteBibleChapter::~DiroLiteBibleChapter() {
   ++generation_;  // a scheduled step stops
   pendingStep_.cancel();
+  frameRequest_ = {};
+}
+
+void DiroLiteBibleChapter::stepAfterFrame(int generation) {
+  if (!frames_) {
+    pendingStep_ = ui::addPostFrameCallback(*this, [this, generation] { positionStep(generation); });
+    return;
+  }
+  stepWaiting_ = true;
+  frameRequest_ = frames_->requestFrames(*this, [this, generation](ui::FrameTime) {
+    if (!stepWaiting_) return;
+    stepWaiting_ = false;
+    // Run after the frame's own callbacks, never inside the subscription it ends.
+    pendingStep_ = ui::scheduleMicrotask([this, generation] {
+      frameRequest_ = {};
+      positionStep(generation);
+    });
+  });
 }
 
 std::optional<int> DiroLiteBibleChapter::indexOfVerse(int verse) const {
@@ -180,7 +200,7 @@ void DiroLiteBibleChapter::selectVerse(int verse) {
   positioningGeneration_ = generation;
   positioningActive_ = true;
   estimating_ = true;
-  pendingStep_ = ui::addPostFrameCallback(*this, [this, generation] { positionStep(generation); });
+  stepAfterFrame(generation);
 }
 
 Gtk::Widget* DiroLiteBibleChapter::laidOutVerse(int verse) const {
@@ -203,7 +223,7 @@ void DiroLiteBibleChapter::positionStep(int generation) {
   const double maxOffset =
       std::max(0.0, offset - adjustment->get_value() + adjustment->get_upper() - adjustment->get_page_size());
   auto again = [this, generation] {
-    pendingStep_ = ui::addPostFrameCallback(*this, [this, generation] { positionStep(generation); });
+    stepAfterFrame(generation);
     list_->queue_draw();
   };
   auto topOf = [this](Gtk::Widget& card) {

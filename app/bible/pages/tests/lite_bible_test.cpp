@@ -4,6 +4,7 @@
 
 #include <diro/platform/json.h>
 #include <diro/testing/list_rows.h>
+#include <diro/ui/frame_source.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
 
@@ -98,6 +99,8 @@ TEST_F(LiteBibleTest, ABookOpensItsGridAndAChapterItsVerses) {
 TEST_F(LiteBibleTest, NextOpensTheFollowingChapterAtItsFirstVerseAndTop) {
   DiroLiteBibleChapter& page = openChapter("John", 3);
   EXPECT_FALSE(testing::find<Gtk::Button>(window_.window(), "bible-chapter-previous").get_sensitive() == false);
+  testing::tap(testing::find<Gtk::Widget>(window_.window(), "bible-verse-text-2"));
+  ASSERT_EQ(page.selectedVerse(), 2) << "a tap on a card's text selects it";
   testing::scroll(verseList("John", 3), 8);
   testing::pumpFrame(window_.window());
   ASSERT_GT(verseList("John", 3).scrollOffset(), 0);
@@ -134,27 +137,51 @@ TEST_F(LiteBibleTest, APickedVerseIsBroughtToTheMiddle) {
 }
 
 TEST_F(LiteBibleTest, ATouchOnTheListStopsThePositioning) {
-  DiroLiteBibleChapter& page = openChapter("Psalm", 119);
+  // The steps wait for frames the test runs itself, so the press surely comes between them.
+  ui::ManualFrameSource frames;
+  EXPECT_EQ(testing::failureOf(repository_.load()), "");
+  auto& page = window_.open(std::make_unique<DiroLiteBibleChapter>(repository_, "Psalm", 119, revealNothing, &frames));
+  testing::pumpFrame(window_.window());
   auto& picker = testing::find<Gtk::ComboBoxText>(window_.window(), "bible-specific-verse-119");
   ui::ListView& list = verseList("Psalm", 119);
+  auto step = [&] {
+    frames.advance();
+    testing::pump();
+    testing::pumpFrame(window_.window());
+  };
+  testing::scroll(picker, 40);  // towards the end, a step at a time
+  ASSERT_EQ(page.selectedVerse(), 41);
+  step();
+  ASSERT_TRUE(page.positioning());
+  ASSERT_GT(list.scrollOffset(), 0) << "the estimated jump";
+  testing::press(window_.window(), "bible-chapter-previous");  // keep the pointer off the list for now
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.chapter() == 118; }, "chapter 118"));
+  EXPECT_FALSE(page.positioning()) << "a chapter change ends the positioning";
+  testing::press(window_.window(), "bible-chapter-next");
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.chapter() == 119; }, "chapter 119 again"));
+  ui::ListView& again = verseList("Psalm", 119);
+  auto& picked = testing::find<Gtk::ComboBoxText>(window_.window(), "bible-specific-verse-119");
   // Tab brings the keyboard to the picker; End picks its last entry at once.
   auto pickerFocused = [&] {
     Gtk::Widget* focus = window_.window().window().get_focus();
-    return focus && (focus == &picker || focus->is_ancestor(picker));
+    return focus && (focus == &picked || focus->is_ancestor(picked));
   };
-  for (int step = 0; step < 12 && !pickerFocused(); ++step) testing::pressKey(window_.window(), GDK_KEY_Tab);
+  for (int tab = 0; tab < 12 && !pickerFocused(); ++tab) testing::pressKey(window_.window(), GDK_KEY_Tab);
   ASSERT_TRUE(pickerFocused());
-  // The mouse goes down on the list right after the pick, before the first step has run.
+  testing::pressKey(window_.window(), GDK_KEY_End);
+  ASSERT_EQ(page.selectedVerse(), 176);
+  ASSERT_TRUE(page.positioning());
   GtkWidget* window = GTK_WIDGET(window_.window().window().gobj());
-  testing::input::movePointer(window, testing::pointOnScreen(list));
-  testing::input::key(window, GDK_KEY_End);
+  testing::input::movePointer(window, testing::pointOnScreen(again));
   testing::input::buttonDown(window);
-  ASSERT_TRUE(testing::pumpUntil([&] { return page.selectedVerse() == 176; }, "the last verse is picked"));
+  testing::pump();
+  const double stoppedAt = again.scrollOffset();
+  for (int frame = 0; frame < 6; ++frame) step();
+  EXPECT_FALSE(page.positioning()) << "ended by the button going down";
+  EXPECT_EQ(again.scrollOffset(), stoppedAt) << "the list stays where the touch found it";
+  EXPECT_FALSE(atEnd(again));
   testing::input::buttonUp(window);
   testing::pump();
-  for (int frame = 0; frame < 6; ++frame) testing::pumpFrame(window_.window());
-  EXPECT_FALSE(page.positioning());
-  EXPECT_FALSE(atEnd(list)) << "the list stopped short of verse 176";
 }
 
 // Holds the mouse button down on `widget` for `milliseconds`.

@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace diro::ui {
+class FrameSource;
 class ListView;
 class GridView;
 class TextField;
@@ -109,8 +110,10 @@ class DiroLiteBibleBook : public Gtk::Box {
 
 class DiroLiteBibleChapter : public Gtk::Box {
  public:
-  // Opened from a loaded book screen.
-  DiroLiteBibleChapter(DiroBibleRepository& repository, std::string book, int chapter, DiroBibleRevealOperation reveal);
+  // Opened from a loaded book screen. The positioning steps follow `frames` (a test's manual
+  // frames), else the window's frame clock.
+  DiroLiteBibleChapter(DiroBibleRepository& repository, std::string book, int chapter, DiroBibleRevealOperation reveal,
+                       ui::FrameSource* frames = nullptr);
   ~DiroLiteBibleChapter() override;
 
   int chapter() const { return chapter_; }
@@ -123,6 +126,8 @@ class DiroLiteBibleChapter : public Gtk::Box {
   void changeChapter(int chapter);
   void selectVerse(int verse);
   void positionStep(int generation);
+  // Runs positionStep(generation) after the next frame.
+  void stepAfterFrame(int generation);
   Gtk::Widget* laidOutVerse(int verse) const;
   std::optional<int> indexOfVerse(int verse) const;
   std::unique_ptr<Gtk::Widget> buildCard(int index);
@@ -142,6 +147,9 @@ class DiroLiteBibleChapter : public Gtk::Box {
   std::unique_ptr<ui::VectorListModel<DiroBibleVerse>> model_;
   ui::ListView* list_ = nullptr;
   platform::Subscription pointers_;
+  ui::FrameSource* frames_;
+  platform::Subscription frameRequest_;
+  bool stepWaiting_ = false;
   ui::ScheduledStep pendingStep_;
 };
 
