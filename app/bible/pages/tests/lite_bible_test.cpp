@@ -157,6 +157,8 @@ TEST_F(LiteBibleTest, ATouchOnTheListStopsThePositioning) {
   testing::press(window_.window(), "bible-chapter-previous");  // keep the pointer off the list for now
   ASSERT_TRUE(testing::pumpUntil([&] { return page.chapter() == 118; }, "chapter 118"));
   EXPECT_FALSE(page.positioning()) << "a chapter change ends the positioning";
+  for (int frame = 0; frame < 3; ++frame) step();
+  EXPECT_EQ(verseList("Psalm", 118).scrollOffset(), 0) << "nothing moves the new chapter";
   testing::press(window_.window(), "bible-chapter-next");
   ASSERT_TRUE(testing::pumpUntil([&] { return page.chapter() == 119; }, "chapter 119 again"));
   ui::ListView& again = verseList("Psalm", 119);
