@@ -260,4 +260,9 @@ RememberThatVerseState RememberThatVerseState::update(const VerseMemoryProgress&
   return next;
 }
 
+VerseMemoryProgress progressOrStart(const RememberThatVerseState& state, const std::string& verseId) {
+  const VerseMemoryProgress* saved = state.progressOf(verseId);
+  return saved ? *saved : VerseMemoryProgress::start(verseId);
+}
+
 }  // namespace diro::bible

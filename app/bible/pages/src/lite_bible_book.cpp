@@ -81,14 +81,8 @@ DiroLiteBibleBook::~DiroLiteBibleBook() { lifetime_.end(); }
 
 platform::Task<void> DiroLiteBibleBook::follow() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  std::exception_ptr failure;
-  try {
-    co_await repository_.load();  // at once when the text is loaded
-  } catch (const platform::OperationCancelled&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Task<std::exception_ptr> loading = pages::loadFailureOf(repository_);  // at once when loaded
+  std::exception_ptr failure = co_await std::move(loading);
   ticket.check();
   for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
   if (failure) {

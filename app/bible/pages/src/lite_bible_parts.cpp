@@ -6,7 +6,7 @@
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/spirit_route.h>
 #include <diro/page_services/appearance.h>
-#include <diro/platform/failure_messages.h>
+#include <diro/platform/errors.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
@@ -42,6 +42,18 @@ std::string describe(std::exception_ptr failure) {
 }
 
 }  // namespace
+
+platform::Task<std::exception_ptr> loadFailureOf(DiroBibleRepository& repository) {
+  try {
+    platform::Task<void> loading = repository.load();
+    co_await std::move(loading);
+  } catch (const platform::OperationCancelled&) {
+    throw;
+  } catch (...) {
+    co_return std::current_exception();
+  }
+  co_return nullptr;
+}
 
 LiteBibleColors liteBibleColors(const Gtk::Widget& context) {
   const ui::ThemeData& theme = ui::Theme::of(context);

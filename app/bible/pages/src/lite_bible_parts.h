@@ -28,6 +28,9 @@ struct LiteBibleColors {
 };
 LiteBibleColors liteBibleColors(const Gtk::Widget& context);
 
+// Loads `repository`; the failure of the load, or null when it loaded.
+platform::Task<std::exception_ptr> loadFailureOf(DiroBibleRepository& repository);
+
 // A label in one of the theme's text styles, wrapping unless `lines` is 1.
 Gtk::Label& liteLabel(const std::string& text, const char* styleClass, int lines = 0);
 // "Bible integrity check failed" over the failure's own description, centred.

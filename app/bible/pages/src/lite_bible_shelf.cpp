@@ -101,14 +101,8 @@ std::vector<std::string> DiroLiteBible::shownBooks() const { return books_->item
 
 platform::Task<void> DiroLiteBible::follow() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  std::exception_ptr failure;
-  try {
-    co_await repository_.load();
-  } catch (const platform::OperationCancelled&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  platform::Task<std::exception_ptr> loading = pages::loadFailureOf(repository_);  // at once when loaded
+  std::exception_ptr failure = co_await std::move(loading);
   ticket.check();
   notice_->hide();  // the notice's emblem stops turning once it is unmapped
   if (failure) {

@@ -211,15 +211,8 @@ void RememberThatVerseScreen::select(const RememberedVerse& verse) {
 platform::Task<void> RememberThatVerseScreen::saveChoice(RememberedVerse verse) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   RememberThatVerseState next = state_.select(verse);
-  bool saved = true;
-  try {
-    platform::Task<void> saving = store_.save(next);
-    co_await std::move(saving);
-  } catch (const platform::OperationCancelled&) {
-    throw;
-  } catch (...) {
-    saved = false;
-  }
+  platform::Task<bool> saving = trySave(next);
+  const bool saved = co_await std::move(saving);
   ticket.check();
   busy_ = false;
   if (saved) {
@@ -236,28 +229,23 @@ platform::Task<void> RememberThatVerseScreen::confirmSpoken() {
   std::optional<RememberedVerse> verse = state_.activeVerse();
   if (!verse || busy_) co_return;
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  const VerseMemoryProgress* saved = state_.progressOf(verse->id());
-  const VerseMemoryProgress progress = saved ? *saved : VerseMemoryProgress::start(verse->id());
+  const VerseMemoryProgress progress = progressOrStart(state_, verse->id());
   busy_ = true;  // the notice stays until the next save succeeds
   refreshActive();
   bool failed = false;
   if (progress.repetitions() < kVerseRepetitionCap) {
     const VerseMemoryProgress next = progress.confirmSpoken();
     RememberThatVerseState nextState = state_.update(next);
-    try {
-      platform::Task<void> saving = store_.save(nextState);
-      co_await std::move(saving);
-    } catch (const platform::OperationCancelled&) {
-      throw;
-    } catch (...) {
-      failed = true;
-    }
+    platform::Task<bool> saving = trySave(nextState);
+    const bool saved = co_await std::move(saving);
+    failed = !saved;
     ticket.check();  // closed meanwhile: no claim is made
     if (!failed) {
       state_ = std::move(nextState);
       setNotice(std::nullopt);
       platform::Task<bool> claiming = claimPending(*verse, next);
-      failed = !co_await std::move(claiming);
+      const bool claimsSaved = co_await std::move(claiming);
+      failed = !claimsSaved;
       ticket.check();
     }
     if (failed) setNotice("That repetition could not be saved. Tap again to retry.");
@@ -297,15 +285,23 @@ platform::Task<bool> RememberThatVerseScreen::claimPending(RememberedVerse verse
   }
   if (working == progress) co_return true;
   RememberThatVerseState next = state_.update(working);
+  platform::Task<bool> saving = trySave(next);
+  // A failed save leaves the levels unclaimed; a later tap claims them again.
+  const bool saved = co_await std::move(saving);
+  if (!saved) co_return false;
+  if (ticket.holds()) state_ = std::move(next);
+  co_return true;
+}
+
+platform::Task<bool> RememberThatVerseScreen::trySave(RememberThatVerseState state) {
   try {
-    platform::Task<void> saving = store_.save(next);
+    platform::Task<void> saving = store_.save(std::move(state));
     co_await std::move(saving);
   } catch (const platform::OperationCancelled&) {
     throw;
   } catch (...) {
-    co_return false;  // the levels stay unclaimed and are claimed again on a later tap
+    co_return false;  // the screen says so in its own words
   }
-  if (ticket.holds()) state_ = std::move(next);
   co_return true;
 }
 

@@ -79,8 +79,7 @@ void RememberThatVerseScreen::rebuildActive() {
     active_->show_all();
     return;
   }
-  const VerseMemoryProgress* saved = state_.progressOf(verse->id());
-  const VerseMemoryProgress progress = saved ? *saved : VerseMemoryProgress::start(verse->id());
+  const VerseMemoryProgress progress = progressOrStart(state_, verse->id());
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
   const ui::Argb accent = dashboard::diroCommunityAccent(*this, ui::Theme::of(*this).colorScheme.primary);
 

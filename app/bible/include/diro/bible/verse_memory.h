@@ -119,4 +119,7 @@ class RememberThatVerseState {
   std::optional<std::string> activeVerseId_;
 };
 
+// The saved progress of a verse, or a started one when none is saved.
+VerseMemoryProgress progressOrStart(const RememberThatVerseState& state, const std::string& verseId);
+
 }  // namespace diro::bible

@@ -81,6 +81,8 @@ class RememberThatVerseScreen : public Gtk::Box {
   // True when every answered level was saved (or none was answered).
   platform::Task<bool> claimPending(RememberedVerse verse, VerseMemoryProgress progress);
   void setNotice(std::optional<std::string> notice);
+  // Whether the store wrote `state`.
+  platform::Task<bool> trySave(RememberThatVerseState state);
 
   // The pages.
   std::unique_ptr<Gtk::Widget> buildActive();
