@@ -54,6 +54,13 @@ std::shared_ptr<const ui::ThemeData> nightThemeOver(const ui::ThemeData& above, 
   theme->scaffoldBackground = kNightBlue;
   theme->canvasColor = kNightBlue;
   theme->cardColor = 0xFF1A2A44;
+  ui::TextTheme& text = theme->textTheme;
+  for (ui::TextStyle* style : {&text.displayLarge, &text.displayMedium, &text.displaySmall, &text.headlineLarge,
+                               &text.headlineMedium, &text.headlineSmall, &text.titleLarge, &text.titleMedium,
+                               &text.titleSmall, &text.bodyLarge, &text.bodyMedium, &text.bodySmall, &text.labelLarge,
+                               &text.labelMedium, &text.labelSmall}) {
+    style->color = kCream;
+  }
   return theme;
 }
 

@@ -49,8 +49,12 @@ class PackagedBundle {
 
 class PageWindow {
  public:
-  explicit PageWindow(int width = 360, int height = 720) : window_(width, height) {
-    host_.setTheme(dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false));
+  // `withPalette` false: the Blue Linen theme without its dashboard extension, so that no
+  // community palette is found (a page shown outside the dashboard).
+  explicit PageWindow(int width = 360, int height = 720, bool withPalette = true) : window_(width, height) {
+    ui::ThemeData theme = dashboard::DiroDashPresentation::themeFor(dashboard::DiroDashVisualStyle::royalLinen, false);
+    if (!withPalette) theme.extensions.clear();
+    host_.setTheme(std::move(theme));
     themeScope_ = host_.attachTo(root_);
     root_.pack_start(navigator_);
     window_.show(root_);

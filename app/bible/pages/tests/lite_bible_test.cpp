@@ -84,6 +84,20 @@ TEST_F(LiteBibleTest, TheFilterShowsBooksWithTheirPlaceInTheCanon) {
   EXPECT_EQ(shelf.shownBooks().size(), 66u) << "only spaces filter nothing";
 }
 
+TEST(LiteBiblePlainTest, WithoutAPaletteTheTestamentsWearTheirOwnBadges) {
+  test::PackagedBundle bundle;
+  DiroBibleRepository repository;
+  PageWindow window(360, 720, false);
+  window.open(std::make_unique<DiroLiteBible>(revealNothing, &repository), "bible");
+  ASSERT_TRUE(testing::pumpUntil([&] { return repository.loaded(); }, "the text loads"));
+  testing::pumpFrame(window.window());
+  testing::saveScreenshot(window.window(), "lite-bible-shelf-plain-360x720");
+  auto& field = testing::find<Gtk::Widget>(window.window(), "bible-book-search");
+  testing::typeInto(field, "th");  // Matthew and the Thessalonians, Old Testament books too
+  testing::pumpFrame(window.window());
+  testing::saveScreenshot(window.window(), "lite-bible-shelf-filtered-plain-360x720");
+}
+
 TEST_F(LiteBibleTest, ABookOpensItsGridAndAChapterItsVerses) {
   openShelf();
   testing::tap(testing::findRow(window_.window(), "bible-book-Ruth"));

@@ -189,6 +189,18 @@ TEST_F(RememberThatVerseTest, SearchesKeepTheChipAndSayWhenNothingMatched) {
   EXPECT_TRUE(window_.shows("remember-verse-John:3:16"));
 }
 
+TEST_F(RememberThatVerseTest, WithoutAPaletteTheScreenWearsItsOwnNightTheme) {
+  PageWindow plain(360, 720, false);
+  preferences_.setString(store_.key(), storedAt(120, {"novice"}));
+  plain.open(std::make_unique<RememberThatVerseScreen>(store_, claim_.callback()), "verses");
+  ASSERT_TRUE(testing::pumpUntil([&] { return plain.shows("remember-discover-list"); }, "the screen loads",
+                                 std::chrono::milliseconds(20000)));
+  testing::press(plain.window(), "remember-tab-active");
+  testing::pumpFrame(plain.window());
+  EXPECT_EQ(testing::drawnPixel(plain.window(), 4, 712), 0xFF0E1A2Eu) << "the night-blue ground";
+  testing::saveScreenshot(plain.window(), "remember-that-verse-night-360x720");
+}
+
 TEST_F(RememberThatVerseTest, RefusedSavesKeepWhatWasThereAndSaySo) {
   RememberThatVerseScreen& screen = open(storedAt(40));
   const std::string before = *preferences_.getString(store_.key());
