@@ -8,6 +8,7 @@
 #include <diro/page_services/appearance.h>
 #include <diro/platform/errors.h>
 #include <diro/ui/animation_settings.h>
+#include <diro/ui/column_parts.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
@@ -21,7 +22,7 @@
 namespace diro::bible::pages {
 namespace {
 
-constexpr ui::Argb kDreamGold = 0xFF8A6410;   // readable on the light reading ground
+constexpr ui::Argb kDreamGold = 0xFF765409;  // readable on the light reading ground and its gold badges
 constexpr ui::Argb kAwakeBlue = 0xFF1F4F8F;
 
 // Pango markup takes #RRGGBB, not CSS's rgba().
@@ -68,16 +69,12 @@ LiteBibleColors liteBibleColors(const Gtk::Widget& context) {
 }
 
 Gtk::Label& liteLabel(const std::string& text, const char* styleClass, int lines) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  if (styleClass) label->get_style_context()->add_class(styleClass);
+  Gtk::Label& label = ui::wrappingLabel(text, styleClass);
   if (lines == 1) {
-    label->set_ellipsize(Pango::ELLIPSIZE_END);
-  } else {
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    label.set_line_wrap(false);
+    label.set_ellipsize(Pango::ELLIPSIZE_END);
   }
-  return *label;
+  return label;
 }
 
 Gtk::Widget& bibleErrorView(std::exception_ptr failure) {

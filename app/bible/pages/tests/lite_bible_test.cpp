@@ -4,6 +4,7 @@
 
 #include <diro/platform/json.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/readable_text.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
@@ -64,6 +65,8 @@ class LiteBibleTest : public ::testing::Test {
 
 TEST_F(LiteBibleTest, TheFilterShowsBooksWithTheirPlaceInTheCanon) {
   DiroLiteBible& shelf = openShelf();
+  testing::pumpFrame(window_.window());
+  testing::pumpFrame(window_.window());
   testing::saveScreenshot(window_.window(), "lite-bible-shelf-360x720");
   EXPECT_EQ(shelf.shownBooks().size(), 66u);
   auto& field = testing::find<Gtk::Widget>(window_.window(), "bible-book-search");
@@ -90,12 +93,15 @@ TEST(LiteBiblePlainTest, WithoutAPaletteTheTestamentsWearTheirOwnBadges) {
   PageWindow window(360, 720, false);
   window.open(std::make_unique<DiroLiteBible>(revealNothing, &repository), "bible");
   ASSERT_TRUE(testing::pumpUntil([&] { return repository.loaded(); }, "the text loads"));
+  // The list builds the rows around the view between frames: let it settle before drawing.
+  testing::pumpFrame(window.window());
   testing::pumpFrame(window.window());
   testing::saveScreenshot(window.window(), "lite-bible-shelf-plain-360x720");
-  auto& field = testing::find<Gtk::Widget>(window.window(), "bible-book-search");
-  testing::typeInto(field, "th");  // Matthew and the Thessalonians, Old Testament books too
+  // Both testaments' badges are readable too.
+  testing::scroll(testing::find<Gtk::Widget>(window.window(), "bible-book-list"), 60);
   testing::pumpFrame(window.window());
-  testing::saveScreenshot(window.window(), "lite-bible-shelf-filtered-plain-360x720");
+  testing::pumpFrame(window.window());
+  testing::expectReadableText(window.window(), "the shelf's New Testament books");
 }
 
 TEST_F(LiteBibleTest, ABookOpensItsGridAndAChapterItsVerses) {
