@@ -140,6 +140,9 @@ TEST_F(RememberThatVerseTest, ATapCountsAndClaimsTheMilestonesItReaches) {
       {"a milestone already paid", 99, {}, {"John:3:16/novice"}, 100, {{"novice", 100}}, {"novice"},
        "Verse Novice reward was already collected."},
       {"no milestone", 40, {}, {}, 41, {}, {}, ""},
+      {"at the cap the count stays and every level is claimed", 1000, {}, {}, 1000,
+       {{"novice", 1000}, {"apprentice", 1000}, {"expert", 1000}, {"master", 1000}},
+       {"novice", "apprentice", "expert", "master"}, "Verse Master reached — 1,000,000 Rings earned!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +151,9 @@ TEST_F(RememberThatVerseTest, ATapCountsAndClaimsTheMilestonesItReaches) {
     claim_.paid = c.paid;
     RememberThatVerseScreen& screen = open(storedAt(c.stored));
     testing::press(window_.window(), "remember-tab-active");
+    if (c.stored == 1000) {
+      EXPECT_EQ(window_.text("confirm-spoken-verse-label"), "VERSE MASTER\n1,000 spoken confirmations");
+    }
     tapConfirm(screen);
     EXPECT_EQ(savedRepetitions(), c.savedCount);
     EXPECT_EQ(claim_.calls, c.calls);
