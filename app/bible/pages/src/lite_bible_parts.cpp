@@ -77,6 +77,18 @@ Gtk::Label& liteLabel(const std::string& text, const char* styleClass, int lines
   return label;
 }
 
+Gtk::Widget& verseSummary(const RememberedVerse& verse, int lines) {
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  Gtk::Label& reference = liteLabel(verse.reference(), "diro-title-small", 1);
+  reference.set_markup("<b>" + Glib::Markup::escape_text(verse.reference()) + "</b>");
+  column->pack_start(reference, Gtk::PACK_SHRINK);
+  Gtk::Label& text = liteLabel(verse.text, "diro-body-medium");
+  text.set_lines(lines);
+  text.set_ellipsize(Pango::ELLIPSIZE_END);
+  column->pack_start(text, Gtk::PACK_SHRINK);
+  return *column;
+}
+
 Gtk::Widget& bibleErrorView(std::exception_ptr failure) {
   auto* view = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   ui::setKey(*view, "bible-error");

@@ -4,6 +4,7 @@
 // the appearance), the preparation notice, the failure view, the module frame and the top bar.
 
 #include <diro/bible/pages/lite_bible.h>
+#include <diro/bible/verse_memory.h>
 #include <diro/ui/color.h>
 
 #include <gtkmm/label.h>
@@ -33,6 +34,8 @@ platform::Task<std::exception_ptr> loadFailureOf(DiroBibleRepository& repository
 
 // A label in one of the theme's text styles, wrapping unless `lines` is 1.
 Gtk::Label& liteLabel(const std::string& text, const char* styleClass, int lines = 0);
+// A chosen verse in brief: its reference in bold over its text cut to `lines` lines.
+Gtk::Widget& verseSummary(const RememberedVerse& verse, int lines);
 // "Bible integrity check failed" over the failure's own description, centred.
 Gtk::Widget& bibleErrorView(std::exception_ptr failure);
 // The emblem "Preparing Scripture" beside the shelf's sentence, on a rounded panel.

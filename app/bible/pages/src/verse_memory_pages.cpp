@@ -236,15 +236,7 @@ std::unique_ptr<Gtk::Widget> RememberThatVerseScreen::verseCard(const Remembered
   ui::setKey(*card, key);
   card->get_style_context()->add_class("diro-card");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  Gtk::Label& reference = liteLabel(verse.reference(), "diro-title-small", 1);
-  reference.set_markup("<b>" + Glib::Markup::escape_text(verse.reference()) + "</b>");
-  column->pack_start(reference, Gtk::PACK_SHRINK);
-  Gtk::Label& text = liteLabel(verse.text, "diro-body-medium");
-  text.set_lines(3);
-  text.set_ellipsize(Pango::ELLIPSIZE_END);
-  column->pack_start(text, Gtk::PACK_SHRINK);
-  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  row->pack_start(pages::verseSummary(verse, 3), Gtk::PACK_EXPAND_WIDGET);
   auto* chevron = Gtk::make_managed<Gtk::Image>();
   chevron->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_BUTTON);
   row->pack_start(*chevron, Gtk::PACK_SHRINK);

@@ -57,15 +57,7 @@ VersePickerSheet::VersePickerSheet(RememberThatVerseRepository& repository, doub
         const RememberedVerse verse = verses_->at(index);
         auto tile = std::make_unique<Gtk::Button>();
         tile->get_style_context()->add_class("diro-list-tile");
-        auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-        Gtk::Label& reference = liteLabel(verse.reference(), "diro-title-small", 1);
-        reference.set_markup("<b>" + Glib::Markup::escape_text(verse.reference()) + "</b>");
-        column->pack_start(reference, Gtk::PACK_SHRINK);
-        Gtk::Label& text = liteLabel(verse.text, "diro-body-medium");
-        text.set_lines(2);
-        text.set_ellipsize(Pango::ELLIPSIZE_END);
-        column->pack_start(text, Gtk::PACK_SHRINK);
-        tile->add(*column);
+        tile->add(verseSummary(verse, 2));
         tile->signal_clicked().connect([this, verse] { ui::Navigator::of(*this).pop(std::any(verse)); });
         tile->show_all();
         return tile;
