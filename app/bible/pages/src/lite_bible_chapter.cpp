@@ -98,7 +98,15 @@ std::optional<int> DiroLiteBibleChapter::indexOfVerse(int verse) const {
 
 void DiroLiteBibleChapter::build() {
   const std::vector<int>& chapters = repository_.chapters(book_);
-  verses_ = repository_.verses(book_, chapter_);
+  // A chapter whose text does not decode shows the failure where its verses would stand; the
+  // bar below still leads to the chapters around it.
+  std::exception_ptr unreadable;
+  try {
+    verses_ = repository_.verses(book_, chapter_);
+  } catch (const std::exception&) {
+    verses_.clear();
+    unreadable = std::current_exception();
+  }
   const auto found = std::find(chapters.begin(), chapters.end(), chapter_);
   const int position = found == chapters.end() ? -1 : static_cast<int>(found - chapters.begin());
   const std::string number = std::to_string(chapter_);
@@ -131,19 +139,23 @@ void DiroLiteBibleChapter::build() {
   picker->pack_start(*choice, Gtk::PACK_SHRINK);
   content_->pack_start(*picker, Gtk::PACK_SHRINK);
 
-  model_ = std::make_unique<ui::VectorListModel<DiroBibleVerse>>(
-      [](const DiroBibleVerse& verse) { return "bible-verse-card-" + std::to_string(verse.number); }, verses_);
-  auto* list = Gtk::make_managed<ui::ListView>(
-      *model_, [this](int index) { return buildCard(index); },
-      ui::ListViewOptions{.rowSpacing = 10, .padding = {16, 12, 16, 16}, .estimatedRowHeight = 96, .dropFocusOnDrag = true});
-  ui::setKey(*list, "bible-verses-" + book_ + "-" + number);
-  list->set_vexpand(true);
-  list_ = list;
-  // Any pointer going down on the list ends a positioning in progress.
-  pointers_ = ui::listenToPointers(*list, [this](const ui::PointerEvent& event) {
-    if (event.kind == ui::PointerKind::down) ++generation_;
-  });
-  content_->pack_start(*list, Gtk::PACK_EXPAND_WIDGET);
+  if (unreadable) {
+    content_->pack_start(pages::bibleErrorView(unreadable), Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    model_ = std::make_unique<ui::VectorListModel<DiroBibleVerse>>(
+        [](const DiroBibleVerse& verse) { return "bible-verse-card-" + std::to_string(verse.number); }, verses_);
+    auto* list = Gtk::make_managed<ui::ListView>(
+        *model_, [this](int index) { return buildCard(index); },
+        ui::ListViewOptions{.rowSpacing = 10, .padding = {16, 12, 16, 16}, .estimatedRowHeight = 96, .dropFocusOnDrag = true});
+    ui::setKey(*list, "bible-verses-" + book_ + "-" + number);
+    list->set_vexpand(true);
+    list_ = list;
+    // Any pointer going down on the list ends a positioning in progress.
+    pointers_ = ui::listenToPointers(*list, [this](const ui::PointerEvent& event) {
+      if (event.kind == ui::PointerKind::down) ++generation_;
+    });
+    content_->pack_start(*list, Gtk::PACK_EXPAND_WIDGET);
+  }
 
   auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   bottom->set_homogeneous(true);
@@ -193,7 +205,7 @@ void DiroLiteBibleChapter::selectVerse(int verse) {
   if (auto* choice = dynamic_cast<Gtk::ComboBoxText*>(ui::findByKey(*content_, "bible-specific-verse-" + std::to_string(chapter_), ui::Reach::all))) {
     if (choice->get_active_id() != std::to_string(verse)) choice->set_active_id(std::to_string(verse));
   }
-  for (int i = 0; i < model_->count(); ++i) {
+  for (int i = 0; list_ && i < model_->count(); ++i) {
     if (auto* card = dynamic_cast<pages::BibleVerseCard*>(list_->builtRow(i))) card->setSelected(card->verse() == verse);
   }
   const int generation = ++generation_;

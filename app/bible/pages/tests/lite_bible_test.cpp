@@ -245,6 +245,21 @@ TEST_F(LiteBibleTest, ALongPressOnTheSelectedCardRevealsItsVerseAndKeepsItAlive)
   }
 }
 
+TEST_F(LiteBibleTest, AChapterThatDoesNotDecodeSaysSoAndTheOthersStillOpen) {
+  platform::OrderedJson document = platform::OrderedJson::object();
+  for (const std::string& book : DiroBibleRepository::books()) document[book] = {{"1", {{"1", "In the beginning."}}}};
+  std::string text = document.dump();
+  const std::string genesis = R"("Genesis":{"1":{"1":"In the beginning."}})";
+  text.replace(text.find(genesis), genesis.size(), R"("Genesis":{"1":{"1":"In the beginning."},"2":{"1":tru}})");
+  test::TextBundle damaged(text);
+  openChapter("Genesis", 2);
+  ASSERT_TRUE(window_.shows("bible-error-description"));
+  EXPECT_NE(window_.text("bible-error-description"), "");
+  EXPECT_FALSE(window_.shows("bible-verses-Genesis-2"));
+  testing::press(window_.window(), "bible-chapter-previous");
+  EXPECT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-verse-card-1"); }, "chapter 1's verse"));
+}
+
 TEST_F(LiteBibleTest, AFailedLoadShowsTheIntegrityFailure) {
   platform::OrderedJson document = platform::OrderedJson::object();
   for (const std::string& book : DiroBibleRepository::books()) document[book == "Psalm" ? "Psalms" : book] = {{"1", {{"1", "x"}}}};
