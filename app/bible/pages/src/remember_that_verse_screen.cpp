@@ -97,6 +97,11 @@ RememberThatVerseScreen::RememberThatVerseScreen(RememberThatVerseStore& store, 
   page->get_style_context()->add_class("diro-scaffold");
   tabBar_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   tabBar_->set_homogeneous(true);
+  tabBar_->set_size_request(-1, 48);
+  // Under a palette the tabs stand on a strip of its surface colour; else the bar shows through.
+  tabStrip_ = Gtk::make_managed<ui::ColoredBox>(0);
+  ui::setKey(*tabStrip_, "remember-tab-strip");
+  tabStrip_->add(*tabBar_);
   for (const char* name : kTabNames) {
     auto* tab = Gtk::make_managed<Gtk::Button>(name);
     ui::setKey(*tab, tabKey(name));
@@ -107,7 +112,7 @@ RememberThatVerseScreen::RememberThatVerseScreen(RememberThatVerseStore& store, 
   Gtk::Label& title = liteLabel(kTitle, "diro-app-bar-title", 1);
   ui::setKey(title, "remember-title");
   page->pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(
-                       dashboard::DiroAppBar::Options{.title = &title, .bottom = tabBar_, .bottomHeight = 48}),
+                       dashboard::DiroAppBar::Options{.title = &title, .bottom = tabStrip_, .bottomHeight = 48}),
                    Gtk::PACK_SHRINK);
   body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
@@ -133,11 +138,17 @@ RememberThatVerseScreen::~RememberThatVerseScreen() {
 void RememberThatVerseScreen::followPalette() {
   if (!get_parent()) return;
   // With a community palette the page keeps the theme and the palette's colours as they are.
-  if (dashboard::diroCommunityPalette(*get_parent())) {
+  if (const dashboard::DiroDashPalette* palette = dashboard::diroCommunityPalette(*get_parent())) {
     theme_->clearTheme();
+    tabStrip_->setColor(palette->surface);
+    tabStrip_->setDecorationHidden(false);
+    tabInk_ = palette->ink;
   } else {
+    tabStrip_->setDecorationHidden(true);
+    tabInk_.reset();
     theme_->setTheme(nightThemeOver(ui::Theme::of(*get_parent()), page_services::DiroAppearanceScope::isAwake(*this)));
   }
+  restyleTabs();
 }
 
 platform::Task<void> RememberThatVerseScreen::load() {
@@ -192,10 +203,16 @@ std::string RememberThatVerseScreen::currentTab() const { return tabs_ ? tabs_->
 void RememberThatVerseScreen::showTab(const std::string& name) {
   if (!tabs_) return;
   tabs_->set_visible_child(name);
+  restyleTabs();
+}
+
+void RememberThatVerseScreen::restyleTabs() {
+  const std::string shown = currentTab();
+  const std::string ink = tabInk_ ? "color: " + ui::cssColor(*tabInk_) + ";" : "";
   std::vector<Gtk::Widget*> buttons = tabBar_->get_children();
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    ui::setOwnLook(*buttons[i], kTabNames[i] == name ? "border-bottom: 2px solid currentColor; font-weight: 700;"
-                                                     : "border-bottom: 2px solid transparent;");
+    ui::setOwnLook(*buttons[i], ink + (kTabNames[i] == shown ? "border-bottom: 2px solid currentColor; font-weight: 700;"
+                                                             : "border-bottom: 2px solid transparent;"));
   }
 }
 

@@ -19,6 +19,7 @@
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
 #include <diro/platform/text_editing.h>
+#include <diro/ui/color.h>
 #include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
@@ -31,6 +32,7 @@
 #include <vector>
 
 namespace diro::ui {
+class ColoredBox;
 class ListView;
 class SubtreeTheme;
 template <class T>
@@ -72,6 +74,7 @@ class RememberThatVerseScreen : public Gtk::Box {
   platform::Task<void> load();
   void showLoaded();
   void showTab(const std::string& name);
+  void restyleTabs();
   void followPalette();
 
   // Choosing, counting and claiming.
@@ -109,6 +112,8 @@ class RememberThatVerseScreen : public Gtk::Box {
 
   ui::SubtreeTheme* theme_ = nullptr;
   Gtk::Box* tabBar_ = nullptr;
+  ui::ColoredBox* tabStrip_ = nullptr;
+  std::optional<ui::Argb> tabInk_;  // the palette's ink on its surface strip
   Gtk::Box* body_ = nullptr;
   Gtk::Stack* tabs_ = nullptr;
   Gtk::Box* active_ = nullptr;
