@@ -5,6 +5,7 @@
 #include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
+#include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
 
@@ -338,37 +339,28 @@ TEST_F(OstrelTubeClientTest, MapsEachCallableStatusToItsSentence) {
   EXPECT_EQ(failureOf(tube.search("leaves")), kinded(Kind::offline, "Reconnect to the internet and try OstrelTube again."));
 }
 
-// Runs a call on its own; `failure` gets "<kind> <message>" when it fails, `done` when it ends.
-struct Running {
-  bool done = false;
-  std::string failure;
-};
-
+// "<kind> <message>" of a started call that failed.
 template <class T>
-std::shared_ptr<Running> started(platform::Task<T> call) {
-  auto running = std::make_shared<Running>();
-  platform::spawn([](platform::Task<T> task, std::shared_ptr<Running> into) -> platform::Task<void> {
-    try {
-      co_await std::move(task);
-    } catch (const DiroOstrelTubeFailure& error) {
-      into->failure = std::to_string(static_cast<int>(error.kind())) + " " + error.what();
-    }
-    into->done = true;
-  }(std::move(call), running));
-  return running;
+std::string kindedFailure(const diro::testing::StartedTask<T>& call) {
+  try {
+    if (call.state->error) std::rethrow_exception(call.state->error);
+  } catch (const DiroOstrelTubeFailure& error) {
+    return std::to_string(static_cast<int>(error.kind())) + " " + error.what();
+  }
+  return "";
 }
 
 TEST_F(OstrelTubeClientTest, EndsWhenTheAccountChanges) {
   DiroOstrelTubeClient tube = client();
   // The reply is held while another account signs in; it arrives too late to count.
   account.backend.holdNext("ostrelTube");
-  auto running = started(tube.createLesson({kVideoId, "t", "c"}, "leaves", "short"));
+  auto running = diro::testing::startTask(tube.createLesson({kVideoId, "t", "c"}, "leaves", "short"));
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return account.backend.heldCount("ostrelTube") == 1; },
                                           std::chrono::milliseconds(10000)));
   signedIn = "someone-else";
   account.backend.release("ostrelTube");
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return running->done; }, std::chrono::milliseconds(10000)));
-  EXPECT_EQ(running->failure, kinded(Kind::auth, "This OstrelTube session has ended. Reopen it to continue."));
+  ASSERT_TRUE(running.finish());
+  EXPECT_EQ(kindedFailure(running), kinded(Kind::auth, "This OstrelTube session has ended. Reopen it to continue."));
   EXPECT_FALSE(tube.isCurrent());
 
   signedIn = account.uid;
@@ -390,13 +382,13 @@ TEST_F(OstrelTubeClientTest, GivesUpAfterItsTimeLimit) {
   platform::Completer<Json> never;
   DiroOstrelTubeClient tube([never](std::string, Json) -> platform::Task<Json> { co_return co_await never; },
                             [this] { return signedIn; }, account.uid, std::nullopt, &clock);
-  auto running = started(tube.search("leaves"));
+  auto running = diro::testing::startTask(tube.search("leaves"));
   clock.advance(DiroOstrelTubeClient::kCallLimit - platform::Milliseconds(1));
   platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(20));
-  EXPECT_FALSE(running->done);
+  EXPECT_FALSE(running.done());
   clock.advance(platform::Milliseconds(1));
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return running->done; }, std::chrono::milliseconds(10000)));
-  EXPECT_EQ(running->failure, kinded(Kind::offline, "OstrelTube timed out. Please try again."));
+  ASSERT_TRUE(running.finish());
+  EXPECT_EQ(kindedFailure(running), kinded(Kind::offline, "OstrelTube timed out. Please try again."));
   never.complete(Json());
 }
 

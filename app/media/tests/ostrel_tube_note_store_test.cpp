@@ -182,6 +182,7 @@ TEST_F(OstrelTubeNoteStoreTest, RefusesSymbolicLinksOnThePath) {
   std::filesystem::remove_all(data / "share");
   std::filesystem::create_directories(data / "real");
   std::filesystem::create_directory_symlink(data / "real", data / "share");
+  EXPECT_EQ(failureOf(store().loadAll()), "Unsafe tube-notes directory.");
   EXPECT_EQ(failureOf(store().save(diroNewTubeNoteId(), "Text", "Title")), "Unsafe tube-notes directory.");
   EXPECT_FALSE(std::filesystem::exists(data / "real/diro"));
 }
@@ -255,6 +256,31 @@ TEST_F(OstrelTubeNoteStoreTest, StopsWhenClosedOrTheAccountChanges) {
   ASSERT_TRUE(first.finish() && queued.finish());
   EXPECT_EQ(first.failure(), "This tube-notes session has ended.");
   EXPECT_EQ(queued.failure(), "This tube-notes session has ended.");
+}
+
+TEST_F(OstrelTubeNoteStoreTest, AWriteCutShortAtAnyCheckLeavesTheNotebookAsItWas) {
+  runUntilComplete(store().save(idOf(1), "First", "First"));
+  const std::string before = contentOf(notebook());
+  // The account ends at the n-th look at it, for every n until a save gets through.
+  for (int allowed = 1;; ++allowed) {
+    SCOPED_TRACE(allowed);
+    int looks = 0;
+    DiroOstrelTubeNoteStore notes = DiroOstrelTubeNoteStore::onDevice([&] { return ++looks <= allowed; }, kOwner,
+                                                                      environment());
+    const std::string failure = failureOf(notes.save(idOf(2), "Second", "Second"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ownerDirectory())) {
+      names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.json"}));
+    if (failure.empty() || contentOf(notebook()) != before) {
+      // The last check follows the rename: the note is in, whatever the answer said.
+      EXPECT_EQ(runUntilComplete(store().loadAll()).size(), 2u);
+      break;
+    }
+    EXPECT_EQ(failure, "This tube-notes session has ended.");
+    ASSERT_LT(allowed, 200);
+  }
 }
 
 TEST_F(OstrelTubeNoteStoreTest, FindsItsPlaceAndChecksWhatItIsGiven) {
