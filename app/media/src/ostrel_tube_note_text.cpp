@@ -1,5 +1,7 @@
 #include <diro/media/ostrel_tube_note_text.h>
 
+#include <diro/platform/utf16_text.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +20,17 @@ std::vector<DiroOstrelTubeSection> sectionsWhere(const DiroOstrelTubeDocument& d
     if (isQuoteSection(section) == quotes) chosen.push_back(section);
   }
   return chosen;
+}
+
+// The first `units` UTF-16 units of `text`, one less where the cut would split a pair.
+std::string cutToUtf16(const std::string& text, int units) {
+  return text.substr(0, platform::byteOffsetOfUtf16(text, units));
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+  return text;
 }
 
 void addSection(std::vector<std::string>& lines, const std::string& heading, const std::vector<std::string>& items) {
@@ -78,9 +91,26 @@ std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& 
   lines.push_back("Duration: " + tubeTime(lesson.coverage.durationSeconds));
   lines.push_back(std::string("Coverage: ") + (lesson.coverage.mode == "full" ? "Full" : "Sampled") + " transcript");
   lines.push_back("Transcript ranges: " + tubeRanges(lesson.coverage));
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  return text;
+  return joinedLines(lines);
+}
+
+DiroOstrelTubeTurn tubeContinuityTurn(const DiroOstrelTubeDocument& document) {
+  std::vector<std::string> lines{document.title, document.introduction};
+  for (const DiroOstrelTubeSection& section : document.sections) {
+    lines.push_back(section.heading);
+    lines.insert(lines.end(), section.bullets.begin(), section.bullets.end());
+  }
+  lines.insert(lines.end(), document.takeaways.begin(), document.takeaways.end());
+  lines.insert(lines.end(), document.recallQuestions.begin(), document.recallQuestions.end());
+  return {"assistant", cutToUtf16(joinedLines(lines), 12000)};
+}
+
+std::string tubeNoteTitle(const DiroOstrelTubeDocument& document) { return cutToUtf16(document.title, 160); }
+
+TubeNoteReading tubeNoteReading(const std::string& title, const std::string& text) {
+  const std::size_t blank = text.find("\n\n");
+  if (blank == std::string::npos || blank == 0) return {title, text};
+  return {text.substr(0, blank), text.substr(blank + 2)};
 }
 
 }  // namespace diro::media

@@ -1,4 +1,5 @@
 #include <diro/media/ostrel_tube_note_text.h>
+#include <diro/platform/utf16_text.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,56 @@ TEST(OstrelTubeNoteTextTest, PutsQuoteSectionsAfterTheRecallQuestions) {
   EXPECT_NE(at("Coverage: Sampled transcript\nTranscript ranges: 0:00–5:00, 10:00–15:01"), std::string::npos);
   EXPECT_EQ(tubeCoverageLine(lesson.coverage), "Sampled transcript · 0:00–5:00, 10:00–15:01");
   EXPECT_EQ(tubeNoteText(shortLesson(), "short", "x").find("Recall and reflect"), std::string::npos);
+}
+
+TEST(OstrelTubeNoteTextTest, CutsTheContinuityTurnAndTheTitleWithoutSplittingAPair) {
+  DiroOstrelTubeDocument document = shortLesson().document;
+  document.recallQuestions = {"Why?"};
+  EXPECT_EQ(tubeContinuityTurn(document).content,
+            "How leaves make sugar\nPlants turn light into food.\nLight\nChlorophyll absorbs light.\n"
+            "Light drives it.\nWhy?");
+  EXPECT_EQ(tubeContinuityTurn(document).role, "assistant");
+
+  // The joined text: 11 units of title and line break, then the introduction.
+  const std::string title = "0123456789";
+  const std::string emoji = "\U0001F600";  // two units
+  struct Case {
+    const char* name;
+    std::string introduction;
+    int units;
+  };
+  const Case cases[] = {
+      {"12,001 units", std::string(11990, 'i'), 12000},
+      {"unit 12,000 a high surrogate", std::string(11988, 'i') + emoji + "tail", 11999},
+      {"a pair that ends at 12,000", std::string(11987, 'i') + emoji + "tail", 12000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiroOstrelTubeDocument cut{title, c.introduction, {}, {}, {}};
+    EXPECT_EQ(platform::utf16Length(tubeContinuityTurn(cut).content), c.units);
+  }
+
+  DiroOstrelTubeDocument named = document;
+  named.title = std::string(200, 't');
+  EXPECT_EQ(tubeNoteTitle(named), std::string(160, 't'));
+  named.title = std::string(159, 't') + emoji;
+  EXPECT_EQ(tubeNoteTitle(named), std::string(159, 't'));
+}
+
+TEST(OstrelTubeNoteTextTest, SplitsASavedNoteAtItsFirstBlankLine) {
+  const std::tuple<const char*, const char*, TubeNoteReading> cases[] = {
+      {"Title", "Heading\n\nBody\n\nMore", {"Heading", "Body\n\nMore"}},
+      {"Title", "No blank line\nhere", {"Title", "No blank line\nhere"}},
+      {"Title", "\n\nStarts blank", {"Title", "\n\nStarts blank"}},
+  };
+  for (const auto& [title, text, reading] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(tubeNoteReading(title, text), reading);
+  }
+  // A lesson's own note reads as its title over the rest.
+  const std::string note = tubeNoteText(shortLesson(), "short", "leaves");
+  EXPECT_EQ(tubeNoteReading("ignored", note).heading, "How leaves make sugar");
+  EXPECT_TRUE(tubeNoteReading("ignored", note).body.starts_with("Short tube\nTopic: leaves"));
 }
 
 }  // namespace

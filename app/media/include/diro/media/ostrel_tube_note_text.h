@@ -28,4 +28,22 @@ std::string tubeCoverageLine(const DiroOstrelTubeCoverage& coverage);
 // source lines; no trailing line break. `version` is "short" or "long".
 std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& version, const std::string& topic);
 
+// The lesson as the assistant turn that opens every follow-up history: the title, the
+// introduction, each section's heading and bullets, the takeaways and the recall questions,
+// one a line, cut to 12,000 UTF-16 units without splitting a surrogate pair.
+DiroOstrelTubeTurn tubeContinuityTurn(const DiroOstrelTubeDocument& document);
+
+// The title a saved lesson's note gets: the document's title cut to 160 UTF-16 units.
+std::string tubeNoteTitle(const DiroOstrelTubeDocument& document);
+
+// A saved note split for reading at its first blank line: the heading before it and the body
+// after. Without a blank line, or with one at the very start, the heading is the note's title
+// and the body its whole text.
+struct TubeNoteReading {
+  std::string heading;
+  std::string body;
+  bool operator==(const TubeNoteReading&) const = default;
+};
+TubeNoteReading tubeNoteReading(const std::string& title, const std::string& text);
+
 }  // namespace diro::media
