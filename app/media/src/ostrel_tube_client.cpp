@@ -213,11 +213,11 @@ void checkSelection(const Json& selected) {
   std::size_t bytes = 0;
   for (const Json& entry : replyList(*corpus, 2000, true)) {
     if (!entry.is_object() || !entry.contains("text")) reject();
-    const std::string text = replyText(entry["text"], 65536);
+    replyText(entry["text"], 65536);
     const std::string& raw = entry["text"].get_ref<const std::string&>();
     words += wordCount(raw);
     bytes += raw.size();
-    if (words > kCorpusWords || bytes > kCorpusTextBytes || text.empty()) reject();
+    if (words > kCorpusWords || bytes > kCorpusTextBytes) reject();
   }
 }
 

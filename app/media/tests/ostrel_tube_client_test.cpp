@@ -389,7 +389,19 @@ TEST_F(OstrelTubeClientTest, GivesUpAfterItsTimeLimit) {
   clock.advance(platform::Milliseconds(1));
   ASSERT_TRUE(running.finish());
   EXPECT_EQ(kindedFailure(running), kinded(Kind::offline, "OstrelTube timed out. Please try again."));
+
+  // The corpus selection has a minute of its own.
+  platform::Completer<Json> noSelection;
+  DiroOstrelTubeClient personal([never](std::string, Json) -> platform::Task<Json> { co_return co_await never; },
+                                [this] { return signedIn; }, account.uid,
+                                [noSelection](std::string) -> platform::Task<Json> { co_return co_await noSelection; },
+                                &clock);
+  auto asking = diro::testing::startTask(personal.ask(kVideoId, {}, "Why?"));
+  clock.advance(DiroOstrelTubeClient::kSelectorLimit);
+  ASSERT_TRUE(asking.finish());
+  EXPECT_EQ(kindedFailure(asking), kinded(Kind::unavailable, "Your UL corpus could not be read. Please try again."));
   never.complete(Json());
+  noSelection.complete(Json::object());
 }
 
 }  // namespace
