@@ -71,8 +71,11 @@ double textScaleAt(const Gtk::Widget& context) {
 class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
  public:
   Keypad(const Gtk::Widget& context, std::function<void(const std::string&)> onKey) : context_(context) {
-    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    set_overlay_scrolling(true);
+    // Scrolled by a finger or the wheel without a bar of its own, so the keypad asks for no
+    // height but what it is given: beside a call's card on a phone it may be only a few rows'
+    // worth, or less.
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
+    set_kinetic_scrolling(true);
     grid_.set_column_homogeneous(true);
     grid_.set_column_spacing(12);
     const LiteColours c = liteColours(context);
@@ -148,6 +151,9 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
   segments_->set_margin_top(10);
   body->pack_start(*segments_, Gtk::PACK_SHRINK);
   sections_.set_margin_top(14);
+  // The shown section alone decides the height: the dial pad is not made taller by a notice
+  // panel that is not shown.
+  sections_.set_vhomogeneous(false);
   sections_.add(buildDialPad(), "keypad");
   sections_.add(adapterPanel(context, "history", "No native call history",
                              "Recents will appear after the Linux telephony bridge is connected and verified."),
@@ -159,8 +165,9 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
                              "Voicemail requires a verified Tamblo account and communications adapter."),
                 "voicemail");
   body->pack_start(sections_, Gtk::PACK_EXPAND_WIDGET);
-  // When the card, the number and the keypad's smallest rows do not fit (a call on a phone),
-  // the page scrolls rather than running under the dock; otherwise the keypad fills the rest.
+  // The keypad fills what is left and scrolls by itself when its rows do not fit there (a call
+  // on a phone); only when even the rest does not fit (a large text size) does the page scroll,
+  // rather than run under the dock.
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(*body);
