@@ -20,6 +20,9 @@ namespace diro::shell {
 namespace {
 
 constexpr ui::Argb kLoaderGold = 0xFFD8B560;
+// The messages and the composer stand this far in from the pane's sides.
+constexpr int kSideMargin = 16;
+constexpr int kComposerBottomMargin = 8;
 // Under the composer while signed in (no dictation has been saved here yet).
 constexpr const char* kSpeechNotice = "Final AI speech is saved to Redez Azedaruz.";
 
@@ -91,8 +94,8 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   body_.add(*loader, "loading");
   list_ = std::make_unique<ui::ListView>(rows_, [this](int index) { return std::unique_ptr<Gtk::Widget>(buildRow(index)); },
                                          ui::ListViewOptions{.rowSpacing = 12, .anchorAtEnd = true, .dropFocusOnDrag = true});
-  list_->set_margin_start(16);
-  list_->set_margin_end(16);
+  list_->set_margin_start(kSideMargin);
+  list_->set_margin_end(kSideMargin);
   body_.add(*list_, "messages");
   auto* empty = Gtk::make_managed<dashboard::DiroDashEmptyConversation>([this] { state_->prepareConversation(); },
                                                                         options_.onOpenCommunity);
@@ -106,6 +109,10 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   auto* dream = Gtk::make_managed<dashboard::DiroDreamAreaTheme>("ostrel-composer");
   dream->add(*composerView_);
   auto* craft = Gtk::make_managed<dashboard::DiroItalianCraftTheme>("composer-container", *dream);
+  // The composer's row and its lines stand as far in from the pane's sides as the bubbles do.
+  craft->set_margin_start(kSideMargin);
+  craft->set_margin_end(kSideMargin);
+  craft->set_margin_bottom(kComposerBottomMargin);
   pack_start(*craft, Gtk::PACK_SHRINK);
 
   stateChanges_ = state_->listen([this] { rebuild(); });

@@ -18,6 +18,7 @@
 #include <diro/ui/keys.h>
 
 #include <gtest/gtest.h>
+#include <array>
 #include <gtkmm.h>
 
 namespace diro::shell {
@@ -205,6 +206,37 @@ TEST_F(RealChatPaneTest, TheCorrectionContextIsThisUsersConversationWithThePerso
   EXPECT_EQ(context.conversation->turns(), (std::vector<std::string>{"Hello", "kaelo: Hello"}));
   session_.signOut();
   EXPECT_EQ(pane_->wendrilContext().conversation->id().rfind("guest:kaelo:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// Where `widget` stands in the window: left, top, right, bottom.
+std::array<int, 4> placeInWindow(Gtk::Widget& widget) {
+  int x = 0, y = 0;
+  widget.translate_coordinates(*widget.get_toplevel(), 0, 0, x, y);
+  return {x, y, x + widget.get_allocated_width(), y + widget.get_allocated_height()};
+}
+
+// In a 360 x 720 window the composer's microphone, field and send button, and the speech notice
+// under them, stand inside the pane as far in from its sides as the bubbles.
+TEST_F(RealChatPaneTest, TheComposerStandsInsideAThreeHundredSixtyPixelPane) {
+  send("Hello");
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  diro::testing::pumpFrame(window_.window());
+  const auto bubble = placeInWindow(find<Gtk::Widget>(root_, "message-bubble-user"));
+  ASSERT_EQ(bubble[2], 360 - 16) << "the user's bubble stands 16 px in from the right";
+  for (const char* key : {"microphone-kaelo", "chat-composer-kaelo", "send-kaelo", "unity-learning-speech-notice"}) {
+    SCOPED_TRACE(key);
+    const auto [left, top, right, bottom] = placeInWindow(find<Gtk::Widget>(root_, key));
+    EXPECT_GE(left, 16);
+    EXPECT_LE(right, bubble[2]);
+    EXPECT_LE(bottom, 720);
+  }
+  EXPECT_EQ(placeInWindow(find<Gtk::Widget>(root_, "send-kaelo"))[2], bubble[2]) << "the send button ends where the bubbles do";
 }
 
 }  // namespace
