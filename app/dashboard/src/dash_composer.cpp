@@ -22,7 +22,9 @@ ui::TextFieldOptions fieldOptions(const DiroDashComposerOptions& options, std::f
           .textInputAction = ui::TextInputAction::send,
           .onSubmitted = [submit = std::move(submit)](const std::string&) { submit(); },
           .minLines = 1,
-          .maxLines = 5};
+          .maxLines = 5,
+          // A tap on the chat outside any control puts the keyboard away.
+          .unfocusOnTapOutside = true};
 }
 
 }  // namespace

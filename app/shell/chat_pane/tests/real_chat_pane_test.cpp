@@ -16,6 +16,7 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/text_field.h>
 
 #include <gtest/gtest.h>
 #include <array>
@@ -237,6 +238,28 @@ TEST_F(RealChatPaneTest, TheComposerStandsInsideAThreeHundredSixtyPixelPane) {
     EXPECT_LE(bottom, 720);
   }
   EXPECT_EQ(placeInWindow(find<Gtk::Widget>(root_, "send-kaelo"))[2], bubble[2]) << "the send button ends where the bubbles do";
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// A tap on the chat outside any control (a bubble) takes the focus from the composer, and the
+// keyboard with it.
+TEST_F(RealChatPaneTest, ATapOutsideAnyControlPutsTheComposerAway) {
+  send("Hello");
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
+  auto* composer = dynamic_cast<ui::MultilineTextField*>(&keyed);
+  Gtk::Widget& field = composer ? composer->textView() : keyed;
+  diro::testing::typeInto(keyed, "More");
+  ASSERT_TRUE(field.has_focus());
+  diro::testing::tap(find<Gtk::Widget>(root_, "message-bubble-assistant"));
+  diro::testing::pump();
+  EXPECT_FALSE(field.has_focus());
+  EXPECT_EQ(pane_->state().composer().text(), "More") << "the draft stays";
 }
 
 }  // namespace
