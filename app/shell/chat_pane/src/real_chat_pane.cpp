@@ -51,7 +51,27 @@ platform::Task<std::optional<std::string>> correctWith(std::shared_ptr<correctio
   co_return co_await std::move(correcting);
 }
 
+// A toggle or cancel of the voice typing on a voice this wait keeps alive: the pane may close
+// while it runs. Failures show in the voice state; nothing else is told.
+platform::Task<void> voiceStep(std::shared_ptr<void> keep, std::function<platform::Task<void>()> step) {
+  try {
+    platform::Task<void> running = step();
+    co_await std::move(running);
+  } catch (const std::exception&) {
+  }
+  (void)keep;
+}
+
 }  // namespace
+
+struct DiroRealChatPane::Voice {
+  Voice(correction::DiroWendrilTextEngine& engine, std::shared_ptr<correction::DiroSpeechFrontEnd> speech,
+        correction::DiroOstrelVoiceInput::TextCallback onTranscript, std::function<std::string()> readComposer)
+      : recognizer(std::move(speech)),
+        input(engine, [](const std::string&) {}, std::move(onTranscript), std::move(readComposer), recognizer) {}
+  correction::DiroSpeechToTextRecognizer recognizer;
+  correction::DiroOstrelVoiceInput input;
+};
 
 DiroRealChatPane::DiroRealChatPane(Options options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -103,9 +123,26 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   body_.set_vexpand(true);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
 
+  if (options_.speech) {
+    correction::DiroWendrilTextEngine& engine =
+        options_.correctionEngine ? *options_.correctionEngine : correction::DiroWendrilAdaptiveTextEngine::shared();
+    voice_ = std::make_shared<Voice>(
+        engine, options_.speech, [this](const std::string& text) { state_->applyVoiceTranscript(text); },
+        [this] { return composer_.text(); });
+  }
   composerView_ = std::make_unique<dashboard::DiroDashComposer>(
-      composer_, options_.voice ? *options_.voice : idleVoice_,
+      composer_, voice_ ? static_cast<dashboard::DiroDashVoiceState&>(voice_->input) : idleVoice_,
       dashboard::DiroDashComposerOptions{.id = id, .partnerName = options_.persona.title});
+  // Writing in the composer ends a dictation under way.
+  if (voice_) {
+    cancelVoiceOnFocus_ = composerView_->field().textView().signal_focus_in_event().connect(
+        [this](GdkEventFocus*) {
+          platform::spawn(voiceStep(voice_, [voice = voice_.get()] { return voice->input.cancel(); }),
+                          "Cancelling voice typing");
+          return false;
+        },
+        false);
+  }
   auto* dream = Gtk::make_managed<dashboard::DiroDreamAreaTheme>("ostrel-composer");
   dream->add(*composerView_);
   auto* craft = Gtk::make_managed<dashboard::DiroItalianCraftTheme>("composer-container", *dream);
@@ -122,9 +159,23 @@ DiroRealChatPane::DiroRealChatPane(Options options)
 
 DiroRealChatPane::~DiroRealChatPane() {
   startSoon_.disconnect();
+  toggleSoon_.cancel();
+  cancelVoiceOnFocus_.disconnect();
   stateChanges_ = {};
   invalidateOnEdit_ = {};
+  if (voice_) voice_->input.dispose();
   state_->close();
+}
+
+void DiroRealChatPane::toggleVoice() {
+  if (!voice_) return;
+  unfocusComposer();
+  toggleSoon_.ask();
+}
+
+void DiroRealChatPane::toggleVoiceAfterFrame() {
+  if (voice_->input.value().phase != correction::DiroOstrelVoicePhase::listening) state_->beginDictation();
+  platform::spawn(voiceStep(voice_, [voice = voice_.get()] { return voice->input.toggle(); }), "Voice typing");
 }
 
 void DiroRealChatPane::on_map() {
@@ -230,7 +281,7 @@ void DiroRealChatPane::rebuild() {
                          .partnerName = options_.persona.title,
                          .busy = s.busy(),
                          .canSend = s.canSend(),
-                         .onToggleVoice = options_.onToggleVoice,
+                         .onToggleVoice = [this] { toggleVoice(); },
                          .onSend = [this] { state_->send(); },
                          .speechNotice = signedIn ? std::optional<std::string>(kSpeechNotice) : std::nullopt});
 }

@@ -17,6 +17,8 @@
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/text_field.h>
+#include <diro/correction/speech_platform.h>
+#include <glibmm/main.h>
 
 #include <gtest/gtest.h>
 #include <array>
@@ -32,6 +34,46 @@ using diro::testing::press;
 using diro::testing::pumpUntil;
 using sound::DiroOsSoundEvent;
 
+// The speech platform as the dictation plug-in drives it, scripted: a capture starts listening
+// at once, `say` delivers what was heard, a stop ends with the last words as final.
+class ScriptedSpeechPlatform : public correction::DiroSpeechPlatform {
+ public:
+  platform::Task<bool> initialize(bool) override { co_return true; }
+  platform::Task<bool> listen(correction::DiroSpeechListenOptions) override {
+    ++captures;
+    Glib::signal_idle().connect_once([this] { status("listening"); });
+    co_return true;
+  }
+  platform::Task<void> stop() override {
+    ++stops;
+    if (!heard.empty()) result(heard, true);
+    status("done");
+    co_return;
+  }
+  platform::Task<void> cancel() override {
+    ++cancels;
+    status("notListening");
+    co_return;
+  }
+  void say(const std::string& words) {
+    heard = words;
+    result(words, false);
+  }
+  int captures = 0, stops = 0, cancels = 0;
+
+ private:
+  void status(const std::string& word) {
+    if (onStatus) onStatus(word);
+  }
+  void result(const std::string& words, bool final) {
+    if (onTextRecognition) {
+      onTextRecognition(R"({"alternates":[{"recognizedWords":")" + words + R"(","confidence":1.0}],"resultType":)" +
+                        (final ? "2" : "0") + "}");
+    }
+  }
+  std::string heard;
+};
+
 class RealChatPaneTest : public ::testing::Test {
  protected:
   RealChatPaneTest() {
@@ -45,6 +87,7 @@ class RealChatPaneTest : public ::testing::Test {
         DiroRealChatPane::Options{.persona = {"kaelo", "Living Kaelo", "Kaelo", 0xFF6C2BD9},
                                   .account = account,
                                   .services = services,
+                                  .speech = speech_,
                                   .onConnectAccount = [this] { ++accountPages_; }});
     root_.pack_start(*pane_);
     window_.show(root_);
@@ -74,6 +117,9 @@ class RealChatPaneTest : public ::testing::Test {
   accounts::testing::FakeConversationFunctions conversations_{user_.backend};
   diro::testing::FakeChatService chat_;
   platform::ManualClock clock_;
+  ScriptedSpeechPlatform speechPlatform_;
+  std::shared_ptr<correction::DiroSpeechFrontEnd> speech_ =
+      std::make_shared<correction::DiroSpeechFrontEnd>(correction::DiroSpeechFrontEnd::Dependencies{&speechPlatform_, &clock_});
   testing::PlayableAccount session_{user_.controller, user_.uid};
   diro::testing::OsSoundEngineHarness sounds_;
   testing::TestWindow window_;
@@ -260,6 +306,49 @@ TEST_F(RealChatPaneTest, ATapOutsideAnyControlPutsTheComposerAway) {
   diro::testing::pump();
   EXPECT_FALSE(field.has_focus());
   EXPECT_EQ(pane_->state().composer().text(), "More") << "the draft stays";
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// The microphone takes the focus from the composer and starts dictation after what was typed;
+// what is heard follows the typed words; a second tap stops, and the final words stay. Writing
+// in the composer while listening cancels the dictation. Send waits while listening.
+TEST_F(RealChatPaneTest, TheMicrophoneDictatesAfterTheTypedWordsAndWritingCancelsIt) {
+  using correction::DiroOstrelVoicePhase;
+  Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
+  auto* composer = dynamic_cast<ui::MultilineTextField*>(&keyed);
+  Gtk::Widget& field = composer ? composer->textView() : keyed;
+  diro::testing::typeInto(keyed, "Please ");
+  ASSERT_TRUE(field.has_focus());
+  press(root_, "microphone-kaelo");
+  ASSERT_TRUE(pumpUntil([&] { return testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "listening"));
+  EXPECT_FALSE(field.has_focus()) << "the keyboard goes while speaking";
+  EXPECT_EQ(speechPlatform_.captures, 1);
+  speechPlatform_.say("read me a psalm");
+  ASSERT_TRUE(pumpUntil([&] { return pane_->state().composer().text() == "Please read me a psalm"; }, "the words"));
+  EXPECT_FALSE(find<Gtk::Widget>(root_, "send-kaelo").get_sensitive()) << "no send while listening";
+
+  press(root_, "microphone-kaelo");
+  ASSERT_TRUE(pumpUntil([&] { return speechPlatform_.stops == 1 && !testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "the stop"));
+  diro::testing::pump();
+  EXPECT_EQ(pane_->state().composer().text(), "Please read me a psalm");
+
+  // Again, and then a tap into the composer: the dictation is cancelled, the text stays.
+  press(root_, "microphone-kaelo");
+  ASSERT_TRUE(pumpUntil([&] { return speechPlatform_.captures == 2 && testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "listening again"));
+  diro::testing::tap(keyed);
+  ASSERT_TRUE(pumpUntil([&] { return speechPlatform_.cancels >= 1; }, "the cancel"));
+  ASSERT_TRUE(pumpUntil([&] { return !testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "not listening"));
+  EXPECT_EQ(pane_->state().composer().text(), "Please read me a psalm");
+  EXPECT_TRUE(field.has_focus());
 }
 
 }  // namespace
