@@ -87,6 +87,8 @@ class RealHomeTest : public ::testing::Test {
     (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
     window.show(navigator);
     pumpFrame(window.window());
+    // The OS sounds play once the sound stack runs, a frame or two after the home is shown.
+    EXPECT_TRUE(pumpUntil([&] { return home->soundStack().osSoundRuntime() != nullptr; }, "the OS sounds"));
   }
 
   void open(const std::string& id) {
@@ -182,13 +184,37 @@ TEST_F(RealHomeTest, PagesArePushedInTheRouteFrameAndTheHomeIdsAndButtonGoBack) 
   EXPECT_EQ(home->selectedPane(), 0);
 }
 
-// The dashboard's place lists the supported entries; a tap opens through the dispatch.
-TEST_F(RealHomeTest, TheHomesListOpensWhatTheUserTaps) {
-  EXPECT_EQ(maybeFind(window, "destination-os/hub", ui::Reach::all), nullptr);
-  auto& row = dynamic_cast<Gtk::Button&>(diro::testing::findRow(window, "destination-utility/terminal"));
-  diro::testing::press(row);
-  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the terminal's page"));
-  EXPECT_NE(maybeFind(window, "diro-route-frame"), nullptr);
+// The home shows the dashboard: its persona tabs select the chats as the home ids do (with the
+// switch's sound), its Temple button opens the temple suite.
+TEST_F(RealHomeTest, TheDashboardsTabsSelectTheChatsAndItsTempleButtonOpensTheSuite) {
+  ASSERT_NE(maybeFind(window, "diro-home-dashboard"), nullptr);
+  EXPECT_NE(maybeFind(window, "chat-composer-kaelo"), nullptr);
+  diro::testing::press(window, "dash-persona-0-2");
+  EXPECT_EQ(home->selectedPane(), 2);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::navigationSwitched), 1);
+  EXPECT_NE(maybeFind(window, "chat-composer-god"), nullptr);
+  diro::testing::press(window, "dash-temple");
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the temple suite's page"));
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "_openTempleSuite");
+}
+
+// A service chat opens as a page, the "bible" one on the dark ground, and its back closes it;
+// the verse-reveal step shows the verse it is given.
+TEST_F(RealHomeTest, ServiceChatsOpenAsPagesAndCloseThemselves) {
+  const struct {
+    const char* id;
+    bool dark;
+  } cases[] = {{"bible", true}, {"chef", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    home->openServiceChat("chat", c.id, "Service", "A question");
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the chat's page"));
+    EXPECT_EQ(maybeFind(window, "service-chat-ground") != nullptr, c.dark);
+    ASSERT_NE(maybeFind(window, std::string("chat-composer-") + c.id), nullptr);
+    diro::testing::press(window, std::string("back-from-") + c.id);
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the chat closed by its back"));
+  }
+  EXPECT_EQ(runUntilComplete(home->revealBibleVerse("In the beginning")), "In the beginning");
 }
 
 // A change of user reaches the home once per change and closes what was opened above it after

@@ -85,6 +85,18 @@ void RealDiroHome::openPhone(bool messages) {
 
 void RealDiroHome::openAccount() { open(std::make_unique<accounts::DiroAccountPage>(setup_.session)); }
 
+// The Lite Bible reader is not on this phone yet: its page says so.
+void RealDiroHome::openBible() { open(buildPlaceholderPage("DiroLiteBible", "Bible")); }
+
+void RealDiroHome::openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
+                                   std::string initialDraft) {
+  open(diroServiceChatPage(chatSetup(), icon, id, title,
+                           [this] { lifetime_.spawn(closeWorkspacePage(), "Closing the chat"); },
+                           std::move(initialDraft)));
+}
+
+platform::Task<std::string> RealDiroHome::revealBibleVerse(std::string text) { co_return text; }
+
 // In the route frame: a retained tab when a tab host is attached, else a push in the shell's
 // page route on the home's navigator.
 void RealDiroHome::open(std::unique_ptr<Gtk::Widget> page,

@@ -20,7 +20,9 @@
 #include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_activity_reporter.h>
+#include <diro/correction/speech_front_end.h>
 #include <diro/shell/caffeinate.h>
+#include <diro/shell/home_dashboard.h>
 #include <diro/shell/home_sound_stack.h>
 #include <diro/shell/real_home_destinations.h>
 #include <diro/ui/route.h>
@@ -89,6 +91,8 @@ class RealDiroHome : public Gtk::Box {
     std::shared_ptr<devices::DiroLinuxAppsService> linuxApps;
     // The location hardware; none: the default readers.
     maps::DiroLocationServiceDependencies location;
+    // The speech front end of the chats' voice typing; none: the application's shared one.
+    std::shared_ptr<correction::DiroSpeechFrontEnd> speech;
   };
 
   struct Setup {
@@ -127,6 +131,13 @@ class RealDiroHome : public Gtk::Box {
   void showWorkspaceHome();
   platform::Task<void> closeWorkspacePage();
 
+  // The chat pane of a persona or service as a page (the "bible" and "zazev" chats on the dark
+  // page ground), closed by closeWorkspacePage; `initialDraft` goes into its composer.
+  void openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
+                       std::string initialDraft = {});
+  // The Bible reader's verse-reveal step: the verse as it is to be shown (the text it is given).
+  platform::Task<std::string> revealBibleVerse(std::string text);
+
   // A snack bar: the title and " is ready for its account data adapter.".
   void showComingSoon(const std::string& title);
   // The phone app (messages: its messages view).
@@ -136,7 +147,7 @@ class RealDiroHome : public Gtk::Box {
   void emitOsSound(sound::DiroOsSoundEvent event);
 
   // What tests and the dashboard read.
-  int selectedPane() const { return selectedPane_; }
+  int selectedPane() const;
   void selectDestination(int pane);
   int identityReplacements() const { return identityReplacements_; }
   sound::DiroRadioController& radio() { return *radio_; }
@@ -168,6 +179,8 @@ class RealDiroHome : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
   void openTempleSuite();
   void openAccount();
+  void openBible();
+  DiroHomeChatSetup chatSetup();
 
   // Calls (real_home_calls.cpp).
   static platform::Task<void> prepareForCall(platform::LifetimeTicket ticket, RealDiroHome* home);
@@ -211,7 +224,8 @@ class RealDiroHome : public Gtk::Box {
   };
   std::optional<IncomingCallDialog> incomingCallDialog_;
   int incomingCallDialogs_ = 0;
-  int selectedPane_ = 0;
+  // The dashboard in the view (owned by it).
+  DiroHomeDashboard* dashboard_ = nullptr;
   int identityReplacements_ = 0;
   bool anchored_ = false;
   bool leftWindow_ = false;
