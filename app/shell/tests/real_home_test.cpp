@@ -82,6 +82,11 @@ class RealHomeTest : public ::testing::Test {
     setup.dependencies.callAudio = phoneAudio;
     setup.dependencies.alert = [this] { ++alerts; };
     setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
+    setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
+      openedLinks.push_back(std::move(link));
+      throw StateError("Your computer browser could not open this address.");
+      co_return;
+    };
     auto built = std::make_unique<RealDiroHome>(std::move(setup));
     home = built.get();
     (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
@@ -139,6 +144,7 @@ class RealHomeTest : public ::testing::Test {
   std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
   std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
   int alerts = 0;
+  std::vector<std::string> openedLinks;
   diro::testing::TestWindow window{360, 720, clock};
   ui::Navigator navigator;
   RealDiroHome* home = nullptr;
@@ -215,6 +221,25 @@ TEST_F(RealHomeTest, ServiceChatsOpenAsPagesAndCloseThemselves) {
     ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the chat closed by its back"));
   }
   EXPECT_EQ(runUntilComplete(home->revealBibleVerse("In the beginning")), "In the beginning");
+}
+
+// A link the computer's browser could not open is reported, for four seconds, only to the user
+// who asked for it.
+TEST_F(RealHomeTest, ALinkThatWouldNotOpenIsReportedOnlyToTheUserWhoAskedForIt) {
+  const struct {
+    const char* owner;
+    bool told;
+  } cases[] = {{"", true}, {"someone-else", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.owner);
+    runUntilComplete(home->openProtectedSource("https://example.org/source", c.owner));
+    diro::testing::pump();
+    EXPECT_EQ(maybeFind(window, "diro-home-source-failure") != nullptr, c.told);
+    clock.advance(std::chrono::milliseconds(4000));
+    diro::testing::pump();
+    EXPECT_EQ(maybeFind(window, "diro-home-source-failure"), nullptr) << "gone after four seconds";
+  }
+  EXPECT_EQ(openedLinks, (std::vector<std::string>{"https://example.org/source", "https://example.org/source"}));
 }
 
 // A change of user reaches the home once per change and closes what was opened above it after

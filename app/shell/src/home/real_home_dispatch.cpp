@@ -2,12 +2,14 @@
 
 #include <diro/accounts/pages/account_page.h>
 #include <diro/dashboard/dash_route_frame.h>
+#include <diro/dashboard/dash_website_opener.h>
 #include <diro/dashboard/spirit_route.h>
 #include <diro/devices/pages/diro_calculator_page.h>
 #include <diro/devices/pages/diro_terminal_screen.h>
 #include <diro/page_services/ring_press_binding.h>
 #include <diro/platform/errors.h>
 #include <diro/shell/placeholder_home.h>
+#include <diro/shell/protected_source_opener.h>
 #include <diro/shell/ring_press_catalog.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
@@ -96,6 +98,26 @@ void RealDiroHome::openServiceChat(const std::string& icon, const std::string& i
 }
 
 platform::Task<std::string> RealDiroHome::revealBibleVerse(std::string text) { co_return text; }
+
+platform::Task<void> RealDiroHome::openProtectedSource(std::string link, std::string ownerUid) {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  const DiroProtectedSourceOpener opener({
+      .openLink = setup_.dependencies.openLink ? setup_.dependencies.openLink
+                                               : std::function<platform::Task<void>(std::string)>(
+                                                     [](std::string uri) { return dashboard::openKaeloDashSourceWebsite(std::move(uri)); }),
+      .signedInUid = [session = setup_.session] { return session->uid(); },
+      .homeShown = [this, ticket] { return ticket.holds() && shown(); },
+      .showSnackBar =
+          [this, ticket](std::string text, platform::Milliseconds duration) {
+            if (!ticket.holds()) return;
+            ui::showSnackBar(*this, ui::SnackBar{.message = std::move(text),
+                                                 .duration = std::chrono::duration_cast<std::chrono::milliseconds>(duration),
+                                                 .key = "diro-home-source-failure"});
+          },
+  });
+  platform::Task<void> opening = opener.open(std::move(link), std::move(ownerUid));
+  co_await std::move(opening);
+}
 
 // In the route frame: a retained tab when a tab host is attached, else a push in the shell's
 // page route on the home's navigator.

@@ -93,6 +93,8 @@ class RealDiroHome : public Gtk::Box {
     maps::DiroLocationServiceDependencies location;
     // The speech front end of the chats' voice typing; none: the application's shared one.
     std::shared_ptr<correction::DiroSpeechFrontEnd> speech;
+    // Opens a web link in the computer's browser; none: the dashboard's source-website opener.
+    std::function<platform::Task<void>(std::string link)> openLink;
   };
 
   struct Setup {
@@ -135,6 +137,10 @@ class RealDiroHome : public Gtk::Box {
   // page ground), closed by closeWorkspacePage; `initialDraft` goes into its composer.
   void openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
                        std::string initialDraft = {});
+  // Opens a web link in the computer's browser for the user `ownerUid` ("" for nobody); a
+  // failure shows "The computer browser could not open this link." for 4 s, only to that user
+  // and only while the home is shown. Never fails.
+  platform::Task<void> openProtectedSource(std::string link, std::string ownerUid);
   // The Bible reader's verse-reveal step: the verse as it is to be shown (the text it is given).
   platform::Task<std::string> revealBibleVerse(std::string text);
 
