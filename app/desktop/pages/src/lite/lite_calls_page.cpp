@@ -169,7 +169,7 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
   // on a phone); only when even the rest does not fit (a large text size) does the page scroll,
   // rather than run under the dock.
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller->add(*body);
   shell_->setBody(*scroller);
   add(*shell_);
