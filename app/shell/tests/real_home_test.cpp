@@ -213,7 +213,7 @@ TEST_F(RealHomeTest, ServiceChatsOpenAsPagesAndCloseThemselves) {
   } cases[] = {{"bible", true}, {"chef", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    home->openServiceChat("chat", c.id, "Service", "A question");
+    home->openServiceChat("chat", c.id, "Service", {.initialDraft = "A question"});
     ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the chat's page"));
     EXPECT_EQ(maybeFind(window, "service-chat-ground") != nullptr, c.dark);
     ASSERT_NE(maybeFind(window, std::string("chat-composer-") + c.id), nullptr);

@@ -19,7 +19,9 @@ DiroRealChatPane::Options paneOptions(const DiroHomeChatSetup& setup, DiroChatPe
           .speech = setup.speech,
           .onOpenCommunity = setup.onOpenCommunity,
           .onConnectAccount = setup.onConnectAccount,
-          .onClose = std::move(onClose)};
+          .onClose = std::move(onClose),
+          // The account's name on the user's bubbles ("You" when nobody is signed in).
+          .userLabel = [session = setup.session] { return session ? session->username().value_or("") : std::string(); }};
 }
 
 // The catalogue's entries the home opens, in the catalogue's order.
@@ -94,11 +96,13 @@ Gtk::Widget* DiroHomeDashboard::buildPane(const DiroPersonaDestination& persona)
 
 std::unique_ptr<Gtk::Widget> diroServiceChatPage(const DiroHomeChatSetup& setup, std::string icon, std::string id,
                                                  std::string title, std::function<void()> onClose,
-                                                 std::string initialDraft) {
+                                                 DiroServiceChatExtras extras) {
   (void)icon;  // the panes draw their persona by colour and title
   const bool dark = id == "bible" || id == "zazev";
   DiroRealChatPane::Options options = paneOptions(setup, {id, title, title, kServiceChatColor}, std::move(onClose));
-  options.initialDraft = std::move(initialDraft);
+  options.initialDraft = std::move(extras.initialDraft);
+  options.services.studyContext = std::move(extras.studyContext);
+  options.services.onStudyInteraction = std::move(extras.onStudyInteraction);
   auto pane = std::make_unique<DiroRealChatPane>(std::move(options));
   if (!dark) return pane;
   auto page = std::make_unique<DarkChatPage>(*Gtk::manage(pane.release()));

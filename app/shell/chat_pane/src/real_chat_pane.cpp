@@ -11,6 +11,7 @@
 #include <diro/ui/focus.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/pointer_events.h>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -105,7 +106,12 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   if (!options_.initialDraft.empty()) composer_.setText(options_.initialDraft);
 
   const std::string& id = options_.persona.id;
-  pack_start(header_, Gtk::PACK_SHRINK);
+  // The pane's column stands in an input-only box, so that presses anywhere in the pane pass
+  // through it on their way down.
+  input_.set_visible_window(false);
+  input_.add(column_);
+  pack_start(input_, Gtk::PACK_EXPAND_WIDGET);
+  column_.pack_start(header_, Gtk::PACK_SHRINK);
 
   auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
       .size = 88, .turnPeriod = std::chrono::milliseconds(5000), .color = kLoaderGold, .label = "Loading"});
@@ -121,7 +127,7 @@ DiroRealChatPane::DiroRealChatPane(Options options)
                                                                         options_.onOpenCommunity);
   body_.add(*empty, "empty");
   body_.set_vexpand(true);
-  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  column_.pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
 
   if (options_.speech) {
     correction::DiroWendrilTextEngine& engine =
@@ -150,7 +156,14 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   craft->set_margin_start(kSideMargin);
   craft->set_margin_end(kSideMargin);
   craft->set_margin_bottom(kComposerBottomMargin);
-  pack_start(*craft, Gtk::PACK_SHRINK);
+  column_.pack_start(*craft, Gtk::PACK_SHRINK);
+
+  if (options_.services.onStudyInteraction) {
+    input_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::TOUCH_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+    pointers_ = ui::listenToPointers(input_, [report = options_.services.onStudyInteraction](const ui::PointerEvent& event) {
+      if (event.kind == ui::PointerKind::down || event.kind == ui::PointerKind::scroll) report();
+    });
+  }
 
   stateChanges_ = state_->listen([this] { rebuild(); });
   rebuild();

@@ -5,6 +5,7 @@
 
 #include <diro/shell/home_dashboard.h>
 
+#include <diro/shell/chat_message_views.h>
 #include <diro/shell/real_chat_pane.h>
 
 #include <diro/accounts/testing/fake_conversation_functions.h>
@@ -139,7 +140,8 @@ TEST_F(HomeDashboardTest, TheBibleAndZazevServiceChatsStandOnTheDarkGround) {
   } cases[] = {{"bible", true}, {"zazev", true}, {"chef", false}, {"missionary", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    std::unique_ptr<Gtk::Widget> page = diroServiceChatPage(chat(), "chat", c.id, "Service", [] {}, "A draft");
+    std::unique_ptr<Gtk::Widget> page =
+        diroServiceChatPage(chat(), "chat", c.id, "Service", [] {}, {.initialDraft = "A draft"});
     EXPECT_EQ(dynamic_cast<DiroRealChatPane*>(page.get()) == nullptr, c.dark);
     EXPECT_EQ(page->get_name() == "service-chat-ground", c.dark);
     DiroRealChatPane* pane = dynamic_cast<DiroRealChatPane*>(page.get());
@@ -147,6 +149,36 @@ TEST_F(HomeDashboardTest, TheBibleAndZazevServiceChatsStandOnTheDarkGround) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->state().composer().text(), "A draft");
   }
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// A service chat from the Bible navigator reports every press and wheel turn in it as study
+// activity; the user's bubbles carry the account's name.
+TEST_F(HomeDashboardTest, AStudyChatReportsPressesAndWheelTurnsAndNamesTheUsersBubbles) {
+  int interactions = 0;
+  std::unique_ptr<Gtk::Widget> page = diroServiceChatPage(chat(), "chat", "bible", "Vovev Arir", [] {},
+                                                          {.onStudyInteraction = [&] { ++interactions; }});
+  root_.pack_start(*Gtk::manage(page.release()), Gtk::PACK_EXPAND_WIDGET);
+  window_.show(root_);
+  diro::testing::pumpFrame(window_.window());
+  Gtk::Widget& empty = diro::testing::find<Gtk::Widget>(root_, "chat-title-bible");
+  diro::testing::tap(empty);
+  diro::testing::pump();
+  EXPECT_EQ(interactions, 1) << "a press";
+  diro::testing::scroll(empty, 1);
+  diro::testing::pump();
+  EXPECT_GE(interactions, 2) << "a wheel turn";
+
+  diro::testing::typeInto(diro::testing::find<Gtk::Widget>(root_, "chat-composer-bible"), "Hello");
+  press(root_, "send-bible");
+  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-user") != nullptr; }, "the user's bubble"));
+  auto& bubble = dynamic_cast<DiroMessageBubble&>(*ui::findByKey(root_, "message-bubble-user"));
+  EXPECT_EQ(bubble.label(), *user_.controller->username());
 }
 
 }  // namespace

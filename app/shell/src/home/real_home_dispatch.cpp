@@ -91,10 +91,9 @@ void RealDiroHome::openAccount() { open(std::make_unique<accounts::DiroAccountPa
 void RealDiroHome::openBible() { open(buildPlaceholderPage("DiroLiteBible", "Bible")); }
 
 void RealDiroHome::openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
-                                   std::string initialDraft) {
+                                   DiroServiceChatExtras extras) {
   open(diroServiceChatPage(chatSetup(), icon, id, title,
-                           [this] { lifetime_.spawn(closeWorkspacePage(), "Closing the chat"); },
-                           std::move(initialDraft)));
+                           [this] { lifetime_.spawn(closeWorkspacePage(), "Closing the chat"); }, std::move(extras)));
 }
 
 platform::Task<std::string> RealDiroHome::revealBibleVerse(std::string text) { co_return text; }

@@ -134,9 +134,9 @@ class RealDiroHome : public Gtk::Box {
   platform::Task<void> closeWorkspacePage();
 
   // The chat pane of a persona or service as a page (the "bible" and "zazev" chats on the dark
-  // page ground), closed by closeWorkspacePage; `initialDraft` goes into its composer.
+  // page ground), closed by closeWorkspacePage.
   void openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
-                       std::string initialDraft = {});
+                       DiroServiceChatExtras extras = {});
   // Opens a web link in the computer's browser for the user `ownerUid` ("" for nobody); a
   // failure shows "The computer browser could not open this link." for 4 s, only to that user
   // and only while the home is shown. Never fails.

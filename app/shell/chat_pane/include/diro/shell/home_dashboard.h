@@ -77,10 +77,19 @@ class DiroHomeDashboard : public Gtk::Box {
   std::unique_ptr<dashboard::DiroDashWorkspace> workspace_;
 };
 
+// What a service chat may be given besides its persona: the draft put into its composer and,
+// from the Bible navigator, the local study context of a question and the report of the
+// user's activity in the chat.
+struct DiroServiceChatExtras {
+  std::string initialDraft;
+  std::function<platform::Task<platform::OrderedJson>(std::string question)> studyContext;
+  std::function<void()> onStudyInteraction;
+};
+
 // The chat pane of persona `id` titled `title` (its label the title, its colour gold), closed
-// by `onClose`; `initialDraft` goes into its composer.
+// by `onClose`.
 std::unique_ptr<Gtk::Widget> diroServiceChatPage(const DiroHomeChatSetup& setup, std::string icon, std::string id,
                                                  std::string title, std::function<void()> onClose,
-                                                 std::string initialDraft = {});
+                                                 DiroServiceChatExtras extras = {});
 
 }  // namespace diro::shell

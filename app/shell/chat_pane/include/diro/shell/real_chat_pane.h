@@ -23,6 +23,7 @@
 #include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/stack.h>
 
 #include <functional>
@@ -102,7 +103,11 @@ class DiroRealChatPane : public Gtk::Box {
   struct Voice;
   std::shared_ptr<Voice> voice_;
   sigc::connection cancelVoiceOnFocus_;
+  // Every press and wheel turn in the pane counts as study activity (when that is reported).
+  platform::Subscription pointers_;
   ui::RebuildSoon toggleSoon_{[this] { toggleVoiceAfterFrame(); }};
+  Gtk::EventBox input_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box header_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Stack body_;
   ui::VectorListModel<Row> rows_;
