@@ -489,6 +489,11 @@ TEST_F(LiteDesktopTest, Screenshots) {
     open({.phoneMode = true, .look = {.presentation = &look}});
     if (line_.voice->current().stage != sound::DiroCallStage::active) line_.callOut("active");
     harness_->settle();
+    // END CALL in the theme's error colour of the presentation.
+    Gtk::Widget& end = find(root(), "lite-call-action");
+    int x = 0, y = 0;
+    end.translate_coordinates(root(), 12, end.get_allocated_height() / 2, x, y);
+    EXPECT_EQ(drawnPixel(root(), x, y), ui::Theme::of(root()).colorScheme.error);
     saveScreenshot(harness_->window().window(), look.screenshotName("lite-phone-call-360x720"));
     harness_->navigator().pop();
     harness_.reset();

@@ -7,6 +7,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/grid.h>
@@ -367,8 +368,10 @@ void CallsLitePage::refreshAction() {
   actionShown_ = shown;
   clearBox(actionSlot_);
   const LiteColours c = liteColours(context_);
-  const ui::Argb fill = action.endsCall ? 0xFF9E3038 : c.primary;
-  const ui::Argb ink = action.endsCall ? 0xFFFFFFFF : c.onPrimary;
+  // Ending a call takes the theme's error colours under the presentation, a fixed red without.
+  const ui::ColorScheme& scheme = ui::Theme::of(context_).colorScheme;
+  const ui::Argb fill = action.endsCall ? (c.palette ? scheme.error : 0xFF9E3038) : c.primary;
+  const ui::Argb ink = action.endsCall ? (c.palette ? scheme.onError : 0xFFFFFFFF) : c.onPrimary;
   Gtk::Button& button = liteButton(context_, "lite-call-action", action.endsCall ? "call_end" : "call", action.label,
                                    true, [this] { runAction(); }, fill, ink);
   button.set_size_request(-1, 68);
