@@ -394,6 +394,7 @@ TEST_F(LiteDesktopTest, LauncherCellsAreOneAndAHalfTimesAsWideAsHigh) {
       const double ratio = double(card.get_allocated_width()) / card.get_allocated_height();
       EXPECT_NEAR(ratio, 1.45, 0.02) << card.get_allocated_width() << " x " << card.get_allocated_height();
     }
+    if (width == 360) saveScreenshot(harness_->window().window(), "lite-apps-360x720");
     tap("lite-app-settings");
     EXPECT_TRUE(showsText(root(), "Settings & Diagnostics"));
     harness_->navigator().pop();
