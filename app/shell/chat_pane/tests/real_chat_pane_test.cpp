@@ -112,6 +112,17 @@ class RealChatPaneTest : public ::testing::Test {
     diro::testing::typeInto(find<Gtk::Widget>(root_, "chat-composer-kaelo"), text);
     press(root_, "send-kaelo");
   }
+  // Sends `text` and waits for the answer's bubble.
+  void converse(const std::string& text) {
+    send(text);
+    ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  }
+  // The composer's text view, which holds the keyboard focus while the user writes.
+  Gtk::Widget& composerText() {
+    Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
+    auto* composer = dynamic_cast<ui::MultilineTextField*>(&keyed);
+    return composer ? composer->textView() : keyed;
+  }
 
   accounts::testing::SignedInTestAccount user_;
   accounts::testing::FakeConversationFunctions conversations_{user_.backend};
@@ -131,8 +142,7 @@ class RealChatPaneTest : public ::testing::Test {
 };
 
 TEST_F(RealChatPaneTest, SendingShowsBothBubblesWithTheirSounds) {
-  send("Hello");
-  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  converse("Hello");
   EXPECT_NE(ui::findByKey(root_, "message-bubble-user"), nullptr);
   EXPECT_TRUE(testing::showsText(root_, "kaelo: Hello"));
   ASSERT_TRUE(pumpUntil([&] { return chatSounds().size() == 2; }, "the two sounds"));
@@ -241,8 +251,7 @@ namespace diro::shell {
 namespace {
 
 TEST_F(RealChatPaneTest, TheCorrectionContextIsThisUsersConversationWithThePersona) {
-  send("Hello");
-  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  converse("Hello");
   const correction::DiroWendrilContext context = pane_->wendrilContext();
   EXPECT_TRUE(context.conversational);
   EXPECT_FALSE(context.finalizing);
@@ -271,8 +280,7 @@ std::array<int, 4> placeInWindow(Gtk::Widget& widget) {
 // In a 360 x 720 window the composer's microphone, field and send button, and the speech notice
 // under them, stand inside the pane as far in from its sides as the bubbles.
 TEST_F(RealChatPaneTest, TheComposerStandsInsideAThreeHundredSixtyPixelPane) {
-  send("Hello");
-  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  converse("Hello");
   diro::testing::pumpFrame(window_.window());
   const auto bubble = placeInWindow(find<Gtk::Widget>(root_, "message-bubble-user"));
   ASSERT_EQ(bubble[2], 360 - 16) << "the user's bubble stands 16 px in from the right";
@@ -295,11 +303,9 @@ namespace {
 // A tap on the chat outside any control (a bubble) takes the focus from the composer, and the
 // keyboard with it.
 TEST_F(RealChatPaneTest, ATapOutsideAnyControlPutsTheComposerAway) {
-  send("Hello");
-  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  converse("Hello");
   Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
-  auto* composer = dynamic_cast<ui::MultilineTextField*>(&keyed);
-  Gtk::Widget& field = composer ? composer->textView() : keyed;
+  Gtk::Widget& field = composerText();
   diro::testing::typeInto(keyed, "More");
   ASSERT_TRUE(field.has_focus());
   diro::testing::tap(find<Gtk::Widget>(root_, "message-bubble-assistant"));
@@ -320,8 +326,7 @@ namespace {
 TEST_F(RealChatPaneTest, TheMicrophoneDictatesAfterTheTypedWordsAndWritingCancelsIt) {
   using correction::DiroOstrelVoicePhase;
   Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
-  auto* composer = dynamic_cast<ui::MultilineTextField*>(&keyed);
-  Gtk::Widget& field = composer ? composer->textView() : keyed;
+  Gtk::Widget& field = composerText();
   diro::testing::typeInto(keyed, "Please ");
   ASSERT_TRUE(field.has_focus());
   press(root_, "microphone-kaelo");

@@ -5,22 +5,16 @@
 // appearance says, and follows both as they change. Without an appearance scope the page keeps
 // the theme above as it is.
 
-#include <diro/platform/signal.h>
-#include <diro/ui/subtree_theme.h>
+#include <diro/dashboard/appearance_variant_theme.h>
 
 namespace diro::desktop::lite {
 
-class CallCenterTheme : public ui::SubtreeTheme {
+class CallCenterTheme : public dashboard::DiroAppearanceVariantTheme {
  public:
   CallCenterTheme();
 
- private:
-  void follow();
-  void apply();
-
-  platform::Subscription anchoring_;
-  platform::Subscription appearance_;
-  platform::Subscription themeAbove_;
+ protected:
+  std::shared_ptr<const ui::ThemeData> variantAt(Gtk::Widget& parent) const override;
 };
 
 }  // namespace diro::desktop::lite
