@@ -113,6 +113,32 @@ TEST_F(HomeDashboardTest, ThePersonaTabsSwitchTheChatsAndBuildTheWordChatOnItsFi
   testing::saveScreenshot(window_.window(), "home-dashboard-360x720");
 }
 
+// The dashboard follows the presentation: readable in all four (the screenshot checks it).
+TEST(HomeDashboardLooksTest, TheDashboardInEachPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    accounts::testing::SignedInTestAccount user;
+    accounts::testing::FakeConversationFunctions conversations(user.backend);
+    conversations.seed(user.uid, "kaelo", {{"user", "Good morning"}, {"assistant", "Good morning to you."}});
+    diro::testing::FakeChatService chat;
+    diro::testing::TemporaryDirectory home("home-dashboard-looks");
+    platform::PreferenceStore preferences(home / "preferences.json");
+    dashboard::DiroDashFavoritesStore favorites(&preferences);
+    testing::TestWindow window;
+    Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+    testing::Presented presented(root, look);
+    DiroHomeChatSetup setup{.session = user.controller};
+    setup.services.chat = {.origin = chat.origin(), .makeHttpClient = chat.httpClientFactory()};
+    auto* dashboard = Gtk::make_managed<DiroHomeDashboard>(DiroHomeDashboard::Options{
+        .chat = setup, .favorites = &favorites});
+    root.pack_start(*dashboard, Gtk::PACK_EXPAND_WIDGET);
+    window.show(root);
+    ASSERT_TRUE(pumpUntil([&] { return testing::showsText(root, "Good morning to you."); }, "the Kaelo chat"));
+    diro::testing::pumpFrame(window.window());
+    testing::saveScreenshot(window.window(), look.screenshotName("home-dashboard-kaelo-360x720"));
+  }
+}
+
 // The favourites bar offers the catalogue's enabled entries that the home opens, and nothing
 // else; the Temple button opens the temple suite.
 TEST_F(HomeDashboardTest, TheFavouritesOfferOnlyWhatTheHomeOpensAndTheTempleButtonOpensTheSuite) {
