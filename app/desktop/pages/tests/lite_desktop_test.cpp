@@ -496,6 +496,11 @@ TEST_F(LiteDesktopTest, Screenshots) {
     end.translate_coordinates(root(), 12, end.get_allocated_height() / 2, x, y);
     EXPECT_EQ(drawnPixel(root(), x, y), ui::Theme::of(root()).colorScheme.error);
     saveScreenshot(harness_->window().window(), look.screenshotName("lite-phone-call-360x720"));
+    // The messages page with its draft, readable in each presentation.
+    tap("lite-dock-messages");
+    typeInto(find(root(), "lite-message-draft"), "Peace be with you");
+    harness_->settle();
+    saveScreenshot(harness_->window().window(), look.screenshotName("lite-messages-360x720"));
     harness_->navigator().pop();
     harness_.reset();
   }

@@ -122,6 +122,9 @@ void MessagesLitePage::refresh() {
     options.unfocusOnTapOutside = true;
     options.onChanged = [this](const std::string&) { state_.draftChanged(); };
     auto* field = Gtk::make_managed<ui::MultilineTextField>(state_.draftController(), options);
+    // Filled with the surface colour, text in the ink colour.
+    ui::setOwnLook(field->textView(), "background-image: none; background-color: " + ui::cssColor(c.surface) +
+                                          "; color: " + ui::cssColor(c.ink) + ";");
     // The send button and the notice below the draft stay in sight while writing.
     ui::keepRoomAboveKeyboard(*field, kDraftRoomAboveKeyboard);
     fieldSlot_.pack_start(*field, Gtk::PACK_SHRINK);
