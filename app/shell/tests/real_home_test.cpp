@@ -5,12 +5,15 @@
 #include <diro/shell/real_home.h>
 
 #include <diro/accounts/diro_username.h>
+#include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/devices/pages/diro_calculator_page.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/temporary_directory.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
@@ -82,6 +85,7 @@ class RealHomeTest : public ::testing::Test {
     setup.dependencies.callAudio = phoneAudio;
     setup.dependencies.alert = [this] { ++alerts; };
     setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
+    setup.journal = &journal;
     setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
       openedLinks.push_back(std::move(link));
       throw StateError("Your computer browser could not open this address.");
@@ -141,6 +145,8 @@ class RealHomeTest : public ::testing::Test {
 
   Accounts accounts;
   platform::ManualClock clock;
+  diro::testing::TemporaryDirectory journalHome;
+  wellbeing::DiroJournalStore journal{journalHome.path() / "journal", clock};
   std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
   std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
   int alerts = 0;
@@ -240,6 +246,35 @@ TEST_F(RealHomeTest, ALinkThatWouldNotOpenIsReportedOnlyToTheUserWhoAskedForIt) 
     EXPECT_EQ(maybeFind(window, "diro-home-source-failure"), nullptr) << "gone after four seconds";
   }
   EXPECT_EQ(openedLinks, (std::vector<std::string>{"https://example.org/source", "https://example.org/source"}));
+}
+
+// The Kaelo chat files its conversation in the journal: directly while the journal is open;
+// while it is locked the journal page opens with the conversation as its draft, and closing
+// that page files nothing.
+TEST_F(RealHomeTest, AConversationIsFiledInTheOpenJournalOrOffersTheJournalPageWhileLocked) {
+  accounts::testing::FakeConversationFunctions conversations(accounts.backend);
+  conversations.seed(accounts.alice, "kaelo", {{"user", "Good morning"}, {"assistant", "Good morning to you."}});
+  accounts.signIn("alice");
+  ASSERT_TRUE(pumpUntil([&] { return diro::testing::showsText(window, "Good morning to you."); }, "the conversation"));
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  ASSERT_EQ(diro::testing::failureOf(journal.setup("2468")), "");
+  pumpFrame(window.window());
+  // The save button goes while the conversation is filed: a plain tap, not a press that
+  // checks the button took it.
+  diro::testing::tap(find(window, "dash-chat-save"));
+  ASSERT_TRUE(pumpUntil([&] { return journal.entries()->size() == 1; }, "the conversation filed"));
+  EXPECT_EQ(journal.entries()->front().source, "kaelo");
+  EXPECT_EQ(journal.entries()->front().text, "Living Kaelo\n\nYou: Good morning\n\nLiving Kaelo: Good morning to you.");
+  ASSERT_TRUE(pumpUntil([&] { return diro::testing::showsText(window, "Saved to Journal."); }, "the notice"));
+
+  journal.lock();
+  diro::testing::tap(find(window, "dash-chat-save"));
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the journal page"));
+  EXPECT_NE(maybeFind(window, "journal-page"), nullptr);
+  runUntilComplete(home->closeWorkspacePage());
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the journal page closed"));
+  platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_NE(maybeFind(window, "dash-chat-save"), nullptr) << "the pane can save again";
 }
 
 // A change of user reaches the home once per change and closes what was opened above it after

@@ -33,6 +33,7 @@ RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
   setup.textSize = &root.textSizeController();
   setup.appearance = &root.appearanceController();
   setup.dailyActivity = &root.dailyActivity();
+  setup.journal = root.journal();
   return setup;
 }
 
@@ -167,9 +168,22 @@ void RealDiroHome::buildView() {
 // What every chat pane the home opens is given: the session, the speech front end of the
 // voice typing, the account page for a sign-in.
 DiroHomeChatSetup RealDiroHome::chatSetup() {
-  return {.session = setup_.session,
-          .speech = setup_.dependencies.speech ? setup_.dependencies.speech : correction::DiroSpeechFrontEnd::shared(),
-          .onConnectAccount = [this] { openAccount(); }};
+  DiroHomeChatSetup chat{
+      .session = setup_.session,
+      .speech = setup_.dependencies.speech ? setup_.dependencies.speech : correction::DiroSpeechFrontEnd::shared(),
+      .onConnectAccount = [this] { openAccount(); }};
+  // Conversations go into the journal directly while it is open, else through its page.
+  wellbeing::DiroJournalStore* journal = setup_.journal ? setup_.journal : wellbeing::DiroJournalStore::maybeShared();
+  if (journal) {
+    chat.services.journalLocked = [journal] { return !journal->refreshUnlockState(); };
+    chat.services.saveConversation = [journal](std::string source, std::string text) {
+      return journal->saveConversation(std::move(source), std::move(text));
+    };
+    chat.services.fileDraftInJournal = [this](std::string source, std::string text) {
+      return fileInJournalPage(std::move(source), std::move(text));
+    };
+  }
+  return chat;
 }
 
 // A change of user: the per-user set is closed and connected again; the shared services stay.

@@ -10,6 +10,7 @@
 #include <diro/platform/errors.h>
 #include <diro/shell/placeholder_home.h>
 #include <diro/shell/protected_source_opener.h>
+#include <diro/wellbeing/pages/simple_journal.h>
 #include <diro/shell/ring_press_catalog.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
@@ -97,6 +98,35 @@ void RealDiroHome::openServiceChat(const std::string& icon, const std::string& i
 }
 
 platform::Task<std::string> RealDiroHome::revealBibleVerse(std::string text) { co_return text; }
+
+platform::Task<bool> RealDiroHome::fileInJournalPage(std::string source, std::string text) {
+  // One answer, whichever comes first: filed, closed, or the page gone.
+  auto answer = std::make_shared<platform::Completer<bool>>();
+  auto settle = [answer](bool saved) {
+    if (!answer->isCompleted()) answer->complete(saved);
+  };
+  auto page = std::make_unique<wellbeing::DiroSimpleJournal>(wellbeing::DiroSimpleJournalOptions{
+      .onClose = [this, settle] {
+        settle(false);
+        lifetime_.spawn(closeWorkspacePage(), "Closing the journal");
+      },
+      .draft = wellbeing::DiroJournalDraft{std::move(source), std::move(text)},
+      .onSaved = [this, settle] {
+        settle(true);
+        lifetime_.spawn(closeWorkspacePage(), "Closing the journal");
+      },
+      .store = setup_.journal});
+  // The page holds a guard that answers false when it goes without an answer.
+  struct Gone {
+    std::function<void()> onGone;
+    ~Gone() { onGone(); }
+  };
+  g_object_set_data_full(G_OBJECT(page->gobj()), "diro-journal-answer", new Gone{[settle] { settle(false); }},
+                         [](gpointer gone) { delete static_cast<Gone*>(gone); });
+  open(std::move(page));
+  const bool saved = co_await *answer;
+  co_return saved;
+}
 
 platform::Task<void> RealDiroHome::openProtectedSource(std::string link, std::string ownerUid) {
   platform::LifetimeTicket ticket = lifetime_.ticket();

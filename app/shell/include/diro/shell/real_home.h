@@ -37,6 +37,7 @@
 #include <diro/sound/sound_glow_controller.h>
 #include <diro/sound/voice_service.h>
 #include <diro/wellbeing/glow_controller.h>
+#include <diro/wellbeing/journal_store.h>
 
 #include <gtkmm/box.h>
 
@@ -109,6 +110,9 @@ class RealDiroHome : public Gtk::Box {
     page_services::DiroTextSizeController* textSize = nullptr;
     page_services::DiroAppearanceController* appearance = nullptr;
     rings::DiroDailyActivityReporter* dailyActivity = nullptr;
+    // The journal the chats file conversations in (the root's); none: the shared one, and
+    // without one filing fails.
+    wellbeing::DiroJournalStore* journal = nullptr;
     Dependencies dependencies;
 
     // The root's controllers and callbacks, with the session controller behind its session.
@@ -187,6 +191,9 @@ class RealDiroHome : public Gtk::Box {
   void openAccount();
   void openBible();
   DiroHomeChatSetup chatSetup();
+  // The journal page opened with a conversation as its draft: true once it is filed there,
+  // false when the page is closed (or goes) without it.
+  platform::Task<bool> fileInJournalPage(std::string source, std::string text);
 
   // Calls (real_home_calls.cpp).
   static platform::Task<void> prepareForCall(platform::LifetimeTicket ticket, RealDiroHome* home);
