@@ -274,7 +274,11 @@ TEST_F(RealHomeTest, AConversationIsFiledInTheOpenJournalOrOffersTheJournalPageW
   runUntilComplete(home->closeWorkspacePage());
   ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the journal page closed"));
   platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_NE(maybeFind(window, "dash-chat-save"), nullptr) << "the pane can save again";
+  // The closed page answered "not saved": the pane is free to offer the journal again.
+  diro::testing::tap(find(window, "dash-chat-save"));
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the journal page again"));
+  runUntilComplete(home->closeWorkspacePage());
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the journal page closed again"));
 }
 
 // A change of user reaches the home once per change and closes what was opened above it after
