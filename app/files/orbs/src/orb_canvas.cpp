@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/color.h>
 #include <diro/ui/input_pass_through.h>
@@ -96,6 +97,7 @@ DiroOrbCanvas::DiroOrbCanvas(DiroOrbCanvasInputs inputs, ui::FrameSource& frames
 
   // The bar an orb is dropped on to move it one folder up.
   ui::setKey(parentBar_, "orbs-parent-bar");
+  parentBar_.set_no_show_all(true);
   parentBar_.set_valign(Gtk::ALIGN_START);
   parentBar_.set_margin_start(20);
   parentBar_.set_margin_end(20);
@@ -108,6 +110,7 @@ DiroOrbCanvas::DiroOrbCanvas(DiroOrbCanvasInputs inputs, ui::FrameSource& frames
   line->pack_start(*up, Gtk::PACK_SHRINK);
   line->pack_start(parentLabel_, Gtk::PACK_SHRINK);
   parentBar_.pack_start(*line, Gtk::PACK_EXPAND_WIDGET);
+  line->show_all();
   add_overlay(parentBar_);
   ui::letPointersThrough(parentBar_);
 
@@ -135,6 +138,11 @@ DiroOrbCanvas::DiroOrbCanvas(DiroOrbCanvasInputs inputs, ui::FrameSource& frames
   show_all_children();
   showParentBar();
   syncMotion();
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    showParentBar();
+    for (Item& item : items_) item.body = {};
+    area_.queue_draw();
+  });
 }
 
 DiroOrbCanvas::~DiroOrbCanvas() { lifetime_.end(); }
@@ -247,6 +255,9 @@ void DiroOrbCanvas::syncMotion() {
 }
 
 void DiroOrbCanvas::showParentBar() {
+  std::uint32_t muted = 0x8AFFFFFF;
+  if (auto* presentation = dashboard::DiroDashPresentation::maybeOf(*this)) muted = presentation->palette().muted;
+  ui::setOwnLook(hint_, "color: " + ui::cssColor(muted) + ";");
   const bool shown = inputs_.organizing && inputs_.onMoveToParent;
   parentBar_.set_visible(shown);
   if (!shown) return;
@@ -306,7 +317,7 @@ void DiroOrbCanvas::paintBody(Item& item) {
     labelColour = 0xFFB7F2FF;
     if (auto* presentation = dashboard::DiroDashPresentation::maybeOf(*this)) labelColour = presentation->palette().action;
   }
-  const char* icon = target ? "object-merge-symbolic" : item.miscellaneous ? "text-x-generic-symbolic" : "folder-symbolic";
+  const char* icon = target ? "insert-object-symbolic" : item.miscellaneous ? "text-x-generic-symbolic" : "folder-symbolic";
   item.body = paintDiroOrbBody(label, labelColour, icon, item.placement.diameter(), {item.colour, target});
   item.bodyIsTarget = target;
   ++bodiesPainted_;

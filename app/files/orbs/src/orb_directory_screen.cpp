@@ -75,9 +75,9 @@ Gtk::Button& sheetRow(const char* icon, const std::string& title, const std::str
 }
 
 // A sheet of choices with a heading; the answer is the chosen row's value.
-platform::Task<std::optional<std::string>> chooseInSheet(const Gtk::Widget& context, const std::string& heading,
-                                                         const std::string& subheading,
-                                                         std::vector<Gtk::Button*> rows, const std::string& key) {
+platform::Task<std::optional<std::string>> chooseInSheet(const Gtk::Widget& context, std::string heading,
+                                                         std::string subheading, std::vector<Gtk::Button*> rows,
+                                                         std::string key) {
   auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   content->set_margin_start(16);
   content->set_margin_end(16);
@@ -103,8 +103,15 @@ DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
       rows_([](const DiroDirectoryEntry& entry) { return "orbs-entry-" + entry.path; }) {
   get_style_context()->add_class("diro-scaffold");
   if (inputs_.asCard) ui::setKey(*this, "orbs-folder-card");
-  body_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  body_ = body.get();
   body_->set_vexpand(true);
+  dashboard::DiroDashModuleFrame::Options options;
+  options.maxWidth = 1320;
+  options.insets = {24, 24, 24, 24};
+  options.valign = Gtk::ALIGN_FILL;
+  frame_ = std::make_unique<dashboard::DiroDashModuleFrame>(std::move(body), options);
+  ui::setKey(*frame_, "files-tablet-workspace");
   start(loadPreferences(), "Reading the saved Orbits");
   reread();
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { rebuild(); });
@@ -203,9 +210,10 @@ void DiroOrbDirectoryScreen::rebuild() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
   if (list_) listOffsets_[listing_.path] = list_->scrollOffset();
   list_ = nullptr;
+  // The canvas outlives the rows around it: it keeps its view, its revolution and its gesture.
+  if (canvas_ && canvas_->get_parent()) canvas_->get_parent()->remove(*canvas_);
   for (Gtk::Widget* child : get_children()) remove(*child);
   for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
-  if (canvas_ && canvas_->get_parent()) canvas_->get_parent()->remove(*canvas_);
   pack_start(appBar(), Gtk::PACK_SHRINK);
 
   if (busy_) body_->pack_start(loadingEmblem(24), Gtk::PACK_SHRINK);
@@ -214,16 +222,6 @@ void DiroOrbDirectoryScreen::rebuild() {
   body_->pack_start(listingArea(), Gtk::PACK_EXPAND_WIDGET);
   // While an operation runs, the body takes no touches.
   body_->set_sensitive(!busy_);
-  if (!frame_) {
-    dashboard::DiroDashModuleFrame::Options options;
-    options.maxWidth = 1320;
-    options.insets = {24, 24, 24, 24};
-    options.valign = Gtk::ALIGN_FILL;
-    auto frame = std::make_unique<dashboard::DiroDashModuleFrame>(
-        std::unique_ptr<Gtk::Widget>(body_.release()), options);
-    ui::setKey(*frame, "files-tablet-workspace");
-    frame_ = std::move(frame);
-  }
   pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   if (canvas_) canvas_->show_all();

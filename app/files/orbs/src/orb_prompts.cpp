@@ -131,11 +131,11 @@ platform::Task<std::optional<DiroOrbDropAction>> chooseOrbDropAction(const Gtk::
   auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   content->pack_start(ui::wrappingLabel(sourceName + " \u2192 " + targetName, "diro-body-large"), Gtk::PACK_SHRINK);
   content->pack_start(ui::verticalGap(12), Gtk::PACK_SHRINK);
-  content->pack_start(*Gtk::manage(choiceRow("object-merge-symbolic", "Merge", "Combine contents into one larger orb.",
+  content->pack_start(*Gtk::manage(choiceRow("insert-object-symbolic", "Merge", "Combine contents into one larger orb.",
                                              "orbs-drop-merge", DiroOrbDropAction::merge)
                                        .release()),
                       Gtk::PACK_SHRINK);
-  content->pack_start(*Gtk::manage(choiceRow("folder-move-symbolic", "Initiate",
+  content->pack_start(*Gtk::manage(choiceRow("go-jump-symbolic", "Initiate",
                                              "Keep this folder intact inside the other orb.", "orbs-drop-initiate",
                                              DiroOrbDropAction::initiate)
                                        .release()),

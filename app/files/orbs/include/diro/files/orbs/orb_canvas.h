@@ -151,6 +151,7 @@ class DiroOrbCanvas : public Gtk::Overlay {
   platform::Subscription lifecycleChanges_;
   platform::Subscription animationChanges_;
   platform::Subscription pointers_;
+  platform::Subscription anchoring_;
   platform::Lifetime lifetime_;
 };
 

@@ -144,7 +144,8 @@ class DiroOrbDirectoryScreen : public Gtk::Box {
   std::map<std::string, double> listOffsets_;
   ui::ListView* list_ = nullptr;
   std::unique_ptr<DiroOrbCanvas> canvas_;
-  std::unique_ptr<Gtk::Box> body_;
+  // The body, kept by the frame that holds it as a card on a tablet.
+  Gtk::Box* body_ = nullptr;
   std::unique_ptr<Gtk::Widget> frame_;
   platform::Subscription anchoring_;
   platform::Lifetime lifetime_;

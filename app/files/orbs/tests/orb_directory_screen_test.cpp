@@ -1,0 +1,188 @@
+#include <diro/files/orbs/orb_directory_screen.h>
+
+#include "orb_screens_fixture.h"
+
+#include <diro/testing/list_rows.h>
+
+#include <gtkmm/clipboard.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace diro::files::orbs {
+namespace {
+
+using test::OrbScreenWindow;
+
+// Replaces the name field's text by `text` as a user pasting it does.
+void pasteInto(Gtk::Entry& entry, const std::string& text) {
+  testing::pressKey(entry, GDK_KEY_a, GDK_CONTROL_MASK);
+  if (text.empty()) {
+    testing::pressKey(entry, GDK_KEY_BackSpace);
+    return;
+  }
+  Gtk::Clipboard::get()->set_text(text);
+  testing::pressKey(entry, GDK_KEY_v, GDK_CONTROL_MASK);
+}
+
+std::string shownError(Gtk::Widget& window) {
+  Gtk::Widget* error = testing::maybeFind(window, "orbs-folder-name-error");
+  auto* text = dynamic_cast<Gtk::Label*>(error);
+  return text ? text->get_text() : "";
+}
+
+TEST(OrbDirectoryScreen, TheNewFolderDialogLetsOnlyAllowedNamesThrough) {
+  OrbScreenWindow window;
+  window.open(window.inputs());
+  testing::press(window.window(), "orbs-new-folder");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-name-input"); },
+                                 "the New Folder dialog"));
+  auto& entry = testing::find<Gtk::Entry>(window.window(), "orbs-folder-name-input");
+  auto& create = testing::find<Gtk::Button>(window.window(), "orbs-create-folder");
+  // Nothing typed yet: no error, and no way to create.
+  EXPECT_EQ(shownError(window.window()), "");
+  EXPECT_FALSE(create.get_sensitive());
+  EXPECT_TRUE(entry.has_focus());
+
+  const std::string bad = "Use a name without slashes, control characters, or surrounding spaces.";
+  std::string long85;
+  for (int i = 0; i < 85; ++i) long85 += "\xE2\x82\xAC";
+  struct Case {
+    std::string name;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"x", ""},
+      {"", "Enter a folder name."},
+      {" a", bad},
+      {".", bad},
+      {"..", bad},
+      {"a/b", bad},
+      {"a\tb", bad},
+      {long85, ""},
+      {long85 + "\xE2\x82\xAC", "This folder name is too long."},
+      {"a\xC2\xA0" "b", ""},
+  };
+  for (const Case& c : cases) {
+    pasteInto(entry, c.name);
+    testing::pump();
+    EXPECT_EQ(entry.get_text(), c.name);
+    EXPECT_EQ(shownError(window.window()), c.error) << "name: " << c.name;
+    EXPECT_EQ(create.get_sensitive(), c.error.empty()) << "name: " << c.name;
+  }
+  // Submitting a refused name from the keyboard keeps the dialog open with its sentence.
+  pasteInto(entry, "a/b");
+  testing::pressKey(entry, GDK_KEY_Return);
+  EXPECT_EQ(shownError(window.window()), bad);
+  EXPECT_TRUE(testing::maybeFind(window.window(), "orbs-folder-name-input"));
+
+  pasteInto(entry, "Field Notes");
+  testing::press(window.window(), "orbs-create-folder");
+  EXPECT_EQ(window.nextSnackBar(), "Orb created.");
+  EXPECT_TRUE(std::filesystem::is_directory(window.path("Field Notes")));
+  EXPECT_FALSE(testing::maybeFind(window.window(), "orbs-folder-name-input"));
+}
+
+TEST(OrbDirectoryScreen, AddingAFolderAsAnOrbitTwiceKeepsOneRecord) {
+  OrbScreenWindow window;
+  window.open(window.inputs());
+  testing::press(window.window(), "orbs-view-list");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-directory-list"); },
+                                 "the list"));
+  const std::vector<std::string> expected = {"Added to your Orbits.", "Already in your Orbits."};
+  for (const std::string& sentence : expected) {
+    // Keeping the Orbit rebuilds the list; its rows come with the next layout.
+    testing::findRow(window.window(), "orbs-entry-" + window.path("Beta"));
+    testing::press(testing::find<Gtk::Button>(window.window(), "orbs-folder-actions-" + window.path("Beta")));
+    ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-promote-folder"); },
+                                   "the folder actions"));
+    testing::press(window.window(), "orbs-promote-folder");
+    EXPECT_EQ(window.nextSnackBar(), sentence);
+  }
+  DiroFileOrbPreferences stored = platform::runUntilComplete(DiroFileOrbStore(diroFileOrbsPath(window.home())).load());
+  ASSERT_EQ(stored.orbits().size(), 1u);
+  EXPECT_EQ(stored.orbits()[0].path(), window.path("Beta"));
+  EXPECT_EQ(stored.orbits()[0].name(), "Beta");
+  EXPECT_EQ(stored.orbits()[0].id().rfind("local-", 0), 0u);
+}
+
+// Animations on, as on a phone; the test display turns them off.
+class WithAnimations {
+ public:
+  WithAnimations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+  ~WithAnimations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+};
+
+TEST(OrbDirectoryScreen, TheRevolutionStopsWhileOrganizingAndGoesOnFromItsAngle) {
+  WithAnimations animations;
+  OrbScreenWindow window;
+  DiroOrbDirectoryScreen& screen = window.open(window.inputs());
+  ASSERT_TRUE(screen.canvas());
+  for (int i = 0; i < 30; ++i) window.frames().advance();
+  const double turned = screen.canvas()->angle();
+  EXPECT_GT(turned, 0);
+  EXPECT_TRUE(screen.canvas()->revolving());
+
+  testing::press(window.window(), "orbs-stop-spin");
+  EXPECT_FALSE(screen.canvas()->revolving());
+  const double stopped = screen.canvas()->angle();
+  for (int i = 0; i < 30; ++i) window.frames().advance();
+  EXPECT_EQ(screen.canvas()->angle(), stopped);
+  EXPECT_TRUE(testing::showsText(window.window(), "Drag together to combine \u00B7 Pinch a sphere to resize"));
+
+  testing::press(window.window(), "orbs-stop-spin");
+  EXPECT_TRUE(screen.canvas()->revolving());
+  window.frames().advance();
+  window.frames().advance();
+  EXPECT_GT(screen.canvas()->angle(), stopped);
+  EXPECT_LT(screen.canvas()->angle(), stopped + 0.01);
+}
+
+TEST(OrbDirectoryScreen, DraggingAnOrbOntoAnotherMergesItsFolder) {
+  OrbScreenWindow window;
+  DiroOrbDirectoryScreen& screen = window.open(window.inputs());
+  testing::press(window.window(), "orbs-stop-spin");
+  DiroOrbCanvas& canvas = *screen.canvas();
+  auto onWindow = [&](DiroOrbPoint point) {
+    int x = 0;
+    int y = 0;
+    canvas.translate_coordinates(*canvas.get_toplevel(), static_cast<int>(point.x), static_cast<int>(point.y), x, y);
+    return testing::WindowPoint{static_cast<double>(x), static_cast<double>(y)};
+  };
+  const testing::WindowPoint from = onWindow(*canvas.orbOnScreen(window.path("Alpha")));
+  const testing::WindowPoint to = onWindow(*canvas.orbOnScreen(window.path("Beta")));
+  testing::swipe(canvas, 7, from, to, 1000, 400, 8);
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-drop-merge"); },
+                                 "the Organize Dara dialog"));
+  EXPECT_TRUE(testing::showsText(window.window(), "Alpha \u2192 Beta"));
+  testing::press(window.window(), "orbs-drop-merge");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-confirm-operation"); },
+                                 "the confirmation"));
+  EXPECT_TRUE(testing::showsText(window.window(), "Merge Dara?"));
+  testing::press(window.window(), "orbs-confirm-operation");
+  EXPECT_EQ(window.nextSnackBar(), "Dara merged.");
+  EXPECT_TRUE(std::filesystem::exists(window.path("Beta/a.txt")));
+  EXPECT_FALSE(std::filesystem::exists(window.path("Alpha")));
+  // The target grew from two orbs without a placement.
+  DiroFileOrbPreferences stored = platform::runUntilComplete(DiroFileOrbStore(diroFileOrbsPath(window.home())).load());
+  std::optional<DiroOrbLayout> grown = stored.layout(diroOrbLayoutKey(window.home(), window.path("Beta")));
+  ASSERT_TRUE(grown);
+  EXPECT_NEAR(grown->diameter(), 135.76, 0.01);
+}
+
+TEST(OrbDirectoryScreen, TheFileManagerPageInEveryPresentation) {
+  for (const testing::PresentationCase& look : testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    OrbScreenWindow window(look);
+    window.open(window.inputs());
+    testing::pumpFrame(window.window().window());
+    testing::saveScreenshot(window.window().window(), look.screenshotName("files-orbs-360x720"));
+  }
+}
+
+}  // namespace
+}  // namespace diro::files::orbs
