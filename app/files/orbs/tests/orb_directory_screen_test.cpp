@@ -143,7 +143,8 @@ TEST(OrbDirectoryScreen, TheRevolutionStopsWhileOrganizingAndGoesOnFromItsAngle)
 }
 
 TEST(OrbDirectoryScreen, DraggingAnOrbOntoAnotherMergesItsFolder) {
-  OrbScreenWindow window;
+  // Wide enough that a finger can carry an orb across the fitted canvas on screen.
+  OrbScreenWindow window(testing::allPresentations().front(), 1000, 900);
   DiroOrbDirectoryScreen& screen = window.open(window.inputs());
   testing::press(window.window(), "orbs-stop-spin");
   DiroOrbCanvas& canvas = *screen.canvas();
@@ -153,8 +154,13 @@ TEST(OrbDirectoryScreen, DraggingAnOrbOntoAnotherMergesItsFolder) {
     canvas.translate_coordinates(*canvas.get_toplevel(), static_cast<int>(point.x), static_cast<int>(point.y), x, y);
     return testing::WindowPoint{static_cast<double>(x), static_cast<double>(y)};
   };
-  const testing::WindowPoint from = onWindow(*canvas.orbOnScreen(window.path("Alpha")));
-  const testing::WindowPoint to = onWindow(*canvas.orbOnScreen(window.path("Beta")));
+  // A finger's movement moves the orb by as many canvas units, turned back by the revolution.
+  const DiroOrbLayout alpha = *canvas.placementOf(window.path("Alpha"));
+  const DiroOrbLayout beta = *canvas.placementOf(window.path("Beta"));
+  const DiroOrbPoint carried = diroRotated(beta.dx() - alpha.dx(), beta.dy() - alpha.dy(), canvas.angle());
+  const DiroOrbPoint start = *canvas.orbOnScreen(window.path("Alpha"));
+  const testing::WindowPoint from = onWindow(start);
+  const testing::WindowPoint to = onWindow({start.x + carried.x, start.y + carried.y});
   testing::swipe(canvas, 7, from, to, 1000, 400, 8);
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-drop-merge"); },
                                  "the Organize Dara dialog"));
