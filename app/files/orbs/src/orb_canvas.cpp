@@ -371,9 +371,7 @@ bool DiroOrbCanvas::onDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
     const DiroOrbPoint at = diroOrbCentre(item.placement, theta, canvasSize_);
     if (!region.contains(at) && gestures_.activeOrb() != item.path) continue;
     paintBody(item);
-    const double d = item.placement.diameter();
-    cr->set_source(item.body.surface, at.x - d / 2 - kDiroOrbBodyBleed, at.y - d / 2 - 20 - kDiroOrbBodyBleed);
-    cr->paint();
+    placeDiroOrbBody(cr, item.body, at);
     ++orbsDrawn_;
   }
   drawCentre(cr, {canvasSize_.x / 2, canvasSize_.y / 2});

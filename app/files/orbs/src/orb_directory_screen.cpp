@@ -8,6 +8,7 @@
 #include <diro/files/orbs/orb_prompts.h>
 #include <diro/files/pages/file_intelligence_sheet.h>
 #include <diro/protection/pages/dirav_setup_dialog.h>
+#include <diro/protection/pages/dirav_viewer.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/bottom_sheet.h>
 #include <diro/ui/column_parts.h>
@@ -101,6 +102,13 @@ DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
       path_(inputs_.path),
       layouts_(std::make_shared<const DiroOrbLayouts>()),
       rows_([](const DiroDirectoryEntry& entry) { return "orbs-entry-" + entry.path; }) {
+  // An empty HOME counts as none, so a vault import never keeps its records under "/".
+  if (inputs_.home.empty()) inputs_.home = diroLocalHomeDirectory();
+  if (!inputs_.handoffs.openFile) {
+    inputs_.handoffs.openFile = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file) {
+      return protection::pages::diroOpenDiravLocal(context, auth, std::move(file));
+    };
+  }
   get_style_context()->add_class("diro-scaffold");
   if (inputs_.asCard) ui::setKey(*this, "orbs-folder-card");
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -88,6 +88,12 @@ void paintDiroOrbSphere(const Cairo::RefPtr<Cairo::Context>& cr, double x, doubl
   cr->restore();
 }
 
+void placeDiroOrbBody(const Cairo::RefPtr<Cairo::Context>& cr, const DiroOrbBody& body, DiroOrbPoint centre) {
+  cr->set_source(body.surface, centre.x - body.diameter / 2 - kDiroOrbBodyBleed,
+                 centre.y - body.diameter / 2 - 20 - kDiroOrbBodyBleed);
+  cr->paint();
+}
+
 DiroOrbBody paintDiroOrbBody(const Glib::RefPtr<Pango::Layout>& label, std::uint32_t labelColour,
                              const std::string& icon, double diameter, const DiroOrbSphereLook& look) {
   constexpr int kBleed = kDiroOrbBodyBleed;

@@ -53,6 +53,8 @@ struct DiroOrbBody {
   Cairo::RefPtr<Cairo::ImageSurface> surface;
   double diameter = 0;
 };
+// Draws a painted body with its sphere centred at `centre`.
+void placeDiroOrbBody(const Cairo::RefPtr<Cairo::Context>& cr, const DiroOrbBody& body, DiroOrbPoint centre);
 DiroOrbBody paintDiroOrbBody(const Glib::RefPtr<Pango::Layout>& label, std::uint32_t labelColour,
                              const std::string& icon, double diameter, const DiroOrbSphereLook& look);
 
