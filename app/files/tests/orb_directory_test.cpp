@@ -74,6 +74,7 @@ TEST(OrbFolderName, RulesInOrder) {
       {"a\x7F" "b", bad},
       {threeByte85, std::nullopt},
       {threeByte85 + "\xE2\x82\xAC", "This folder name is too long."},
+      {threeByte85 + "a", "This folder name is too long."},  // 256 bytes
       {"a\xC2\xA0" "b", std::nullopt},
       {"...", std::nullopt},
       {".hidden", std::nullopt},

@@ -37,7 +37,7 @@ std::string shownError(Gtk::Widget& window) {
 
 TEST(OrbDirectoryScreen, TheNewFolderDialogLetsOnlyAllowedNamesThrough) {
   OrbScreenWindow window;
-  window.open(window.inputs());
+  DiroOrbDirectoryScreen& screen = window.open(window.inputs());
   testing::press(window.window(), "orbs-new-folder");
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-name-input"); },
                                  "the New Folder dialog"));
@@ -85,6 +85,13 @@ TEST(OrbDirectoryScreen, TheNewFolderDialogLetsOnlyAllowedNamesThrough) {
   EXPECT_EQ(window.nextSnackBar(), "Orb created.");
   EXPECT_TRUE(std::filesystem::is_directory(window.path("Field Notes")));
   EXPECT_FALSE(testing::maybeFind(window.window(), "orbs-folder-name-input"));
+  // The folder is read again with the new orb, and the view takes the next operation.
+  ASSERT_TRUE(testing::pumpUntil([&] { return screen.canvas() && screen.canvas()->placementOf(window.path("Field Notes")); },
+                                 "the new orb"));
+  testing::press(window.window(), "orbs-new-folder");
+  EXPECT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-name-input"); },
+                                 "the New Folder dialog again"));
+  testing::pressKey(testing::find<Gtk::Entry>(window.window(), "orbs-folder-name-input"), GDK_KEY_Escape);
 }
 
 TEST(OrbDirectoryScreen, AddingAFolderAsAnOrbitTwiceKeepsOneRecord) {
