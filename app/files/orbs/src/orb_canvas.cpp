@@ -636,6 +636,13 @@ void DiroOrbCanvas::wiggle(bool giggle) {
   openAfterWiggle_ = !giggle;
   wiggleLength_ = std::chrono::milliseconds(giggle ? 680 : 420);
   wiggleValue_ = 0;
+  if (ui::animationsDisabled()) {
+    // No wiggle to wait for: a tap opens at once and a giggle has nothing to show.
+    giggling_ = false;
+    wiggleLength_ = std::chrono::milliseconds(420);
+    if (!giggle && inputs_.onOpenCenter) inputs_.onOpenCenter();
+    return;
+  }
   wiggle_.start();
   area_.queue_draw();
 }

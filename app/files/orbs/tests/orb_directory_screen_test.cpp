@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace diro::files::orbs {
@@ -195,6 +196,133 @@ TEST(OrbDirectoryScreen, TheFileManagerPageInEveryPresentation) {
     testing::pumpFrame(window.window().window());
     testing::saveScreenshot(window.window().window(), look.screenshotName("files-orbs-360x720"));
   }
+}
+
+}  // namespace
+}  // namespace diro::files::orbs
+
+namespace diro::files::orbs {
+namespace {
+
+testing::WindowPoint onWindow(Gtk::Widget& widget, DiroOrbPoint point) {
+  int x = 0;
+  int y = 0;
+  widget.translate_coordinates(*widget.get_toplevel(), static_cast<int>(point.x), static_cast<int>(point.y), x, y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+TEST(OrbDirectoryScreen, AFolderOpensAsACardThatWalksInPlaceAndCloses) {
+  OrbScreenWindow window;
+  // The stored default is the canvas; a card still starts with the list.
+  DiroOrbDirectoryScreen& page = window.open(window.inputs());
+  ASSERT_EQ(page.presentation(), DiroFilePresentation::orbs);
+  testing::clickAt(window.window(), onWindow(*page.canvas(), *page.canvas()->orbOnScreen(window.path("Alpha"))));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-card"); }, "the card"));
+  Gtk::Widget& card = *testing::maybeFind(window.window(), "orbs-folder-card");
+  EXPECT_EQ(testing::find<Gtk::Label>(card, "orbs-title").get_text(), "Alpha");
+  EXPECT_EQ(testing::find<Gtk::Label>(card, "orbs-path").get_text(), window.path("Alpha"));
+  EXPECT_EQ(testing::find<Gtk::Widget>(card, "orbs-back").get_tooltip_text(), "Close");
+  testing::tap(testing::findRow(card, "orbs-entry-" + window.path("Alpha/inner")));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Label>(card, "orbs-title").get_text() == "inner"; },
+                                 "the inner folder in place"));
+  EXPECT_TRUE(testing::showsText(card, "This folder is empty. Create a folder to begin."));
+  EXPECT_EQ(testing::find<Gtk::Widget>(card, "orbs-back").get_tooltip_text(), "Back");
+  testing::press(card, "orbs-back");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Label>(card, "orbs-title").get_text() == "Alpha"; },
+                                 "back at the card's folder"));
+  testing::press(card, "orbs-back");
+  EXPECT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window.window(), "orbs-folder-card"); },
+                                 "the card to close"));
+}
+
+TEST(OrbDirectoryScreen, TheMiscellaneousOrbShowsOnlyTheLooseFiles) {
+  OrbScreenWindow window;
+  DiroOrbDirectoryScreen& page = window.open(window.inputs());
+  const std::string miscellaneous = diroMiscellaneousOrbPath(window.home());
+  testing::clickAt(window.window(), onWindow(*page.canvas(), *page.canvas()->orbOnScreen(miscellaneous)));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-card"); }, "the sheet"));
+  Gtk::Widget& card = *testing::maybeFind(window.window(), "orbs-folder-card");
+  testing::findRow(card, "orbs-entry-" + window.path("notes.txt"));
+  EXPECT_FALSE(testing::maybeFind(card, "orbs-entry-" + window.path("Beta")));
+  for (const char* absent : {"orbs-view-directory", "orbs-add-orbit", "orbs-new-folder"}) {
+    EXPECT_FALSE(testing::maybeFind(card, absent)) << absent;
+  }
+  EXPECT_EQ(testing::find<Gtk::Label>(card, "orbs-title").get_text(), "Miscellaneous");
+}
+
+TEST(OrbDirectoryScreen, TheDefaultViewIsKeptForTheNextFileManagerPage) {
+  OrbScreenWindow window;
+  window.open(window.inputs());
+  testing::press(window.window(), "orbs-view-list");
+  testing::press(window.window(), "orbs-make-default");
+  EXPECT_EQ(window.nextSnackBar(), "Default view saved.");
+  DiroOrbDirectoryScreen& next = window.open(window.inputs());
+  EXPECT_EQ(next.presentation(), DiroFilePresentation::directory);
+}
+
+TEST(OrbDirectoryScreen, AnUnreadableFolderOffersToReadAgain) {
+  OrbScreenWindow window;
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  auto fail = std::make_shared<bool>(true);
+  inputs.loadDirectory = [fail](std::string path) -> platform::Task<DiroDirectoryListing> {
+    if (*fail) throw DiroFileSystemError("Permission denied", path, "opendir", EACCES);
+    DiroDirectoryListing listing;
+    for (int i = 0; i < 500; ++i) listing.entries.push_back({path + "/f" + std::to_string(i), DiroEntryKind::file});
+    listing.truncated = true;
+    co_return listing;
+  };
+  window.openPage(std::make_unique<DiroOrbDirectoryScreen>(std::move(inputs)));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-retry"); }, "the retry"));
+  EXPECT_TRUE(testing::showsText(window.window(), "Folder unavailable. Retry"));
+  *fail = false;
+  testing::press(window.window(), "orbs-retry");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-truncated"); },
+                                 "the truncated listing"));
+  EXPECT_TRUE(testing::showsText(window.window(), "Showing the first 500 items."));
+}
+
+// Animations on, as on a phone.
+class AnimatedCentre : public ::testing::Test {
+ protected:
+  AnimatedCentre() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+  ~AnimatedCentre() override { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+};
+
+TEST_F(AnimatedCentre, ATapOnVezovOpensSharedFilesAfterItsWiggleAndADoubleTapOnlyGiggles) {
+  OrbScreenWindow window;
+  int opened = 0;
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.onOpenCenter = [&opened] { ++opened; };
+  DiroOrbDirectoryScreen& page = window.open(std::move(inputs));
+  DiroOrbCanvas& canvas = *page.canvas();
+  testing::press(window.window(), "orbs-stop-spin");
+  const testing::WindowPoint centre = onWindow(canvas, canvas.centreOnScreen());
+  testing::clickAt(window.window(), centre);
+  for (int i = 0; i < 20; ++i) window.frames().advance(std::chrono::milliseconds(20));
+  EXPECT_EQ(opened, 0);
+  for (int i = 0; i < 5; ++i) window.frames().advance(std::chrono::milliseconds(20));
+  EXPECT_EQ(opened, 1);
+
+  // Two taps of a finger in quick succession: the giggle shows and nothing opens.
+  for (std::uint32_t at : {50000u, 50150u}) {
+    testing::touch(canvas, testing::TouchPhase::begin, 3, centre, at);
+    testing::touch(canvas, testing::TouchPhase::end, 3, centre, at + 40);
+    testing::pump();
+  }
+  EXPECT_TRUE(canvas.giggling());
+  for (int i = 0; i < 40; ++i) window.frames().advance(std::chrono::milliseconds(20));
+  EXPECT_FALSE(canvas.giggling());
+  EXPECT_EQ(opened, 1);
+}
+
+TEST(OrbDirectoryScreen, WithoutAnimationsATapOnVezovOpensAtOnce) {
+  OrbScreenWindow window;
+  int opened = 0;
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.onOpenCenter = [&opened] { ++opened; };
+  DiroOrbDirectoryScreen& page = window.open(std::move(inputs));
+  testing::clickAt(window.window(), onWindow(*page.canvas(), page.canvas()->centreOnScreen()));
+  EXPECT_TRUE(testing::pumpUntil([&] { return opened == 1; }, "Shared Files"));
 }
 
 }  // namespace

@@ -54,16 +54,33 @@ class OrbScreenWindow {
     return made;
   }
 
+  // Pushes the page, without waiting for what it shows.
+  void openPage(std::unique_ptr<DiroOrbDirectoryScreen> screen) {
+    (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(screen), ui::RouteSettings{"orbs"}));
+  }
+
   DiroOrbDirectoryScreen& open(DiroOrbDirectoryInputs inputs) {
     auto screen = std::make_unique<DiroOrbDirectoryScreen>(std::move(inputs));
     DiroOrbDirectoryScreen& shown = *screen;
-    (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(screen), ui::RouteSettings{"orbs"}));
+    openPage(std::move(screen));
     testing::pumpUntil(
         [&] {
           return shown.canvas() != nullptr || testing::maybeFind(window_, "orbs-directory-list") != nullptr ||
                  testing::maybeFind(window_, "orbs-empty") != nullptr;
         },
         "the listing");
+    // The page settles (its route's transition, the rows around the canvas) before a test
+    // aims at an orb.
+    int lastHeight = -1;
+    testing::pumpUntil(
+        [&] {
+          testing::pumpFrame(window_.window());
+          const int height = shown.get_allocated_height();
+          const bool settled = height == lastHeight && (!shown.canvas() || shown.canvas()->get_mapped());
+          lastHeight = height;
+          return settled;
+        },
+        "the page to settle");
     testing::pumpFrame(window_.window());
     return shown;
   }
