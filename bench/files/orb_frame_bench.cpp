@@ -7,6 +7,7 @@
 #include <diro/files/orbs/orb_sphere_painting.h>
 
 #include <benchmark/benchmark.h>
+#include <gtkmm/main.h>
 #include <pangomm/init.h>
 
 #include <string>
@@ -91,4 +92,12 @@ BENCHMARK(BM_OrbFrameRepaintingEveryBody)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The orb icons come from the display's icon theme.
+  if (!gtk_init_check(&argc, &argv)) return 1;
+  Gtk::Main::init_gtkmm_internals();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
