@@ -122,7 +122,24 @@ DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
   ui::setKey(*frame_, "files-tablet-workspace");
   start(loadPreferences(), "Reading the saved Orbits");
   reread();
-  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { rebuild(); });
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    guardBack();
+    rebuild();
+  });
+}
+
+// A system back is refused while an operation runs or a card has folders to go back to; one
+// refused while nothing runs goes a folder back.
+void DiroOrbDirectoryScreen::guardBack() {
+  ui::Route* route = ui::Route::maybeOf(*this);
+  if (route == guardedRoute_) return;
+  guardedRoute_ = route;
+  willPop_ = route ? route->addWillPop([this] {
+    if (!busy_ && history_.empty()) return true;
+    if (!busy_) start(back(), "Going back");
+    return false;
+  })
+                   : platform::Subscription();
 }
 
 DiroOrbDirectoryScreen::~DiroOrbDirectoryScreen() { lifetime_.end(); }

@@ -227,6 +227,14 @@ TEST(OrbDirectoryScreen, AFolderOpensAsACardThatWalksInPlaceAndCloses) {
                                  "the inner folder in place"));
   EXPECT_TRUE(testing::showsText(card, "This folder is empty. Create a folder to begin."));
   EXPECT_EQ(testing::find<Gtk::Widget>(card, "orbs-back").get_tooltip_text(), "Back");
+  // A system back goes one folder back and leaves the card open.
+  EXPECT_TRUE(window.navigator().maybePop());
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Label>(card, "orbs-title").get_text() == "Alpha"; },
+                                 "back at the card's folder by the system back"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(card, "orbs-directory-list"); }, "its list"));
+  testing::tap(testing::findRow(card, "orbs-entry-" + window.path("Alpha/inner")));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Label>(card, "orbs-title").get_text() == "inner"; },
+                                 "the inner folder again"));
   testing::press(card, "orbs-back");
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Label>(card, "orbs-title").get_text() == "Alpha"; },
                                  "back at the card's folder"));
@@ -279,6 +287,30 @@ TEST(OrbDirectoryScreen, AnUnreadableFolderOffersToReadAgain) {
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-truncated"); },
                                  "the truncated listing"));
   EXPECT_TRUE(testing::showsText(window.window(), "Showing the first 500 items."));
+}
+
+TEST(OrbDirectoryScreen, APinchWhileBrowsingResizesAnOrbAndKeepsIt) {
+  OrbScreenWindow window;
+  DiroOrbDirectoryScreen& page = window.open(window.inputs());
+  DiroOrbCanvas& canvas = *page.canvas();
+  const DiroOrbPoint beta = *canvas.orbOnScreen(window.path("Beta"));
+  auto at = [&](double dx) { return onWindow(canvas, {beta.x + dx, beta.y}); };
+  testing::touch(canvas, testing::TouchPhase::begin, 1, at(-8), 1000);
+  testing::touch(canvas, testing::TouchPhase::begin, 2, at(8), 1010);
+  for (int step = 1; step <= 6; ++step) {
+    testing::touch(canvas, testing::TouchPhase::update, 1, at(-8 - 8 * step), 1010 + 20 * step);
+    testing::touch(canvas, testing::TouchPhase::update, 2, at(8 + 8 * step), 1015 + 20 * step);
+  }
+  testing::touch(canvas, testing::TouchPhase::end, 1, at(-56), 1200);
+  testing::touch(canvas, testing::TouchPhase::end, 2, at(56), 1210);
+  testing::pump();
+  const std::string key = diroOrbLayoutKey(window.home(), window.path("Beta"));
+  DiroFileOrbStore store(diroFileOrbsPath(window.home()));
+  ASSERT_TRUE(testing::pumpUntil([&] { return platform::runUntilComplete(store.load()).layout(key).has_value(); },
+                                 "the kept placement"));
+  // Seven times as far apart: the orb grows to its largest.
+  EXPECT_EQ(platform::runUntilComplete(store.load()).layout(key)->diameter(), 220);
+  EXPECT_EQ(canvas.placementOf(window.path("Beta"))->diameter(), 220);
 }
 
 // Animations on, as on a phone.

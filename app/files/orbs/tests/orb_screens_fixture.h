@@ -114,6 +114,8 @@ class OrbScreenWindow {
   ui::ManualFrameSource& frames() { return frames_; }
   platform::ManualClock& clock() { return clock_; }
   testing::FixtureTree& tree() { return tree_; }
+  // The navigator the pages and sheets are on; its maybePop is the system back.
+  ui::Navigator& navigator() { return navigator_; }
 
  private:
   testing::TemporaryDirectory folder_;

@@ -35,6 +35,7 @@ class DiroAuthController;
 
 namespace diro::ui {
 class ListView;
+class Route;
 }
 
 namespace diro::files::orbs {
@@ -90,6 +91,7 @@ class DiroOrbDirectoryScreen : public Gtk::Box {
   };
 
   void rebuild();
+  void guardBack();
   Gtk::Widget& appBar();
   Gtk::Widget& viewRow();
   Gtk::Widget& pathRow();
@@ -148,6 +150,8 @@ class DiroOrbDirectoryScreen : public Gtk::Box {
   Gtk::Box* body_ = nullptr;
   std::unique_ptr<Gtk::Widget> frame_;
   platform::Subscription anchoring_;
+  ui::Route* guardedRoute_ = nullptr;
+  platform::Subscription willPop_;
   platform::Lifetime lifetime_;
 };
 
