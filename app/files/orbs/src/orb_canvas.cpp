@@ -497,12 +497,15 @@ double DiroOrbCanvas::span() const {
 }
 
 bool DiroOrbCanvas::overParentBar(DiroOrbPoint point) const {
-  if (!parentBar_.get_visible()) return false;
-  Gtk::Allocation bar = parentBar_.get_allocation();
-  Gtk::Allocation area = area_.get_allocation();
-  const double x = point.x + area.get_x();
-  const double y = point.y + area.get_y();
-  return x >= bar.get_x() && x < bar.get_x() + bar.get_width() && y >= bar.get_y() && y < bar.get_y() + bar.get_height();
+  if (!parentBar_.get_visible() || !parentBar_.get_mapped()) return false;
+  int x = 0;
+  int y = 0;
+  if (!const_cast<Gtk::DrawingArea&>(area_).translate_coordinates(const_cast<Gtk::Box&>(parentBar_),
+                                                                  static_cast<int>(point.x),
+                                                                  static_cast<int>(point.y), x, y)) {
+    return false;
+  }
+  return x >= 0 && x < parentBar_.get_allocated_width() && y >= 0 && y < parentBar_.get_allocated_height();
 }
 
 void DiroOrbCanvas::onPointer(const ui::PointerEvent& event) {

@@ -191,10 +191,15 @@ TEST(OrbDirectoryScreen, DraggingAnOrbOntoAnotherMergesItsFolder) {
 TEST(OrbDirectoryScreen, TheFileManagerPageInEveryPresentation) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);
-    OrbScreenWindow window(look);
-    window.open(window.inputs());
-    testing::pumpFrame(window.window().window());
-    testing::saveScreenshot(window.window().window(), look.screenshotName("files-orbs-360x720"));
+    for (const auto& [width, height] : {std::pair{360, 720}, std::pair{1440, 900}}) {
+      OrbScreenWindow window(look, width, height);
+      window.open(window.inputs());
+      testing::pumpFrame(window.window().window());
+      // On a tablet the body stands in the rounded workspace card.
+      if (width > 760) EXPECT_TRUE(testing::maybeFind(window.window(), "files-tablet-workspace"));
+      testing::saveScreenshot(window.window().window(), look.screenshotName("files-orbs-" + std::to_string(width) + "x" +
+                                                                            std::to_string(height)));
+    }
   }
 }
 
@@ -287,6 +292,30 @@ TEST(OrbDirectoryScreen, AnUnreadableFolderOffersToReadAgain) {
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-truncated"); },
                                  "the truncated listing"));
   EXPECT_TRUE(testing::showsText(window.window(), "Showing the first 500 items."));
+}
+
+TEST(OrbDirectoryScreen, AnOrbDroppedOnTheParentBarMovesUpAFolder) {
+  OrbScreenWindow window(testing::allPresentations().front(), 1000, 900);
+  window.tree().makeDirectory("Alpha/second");
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.path = window.path("Alpha");
+  inputs.title = "Alpha";
+  DiroOrbDirectoryScreen& page = window.open(std::move(inputs));
+  testing::press(window.window(), "orbs-stop-spin");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-parent-bar"); }, "the bar"));
+  DiroOrbCanvas& canvas = *page.canvas();
+  const DiroOrbPoint inner = *canvas.orbOnScreen(window.path("Alpha/inner"));
+  Gtk::Widget& bar = testing::find<Gtk::Widget>(window.window(), "orbs-parent-bar");
+  const testing::WindowPoint from = onWindow(canvas, inner);
+  const testing::WindowPoint to = testing::pointOnScreen(bar);
+  testing::swipe(canvas, 5, from, to, 3000, 300, 6);
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-confirm-operation"); },
+                                 "the question"));
+  EXPECT_TRUE(testing::showsText(window.window(), "inner will move into " + diroFileName(window.home()) + "."));
+  testing::press(window.window(), "orbs-confirm-operation");
+  EXPECT_EQ(window.nextSnackBar(), "Folder moved up.");
+  EXPECT_TRUE(std::filesystem::is_directory(window.path("inner")));
+  EXPECT_FALSE(std::filesystem::exists(window.path("Alpha/inner")));
 }
 
 TEST(OrbDirectoryScreen, APinchWhileBrowsingResizesAnOrbAndKeepsIt) {
