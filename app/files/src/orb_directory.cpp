@@ -65,6 +65,16 @@ std::string diroOrbLayoutKey(std::string_view scope, std::string_view orbPath) {
   return std::string(scope) + "::" + std::string(orbPath);
 }
 
+DiroOrbLayouts diroWithOrbLayout(DiroOrbLayouts layouts, const std::string& key, const DiroOrbLayout& layout) {
+  auto same = std::find_if(layouts.begin(), layouts.end(), [&](const auto& entry) { return entry.first == key; });
+  if (same != layouts.end()) {
+    same->second = layout;
+  } else {
+    layouts.emplace_back(key, layout);
+  }
+  return layouts;
+}
+
 std::uint32_t diroOrbColor(std::string_view path) {
   static constexpr std::array<std::uint32_t, 4> kColours = {0xFF6C2BD9, 0xFF1565C0, 0xFFD39B00, 0xFFC62828};
   unsigned long long sum = 0;

@@ -1,6 +1,7 @@
 #include <diro/files/orb_path_rebase.h>
 
 #include <diro/files/file_system.h>
+#include <diro/files/orb_directory.h>
 #include <diro/platform/worker.h>
 
 #include <algorithm>
@@ -105,14 +106,7 @@ DiroFileOrbPreferences diroRebaseOrbPreferences(const DiroFileOrbPreferences& pr
   for (const auto& [key, layout] : preferences.layouts()) {
     if (!map.affectsLayout(key)) layouts.emplace_back(key, layout);
   }
-  for (const auto& [key, layout] : layoutUpdates) {
-    auto same = std::find_if(layouts.begin(), layouts.end(), [&](const auto& entry) { return entry.first == key; });
-    if (same != layouts.end()) {
-      same->second = layout;
-    } else {
-      layouts.emplace_back(key, layout);
-    }
-  }
+  for (const auto& [key, layout] : layoutUpdates) layouts = diroWithOrbLayout(std::move(layouts), key, layout);
   return preferences.copyWith(std::nullopt, std::move(orbits), std::move(layouts));
 }
 

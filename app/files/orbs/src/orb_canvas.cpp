@@ -441,7 +441,7 @@ void DiroOrbCanvas::drawCentre(const Cairo::RefPtr<Cairo::Context>& cr, DiroOrbP
     int w = 0;
     int h = 0;
     layout->get_pixel_size(w, h);
-    cr->set_source_rgba(1, 1, 1, 0.9);
+    setSource(cr, inkColour());
     cr->move_to(-w / 2.0, y);
     layout->show_in_cairo_context(cr);
   };

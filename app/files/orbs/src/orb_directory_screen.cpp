@@ -1,5 +1,7 @@
 #include <diro/files/orbs/orb_directory_screen.h>
 
+#include "orb_choice_row.h"
+
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
@@ -50,29 +52,6 @@ Gtk::Widget& loadingEmblem(double size) {
   loader->set_halign(Gtk::ALIGN_CENTER);
   loader->set_valign(Gtk::ALIGN_CENTER);
   return *loader;
-}
-
-// A row of a sheet's list: an icon, a title and perhaps a subtitle; it closes the sheet with
-// `value`.
-Gtk::Button& sheetRow(const char* icon, const std::string& title, const std::string& subtitle, const std::string& key,
-                      std::string value) {
-  auto* row = Gtk::make_managed<Gtk::Button>();
-  row->set_relief(Gtk::RELIEF_NONE);
-  row->get_style_context()->add_class("diro-list-tile");
-  ui::setKey(*row, key);
-  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  auto* glyph = Gtk::make_managed<Gtk::Image>();
-  glyph->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  line->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  words->pack_start(label(title, "diro-body-large"), Gtk::PACK_SHRINK);
-  if (!subtitle.empty()) words->pack_start(label(subtitle, "diro-body-medium", 2), Gtk::PACK_SHRINK);
-  line->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  row->add(*line);
-  row->signal_clicked().connect([row, value] {
-    if (ui::Route* route = ui::Route::maybeOf(*row)) route->close(value);
-  });
-  return *row;
 }
 
 // A sheet of choices with a heading; the answer is the chosen row's value.
@@ -168,8 +147,7 @@ platform::Task<void> DiroOrbDirectoryScreen::loadPreferences() {
   platform::Task<DiroFileOrbPreferences> loading = store_.load();
   DiroFileOrbPreferences loaded = co_await std::move(loading);
   ticket.check();
-  preferences_ = std::move(loaded);
-  layouts_ = std::make_shared<const DiroOrbLayouts>(preferences_.layouts());
+  keepPreferences(std::move(loaded));
   if (!preferencesLoaded_) {
     presentation_ = inputs_.asCard || inputs_.looseOnly ? DiroFilePresentation::directory
                                                         : preferences_.defaultPresentation();
@@ -491,9 +469,9 @@ std::unique_ptr<Gtk::Widget> DiroOrbDirectoryScreen::fileRow(const DiroDirectory
     menu.signal_clicked().connect([this, opened] {
       auto ask = [](DiroOrbDirectoryScreen* screen, DiroDirectoryEntry file) -> platform::Task<void> {
         platform::LifetimeTicket ticket = screen->lifetime_.ticket();
-        std::vector<Gtk::Button*> rows = {&sheetRow("document-open-symbolic", "Open", "", "orbs-file-open", "open"),
-                                          &sheetRow("changes-prevent-symbolic", "Lock", "", "orbs-file-lock", "lock"),
-                                          &sheetRow("document-send-symbolic", "Send copy", "", "orbs-file-share", "share")};
+        std::vector<Gtk::Button*> rows = {&orbChoiceRow("document-open-symbolic", "Open", "", "orbs-file-open", std::string("open")),
+                                          &orbChoiceRow("changes-prevent-symbolic", "Lock", "", "orbs-file-lock", std::string("lock")),
+                                          &orbChoiceRow("document-send-symbolic", "Send copy", "", "orbs-file-share", std::string("share"))};
         platform::Task<std::optional<std::string>> choosing =
             chooseInSheet(*screen, diroFileName(file.path), "File actions", rows, "orbs-file-menu");
         std::optional<std::string> chosen = co_await std::move(choosing);
@@ -569,23 +547,35 @@ platform::Task<void> DiroOrbDirectoryScreen::promote(std::string path) {
     *appended = true;
     return now.copyWith(std::nullopt, std::move(orbits));
   };
-  std::optional<DiroFileOrbPreferences> kept;
-  try {
-    platform::Task<DiroFileOrbPreferences> updating = store_.update(keep);
-    kept = co_await std::move(updating);
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-  }
+  platform::Task<std::optional<DiroFileOrbPreferences>> updating = updateStore(keep);
+  std::optional<DiroFileOrbPreferences> kept = co_await std::move(updating);
   ticket.check();
   if (!kept) {
     notice("Could not save this Orbit. Your folder is unchanged.");
     co_return;
   }
-  preferences_ = std::move(*kept);
-  layouts_ = std::make_shared<const DiroOrbLayouts>(preferences_.layouts());
+  keepPreferences(std::move(*kept));
   rebuild();
   notice(*appended ? "Added to your Orbits." : "Already in your Orbits.");
+}
+
+platform::Task<std::optional<DiroFileOrbPreferences>> DiroOrbDirectoryScreen::updateStore(
+    DiroFileOrbStore::Transform transform) const {
+  try {
+    platform::Task<DiroFileOrbPreferences> updating = store_.update(std::move(transform));
+    DiroFileOrbPreferences kept = co_await std::move(updating);
+    co_return kept;
+  } catch (const platform::GuardLost&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  co_return std::nullopt;
+}
+
+void DiroOrbDirectoryScreen::keepPreferences(DiroFileOrbPreferences preferences) {
+  preferences_ = std::move(preferences);
+  // A new layouts object tells the canvas to drop the placements it kept meanwhile.
+  if (!(preferences_.layouts() == *layouts_)) layouts_ = std::make_shared<const DiroOrbLayouts>(preferences_.layouts());
 }
 
 platform::Task<void> DiroOrbDirectoryScreen::makeDefault() {
@@ -593,20 +583,14 @@ platform::Task<void> DiroOrbDirectoryScreen::makeDefault() {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   const DiroFilePresentation shown = presentation_;
   DiroFileOrbStore::Transform keep = [shown](const DiroFileOrbPreferences& now) { return now.copyWith(shown); };
-  std::optional<DiroFileOrbPreferences> kept;
-  try {
-    platform::Task<DiroFileOrbPreferences> updating = store_.update(keep);
-    kept = co_await std::move(updating);
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-  }
+  platform::Task<std::optional<DiroFileOrbPreferences>> updating = updateStore(keep);
+  std::optional<DiroFileOrbPreferences> kept = co_await std::move(updating);
   ticket.check();
   if (!kept) {
     notice("Default view could not be saved. Try again.");
     co_return;
   }
-  preferences_ = std::move(*kept);
+  keepPreferences(std::move(*kept));
   notice("Default view saved.");
 }
 
@@ -615,20 +599,12 @@ platform::Task<void> DiroOrbDirectoryScreen::saveLayout(std::string orbPath, Dir
   platform::LifetimeTicket ticket = lifetime_.ticket();
   const std::string key = diroOrbLayoutKey(directoryPath, orbPath);
   DiroFileOrbStore::Transform keep = [key, layout](const DiroFileOrbPreferences& now) {
-    DiroOrbLayouts layouts = now.layouts();
-    auto same = std::find_if(layouts.begin(), layouts.end(), [&](const auto& entry) { return entry.first == key; });
-    if (same != layouts.end()) {
-      same->second = layout;
-    } else {
-      layouts.emplace_back(key, layout);
-    }
-    return now.copyWith(std::nullopt, std::nullopt, std::move(layouts));
+    return now.copyWith(std::nullopt, std::nullopt, diroWithOrbLayout(now.layouts(), key, layout));
   };
   platform::Task<DiroFileOrbPreferences> updating = store_.update(keep);
   DiroFileOrbPreferences kept = co_await std::move(updating);
   ticket.check();
-  preferences_ = std::move(kept);
-  layouts_ = std::make_shared<const DiroOrbLayouts>(preferences_.layouts());
+  keepPreferences(std::move(kept));
   rebuild();
 }
 
@@ -699,9 +675,9 @@ platform::Task<void> DiroOrbDirectoryScreen::folderActions(DiroDirectoryEntry fo
   if (busy_) co_return;
   platform::LifetimeTicket ticket = lifetime_.ticket();
   std::vector<Gtk::Button*> rows = {
-      &sheetRow("folder-open-symbolic", "Open Folder", "", "orbs-open-folder", "open"),
-      &sheetRow("view-grid-symbolic", "Add as Orbit", "Keep a shortcut in your Orbit List.", "orbs-promote-folder",
-                "promote")};
+      &orbChoiceRow("folder-open-symbolic", "Open Folder", "", "orbs-open-folder", std::string("open")),
+      &orbChoiceRow("view-grid-symbolic", "Add as Orbit", "Keep a shortcut in your Orbit List.", "orbs-promote-folder",
+                std::string("promote"))};
   platform::Task<std::optional<std::string>> choosing =
       chooseInSheet(*this, diroFileName(folder.path), "Folder actions", rows, "orbs-folder-sheet");
   std::optional<std::string> chosen = co_await std::move(choosing);
@@ -797,10 +773,7 @@ platform::Task<void> DiroOrbDirectoryScreen::perform(std::function<platform::Tas
   platform::Task<DiroOrbOperationOutcome> running = ops.run(action);
   DiroOrbOperationOutcome outcome = co_await std::move(running);
   ticket.check();
-  if (outcome.preferences) {
-    preferences_ = std::move(*outcome.preferences);
-    layouts_ = std::make_shared<const DiroOrbLayouts>(preferences_.layouts());
-  }
+  if (outcome.preferences) keepPreferences(std::move(*outcome.preferences));
   if (!outcome.notice.empty()) notice(outcome.notice);
   busy_ = false;
   reread();

@@ -1,5 +1,7 @@
 #include <diro/files/orbs/orb_prompts.h>
 
+#include "orb_choice_row.h"
+
 #include <diro/files/orb_directory.h>
 #include <diro/platform/text_editing.h>
 #include <diro/ui/anchoring.h>
@@ -67,31 +69,6 @@ class FolderNameForm : public Gtk::Box {
   platform::Subscription anchoring_;
 };
 
-// A choice row of the Organize Dara dialog: an icon, a title over a subtitle; it closes the
-// dialog with its action.
-std::unique_ptr<Gtk::Button> choiceRow(const char* icon, const std::string& title, const std::string& subtitle,
-                                       const std::string& key, DiroOrbDropAction action) {
-  auto row = std::make_unique<Gtk::Button>();
-  row->set_relief(Gtk::RELIEF_NONE);
-  row->get_style_context()->add_class("diro-list-tile");
-  ui::setKey(*row, key);
-  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  auto* glyph = Gtk::make_managed<Gtk::Image>();
-  glyph->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  line->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  words->pack_start(ui::wrappingLabel(title, "diro-body-large"), Gtk::PACK_SHRINK);
-  words->pack_start(ui::wrappingLabel(subtitle, "diro-body-medium"), Gtk::PACK_SHRINK);
-  line->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  row->add(*line);
-  Gtk::Button* pressed = row.get();
-  row->signal_clicked().connect([pressed, action] {
-    if (ui::Route* route = ui::Route::maybeOf(*pressed)) route->close(action);
-  });
-  row->show_all();
-  return row;
-}
-
 }  // namespace
 
 platform::Task<std::optional<std::string>> askOrbFolderName(const Gtk::Widget& context) {
@@ -131,14 +108,11 @@ platform::Task<std::optional<DiroOrbDropAction>> chooseOrbDropAction(const Gtk::
   auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   content->pack_start(ui::wrappingLabel(sourceName + " \u2192 " + targetName, "diro-body-large"), Gtk::PACK_SHRINK);
   content->pack_start(ui::verticalGap(12), Gtk::PACK_SHRINK);
-  content->pack_start(*Gtk::manage(choiceRow("insert-object-symbolic", "Merge", "Combine contents into one larger orb.",
-                                             "orbs-drop-merge", DiroOrbDropAction::merge)
-                                       .release()),
+  content->pack_start(orbChoiceRow("insert-object-symbolic", "Merge", "Combine contents into one larger orb.",
+                                   "orbs-drop-merge", DiroOrbDropAction::merge),
                       Gtk::PACK_SHRINK);
-  content->pack_start(*Gtk::manage(choiceRow("go-jump-symbolic", "Initiate",
-                                             "Keep this folder intact inside the other orb.", "orbs-drop-initiate",
-                                             DiroOrbDropAction::initiate)
-                                       .release()),
+  content->pack_start(orbChoiceRow("go-jump-symbolic", "Initiate", "Keep this folder intact inside the other orb.",
+                                   "orbs-drop-initiate", DiroOrbDropAction::initiate),
                       Gtk::PACK_SHRINK);
   content->show_all();
   ui::AlertDialog dialog;

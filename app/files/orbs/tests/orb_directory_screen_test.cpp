@@ -342,6 +342,13 @@ TEST(OrbDirectoryScreen, APinchWhileBrowsingResizesAnOrbAndKeepsIt) {
   EXPECT_EQ(canvas.placementOf(window.path("Beta"))->diameter(), 220);
 }
 
+// The File Manager page whose centre artwork counts the openings of Shared Files.
+DiroOrbDirectoryScreen& openCountingSharedFiles(OrbScreenWindow& window, int& opened) {
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.onOpenCenter = [&opened] { ++opened; };
+  return window.open(std::move(inputs));
+}
+
 // Animations on, as on a phone.
 class AnimatedCentre : public ::testing::Test {
  protected:
@@ -352,9 +359,7 @@ class AnimatedCentre : public ::testing::Test {
 TEST_F(AnimatedCentre, ATapOnVezovOpensSharedFilesAfterItsWiggleAndADoubleTapOnlyGiggles) {
   OrbScreenWindow window;
   int opened = 0;
-  DiroOrbDirectoryInputs inputs = window.inputs();
-  inputs.onOpenCenter = [&opened] { ++opened; };
-  DiroOrbDirectoryScreen& page = window.open(std::move(inputs));
+  DiroOrbDirectoryScreen& page = openCountingSharedFiles(window, opened);
   DiroOrbCanvas& canvas = *page.canvas();
   testing::press(window.window(), "orbs-stop-spin");
   const testing::WindowPoint centre = onWindow(canvas, canvas.centreOnScreen());
@@ -379,9 +384,7 @@ TEST_F(AnimatedCentre, ATapOnVezovOpensSharedFilesAfterItsWiggleAndADoubleTapOnl
 TEST(OrbDirectoryScreen, WithoutAnimationsATapOnVezovOpensAtOnce) {
   OrbScreenWindow window;
   int opened = 0;
-  DiroOrbDirectoryInputs inputs = window.inputs();
-  inputs.onOpenCenter = [&opened] { ++opened; };
-  DiroOrbDirectoryScreen& page = window.open(std::move(inputs));
+  DiroOrbDirectoryScreen& page = openCountingSharedFiles(window, opened);
   testing::clickAt(window.window(), onWindow(*page.canvas(), page.canvas()->centreOnScreen()));
   EXPECT_TRUE(testing::pumpUntil([&] { return opened == 1; }, "Shared Files"));
 }

@@ -34,6 +34,9 @@ std::string diroMiscellaneousOrbPath(std::string_view scope);
 // The key of an orb's placement: the canvas's scope, "::", the orb's path.
 std::string diroOrbLayoutKey(std::string_view scope, std::string_view orbPath);
 
+// `layouts` with `key` holding `layout`: in its place when the key was there, else at the end.
+DiroOrbLayouts diroWithOrbLayout(DiroOrbLayouts layouts, const std::string& key, const DiroOrbLayout& layout);
+
 // One of four colours picked by the sum of the path's UTF-16 code units, so that a folder has
 // one colour on the canvas, in the rows and on the saved-Orbits page. ARGB.
 std::uint32_t diroOrbColor(std::string_view path);

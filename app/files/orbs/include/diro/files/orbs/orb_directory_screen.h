@@ -123,6 +123,9 @@ class DiroOrbDirectoryScreen : public Gtk::Box {
   platform::Task<void> moveUp(std::string source);
   platform::Task<void> merge(std::string source, std::string target, std::vector<std::string> looseFiles);
   DiroOrbDirectoryOperations operations() const;
+  // The store's answer to `transform`, or nothing when the update failed.
+  platform::Task<std::optional<DiroFileOrbPreferences>> updateStore(DiroFileOrbStore::Transform transform) const;
+  void keepPreferences(DiroFileOrbPreferences preferences);
   DiroStorageCheck storageCheck() const;
   // Runs `task` under the screen's lifetime.
   void start(platform::Task<void> task, const char* what);
