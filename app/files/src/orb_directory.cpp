@@ -110,13 +110,28 @@ double diroMergedOrbDiameter(double targetDiameter, double sourceDiameter) {
 }
 
 DiroOrbLayout diroMergedOrbLayout(const std::optional<DiroOrbLayout>& target,
-                                  const std::optional<DiroOrbLayout>& source) {
-  // The directory view's own defaults: an orb without a placement counts as 96 wide, a little
-  // above the centre.
-  constexpr double kUnplacedDiameter = 96;
-  const double dt = target ? target->diameter() : kUnplacedDiameter;
-  const double ds = source ? source->diameter() : kUnplacedDiameter;
-  return DiroOrbLayout(target ? target->dx() : 0.0, target ? target->dy() : -130.0, diroMergedOrbDiameter(dt, ds));
+                                  const std::optional<DiroOrbLayout>& source, DiroOrbGrowthDefaults defaults) {
+  const double dt = target ? target->diameter() : defaults.diameter;
+  const double ds = source ? source->diameter() : defaults.diameter;
+  return DiroOrbLayout(target ? target->dx() : 0.0, target ? target->dy() : defaults.dy, diroMergedOrbDiameter(dt, ds));
+}
+
+std::string diroTrimmedName(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin < end) {
+    const char* next = g_utf8_find_next_char(begin, end);
+    if (!next) next = end;
+    if (!isSurroundingSpace(g_utf8_get_char_validated(begin, next - begin))) break;
+    begin = next;
+  }
+  while (end > begin) {
+    const char* previous = g_utf8_find_prev_char(begin, end);
+    if (!previous) previous = begin;
+    if (!isSurroundingSpace(g_utf8_get_char_validated(previous, end - previous))) break;
+    end = previous;
+  }
+  return std::string(begin, end);
 }
 
 }  // namespace diro::files

@@ -44,11 +44,22 @@ std::uint32_t diroOrbColor(std::string_view path);
 // Nothing when the New Folder prompt lets `name` through, else the sentence to show.
 std::optional<std::string> diroOrbFolderNameError(std::string_view name);
 
-// The placement of a target orb after another was combined into it: the target's offset (0,
-// -130 without a placement), and a diameter of the root of the sum of the squares of both
-// (96 for either without a placement) within 64..220.
+// The placement of a target orb after another was combined into it: the target's offset, and
+// a diameter of the root of the sum of the squares of both, within 64..220, so the combined orb
+// keeps the area of both spheres. An orb without a placement counts with the defaults of the
+// screen that combines: the directory view's (0, -130, 96) or the shelf's (0, -132, 88).
+struct DiroOrbGrowthDefaults {
+  double dy;
+  double diameter;
+};
+inline constexpr DiroOrbGrowthDefaults kDiroDirectoryGrowth{-130, 96};
+inline constexpr DiroOrbGrowthDefaults kDiroShelfGrowth{-132, 88};
 double diroMergedOrbDiameter(double targetDiameter, double sourceDiameter);
 DiroOrbLayout diroMergedOrbLayout(const std::optional<DiroOrbLayout>& target,
-                                  const std::optional<DiroOrbLayout>& source);
+                                  const std::optional<DiroOrbLayout>& source,
+                                  DiroOrbGrowthDefaults defaults = kDiroDirectoryGrowth);
+
+// `text` without the white space around it (the folder-name rules' white space).
+std::string diroTrimmedName(std::string_view text);
 
 }  // namespace diro::files
