@@ -7,6 +7,7 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/files/orbit_home.h>
 #include <diro/files/orbs/orb_prompts.h>
 #include <diro/files/pages/file_intelligence_sheet.h>
 #include <diro/protection/pages/dirav_setup_dialog.h>
@@ -82,7 +83,7 @@ DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
       layouts_(std::make_shared<const DiroOrbLayouts>()),
       rows_([](const DiroDirectoryEntry& entry) { return "orbs-entry-" + entry.path; }) {
   // An empty HOME counts as none, so a vault import never keeps its records under "/".
-  if (inputs_.home.empty()) inputs_.home = diroLocalHomeDirectory();
+  if (inputs_.home.empty()) inputs_.home = diroOrbsHomeDirectory();
   if (!inputs_.handoffs.openFile) {
     inputs_.handoffs.openFile = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file) {
       return protection::pages::diroOpenDiravLocal(context, auth, std::move(file));
