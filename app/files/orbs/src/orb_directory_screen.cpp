@@ -9,6 +9,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/files/orbit_home.h>
 #include <diro/files/orbs/orb_prompts.h>
+#include <diro/files/orbs/saved_orbits_screen.h>
 #include <diro/files/pages/file_intelligence_sheet.h>
 #include <diro/protection/pages/dirav_setup_dialog.h>
 #include <diro/protection/pages/dirav_viewer.h>
@@ -251,8 +252,8 @@ Gtk::Widget& DiroOrbDirectoryScreen::appBar() {
     actions.push_back(&keep);
   }
   Gtk::Button& saved = dashboard::diroIconButton("view-list-bullet-symbolic", "Orbits", "orbs-saved-list");
-  // The saved-Orbits page comes with the Dara home.
-  saved.set_sensitive(false);
+  saved.set_sensitive(!busy_);
+  saved.signal_clicked().connect([this] { start(savedOrbits(), "Opening the saved Orbits"); });
   actions.push_back(&saved);
   return *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
       .leading = &leading, .title = &title, .automaticallyImplyLeading = false, .actions = actions});
@@ -512,6 +513,22 @@ DiroOrbCanvasInputs DiroOrbDirectoryScreen::canvasInputs() {
   canvas.onOpenCenter = inputs_.onOpenCenter;
   canvas.organizing = organizing_;
   return canvas;
+}
+
+platform::Task<void> DiroOrbDirectoryScreen::savedOrbits() {
+  if (busy_) co_return;
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  DiroOrbDirectoryInputs view = inputs_;
+  view.sdGuard.reset();
+  auto page = std::make_unique<DiroSavedFileOrbitsScreen>(std::move(view));
+  ui::RouteResult closed =
+      ui::Navigator::of(*this).push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"orbs-saved"}));
+  co_await closed;
+  ticket.check();
+  platform::Task<void> loading = loadPreferences();
+  co_await std::move(loading);
+  ticket.check();
+  reread();
 }
 
 platform::Task<void> DiroOrbDirectoryScreen::back() {

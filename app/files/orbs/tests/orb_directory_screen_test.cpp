@@ -391,3 +391,49 @@ TEST(OrbDirectoryScreen, WithoutAnimationsATapOnVezovOpensAtOnce) {
 
 }  // namespace
 }  // namespace diro::files::orbs
+
+namespace diro::files::orbs {
+namespace {
+
+TEST(SavedOrbitsScreen, ListsTheLocationsOrbitsOpensOneAndBringsThemBack) {
+  OrbScreenWindow window;
+  const std::vector<DiroOrbitRecord> seeded = {
+      DiroOrbitRecord("local-1", "Beta", DiroOrbitLocation::local, window.path("Beta")),
+      DiroOrbitRecord("sd-1", "Card", DiroOrbitLocation::sd, "/media/ada/CARD"),
+      DiroOrbitRecord("local-2", "Gamma", DiroOrbitLocation::local, window.path("Gamma"))};
+  DiroFileOrbStore store(diroFileOrbsPath(window.home()));
+  DiroFileOrbStore::Transform seed = [&](const DiroFileOrbPreferences& now) { return now.copyWith(std::nullopt, seeded); };
+  platform::runUntilComplete(store.update(seed));
+  window.open(window.inputs());
+  testing::press(window.window(), "orbs-saved-list");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-saved-orbits"); }, "the Orbits"));
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return testing::maybeFind(window.window(), "orbs-saved-open-" + window.path("Gamma")); }, "Gamma's card"));
+  EXPECT_FALSE(testing::showsText(window.window(), "/media/ada/CARD"));
+
+  // An Orbit opens as a card page; closing it comes back to the list.
+  testing::press(window.window(), "orbs-saved-open-" + window.path("Beta"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-card"); }, "the card"));
+  EXPECT_TRUE(testing::pumpUntil([&] { return testing::showsText(window.window(), "b.txt"); }, "Beta's file"));
+  testing::press(window.window(), "orbs-back");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-saved-orbits"); }, "back"));
+
+  for (const char* name : {"Beta", "Gamma"}) {
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] { return testing::maybeFind(window.window(), "orbs-remove-" + window.path(name)); }, "the card"));
+    testing::press(window.window(), "orbs-remove-" + window.path(name));
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] { return !testing::maybeFind(window.window(), "orbs-remove-" + window.path(name), ui::Reach::all); },
+        "the Orbit to go"));
+  }
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] { return testing::showsText(window.window(), "No additional Orbits yet. Make any folder an Orbit for quick access."); },
+      "the empty list"));
+  DiroFileOrbPreferences after = platform::runUntilComplete(store.load());
+  ASSERT_EQ(after.orbits().size(), 1u);
+  EXPECT_EQ(after.orbits()[0].id(), "sd-1");
+  EXPECT_TRUE(std::filesystem::is_directory(window.path("Beta")));
+}
+
+}  // namespace
+}  // namespace diro::files::orbs

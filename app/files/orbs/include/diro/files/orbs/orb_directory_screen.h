@@ -108,6 +108,7 @@ class DiroOrbDirectoryScreen : public Gtk::Box {
   bool shown() const;
 
   platform::Task<void> back();
+  platform::Task<void> savedOrbits();
   platform::Task<void> promote(std::string path);
   platform::Task<void> makeDefault();
   platform::Task<void> saveLayout(std::string orbPath, DiroOrbLayout layout, std::string directoryPath);
