@@ -55,7 +55,7 @@ class OrbScreenWindow {
   }
 
   // Pushes the page, without waiting for what it shows.
-  void openPage(std::unique_ptr<DiroOrbDirectoryScreen> screen) {
+  void openPage(std::unique_ptr<Gtk::Widget> screen) {
     (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(screen), ui::RouteSettings{"orbs"}));
   }
 
