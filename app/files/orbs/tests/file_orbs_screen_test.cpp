@@ -97,6 +97,38 @@ TEST(DaraHome, SignedOutTheCloudShelfIsEmptyAndTakesNoOrbit) {
   EXPECT_EQ(window.nextSnackBar(), "Sign in to open your Dirav cloud orbit.");
 }
 
+TEST(DaraHome, TheFileManagerOpensAtHomeAndAMissingCardOpensNothing) {
+  OrbScreenWindow window;
+  DiroFileOrbStore store(diroFileOrbsPath(window.home()));
+  DiroFileOrbStore::Transform seed = [](const DiroFileOrbPreferences& now) {
+    return now.copyWith(std::nullopt,
+                        std::vector<DiroOrbitRecord>{DiroOrbitRecord("sd-1", "Trips", DiroOrbitLocation::sd, "/media/gone/Trips")});
+  };
+  platform::runUntilComplete(store.update(seed));
+  DiroFileOrbsInputs inputs = homeInputs(window);
+  inputs.sdDependencies.findMounts = [] { return mountsOf({}); };
+  openHome(window, std::move(inputs));
+
+  testing::press(window.window(), "orbits-home-files");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-title"); }, "the File Manager"));
+  EXPECT_EQ(testing::find<Gtk::Label>(window.window(), "orbs-title").get_text(), "File Manager");
+  EXPECT_EQ(testing::find<Gtk::Label>(window.window(), "orbs-path").get_text(), "Main screen");
+  window.navigator().maybePop();
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window.window(), "orbs-title", ui::Reach::all); },
+                                 "home again"));
+  for (int i = 0; i < 3; ++i) testing::pumpFrame(window.window().window());
+
+  testing::press(window.window(), "orbits-home-sd");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbits-view"); }, "the SD shelf"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Button>(window.window(), "orbits-view").get_sensitive(); },
+                                 "the shelf idle"));
+  testing::press(window.window(), "orbits-view");
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbit-sd-sd-1"); }, "the list"));
+  testing::press(window.window(), "orbit-sd-sd-1");
+  EXPECT_EQ(window.nextSnackBar(), "This SD card is unavailable or changed. Reopen it after mounting.");
+  EXPECT_FALSE(testing::maybeFind(window.window(), "orbs-folder-card"));
+}
+
 // Two cards mounted at cards/A and cards/B, as the mount table lists them.
 struct MountedCards {
   explicit MountedCards(OrbScreenWindow& window) {
