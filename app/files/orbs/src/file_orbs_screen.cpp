@@ -1,5 +1,7 @@
 #include <diro/files/orbs/file_orbs_screen.h>
 
+#include "orb_page_parts.h"
+
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
@@ -62,17 +64,8 @@ DiroFileOrbsScreen::DiroFileOrbsScreen(DiroFileOrbsInputs inputs)
   ui::setKey(*this, "orbits-home-screen");
   Gtk::Button& shared = dashboard::diroIconButton("system-users-symbolic", "Shared Files", "orbits-shared-action");
   shared.signal_clicked().connect([this] { openVesh(); });
-  auto* title = Gtk::make_managed<Gtk::Label>("Dara");
-  title->get_style_context()->add_class("diro-app-bar-title");
-  pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(
-                 dashboard::DiroAppBar::Options{.title = title, .actions = {&shared}}),
-             Gtk::PACK_SHRINK);
-  auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  body_ = body.get();
-  body_->set_vexpand(true);
-  dashboard::DiroDashModuleFrame::Options options;
-  options.maxWidth = 1240;
-  pack_start(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(body), options), Gtk::PACK_EXPAND_WIDGET);
+  packOrbPageBar(*this, "Dara", {&shared});
+  body_ = &packOrbPageBody(*this, 1240);
   show_all_children();
   lifetime_.spawn(load(), "Opening the Dara home");
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { rebuild(); });
@@ -125,11 +118,7 @@ void DiroFileOrbsScreen::rebuild() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
   for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
   if (loading_ == Loading::pending) {
-    auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
-        .size = 88, .turnPeriod = std::chrono::milliseconds(5000), .color = 0xFFD8B560, .label = "Loading"});
-    loader->set_halign(Gtk::ALIGN_CENTER);
-    loader->set_valign(Gtk::ALIGN_CENTER);
-    body_->pack_start(*loader, Gtk::PACK_EXPAND_WIDGET);
+    body_->pack_start(orbLoadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
   } else if (loading_ == Loading::failed) {
     auto* failure = Gtk::make_managed<Gtk::Label>("Orbits could not be opened.");
     failure->get_style_context()->add_class("diro-body-large");
@@ -247,15 +236,8 @@ platform::Task<void> DiroFileOrbsScreen::open(DiroOrbitRecord record) {
   DiroOrbDirectoryInputs view = viewInputs();
   view.root = home_;
   if (record.location() == DiroOrbitLocation::sd) {
-    std::shared_ptr<DiroOrbSdGuard> guard;
-    try {
-      platform::Task<std::shared_ptr<DiroOrbSdGuard>> capturing =
-          DiroOrbSdGuard::capture(record.path(), inputs_.sdDependencies);
-      guard = co_await std::move(capturing);
-    } catch (const platform::GuardLost&) {
-      throw;
-    } catch (const std::exception&) {
-    }
+    platform::Task<std::shared_ptr<DiroOrbSdGuard>> capturing = captureOrbSdGuard(record.path(), inputs_.sdDependencies);
+    std::shared_ptr<DiroOrbSdGuard> guard = co_await std::move(capturing);
     ticket.check();
     if (!guard) {
       notice(kSdUnavailable);
@@ -307,14 +289,8 @@ platform::Task<void> DiroFileOrbsScreen::addOrbit(DiroOrbitLocation location) {
   std::shared_ptr<DiroOrbSdGuard> guard;
   if (location == DiroOrbitLocation::sd) {
     // No choice is offered: the first card in sorted order.
-    try {
-      platform::Task<std::shared_ptr<DiroOrbSdGuard>> capturing =
-          DiroOrbSdGuard::capture(mounts_.front(), inputs_.sdDependencies);
-      guard = co_await std::move(capturing);
-    } catch (const platform::GuardLost&) {
-      throw;
-    } catch (const std::exception&) {
-    }
+    platform::Task<std::shared_ptr<DiroOrbSdGuard>> capturing = captureOrbSdGuard(mounts_.front(), inputs_.sdDependencies);
+    guard = co_await std::move(capturing);
     ticket.check();
     if (!guard) {
       notice(kSdUnavailable);

@@ -1,6 +1,7 @@
 #include <diro/files/orbs/orb_directory_screen.h>
 
 #include "orb_choice_row.h"
+#include "orb_page_parts.h"
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/dashboard/aleph_loader.h>
@@ -48,13 +49,6 @@ Gtk::Label& label(const std::string& text, const char* styleClass, int lines = 1
   return *made;
 }
 
-Gtk::Widget& loadingEmblem(double size) {
-  auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
-      .size = size, .turnPeriod = std::chrono::milliseconds(5000), .color = 0xFFD8B560, .label = "Loading"});
-  loader->set_halign(Gtk::ALIGN_CENTER);
-  loader->set_valign(Gtk::ALIGN_CENTER);
-  return *loader;
-}
 
 // A sheet of choices with a heading; the answer is the chosen row's value.
 platform::Task<std::optional<std::string>> chooseInSheet(const Gtk::Widget& context, std::string heading,
@@ -221,7 +215,7 @@ void DiroOrbDirectoryScreen::rebuild() {
   for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
   pack_start(appBar(), Gtk::PACK_SHRINK);
 
-  if (busy_) body_->pack_start(loadingEmblem(24), Gtk::PACK_SHRINK);
+  if (busy_) body_->pack_start(orbLoadingEmblem(24), Gtk::PACK_SHRINK);
   if (!inputs_.looseOnly) body_->pack_start(viewRow(), Gtk::PACK_SHRINK);
   body_->pack_start(pathRow(), Gtk::PACK_SHRINK);
   body_->pack_start(listingArea(), Gtk::PACK_EXPAND_WIDGET);
@@ -347,7 +341,7 @@ Gtk::Widget& DiroOrbDirectoryScreen::listingArea() {
   area->set_vexpand(true);
   const bool sameFolder = listing_.path == path_;
   if (!preferencesLoaded_ || !sameFolder || (listing_.state == Listing::State::pending && !listing_.listing)) {
-    area->pack_start(loadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
+    area->pack_start(orbLoadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
     return *area;
   }
   if (listing_.state == Listing::State::failed) {

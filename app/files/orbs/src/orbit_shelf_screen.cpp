@@ -1,5 +1,7 @@
 #include <diro/files/orbs/orbit_shelf_screen.h>
 
+#include "orb_page_parts.h"
+
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/files/orb_directory.h>
@@ -127,16 +129,10 @@ void DiroOrbitShelfScreen::rebuild() {
                     }),
                     "Switching the shelf's view");
   });
-  auto* title = Gtk::make_managed<Gtk::Label>(inputs_.title);
-  title->get_style_context()->add_class("diro-app-bar-title");
-  pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(
-                 dashboard::DiroAppBar::Options{.title = title, .actions = {&refresh, &view}}),
-             Gtk::PACK_SHRINK);
+  packOrbPageBar(*this, inputs_.title, {&refresh, &view});
 
   if (busy_) {
-    auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
-        .size = 24, .turnPeriod = std::chrono::milliseconds(5000), .color = 0xFFD8B560, .label = "Loading"});
-    pack_start(*loader, Gtk::PACK_SHRINK);
+    pack_start(orbLoadingEmblem(24), Gtk::PACK_SHRINK);
   }
   if (visible().empty() && !busy_) pack_start(centred(inputs_.emptyMessage, "orbits-empty"), Gtk::PACK_SHRINK);
 

@@ -1,5 +1,7 @@
 #include <diro/files/orbs/saved_orbits_screen.h>
 
+#include "orb_page_parts.h"
+
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_module_frame.h>
@@ -27,16 +29,8 @@ DiroSavedFileOrbitsScreen::DiroSavedFileOrbitsScreen(DiroOrbDirectoryInputs view
       orbits_([](const DiroOrbitRecord& orbit) { return "orbs-saved-" + orbit.key(); }) {
   get_style_context()->add_class("diro-scaffold");
   ui::setKey(*this, "orbs-saved-screen");
-  auto* title = Gtk::make_managed<Gtk::Label>("Orbits");
-  title->get_style_context()->add_class("diro-app-bar-title");
-  pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = title}),
-             Gtk::PACK_SHRINK);
-  auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  body_ = body.get();
-  body_->set_vexpand(true);
-  dashboard::DiroDashModuleFrame::Options options;
-  options.maxWidth = 1240;
-  pack_start(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(body), options), Gtk::PACK_EXPAND_WIDGET);
+  packOrbPageBar(*this, "Orbits");
+  body_ = &packOrbPageBody(*this, 1240);
   show_all_children();
   lifetime_.spawn(load(), "Reading the saved Orbits");
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { show(); });
@@ -68,11 +62,7 @@ void DiroSavedFileOrbitsScreen::show() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
   for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
   if (!preferences_) {
-    auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
-        .size = 88, .turnPeriod = std::chrono::milliseconds(5000), .color = 0xFFD8B560, .label = "Loading"});
-    loader->set_halign(Gtk::ALIGN_CENTER);
-    loader->set_valign(Gtk::ALIGN_CENTER);
-    body_->pack_start(*loader, Gtk::PACK_EXPAND_WIDGET);
+    body_->pack_start(orbLoadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
   } else if (orbits_.count() == 0) {
     auto* none = Gtk::make_managed<Gtk::Label>("No additional Orbits yet. Make any folder an Orbit for quick access.");
     none->get_style_context()->add_class("diro-body-large");
@@ -142,14 +132,8 @@ platform::Task<void> DiroSavedFileOrbitsScreen::open(DiroOrbitRecord orbit) {
   DiroOrbDirectoryInputs folder = view_;
   folder.sdGuard.reset();
   if (orbit.location() == DiroOrbitLocation::sd) {
-    std::shared_ptr<DiroOrbSdGuard> guard;
-    try {
-      platform::Task<std::shared_ptr<DiroOrbSdGuard>> capturing = DiroOrbSdGuard::capture(orbit.path(), sdDependencies_);
-      guard = co_await std::move(capturing);
-    } catch (const platform::GuardLost&) {
-      throw;
-    } catch (const std::exception&) {
-    }
+    platform::Task<std::shared_ptr<DiroOrbSdGuard>> capturing = captureOrbSdGuard(orbit.path(), sdDependencies_);
+    std::shared_ptr<DiroOrbSdGuard> guard = co_await std::move(capturing);
     ticket.check();
     if (!guard) {
       notice("This SD card is unavailable or changed. Reopen it after mounting.");
