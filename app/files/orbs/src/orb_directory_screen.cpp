@@ -12,6 +12,8 @@
 #include <diro/files/orbs/orb_prompts.h>
 #include <diro/files/orbs/saved_orbits_screen.h>
 #include <diro/files/pages/file_intelligence_sheet.h>
+#include <diro/cloud/pages/share_file.h>
+#include <diro/protection/pages/dirav_cloud_import.h>
 #include <diro/protection/pages/dirav_setup_dialog.h>
 #include <diro/protection/pages/dirav_viewer.h>
 #include <diro/ui/anchoring.h>
@@ -79,6 +81,20 @@ DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
       rows_([](const DiroDirectoryEntry& entry) { return "orbs-entry-" + entry.path; }) {
   // An empty HOME counts as none, so a vault import never keeps its records under "/".
   if (inputs_.home.empty()) inputs_.home = diroOrbsHomeDirectory();
+  if (!inputs_.handoffs.shareFile) {
+    inputs_.handoffs.shareFile = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file) {
+      return cloud::pages::showDiroShareFile(context, auth, std::move(file), std::nullopt);
+    };
+  }
+  if (!inputs_.handoffs.importToVault) {
+    inputs_.handoffs.importToVault = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file,
+                                                           std::string home, DiroStorageCheck validateStorage) {
+      protection::pages::DiroDiravImportOptions options;
+      options.validateStorage = std::move(validateStorage);
+      return protection::pages::showDiroDiravCloudImport(context, auth, std::move(file), std::move(home),
+                                                         std::move(options));
+    };
+  }
   if (!inputs_.handoffs.openFile) {
     inputs_.handoffs.openFile = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file) {
       return protection::pages::diroOpenDiravLocal(context, auth, std::move(file));

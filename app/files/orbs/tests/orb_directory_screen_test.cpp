@@ -437,3 +437,42 @@ TEST(SavedOrbitsScreen, ListsTheLocationsOrbitsOpensOneAndBringsThemBack) {
 
 }  // namespace
 }  // namespace diro::files::orbs
+
+namespace diro::files::orbs {
+namespace {
+
+TEST(OrbDirectoryScreen, TheFileMenuOpensLocksOnlySignedInAndSendsACopy) {
+  OrbScreenWindow window;
+  std::vector<std::string> sent;
+  std::vector<std::string> opened;
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.handoffs.shareFile = [&sent](const Gtk::Widget&, std::filesystem::path file) -> platform::Task<void> {
+    sent.push_back(file.string());
+    co_return;
+  };
+  inputs.handoffs.openFile = [&opened](const Gtk::Widget&, std::filesystem::path file) -> platform::Task<void> {
+    opened.push_back(file.string());
+    co_return;
+  };
+  window.open(std::move(inputs));
+  testing::press(window.window(), "orbs-view-list");
+  const std::string notes = window.path("notes.txt");
+  auto choose = [&](const char* item) {
+    testing::findRow(window.window(), "orbs-entry-" + notes);
+    testing::press(testing::find<Gtk::Button>(window.window(), "orbs-file-actions-" + notes));
+    ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), item); }, item));
+    testing::press(window.window(), item);
+    testing::pump();
+  };
+  choose("orbs-file-open");
+  EXPECT_TRUE(testing::pumpUntil([&] { return opened.size() == 1; }, "the file to open"));
+  EXPECT_EQ(opened, std::vector<std::string>{notes});
+  choose("orbs-file-lock");
+  EXPECT_EQ(window.nextSnackBar(), "Sign in to lock a file in your Dirav cloud orbit.");
+  choose("orbs-file-share");
+  EXPECT_TRUE(testing::pumpUntil([&] { return sent.size() == 1; }, "the copy to go"));
+  EXPECT_EQ(sent, std::vector<std::string>{notes});
+}
+
+}  // namespace
+}  // namespace diro::files::orbs

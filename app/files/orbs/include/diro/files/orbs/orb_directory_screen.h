@@ -40,8 +40,8 @@ class Route;
 
 namespace diro::files::orbs {
 
-// What the file menu hands on to the cloud and the vault. Until those pages land, sending a
-// copy does nothing and an import into the vault answers false at once.
+// What the file menu hands on to the cloud and the vault; empty ones are the app's own
+// (showDiroShareFile, showDiroDiravCloudImport, diroOpenDiravLocal). Tests replace them.
 struct DiroOrbFileHandoffs {
   std::function<platform::Task<void>(const Gtk::Widget& context, std::filesystem::path file)> shareFile;
   std::function<platform::Task<bool>(const Gtk::Widget& context, std::filesystem::path file, std::string home,
