@@ -136,14 +136,39 @@ struct MountedCards {
     second = window.tree().makeDirectory("cards/B").string();
     dependencies.findMounts = [this] { return mountsOf({first, second}); };
     dependencies.readMountInfo = [this]() -> platform::Task<std::string> {
-      co_return "22 1 0:21 / / rw - ext4 /dev/root rw\n40 22 179:1 / " + first +
+      co_return "22 1 0:21 / / rw - ext4 /dev/root rw\n40 22 " + firstDevice + " / " + first +
           " rw shared:7 - vfat /dev/mmcblk0p1 rw\n41 22 179:2 / " + second + " rw shared:8 - vfat /dev/sda1 rw\n";
     };
   }
   std::string first;
   std::string second;
+  // Another device at the first mount point is a swapped card.
+  std::string firstDevice = "179:1";
   DiroOrbSdGuardDependencies dependencies;
 };
+
+TEST(DaraHome, AFolderViewOnASwappedCardStopsAtTheCardsSentence) {
+  OrbScreenWindow window;
+  MountedCards cards(window);
+  window.tree().makeDirectory("cards/A/Trips");
+  std::shared_ptr<DiroOrbSdGuard> guard =
+      platform::runUntilComplete(DiroOrbSdGuard::capture(cards.first, cards.dependencies));
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.title = "A";
+  inputs.path = cards.first;
+  inputs.root = cards.first;
+  inputs.location = DiroOrbitLocation::sd;
+  inputs.sdGuard = guard;
+  inputs.asCard = true;
+  window.open(std::move(inputs));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-directory-list"); }, "the card"));
+  cards.firstDevice = "179:9";
+  testing::press(window.window(), "orbs-search");
+  EXPECT_EQ(window.nextSnackBar(), "This SD card is unavailable or changed. Close and reopen it after mounting.");
+  testing::press(window.window(), "orbs-refresh");
+  EXPECT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-retry"); },
+                                 "Folder unavailable. Retry"));
+}
 
 TEST(DaraHome, AnSdOrbitIsMadeOnTheFirstCardForANameThatGivesAFolder) {
   OrbScreenWindow window;
