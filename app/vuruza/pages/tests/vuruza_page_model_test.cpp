@@ -5,6 +5,7 @@
 #include <diro/vuruza/pages/vuruza_preferences_form.h>
 
 #include "../../tests/vuruza_fixtures.h"
+#include "vuruza_page_fixtures.h"
 
 #include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
@@ -19,6 +20,8 @@ using namespace std::chrono;
 using testing::TemporaryHome;
 using testing::experience;
 using testing::readText;
+using testing::Account;
+using testing::ScriptedDiscovery;
 
 // --- the preferences form ---
 
@@ -73,39 +76,6 @@ TEST(VuruzaPreferencesForm, InterestOptionsFollowTheSearchAndKeepOwnInterests) {
 }
 
 // --- the page's steps ---
-
-class ScriptedDiscovery {
- public:
-  ~ScriptedDiscovery() {
-    for (auto& answer : held_) answer.tryComplete({});
-    platform::drainMainLoop();
-  }
-  VuruzaDiscover callback() {
-    return [this](VuruzaDiscoveryRequest request) { return answer(std::move(request)); };
-  }
-  std::vector<VuruzaDiscoveryRequest> requests;
-  std::size_t held() const { return held_.size(); }
-  void release(std::size_t index, std::vector<VuruzaExperience> results) { held_.at(index).complete(std::move(results)); }
-
- private:
-  platform::Task<std::vector<VuruzaExperience>> answer(VuruzaDiscoveryRequest request) {
-    requests.push_back(request);
-    platform::Completer<std::vector<VuruzaExperience>> reply;
-    held_.push_back(reply);
-    std::vector<VuruzaExperience> results = co_await reply;
-    co_return results;
-  }
-  std::vector<platform::Completer<std::vector<VuruzaExperience>>> held_;
-};
-
-class Account : public platform::ChangeNotifier {
- public:
-  void signOut() {
-    signedIn = false;
-    notifyListeners();
-  }
-  bool signedIn = true;
-};
 
 class VuruzaModelTest : public ::testing::Test {
  protected:
