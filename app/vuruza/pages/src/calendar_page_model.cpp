@@ -1,5 +1,6 @@
 #include <diro/vuruza/pages/calendar_page_model.h>
 
+#include <diro/platform/text_helpers.h>
 #include <diro/platform/errors.h>
 #include <diro/vuruza/vuruza_calendar.h>
 
@@ -14,18 +15,6 @@ using std::chrono::year_month_day;
 
 year_month_day firstOfMonth(year_month_day day) {
   return year_month_day(day.year(), day.month(), std::chrono::day(1));
-}
-
-unsigned daysIn(year_month_day month) {
-  return static_cast<unsigned>(
-      std::chrono::year_month_day_last(month.year(), std::chrono::month_day_last(month.month())).day());
-}
-
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\f\v";
-  const std::size_t start = text.find_first_not_of(space);
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(space) - start + 1);
 }
 
 const Appointment* slotOf(const CalendarDays& days, const std::string& dayKey, int slot) {
@@ -239,7 +228,7 @@ platform::Task<void> CalendarPageModel::loadConnectedMonth() {
     }
     // The whole month is read before any day is applied, so a malformed day changes nothing.
     std::vector<std::tuple<std::string, std::string, std::int64_t, CalendarDay>> decoded;
-    for (unsigned d = 1; d <= daysIn(month); ++d) {
+    for (unsigned d = 1; d <= daysInMonth(month); ++d) {
       const year_month_day date(month.year(), month.month(), std::chrono::day(d));
       const std::string onlineKey = messenger::DiroSocialCollaboration::dateKey(date);
       auto found = days->find(onlineKey);
@@ -337,14 +326,14 @@ std::optional<int> CalendarPageModel::firstFreeSlot(year_month_day date) const {
 void CalendarPageModel::save() {
   if (!ready_ || busy_ || !loaded_ || saveBlocked_ || !selectedDay_ || !selectedSlot_) return;
   if (collaboration_ && !collaboration_->isCurrent()) return;
-  const std::string title = trimmed(title_.text());
+  const std::string title = platform::diroTrimmedText(title_.text());
   if (title.empty()) {
     message_ = kEnterAppointmentName;
     changed();
     return;
   }
   const std::string dayKey = keyFor(*selectedDay_);
-  Appointment fresh{title, trimmed(time_.text()), trimmed(contingency_.text()), std::nullopt, std::nullopt};
+  Appointment fresh{title, platform::diroTrimmedText(time_.text()), platform::diroTrimmedText(contingency_.text()), std::nullopt, std::nullopt};
   if (const Appointment* held = slotOf(days_, dayKey, *selectedSlot_)) {
     fresh.sourceRequestId = held->sourceRequestId;
     fresh.fromName = held->fromName;
@@ -413,6 +402,11 @@ platform::Task<void> CalendarPageModel::saveLocally(CalendarDays copy, std::stri
   if (!stillShown(ticket)) co_return;
   fileText_ = encodeDeviceCalendar(toWrite);
   finishSave(std::move(toWrite));
+}
+
+unsigned CalendarPageModel::daysInMonth(year_month_day month) {
+  return static_cast<unsigned>(
+      std::chrono::year_month_day_last(month.year(), std::chrono::month_day_last(month.month())).day());
 }
 
 Json CalendarPageModel::slotValues(const CalendarDay& day) {
@@ -501,7 +495,7 @@ bool CalendarPageModel::hasLocalMonth() const {
 
 platform::Task<void> CalendarPageModel::publishVisibleMonth(bool importLocal) {
   const year_month_day month = month_;
-  for (unsigned d = 1; d <= daysIn(month); ++d) {
+  for (unsigned d = 1; d <= daysInMonth(month); ++d) {
     const year_month_day date(month.year(), month.month(), std::chrono::day(d));
     const CalendarDays& source = importLocal ? localDays_ : days_;
     auto found = source.find(keyFor(date));

@@ -1,5 +1,6 @@
 #include <diro/vuruza/pages/calendar_presentation.h>
 
+#include <diro/platform/text_helpers.h>
 #include <diro/dashboard/dash_palette.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/ui/max_size_box.h>
@@ -12,13 +13,6 @@ namespace {
 
 constexpr double kFrameMaxWidth = 1120;
 constexpr int kFramePadding = 24;
-
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\f\v";
-  const std::size_t start = text.find_first_not_of(space);
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(space) - start + 1);
-}
 
 const char* iconFor(bool received) { return received ? "call-incoming-symbolic" : "x-office-calendar-symbolic"; }
 
@@ -33,7 +27,7 @@ ui::Argb DiroCalendarOrigin::color(const Gtk::Widget& context, bool received) {
 
 std::string DiroCalendarOriginLabel::textFor(bool received, const std::optional<std::string>& fromName) {
   if (!received) return "Yours";
-  const std::string name = fromName ? trimmed(*fromName) : std::string();
+  const std::string name = fromName ? platform::diroTrimmedText(*fromName) : std::string();
   return name.empty() ? "Received" : "Received \u00B7 from " + name;
 }
 

@@ -45,11 +45,6 @@ const char* kMonthNames[] = {"January", "February", "March",     "April",   "May
                              "July",    "August",   "September", "October", "November", "December"};
 const char* kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
-unsigned daysIn(year_month_day month) {
-  return static_cast<unsigned>(
-      std::chrono::year_month_day_last(month.year(), std::chrono::month_day_last(month.month())).day());
-}
-
 std::string shortDate(year_month_day date) {
   return std::to_string(static_cast<unsigned>(date.month())) + "/" + std::to_string(static_cast<unsigned>(date.day())) +
          "/" + std::to_string(static_cast<int>(date.year()));
@@ -129,6 +124,8 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
       model_(std::make_unique<CalendarPageModel>(CalendarPageModel::Options{
           .collaboration = options.collaboration, .clock = options.clock, .zone = options.zone, .tools = options.tools})),
       onBack_(std::move(options.onBack)),
+      collaboration_(options.collaboration),
+      dayRequests_(std::move(options.dayRequests)),
       titleField_(model_->title(), {.key = "calendar-appointment-title",
                                     .label = "Appointment",
                                     .textInputAction = ui::TextInputAction::next,
@@ -326,7 +323,7 @@ void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
 
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  for (unsigned d = 1; d <= daysIn(month); ++d) {
+  for (unsigned d = 1; d <= CalendarPageModel::daysInMonth(month); ++d) {
     Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
     row.set_margin_bottom(8);
     dayRows_[d] = &row;
@@ -426,6 +423,13 @@ void DiroSimpleCalendar::buildDay(Gtk::Box& column) {
   const year_month_day date = *model_->selectedDay();
   const CalendarDay day = model_->appointments(date);
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
+  if (collaboration_ && dayRequests_) {
+    if (Gtk::Widget* requests = dayRequests_(collaboration_, date, [this] { return model_->receivedAppointmentAccepted(); })) {
+      ui::setKey(*requests, "calendar-requests-" + messenger::DiroSocialCollaboration::dateKey(date));
+      requests->set_margin_bottom(16);
+      column.pack_start(*requests, Gtk::PACK_SHRINK);
+    }
+  }
   if (model_->message()) column.pack_start(message(*model_->message(), "calendar-message"), Gtk::PACK_SHRINK);
   if (refined && day.empty()) {
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -536,7 +540,7 @@ void DiroSimpleCalendar::centerToday() {
     if (rebuildSoon_.pending()) centerSoon_.ask();
     return;
   }
-  const unsigned days = daysIn(model_->month());
+  const unsigned days = CalendarPageModel::daysInMonth(model_->month());
   if (++centerAttempts_ > static_cast<int>(days) + 2) return;
   const unsigned today = static_cast<unsigned>(model_->today().day());
   auto row = dayRows_.find(today);

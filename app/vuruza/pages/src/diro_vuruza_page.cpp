@@ -45,13 +45,10 @@ const std::pair<const char*, const char*> kIssueKinds[] = {{"event", "Specific e
                                                            {"ongoing", "Ongoing issue or cycle"}};
 
 Gtk::ToggleButton& chip(const std::string& label, const std::string& key, bool selected, std::function<void()> onTap) {
-  auto* chip = Gtk::make_managed<Gtk::ToggleButton>(label);
-  chip->get_style_context()->add_class("diro-chip");
-  chip->set_active(selected);
-  ui::setKey(*chip, key);
+  Gtk::ToggleButton& chip = vuruzaChip(label, key, selected);
   // The model decides what is selected; the chips are built again from it.
-  chip->signal_clicked().connect(std::move(onTap));
-  return *chip;
+  chip.signal_clicked().connect(std::move(onTap));
+  return chip;
 }
 
 Gtk::Button& actionButton(const std::string& label, const std::string& key, bool filled) {

@@ -1,16 +1,10 @@
 #include <diro/vuruza/pages/vuruza_page_model.h>
 
+#include <diro/platform/text_helpers.h>
 #include <algorithm>
 
 namespace diro::vuruza {
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\f\v";
-  const std::size_t start = text.find_first_not_of(space);
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(space) - start + 1);
-}
 
 platform::UtcTime utcNow(const platform::Clock& clock) {
   return std::chrono::time_point_cast<std::chrono::microseconds>(clock.now());
@@ -170,8 +164,8 @@ platform::Task<void> VuruzaPageModel::runLoad() {
 void VuruzaPageModel::refresh() {
   if (!loaded_ || !owned() || refreshing_) return;
   if (resumed_ && !*resumed_) return;
-  if (trimmed(store_->preferences().area()).empty()) return;
-  if (mode_ == "switch" && trimmed(issue_.text()).empty()) {
+  if (platform::diroTrimmedText(store_->preferences().area()).empty()) return;
+  if (mode_ == "switch" && platform::diroTrimmedText(issue_.text()).empty()) {
     message_ = kVuruzaTellSwitch;
     changed();
     return;
@@ -188,7 +182,7 @@ platform::Task<void> VuruzaPageModel::runRefresh() {
   VuruzaDiscoveryRequest request;
   request.preferences = store_->preferences().copyWith(mode_ == "ultra");
   request.mode = mode_;
-  request.issue = mode_ == "switch" ? trimmed(issue_.text()) : std::string();
+  request.issue = mode_ == "switch" ? platform::diroTrimmedText(issue_.text()) : std::string();
   request.issueKind = issueKind_;
   request.reflections = vuruzaReflections(store_->records());
   request.previous = vuruzaPreviousTexts(store_->records());

@@ -1,5 +1,6 @@
 #include <diro/vuruza/pages/vuruza_preferences_form.h>
 
+#include <diro/platform/text_helpers.h>
 #include <diro/platform/errors.h>
 
 #include <algorithm>
@@ -12,13 +13,6 @@
 namespace diro::vuruza {
 namespace {
 
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\n\r\f\v";
-  const std::size_t start = text.find_first_not_of(space);
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(space) - start + 1);
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -26,7 +20,7 @@ std::string lower(std::string text) {
 
 // A whole decimal number with an optional sign, blanks around it ignored.
 std::optional<std::int64_t> wholeNumber(const std::string& text) {
-  std::string digits = trimmed(text);
+  std::string digits = platform::diroTrimmedText(text);
   if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
   if (digits.empty() || digits.size() > 18) return std::nullopt;
   std::int64_t value = 0;
@@ -112,20 +106,20 @@ VuruzaPreferencesForm vuruzaPreferencesForm(const VuruzaPreferences& preferences
 
 std::optional<VuruzaPreferences> vuruzaPreferencesFromForm(const VuruzaPreferencesForm& form) {
   VuruzaPreferencesFields fields;
-  const std::string spend = trimmed(form.spend);
+  const std::string spend = platform::diroTrimmedText(form.spend);
   if (!spend.empty()) {
     std::optional<double> limit = realNumber(spend);
     if (!limit) return std::nullopt;
     fields.maxSpend = *limit;
   }
-  fields.area = trimmed(form.area);
+  fields.area = platform::diroTrimmedText(form.area);
   if (fields.area.empty()) return std::nullopt;
   std::optional<std::int64_t> radius = wholeNumber(form.radius);
   if (!radius) return std::nullopt;
   fields.radiusKm = *radius;
   fields.interests = form.interests;
   fields.budget = form.budget;
-  fields.currency = trimmed(form.currency);
+  fields.currency = platform::diroTrimmedText(form.currency);
   for (char& c : fields.currency) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   fields.travel = false;
   try {

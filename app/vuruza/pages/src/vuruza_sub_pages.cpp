@@ -2,6 +2,7 @@
 
 #include <diro/vuruza/pages/vuruza_preferences_form.h>
 
+#include <diro/platform/text_helpers.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/community_colors.h>
@@ -19,14 +20,6 @@
 namespace diro::vuruza {
 namespace {
 
-Gtk::ToggleButton& chip(const std::string& label, const std::string& key, bool selected) {
-  auto* chip = Gtk::make_managed<Gtk::ToggleButton>(label);
-  chip->get_style_context()->add_class("diro-chip");
-  chip->set_active(selected);
-  ui::setKey(*chip, key);
-  return *chip;
-}
-
 std::string keyWord(const std::string& text) {
   std::string key;
   for (char c : text) key += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '-';
@@ -34,6 +27,14 @@ std::string keyWord(const std::string& text) {
 }
 
 }  // namespace
+
+Gtk::ToggleButton& vuruzaChip(const std::string& label, const std::string& key, bool selected) {
+  auto* chip = Gtk::make_managed<Gtk::ToggleButton>(label);
+  chip->get_style_context()->add_class("diro-chip");
+  chip->set_active(selected);
+  ui::setKey(*chip, key);
+  return *chip;
+}
 
 dashboard::DiroDashResponsiveChrome& vuruzaTabletWindow(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> child,
                                                         bool panel) {
@@ -171,7 +172,7 @@ VuruzaPreferencesPage::VuruzaPreferencesPage(const VuruzaPreferences& preference
 void VuruzaPreferencesPage::rebuildInterests() {
   for (Gtk::Widget* old : budgetRow_->get_children()) budgetRow_->remove(*old);
   for (const std::string& level : vuruzaBudgetLevels()) {
-    Gtk::ToggleButton& levelChip = chip(vuruzaBudgetLabel(level), "vuruza-budget-" + level, level == budget_);
+    Gtk::ToggleButton& levelChip = vuruzaChip(vuruzaBudgetLabel(level), "vuruza-budget-" + level, level == budget_);
     levelChip.signal_clicked().connect([this, level] {
       budget_ = level;
       rebuildSoon_.ask();
@@ -182,7 +183,7 @@ void VuruzaPreferencesPage::rebuildInterests() {
   for (Gtk::Widget* old : chips_->get_children()) chips_->remove(*old);
   for (const std::string& option : vuruzaInterestOptions(interests_, search_.text())) {
     const bool selected = std::find(interests_.begin(), interests_.end(), option) != interests_.end();
-    Gtk::ToggleButton& interest = chip(option, "vuruza-interest-" + keyWord(option), selected);
+    Gtk::ToggleButton& interest = vuruzaChip(option, "vuruza-interest-" + keyWord(option), selected);
     interest.signal_toggled().connect([this, option, &interest] {
       auto at = std::find(interests_.begin(), interests_.end(), option);
       if (interest.get_active() && at == interests_.end()) interests_.push_back(option);
@@ -196,10 +197,8 @@ void VuruzaPreferencesPage::rebuildInterests() {
 }
 
 void VuruzaPreferencesPage::addOwnInterest() {
-  std::string text = custom_.text();
-  const std::size_t start = text.find_first_not_of(" \t\n");
-  if (start == std::string::npos) return;
-  text = text.substr(start, text.find_last_not_of(" \t\n") - start + 1);
+  const std::string text = platform::diroTrimmedText(custom_.text());
+  if (text.empty()) return;
   if (std::find(interests_.begin(), interests_.end(), text) == interests_.end()) interests_.push_back(text);
   custom_.setText("");
   rebuildInterests();

@@ -43,10 +43,14 @@ class CalendarScreen {
     diro::testing::pump();
   }
 
-  void open(std::shared_ptr<messenger::DiroSocialCollaboration> collaboration = nullptr) {
+  void open(std::shared_ptr<messenger::DiroSocialCollaboration> collaboration = nullptr,
+            decltype(DiroSimpleCalendar::Options::dayRequests) dayRequests = {}) {
     (void)navigator_.push(std::make_shared<ui::PageRoute>(
-        std::make_unique<DiroSimpleCalendar>(DiroSimpleCalendar::Options{
-            .onBack = [this] { ++left; }, .collaboration = std::move(collaboration), .clock = &clock_, .zone = &zone_}),
+        std::make_unique<DiroSimpleCalendar>(DiroSimpleCalendar::Options{.onBack = [this] { ++left; },
+                                                                         .collaboration = std::move(collaboration),
+                                                                         .clock = &clock_,
+                                                                         .zone = &zone_,
+                                                                         .dayRequests = std::move(dayRequests)}),
         ui::RouteSettings{"calendar"}));
     settle();
   }
@@ -230,6 +234,23 @@ TEST_F(OnlineCalendarScreen, AnImportConflictShowsItsSentenceAndKeepsTheFile) {
   EXPECT_EQ(readText(screen.home.calendar()), local);
 }
 
+TEST_F(OnlineCalendarScreen, AnAcceptedRequestInTheDayPanelReloadsTheOnlineMonth) {
+  CalendarScreen screen;
+  std::function<platform::Task<void>()> accepted;
+  screen.open(online_.collaboration(), [&](auto, std::chrono::year_month_day, std::function<platform::Task<void>()> onAccepted) {
+    accepted = std::move(onAccepted);
+    return Gtk::make_managed<Gtk::Label>("Calendar messages and requests");
+  });
+  screen.press("calendar-day-7");
+  EXPECT_TRUE(diro::testing::maybeFind(screen.window().window(), "calendar-requests-2026-03-07"));
+  ASSERT_TRUE(accepted);
+  const std::size_t loads = online_.sent("month").size();
+  auto reloading = diro::testing::startTask(accepted());
+  ASSERT_TRUE(reloading.finish());
+  EXPECT_EQ(reloading.failure(), "");
+  EXPECT_EQ(online_.sent("month").size(), loads + 1);
+}
+
 TEST_F(OnlineCalendarScreen, SigningOutLeavesOnlyTheSignInSentence) {
   CalendarScreen screen;
   screen.open(online_.collaboration());
@@ -253,6 +274,11 @@ TEST(CalendarScreenshots, TheMonthInEveryPresentation) {
     screen.press("calendar-day-7");
     diro::testing::saveScreenshot(screen.window().window(), look.screenshotName("calendar-day-360x720"));
   }
+  // The tablet form keeps the page in the framed surface; the day fits it whole.
+  CalendarScreen tablet(diro::testing::allPresentations().front(), 1440, 900);
+  tablet.open();
+  tablet.press("calendar-day-7");
+  diro::testing::saveScreenshot(tablet.window().window(), "calendar-1440x900");
 }
 
 }  // namespace

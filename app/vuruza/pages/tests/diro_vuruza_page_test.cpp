@@ -46,8 +46,10 @@ class VuruzaScreen {
     diro::testing::pump();
   }
   platform::Task<void> prepare(VuruzaPreferences preferences) {
-    co_await store_->load();
-    co_await store_->savePreferences(std::move(preferences));
+    platform::Task<void> loading = store_->load();
+    co_await std::move(loading);
+    platform::Task<void> saving = store_->savePreferences(std::move(preferences));
+    co_await std::move(saving);
   }
 
   DiroVuruzaPage& open() {

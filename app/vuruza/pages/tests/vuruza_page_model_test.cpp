@@ -95,8 +95,10 @@ class VuruzaModelTest : public ::testing::Test {
     settle();
   }
   platform::Task<void> prepare(VuruzaPreferences preferences) {
-    co_await store_->load();
-    co_await store_->savePreferences(std::move(preferences));
+    platform::Task<void> loading = store_->load();
+    co_await std::move(loading);
+    platform::Task<void> saving = store_->savePreferences(std::move(preferences));
+    co_await std::move(saving);
   }
   void settle() {
     platform::pumpMainLoopUntil([this] { return !model_->saving() && !model_->refreshing(); }, seconds(10));

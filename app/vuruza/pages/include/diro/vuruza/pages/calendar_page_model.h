@@ -138,6 +138,9 @@ class CalendarPageModel : public platform::ChangeNotifier {
   void sharingClosed();
   void sharingFailed();
 
+  // The number of days of `month`'s month (29 in February of a leap year).
+  static unsigned daysInMonth(std::chrono::year_month_day month);
+
   // The values the online calendar receives for a day: slot index text -> title, time,
   // contingency.
   static platform::Json slotValues(const CalendarDay& day);

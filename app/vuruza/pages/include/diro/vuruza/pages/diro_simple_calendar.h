@@ -35,6 +35,11 @@ class DiroSimpleCalendar : public Gtk::Box {
     const platform::Clock* clock = nullptr;
     const platform::DiroLocalTimeZone* zone = nullptr;
     const platform::ToolResolver* tools = nullptr;
+    // The messenger's panel of one day's calendar messages and appointment requests, put first
+    // in the day view when there is a collaboration; `onAccepted` reloads the online month.
+    std::function<Gtk::Widget*(std::shared_ptr<messenger::DiroSocialCollaboration> collaboration,
+                               std::chrono::year_month_day day, std::function<platform::Task<void>()> onAccepted)>
+        dayRequests;
   };
 
   explicit DiroSimpleCalendar(Options options);
@@ -71,6 +76,8 @@ class DiroSimpleCalendar : public Gtk::Box {
 
   std::unique_ptr<CalendarPageModel> model_;
   std::function<void()> onBack_;
+  std::shared_ptr<messenger::DiroSocialCollaboration> collaboration_;
+  decltype(Options::dayRequests) dayRequests_;
   dashboard::DiroDashResponsiveChrome* chrome_ = nullptr;
   Gtk::Box* barSlot_ = nullptr;
   Gtk::ScrolledWindow* scroller_ = nullptr;

@@ -21,6 +21,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ inline constexpr const char* kVuruzaReopenAfterAccountChange = "Your account cha
 
 dashboard::DiroDashResponsiveChrome& vuruzaTabletWindow(Gtk::Widget& context, std::unique_ptr<Gtk::Widget> child,
                                                         bool panel);
+
+// A choice or filter chip (style class "diro-chip"), keyed `key`. Managed.
+Gtk::ToggleButton& vuruzaChip(const std::string& label, const std::string& key, bool selected);
 
 // A sub-page's frame: the bar titled `title` for a width of 360 with the implied back, over the
 // content in the panel form.
