@@ -2,6 +2,7 @@
 // writer changing it meanwhile), and the online month against a scripted online calendar.
 
 #include <diro/vuruza/pages/calendar_page_model.h>
+#include <diro/vuruza/pages/calendar_presentation.h>
 
 #include "calendar_fixtures.h"
 #include "../../tests/vuruza_fixtures.h"
@@ -170,6 +171,29 @@ TEST_F(CalendarModelTest, TheFirstFreeSlotSkipsFilledOnes) {
   open();
   EXPECT_EQ(model_->firstFreeSlot(kMarch7), 2);
   EXPECT_EQ(model_->firstFreeSlot({year(2026), March, day(8)}), 0);
+}
+
+TEST(CalendarMonths, LengthsFollowTheGregorianCalendar) {
+  struct Case {
+    year_month_day month;
+    unsigned days;
+  } cases[] = {{{year(2028), February, day(1)}, 29}, {{year(2100), February, day(1)}, 28},
+               {{year(2000), February, day(1)}, 29}, {{year(2026), April, day(1)}, 30},
+               {{year(2026), December, day(1)}, 31}};
+  for (const Case& c : cases) EXPECT_EQ(CalendarPageModel::daysInMonth(c.month), c.days);
+}
+
+TEST(CalendarOrigin, TheLabelNamesTheSenderOfAReceivedAppointment) {
+  struct Case {
+    bool received;
+    std::optional<std::string> fromName;
+    const char* text;
+  } cases[] = {{false, std::nullopt, "Yours"},
+               {false, "Ada", "Yours"},
+               {true, " Ada ", "Received \u00B7 from Ada"},
+               {true, "   ", "Received"},
+               {true, std::nullopt, "Received"}};
+  for (const Case& c : cases) EXPECT_EQ(DiroCalendarOriginLabel::textFor(c.received, c.fromName), c.text);
 }
 
 // --- the online month ---
