@@ -7,6 +7,7 @@
 #include "calendar_fixtures.h"
 #include "../../tests/vuruza_fixtures.h"
 
+#include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
@@ -31,9 +32,14 @@ using testing::writeText;
 class CalendarScreen {
  public:
   explicit CalendarScreen(const diro::testing::PresentationCase& look = diro::testing::allPresentations().front(),
-                          int width = 360, int height = 720)
+                          int width = 360, int height = 720,
+                          std::optional<page_services::DiroAppearance> appearance = std::nullopt)
       : clock_(testing::fixedMorning()), zone_("UTC"), window_(width, height), presented_(root_, look) {
     scopes_.push_back(sound::DiroOsSoundScope::attach(root_, *sounds_.engine));
+    if (appearance) {
+      appearance_.setValue(*appearance);
+      scopes_.push_back(page_services::DiroAppearanceScope::attach(root_, appearance_));
+    }
     root_.pack_start(navigator_);
     window_.show(root_);
   }
@@ -85,6 +91,7 @@ class CalendarScreen {
  private:
   platform::ManualClock clock_;
   platform::DiroLocalTimeZone zone_;
+  page_services::DiroAppearanceController appearance_;
   diro::testing::TestWindow window_;
   Gtk::Box root_{Gtk::ORIENTATION_VERTICAL};
   diro::testing::Presented presented_;
@@ -158,6 +165,26 @@ TEST(CalendarPage, BackWalksFromTheEditorToTheDayThenLeaves) {
   EXPECT_EQ(screen.left, 0);
   screen.press("calendar-back");
   EXPECT_EQ(screen.left, 1);
+}
+
+TEST(CalendarPage, TheRefinedPresentationNamesTodayAndCountsAppointments) {
+  CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, page_services::DiroAppearance::awake);
+  writeText(screen.home.calendar(),
+            R"({"version":1,"days":{"2026-3-7":{"0":{"title":"A","time":"","contingency":""}},)"
+            R"("2026-3-9":{"0":{"title":"A","time":"","contingency":""},"1":{"title":"B","time":"","contingency":""},)"
+            R"("4":{"title":"C","time":"","contingency":""}}}})");
+  screen.open();
+  Gtk::Widget& today = diro::testing::find(screen.window().window(), "calendar-day-7");
+  EXPECT_TRUE(diro::testing::showsText(today, "Today"));
+  EXPECT_TRUE(diro::testing::showsText(today, "1 appointment"));
+  EXPECT_TRUE(diro::testing::maybeFind(today, "calendar-today-rule"));
+  EXPECT_TRUE(diro::testing::showsText(diro::testing::find(screen.window().window(), "calendar-day-9"), "3 appointments"));
+  EXPECT_FALSE(diro::testing::showsText(diro::testing::find(screen.window().window(), "calendar-day-8"), "Today"));
+  screen.press("calendar-day-8");
+  EXPECT_TRUE(screen.shows("No appointments planned for this day."));
+  screen.press("calendar-agenda-2");
+  EXPECT_TRUE(screen.shows("For 3/8/2026"));
+  EXPECT_TRUE(diro::testing::maybeFind(screen.window().window(), "calendar-editor-date-glyph"));
 }
 
 TEST(CalendarPage, MonthArrowsTurnTheYear) {
