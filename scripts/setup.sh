@@ -15,6 +15,7 @@ packages=(
   python3-dbusmock network-manager
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly ffmpeg
+  openssl
 )
 
 missing=()

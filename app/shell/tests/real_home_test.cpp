@@ -303,7 +303,7 @@ TEST(RealHomeInTheRootTest, WhatTheHomeOpensBecomesARetainedTab) {
   diro::testing::TemporaryDirectory directory;
   diro::testing::TestWindow window(360, 720, clock);
   platform::PreferenceStore preferences(directory.path() / "preferences.json");
-  wellbeing::DiroJournalStore journal{clock};
+  wellbeing::DiroJournalStore journal{directory.path() / "journal", clock};
   OrvonixOsPinephoneApp::Setup setup;
   setup.session = std::make_shared<DiroAuthControllerSession>(accounts.controller);
   setup.deviceController = std::make_shared<testing_support::FakeDeviceController>();

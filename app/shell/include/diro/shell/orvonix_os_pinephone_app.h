@@ -140,7 +140,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   Setup setup_;
   platform::Clock& clock_;
   platform::PreferenceStore& preferences_;
-  wellbeing::DiroJournalStore& journal_;
+  // None when the journal cannot be placed (no absolute HOME): the root starts without it.
+  wellbeing::DiroJournalStore* journal_;
 
   // Presentation state.
   dashboard::DiroDashVisualStyle visualStyle_ = dashboard::DiroDashVisualStyle::royalLinen;
