@@ -674,7 +674,13 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
     };
     lifetime_.spawn(run(*model_, state, &error, &button, route, ticket), "Saving calendar sharing");
   };
-  toggle->property_active().signal_changed().connect([state, toggle] { state->enabled = toggle->get_active(); });
+  toggle->property_active().signal_changed().connect([state, toggle, confirmLabel] {
+    state->enabled = toggle->get_active();
+    // The confirm button names what it will do: share the device's month, or save settings.
+    if (auto* button = dynamic_cast<Gtk::Button*>(ui::findByKey(*toggle->get_toplevel(), "calendar-sharing-confirm"))) {
+      button->set_label(confirmLabel());
+    }
+  });
   ui::RouteResult closed = ui::showAlertDialog(
       *this, ui::AlertDialog{.title = "Calendar sharing",
                              .content = std::move(content),

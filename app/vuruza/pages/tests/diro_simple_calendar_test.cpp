@@ -278,6 +278,45 @@ TEST_F(OnlineCalendarScreen, AnAcceptedRequestInTheDayPanelReloadsTheOnlineMonth
   EXPECT_EQ(online_.sent("month").size(), loads + 1);
 }
 
+TEST_F(OnlineCalendarScreen, SharingFromTheDeviceSharesTheMonthOnlyWhenSwitchedOn) {
+  struct Case {
+    const char* what;
+    bool switchOn;
+    const char* confirm;
+    std::size_t publishedDays;
+  } cases[] = {{"switched off", false, "Save sharing", 0}, {"switched on", true, "Share this month", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedCalendar online;
+    online.answer = [](const Json& request) -> Json {
+      const std::string operation = request.value("operation", "");
+      if (operation == "settings") return Json{{"initialized", false}, {"enabled", false}};
+      if (operation == "friends") return Json{{"friends", Json::array({Json{{"name", "Ada"}, {"uid", "u1"}}})}};
+      if (operation == "read") return Json{{"slots", Json::object()}, {"revision", 2}};
+      if (operation == "save") return Json{{"revision", 3}};
+      return Json{{"initialized", false}};
+    };
+    CalendarScreen screen;
+    writeText(screen.home.calendar(), R"({"version":1,"days":{"2026-3-7":{"0":{"title":"Walk","time":"","contingency":""}}}})");
+    screen.open(online.collaboration());
+    screen.press("calendar-sharing");
+    EXPECT_TRUE(screen.shows("Share appointments for 2026-03 from this device. Other months and the local original "
+                             "remain on this device. Friends see names and times; contingency notes stay private."));
+    screen.press("calendar-sharing-friend-u1");
+    if (c.switchOn) {
+      diro::testing::tap(diro::testing::find(screen.window().window(), "calendar-sharing-switch"));
+      screen.settle();
+    }
+    EXPECT_TRUE(diro::testing::showsText(diro::testing::find(screen.window().window(), "calendar-sharing-confirm"), c.confirm));
+    screen.press("calendar-sharing-confirm");
+    ASSERT_EQ(online.sent("share").size(), 1u);
+    EXPECT_EQ(online.sent("share")[0]["enabled"], c.switchOn);
+    EXPECT_EQ(online.sent("share")[0]["readers"], Json::array({"u1"}));
+    EXPECT_EQ(online.sent("save").size(), c.publishedDays);
+    EXPECT_FALSE(diro::testing::maybeFind(screen.window().window(), "calendar-sharing-confirm"));
+  }
+}
+
 TEST_F(OnlineCalendarScreen, SigningOutLeavesOnlyTheSignInSentence) {
   CalendarScreen screen;
   screen.open(online_.collaboration());
