@@ -3,7 +3,11 @@
 #include <diro/vuruza/pages/vuruza_preferences_form.h>
 #include <diro/vuruza/pages/vuruza_sub_pages.h>
 
+#include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/app_bar.h>
+#include <diro/dashboard/dash_presentation.h>
+#include <diro/page_services/appearance.h>
+#include <diro/ui/button_finish.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/ui/column_parts.h>
@@ -152,16 +156,28 @@ void DiroVuruzaPage::rebuild() {
   for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
   auto* title = Gtk::make_managed<Gtk::Label>("Vuruza");
   title->set_xalign(0);
-  Gtk::Button& tune = dashboard::diroIconButton("preferences-system-symbolic", "Interests and budget", "vuruza-preferences");
+  // Outside a presentation and the awake appearance the actions take the dream finish.
+  const bool dream = !page_services::DiroAppearanceScope::isAwake(*this) && !dashboard::DiroDashPresentation::maybeOf(*this);
+  auto action = [dream](const char* icon, const std::string& tooltip, const std::string& key) -> Gtk::Button& {
+    if (!dream) return dashboard::diroIconButton(icon, tooltip, key);
+    auto* button = Gtk::make_managed<ui::FinishedButton>(dashboard::diroItalianActionFinish());
+    button->set_image_from_icon_name(icon);
+    button->set_tooltip_text(tooltip);
+    button->get_style_context()->add_class("diro-icon");
+    ui::setKey(*button, key);
+    return *button;
+  };
+  Gtk::Button& tune = action("preferences-system-symbolic", "Interests and budget", "vuruza-preferences");
   tune.set_sensitive(model_->loaded() && !model_->saving());
   tune.signal_clicked().connect([this] { lifetime_.spawn(preferences(), "Opening Vuruza preferences"); });
-  Gtk::Button& refresh = dashboard::diroIconButton("view-refresh-symbolic", "Refresh experiences", "vuruza-refresh");
+  Gtk::Button& refresh = action("view-refresh-symbolic", "Refresh experiences", "vuruza-refresh");
   refresh.set_sensitive(model_->loaded() && !model_->busy());
   refresh.signal_clicked().connect([this] { model_->refresh(); });
   dashboard::DiroAppBar::Options bar;
   bar.usableWidth = dashboard::DiroAppBar::usableWidthOf(*this);
   bar.title = title;
   bar.actions = {&tune, &refresh};
+  if (dream) bar.buttonFinish = dashboard::diroItalianActionFinish();
   barSlot_->pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(bar), Gtk::PACK_SHRINK);
   barSlot_->show_all();
 
