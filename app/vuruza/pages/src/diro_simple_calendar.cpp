@@ -145,10 +145,7 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, buildPage(), &DiroDashCalendarFrame::build);
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   modelChanges_ = model_->listen([this] { rebuildSoon_.ask(); });
-  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
-    guardRoute();
-    rebuildSoon_.ask();
-  });
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { rebuildSoon_.ask(); });
   model_->start();
   rebuild();
   scheduleTodayCenter();
@@ -175,9 +172,16 @@ std::unique_ptr<Gtk::Widget> DiroSimpleCalendar::buildPage() {
   return page;
 }
 
+void DiroSimpleCalendar::on_map() {
+  Gtk::Box::on_map();
+  // The route is known once the page is shown in it.
+  guardRoute();
+}
+
 void DiroSimpleCalendar::guardRoute() {
   ui::Route* route = ui::Route::maybeOf(*this);
-  if (!route) return;
+  if (!route || route == guardedRoute_) return;
+  guardedRoute_ = route;
   // A system back goes one view back; only the month view leaves, through onBack.
   backGuard_ = route->addWillPop([this] {
     back();

@@ -187,6 +187,20 @@ TEST(CalendarPage, TheRefinedPresentationNamesTodayAndCountsAppointments) {
   EXPECT_TRUE(diro::testing::maybeFind(screen.window().window(), "calendar-editor-date-glyph"));
 }
 
+TEST(CalendarPage, TheSystemBackGoesOneViewBackAndNeverPopsThePageItself) {
+  CalendarScreen screen;
+  screen.open();
+  screen.press("calendar-slot-7-0");
+  const char* titles[] = {"3/7/2026", "Calendar", "Calendar"};
+  for (const char* title : titles) {
+    EXPECT_TRUE(screen.navigator().maybePop());
+    screen.settle();
+    EXPECT_EQ(screen.title(), title);
+  }
+  // Only the month view's back reached the host.
+  EXPECT_EQ(screen.left, 1);
+}
+
 TEST(CalendarPage, MonthArrowsTurnTheYear) {
   CalendarScreen screen;
   screen.open();

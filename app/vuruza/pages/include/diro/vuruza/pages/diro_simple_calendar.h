@@ -16,6 +16,7 @@
 #include <diro/platform/signal.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/rebuild_soon.h>
+#include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
 
 #include <gtkmm/box.h>
@@ -54,6 +55,7 @@ class DiroSimpleCalendar : public Gtk::Box {
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_map() override;
 
  private:
   std::unique_ptr<Gtk::Widget> buildPage();
@@ -92,6 +94,7 @@ class DiroSimpleCalendar : public Gtk::Box {
   platform::Subscription modelChanges_;
   platform::Subscription dragUnfocus_;
   platform::Subscription backGuard_;
+  ui::Route* guardedRoute_ = nullptr;
   platform::Subscription anchoring_;
   ui::RebuildSoon rebuildSoon_{[this] { rebuild(); }};
   ui::RebuildSoon centerSoon_{[this] { centerToday(); }, Glib::PRIORITY_DEFAULT_IDLE};
