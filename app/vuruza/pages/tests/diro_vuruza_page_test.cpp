@@ -133,6 +133,27 @@ TEST(VuruzaPage, DiscoverConsiderThenCommitThroughThePickers) {
                                                  platform::parseIsoDateTime("2026-03-08T10:00:00Z")))));
 }
 
+TEST(VuruzaPage, APastTimeChosenInThePickersIsRefusedAndNothingIsWritten) {
+  VuruzaScreen screen;
+  screen.open();
+  // Departing at noon today: the pickers start on today, and the user picks 9:00, an hour ago.
+  platform::OrderedJson soon = testing::experienceJson("soon");
+  soon["startsAt"] = "2026-03-07T12:00:00Z";
+  soon["timeZone"] = "Europe/Oslo";
+  screen.press("vuruza-find");
+  screen.discovery.release(0, {VuruzaExperience::fromJson(soon)});
+  screen.settle();
+  screen.press("vuruza-commit-soon");
+  screen.press("vuruza-date-ok");
+  const int anHourAgo = VuruzaDateTime::local(platform::parseIsoDateTime("2026-03-07T09:00:00Z")).fields().hour;
+  screen.replace("vuruza-time-hour", std::to_string(anHourAgo));
+  screen.replace("vuruza-time-minute", "0");
+  screen.press("vuruza-time-ok");
+  EXPECT_TRUE(screen.shows(kVuruzaPastTime));
+  EXPECT_FALSE(screen.shows("Let's commit on a date"));
+  EXPECT_FALSE(std::filesystem::exists(screen.home.calendar()));
+}
+
 TEST(VuruzaPage, ALetterTypedDuringASlowSwitchDiscoveryDropsItsAnswer) {
   VuruzaScreen screen;
   screen.open();
