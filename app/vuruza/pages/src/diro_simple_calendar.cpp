@@ -685,12 +685,32 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
       button->set_label(confirmLabel());
     }
   });
+  // Once the account is no longer the collaboration's, the dialog only says so and closes.
+  auto signedOut = [&box] {
+    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+    Gtk::Label& sentence = ui::wrappingLabel("Sign in again to manage calendar sharing.");
+    ui::setKey(sentence, "calendar-sharing-signed-out");
+    box.pack_start(sentence, Gtk::PACK_SHRINK);
+    box.show_all();
+    Gtk::Widget& top = *box.get_toplevel();
+    if (Gtk::Widget* confirmButton = ui::findByKey(top, "calendar-sharing-confirm")) confirmButton->hide();
+    if (auto* cancel = dynamic_cast<Gtk::Button*>(ui::findByKey(top, "calendar-sharing-cancel"))) cancel->set_label("Close");
+  };
   ui::RouteResult closed = ui::showAlertDialog(
       *this, ui::AlertDialog{.title = "Calendar sharing",
                              .content = std::move(content),
                              .actions = {{.label = "Cancel", .key = "calendar-sharing-cancel"}, std::move(confirm)},
                              .scrollable = true});
-  closed.then([this, ticket](const std::any&) {
+  auto watching = std::make_shared<platform::Subscription>();
+  if (collaboration_) {
+    // The dialog's widgets are only touched while it is open.
+    *watching = collaboration_->listen([this, signedOut, closed] {
+      if (!closed.isCompleted() && !model_->collaborationCurrent()) signedOut();
+    });
+  }
+  if (!model_->collaborationCurrent()) signedOut();
+  closed.then([this, ticket, watching](const std::any&) {
+    *watching = {};
     if (ticket.holds()) model_->sharingClosed();
   });
 }

@@ -331,6 +331,21 @@ TEST_F(OnlineCalendarScreen, SharingFromTheDeviceSharesTheMonthOnlyWhenSwitchedO
   }
 }
 
+TEST_F(OnlineCalendarScreen, SigningOutWithTheSharingDialogOpenLeavesItOnlyToClose) {
+  CalendarScreen screen;
+  screen.open(online_.collaboration());
+  screen.press("calendar-sharing");
+  ASSERT_TRUE(diro::testing::maybeFind(screen.window().window(), "calendar-sharing-confirm"));
+  online_.signOut();
+  screen.settle();
+  EXPECT_TRUE(screen.shows("Sign in again to manage calendar sharing."));
+  EXPECT_FALSE(diro::testing::maybeFind(screen.window().window(), "calendar-sharing-confirm"));
+  EXPECT_TRUE(diro::testing::showsText(diro::testing::find(screen.window().window(), "calendar-sharing-cancel"), "Close"));
+  screen.press("calendar-sharing-cancel");
+  EXPECT_FALSE(diro::testing::maybeFind(screen.window().window(), "calendar-sharing-cancel"));
+  EXPECT_TRUE(online_.sent("share").empty());
+}
+
 TEST_F(OnlineCalendarScreen, SigningOutLeavesOnlyTheSignInSentence) {
   CalendarScreen screen;
   screen.open(online_.collaboration());
