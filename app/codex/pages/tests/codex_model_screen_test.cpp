@@ -5,6 +5,8 @@
 
 #include "model_screen_fixture.h"
 
+#include <diro/testing/presentations.h>
+#include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/window_input.h>
 #include <diro/testing/window_state.h>
@@ -426,6 +428,33 @@ TEST_F(CodexModelScreenTest, TwoScreensInTwoTabsEachTakeTheViewBackWhenShownAgai
   EXPECT_EQ(ship->status(), DiroCodexModelScreen::kOpening);
   tabs.remove(*lamp);
   tabs.remove(*ship);
+}
+
+TEST_F(CodexModelScreenTest, TheFailureReadsInTheCodexThemeAndInEveryPresentation) {
+  runner.removeHandler();
+  {
+    Gtk::Box root;
+    testing::PlainTheme plain(root);
+    auto screen = screenOf();
+    root.pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
+    window.show(root);
+    ASSERT_TRUE(screen::pumpUntil([&] { return shows(DiroCodexModelScreen::kNoViewer); }, "no viewer"));
+    screen::saveScreenshot(window.window(), "codex-model-failed-360x720");
+    root.remove(*screen);
+  }
+  for (const screen::PresentationCase& look : screen::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    screen::TestWindow presentedWindow(360, 720, models.clock);
+    Gtk::Box root;
+    screen::Presented presented(root, look);
+    auto screen = screenOf();
+    root.pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
+    presentedWindow.show(root);
+    ASSERT_TRUE(screen::pumpUntil([&] { return screen::showsText(presentedWindow.window(), DiroCodexModelScreen::kNoViewer); },
+                                  "no viewer"));
+    screen::saveScreenshot(presentedWindow.window(), look.screenshotName("codex-model-failed-presented-360x720"));
+    root.remove(*screen);
+  }
 }
 
 }  // namespace

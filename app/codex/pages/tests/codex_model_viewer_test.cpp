@@ -6,6 +6,7 @@
 
 #include "model_screen_fixture.h"
 
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 
 #include "diro_engine/engine_view.h"
@@ -99,6 +100,7 @@ class CodexModelViewerTest : public ::testing::Test {
 
 TEST_F(CodexModelViewerTest, AModelBecomesReadyOnTheViewportAndATabSwitchOnlyHidesAndShowsIt) {
   ViewerWindow frame(models);
+  testing::PlainTheme plain(frame.content);
   auto screen = screenOf("lamp");
   Gtk::Stack tabs;
   Gtk::Label other("Another tab");
@@ -174,6 +176,23 @@ TEST_F(CodexModelViewerTest, TwoScreensInTwoTabsEachShowTheirOwnModelAfterSwitch
   EXPECT_EQ(screen::maybeFind(frame.window.window(), "artifact-model-retry"), nullptr);
   tabs.remove(*lamp);
   tabs.remove(*ship);
+}
+
+TEST_F(CodexModelViewerTest, TheDrawnModelReadsInEveryPresentation) {
+  for (const screen::PresentationCase& look : screen::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    ViewerWindow frame(models);
+    screen::Presented presented(frame.content, look);
+    auto screen = screenOf("lamp");
+    frame.content.pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
+    frame.window.show(frame.overlay);
+    ASSERT_TRUE(screen::pumpUntil([&] { return screen->status().empty() && reddish(frame.centre()); }, "the lamp drawn",
+                                  std::chrono::seconds(20)));
+    ASSERT_TRUE(screen::pumpUntil([&] { return frame.placement() == frame.viewport(); }, "the view on the viewport"))
+        << frame.placement()[1] << " " << frame.placement()[3] << " / " << frame.viewport()[1] << " " << frame.viewport()[3];
+    screen::saveScreenshot(frame.window.window(), look.screenshotName("codex-model-presented-360x720"));
+    frame.content.remove(*screen);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <diro/codex/codex_settings.h>
 #include <diro/testing/glb_builder.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 
 #include <cmath>
@@ -87,6 +88,13 @@ std::vector<std::string> RunnerRecorder::of(const std::string& method) const {
     if (call.method == method) briefs.push_back(call.brief());
   }
   return briefs;
+}
+
+PlainTheme::PlainTheme(Gtk::Widget& root) {
+  ui::ThemeData base = *diro::testing::presentedTheme(dashboard::DiroDashVisualStyle::royalLinen, false);
+  base.extensions.clear();
+  host_.setTheme(std::move(base));
+  attached_ = host_.attachTo(root);
 }
 
 void reportState(engine::MethodChannel& runner, std::int64_t owner, const std::string& state) {

@@ -8,6 +8,7 @@
 #include <diro/codex/pages/codex_model_screen.h>
 #include <diro/testing/fake_public_library.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/ui/theme_host.h>
 
 #include <diro_engine/method_channel.h>
 
@@ -66,6 +67,17 @@ class RunnerRecorder {
   engine::MethodChannel& runner_;
   Answer answer_;
   std::size_t taken_ = 0;
+};
+
+// The application's base look without the dashboard's mark, above `root` while it lives: the
+// Codex screens then show their own dark theme, as outside the dashboard.
+class PlainTheme {
+ public:
+  explicit PlainTheme(Gtk::Widget& root);
+
+ private:
+  ui::ThemeHost host_;
+  ui::ScopeAttachment attached_;
 };
 
 // Sends "modelState" from the runner's side and waits for the answer.
