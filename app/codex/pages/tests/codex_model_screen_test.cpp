@@ -229,6 +229,10 @@ TEST_F(CodexModelScreenTest, StatesOfOtherOwnersAreIgnoredAndNoReadyInEightSecon
   EXPECT_EQ(log.lines.back(), "DIRO_NATIVE_MODEL error:texture");
   screen::pump();
   EXPECT_EQ(runner.take(), (Calls{"open " + second, "visibility " + second + " true", "close " + second}));
+  // The failed session was closed once: going away sends nothing more.
+  screen.reset();
+  screen::pump();
+  EXPECT_TRUE(runner.take().empty());
 }
 
 TEST_F(CodexModelScreenTest, TouchesDragPinchInStepsOfAtMostAQuarterAndDoubleTapResets) {
@@ -262,7 +266,11 @@ TEST_F(CodexModelScreenTest, TouchesDragPinchInStepsOfAtMostAQuarterAndDoubleTap
   screen::touch(viewport, TouchPhase::update, 3, {300, 300}, 2030);
   screen::pump();
   EXPECT_EQ(runner.take(), Calls{"zoom " + o + " 1.25"});
-  // The last step is now the doubled spread: back to 100 halves it, sent as 0.8.
+  // Steps are measured from the last one sent: the doubled spread.
+  screen::touch(viewport, TouchPhase::update, 3, {305, 300}, 2035);
+  screen::pump();
+  EXPECT_EQ(runner.take(), Calls{"zoom " + o + " 1.025"});
+  // Back to 50 quarters it, sent as 0.8.
   screen::touch(viewport, TouchPhase::update, 3, {150, 300}, 2040);
   screen::touch(viewport, TouchPhase::end, 3, {150, 300}, 2050);
   screen::touch(viewport, TouchPhase::end, 2, {100, 300}, 2060);
@@ -395,6 +403,31 @@ TEST_F(CodexModelScreenTest, DisposingWhileOpenIsOutstandingSendsClose) {
   held.reset();
   screen::pump();
   EXPECT_EQ(runner.take(), (Calls{"open " + o, "close " + o}));
+
+  // Disposing an opened screen hides its view, then closes it; a refused hiding skips the close.
+  runner.record();
+  for (bool hidingRefused : {false, true}) {
+    runner.answerWith([hidingRefused](const engine::MethodCall& call, engine::MethodResult& result) {
+      if (hidingRefused && call.method == "visibility" && !call.arguments.member("visible")->get<bool>()) {
+        result.error("visible", "A boolean is required");
+      } else {
+        result.success();
+      }
+    });
+    auto opened = screenOf();
+    const std::size_t before = runner.of("visibility").size();
+    window.show(*opened);
+    ASSERT_TRUE(screen::pumpUntil([&] { return runner.of("visibility").size() == before + 1; }, "opened"));
+    screen::pump();
+    runner.take();
+    const std::string owner = std::to_string(opened->owner());
+    opened.reset();
+    screen::pump();
+    screen::pump();
+    Calls expected{"visibility " + owner + " false"};
+    if (!hidingRefused) expected.push_back("close " + owner);
+    EXPECT_EQ(runner.take(), expected) << hidingRefused;
+  }
 }
 
 TEST_F(CodexModelScreenTest, TwoScreensInTwoTabsEachTakeTheViewBackWhenShownAgain) {

@@ -41,6 +41,8 @@ class ViewerWindow {
         engine::MessengerEndpoint(view_->messenger(), engine::MessengerSide::application));
   }
   ~ViewerWindow() {
+    // The closing messages of the screens already gone reach the viewer before it goes.
+    screen::pump();
     gtk_widget_destroy(view_->widget());
     g_object_unref(view_->widget());
     screen::pump();

@@ -62,7 +62,9 @@ void ModelLibrary::putCube(const std::string& name, std::array<std::uint8_t, 3> 
   library.putFile("/artifacts/models/" + name + ".glb", std::string(bytes.begin(), bytes.end()));
 }
 
-RunnerRecorder::RunnerRecorder(engine::MethodChannel& runner) : runner_(runner) {
+RunnerRecorder::RunnerRecorder(engine::MethodChannel& runner) : runner_(runner) { record(); }
+
+void RunnerRecorder::record() {
   runner_.setMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
     const engine::EncodableMap* map = call.arguments.getIf<engine::EncodableMap>();
     calls.push_back({call.method, map ? *map : engine::EncodableMap{}});

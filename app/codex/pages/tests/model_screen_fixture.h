@@ -55,6 +55,8 @@ class RunnerRecorder {
   using Answer = std::function<void(const engine::MethodCall&, engine::MethodResult&)>;
   explicit RunnerRecorder(engine::MethodChannel& runner);
   void answerWith(Answer answer) { answer_ = std::move(answer); }
+  // Puts the recording handler (back) on the channel.
+  void record();
   void removeHandler();
 
   std::vector<RunnerCall> calls;
