@@ -226,7 +226,11 @@ GtkWidget* pointAt(Gtk::Widget& widget, const WidgetWatch& watch) {
   watch.requireAlive();
   // A step still waiting when the layout looked settled (a margin that follows a measured
   // height) can move the widget while the pointer travels: the eye follows it, a few times.
+  // What the move itself caused is dispatched only after the frame the move waited for, so
+  // its layout is seen one frame later.
   for (int moved = 0; moved < 3; ++moved) {
+    pumpFrame(*Glib::wrap(top));
+    watch.requireAlive();
     const Box now = shownPart(widget.gobj(), top);
     const WindowPoint centre{std::floor(now.x + now.width / 2), std::floor(now.y + now.height / 2)};
     if (now.empty() || (centre.x == at.x && centre.y == at.y)) break;

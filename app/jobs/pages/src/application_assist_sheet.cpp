@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/jobs/pages/application_assist_sheet.h>
 
 #include <diro/jobs/application_answers.h>
@@ -283,7 +284,7 @@ class DiroApplicationAssistSheet::State {
   void build() {
     auto* stack = Gtk::make_managed<Gtk::Stack>();
     stack_ = stack;
-    auto* lost = &diroJobsText(kAccountChanged);
+    auto* lost = &ui::wrappingLabel(kAccountChanged);
     ui::setKey(*lost, "assist-account-changed");
     lost->set_margin_top(24);
     lost->set_margin_start(16);
@@ -291,16 +292,16 @@ class DiroApplicationAssistSheet::State {
     stack_->add(*lost, "lost");
 
     auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-    header->pack_start(diroJobsText("Application assistant", "diro-headline-small"), Gtk::PACK_SHRINK);
-    header->pack_start(diroJobsText(kNotice), Gtk::PACK_SHRINK);
-    destination_ = &diroJobsText("", "diro-title-small");
+    header->pack_start(ui::wrappingLabel("Application assistant", "diro-headline-small"), Gtk::PACK_SHRINK);
+    header->pack_start(ui::wrappingLabel(kNotice), Gtk::PACK_SHRINK);
+    destination_ = &ui::wrappingLabel("", "diro-title-small");
     destination_->set_selectable(true);
     ui::setKey(*destination_, "assist-destination");
     header->pack_start(*destination_, Gtk::PACK_SHRINK);
-    scope_ = &diroJobsText("This inspects visible standard fields on the current page. Embedded forms, custom widgets and "
+    scope_ = &ui::wrappingLabel("This inspects visible standard fields on the current page. Embedded forms, custom widgets and "
                            "later steps may need manual completion.");
     header->pack_start(*scope_, Gtk::PACK_SHRINK);
-    statusLabel_ = &diroJobsText("");
+    statusLabel_ = &ui::wrappingLabel("");
     ui::setKey(*statusLabel_, "assist-status");
     header->pack_start(*statusLabel_, Gtk::PACK_SHRINK);
     progress_ = Gtk::make_managed<Gtk::ProgressBar>();
@@ -355,13 +356,13 @@ class DiroApplicationAssistSheet::State {
     lines->set_border_width(12);
     const std::string label = textOf(field, "label");
     const std::string type = textOf(field, "type");
-    lines->pack_start(diroJobsText(label + (field.value("required", false) ? " \u2022 Required" : ""), "diro-title-small"),
+    lines->pack_start(ui::wrappingLabel(label + (field.value("required", false) ? " \u2022 Required" : ""), "diro-title-small"),
                       Gtk::PACK_SHRINK);
     const bool resume = bundle_ && bundle_->resumePdf().has_value();
     if (field.value("filled", false)) {
-      lines->pack_start(diroJobsText("Already has an answer. Kept as entered."), Gtk::PACK_SHRINK);
+      lines->pack_start(ui::wrappingLabel("Already has an answer. Kept as entered."), Gtk::PACK_SHRINK);
     } else if (type == "file") {
-      lines->pack_start(diroJobsText(resume ? "A saved resume PDF is available."
+      lines->pack_start(ui::wrappingLabel(resume ? "A saved resume PDF is available."
                                             : "Create or import a resume in Application profile first."),
                         Gtk::PACK_SHRINK);
       static const std::regex resumeWords("\\b(resume|cv|curriculum vitae)\\b", std::regex::icase);
@@ -372,7 +373,7 @@ class DiroApplicationAssistSheet::State {
         lines->pack_start(attachButton, Gtk::PACK_SHRINK);
       }
     } else if (manual(field)) {
-      lines->pack_start(diroJobsText("Complete this question yourself in the browser."), Gtk::PACK_SHRINK);
+      lines->pack_start(ui::wrappingLabel("Complete this question yourself in the browser."), Gtk::PACK_SHRINK);
     } else {
       editor(*lines, field, id);
     }

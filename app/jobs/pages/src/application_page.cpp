@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/jobs/pages/application_page.h>
 
 #include <diro/jobs/application_sensitive.h>
@@ -350,7 +351,7 @@ class DiroJobApplicationPage::State {
     ui::AlertDialog alert;
     alert.title = "Review resume draft";
     auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    column->pack_start(diroJobsText("Check every fact, date and achievement. AI can make mistakes. Keeping this draft "
+    column->pack_start(ui::wrappingLabel("Check every fact, date and achievement. AI can make mistakes. Keeping this draft "
                                     "replaces the displayed resume fields; you can edit before saving."),
                        Gtk::PACK_SHRINK);
     column->pack_start(*Gtk::manage(diroResumePreview(drafted).release()), Gtk::PACK_SHRINK);
@@ -436,7 +437,7 @@ class DiroJobApplicationPage::State {
 
     auto* failed = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     ui::setKey(*failed, "application-load-failed");
-    failedText_ = &diroJobsText("");
+    failedText_ = &ui::wrappingLabel("");
     failed->pack_start(*failedText_, Gtk::PACK_SHRINK);
     Gtk::Button& failedRetry = diroJobsButton("Retry loading", "application-load-failed-retry");
     failedRetry.signal_clicked().connect([this] { lifetime_.spawn(load(), "Loading the application profile"); });
@@ -475,23 +476,23 @@ class DiroJobApplicationPage::State {
   Gtk::Widget& buildMain() {
     auto* main = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     main->set_border_width(16);
-    main->pack_start(diroJobsText("Application profile", "diro-headline-small"), Gtk::PACK_SHRINK);
-    main->pack_start(diroJobsText("Enter your information once. Save it for resumes and future applications."),
+    main->pack_start(ui::wrappingLabel("Application profile", "diro-headline-small"), Gtk::PACK_SHRINK);
+    main->pack_start(ui::wrappingLabel("Enter your information once. Save it for resumes and future applications."),
                      Gtk::PACK_SHRINK);
-    errorLabel_ = &diroJobsText("");
+    errorLabel_ = &ui::wrappingLabel("");
     ui::setKey(*errorLabel_, "application-error");
     errorAnchoring_ = ui::onAnchored(*errorLabel_, [this](Gtk::Window&) {
       ui::setOwnLook(*errorLabel_, "color: " + ui::cssColor(ui::Theme::of(*errorLabel_).colorScheme.error) + ";");
     });
     main->pack_start(*errorLabel_, Gtk::PACK_SHRINK);
-    statusLabel_ = &diroJobsText("");
+    statusLabel_ = &ui::wrappingLabel("");
     statusLabel_->set_selectable(true);
     ui::setKey(*statusLabel_, "application-status");
     main->pack_start(*statusLabel_, Gtk::PACK_SHRINK);
     retry_ = &diroJobsButton("Retry loading", "application-retry");
     retry_->signal_clicked().connect([this] { lifetime_.spawn(load(), "Loading the application profile"); });
     main->pack_start(*retry_, Gtk::PACK_SHRINK);
-    unsaved_ = &diroJobsText("Unsaved changes");
+    unsaved_ = &ui::wrappingLabel("Unsaved changes");
     ui::setKey(*unsaved_, "application-unsaved");
     main->pack_start(*unsaved_, Gtk::PACK_SHRINK);
     Gtk::Button& save = diroJobsButton("Save profile", "application-save", "diro-filled");
@@ -538,7 +539,7 @@ class DiroJobApplicationPage::State {
     records(2);
     records(3);
 
-    main->pack_start(diroJobsText(kNotice), Gtk::PACK_SHRINK);
+    main->pack_start(ui::wrappingLabel(kNotice), Gtk::PACK_SHRINK);
     auto* actions = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 8, .runSpacing = 8});
     Gtk::Button& polish = diroJobsButton("Polish resume with AI", "application-polish");
     polish.signal_clicked().connect([this] { run([this] { return draft(std::nullopt); }); });
@@ -552,7 +553,7 @@ class DiroJobApplicationPage::State {
     }
     main->pack_start(*actions, Gtk::PACK_SHRINK);
 
-    resumeLine_ = &diroJobsText("");
+    resumeLine_ = &ui::wrappingLabel("");
     ui::setKey(*resumeLine_, "application-resume-line");
     main->pack_start(*resumeLine_, Gtk::PACK_SHRINK);
     removeResume_ = &diroJobsButton("Remove attached resume", "application-remove-resume", "diro-text");
@@ -680,7 +681,7 @@ class DiroJobApplicationPage::State {
     try {
       preview = diroResumePreview(profile());
     } catch (const FormatError& error) {
-      auto* reason = &diroJobsText(std::string(error.what()) +
+      auto* reason = &ui::wrappingLabel(std::string(error.what()) +
                                    " Shorten the profile before saving. Your edits are still available.");
       ui::setKey(*reason, "application-preview-refused");
       preview.reset(reason);

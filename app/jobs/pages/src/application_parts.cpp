@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/jobs/pages/application_parts.h>
 
 #include <diro/dashboard/dash_module_frame.h>
@@ -103,15 +104,6 @@ Gtk::ComboBoxText& diroJobsDropDown(const std::string& key, const std::vector<st
 
 void diroJobsDropDownShow(Gtk::ComboBoxText& dropDown, std::size_t index) { dropDown.set_active_id(std::to_string(index)); }
 
-Gtk::Label& diroJobsText(const std::string& text, const char* styleClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  if (styleClass) label->get_style_context()->add_class(styleClass);
-  return *label;
-}
-
 std::unique_ptr<Gtk::Widget> diroResumePreview(const DiroApplicationProfile& profile) {
   auto preview = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   ui::setKey(*preview, "application-preview");
@@ -123,20 +115,20 @@ std::unique_ptr<Gtk::Widget> diroResumePreview(const DiroApplicationProfile& pro
   };
   std::string name = value("firstName");
   if (!value("lastName").empty()) name += (name.empty() ? "" : " ") + value("lastName");
-  preview->pack_start(diroJobsText(name, "diro-headline-small"), Gtk::PACK_SHRINK);
+  preview->pack_start(ui::wrappingLabel(name, "diro-headline-small"), Gtk::PACK_SHRINK);
   for (const char* key : {"email", "phone", "summary", "skills", "certifications", "languages"}) {
-    if (!value(key).empty()) preview->pack_start(diroJobsText(value(key)), Gtk::PACK_SHRINK);
+    if (!value(key).empty()) preview->pack_start(ui::wrappingLabel(value(key)), Gtk::PACK_SHRINK);
   }
   auto rows = [&](const std::vector<DiroApplicationProfile::Row>& list, const char* heading) {
     if (list.empty()) return;
-    preview->pack_start(diroJobsText(heading, "diro-title-medium"), Gtk::PACK_SHRINK);
+    preview->pack_start(ui::wrappingLabel(heading, "diro-title-medium"), Gtk::PACK_SHRINK);
     for (const auto& row : list) {
       std::string lines;
       for (const auto& [key, text] : row) {
         if (text.empty() || key == "reasonLeaving" || key == "supervisor" || key == "contactAllowed") continue;
         lines += (lines.empty() ? "" : "\n") + text;
       }
-      if (!lines.empty()) preview->pack_start(diroJobsText(lines), Gtk::PACK_SHRINK);
+      if (!lines.empty()) preview->pack_start(ui::wrappingLabel(lines), Gtk::PACK_SHRINK);
     }
   };
   rows(profile.work(), "Experience");

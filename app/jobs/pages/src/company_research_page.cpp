@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/jobs/pages/company_research_page.h>
 
 #include <diro/jobs/pages/application_parts.h>
@@ -77,7 +78,7 @@ class DiroCompanyResearchPage::State {
     auto* column = new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10);
     column->set_border_width(16);
     if (!current()) {
-      column->pack_start(diroJobsText(kAccountChanged), Gtk::PACK_SHRINK);
+      column->pack_start(ui::wrappingLabel(kAccountChanged), Gtk::PACK_SHRINK);
     } else {
       buildReport(*column);
     }
@@ -86,9 +87,9 @@ class DiroCompanyResearchPage::State {
   }
 
   void buildReport(Gtk::Box& column) {
-    column.pack_start(diroJobsText("Company Research", "diro-headline-small"), Gtk::PACK_SHRINK);
-    column.pack_start(diroJobsText(report_.companyName, "diro-title-medium"), Gtk::PACK_SHRINK);
-    column.pack_start(diroJobsText("Researched " + diroJobsLocalSeconds(report_.researchedAt) + " \u2022 OpenAI with web sources"),
+    column.pack_start(ui::wrappingLabel("Company Research", "diro-headline-small"), Gtk::PACK_SHRINK);
+    column.pack_start(ui::wrappingLabel(report_.companyName, "diro-title-medium"), Gtk::PACK_SHRINK);
+    column.pack_start(ui::wrappingLabel("Researched " + diroJobsLocalSeconds(report_.researchedAt) + " \u2022 OpenAI with web sources"),
                       Gtk::PACK_SHRINK);
     if (onSave_) {
       auto* saveButton = Gtk::make_managed<Gtk::Button>("Save company report");
@@ -100,8 +101,8 @@ class DiroCompanyResearchPage::State {
     }
     for (std::size_t s = 0; s < report_.sections.size(); ++s) {
       const DiroCompanyResearch::Section& section = report_.sections[s];
-      column.pack_start(diroJobsText(section.heading, "diro-title-medium"), Gtk::PACK_SHRINK);
-      Gtk::Label& body = diroJobsText(section.body);
+      column.pack_start(ui::wrappingLabel(section.heading, "diro-title-medium"), Gtk::PACK_SHRINK);
+      Gtk::Label& body = ui::wrappingLabel(section.body);
       body.set_selectable(true);
       column.pack_start(body, Gtk::PACK_SHRINK);
       for (std::size_t i = 0; i < section.sources.size(); ++i) {
@@ -112,9 +113,9 @@ class DiroCompanyResearchPage::State {
         column.pack_start(link, Gtk::PACK_SHRINK);
       }
     }
-    column.pack_start(diroJobsText("Published business contacts", "diro-title-medium"), Gtk::PACK_SHRINK);
+    column.pack_start(ui::wrappingLabel("Published business contacts", "diro-title-medium"), Gtk::PACK_SHRINK);
     if (report_.contacts.empty()) {
-      column.pack_start(diroJobsText("No public business phone numbers or emails were verified in this report."),
+      column.pack_start(ui::wrappingLabel("No public business phone numbers or emails were verified in this report."),
                         Gtk::PACK_SHRINK);
     }
     for (std::size_t i = 0; i < report_.contacts.size(); ++i) {
@@ -123,11 +124,11 @@ class DiroCompanyResearchPage::State {
       card->get_style_context()->add_class("diro-card");
       auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
       lines->set_border_width(12);
-      lines->pack_start(diroJobsText(contact.name, "diro-title-small"), Gtk::PACK_SHRINK);
-      if (!contact.role.empty()) lines->pack_start(diroJobsText(contact.role), Gtk::PACK_SHRINK);
+      lines->pack_start(ui::wrappingLabel(contact.name, "diro-title-small"), Gtk::PACK_SHRINK);
+      if (!contact.role.empty()) lines->pack_start(ui::wrappingLabel(contact.role), Gtk::PACK_SHRINK);
       for (const std::string* selectable : {&contact.phone, &contact.email}) {
         if (selectable->empty()) continue;
-        Gtk::Label& line = diroJobsText(*selectable);
+        Gtk::Label& line = ui::wrappingLabel(*selectable);
         line.set_selectable(true);
         lines->pack_start(line, Gtk::PACK_SHRINK);
       }
@@ -138,9 +139,9 @@ class DiroCompanyResearchPage::State {
       card->add(*lines);
       column.pack_start(*card, Gtk::PACK_SHRINK);
     }
-    column.pack_start(diroJobsText("Research limits", "diro-title-medium"), Gtk::PACK_SHRINK);
-    for (const std::string& limitation : report_.limitations) column.pack_start(diroJobsText(limitation), Gtk::PACK_SHRINK);
-    column.pack_start(diroJobsText("Ratings and financial figures can change. Review the linked sources before relying on a "
+    column.pack_start(ui::wrappingLabel("Research limits", "diro-title-medium"), Gtk::PACK_SHRINK);
+    for (const std::string& limitation : report_.limitations) column.pack_start(ui::wrappingLabel(limitation), Gtk::PACK_SHRINK);
+    column.pack_start(ui::wrappingLabel("Ratings and financial figures can change. Review the linked sources before relying on a "
                                    "contact or company claim."),
                       Gtk::PACK_SHRINK);
   }

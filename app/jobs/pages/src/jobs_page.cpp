@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/jobs/pages/jobs_page.h>
 
 #include <diro/accounts/firebase_callable_rest_client.h>
@@ -56,7 +57,7 @@ struct JobsRow {
 
 Gtk::Box& labelled(const std::string& title, Gtk::Widget& control) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  box->pack_start(diroJobsText(title, "diro-label-medium"), Gtk::PACK_SHRINK);
+  box->pack_start(ui::wrappingLabel(title, "diro-label-medium"), Gtk::PACK_SHRINK);
   box->pack_start(control, Gtk::PACK_SHRINK);
   return *box;
 }
@@ -105,10 +106,10 @@ class JobCard : public Gtk::Frame {
     get_style_context()->add_class("diro-card");
     auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
     lines->set_border_width(12);
-    lines->pack_start(diroJobsText(job.title, "diro-title-medium"), Gtk::PACK_SHRINK);
-    lines->pack_start(diroJobsText(job.employer), Gtk::PACK_SHRINK);
+    lines->pack_start(ui::wrappingLabel(job.title, "diro-title-medium"), Gtk::PACK_SHRINK);
+    lines->pack_start(ui::wrappingLabel(job.employer), Gtk::PACK_SHRINK);
     for (const std::string* line : {&job.location, &job.salary}) {
-      if (!line->empty()) lines->pack_start(diroJobsText(*line), Gtk::PACK_SHRINK);
+      if (!line->empty()) lines->pack_start(ui::wrappingLabel(*line), Gtk::PACK_SHRINK);
     }
     auto* chips = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 6, .runSpacing = 6});
     bool anyChip = false;
@@ -120,10 +121,10 @@ class JobCard : public Gtk::Frame {
       anyChip = true;
     }
     if (anyChip) lines->pack_start(*chips, Gtk::PACK_SHRINK);
-    if (!job.publisher.empty()) lines->pack_start(diroJobsText("Source: " + job.publisher), Gtk::PACK_SHRINK);
+    if (!job.publisher.empty()) lines->pack_start(ui::wrappingLabel("Source: " + job.publisher), Gtk::PACK_SHRINK);
     if (!job.description.empty()) {
       auto* details = Gtk::make_managed<DiroJobsGroup>("Job details", "job-details-" + job.id);
-      Gtk::Label& description = diroJobsText(job.description);
+      Gtk::Label& description = ui::wrappingLabel(job.description);
       description.set_selectable(true);
       details->content().pack_start(description, Gtk::PACK_SHRINK);
       details->show_all_children();
@@ -487,7 +488,7 @@ class DiroJobsPage::State {
     alert.title = "Saved searches";
     alert.scrollable = true;
     auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    if (searches.empty()) column->pack_start(diroJobsText("Your searches and every page you load will be saved here by date."));
+    if (searches.empty()) column->pack_start(ui::wrappingLabel("Your searches and every page you load will be saved here by date."));
     for (std::size_t i = 0; i < searches.size(); ++i) {
       const DiroSavedJobSearch& search = searches[i];
       const std::string keywords = search.filters.value("keywords", "");
@@ -497,8 +498,8 @@ class DiroJobsPage::State {
       row->get_style_context()->add_class("diro-text");
       auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      texts->pack_start(diroJobsText(diroJobsShortDate(search.createdAt), "diro-title-small"), Gtk::PACK_SHRINK);
-      texts->pack_start(diroJobsText((keywords.empty() ? std::string("All jobs") : keywords) + " \u2022 ZIP " + zip + " \u2022 " +
+      texts->pack_start(ui::wrappingLabel(diroJobsShortDate(search.createdAt), "diro-title-small"), Gtk::PACK_SHRINK);
+      texts->pack_start(ui::wrappingLabel((keywords.empty() ? std::string("All jobs") : keywords) + " \u2022 ZIP " + zip + " \u2022 " +
                                      std::to_string(search.jobs.size()) + " saved results"),
                         Gtk::PACK_SHRINK);
       line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
@@ -580,8 +581,8 @@ class DiroJobsPage::State {
   void build() {
     auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     Gtk::Box& top = *header;
-    top.pack_start(diroJobsText("Jobs", "diro-headline-small"), Gtk::PACK_SHRINK);
-    top.pack_start(diroJobsText("Find your next opportunity nearby."), Gtk::PACK_SHRINK);
+    top.pack_start(ui::wrappingLabel("Jobs", "diro-headline-small"), Gtk::PACK_SHRINK);
+    top.pack_start(ui::wrappingLabel("Find your next opportunity nearby."), Gtk::PACK_SHRINK);
     if (!service_.uid().empty()) {
       profile_ = &diroJobsButton("Application profile \u2022 Resume", "jobs-application-profile");
       profile_->signal_clicked().connect([this] { openProfile(); });
@@ -590,7 +591,7 @@ class DiroJobsPage::State {
       history_->signal_clicked().connect([this] { lifetime_.spawn(showHistory(), "Opening saved job searches"); });
       top.pack_start(*history_, Gtk::PACK_SHRINK);
     }
-    historyLine_ = &diroJobsText("");
+    historyLine_ = &ui::wrappingLabel("");
     ui::setKey(*historyLine_, "jobs-history-message");
     top.pack_start(*historyLine_, Gtk::PACK_SHRINK);
     retry_ = &diroJobsButton("Retry saving", "jobs-retry-save");
@@ -623,7 +624,7 @@ class DiroJobsPage::State {
     top.pack_start(labelled("Job type", *employment_), Gtk::PACK_SHRINK);
 
     auto* remoteLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    remoteLine->pack_start(diroJobsText("Remote only"), Gtk::PACK_EXPAND_WIDGET);
+    remoteLine->pack_start(ui::wrappingLabel("Remote only"), Gtk::PACK_EXPAND_WIDGET);
     remote_ = Gtk::make_managed<Gtk::Switch>();
     ui::setKey(*remote_, "jobs-remote");
     remote_->set_valign(Gtk::ALIGN_CENTER);
@@ -634,16 +635,16 @@ class DiroJobsPage::State {
     search_ = &diroJobsButton("Search jobs", "jobs-search", "diro-filled");
     search_->signal_clicked().connect([this] { lifetime_.spawn(search(false), "Searching jobs"); });
     top.pack_start(*search_, Gtk::PACK_SHRINK);
-    top.pack_start(diroJobsText("Powered by JSearch \u2022 Listings from multiple sources. Distance is approximate."),
+    top.pack_start(ui::wrappingLabel("Powered by JSearch \u2022 Listings from multiple sources. Distance is approximate."),
                    Gtk::PACK_SHRINK);
-    signedOut_ = &diroJobsText("Sign in to search jobs.");
+    signedOut_ = &ui::wrappingLabel("Sign in to search jobs.");
     ui::setKey(*signedOut_, "jobs-signed-out");
     top.pack_start(*signedOut_, Gtk::PACK_SHRINK);
     progress_ = Gtk::make_managed<Gtk::ProgressBar>();
     ui::setKey(*progress_, "jobs-busy");
     progress_->pulse();
     top.pack_start(*progress_, Gtk::PACK_SHRINK);
-    errorLine_ = &diroJobsText("");
+    errorLine_ = &ui::wrappingLabel("");
     ui::setKey(*errorLine_, "jobs-error");
     errorAnchoring_ = ui::onAnchored(*errorLine_, [this](Gtk::Window&) {
       ui::setOwnLook(*errorLine_, "color: " + ui::cssColor(ui::Theme::of(*errorLine_).colorScheme.error) + ";");
@@ -653,9 +654,9 @@ class DiroJobsPage::State {
       atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
     }
     top.pack_start(*errorLine_, Gtk::PACK_SHRINK);
-    nothingFound_ = &diroJobsText("No jobs found. Try a different title, distance, or ZIP code.");
+    nothingFound_ = &ui::wrappingLabel("No jobs found. Try a different title, distance, or ZIP code.");
     top.pack_start(*nothingFound_, Gtk::PACK_SHRINK);
-    count_ = &diroJobsText("", "diro-title-medium");
+    count_ = &ui::wrappingLabel("", "diro-title-medium");
     ui::setKey(*count_, "jobs-count");
     top.pack_start(*count_, Gtk::PACK_SHRINK);
     top.show_all();

@@ -1,5 +1,6 @@
 #include "record_editor.h"
 
+#include <diro/ui/column_parts.h>
 #include <diro/jobs/pages/application_parts.h>
 #include <diro/platform/text_editing.h>
 #include <diro/platform/text_helpers.h>
@@ -31,7 +32,7 @@ class RecordForm : public Gtk::Box {
  public:
   RecordForm(const std::string& kind, const DiroApplicationProfile::Row& values, std::shared_ptr<Controllers> controllers)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), controllers_(std::move(controllers)) {
-    if (const char* note = noteOf(kind)) pack_start(diroJobsText(note), Gtk::PACK_SHRINK);
+    if (const char* note = noteOf(kind)) pack_start(ui::wrappingLabel(note), Gtk::PACK_SHRINK);
     std::size_t index = 0;
     for (const auto& [key, label] : recordLabels(kind)) {
       const bool longText = key == "description" || key == "answer";

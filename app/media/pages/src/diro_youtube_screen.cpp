@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/media/pages/youtube_screen.h>
 
 #include <diro/dashboard/aleph_loader.h>
@@ -15,14 +16,6 @@ namespace {
 Gtk::Label& titleLabel(const std::string& text) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->get_style_context()->add_class("diro-app-bar-title");
-  return *label;
-}
-
-Gtk::Label& line(const std::string& text, const char* styleClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->get_style_context()->add_class(styleClass);
   return *label;
 }
 
@@ -112,8 +105,8 @@ void DiroYoutubeScreen::showOutcome() {
       auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
       ui::setKey(*row, "youtube-video-" + video.id);
       row->set_border_width(8);
-      row->pack_start(line(video.title, "diro-title-medium"), Gtk::PACK_SHRINK);
-      row->pack_start(line(video.channel, "diro-body-medium"), Gtk::PACK_SHRINK);
+      row->pack_start(ui::wrappingLabel(video.title, "diro-title-medium"), Gtk::PACK_SHRINK);
+      row->pack_start(ui::wrappingLabel(video.channel, "diro-body-medium"), Gtk::PACK_SHRINK);
       rows->pack_start(*row, Gtk::PACK_SHRINK);
       rows->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     }

@@ -1,5 +1,6 @@
 #include "paint_gallery_sheet.h"
 
+#include <diro/ui/column_parts.h>
 #include <diro/paint/freehand_canvas_painter.h>
 #include <diro/ui/keys.h>
 
@@ -59,7 +60,7 @@ PaintGallerySheet::PaintGallerySheet(PaintSheetHost host, PaintGallerySlots slot
                              if (host_.page.holds()) host_.controller.schedule();
                            }});
   pack_start(*title_, Gtk::PACK_SHRINK);
-  pack_start(paintText("Open a saved painting, or choose an empty slot for your next Save.", "diro-body-medium"),
+  pack_start(ui::wrappingLabel("Open a saved painting, or choose an empty slot for your next Save.", "diro-body-medium"),
              Gtk::PACK_SHRINK);
   rows_.assign({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   list_ = std::make_unique<ui::ListView>(rows_, [this](int index) { return buildRow(rows_.at(index)); },
@@ -88,10 +89,10 @@ std::unique_ptr<Gtk::Widget> PaintGallerySheet::buildRow(int index) {
   texts->set_valign(Gtk::ALIGN_CENTER);
   const std::string title = failed ? "Slot " + number + " could not be opened"
                                    : painting ? painting->title : "Empty slot " + number;
-  Gtk::Label& titleLine = paintText(title, "diro-list-tile-title");
+  Gtk::Label& titleLine = ui::wrappingLabel(title, "diro-list-tile-title");
   ui::setKey(titleLine, "paint-gallery-slot-title-" + std::to_string(index));
   texts->pack_start(titleLine, Gtk::PACK_SHRINK);
-  texts->pack_start(paintText("Slot " + number + (painting ? " \u00b7 " + painting->paletteName : std::string()),
+  texts->pack_start(ui::wrappingLabel("Slot " + number + (painting ? " \u00b7 " + painting->paletteName : std::string()),
                               "diro-list-tile-subtitle"),
                     Gtk::PACK_SHRINK);
   content->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);

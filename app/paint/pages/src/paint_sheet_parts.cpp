@@ -45,15 +45,6 @@ Gtk::Button& returnToCanvasButton(const Gtk::Widget& context, bool dreamFinish) 
   return *button;
 }
 
-Gtk::Label& paintText(const std::string& text, const char* styleClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label->get_style_context()->add_class(styleClass);
-  return *label;
-}
-
 ui::DecoratedBox& paintSwatch(PaintColor color, int side, double radius, const Gtk::Widget& context) {
   auto* swatch = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
       .color = color, .borderRadius = radius, .borderColor = ui::Theme::of(context).colorScheme.outline,

@@ -34,8 +34,6 @@ Gtk::Label& paintHeading(const std::string& text, const Gtk::Widget& context);
 // `dreamFinish`, in the dream appearance without a dashboard presentation, it wears the dream
 // action finish.
 Gtk::Button& returnToCanvasButton(const Gtk::Widget& context, bool dreamFinish);
-// A wrapping line of text in `styleClass`.
-Gtk::Label& paintText(const std::string& text, const char* styleClass);
 // A square of `color` with the theme's outline colour as its border.
 ui::DecoratedBox& paintSwatch(PaintColor color, int side, double radius, const Gtk::Widget& context);
 // Closes the sheet `inside` belongs to.

@@ -1,5 +1,6 @@
 #include "paint_tools_sheet.h"
 
+#include <diro/ui/column_parts.h>
 #include <diro/page_services/awaken_dream_toggle.h>
 #include <diro/ui/keys.h>
 
@@ -158,8 +159,8 @@ Gtk::Switch& PaintToolsSheet::toggle(const std::string& key, const std::string& 
                                      std::function<void(bool)> changedTo) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(paintText(title, "diro-body-large"), Gtk::PACK_SHRINK);
-  if (!line.empty()) texts->pack_start(paintText(line, "diro-body-medium"), Gtk::PACK_SHRINK);
+  texts->pack_start(ui::wrappingLabel(title, "diro-body-large"), Gtk::PACK_SHRINK);
+  if (!line.empty()) texts->pack_start(ui::wrappingLabel(line, "diro-body-medium"), Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   auto* control = Gtk::make_managed<Gtk::Switch>();
   control->set_valign(Gtk::ALIGN_CENTER);
@@ -183,14 +184,14 @@ void PaintToolsSheet::buildTools() {
   }
   content_.pack_start(*tools, Gtk::PACK_SHRINK);
 
-  widthLine_ = &paintText("", "diro-title-small");
+  widthLine_ = &ui::wrappingLabel("", "diro-title-small");
   ui::setKey(*widthLine_, "paint-sheet-width");
   content_.pack_start(*widthLine_, Gtk::PACK_SHRINK);
   width_ = &slider("paint-fine-width", 0.25, 80, 0.25, [this](double value) { state_.strokeWidth = value; });
   presets_ = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 8, .runSpacing = 8});
   content_.pack_start(*presets_, Gtk::PACK_SHRINK);
 
-  opacityLine_ = &paintText("", "diro-title-small");
+  opacityLine_ = &ui::wrappingLabel("", "diro-title-small");
   content_.pack_start(*opacityLine_, Gtk::PACK_SHRINK);
   opacity_ = &slider("paint-opacity", 0.05, 1, 0.01, [this](double value) { state_.opacity = value; });
 
@@ -217,12 +218,12 @@ void PaintToolsSheet::buildTools() {
   });
   for (Gtk::Button* button : {&undo, &redo, &fit}) history->add(*button);
   content_.pack_start(*history, Gtk::PACK_SHRINK);
-  content_.pack_start(paintText("Pinch to zoom and move with two fingers. Two-finger tap opens tools.", "diro-body-medium"),
+  content_.pack_start(ui::wrappingLabel("Pinch to zoom and move with two fingers. Two-finger tap opens tools.", "diro-body-medium"),
                       Gtk::PACK_SHRINK);
   auto* gap = Gtk::make_managed<Gtk::Box>();
   gap->set_size_request(-1, 4);
   content_.pack_start(*gap, Gtk::PACK_SHRINK);
-  content_.pack_start(paintText("Canvas", "diro-title-small"), Gtk::PACK_SHRINK);
+  content_.pack_start(ui::wrappingLabel("Canvas", "diro-title-small"), Gtk::PACK_SHRINK);
   auto* canvases = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 8, .runSpacing = 8});
   for (const auto& [name, color] : kCanvasColors) {
     const PaintColor chosen = color;

@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/sound/os_sound_gallery.h>
 
 #include <diro/dashboard/app_bar.h>
@@ -18,20 +19,12 @@ std::string spokenName(std::string_view wireName) {
   return name;
 }
 
-Gtk::Label& label(const std::string& text, const char* styleClass) {
-  auto* made = Gtk::make_managed<Gtk::Label>(text);
-  made->set_xalign(0);
-  made->set_line_wrap(true);
-  made->get_style_context()->add_class(styleClass);
-  return *made;
-}
-
 }  // namespace
 
 DiroOsSoundGallery::DiroOsSoundGallery(std::shared_ptr<DiroOsSoundEngine> engine)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), engine_(std::move(engine)) {
   get_style_context()->add_class("diro-scaffold");
-  auto& title = label("Sound library", "diro-app-bar-title");
+  auto& title = ui::wrappingLabel("Sound library", "diro-app-bar-title");
   auto* bar = Gtk::make_managed<dashboard::DiroAppBar>(
       dashboard::DiroAppBar::Options{.title = &title});
   pack_start(*bar, Gtk::PACK_SHRINK);
@@ -46,10 +39,10 @@ DiroOsSoundGallery::DiroOsSoundGallery(std::shared_ptr<DiroOsSoundEngine> engine
 Gtk::Widget& DiroOsSoundGallery::buildList() {
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   list->set_border_width(16);
-  list->pack_start(label("Preview every original sound and variation. Alarm sounds are labeled separately.",
+  list->pack_start(ui::wrappingLabel("Preview every original sound and variation. Alarm sounds are labeled separately.",
                          "diro-body-medium"),
                    Gtk::PACK_SHRINK);
-  messageLabel_ = &label("", "diro-body-medium");
+  messageLabel_ = &ui::wrappingLabel("", "diro-body-medium");
   messageLabel_->set_no_show_all(true);
   list->pack_start(*messageLabel_, Gtk::PACK_SHRINK);
   for (DiroOsSoundTheme theme : kPackagedOsSoundThemes) list->pack_start(buildTheme(theme), Gtk::PACK_SHRINK);
@@ -62,9 +55,9 @@ Gtk::Widget& DiroOsSoundGallery::buildTheme(DiroOsSoundTheme theme) {
   auto* events = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   for (const DiroOsSoundEventFields& fields : allOsSoundEvents()) {
     auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    heading->pack_start(label(spokenName(fields.wireName), "diro-title-medium"), Gtk::PACK_SHRINK);
+    heading->pack_start(ui::wrappingLabel(spokenName(fields.wireName), "diro-title-medium"), Gtk::PACK_SHRINK);
     if (fields.priority == DiroOsSoundPriority::critical || fields.priority == DiroOsSoundPriority::attention) {
-      heading->pack_start(label("Alarm or urgent attention", "diro-body-small"), Gtk::PACK_SHRINK);
+      heading->pack_start(ui::wrappingLabel("Alarm or urgent attention", "diro-body-small"), Gtk::PACK_SHRINK);
     }
     auto* entry = Gtk::make_managed<Gtk::Expander>();
     entry->set_label_widget(*heading);
@@ -76,7 +69,7 @@ Gtk::Widget& DiroOsSoundGallery::buildTheme(DiroOsSoundTheme theme) {
       auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
       content->pack_start(*Gtk::make_managed<Gtk::Image>("media-playback-start-symbolic", Gtk::ICON_SIZE_BUTTON),
                           Gtk::PACK_SHRINK);
-      content->pack_start(label("Variation " + std::to_string(index + 1), "diro-body-large"), Gtk::PACK_EXPAND_WIDGET);
+      content->pack_start(ui::wrappingLabel("Variation " + std::to_string(index + 1), "diro-body-large"), Gtk::PACK_EXPAND_WIDGET);
       row->add(*content);
       row->get_style_context()->add_class("diro-text");
       row->get_style_context()->add_class("diro-list-tile");

@@ -1,3 +1,4 @@
+#include <diro/ui/column_parts.h>
 #include <diro/sound/sound_settings.h>
 
 #include <diro/dashboard/action_finish.h>
@@ -36,14 +37,6 @@ constexpr const char* kHelpText =
     "saint; these modern frequency values are not documented as his historical sounds.";
 
 std::string frequencyLabel(int frequency) { return frequency == 0 ? "Off" : std::to_string(frequency) + " Hz"; }
-
-Gtk::Label& text(const std::string& content, const char* styleClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(content);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->get_style_context()->add_class(styleClass);
-  return *label;
-}
 
 Gtk::Image& icon(const char* name) { return *Gtk::make_managed<Gtk::Image>(name, Gtk::ICON_SIZE_BUTTON); }
 
@@ -129,7 +122,7 @@ Gtk::Widget& DiroSoundSettings::buildAppBar() {
   about->signal_clicked().connect([this] { showHelp(); });
   return *new dashboard::DiroAppBar(dashboard::DiroAppBar::Options{
       .leading = back,
-      .title = &text("Sound", "diro-app-bar-title"),
+      .title = &ui::wrappingLabel("Sound", "diro-app-bar-title"),
       .actions = {about},
       .toolbarHeight = 80,
       .leadingWidth = 80});
@@ -163,7 +156,7 @@ Gtk::Widget& DiroSoundSettings::buildList() {
     if (page_services::DiroAppearanceScope::isAwake(*this)) {
       applying->pack_start(icon("preferences-other-symbolic"), Gtk::PACK_SHRINK);
     }
-    applying->pack_start(text("Applying sound setting…", "diro-body-medium"), Gtk::PACK_SHRINK);
+    applying->pack_start(ui::wrappingLabel("Applying sound setting…", "diro-body-medium"), Gtk::PACK_SHRINK);
   }
   applying->set_no_show_all(true);
   applyingRow_ = applying;
@@ -173,11 +166,11 @@ Gtk::Widget& DiroSoundSettings::buildList() {
   error->set_name("sound-settings-error");
   if (refined_) error->pack_start(icon("dialog-error-symbolic"), Gtk::PACK_SHRINK);
   auto* errorTexts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  errorLabel_ = &text("", "diro-body-medium");
+  errorLabel_ = &ui::wrappingLabel("", "diro-body-medium");
   errorLabel_->get_style_context()->add_class("error");
   errorTexts->pack_start(*errorLabel_, Gtk::PACK_SHRINK);
   if (refined_) {
-    stillActive_ = &text("Your previous sound setting is still active.", "diro-body-small");
+    stillActive_ = &ui::wrappingLabel("Your previous sound setting is still active.", "diro-body-small");
     errorTexts->pack_start(*stillActive_, Gtk::PACK_SHRINK);
   }
   error->pack_start(*errorTexts, Gtk::PACK_EXPAND_WIDGET);
@@ -192,7 +185,7 @@ Gtk::Widget& DiroSoundSettings::buildList() {
 }
 
 Gtk::Widget& DiroSoundSettings::heading(const std::string& content) {
-  Gtk::Label& label = text(content, "diro-title-medium");
+  Gtk::Label& label = ui::wrappingLabel(content, "diro-title-medium");
   if (auto accessible = label.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
   headings_.push_back(&label);
   return label;
@@ -204,7 +197,7 @@ Gtk::Widget& DiroSoundSettings::frequencyButton(int frequency) {
   content->set_halign(Gtk::ALIGN_CENTER);
   Gtk::Image& check = icon("object-select-symbolic");
   content->pack_start(check, Gtk::PACK_SHRINK);
-  Gtk::Label& label = text(frequencyLabel(frequency), "diro-label-large");
+  Gtk::Label& label = ui::wrappingLabel(frequencyLabel(frequency), "diro-label-large");
   label.set_line_wrap(false);
   content->pack_start(label, Gtk::PACK_SHRINK);
   button->add(*content);
@@ -228,7 +221,7 @@ Gtk::Widget& DiroSoundSettings::qualityButton(int quality) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   const std::string label(DiroSoundCatalog::kContourLabels[quality]);
-  content->pack_start(text(label, "diro-label-large"), Gtk::PACK_EXPAND_WIDGET);
+  content->pack_start(ui::wrappingLabel(label, "diro-label-large"), Gtk::PACK_EXPAND_WIDGET);
   Gtk::Image& check = icon("object-select-symbolic");
   content->pack_end(check, Gtk::PACK_SHRINK);
   button->add(*content);
@@ -243,7 +236,7 @@ Gtk::Widget& DiroSoundSettings::qualityButton(int quality) {
 }
 
 Gtk::Widget& DiroSoundSettings::signalPath() {
-  if (!refined_) return text("Frequency emphasis → Sound quality → Speaker", "diro-body-small");
+  if (!refined_) return ui::wrappingLabel("Frequency emphasis → Sound quality → Speaker", "diro-body-small");
   const char* arrow =
       page_services::DiroAppearanceScope::isAwake(*this) ? "go-next-symbolic" : "pan-end-symbolic";
   auto* path = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -251,7 +244,7 @@ Gtk::Widget& DiroSoundSettings::signalPath() {
   const char* words[] = {"Frequency emphasis", "Sound quality", "Speaker"};
   for (int i = 0; i < 3; ++i) {
     if (i > 0) path->pack_start(icon(arrow), Gtk::PACK_SHRINK);
-    path->pack_start(text(words[i], "diro-body-small"), Gtk::PACK_SHRINK);
+    path->pack_start(ui::wrappingLabel(words[i], "diro-body-small"), Gtk::PACK_SHRINK);
   }
   return *path;
 }

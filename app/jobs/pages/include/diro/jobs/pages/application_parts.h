@@ -67,7 +67,4 @@ Gtk::ComboBoxText& diroJobsDropDown(const std::string& key, const std::vector<st
 // Shows entry `index` of a drop-down made by diroJobsDropDown.
 void diroJobsDropDownShow(Gtk::ComboBoxText& dropDown, std::size_t index);
 
-// A label that wraps, at the start, selectable when asked.
-Gtk::Label& diroJobsText(const std::string& text, const char* styleClass = nullptr);
-
 }  // namespace diro::jobs
