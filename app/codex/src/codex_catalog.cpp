@@ -140,4 +140,24 @@ CodexCatalogPageBar codexCatalogPageBar(int pageIndex, std::int64_t totalMatches
   return bar;
 }
 
+std::vector<DiroCodexEntry> codexShelfFilter(const std::vector<DiroCodexEntry>& entries, std::string_view search) {
+  const std::string wanted = platform::diroLowerCased(search);
+  std::vector<DiroCodexEntry> shown;
+  for (const DiroCodexEntry& entry : entries) {
+    std::string text = entry.title() + " ";
+    for (std::size_t i = 0; i < entry.authors().size(); ++i) {
+      if (i) text += " ";
+      text += entry.authors()[i];
+    }
+    if (platform::diroLowerCased(text).find(wanted) != std::string::npos) shown.push_back(entry);
+  }
+  return shown;
+}
+
+std::optional<std::string> codexShelfEmptyText(std::size_t shelfSize, std::size_t shownSize) {
+  if (shownSize > 0) return std::nullopt;
+  if (shelfSize == 0) return "Add favorite books while reading to keep them here.";
+  return "No matching favorite books.";
+}
+
 }  // namespace diro::codex

@@ -130,6 +130,34 @@ TEST(CodexCatalogPageBar, FivePagesAtATimeWithinTheMatches) {
   }
 }
 
+TEST(CodexShelfFilter, TheSearchTextAsTypedInTitlesAndAuthorsOnly) {
+  const std::vector<DiroCodexEntry> shelf = {
+      DiroCodexEntry::fromJson({{"id", "b2"}, {"title", "Grace Abounding"}, {"authors", {"John Bunyan"}},
+                                {"description", "A spiritual autobiography"}}),
+      DiroCodexEntry::fromJson({{"id", "b1"}, {"title", "The Pilgrim's Progress"}, {"authors", {"John Bunyan", "Ed. Smith"}}},
+                               kRestoredCollection),
+  };
+  struct Case {
+    const char* search;
+    Words ids;
+  };
+  const Case cases[] = {
+      {"", {"b2", "b1"}},
+      {"grace", {"b2"}},
+      {"PILGRIM", {"b1"}},
+      {" grace", {}},                 // a leading space is part of the text: no title starts after one
+      {" abounding", {"b2"}},
+      {"bunyan ed.", {"b1"}},         // the authors joined with " "
+      {"abounding john", {"b2"}},     // title, " ", authors
+      {"autobiography", {}},          // not the description
+      {"john  bunyan", {}},           // not split: two spaces stay two
+  };
+  for (const Case& c : cases) EXPECT_EQ(idsOf(codexShelfFilter(shelf, c.search)), c.ids) << "[" << c.search << "]";
+  EXPECT_EQ(codexShelfEmptyText(0, 0), "Add favorite books while reading to keep them here.");
+  EXPECT_EQ(codexShelfEmptyText(2, 0), "No matching favorite books.");
+  EXPECT_EQ(codexShelfEmptyText(2, 1), std::nullopt);
+}
+
 TEST(CodexCollections, FourByIndex) {
   EXPECT_STREQ(codexCollection(0).name, "Codex");
   EXPECT_STREQ(codexCollection(3).name, "Codex Visionary");

@@ -56,4 +56,11 @@ struct CodexCatalogPageBar {
 };
 CodexCatalogPageBar codexCatalogPageBar(int pageIndex, std::int64_t totalMatches, bool loading);
 
+// The bookshelf's works that a search text keeps: those whose lower-cased title, " " and
+// authors joined with " " contain the lower-cased text as it is (not trimmed, not split), in
+// the order given; an empty text keeps every work.
+std::vector<DiroCodexEntry> codexShelfFilter(const std::vector<DiroCodexEntry>& entries, std::string_view search);
+// The centred text in place of the shelf's list: nothing when works are shown.
+std::optional<std::string> codexShelfEmptyText(std::size_t shelfSize, std::size_t shownSize);
+
 }  // namespace diro::codex
