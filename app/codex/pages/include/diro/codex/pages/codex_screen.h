@@ -1,0 +1,92 @@
+#pragma once
+
+// DiroCodexScreen: the entry to the public library on a phone. Four collections: the library's
+// own search, 20 works a page with a bar of five pages; the restored and artifact catalogues,
+// filtered on the device by the words of the search field; and the artifacts with a model,
+// which open in the 3D model screen. A newer load always wins over an older one.
+
+#include <diro/codex/codex_catalog.h>
+#include <diro/codex/codex_library.h>
+#include <diro/codex/pages/codex_model_screen.h>
+#include <diro/platform/lifetime.h>
+#include <diro/platform/text_editing.h>
+#include <diro/ui/list_model.h>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diro::ui {
+class ListView;
+class SubtreeTheme;
+class TextField;
+}  // namespace diro::ui
+
+namespace diro::codex {
+
+struct DiroCodexScreenDependencies {
+  // None: a client with the library's own HTTPS fetcher, made on first use.
+  std::shared_ptr<DiroCodexLibrary> library;
+  // What the 3D model screens it opens use.
+  DiroCodexModelScreenDependencies models;
+};
+
+class DiroCodexScreen : public Gtk::Box {
+ public:
+  static constexpr const char* kLoadFailed = "The catalog could not load. Please retry.";
+
+  explicit DiroCodexScreen(DiroCodexScreenDependencies dependencies = {});
+  ~DiroCodexScreen() override;
+
+  int collection() const { return collection_; }
+  bool loading() const { return loading_; }
+  const std::vector<DiroCodexEntry>& shown() const { return shown_; }
+
+ private:
+  void build();
+  void rebuild();
+  void showPageBar();
+  void showEntries(std::vector<DiroCodexEntry> entries);
+  void load(std::optional<int> pageIndex = std::nullopt);
+  platform::Task<void> loadCollection(std::uint64_t generation, std::string query, std::optional<int> pageIndex);
+  void filter();
+  void submit();
+  void selectCollection(int index);
+  void openEntry(const DiroCodexEntry& entry);
+  std::unique_ptr<Gtk::Widget> buildCard(int index);
+  DiroCodexLibrary& library();
+
+  DiroCodexScreenDependencies dependencies_;
+  int collection_ = 0;
+  std::uint64_t generation_ = 0;
+  bool loading_ = true;
+  int pageIndex_ = 0;
+  std::int64_t totalMatches_ = 0;
+  std::string lastQuery_;
+  std::optional<std::string> error_;
+  std::vector<DiroCodexEntry> catalogue_;
+  std::vector<CodexCatalogSearchText> searchTexts_;
+  std::vector<DiroCodexEntry> shown_;
+  // The keys of the shown works' cards, one per work.
+  ui::VectorListModel<std::string> cards_{[](const std::string& key) { return key; }};
+
+  platform::TextEditingController query_;
+  ui::SubtreeTheme* themed_ = nullptr;
+  std::vector<Gtk::Button*> chips_;
+  ui::TextField* field_ = nullptr;
+  Gtk::Box* results_ = nullptr;
+  Gtk::Widget* loader_ = nullptr;
+  Gtk::Box* failure_ = nullptr;
+  Gtk::Label* empty_ = nullptr;
+  ui::ListView* list_ = nullptr;
+  Gtk::Box* pageBar_ = nullptr;
+  platform::Subscription anchoring_;
+  platform::Lifetime lifetime_;
+};
+
+}  // namespace diro::codex

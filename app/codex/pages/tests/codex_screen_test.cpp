@@ -1,0 +1,160 @@
+// The Codex catalogue on a phone, against the loopback public library, driven by real taps and
+// typing: the page bar of the library's search, the previous query kept by the page buttons, a
+// blank field searching the default word, the restored catalogue filtered by words, the
+// visionary collection showing only models, a newer load winning, and a failed load with Retry.
+
+#include <diro/codex/codex_settings.h>
+#include <diro/codex/pages/codex_screen.h>
+#include <diro/testing/fake_public_library.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/text_field.h>
+#include <diro/ui/route.h>
+
+#include <gtest/gtest.h>
+
+namespace diro::codex {
+namespace {
+
+namespace screen = diro::testing;
+using diro::testing::FakeFirebaseBackend;
+using diro::testing::FakePublicLibrary;
+using platform::Json;
+
+std::string functionsHost() {
+  std::string origin = DiroCodexSettings::functionsOrigin();
+  origin = origin.substr(std::string("https://").size());
+  return origin.substr(0, origin.find_first_of(":/"));
+}
+
+class CodexScreenTest : public ::testing::Test {
+ protected:
+  void addWorks(int count, const std::string& word) {
+    for (int i = 0; i < count; ++i) {
+      const std::string id = word + std::to_string(i);
+      library.addCodexWork({{"id", id}, {"title", "On " + word + " " + std::to_string(i)}}, {{"id", id}});
+    }
+  }
+  // The queries and offsets of the library's searches so far.
+  std::vector<std::string> searches() const {
+    std::vector<std::string> seen;
+    for (const auto& call : backend.calls("codexSearch")) {
+      seen.push_back(call.data.value("query", "") + "@" + std::to_string(call.data.value("offset", 0)));
+    }
+    return seen;
+  }
+  void show() {
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroCodexScreen>(
+        DiroCodexScreenDependencies{.library = client}), ui::RouteSettings{"codex", {}}));
+    window.show(navigator);
+    codex = &screen::find<DiroCodexScreen>(window.window(), "codex-screen");
+    settle();
+  }
+  void settle() { ASSERT_TRUE(screen::pumpUntil([&] { return !codex->loading(); }, "the catalogue loaded")); }
+  Gtk::Button& button(const std::string& key) { return screen::find<Gtk::Button>(window.window(), key); }
+
+  FakeFirebaseBackend backend{FakePublicLibrary::hosts(DiroCodexSettings::libraryHost(), functionsHost())};
+  FakePublicLibrary library{backend, DiroCodexSettings::libraryHost()};
+  std::shared_ptr<DiroCodexLibrary> client =
+      std::make_shared<DiroCodexLibrary>(DiroCodexLibrary::httpsFetcher({backend.httpClientFactory()}));
+  screen::TestWindow window;
+  ui::Navigator navigator;
+  DiroCodexScreen* codex = nullptr;
+};
+
+TEST_F(CodexScreenTest, ThePageBarShowsFivePagesWithinTheMatchesAndKeepsThePreviousQuery) {
+  const std::string word = DiroCodexSettings::defaultQuery();
+  addWorks(45, word);
+  show();
+  // A blank field searched the default word; the field stays blank.
+  EXPECT_EQ(searches(), std::vector<std::string>{word + "@0"});
+  EXPECT_EQ(screen::find<ui::TextField>(window.window(), "codex-search").controller().text(), "");
+  EXPECT_NE(screen::maybeFind(window.window(), "catalog-page-3"), nullptr);
+  EXPECT_EQ(screen::maybeFind(window.window(), "catalog-page-4"), nullptr);
+  EXPECT_FALSE(button("catalog-next").get_sensitive());
+  EXPECT_FALSE(button("catalog-page-1").get_sensitive());  // the current page
+
+  // Editing the field and then choosing a page keeps the search that made the results.
+  screen::typeInto(screen::find(window.window(), "codex-search"), "psalms");
+  screen::press(button("catalog-page-2"));
+  settle();
+  EXPECT_EQ(searches().back(), word + "@20");
+  EXPECT_EQ(codex->shown().size(), 20u);
+}
+
+TEST_F(CodexScreenTest, ManyMatchesPageOnInFivesAndBack) {
+  const std::string word = DiroCodexSettings::defaultQuery();
+  addWorks(205, word);
+  show();
+  screen::press(button("catalog-next"));  // to page 6
+  settle();
+  screen::press(button("catalog-page-7"));
+  settle();
+  for (int page = 6; page <= 10; ++page) EXPECT_NE(screen::maybeFind(window.window(), "catalog-page-" + std::to_string(page)), nullptr) << page;
+  EXPECT_TRUE(button("catalog-next").get_sensitive());  // 200 < 205
+  screen::press(button("catalog-previous"));
+  settle();
+  EXPECT_EQ(searches().back(), word + "@0");
+  EXPECT_FALSE(button("catalog-page-1").get_sensitive());
+}
+
+TEST_F(CodexScreenTest, CataloguesFilterByEveryWordAndTheVisionaryCollectionShowsOnlyModels) {
+  addWorks(1, DiroCodexSettings::defaultQuery());
+  library.putJson("/restored/catalog.json",
+                  {{"books", Json::array({{{"id", "r1"}, {"title", "The Holy Land"}, {"description", "Maps"}},
+                                          {{"id", "r2"}, {"title", "Holy Days"}}})}});
+  library.putJson("/artifacts/catalog.json",
+                  {{"artifacts", Json::array({{{"id", "a1"}, {"title", "Lamp"}, {"model", "artifacts/models/lamp.glb"}},
+                                              {{"id", "a2"}, {"title", "Coin"}}})}});
+  show();
+  screen::press(button("codex-collection-1"));
+  settle();
+  EXPECT_EQ(codex->shown().size(), 2u);
+  screen::typeInto(screen::find(window.window(), "codex-search"), "  HOLY    land \n");
+  ASSERT_TRUE(screen::pumpUntil([&] { return codex->shown().size() == 1; }, "the filter"));
+  EXPECT_EQ(codex->shown()[0].id(), "r1");
+
+  screen::press(button("codex-collection-2"));
+  settle();
+  EXPECT_EQ(screen::find<ui::TextField>(window.window(), "codex-search").controller().text(), "");
+  EXPECT_EQ(codex->shown().size(), 2u);
+  const std::size_t fetches = library.fileRequests().size();
+  screen::press(button("codex-collection-3"));
+  settle();
+  EXPECT_EQ(library.fileRequests().size(), fetches + 1);  // fetched again
+  ASSERT_EQ(codex->shown().size(), 1u);
+  EXPECT_EQ(codex->shown()[0].id(), "a1");
+  // The current chip reloads nothing.
+  screen::press(button("codex-collection-3"));
+  screen::pump();
+  EXPECT_EQ(library.fileRequests().size(), fetches + 1);
+}
+
+TEST_F(CodexScreenTest, AFailedLoadOffersRetryAndANewerLoadWins) {
+  backend.scriptNext("codexSearch", FakeFirebaseBackend::callableError("INTERNAL", "down"));
+  addWorks(3, DiroCodexSettings::defaultQuery());
+  show();
+  EXPECT_TRUE(screen::showsText(window.window(), DiroCodexScreen::kLoadFailed));
+  screen::press(button("codex-catalog-retry"));
+  settle();
+  EXPECT_EQ(codex->shown().size(), 3u);
+
+  // Two searches at once: the first one's reply comes last and is dropped.
+  addWorks(2, "psalms");
+  backend.holdNext("codexSearch");
+  Gtk::Widget& field = screen::find(window.window(), "codex-search");
+  screen::typeInto(field, "psalms\n");
+  ASSERT_TRUE(screen::pumpUntil([&] { return backend.heldCount("codexSearch") == 1; }, "the first search held"));
+  screen::pressKey(field, GDK_KEY_a, GDK_CONTROL_MASK);
+  screen::typeInto(field, DiroCodexSettings::defaultQuery() + "\n");
+  settle();
+  EXPECT_EQ(codex->shown().size(), 3u);
+  EXPECT_EQ(backend.release("codexSearch"), 1u);
+  ASSERT_TRUE(screen::pumpUntil([&] { return searches().size() == 4; }, "both searches answered"));
+  for (int i = 0; i < 20; ++i) screen::pump();
+  EXPECT_EQ(codex->shown().size(), 3u);
+  EXPECT_FALSE(codex->loading());
+}
+
+}  // namespace
+}  // namespace diro::codex
