@@ -168,6 +168,7 @@ std::unique_ptr<Gtk::Widget> DiroCodexScreen::buildCard(int index) {
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
   const ui::Argb ink = dashboard::diroCommunityInk(*this, kInk);
   auto card = std::make_unique<Gtk::Button>();
+  ui::setKey(*card, cards_.keyAt(index));
   card->get_style_context()->add_class("diro-outlined");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->set_border_width(12);

@@ -5,7 +5,9 @@
 
 #include <diro/codex/codex_settings.h>
 #include <diro/codex/pages/codex_screen.h>
+#include <diro/codex/codex_model_cache.h>
 #include <diro/testing/fake_public_library.h>
+#include <diro/testing/temporary_directory.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/text_field.h>
@@ -44,8 +46,9 @@ class CodexScreenTest : public ::testing::Test {
     return seen;
   }
   void show() {
-    (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<DiroCodexScreen>(
-        DiroCodexScreenDependencies{.library = client}), ui::RouteSettings{"codex", {}}));
+    (void)navigator.push(std::make_shared<ui::PageRoute>(
+        std::make_unique<DiroCodexScreen>(DiroCodexScreenDependencies{.library = client, .models = {&models, &clock}}),
+        ui::RouteSettings{"codex", {}}));
     window.show(navigator);
     codex = &screen::find<DiroCodexScreen>(window.window(), "codex-screen");
     settle();
@@ -57,6 +60,9 @@ class CodexScreenTest : public ::testing::Test {
   FakePublicLibrary library{backend, DiroCodexSettings::libraryHost()};
   std::shared_ptr<DiroCodexLibrary> client =
       std::make_shared<DiroCodexLibrary>(DiroCodexLibrary::httpsFetcher({backend.httpClientFactory()}));
+  diro::testing::TemporaryDirectory temporary{"codex-screen"};
+  DiroCodexModelCache models{temporary / "models", {}, {backend.httpClientFactory()}};
+  platform::ManualClock clock;
   screen::TestWindow window;
   ui::Navigator navigator;
   DiroCodexScreen* codex = nullptr;
@@ -128,6 +134,26 @@ TEST_F(CodexScreenTest, CataloguesFilterByEveryWordAndTheVisionaryCollectionShow
   screen::press(button("codex-collection-3"));
   screen::pump();
   EXPECT_EQ(library.fileRequests().size(), fetches + 1);
+
+  // A reconstruction opens in the 3D model screen with its model and its title.
+  screen::press(window.window(), "codex-entry-0-a1");
+  auto* model = dynamic_cast<DiroCodexModelScreen*>(
+      screen::maybeFind(window.window(), "artifact-model-screen"));
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(screen::showsText(window.window(), "Lamp"));
+  // Its model is not on the fake library: the resolve ends (before the test's cache goes).
+  ASSERT_TRUE(screen::pumpUntil([&] { return model->status() == DiroCodexModelScreen::kPrepareFailed; }, "the resolve"));
+  EXPECT_EQ(library.fileRequests().back().path, "/artifacts/models/lamp.glb");
+  EXPECT_EQ(navigator.history().size(), 2u);
+}
+
+TEST_F(CodexScreenTest, ThePhoneCatalogueReads) {
+  library.addCodexWork({{"id", "w1"}, {"title", "Confessions"}, {"authors", {"Augustine"}},
+                        {"description", "A life told as a prayer, in thirteen books."}},
+                       {{"id", "w1"}});
+  addWorks(24, DiroCodexSettings::defaultQuery());
+  show();
+  screen::saveScreenshot(window.window(), "codex-catalog-360x720");
 }
 
 TEST_F(CodexScreenTest, AFailedLoadOffersRetryAndANewerLoadWins) {
