@@ -65,15 +65,19 @@ const CodexCollection& codexCollection(int index) {
   return kCollections[index];
 }
 
+std::string codexJoined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) joined += separator;
+    joined += parts[i];
+  }
+  return joined;
+}
+
 const std::string& CodexCatalogSearchText::of(const DiroCodexEntry& entry) {
   std::optional<OrderedJson> keywords = keywordsOf(entry);
   if (made_ && keywords == keywords_) return text_;
-  std::string text = entry.title() + " ";
-  for (std::size_t i = 0; i < entry.authors().size(); ++i) {
-    if (i) text += " ";
-    text += entry.authors()[i];
-  }
-  text += " " + entry.description() + " ";
+  std::string text = entry.title() + " " + codexJoined(entry.authors(), " ") + " " + entry.description() + " ";
   if (keywords) text += plainText(*keywords);
   text_ = platform::diroLowerCased(text);
   keywords_ = std::move(keywords);
@@ -144,11 +148,7 @@ std::vector<DiroCodexEntry> codexShelfFilter(const std::vector<DiroCodexEntry>& 
   const std::string wanted = platform::diroLowerCased(search);
   std::vector<DiroCodexEntry> shown;
   for (const DiroCodexEntry& entry : entries) {
-    std::string text = entry.title() + " ";
-    for (std::size_t i = 0; i < entry.authors().size(); ++i) {
-      if (i) text += " ";
-      text += entry.authors()[i];
-    }
+    const std::string text = entry.title() + " " + codexJoined(entry.authors(), " ");
     if (platform::diroLowerCased(text).find(wanted) != std::string::npos) shown.push_back(entry);
   }
   return shown;

@@ -4,6 +4,7 @@
 #include <diro/codex/codex_theme.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
+#include <diro/codex/codex_catalog.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
@@ -32,12 +33,6 @@ constexpr ui::Argb kAwakeGround = 0xFF0C1715;
 constexpr ui::Argb kDreamGround = 0xFF090D1A;
 constexpr ui::Argb kAction = 0xFF6DA8FF;
 constexpr ui::Argb kInk = 0xFFF2F5FF;
-
-std::string joinAuthors(const std::vector<std::string>& authors) {
-  std::string joined;
-  for (const std::string& author : authors) joined += (joined.empty() ? "" : " \u00B7 ") + author;
-  return joined;
-}
 
 }  // namespace
 
@@ -182,7 +177,7 @@ std::unique_ptr<Gtk::Widget> DiroCodexScreen::buildCard(int index) {
   ui::setOwnLook(*title, "font-weight: 600; color: " + ui::cssColor(ink) + ";");
   words->pack_start(*title, Gtk::PACK_SHRINK);
   if (!entry.authors().empty()) {
-    auto* authors = Gtk::make_managed<Gtk::Label>(joinAuthors(entry.authors()));
+    auto* authors = Gtk::make_managed<Gtk::Label>(codexJoined(entry.authors(), " \u00B7 "));
     authors->set_xalign(0);
     authors->set_line_wrap(true);
     words->pack_start(*authors, Gtk::PACK_SHRINK);

@@ -1,5 +1,6 @@
 #include <diro/codex/pages/codex_tablet_parts.h>
 
+#include <diro/codex/codex_catalog.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/page_services/text_size.h>
@@ -55,15 +56,6 @@ Gtk::Label& label(const std::string& text, const std::string& look, int lines = 
     shown->set_ellipsize(Pango::ELLIPSIZE_END);
   }
   return *shown;
-}
-
-std::string joinAuthors(const std::vector<std::string>& authors) {
-  std::string joined;
-  for (const std::string& author : authors) {
-    if (!joined.empty()) joined += " \u00B7 ";
-    joined += author;
-  }
-  return joined;
 }
 
 // The spine of a book: the action colour over its first 9 %, the soft accent over the rest,
@@ -253,7 +245,7 @@ CodexTabletBookCard::CodexTabletBookCard(const dashboard::DiroDashPalette& palet
   title.set_margin_top(18);
   column->pack_start(title, Gtk::PACK_SHRINK);
   if (!entry.authors().empty()) {
-    Gtk::Label& authors = diro::codex::label(joinAuthors(entry.authors()), textLook(palette.muted, 13), 2);
+    Gtk::Label& authors = diro::codex::label(codexJoined(entry.authors(), " \u00B7 "), textLook(palette.muted, 13), 2);
     ui::setKey(authors, "codex-book-card-authors");
     authors.set_margin_top(8);
     column->pack_start(authors, Gtk::PACK_SHRINK);

@@ -37,6 +37,10 @@ class CodexCatalogSearchText {
   std::string text_;
 };
 
+// `parts` with `separator` between neighbours: the authors of a card (" · ") or of a search
+// text (" ").
+std::string codexJoined(const std::vector<std::string>& parts, std::string_view separator);
+
 // The search field's words: lower-cased, split at every run of white space.
 std::vector<std::string> codexCatalogWords(std::string_view fieldText);
 
