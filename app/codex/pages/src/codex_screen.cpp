@@ -11,6 +11,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/decorated_box.h>
+#include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/navigator.h>
@@ -79,8 +80,11 @@ void DiroCodexScreen::build() {
 
   auto* title = Gtk::make_managed<Gtk::Label>("Codex");
   title->set_xalign(0);
-  column->pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = title}),
-                     Gtk::PACK_SHRINK);
+  Gtk::Button& info = dashboard::diroIconButton("dialog-information-symbolic", "Information", "codex-information");
+  info.signal_clicked().connect(sound::DiroOsSoundControls::press(info, [this] { showInformation(); }));
+  column->pack_start(
+      *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = title, .actions = {&info}}),
+      Gtk::PACK_SHRINK);
 
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   body->set_border_width(16);
@@ -328,6 +332,16 @@ void DiroCodexScreen::selectCollection(int index) {
   totalMatches_ = 0;
   query_.setText("");
   load();
+}
+
+void DiroCodexScreen::showInformation() {
+  const CodexCollection& shown = codexCollection(collection_);
+  (void)ui::showAlertDialog(*this,
+                            ui::AlertDialog{.title = shown.name,
+                                            .message = shown.info,
+                                            .actions = {ui::DialogAction{.label = "Close", .key = "codex-information-close"}},
+                                            .scrollable = true},
+                            {.key = "codex-information-dialog"});
 }
 
 void DiroCodexScreen::openEntry(const DiroCodexEntry& entry) {

@@ -130,6 +130,13 @@ TEST_F(CodexScreenTest, CataloguesFilterByEveryWordAndTheVisionaryCollectionShow
   EXPECT_EQ(library.fileRequests().size(), fetches + 1);  // fetched again
   ASSERT_EQ(codex->shown().size(), 1u);
   EXPECT_EQ(codex->shown()[0].id(), "a1");
+  // The collection's information, closed again.
+  screen::press(button("codex-information"));
+  EXPECT_TRUE(screen::showsText(window.window(), codexCollection(3).info));
+  screen::press(window.window(), "codex-information-close");
+  ASSERT_TRUE(screen::pumpUntil([&] { return !screen::showsText(window.window(), codexCollection(3).info); },
+                                "the dialog closed"));
+
   // The current chip reloads nothing.
   screen::press(button("codex-collection-3"));
   screen::pump();

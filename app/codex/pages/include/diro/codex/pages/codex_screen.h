@@ -58,6 +58,7 @@ class DiroCodexScreen : public Gtk::Box {
   void submit();
   void selectCollection(int index);
   void openEntry(const DiroCodexEntry& entry);
+  void showInformation();
   std::unique_ptr<Gtk::Widget> buildCard(int index);
   DiroCodexLibrary& library();
 
