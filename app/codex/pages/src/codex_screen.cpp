@@ -99,13 +99,9 @@ void DiroCodexScreen::build() {
   }
   body->pack_start(*chips, Gtk::PACK_SHRINK);
 
-  auto* searchRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  field_ = Gtk::make_managed<ui::TextField>(query_, ui::TextFieldOptions{.key = "codex-search",
-                                                                          .label = "Title, author, or subject",
-                                                                          .textInputAction = ui::TextInputAction::search,
-                                                                          .onSubmitted = [this](const std::string&) { submit(); },
-                                                                          .unfocusOnTapOutside = true});
-  searchRow->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
+  searchRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* searchRow = searchRow_;
+  placeField();
   Gtk::Button& search = dashboard::diroIconButton("system-search-symbolic", "Search", "codex-search-button");
   search.signal_clicked().connect(sound::DiroOsSoundControls::press(search, [this] { submit(); }));
   searchRow->pack_start(search, Gtk::PACK_SHRINK);
@@ -160,6 +156,23 @@ void DiroCodexScreen::build() {
     part->set_no_show_all(true);
   }
   rebuild();
+}
+
+// The field names what the collection holds; a new label is a new field over the same text.
+void DiroCodexScreen::placeField() {
+  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
+  const bool artifacts = collection_ >= 2;
+  const char* label = awake ? (artifacts ? "Find an artifact" : "Find a work")
+                            : (artifacts ? "Artifact" : "Title, author, or subject");
+  if (field_) searchRow_->remove(*field_);
+  field_ = Gtk::make_managed<ui::TextField>(query_, ui::TextFieldOptions{.key = "codex-search",
+                                                                          .label = label,
+                                                                          .textInputAction = ui::TextInputAction::search,
+                                                                          .onSubmitted = [this](const std::string&) { submit(); },
+                                                                          .unfocusOnTapOutside = true});
+  searchRow_->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
+  searchRow_->reorder_child(*field_, 0);
+  field_->show_all();
 }
 
 std::unique_ptr<Gtk::Widget> DiroCodexScreen::buildCard(int index) {
@@ -331,6 +344,7 @@ void DiroCodexScreen::selectCollection(int index) {
   searchTexts_.clear();
   totalMatches_ = 0;
   query_.setText("");
+  placeField();
   load();
 }
 

@@ -120,9 +120,11 @@ TEST_F(CodexScreenTest, CataloguesFilterByEveryWordAndTheVisionaryCollectionShow
   ASSERT_TRUE(screen::pumpUntil([&] { return codex->shown().size() == 1; }, "the filter"));
   EXPECT_EQ(codex->shown()[0].id(), "r1");
 
+  EXPECT_TRUE(screen::showsText(window.window(), "Title, author, or subject"));
   screen::press(button("codex-collection-2"));
   settle();
   EXPECT_EQ(screen::find<ui::TextField>(window.window(), "codex-search").controller().text(), "");
+  EXPECT_TRUE(screen::showsText(window.window(), "Artifact"));
   EXPECT_EQ(codex->shown().size(), 2u);
   const std::size_t fetches = library.fileRequests().size();
   screen::press(button("codex-collection-3"));

@@ -59,6 +59,7 @@ class DiroCodexScreen : public Gtk::Box {
   void selectCollection(int index);
   void openEntry(const DiroCodexEntry& entry);
   void showInformation();
+  void placeField();
   std::unique_ptr<Gtk::Widget> buildCard(int index);
   DiroCodexLibrary& library();
 
@@ -79,6 +80,7 @@ class DiroCodexScreen : public Gtk::Box {
   platform::TextEditingController query_;
   ui::SubtreeTheme* themed_ = nullptr;
   std::vector<Gtk::Button*> chips_;
+  Gtk::Box* searchRow_ = nullptr;
   ui::TextField* field_ = nullptr;
   Gtk::Box* results_ = nullptr;
   Gtk::Widget* loader_ = nullptr;
