@@ -4,6 +4,7 @@
 #include <diro/codex/codex_theme.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
+#include <diro/dashboard/dash_backdrop.h>
 #include <diro/codex/codex_catalog.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_presentation.h>
@@ -14,6 +15,7 @@
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
@@ -47,14 +49,33 @@ DiroCodexScreen::DiroCodexScreen(DiroCodexScreenDependencies dependencies)
     build();
     load();
   });
+  // The phone and the tablet form follow the screen's width (a window that comes up or turns).
+  resized_ = signal_size_allocate().connect([this](Gtk::Allocation&) {
+    if (themed_ && dashboard::diroIsTablet(*this) != tablet_) changeForm_.ask();
+  });
   show();
 }
 
 DiroCodexScreen::~DiroCodexScreen() {
+  resized_.disconnect();
   // Every pending load is dropped.
   ++generation_;
   lifetime_.end();
   if (themed_) remove(*themed_);
+}
+
+void DiroCodexScreen::changeForm() {
+  if (!themed_ || dashboard::diroIsTablet(*this) == tablet_) return;
+  remove(*themed_);
+  themed_ = nullptr;
+  chips_.clear();
+  field_ = nullptr;
+  list_ = nullptr;
+  heading_ = nullptr;
+  grid_ = nullptr;
+  build();
+  showEntries(shown_);
+  rebuild();
 }
 
 DiroCodexLibrary& DiroCodexScreen::library() {
@@ -97,7 +118,8 @@ void DiroCodexScreen::build() {
     chips->add(*chip);
     chips_.push_back(chip);
   }
-  body->pack_start(*chips, Gtk::PACK_SHRINK);
+  tablet_ = dashboard::diroIsTablet(*this);
+  if (!tablet_) body->pack_start(*chips, Gtk::PACK_SHRINK);
 
   searchRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   auto* searchRow = searchRow_;
@@ -105,7 +127,7 @@ void DiroCodexScreen::build() {
   Gtk::Button& search = dashboard::diroIconButton("system-search-symbolic", "Search", "codex-search-button");
   search.signal_clicked().connect(sound::DiroOsSoundControls::press(search, [this] { submit(); }));
   searchRow->pack_start(search, Gtk::PACK_SHRINK);
-  body->pack_start(*searchRow, Gtk::PACK_SHRINK);
+  if (!tablet_) body->pack_start(*searchRow, Gtk::PACK_SHRINK);
 
   results_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
@@ -135,25 +157,49 @@ void DiroCodexScreen::build() {
   empty_->set_vexpand(true);
   results_->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
 
-  list_ = Gtk::make_managed<ui::ListView>(cards_, [this](int index) { return buildCard(index); },
-                                         ui::ListViewOptions{.rowSpacing = 10, .dropFocusOnDrag = true});
-  ui::setKey(*list_, "codex-catalog-scroll");
-  list_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
-  list_->set_vexpand(true);
-  results_->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
-  body->pack_start(*results_, Gtk::PACK_EXPAND_WIDGET);
-
   pageBar_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   pageBar_->set_halign(Gtk::ALIGN_CENTER);
-  body->pack_start(*pageBar_, Gtk::PACK_SHRINK);
-
-  column->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  if (tablet_) {
+    // The tablet catalogue: the heading panel over the book grid on the dashboard backdrop;
+    // the heading and the states of a load scroll with the cards.
+    const double width = ui::MediaQuery::of(*this).width;
+    auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    heading_ = Gtk::make_managed<CodexTabletHeading>(dashboard::diroCommunityPaletteOrLinen(*this),
+                                                      "The preserved library", codexCollection(collection_).description,
+                                                      *searchRow, std::vector<Gtk::Widget*>{chips}, 0);
+    header->pack_start(*heading_, Gtk::PACK_SHRINK);
+    results_->set_size_request(-1, 240);
+    header->pack_start(*results_, Gtk::PACK_SHRINK);
+    header->show_all();
+    grid_ = Gtk::make_managed<CodexTabletBookGrid>(
+        std::vector<DiroCodexEntry>{}, CodexTabletGridActions{.open = [this](const DiroCodexEntry& entry) { openEntry(entry); }},
+        CodexTabletGridOptions{.label = std::string(codexCollection(collection_).name),
+                               .artifactView = collection_ == 3,
+                               .screenWidth = width,
+                               .textScale = codexTextScale(*this),
+                               .header = std::move(header)});
+    ui::setKey(grid_->grid(), "codex-catalog-scroll");
+    grid_->grid().set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
+    auto* backdrop = Gtk::make_managed<dashboard::DiroDashBackdrop>();
+    backdrop->add(*grid_);
+    column->pack_start(*backdrop, Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    list_ = Gtk::make_managed<ui::ListView>(cards_, [this](int index) { return buildCard(index); },
+                                           ui::ListViewOptions{.rowSpacing = 10, .dropFocusOnDrag = true});
+    ui::setKey(*list_, "codex-catalog-scroll");
+    list_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
+    list_->set_vexpand(true);
+    results_->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
+    body->pack_start(*results_, Gtk::PACK_EXPAND_WIDGET);
+    body->pack_start(*pageBar_, Gtk::PACK_SHRINK);
+    column->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  }
   background->add(*column);
   themed_->add(*background);
   pack_start(*themed_, Gtk::PACK_EXPAND_WIDGET);
   themed_->show_all();
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{loader_, failure_, empty_, list_, pageBar_}) {
-    part->set_no_show_all(true);
+    if (part) part->set_no_show_all(true);
   }
   rebuild();
 }
@@ -229,13 +275,16 @@ void DiroCodexScreen::rebuild() {
   loader_->set_visible(loading_ && nothing);
   failure_->set_visible(!loading_ && error_.has_value() && nothing);
   empty_->set_visible(!loading_ && !error_ && nothing);
-  list_->set_visible(!nothing);
+  if (list_) list_->set_visible(!nothing);
+  results_->set_visible(!tablet_ || nothing);
+  if (heading_) heading_->setSubtitle(codexCollection(collection_).description);
   showPageBar();
 }
 
 void DiroCodexScreen::showPageBar() {
   for (Gtk::Widget* child : pageBar_->get_children()) pageBar_->remove(*child);
-  const bool shown = collection_ == 0 && !dashboard::DiroDashPresentation::maybeOf(*this) && totalMatches_ > 0;
+  const bool shown =
+      !tablet_ && collection_ == 0 && !dashboard::DiroDashPresentation::maybeOf(*this) && totalMatches_ > 0;
   pageBar_->set_visible(shown);
   if (!shown) return;
   const CodexCatalogPageBar bar = codexCatalogPageBar(pageIndex_, totalMatches_, loading_);
@@ -268,6 +317,10 @@ void DiroCodexScreen::showEntries(std::vector<DiroCodexEntry> entries) {
   for (std::size_t i = 0; i < shown_.size(); ++i) keys.push_back("codex-entry-" + std::to_string(i) + "-" + shown_[i].id());
   cards_.assign({});
   cards_.assign(std::move(keys));
+  if (grid_) {
+    grid_->setCardLabel(std::string(codexCollection(collection_).name), collection_ == 3);
+    grid_->setEntries(shown_);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,6 +171,7 @@ CodexTabletHeading::CodexTabletHeading(const dashboard::DiroDashPalette& palette
   titleLabel.set_line_wrap(true);
   words->pack_start(titleLabel, Gtk::PACK_SHRINK);
   Gtk::Label& subtitleLabel = label(subtitle, textLook(palette.muted, 16));
+  subtitle_ = &subtitleLabel;
   ui::setKey(subtitleLabel, "codex-tablet-heading-subtitle");
   subtitleLabel.set_line_wrap(true);
   words->pack_start(subtitleLabel, Gtk::PACK_SHRINK);
@@ -189,6 +190,8 @@ CodexTabletHeading::CodexTabletHeading(const dashboard::DiroDashPalette& palette
   pack_start(*surface, Gtk::PACK_SHRINK);
   show_all_children();
 }
+
+void CodexTabletHeading::setSubtitle(const std::string& subtitle) { subtitle_->set_text(subtitle); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -288,7 +291,6 @@ bool CodexTabletBookCard::on_button_release_event(GdkEventButton* event) {
 CodexTabletBookGrid::CodexTabletBookGrid(std::vector<DiroCodexEntry> entries, CodexTabletGridActions actions,
                                          CodexTabletGridOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      entries_([](const DiroCodexEntry& entry) { return "codex-book-card-" + entry.id(); }, std::move(entries)),
       actions_(std::move(actions)),
       label_(std::move(options.label)),
       artifactView_(options.artifactView),
@@ -297,11 +299,13 @@ CodexTabletBookGrid::CodexTabletBookGrid(std::vector<DiroCodexEntry> entries, Co
   const double cardWidth = size_.width;
   ui::GridLayout layout{.columns = [cardWidth](int width) { return codexTabletColumns(width, cardWidth); },
                         .columnSpacing = static_cast<int>(kCardGap)};
+  setEntries(std::move(entries));
   grid_ = std::make_unique<ui::GridView>(
-      entries_,
+      keys_,
       [this](int index) {
-        return std::make_unique<CodexTabletBookCard>(dashboard::diroCommunityPaletteOrLinen(*this), entries_.at(index),
-                                                     actions_, label_, artifactView_, size_);
+        return std::make_unique<CodexTabletBookCard>(dashboard::diroCommunityPaletteOrLinen(*this),
+                                                     entries_.at(static_cast<std::size_t>(index)), actions_, label_,
+                                                     artifactView_, size_);
       },
       std::move(layout),
       ui::ListViewOptions{.header = std::move(options.header),
@@ -312,6 +316,21 @@ CodexTabletBookGrid::CodexTabletBookGrid(std::vector<DiroCodexEntry> entries, Co
   grid_->set_vexpand(true);
   pack_start(*grid_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
+}
+
+void CodexTabletBookGrid::setEntries(std::vector<DiroCodexEntry> entries) {
+  entries_ = std::move(entries);
+  std::vector<std::string> keys;
+  for (const DiroCodexEntry& entry : entries_) keys.push_back("codex-book-card-" + entry.id());
+  // Every card is built again: a work under the same key may read differently now.
+  keys_.assign({});
+  keys_.assign(std::move(keys));
+}
+
+void CodexTabletBookGrid::setCardLabel(std::optional<std::string> label, bool artifactView) {
+  label_ = std::move(label);
+  artifactView_ = artifactView;
+  setEntries(std::move(entries_));
 }
 
 CodexTabletBookGrid::~CodexTabletBookGrid() {

@@ -8,12 +8,17 @@
 #include <diro/codex/codex_model_cache.h>
 #include <diro/testing/fake_public_library.h>
 #include <diro/testing/temporary_directory.h>
+#include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/application_fonts.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/route.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace diro::codex {
 namespace {
@@ -31,6 +36,12 @@ std::string functionsHost() {
 
 class CodexScreenTest : public ::testing::Test {
  protected:
+  // The application's faces (the display face of the tablet's titles), where the bundle is built.
+  void SetUp() override {
+    if (const char* bundle = std::getenv("DIRO_BUNDLE_DIR")) {
+      ui::addApplicationFonts(std::filesystem::path(bundle) / "data/diro_assets/fonts");
+    }
+  }
   void addWorks(int count, const std::string& word) {
     for (int i = 0; i < count; ++i) {
       const std::string id = word + std::to_string(i);
@@ -189,6 +200,40 @@ TEST_F(CodexScreenTest, AFailedLoadOffersRetryAndANewerLoadWins) {
   for (int i = 0; i < 20; ++i) screen::pump();
   EXPECT_EQ(codex->shown().size(), 3u);
   EXPECT_FALSE(codex->loading());
+}
+
+TEST_F(CodexScreenTest, OnATabletTheWorksAreCardsUnderTheHeadingInEveryPresentation) {
+  library.addCodexWork({{"id", "w1"}, {"title", "Grace Abounding"}, {"authors", {"John Bunyan"}},
+                        {"description", "A spiritual autobiography, told plainly."}},
+                       {{"id", "w1"}});
+  // One row of cards: no text stands across the window's bottom edge in the screenshot.
+  addWorks(2, DiroCodexSettings::defaultQuery());
+  library.putJson("/artifacts/catalog.json",
+                  {{"artifacts", Json::array({{{"id", "a1"}, {"title", "Lamp"}, {"model", "artifacts/models/lamp.glb"}},
+                                              {{"id", "a2"}, {"title", "Coin"}}})}});
+  for (const screen::PresentationCase& look : screen::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    screen::TestWindow tablet(1440, 900);
+    ui::Navigator pages;
+    screen::Presented presented(pages, look);
+    (void)pages.push(std::make_shared<ui::PageRoute>(
+        std::make_unique<DiroCodexScreen>(DiroCodexScreenDependencies{.library = client, .models = {&models, &clock}})));
+    tablet.show(pages);
+    auto& shown = screen::find<DiroCodexScreen>(tablet.window(), "codex-screen");
+    ASSERT_TRUE(screen::pumpUntil([&] { return !shown.loading() && screen::maybeFind(tablet.window(), "codex-book-card-w1"); },
+                                  "the cards"));
+    EXPECT_TRUE(screen::showsText(tablet.window(), "The preserved library"));
+    EXPECT_EQ(screen::maybeFind(tablet.window(), "catalog-page-1"), nullptr);  // no page bar in a presentation
+    screen::saveScreenshot(tablet.window(), look.screenshotName("codex-catalog-1440x900"));
+
+    screen::press(tablet.window(), "codex-collection-3");
+    ASSERT_TRUE(screen::pumpUntil([&] { return !shown.loading() && screen::maybeFind(tablet.window(), "codex-book-card-a1"); },
+                                  "the reconstructions"));
+    EXPECT_TRUE(screen::showsText(tablet.window(), codexCollection(3).description));
+    EXPECT_TRUE(screen::showsText(tablet.window(), "View artifact"));
+    EXPECT_TRUE(screen::showsText(tablet.window(), "Codex Visionary"));
+    EXPECT_EQ(screen::maybeFind(tablet.window(), "codex-book-card-a2"), nullptr);
+  }
 }
 
 }  // namespace

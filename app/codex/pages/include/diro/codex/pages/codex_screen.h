@@ -8,9 +8,11 @@
 #include <diro/codex/codex_catalog.h>
 #include <diro/codex/codex_library.h>
 #include <diro/codex/pages/codex_model_screen.h>
+#include <diro/codex/pages/codex_tablet_parts.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/text_editing.h>
 #include <diro/ui/list_model.h>
+#include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -60,6 +62,8 @@ class DiroCodexScreen : public Gtk::Box {
   void openEntry(const DiroCodexEntry& entry);
   void showInformation();
   void placeField();
+  // Builds the page again in the other form when the width crossed the tablet's.
+  void changeForm();
   std::unique_ptr<Gtk::Widget> buildCard(int index);
   DiroCodexLibrary& library();
 
@@ -88,7 +92,13 @@ class DiroCodexScreen : public Gtk::Box {
   Gtk::Label* empty_ = nullptr;
   ui::ListView* list_ = nullptr;
   Gtk::Box* pageBar_ = nullptr;
+  // The tablet form (a presentation above and a screen of 760 or more).
+  bool tablet_ = false;
+  CodexTabletHeading* heading_ = nullptr;
+  CodexTabletBookGrid* grid_ = nullptr;
   platform::Subscription anchoring_;
+  sigc::connection resized_;
+  ui::RebuildSoon changeForm_{[this] { changeForm(); }};
   platform::Lifetime lifetime_;
 };
 

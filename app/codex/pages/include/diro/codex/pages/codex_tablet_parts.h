@@ -12,6 +12,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
 
 #include <functional>
 #include <optional>
@@ -49,6 +50,10 @@ class CodexTabletHeading : public Gtk::Box {
   // the room at each side; 0 when it heads a CodexTabletBookGrid, whose padding gives it.
   CodexTabletHeading(const dashboard::DiroDashPalette& palette, const std::string& title, const std::string& subtitle,
                      Gtk::Widget& searchField, std::vector<Gtk::Widget*> chips, double inset);
+  void setSubtitle(const std::string& subtitle);
+
+ private:
+  Gtk::Label* subtitle_ = nullptr;
 };
 
 struct CodexTabletGridActions {
@@ -92,9 +97,15 @@ class CodexTabletBookGrid : public Gtk::Box {
   ~CodexTabletBookGrid() override;
 
   ui::GridView& grid() { return *grid_; }
+  // Shows other works (a new result of the owner's); the header stays.
+  void setEntries(std::vector<DiroCodexEntry> entries);
+  // A new card label and action for every card.
+  void setCardLabel(std::optional<std::string> label, bool artifactView);
 
  private:
-  ui::VectorListModel<DiroCodexEntry> entries_;
+  std::vector<DiroCodexEntry> entries_;
+  // One key per card: "codex-book-card-<id>".
+  ui::VectorListModel<std::string> keys_{[](const std::string& key) { return key; }};
   CodexTabletGridActions actions_;
   std::optional<std::string> label_;
   bool artifactView_;
