@@ -58,14 +58,30 @@ DiroCodexScreen::DiroCodexScreen(DiroCodexScreenDependencies dependencies)
 
 DiroCodexScreen::~DiroCodexScreen() {
   resized_.disconnect();
+  for (sigc::connection& watch : scrollWatch_) watch.disconnect();
   // Every pending load is dropped.
   ++generation_;
   lifetime_.end();
   if (themed_) remove(*themed_);
 }
 
+// Near the end of the results (400 pixels), inside a presentation, the search loads more.
+void DiroCodexScreen::followScroll(Gtk::ScrolledWindow& scroll) {
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scroll.get_vadjustment();
+  auto* raw = adjustment.get();
+  auto nearEnd = [this, raw] {
+    if (collection_ != 0 || loading_ || appendFailed_ || !hasMore_ || !dashboard::DiroDashPresentation::maybeOf(*this)) {
+      return;
+    }
+    if (raw->get_upper() - (raw->get_value() + raw->get_page_size()) < 400) load(std::nullopt, true);
+  };
+  scrollWatch_.push_back(adjustment->signal_value_changed().connect(nearEnd));
+}
+
 void DiroCodexScreen::changeForm() {
   if (!themed_ || dashboard::diroIsTablet(*this) == tablet_) return;
+  for (sigc::connection& watch : scrollWatch_) watch.disconnect();
+  scrollWatch_.clear();
   remove(*themed_);
   themed_ = nullptr;
   chips_.clear();
@@ -159,6 +175,20 @@ void DiroCodexScreen::build() {
 
   pageBar_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   pageBar_->set_halign(Gtk::ALIGN_CENTER);
+  // More of the library's search, inside a presentation: the emblem while it loads, Retry after
+  // it failed.
+  footer_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  footer_->set_halign(Gtk::ALIGN_CENTER);
+  footer_->set_margin_top(8);
+  moreLoader_ = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
+      .size = 32, .color = dashboard::diroCommunityAction(*this, kAction)});
+  ui::setKey(*moreLoader_, "codex-catalog-loading-more");
+  footer_->pack_start(*moreLoader_, Gtk::PACK_SHRINK);
+  moreRetry_ = Gtk::make_managed<Gtk::Button>("Retry loading more works");
+  ui::setKey(*moreRetry_, "codex-catalog-retry-more");
+  moreRetry_->get_style_context()->add_class("diro-text");
+  moreRetry_->signal_clicked().connect(sound::DiroOsSoundControls::press(*moreRetry_, [this] { load(std::nullopt, true); }));
+  footer_->pack_start(*moreRetry_, Gtk::PACK_SHRINK);
   if (tablet_) {
     // The tablet catalogue: the heading panel over the book grid on the dashboard backdrop;
     // the heading and the states of a load scroll with the cards.
@@ -181,7 +211,12 @@ void DiroCodexScreen::build() {
     ui::setKey(grid_->grid(), "codex-catalog-scroll");
     grid_->grid().set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
     auto* backdrop = Gtk::make_managed<dashboard::DiroDashBackdrop>();
-    backdrop->add(*grid_);
+    auto* scrolled = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    scrolled->pack_start(*grid_, Gtk::PACK_EXPAND_WIDGET);
+    footer_->set_margin_bottom(16);
+    scrolled->pack_start(*footer_, Gtk::PACK_SHRINK);
+    backdrop->add(*scrolled);
+    followScroll(grid_->grid());
     column->pack_start(*backdrop, Gtk::PACK_EXPAND_WIDGET);
   } else {
     list_ = Gtk::make_managed<ui::ListView>(cards_, [this](int index) { return buildCard(index); },
@@ -191,14 +226,17 @@ void DiroCodexScreen::build() {
     list_->set_vexpand(true);
     results_->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
     body->pack_start(*results_, Gtk::PACK_EXPAND_WIDGET);
+    body->pack_start(*footer_, Gtk::PACK_SHRINK);
     body->pack_start(*pageBar_, Gtk::PACK_SHRINK);
+    followScroll(*list_);
     column->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
   }
   background->add(*column);
   themed_->add(*background);
   pack_start(*themed_, Gtk::PACK_EXPAND_WIDGET);
   themed_->show_all();
-  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{loader_, failure_, empty_, list_, pageBar_}) {
+  for (Gtk::Widget* part :
+       std::initializer_list<Gtk::Widget*>{loader_, failure_, empty_, list_, pageBar_, footer_, moreLoader_, moreRetry_}) {
     if (part) part->set_no_show_all(true);
   }
   rebuild();
@@ -273,11 +311,16 @@ void DiroCodexScreen::rebuild() {
   }
   const bool nothing = shown_.empty();
   loader_->set_visible(loading_ && nothing);
-  failure_->set_visible(!loading_ && error_.has_value() && nothing);
+  failure_->set_visible(!loading_ && error_.has_value() && !appendFailed_ && nothing);
   empty_->set_visible(!loading_ && !error_ && nothing);
   if (list_) list_->set_visible(!nothing);
   results_->set_visible(!tablet_ || nothing);
   if (heading_) heading_->setSubtitle(codexCollection(collection_).description);
+  const bool more = collection_ == 0 && dashboard::DiroDashPresentation::maybeOf(*this) && !nothing &&
+                    (loading_ || appendFailed_);
+  footer_->set_visible(more);
+  moreLoader_->set_visible(more && !appendFailed_);
+  moreRetry_->set_visible(more && appendFailed_);
   showPageBar();
 }
 
@@ -326,21 +369,22 @@ void DiroCodexScreen::showEntries(std::vector<DiroCodexEntry> entries) {
 // ---------------------------------------------------------------------------------------------
 // Loading, filtering and opening.
 
-void DiroCodexScreen::load(std::optional<int> pageIndex) {
+void DiroCodexScreen::load(std::optional<int> pageIndex, bool append) {
   const std::uint64_t generation = ++generation_;
   std::string query = lastQuery_;
-  if (!pageIndex) {
+  if (!pageIndex && !append) {
     query = platform::diroTrimmedText(query_.text());
     if (query.empty()) query = DiroCodexSettings::defaultQuery();
   }
   loading_ = true;
   error_.reset();
+  appendFailed_ = false;
   rebuild();
-  lifetime_.spawn(loadCollection(generation, std::move(query), pageIndex), "Loading the Codex catalogue");
+  lifetime_.spawn(loadCollection(generation, std::move(query), pageIndex, append), "Loading the Codex catalogue");
 }
 
 platform::Task<void> DiroCodexScreen::loadCollection(std::uint64_t generation, std::string query,
-                                                     std::optional<int> pageIndex) {
+                                                     std::optional<int> pageIndex, bool append) {
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   const int collection = collection_;
   try {
@@ -356,21 +400,27 @@ platform::Task<void> DiroCodexScreen::loadCollection(std::uint64_t generation, s
       co_return;
     }
     const int page = pageIndex.value_or(0);
-    auto searching = library().search(query, static_cast<std::int64_t>(page) * DiroCodexLibrary::kPageSize);
+    const std::int64_t offset = append ? nextOffset_ : static_cast<std::int64_t>(page) * DiroCodexLibrary::kPageSize;
+    auto searching = library().search(query, offset);
     DiroCodexSearchPage result = co_await std::move(searching);
     ticket.check();
     if (generation != generation_) co_return;
     totalMatches_ = result.totalMatches;
-    pageIndex_ = page;
+    hasMore_ = result.hasMore;
+    nextOffset_ = result.nextOffset;
+    pageIndex_ = append ? 0 : page;
     lastQuery_ = query;
     loading_ = false;
-    showEntries(std::move(result.results));
+    std::vector<DiroCodexEntry> entries = append ? shown_ : std::vector<DiroCodexEntry>{};
+    for (DiroCodexEntry& entry : result.results) entries.push_back(std::move(entry));
+    showEntries(std::move(entries));
     rebuild();
   } catch (const platform::GuardLost&) {
     throw;
   } catch (const std::exception&) {
     if (!ticket.holds() || generation != generation_) co_return;
     error_ = kLoadFailed;
+    appendFailed_ = append;
     loading_ = false;
     rebuild();
   }

@@ -202,6 +202,44 @@ TEST_F(CodexScreenTest, AFailedLoadOffersRetryAndANewerLoadWins) {
   EXPECT_FALSE(codex->loading());
 }
 
+TEST_F(CodexScreenTest, InAPresentationScrollingNearTheEndLoadsMoreAndAFailedLoadOffersItsOwnRetry) {
+  const std::string word = DiroCodexSettings::defaultQuery();
+  addWorks(45, word);
+  screen::Presented presented(navigator, screen::allPresentations().front());
+  show();
+  EXPECT_EQ(codex->shown().size(), 20u);
+  EXPECT_EQ(screen::maybeFind(window.window(), "catalog-page-1"), nullptr);  // no page bar here
+  Gtk::Widget& list = screen::find(window.window(), "codex-catalog-scroll");
+  auto scrollToTheEnd = [&](std::size_t until) {
+    return screen::pumpUntil([&] {
+      if (codex->shown().size() < until && !codex->loading()) screen::scroll(list, 10);
+      return codex->shown().size() >= until && !codex->loading();
+    }, "more works");
+  };
+  ASSERT_TRUE(scrollToTheEnd(40));
+  EXPECT_EQ(searches().back(), word + "@20");
+
+  // The next append fails: the works stay, the footer offers its retry, nothing more loads by itself.
+  backend.scriptNext("codexSearch", FakeFirebaseBackend::callableError("INTERNAL", "down"));
+  ASSERT_TRUE(screen::pumpUntil([&] {
+    screen::scroll(list, 10);
+    return screen::maybeFind(window.window(), "codex-catalog-retry-more") != nullptr;
+  }, "the retry of more"));
+  EXPECT_EQ(codex->shown().size(), 40u);
+  EXPECT_FALSE(screen::showsText(window.window(), DiroCodexScreen::kLoadFailed));
+  const std::size_t asked = searches().size();
+  screen::scroll(list, 10);
+  screen::pump();
+  EXPECT_EQ(searches().size(), asked);
+  screen::press(window.window(), "codex-catalog-retry-more");
+  ASSERT_TRUE(screen::pumpUntil([&] { return codex->shown().size() == 45u && !codex->loading(); }, "the last works"));
+  EXPECT_EQ(searches().back(), word + "@40");
+  // No more reported: scrolling on loads nothing.
+  screen::scroll(list, 10);
+  screen::pump();
+  EXPECT_EQ(searches().size(), asked + 1);
+}
+
 TEST_F(CodexScreenTest, OnATabletTheWorksAreCardsUnderTheHeadingInEveryPresentation) {
   library.addCodexWork({{"id", "w1"}, {"title", "Grace Abounding"}, {"authors", {"John Bunyan"}},
                         {"description", "A spiritual autobiography, told plainly."}},

@@ -17,6 +17,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 #include <optional>
@@ -54,8 +55,11 @@ class DiroCodexScreen : public Gtk::Box {
   void rebuild();
   void showPageBar();
   void showEntries(std::vector<DiroCodexEntry> entries);
-  void load(std::optional<int> pageIndex = std::nullopt);
-  platform::Task<void> loadCollection(std::uint64_t generation, std::string query, std::optional<int> pageIndex);
+  // A fresh load of the collection; one page of the search; or (append) its next results.
+  void load(std::optional<int> pageIndex = std::nullopt, bool append = false);
+  platform::Task<void> loadCollection(std::uint64_t generation, std::string query, std::optional<int> pageIndex,
+                                      bool append);
+  void followScroll(Gtk::ScrolledWindow& scroll);
   void filter();
   void submit();
   void selectCollection(int index);
@@ -73,6 +77,9 @@ class DiroCodexScreen : public Gtk::Box {
   bool loading_ = true;
   int pageIndex_ = 0;
   std::int64_t totalMatches_ = 0;
+  bool hasMore_ = false;
+  std::int64_t nextOffset_ = 0;
+  bool appendFailed_ = false;
   std::string lastQuery_;
   std::optional<std::string> error_;
   std::vector<DiroCodexEntry> catalogue_;
@@ -92,6 +99,10 @@ class DiroCodexScreen : public Gtk::Box {
   Gtk::Label* empty_ = nullptr;
   ui::ListView* list_ = nullptr;
   Gtk::Box* pageBar_ = nullptr;
+  Gtk::Box* footer_ = nullptr;
+  Gtk::Widget* moreLoader_ = nullptr;
+  Gtk::Button* moreRetry_ = nullptr;
+  std::vector<sigc::connection> scrollWatch_;
   // The tablet form (a presentation above and a screen of 760 or more).
   bool tablet_ = false;
   CodexTabletHeading* heading_ = nullptr;
