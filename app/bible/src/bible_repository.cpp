@@ -5,6 +5,8 @@
 #include <diro/platform/json.h>
 #include <diro/platform/worker.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -16,7 +18,7 @@ constexpr const char* kAssetName = "assets/bible/bibledoc.json";
 constexpr const char* kNotLoaded = "Load the Bible repository before reading it.";
 constexpr std::size_t kDecodedChapters = 4;
 
-// A chapter or verse key: a plain decimal number of at least one.
+// A verse key: a plain decimal number of at least one.
 std::optional<int> numberOf(const std::string& key) {
   int value = 0;
   auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
@@ -24,12 +26,26 @@ std::optional<int> numberOf(const std::string& key) {
   return value;
 }
 
-platform::Task<std::shared_ptr<const DiroBibleChapterIndex>> readIndex() {
+platform::Task<DiroBibleRepository::Indexed> readIndex() {
   std::string bytes = co_await platform::AssetBundle::read(kAssetName);
-  auto indexing = platform::runOnWorker([bytes = std::move(bytes)] {
-    return std::make_shared<const DiroBibleChapterIndex>(DiroBibleRepository::indexText(bytes));
+  auto indexing = platform::runOnWorker([bytes = std::move(bytes)]() mutable {
+    if (!g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) {
+      throw FormatError("The Bible text is not valid UTF-8.");
+    }
+    auto text = std::make_shared<const std::string>(std::move(bytes));
+    auto index = std::make_shared<const DiroBibleChapterIndex>(indexBibleChapters(*text));
+    return DiroBibleRepository::Indexed{std::move(text), std::move(index)};
   });
-  co_return co_await std::move(indexing);
+  DiroBibleRepository::Indexed indexed = co_await std::move(indexing);
+  // The canon is checked on the main loop, once the worker has handed the index back.
+  const std::vector<std::string>& canon = DiroBibleRepository::books();
+  std::size_t missing = std::count_if(canon.begin(), canon.end(),
+                                      [&](const std::string& name) { return !indexed.index->contains(name); });
+  if (indexed.index->size() != canon.size() || missing != 0) {
+    throw FormatError("Bible integrity check failed: " + std::to_string(indexed.index->size()) + " keys, " +
+                      std::to_string(missing) + " canonical books missing.");
+  }
+  co_return indexed;
 }
 
 }  // namespace
@@ -53,38 +69,15 @@ const std::vector<std::string>& DiroBibleRepository::books() {
   return names;
 }
 
-DiroBibleChapterIndex DiroBibleRepository::indexText(std::string_view text) {
-  platform::Json root = platform::parseJson(text, "The Bible text");
-  if (!root.is_object()) throw FormatError("Bible JSON member is not an object.");
-  DiroBibleChapterIndex index;
-  for (const auto& [book, chapters] : root.items()) {
-    if (!chapters.is_object()) throw FormatError("Bible JSON member is not an object.");
-    std::map<int, std::string>& slices = index[book];
-    for (const auto& [key, chapter] : chapters.items()) {
-      std::optional<int> number = numberOf(key);
-      if (!number) throw FormatError("Bible chapter key is invalid: " + book + "/" + key);
-      if (!chapter.is_object()) {
-        throw FormatError("Bible chapter is not an object: " + book + " " + std::to_string(*number));
-      }
-      slices[*number] = chapter.dump();
-    }
-    if (slices.empty()) throw FormatError("Bible book has no chapters: " + book);
-  }
-  std::size_t missing = std::count_if(books().begin(), books().end(),
-                                      [&](const std::string& name) { return !index.contains(name); });
-  if (index.size() != books().size() || missing != 0) {
-    throw FormatError("Bible integrity check failed: " + std::to_string(index.size()) + " keys, " +
-                      std::to_string(missing) + " canonical books missing.");
-  }
-  return index;
-}
-
 platform::Task<void> DiroBibleRepository::load() {
   if (loaded()) co_return;
   auto start = [] { return readIndex(); };
-  platform::Task<std::shared_ptr<const DiroBibleChapterIndex>> sharing = pending_.get(start);
-  std::shared_ptr<const DiroBibleChapterIndex> index = co_await std::move(sharing);
-  if (!index_) index_ = std::move(index);
+  platform::Task<Indexed> sharing = pending_.get(start);
+  Indexed indexed = co_await std::move(sharing);
+  if (!loaded()) {  // set together, once
+    text_ = std::move(indexed.text);
+    index_ = std::move(indexed.index);
+  }
 }
 
 void DiroBibleRepository::requireLoaded() const {
@@ -114,7 +107,10 @@ std::vector<DiroBibleVerse> DiroBibleRepository::verses(const std::string& book,
     decoded_.splice(decoded_.end(), decoded_, cached);  // now the most recently read
     return decoded_.back().second;
   }
-  platform::Json verses = platform::parseJson(slice->second, "The Bible chapter");
+  const DiroBibleChapterRange range = slice->second;
+  ++decodings_;
+  platform::Json verses =
+      platform::parseJson(std::string_view(*text_).substr(range.start, range.end - range.start), "The Bible chapter");
   if (!verses.is_object()) {
     throw FormatError("Bible chapter is unavailable: " + book + " " + std::to_string(chapter));
   }

@@ -72,37 +72,102 @@ TEST_F(BibleRepositoryTest, ReadingBeforeALoadIsRefused) {
   }
 }
 
-TEST_F(BibleRepositoryTest, ATextThatIsNotTheWholeCanonIsRefused) {
+// The whole canon as raw text, one verse a chapter: `genesis` is Genesis's value, `extra` stands
+// between the last book and the root's closing brace, `after` follows the root.
+std::string rawCanon(const std::string& genesis = R"({"1": {"1": "In the beginning."}})", const std::string& extra = "",
+                     const std::string& after = "\n") {
+  std::string text = "{";
+  for (const std::string& book : DiroBibleRepository::books()) {
+    if (text.size() > 1) text += ",\n";
+    text += "\"" + book + "\": " + (book == "Genesis" ? genesis : R"({"1": {"1": "x"}})");
+  }
+  return text + extra + "}" + after;
+}
+
+TEST_F(BibleRepositoryTest, TheScannerTakesOnlyTheStrictShape) {
   struct Case {
     const char* name;
-    std::string text, failure;
+    std::string text, failure;  // an empty failure: the text loads
   } cases[] = {
-      {"one book misspelled",
-       textWith([](platform::OrderedJson& d) {
-         d.erase("Psalm");
-         d["Psalms"] = {{"1", {{"1", "x"}}}};
-       }),
-       "Bible integrity check failed: 66 keys, 1 canonical books missing."},
-      {"a book beyond the canon", textWith([](platform::OrderedJson& d) { d["Psalms"] = {{"1", {{"1", "x"}}}}; }),
+      {"trailing commas in the root and a book", rawCanon(R"({"1": {"1": "a"}, "2": {"1": "b"},})", ","), ""},
+      {"whitespace of all four kinds after the root", rawCanon(R"({"1": {}})", "", " \t\r\n"), ""},
+      {"a key spelled with escapes", [] {
+         std::string text = rawCanon();
+         return text.replace(text.find("\"Genesis\""), 9, R"("Gen\u0065sis")");
+       }(), ""},
+      {"data after the root", rawCanon(R"({"1": {}})", "", "\n{}"), "Bible asset has data after its root object."},
+      {"a stray character after the root", rawCanon(R"({"1": {}})", "", "x"), "Bible asset has data after its root object."},
+      {"Psalms for Psalm", [] {
+         std::string text = rawCanon();
+         return text.replace(text.find("\"Psalm\""), 7, "\"Psalms\"");
+       }(), "Bible integrity check failed: 66 keys, 1 canonical books missing."},
+      {"only Genesis", R"({"Genesis": {"1": {"1": "x"}}})", "Bible integrity check failed: 1 keys, 65 canonical books missing."},
+      {"a book beyond the canon", rawCanon(R"({"1": {}})", R"(, "Psalms": {"1": {}})"),
        "Bible integrity check failed: 67 keys, 0 canonical books missing."},
-      {"only Genesis", R"({"Genesis": {"1": {"1": "x"}}})",
-       "Bible integrity check failed: 1 keys, 65 canonical books missing."},
-      {"a chapter key of zero", textWith([](platform::OrderedJson& d) { d["Genesis"]["0"] = {{"1", "x"}}; }),
-       "Bible chapter key is invalid: Genesis/0"},
-      {"a chapter key of 1a", textWith([](platform::OrderedJson& d) { d["Genesis"]["1a"] = {{"1", "x"}}; }),
-       "Bible chapter key is invalid: Genesis/1a"},
-      {"a chapter that is a list", textWith([](platform::OrderedJson& d) { d["Genesis"]["1"] = {1, 2}; }),
-       "Bible chapter is not an object: Genesis 1"},
-      {"a book without chapters", textWith([](platform::OrderedJson& d) { d["Ruth"] = platform::OrderedJson::object(); }),
-       "Bible book has no chapters: Ruth"},
+      {"a repeated book", rawCanon(R"({"1": {}})", R"(, "Ruth": {"1": {}})"), "Bible JSON key is duplicated: Ruth"},
+      {"a repeated book under an escaped spelling", rawCanon(R"({"1": {}})", R"(, "R\u0075th": {"1": {}})"),
+       "Bible JSON key is duplicated: Ruth"},
+      {"a repeated key made of a surrogate pair", rawCanon(R"({"1": {}})", R"(, "\ud83d\ude00": {"1": {}}, "\uD83D\uDE00": {"1": {}})"),
+       "Bible JSON key is duplicated: \xF0\x9F\x98\x80"},
+      {"a repeated chapter", rawCanon(R"({"1": {}, "1": {}})"), "Bible JSON key is duplicated: 1"},
+      {"backslash x in a verse", rawCanon(R"({"1": {"1": "a\x"}})"), "Bible JSON string escape is invalid."},
+      {"G in a unicode escape", rawCanon(R"({"1": {"1": "\u00G1"}})"), "Bible JSON unicode escape is invalid."},
+      {"a unicode escape cut by the end", R"({"\u00)", "Bible JSON unicode escape is incomplete."},
+      {"a backslash at the very end", R"({"a\)", "Bible JSON string escape is incomplete."},
+      {"a string without its closing quote", R"({"Genesis)", "Bible JSON string is incomplete."},
+      {"a chapter key of zero", rawCanon(R"({"0": {}})"), "Bible chapter key is invalid: Genesis/0"},
+      {"a chapter key of 1a", rawCanon(R"({"1a": {}})"), "Bible chapter key is invalid: Genesis/1a"},
+      {"a chapter that is an array", rawCanon(R"({"1": ["a"]})"), "Bible chapter is not an object: Genesis 1"},
+      {"a chapter that is a string", rawCanon(R"({"2": "a"})"), "Bible chapter is not an object: Genesis 2"},
+      {"an empty book", rawCanon("{ }"), "Bible book has no chapters: Genesis"},
+      {"a book that is a list", rawCanon(R"([{"1": {}}])"), "Bible JSON member is not an object."},
+      {"brackets crossed inside a chapter", rawCanon(R"({"1": {"1": [}]}})"), "Bible JSON nesting is invalid."},
+      {"a root that never closes", R"({"Genesis": {"1": {})", "Bible JSON value is incomplete."},
+      {"nothing at all", " \n", "Bible JSON value is missing."},
+      {"a member without its value", rawCanon(R"({"1": })"), "Bible JSON value is invalid."},
+      {"a key that is not a string", rawCanon(R"({1: {}})"), "Bible JSON key is not a string."},
+      {"a member without its colon", rawCanon(R"({"1" {}})"), "Bible JSON member has no colon."},
+      {"members without a comma", rawCanon(R"({"1": {} "2": {}})"), "Bible JSON object has an invalid delimiter."},
+      {"a root that is a list", "[1]", "Bible JSON member is not an object."},
+      {"bytes that are not UTF-8", rawCanon("{\"1\": {\"1\": \"\xff\"}}"), "The Bible text is not valid UTF-8."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     provide(c.text);
     DiroBibleRepository repository;
     EXPECT_EQ(testing::failureOf(repository.load()), c.failure);
-    EXPECT_FALSE(repository.loaded());
+    EXPECT_EQ(repository.loaded(), c.failure.empty());
   }
+}
+
+TEST_F(BibleRepositoryTest, FourRecentlyReadChaptersStayDecoded) {
+  provide(rawCanon(R"({"1": {"1": "a"}, "2": {"1": "b"}, "3": {"1": "c"}, "4": {"1": "d"}, "5": {"1": "e"}})"));
+  struct Case {
+    const char* name;
+    std::vector<int> reads;
+    std::size_t decodings;
+  } cases[] = {
+      {"1 read again after four others is decoded again", {1, 2, 3, 4, 5, 1}, 6},
+      {"1 read recently when 5 entered stays decoded", {1, 2, 3, 4, 1, 5, 1}, 5},
+      {"the same chapter over and over", {3, 3, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiroBibleRepository repository;
+    ASSERT_EQ(testing::failureOf(repository.load()), "");
+    for (int chapter : c.reads) ASSERT_EQ(repository.verses("Genesis", chapter).size(), 1u);
+    EXPECT_EQ(repository.decodedChapterCount(), c.decodings);
+  }
+}
+
+TEST_F(BibleRepositoryTest, AChapterThatFailsToDecodeIsTriedAgain) {
+  provide(rawCanon(R"({"1": {"1": tru}, "2": {"x": "a"}})"));
+  DiroBibleRepository repository;
+  ASSERT_EQ(testing::failureOf(repository.load()), "") << "a chapter is held only to its brackets when indexed";
+  EXPECT_THROW(repository.verses("Genesis", 1), FormatError);
+  EXPECT_THROW(repository.verses("Genesis", 1), FormatError);
+  EXPECT_EQ(repository.decodedChapterCount(), 2u) << "a failed chapter is not cached";
+  EXPECT_THROW(repository.verses("Genesis", 2), FormatError) << "a verse key that is not a number";
 }
 
 TEST_F(BibleRepositoryTest, ConcurrentLoadsShareOneReadAndAFailedLoadIsReadAgain) {
@@ -125,6 +190,7 @@ TEST(BibleRepositoryAssetTest, ThePackagedTextHoldsTheWholeCanon) {
   EXPECT_EQ(repository.chapters("Psalm").size(), 150u);
   EXPECT_EQ(repository.chapters("Revelation").back(), 22);
   EXPECT_EQ(repository.verses("Psalm", 23).size(), 6u);
+  EXPECT_EQ(repository.verses("Psalm", 119).size(), 176u);
   platform::AssetBundle::setRootForTesting({});
 }
 

@@ -8,6 +8,7 @@
 #include <diro/platform/errors.h>
 
 #include <gio/gio.h>
+#include <openssl/crypto.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,8 +24,9 @@ namespace {
 class ChildIo : public std::enable_shared_from_this<ChildIo> {
  public:
   static std::shared_ptr<ChildIo> start(GSubprocess* process, std::string stdinText,
-                                        std::size_t outputLimit) {
+                                        std::size_t outputLimit, bool zeroFill) {
     auto io = std::shared_ptr<ChildIo>(new ChildIo(process, std::move(stdinText), outputLimit));
+    io->zeroFill_ = zeroFill;
     io->readMore(io->stdout_);
     io->readMore(io->stderr_);
     g_subprocess_wait_async(process, nullptr, &ChildIo::exited, new std::shared_ptr<ChildIo>(io));
@@ -53,6 +55,14 @@ class ChildIo : public std::enable_shared_from_this<ChildIo> {
 
   std::string stdoutText() const { return stdout_.kept; }
   std::string stderrText() const { return stderr_.kept; }
+
+  ~ChildIo() {
+    if (!zeroFill_) return;
+    for (std::string* buffer : {&stdinText_, &stdout_.kept, &stderr_.kept}) {
+      OPENSSL_cleanse(buffer->data(), buffer->size());
+    }
+    for (Channel* channel : {&stdout_, &stderr_}) OPENSSL_cleanse(channel->chunk, sizeof channel->chunk);
+  }
 
  private:
   // One output channel: read chunk by chunk until its end; bytes past the limit are read and
@@ -127,6 +137,7 @@ class ChildIo : public std::enable_shared_from_this<ChildIo> {
   Channel stderr_;
   std::string stdinText_;
   std::size_t outputLimit_;
+  bool zeroFill_ = false;
   int pending_ = 3;  // stdout, stderr, exit
   detail::ResumeLink waiter_;
 };
@@ -183,9 +194,10 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
   });
 
   // Without stdin text the child reads end of file at once (never the application's stdin).
+  std::string input = options.stdinText ? std::move(*options.stdinText) : std::string();
   std::shared_ptr<ChildIo> io = ChildIo::start(
-      process.get(), options.stdinText.value_or(""),
-      options.outputLimit.value_or(std::numeric_limits<std::size_t>::max()));
+      process.get(), std::move(input),
+      options.outputLimit.value_or(std::numeric_limits<std::size_t>::max()), options.zeroFillBuffers);
   ChildIo::Finished finished(io);
   co_await finished;
   deadline.cancel();

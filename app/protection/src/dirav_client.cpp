@@ -68,7 +68,7 @@ platform::Clock& DiroDiravClient::clock() const {
 }
 
 void DiroDiravClient::check() const {
-  if (!setup_.isCurrentAccount || !setup_.isCurrentAccount()) throw StateError("Account changed.");
+  if (!isCurrentAccount()) throw StateError("Account changed.");
 }
 
 platform::Task<platform::Json> DiroDiravClient::request(std::string operation, DiroDiravTarget target,

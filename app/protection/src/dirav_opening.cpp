@@ -20,8 +20,8 @@ using detail::send;
 
 bool isPending(const Json& status) { return status.value("phase", Json()) == Json("pending"); }
 
-std::filesystem::path makeViewDirectory(const std::filesystem::path& root) {
-  const std::string pattern = (root / (std::string(kDiravViewPrefix) + "XXXXXX")).string();
+std::filesystem::path makeViewDirectory(const std::filesystem::path& root, const std::string& prefix) {
+  const std::string pattern = (root / (prefix + "XXXXXX")).string();
   std::string buffer = pattern;
   if (!g_mkdtemp_full(buffer.data(), 0700)) throw StateError("Cannot secure viewer");
   return buffer;
@@ -97,17 +97,25 @@ platform::Task<void> diroViewDiravLocal(DiroDiravViewing viewing, std::filesyste
     co_await viewing.show(std::move(shown));
     co_return;
   }
-  const std::optional<platform::Bytes> plain = co_await viewing.plainBytes();
+  std::optional<platform::Bytes> plain = co_await viewing.plainBytes();
   if (!plain) co_return;
-  const std::filesystem::path directory = makeViewDirectory(viewing.temporaryRoot);
+  std::string name = file.filename().string();
+  std::string prefix = kDiravViewPrefix;
+  auto viewingCopy = diroViewDiravBytes(std::move(viewing), std::move(prefix), std::move(name), std::move(*plain));
+  co_await std::move(viewingCopy);
+}
+
+platform::Task<void> diroViewDiravBytes(DiroDiravViewing viewing, std::string prefix, std::string fileName,
+                                        platform::Bytes plain) {
+  const std::filesystem::path directory = makeViewDirectory(viewing.temporaryRoot, prefix);
   std::exception_ptr failure;
   try {
     std::vector<std::string> arguments{"700", directory.string()};
     std::filesystem::path chmod = "/bin/chmod";
     const platform::ProcessResult secured = co_await viewing.runTool(std::move(chmod), std::move(arguments));
     if (!secured.ok()) throw StateError("Cannot secure viewer");
-    std::filesystem::path copy = directory / file.filename();
-    writeFlushed(copy, *plain);
+    std::filesystem::path copy = directory / fileName;
+    writeFlushed(copy, plain);
     if (!viewing.sameAccount()) throw StateError("Account changed");
     co_await viewing.show(std::move(copy));
   } catch (...) {

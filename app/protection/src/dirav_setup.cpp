@@ -245,6 +245,25 @@ platform::Task<bool> DiroDiravSetup::saveSteps() {
   co_return dependencies_.shown();
 }
 
+platform::Task<std::vector<Json>> diroSearchDiravPlaces(DiroBackendCall call, std::shared_ptr<DiroDiravClient> client,
+                                                        maps::DiroLocationFix fix, std::string query) {
+  client->check();
+  Json data{{"latitude", fix.latitude}, {"longitude", fix.longitude}, {"radiusMeters", 25000},
+            {"searchQuery", trimmed(query)}, {"maxResults", 10}};
+  std::string uid = client->uid();
+  std::string function = "searchDiroPlaces";
+  const Json reply = co_await call(std::move(uid), std::move(function), std::move(data));
+  client->check();
+  if (!reply.is_object() || !reply.contains("places") || !reply.at("places").is_array()) {
+    throw FormatError("Place search reply without places");
+  }
+  std::vector<Json> found;
+  for (const Json& place : reply.at("places")) {
+    if (place.is_object()) found.push_back(place);
+  }
+  co_return found;
+}
+
 platform::Task<void> DiroDiravSetup::here(bool search,
                                           std::function<platform::Task<std::optional<maps::DiroLocationFix>>()> gps) {
   auto self = shared_from_this();
@@ -256,20 +275,8 @@ platform::Task<void> DiroDiravSetup::here(bool search,
     if (fix && dependencies_.shown()) {
       inputs_.client->check();
       if (search) {
-        Json data{{"latitude", fix->latitude}, {"longitude", fix->longitude}, {"radiusMeters", 25000},
-                  {"searchQuery", trimmed(searchText)}, {"maxResults", 10}};
-        std::string uid = inputs_.client->uid();
-        std::string function = "searchDiroPlaces";
-        const Json reply = co_await dependencies_.call(std::move(uid), std::move(function), std::move(data));
-        inputs_.client->check();
-        if (!reply.is_object() || !reply.contains("places") || !reply.at("places").is_array()) {
-          throw FormatError("Place search reply without places");
-        }
-        std::vector<Json> found;
-        for (const Json& place : reply.at("places")) {
-          if (place.is_object()) found.push_back(place);
-        }
-        results = std::move(found);
+        auto searching = diroSearchDiravPlaces(dependencies_.call, inputs_.client, *fix, searchText);
+        results = co_await std::move(searching);
       } else {
         selectedPlace = Json{{"latitude", fix->latitude}, {"longitude", fix->longitude}};
         if (trimmed(placeName).empty()) placeName = "My place";

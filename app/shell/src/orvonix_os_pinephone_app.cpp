@@ -42,7 +42,7 @@ OrvonixOsPinephoneApp::OrvonixOsPinephoneApp(Setup setup)
     : setup_(std::move(setup)),
       clock_(setup_.clock ? *setup_.clock : platform::systemClock()),
       preferences_(setup_.preferences ? *setup_.preferences : platform::PreferenceStore::shared()),
-      journal_(setup_.journal ? *setup_.journal : wellbeing::DiroJournalStore::shared()),
+      journal_(setup_.journal ? setup_.journal : wellbeing::DiroJournalStore::maybeShared()),
       presentation_(dashboard::DiroDashPresentation::Settings{}),
       wendrilHost_(ui::DiroScrollBehavior::platformReducesMotion(),
                    setup_.appearance && setup_.appearance->value() == page_services::DiroAppearance::awake),
@@ -163,7 +163,7 @@ OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
   // Whatever the tear-down below sets off finds the root gone.
   lifetime_.end();
   lifecycleSubscription_.cancel();
-  journal_.lock();
+  if (journal_) journal_->lock();
   keySubscription_.cancel();
   usageInputSubscription_.cancel();
   if (setup_.messenger) engine::MethodChannel(*setup_.messenger, kMediaKeysChannel).setMethodCallHandler({});
@@ -283,14 +283,14 @@ void OrvonixOsPinephoneApp::sessionChanged() {
   correction::DiroWendrilPresence::shared().bindOwner(uid);
   DiroSessionReaction reaction = sessionReaction_->next(session_->status(), uid);
   if (reaction.sound) sounds_.emit(*reaction.sound);
-  if (reaction.lockJournal) journal_.lock();
+  if (reaction.lockJournal && journal_) journal_->lock();
   rewards_->observeAuthentication();
 }
 
 void OrvonixOsPinephoneApp::didChangeAppLifecycleState(DiroAppLifecycleState state) {
   rewards_->dailyActivity().setEnabled(state == DiroAppLifecycleState::resumed,
                                        state == DiroAppLifecycleState::inactive);
-  if (state == DiroAppLifecycleState::resumed) journal_.refreshUnlockState();
+  if (state == DiroAppLifecycleState::resumed && journal_) journal_->refreshUnlockState();
   sounds_.lifecycleChanged(state);
 }
 

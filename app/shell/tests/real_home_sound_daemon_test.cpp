@@ -65,7 +65,7 @@ TEST(RealHomeSoundDaemonTest, ADamagedSettingStillGivesTheFilterTheOsSoundsAndTh
   platform::ManualClock clock;
   diro::testing::TestWindow window(360, 720, clock);
   platform::PreferenceStore preferences(directory / "preferences.json");
-  wellbeing::DiroJournalStore journal{clock};
+  wellbeing::DiroJournalStore journal{directory / "journal", clock};
   RealDiroHome* home_ = nullptr;
   {
     OrvonixOsPinephoneApp::Setup setup;

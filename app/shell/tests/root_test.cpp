@@ -9,8 +9,10 @@
 
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
+#include <diro/testing/scoped_environment.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro_engine/method_channel.h>
@@ -83,7 +85,7 @@ class RootTest : public ::testing::Test {
   diro::testing::TestWindow window;
   platform::PreferenceStore preferences;
   engine::BinaryMessenger messenger;
-  wellbeing::DiroJournalStore journal{clock};
+  wellbeing::DiroJournalStore journal{directory.path() / "journal", clock};
   std::shared_ptr<FakeSession> session = std::make_shared<FakeSession>();
   std::shared_ptr<FakeDeviceController> device = std::make_shared<FakeDeviceController>();
   std::shared_ptr<RecordingSoundEngine> engine = std::make_shared<RecordingSoundEngine>();
@@ -347,7 +349,7 @@ TEST_F(RootTest, AStepThatOutlivesTheRootChangesNothing) {
   root.reset();
   device->volumeGate->complete();
   diro::testing::pump();
-  EXPECT_TRUE(journal.isLocked());
+  EXPECT_FALSE(journal.isUnlocked());
 }
 
 TEST_F(RootTest, PowerMenuRunsSleepAtOnceAndAsksBeforePowerOff) {
@@ -446,17 +448,26 @@ TEST_F(RootTest, ATokenRefreshKeepsTheJournalOpenAndSilent) {
   build();
   session->set(DiroAuthStatus::signedIn, std::string("user-a"));
   EXPECT_EQ(engine->count(DiroOsSoundEvent::sessionUnlocked), 1);
-  journal.holdUnlocked(clock.now() + std::chrono::hours(1));
+  ASSERT_EQ(diro::testing::failureOf(journal.setup("1234")), "");
 
   session->set(DiroAuthStatus::restoring, std::string("user-a"));
   session->set(DiroAuthStatus::signedIn, std::string("user-a"));
-  EXPECT_FALSE(journal.isLocked());
+  EXPECT_TRUE(journal.isUnlocked());
   EXPECT_EQ(engine->count(DiroOsSoundEvent::sessionUnlocked), 1);
   EXPECT_EQ(engine->count(DiroOsSoundEvent::authenticationSucceeded), 0);
 
   session->set(DiroAuthStatus::signedOut, std::nullopt);
-  EXPECT_TRUE(journal.isLocked());
+  EXPECT_FALSE(journal.isUnlocked());
   EXPECT_EQ(engine->count(DiroOsSoundEvent::sessionLocked), 1);
+}
+
+TEST_F(RootTest, WithoutAnAbsoluteHomeTheRootStartsWithoutAJournal) {
+  diro::testing::ScopedEnvironment home("HOME", "relative/home");
+  build([](OrvonixOsPinephoneApp::Setup& setup) { setup.journal = nullptr; });
+  session->set(DiroAuthStatus::signedOut, std::nullopt);
+  root->didChangeAppLifecycleState(DiroAppLifecycleState::resumed);
+  EXPECT_TRUE(root->get_visible());
+  root.reset();
 }
 
 TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersIsKept) {

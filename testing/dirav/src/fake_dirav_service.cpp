@@ -117,9 +117,7 @@ ScriptedResponse FakeDiravService::operate(const std::string& uid, const std::st
                                            const FakeDiravTarget& target, const Json& frame) {
   if (operation == "status") return FakeFirebaseBackend::result(status(uid, target));
   if (operation == "configure") return configure(uid, target, frame);
-  if (operation.rfind("vault", 0) == 0 && operation != "vaultChallenge") {
-    return refused("UNIMPLEMENTED", "The vault is not served here.");
-  }
+  if (operation.rfind("vault", 0) == 0 && operation != "vaultChallenge") return vault(uid, operation, target, frame);
   FakeDiravItem* found = item(uid, target);
   if (operation != "repair" && operation != "finishLocal" && operation != "vaultChallenge" &&
       operation != "unlock" && operation != "respond") {

@@ -3,6 +3,8 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/devices/diro_native_apps_bridge.h>
 #include <diro/files/file_system.h>
+#include <diro/cloud/byte_stream.h>
+#include <diro/platform/errors.h>
 #include <diro/ui/keys.h>
 
 namespace diro::media {
@@ -22,14 +24,16 @@ DiroNativeMediaPlayerScreen::DiroNativeMediaPlayerScreen(devices::DiroMethodChan
                                                          std::optional<std::string> path,
                                                          accounts::DiroAuthController* session,
                                                          DiroRadioStreamStarter startRadio, std::string title,
-                                                         university::ZuvoAudioPlayerFactory audioPlayerFactory)
+                                                         university::ZuvoAudioPlayerFactory audioPlayerFactory,
+                                                         DiroMediaStreamOpener openStream)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       bridge_(bridge),
       path_(std::move(path)),
       session_(session),
       startRadio_(std::move(startRadio)),
       title_(std::move(title)),
-      audioPlayerFactory_(std::move(audioPlayerFactory)) {
+      audioPlayerFactory_(std::move(audioPlayerFactory)),
+      openStream_(std::move(openStream)) {
   get_style_context()->add_class("diro-scaffold");
   ui::setKey(*this, "media-player");
   auto& heading = titleLabel(title_);
@@ -49,7 +53,11 @@ DiroNativeMediaPlayerScreen::DiroNativeMediaPlayerScreen(devices::DiroMethodChan
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
   // The native surface goes over the body once it has a place on screen.
-  if (path_) firstFrame_ = ui::addPostFrameCallback(body_, [this] { lifetime_.spawn(open(), "Opening media"); });
+  if (openStream_) {
+    firstFrame_ = ui::addPostFrameCallback(body_, [this] { lifetime_.spawn(this->openStream(), "Opening a media stream"); });
+  } else if (path_) {
+    firstFrame_ = ui::addPostFrameCallback(body_, [this] { lifetime_.spawn(open(), "Opening media"); });
+  }
 }
 
 DiroNativeMediaPlayerScreen::~DiroNativeMediaPlayerScreen() {
@@ -79,6 +87,28 @@ platform::Task<void> DiroNativeMediaPlayerScreen::open() {
   } catch (const std::exception&) {
     ticket.check();
     status_.set_text("The media player could not open this file.");
+  }
+}
+
+platform::Task<void> DiroNativeMediaPlayerScreen::openStream() {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  try {
+    platform::Task<std::shared_ptr<cloud::DiroByteStream>> opening = openStream_();
+    std::shared_ptr<cloud::DiroByteStream> stream = co_await std::move(opening);
+    ticket.check();
+    stream_ = std::move(stream);
+    status_.set_text("");
+  } catch (const platform::GuardLost&) {
+    throw;
+  } catch (const StateError& error) {
+    ticket.check();
+    status_.set_text(error.what());
+  } catch (const FormatError& error) {
+    ticket.check();
+    status_.set_text(error.what());
+  } catch (const std::exception&) {
+    ticket.check();
+    status_.set_text("The media player could not open this recording.");
   }
 }
 

@@ -6,9 +6,31 @@
 #include <diro/ui/max_size_box.h>
 
 #include <glibmm/main.h>
+
+#include <algorithm>
 #include <gtkmm/scrolledwindow.h>
 
 namespace diro::protection::pages {
+namespace {
+
+// A scroller that asks for the height its content needs at the width it is given. GTK 3's own
+// answers with the height at the content's natural width (420 pixels here), so on a phone,
+// where a dialog is narrower, the wrapped lines did not fit and the last rows sat scrolled
+// out of sight.
+class FittedScroller : public Gtk::ScrolledWindow {
+ protected:
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    const Gtk::Widget* child = get_child();
+    if (!child || !child->get_visible()) return;
+    int childMinimum = 0;
+    int childNatural = 0;
+    child->get_preferred_height_for_width(width, childMinimum, childNatural);
+    natural = std::max(natural, childNatural);
+  }
+};
+
+}  // namespace
 
 DiravDialogFrame::DiravDialogFrame(const std::string& title, const std::string& key)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16) {
@@ -21,7 +43,7 @@ DiravDialogFrame::DiravDialogFrame(const std::string& title, const std::string& 
   ui::setKey(*title_, key + "-title");
   pack_start(*title_, Gtk::PACK_SHRINK);
 
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  auto* scroller = Gtk::make_managed<FittedScroller>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_propagate_natural_height(true);
   scroller->set_propagate_natural_width(true);
@@ -32,6 +54,8 @@ DiravDialogFrame::DiravDialogFrame(const std::string& title, const std::string& 
   message_ = Gtk::make_managed<Gtk::Label>();
   message_->set_xalign(0);
   message_->set_line_wrap(true);
+  // A message may hold a path, which has no spaces to break at.
+  message_->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   message_->set_margin_top(12);
   message_->set_no_show_all(true);
   ui::setKey(*message_, key + "-message");

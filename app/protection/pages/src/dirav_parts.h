@@ -12,8 +12,13 @@
 
 #include <glib-object.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+
+namespace diro::accounts {
+class DiroAuthController;
+}
 
 namespace diro::protection::pages::parts {
 
@@ -45,6 +50,11 @@ class WidgetWatch {
 
 // A hidden field: "•" for each character, no autocorrection, no suggestions.
 ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label);
+
+// Pushes the protected viewer of `path` over `page` (while it is shown) and completes when the
+// viewer has closed.
+platform::Task<void> showViewerOver(std::shared_ptr<WidgetWatch> page,
+                                    std::shared_ptr<accounts::DiroAuthController> auth, std::filesystem::path path);
 
 // The unlock dialog over `page` while it is shown (nothing once it has gone).
 DiroDiravVerifier verifierOver(std::shared_ptr<WidgetWatch> page, DiroDiravServices services);

@@ -23,7 +23,9 @@ DiroDiravUnlocking unlockingFrom(const Gtk::Widget& context, std::shared_ptr<acc
           .verify = parts::verifierOver(page, services), .shown = [page] { return page->shown(); }};
 }
 
-platform::Task<void> showViewer(std::shared_ptr<parts::WidgetWatch> page,
+}  // namespace
+
+platform::Task<void> parts::showViewerOver(std::shared_ptr<parts::WidgetWatch> page,
                                 std::shared_ptr<accounts::DiroAuthController> auth, std::filesystem::path path) {
   Gtk::Widget* shown = page->get();
   if (!shown) co_return;
@@ -32,8 +34,6 @@ platform::Task<void> showViewer(std::shared_ptr<parts::WidgetWatch> page,
   ui::RouteResult closed = ui::Navigator::of(*shown).push(route);
   co_await closed;
 }
-
-}  // namespace
 
 platform::Task<std::optional<platform::Bytes>> diroDiravLocalBytes(const Gtk::Widget& context,
                                                                    std::shared_ptr<accounts::DiroAuthController> auth,
@@ -68,7 +68,7 @@ platform::Task<void> diroOpenDiravLocal(const Gtk::Widget& context, std::shared_
   viewing.sameAccount = [auth, uid] {
     return auth->status() == accounts::DiroAuthStatus::signedIn && auth->uid() == uid;
   };
-  viewing.show = [page, auth](std::filesystem::path path) { return showViewer(page, auth, std::move(path)); };
+  viewing.show = [page, auth](std::filesystem::path path) { return parts::showViewerOver(page, auth, std::move(path)); };
   viewing.runTool = services.runTool;
   if (services.temporaryRoot) viewing.temporaryRoot = *services.temporaryRoot;
   co_await diroViewDiravLocal(std::move(viewing), std::move(file));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,13 @@ namespace diro::protection::pages::testing {
 using diro::testing::FakeDiravPolicy;
 using diro::testing::FakeDiravTarget;
 using platform::Json;
+
+// The name of a test of one presentation ("linen_day").
+inline std::string presentationTestName(const ::testing::TestParamInfo<diro::testing::PresentationCase>& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
 
 class DiravScreenTest : public ::testing::Test {
  protected:

@@ -138,11 +138,7 @@ TEST_P(DiravUnlockScreenshot, ShowsTheLayersOfAPasswordAndRoomLock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, DiravUnlockScreenshot, ::testing::ValuesIn(diro::testing::allPresentations()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         presentationTestName);
 
 }  // namespace
 }  // namespace diro::protection::pages::testing

@@ -4,14 +4,16 @@
 // by canonical book names: a root object of the 66 books, each an object of chapters ("1",
 // "2", ...), each an object of verses ("1": text).
 //
-// load() reads the asset once and indexes it on a worker; concurrent callers share the one
-// load, a failed load is forgotten so the next call reads again. The index keeps each
-// chapter's text undecoded; a chapter is decoded when it is read, and the four chapters read
-// most recently stay decoded.
+// load() reads the asset once; on a worker it checks the text is UTF-8 and records where each
+// chapter's object lies (bible_chapter_index.h), never building a tree of the whole text;
+// then it checks that all 66 canonical books are there. Concurrent callers share the one
+// load, a failed load is forgotten so the next call reads again. A chapter is decoded when it
+// is read, and the four chapters read most recently stay decoded.
 //
 //   co_await DiroBibleRepository::shared().load();
 //   for (const DiroBibleVerse& verse : repository.verses("Psalm", 23)) ...
 
+#include <diro/bible/bible_chapter_index.h>
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
 
@@ -33,9 +35,6 @@ struct DiroBibleVerse {
   bool operator==(const DiroBibleVerse&) const = default;
 };
 
-// The book index of a decoded text: book name to chapter number to the chapter's JSON text.
-using DiroBibleChapterIndex = std::map<std::string, std::map<int, std::string>>;
-
 class DiroBibleRepository {
  public:
   DiroBibleRepository() = default;
@@ -50,27 +49,36 @@ class DiroBibleRepository {
   // FormatError "Bible integrity check failed: <n> keys, <m> canonical books missing." when
   // the text does not hold exactly the 66 books; the shape's own FormatErrors otherwise.
   platform::Task<void> load();
-  bool loaded() const { return index_ != nullptr; }
+  bool loaded() const { return text_ != nullptr; }
 
   // The chapter numbers of a book, ascending. StateError "Load the Bible repository before
   // reading it." before a load; FormatError "Bible book is unavailable: <book>".
   const std::vector<int>& chapters(const std::string& book);
   // The verses of a chapter, ascending; empty for a chapter or book the text lacks.
   // StateError before a load; FormatError "Bible chapter is unavailable: <book> <chapter>"
-  // when the chapter is not an object of verses.
+  // when the chapter is not an object of verses, the decoder's FormatError when its text is
+  // not JSON (nothing is kept, so the next read decodes again).
   std::vector<DiroBibleVerse> verses(const std::string& book, int chapter);
 
-  // Indexes a whole text as load() does (the integrity check included).
-  static DiroBibleChapterIndex indexText(std::string_view text);
+  // How many chapters have been decoded since the repository was made (cache misses).
+  std::size_t decodedChapterCount() const { return decodings_; }
+
+  // The whole text and its index, as the worker hands them back.
+  struct Indexed {
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const DiroBibleChapterIndex> index;
+  };
 
  private:
   void requireLoaded() const;
 
+  std::shared_ptr<const std::string> text_;
   std::shared_ptr<const DiroBibleChapterIndex> index_;
+  std::size_t decodings_ = 0;
   std::map<std::string, std::vector<int>> chapterLists_;
   // The decoded chapters, least recently read first.
   std::list<std::pair<std::string, std::vector<DiroBibleVerse>>> decoded_;
-  platform::SharedPending<std::shared_ptr<const DiroBibleChapterIndex>> pending_;
+  platform::SharedPending<Indexed> pending_;
 };
 
 }  // namespace diro::bible

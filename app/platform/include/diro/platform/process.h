@@ -44,6 +44,9 @@ struct ProcessOptions {
   std::optional<std::size_t> outputLimit;
   // The clock of the time-out; none is the system clock.
   Clock* clock = nullptr;
+  // For secrets (keys, pass phrases, plaintext): the run's own copies of the input and of
+  // the output are zero-filled once it is over. The result's texts are the caller's to wipe.
+  bool zeroFillBuffers = false;
 };
 
 enum class ProcessOutcome { exited, signalled, timedOut, failedToStart };

@@ -75,6 +75,8 @@ class DiroDiravClient : public std::enable_shared_from_this<DiroDiravClient> {
 
   const std::string& uid() const { return setup_.uid; }
 
+  // True while the bound user is still the signed-in one.
+  bool isCurrentAccount() const { return setup_.isCurrentAccount && setup_.isCurrentAccount(); }
   // StateError "Account changed." unless the bound user is still the signed-in one.
   void check() const;
 

@@ -59,6 +59,13 @@ struct DiroDiravViewing {
 
 inline constexpr const char* kDiravViewPrefix = "diro-dirav-view-";
 
+// Shows unlocked bytes as `fileName` inside a new private directory "<prefix>XXXXXX" of the
+// temporary root, made 700 by "/bin/chmod" before the copy is written (StateError "Cannot
+// secure viewer"), and removes the directory in every outcome. StateError "Account changed"
+// when the account changed before the viewer opened.
+platform::Task<void> diroViewDiravBytes(DiroDiravViewing viewing, std::string prefix, std::string fileName,
+                                        platform::Bytes plain);
+
 // Shows a local file: a plain one as it is, a protected one unlocked into a private
 // "diro-dirav-view-" directory (made 700 by "/bin/chmod"; StateError "Cannot secure viewer")
 // that is removed in every outcome. StateError "Account changed" when the account changed

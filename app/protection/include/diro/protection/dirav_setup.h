@@ -42,6 +42,17 @@ struct DiroDiravSetupInputs {
   std::optional<DiroDiravRoom> verifiedRoom;
 };
 
+// Calls a backend function as a user (the place search goes outside "diroDirav").
+using DiroBackendCall =
+    std::function<platform::Task<platform::Json>(std::string uid, std::string function, platform::Json data)>;
+
+// The places "searchDiroPlaces" finds within 25 km of `fix` for the trimmed `query` (at most
+// ten), as the client's user; every entry of the reply's "places" that is a map. The account
+// is checked before and after; FormatError for a reply without a "places" list.
+platform::Task<std::vector<platform::Json>> diroSearchDiravPlaces(DiroBackendCall call,
+                                                                  std::shared_ptr<DiroDiravClient> client,
+                                                                  maps::DiroLocationFix fix, std::string query);
+
 struct DiroDiravFlowDependencies {
   platform::Clock* clock = nullptr;                     // the new target's time; none: system
   std::function<std::uint32_t()> random;                // the new target's number; none: secure
@@ -73,7 +84,7 @@ class DiroDiravSetup : public std::enable_shared_from_this<DiroDiravSetup> {
     // False once the dialog has gone.
     std::function<bool()> shown;
     // Calls a backend function as the client's user (the place search).
-    std::function<platform::Task<platform::Json>(std::string uid, std::string function, platform::Json data)> call;
+    DiroBackendCall call;
     DiroEncryptLocalDependencies encryption;
   };
 

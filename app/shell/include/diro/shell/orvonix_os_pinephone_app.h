@@ -120,6 +120,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   ui::OverlayHost& overlayHost() { return overlayHost_; }
   devices::DiroDeviceController& deviceController() { return *deviceController_; }
   rings::DiroDailyActivityReporter& dailyActivity() { return rewards_->dailyActivity(); }
+  // The journal the chats file conversations in; none when it cannot be placed.
+  wellbeing::DiroJournalStore* journal() { return journal_; }
   rings::DiroStartingProvision& startingProvision() { return rewards_->startingProvision(); }
   dashboard::DiroDashPresentation& presentation() { return presentation_; }
 
@@ -140,7 +142,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   Setup setup_;
   platform::Clock& clock_;
   platform::PreferenceStore& preferences_;
-  wellbeing::DiroJournalStore& journal_;
+  // None when the journal cannot be placed (no absolute HOME): the root starts without it.
+  wellbeing::DiroJournalStore* journal_;
 
   // Presentation state.
   dashboard::DiroDashVisualStyle visualStyle_ = dashboard::DiroDashVisualStyle::royalLinen;

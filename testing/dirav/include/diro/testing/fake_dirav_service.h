@@ -10,6 +10,12 @@
 // in a row, and hands out grants that open downloads of the item's envelope in 206 ranges of
 // the sizes a test chooses. Every range can be scripted to go wrong.
 //
+// The vault: one profile per user ("vaultProfile", "vaultSetup") and resumable imports
+// ("vaultList" in pages, "vaultResume", "vaultBegin", "vaultChunk", "vaultFinish",
+// "vaultConfirm", "vaultCancel"). A finished import becomes a protected cloud item of its
+// layers (layer 1 answered with the profile, layer 3 with the key card's room) that opens like
+// any other. Chunks can be scripted to fail and resume replies to report a phase.
+//
 //   FakeDiravService dirav(account.backend, clock);
 //   dirav.putCloudFile(uid, {"cloud", "file1"}, "plain bytes");
 //   dirav.protect(uid, {"cloud", "file1"}, FakeDiravPolicy::password("twelve chars", answers));
@@ -101,6 +107,29 @@ enum class FakeDiravRangeFault {
   pausedBody,    // the body's first half, then nothing until resumeBody()
 };
 
+// An import of the vault as the service keeps it.
+struct FakeDiravVaultImport {
+  std::string id;
+  std::string name;
+  std::string sha256;
+  std::uint64_t bytes = 0;
+  std::string reservationId;
+  std::string phase = "uploading";  // "ready" once finished, "cancelled" after a cancel
+  Json layers = Json::array();
+  Json place;                       // null without layer 2
+  std::optional<Json> keyCard;      // {"room", "roomNumber"} with layer 3
+  std::map<std::size_t, std::string> chunks;  // index -> decoded bytes
+  bool cardRecorded = false;
+
+  // The entry "vaultList" gives.
+  Json entry() const;
+};
+
+struct FakeDiravVaultProfile {
+  std::string password;
+  std::vector<std::string> answers;
+};
+
 class FakeDiravService {
  public:
   static constexpr const char* kFunction = "diroDirav";
@@ -136,6 +165,29 @@ class FakeDiravService {
   // The offsets asked for, in order.
   std::vector<std::uint64_t> requestedOffsets() const;
 
+  // ---- Vault ----
+  static constexpr const char* kVaultQuestionPrefix = "Vault question ";
+  // A profile set up before the test, as "vaultSetup" would.
+  void setVaultProfile(const std::string& uid, FakeDiravVaultProfile profile) { profiles_[uid] = std::move(profile); }
+  const FakeDiravVaultProfile* vaultProfile(const std::string& uid) const;
+  // An import as if begun (or finished, with phase "ready" and every chunk) before the test.
+  void putVaultImport(const std::string& uid, FakeDiravVaultImport import);
+  FakeDiravVaultImport* vaultImport(const std::string& uid, const std::string& id);
+  // The imports of a user in the order they were made.
+  std::vector<FakeDiravVaultImport> vaultImports(const std::string& uid) const;
+  // Entries per "vaultList" page (10 when unset).
+  void setVaultPageSize(std::size_t size) { pageSize_ = size; }
+  // Every page after the first names the first page's cursor again.
+  void repeatVaultCursor() { repeatCursor_ = true; }
+  // The next "vaultChunk" of this index is refused once (an unavailable backend).
+  void failVaultChunk(std::size_t index) { failingChunks_.push_back(index); }
+  // The next "vaultResume" replies report these phases, one each, in order.
+  void scriptVaultResumePhase(std::string phase) { resumePhases_.push_back(std::move(phase)); }
+  // The next "vaultResume" replies answer "canBegin" false while set.
+  void setVaultCanBegin(bool canBegin) { canBegin_ = canBegin; }
+  // The indexes of the "vaultChunk" frames sent for an import, in order.
+  std::vector<std::size_t> vaultChunksSent(const std::string& id) const;
+
   // ---- What was sent ----
   // The frames of "diroDirav" calls, in order.
   std::vector<Json> frames() const;
@@ -153,6 +205,12 @@ class FakeDiravService {
   ScriptedResponse download(const FakeCallableRequest& call);
   ScriptedResponse range(const FakeDiravItem& item, std::uint64_t offset);
   std::int64_t nowMillis() const;
+  ScriptedResponse vault(const std::string& uid, const std::string& operation, const FakeDiravTarget& target,
+                         const Json& frame);
+  ScriptedResponse vaultImportOperation(const std::string& uid, const std::string& operation,
+                                        const std::string& id, const Json& frame);
+  Json vaultState(const FakeDiravVaultImport& import) const;
+  void protectFinished(const std::string& uid, const FakeDiravVaultImport& import);
 
   FakeFirebaseBackend& backend_;
   platform::Clock& clock_;
@@ -171,6 +229,14 @@ class FakeDiravService {
   std::deque<FakeDiravRangeFault> faults_;
   std::vector<std::uint64_t> offsets_;
   std::size_t counter_ = 0;
+  std::map<std::string, FakeDiravVaultProfile> profiles_;
+  // Per user, the imports in the order they were made.
+  std::map<std::string, std::vector<FakeDiravVaultImport>> imports_;
+  std::size_t pageSize_ = 10;
+  bool repeatCursor_ = false;
+  std::vector<std::size_t> failingChunks_;
+  std::deque<std::string> resumePhases_;
+  bool canBegin_ = true;
 };
 
 }  // namespace diro::testing

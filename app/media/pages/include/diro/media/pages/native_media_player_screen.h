@@ -15,6 +15,7 @@
 #include <gtkmm/label.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,16 @@ namespace diro::devices {
 class DiroMethodChannelNativeAppsBridge;
 }
 
+namespace diro::cloud {
+class DiroByteStream;
+}
+
 namespace diro::media {
 
 // Starts a radio stream by its address; the player hands it on to its radio view.
 using DiroRadioStreamStarter = std::function<platform::Task<void>(std::string url)>;
+// Opens the bytes of what the player plays, in place of a file (a shared recording).
+using DiroMediaStreamOpener = std::function<platform::Task<std::shared_ptr<cloud::DiroByteStream>>()>;
 
 class DiroNativeMediaPlayerScreen : public Gtk::Box {
  public:
@@ -37,7 +44,8 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
 
   DiroNativeMediaPlayerScreen(devices::DiroMethodChannelNativeAppsBridge& bridge, std::optional<std::string> path,
                               accounts::DiroAuthController* session, DiroRadioStreamStarter startRadio,
-                              std::string title, university::ZuvoAudioPlayerFactory audioPlayerFactory);
+                              std::string title, university::ZuvoAudioPlayerFactory audioPlayerFactory,
+                              DiroMediaStreamOpener openStream = {});
   ~DiroNativeMediaPlayerScreen() override;
 
   devices::DiroMethodChannelNativeAppsBridge& bridge() const { return bridge_; }
@@ -45,9 +53,13 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
   const std::string& title() const { return title_; }
   // Whether the open request went out and what came back.
   bool openRequested() const { return openRequested_; }
+  bool hasStreamOpener() const { return static_cast<bool>(openStream_); }
+  // The stream the opener gave, once it has (its playing comes with the player's own issue).
+  const std::shared_ptr<cloud::DiroByteStream>& stream() const { return stream_; }
 
  private:
   platform::Task<void> open();
+  platform::Task<void> openStream();
 
   devices::DiroMethodChannelNativeAppsBridge& bridge_;
   std::optional<std::string> path_;
@@ -55,6 +67,8 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
   DiroRadioStreamStarter startRadio_;
   std::string title_;
   university::ZuvoAudioPlayerFactory audioPlayerFactory_;
+  DiroMediaStreamOpener openStream_;
+  std::shared_ptr<cloud::DiroByteStream> stream_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Label name_;
   Gtk::Label status_;

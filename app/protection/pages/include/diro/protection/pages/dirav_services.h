@@ -3,13 +3,15 @@
 // What the Dirav dialogs and pages are made with; every member has the production default, and
 // the tests replace them: the clock (lock times, the grant's window), the local time zone of
 // lock times, the location service of the GPS step, the client's dependencies, the tool runner
-// ("/bin/chmod") and the temporary directory of the protected viewer.
+// ("/bin/chmod"), the vault's store and file identities, and the temporary directory of the
+// protected viewer.
 
 #include <diro/maps/location_service.h>
 #include <diro/platform/local_time_zone.h>
 #include <diro/platform/timer.h>
 #include <diro/protection/dirav_client.h>
 #include <diro/protection/dirav_local_file.h>
+#include <diro/protection/dirav_vault.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,8 @@ struct DiroDiravServices {
   // A fresh location service for one GPS step; none: maps::DiroLocationService().
   std::function<std::unique_ptr<maps::DiroLocationService>()> makeLocation;
   DiroDiravDependencies client;
+  // The vault's preference store, file identities and record times.
+  DiroDiravVaultDependencies vault;
   DiroToolRunner runTool = diroDefaultToolRunner();
   // None: the system's temporary directory.
   std::optional<std::filesystem::path> temporaryRoot;

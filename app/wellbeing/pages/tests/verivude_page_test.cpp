@@ -1,0 +1,159 @@
+// The VeriVude page under Xvfb over a real library: the fake backend, a loopback storage
+// host, a home with a Music folder and a catalogue of three recordings.
+
+#include <diro/wellbeing/pages/verivude_page.h>
+
+#include <diro/testing/presentations.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+#include <diro/wellbeing/testing/verivude_fixture.h>
+
+#include <gtest/gtest.h>
+
+#include <gtkmm/label.h>
+
+namespace diro::wellbeing {
+namespace {
+
+using diro::testing::find;
+using diro::testing::maybeFind;
+using diro::testing::press;
+using diro::testing::pumpUntil;
+using diro::testing::showsText;
+using testing::VeriVudeFixture;
+
+class VeriVudeScreen {
+ public:
+  VeriVudeScreen(std::shared_ptr<DiroVeriVudeLibrary> library, accounts::DiroAuthController* auth,
+                 std::optional<diro::testing::PresentationCase> look = std::nullopt)
+      : window(360, 720) {
+    if (look) presented.emplace(root, *look);
+    root.pack_start(navigator);
+    window.show(root);
+    DiroVeriVudePageSetup setup = DiroVeriVudePageSetup::forLibrary(library, VeriVudeFixture::kCreator);
+    setup.auth = auth;
+    auto owned = std::make_unique<DiroVeriVudePage>(std::move(setup));
+    page = owned.get();
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned), ui::RouteSettings{"verivude"}));
+    EXPECT_TRUE(waitForLoad());
+  }
+  ~VeriVudeScreen() {
+    std::vector<std::shared_ptr<ui::Route>> routes = navigator.history();
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) navigator.removeRoute(*it);
+    diro::testing::pump();
+  }
+
+  bool waitForLoad() {
+    const bool loaded = pumpUntil([&] { return !page->loading(); }, "the collection");
+    diro::testing::pumpFrame(navigator);
+    return loaded;
+  }
+  std::string source(const std::string& id) {
+    auto* label = dynamic_cast<Gtk::Label*>(maybeFind(window, "verivude-source-" + id));
+    return label ? std::string(label->get_text()) : "(not shown)";
+  }
+  media::DiroNativeMediaPlayerScreen* player() {
+    return dynamic_cast<media::DiroNativeMediaPlayerScreen*>(maybeFind(window, "media-player"));
+  }
+
+  diro::testing::TestWindow window;
+  Gtk::Box root;
+  std::optional<diro::testing::Presented> presented;
+  ui::Navigator navigator;
+  DiroVeriVudePage* page = nullptr;
+};
+
+class VeriVudePageTest : public ::testing::Test {
+ protected:
+  VeriVudeFixture fixture_;
+};
+
+TEST_F(VeriVudePageTest, SignedOutWithoutFilesEveryRowIsUnavailable) {
+  auto library = fixture_.signedOutLibrary();
+  VeriVudeScreen screen(library, nullptr);
+  for (const char* id : {"alpha", "theta", "7"}) {
+    SCOPED_TRACE(id);
+    EXPECT_NE(screen.source(id).find("Shared recording unavailable"), std::string::npos);
+    EXPECT_FALSE(find(screen.window, std::string("verivude-play-") + id).get_sensitive());
+  }
+  EXPECT_EQ(screen.source("theta"), "Program association: Sleep\nShared recording unavailable");
+  EXPECT_EQ(screen.source("alpha"), "Creator-documented: Alpha \u00B7 Shared recording unavailable");
+  press(screen.window, "verivude-open-theta");
+  EXPECT_TRUE(pumpUntil([&] { return showsText(screen.window, "This shared recording is not available yet."); },
+                        "the transient message"));
+  EXPECT_EQ(screen.player(), nullptr);
+  EXPECT_EQ(fixture_.calls("listDiroVeriVude"), 0u);
+}
+
+TEST_F(VeriVudePageTest, RecordingsPlayFromMusicOrTheirSharedStreamAndClosingThePlayerReloads) {
+  fixture_.addMusic("Music/alpha.mp3", "local");
+  fixture_.listShared({VeriVudeFixture::sharedItem("alpha"), VeriVudeFixture::sharedItem("theta")});
+  fixture_.serveAudio("theta", "shared theta");
+  auto library = fixture_.library();
+  VeriVudeScreen screen(library, fixture_.account.controller.get());
+  EXPECT_EQ(screen.source("alpha"), "Creator-documented: Alpha \u00B7 Music") << "a local file wins over sharing";
+  EXPECT_EQ(screen.source("theta"), "Program association: Sleep\nFree listening");
+
+  press(screen.window, "verivude-play-alpha");
+  ASSERT_TRUE(pumpUntil([&] { return screen.player() != nullptr; }, "the player"));
+  EXPECT_EQ(screen.player()->path(), (fixture_.home / "Music/alpha.mp3").string());
+  EXPECT_FALSE(screen.player()->hasStreamOpener());
+  EXPECT_EQ(screen.player()->title(), "Alpha Morning");
+  EXPECT_EQ(fixture_.calls("getDiroVeriVudeAudio"), 0u) << "a local file needs no backend";
+
+  // Meanwhile a file for the third recording arrives; closing the player shows it.
+  fixture_.addMusic("Music/VeriVude/seven.mp3", "seven");
+  press(screen.window, "diro-app-bar-back");
+  ASSERT_TRUE(pumpUntil([&] { return screen.player() == nullptr && !screen.page->loading(); }, "the list again"));
+  ASSERT_TRUE(pumpUntil([&] { return screen.source("7") == "Music"; }, "the new file"));
+
+  press(screen.window, "verivude-open-theta");
+  ASSERT_TRUE(pumpUntil([&] { return screen.player() && screen.player()->stream(); }, "the shared stream"));
+  EXPECT_EQ(screen.player()->path(), std::nullopt);
+  EXPECT_EQ(fixture_.storage.requestsTo("/audio/theta").size(), 1u);
+}
+
+TEST_F(VeriVudePageTest, ARedirectedRecordingIsReportedByThePlayer) {
+  fixture_.listShared({VeriVudeFixture::sharedItem("theta")});
+  fixture_.serveAudio("theta", "");
+  diro::testing::ScriptedResponse moved = diro::testing::ScriptedResponse::text("", 302);
+  moved.headers.set("Location", fixture_.audioUrl("elsewhere"));
+  fixture_.storage.route("/audio/theta", moved);
+  VeriVudeScreen screen(fixture_.library(), fixture_.account.controller.get());
+  press(screen.window, "verivude-play-theta");
+  ASSERT_TRUE(pumpUntil([&] { return screen.player() && showsText(screen.window, "Recording unavailable."); },
+                        "the player's sentence"));
+}
+
+TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgain) {
+  std::filesystem::rename(fixture_.bundle / kDiroVeriVudeCatalogAsset, fixture_.home / "catalogue.json");
+  Gtk::Box host;
+  diro::testing::TestWindow window(360, 720);
+  window.show(host);
+  auto page = std::make_unique<DiroVeriVudePage>(DiroVeriVudePageSetup::forLibrary(fixture_.library(), "Creator"));
+  host.pack_start(*page);
+  page->show();
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "verivude-retry") != nullptr; }, "the retry button"));
+  EXPECT_TRUE(page->tracks().empty());
+
+  std::filesystem::rename(fixture_.home / "catalogue.json", fixture_.bundle / kDiroVeriVudeCatalogAsset);
+  press(window, "verivude-retry");
+  ASSERT_TRUE(pumpUntil([&] { return page->tracks().size() == 3 && !maybeFind(window, "verivude-retry"); },
+                        "the collection"));
+
+  host.remove(*page);
+}
+
+TEST_F(VeriVudePageTest, TheCollectionInEveryPresentation) {
+  fixture_.addMusic("Music/alpha.mp3", "local");
+  fixture_.listShared({VeriVudeFixture::sharedItem("theta")});
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    VeriVudeScreen screen(fixture_.library(), fixture_.account.controller.get(), look);
+    diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("verivude-360x720"));
+  }
+}
+
+}  // namespace
+}  // namespace diro::wellbeing
