@@ -210,6 +210,7 @@ TEST_F(CodexScreenTest, InAPresentationScrollingNearTheEndLoadsMoreAndAFailedLoa
   EXPECT_EQ(codex->shown().size(), 20u);
   EXPECT_EQ(screen::maybeFind(window.window(), "catalog-page-1"), nullptr);  // no page bar here
   Gtk::Widget& list = screen::find(window.window(), "codex-catalog-scroll");
+  ASSERT_TRUE(screen::pumpUntil([&] { return list.get_allocated_height() > 100; }, "the results laid out"));
   auto scrollToTheEnd = [&](std::size_t until) {
     return screen::pumpUntil([&] {
       if (codex->shown().size() < until && !codex->loading()) screen::scroll(list, 10);
