@@ -9,6 +9,8 @@
 
 #include <glib.h>
 
+#include "tube_control_characters.h"
+
 #include <cmath>
 #include <set>
 
@@ -59,14 +61,8 @@ bool validUtf8(const std::string& text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
 }
 
-bool isLineBreakOrTab(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-// Control characters are single bytes in UTF-8, so a byte scan finds them all.
 bool holdsControl(const std::string& text, bool allowLineBreaks) {
-  for (unsigned char c : text) {
-    if ((c < 0x20 || c == 0x7F) && !(allowLineBreaks && isLineBreakOrTab(c))) return true;
-  }
-  return false;
+  return detail::holdsControlCharacters(text, allowLineBreaks);
 }
 
 std::string checkedInput(const std::string& text, long limit, const char* message, bool singleLine = true) {

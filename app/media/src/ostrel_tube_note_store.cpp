@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "tube_control_characters.h"
+
 namespace diro::media {
 namespace {
 
@@ -66,12 +68,7 @@ bool isNoteId(const std::string& id) {
          });
 }
 
-bool holdsControl(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
-  });
-}
+bool holdsControl(const std::string& text) { return detail::holdsControlCharacters(text, true); }
 
 DiroProductivityNote validNote(const OrderedJson& value) {
   static const std::set<std::string> keys{"id", "toolId", "title", "text", "createdAt"};
@@ -257,10 +254,7 @@ bool validOwner(const std::string& owner) {
   const int units = platform::utf16Length(owner);
   if (units < 1 || units > 128 || owner.find_first_of(" \t\n\r\f\v") == 0) return false;
   if (owner.find_last_not_of(" \t\n\r\f\v") != owner.size() - 1) return false;
-  return std::none_of(owner.begin(), owner.end(), [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return c < 0x20 || c == 0x7F;
-  });
+  return !detail::holdsControlCharacters(owner, false);
 }
 
 std::string withoutTrailingSlash(std::string path) {
