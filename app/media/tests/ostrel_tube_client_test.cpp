@@ -258,7 +258,7 @@ TEST_F(OstrelTubeClientTest, SendsTheLastTenTurnsThatFit) {
   EXPECT_EQ(sent[9]["content"], "turn 11");
 
   // Turns too large together lose the oldest until they fit.
-  std::vector<DiroOstrelTubeTurn> large(6, {"user", std::string(11000, 'w')});
+  std::vector<DiroOstrelTubeTurn> large(10, {"user", std::string(11000, 'w')});
   runUntilComplete(tube.ask(kVideoId, large, "And then?"));
   EXPECT_EQ(requests.back()["history"].size(), 5u);
 
