@@ -6,6 +6,7 @@
 // become at most ten records. Every failure the user can meet is a DiroYoutubeSearchFailure
 // with one sentence to show.
 
+#include <diro/media/youtube_video.h>
 #include <diro/platform/json.h>
 #include <diro/platform/task.h>
 
@@ -28,13 +29,6 @@ class DiroYoutubeSearchFailure : public std::runtime_error {
 
  private:
   DiroYoutubeSearchFailureKind kind_;
-};
-
-struct DiroYoutubeVideo {
-  std::string id;
-  std::string title;
-  std::string channel;
-  bool operator==(const DiroYoutubeVideo&) const = default;
 };
 
 // Calls a backend function by name with its data and gives the reply's value.
