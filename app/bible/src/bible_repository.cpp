@@ -26,8 +26,9 @@ std::optional<int> numberOf(const std::string& key) {
   return value;
 }
 
-platform::Task<DiroBibleRepository::Indexed> readIndex() {
-  std::string bytes = co_await platform::AssetBundle::read(kAssetName);
+platform::Task<DiroBibleRepository::Indexed> readIndex(DiroBibleRepository::TextSource source) {
+  platform::Task<std::string> reading = source ? source() : platform::AssetBundle::read(kAssetName);
+  std::string bytes = co_await std::move(reading);
   auto indexing = platform::runOnWorker([bytes = std::move(bytes)]() mutable {
     if (!g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) {
       throw FormatError("The Bible text is not valid UTF-8.");
@@ -71,7 +72,7 @@ const std::vector<std::string>& DiroBibleRepository::books() {
 
 platform::Task<void> DiroBibleRepository::load() {
   if (loaded()) co_return;
-  auto start = [] { return readIndex(); };
+  auto start = [this] { return readIndex(source_); };
   platform::Task<Indexed> sharing = pending_.get(start);
   Indexed indexed = co_await std::move(sharing);
   if (!loaded()) {  // set together, once

@@ -186,7 +186,8 @@ std::unique_ptr<Gtk::Widget> DiroLiteBibleChapter::buildCard(int index) {
   const DiroBibleVerse& verse = model_->at(index);
   const int number = verse.number;
   return std::make_unique<pages::BibleVerseCard>(book_, chapter_, verse, number == selected_,
-                                                 [this, number] { selectVerse(number); }, reveal_);
+                                                 [this, number] { selectVerse(number); }, reveal_,
+                                                 frames_ ? *frames_ : ui::frameClockSource());
 }
 
 void DiroLiteBibleChapter::changeChapter(int chapter) {

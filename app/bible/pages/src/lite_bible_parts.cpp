@@ -14,6 +14,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/route_transition.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtkmm/image.h>
@@ -154,11 +155,14 @@ dashboard::DiroAppBar& liteAppBar(const std::string& title, const std::string& t
     row->pack_start(label, Gtk::PACK_EXPAND_WIDGET);
     row->pack_end(*beside, Gtk::PACK_SHRINK);
     row->set_margin_end(8);
-    row->set_hexpand(true);
     shown = row;
   }
-  return *Gtk::make_managed<dashboard::DiroAppBar>(
+  auto* bar = Gtk::make_managed<dashboard::DiroAppBar>(
       dashboard::DiroAppBar::Options{.title = shown, .actions = std::move(actions)});
+  // The bar holds its title at the start at its own width; a row with a chip takes the whole
+  // slot instead, so that the chip stands at the bar's far end.
+  if (beside) shown->set_halign(Gtk::ALIGN_FILL);
+  return *bar;
 }
 
 void pushLitePage(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> page, const char* name) {
@@ -166,14 +170,16 @@ void pushLitePage(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> page,
 }
 
 BibleVerseCard::BibleVerseCard(std::string book, int chapter, DiroBibleVerse verse, bool selected,
-                               std::function<void()> select, DiroBibleRevealOperation reveal)
+                               std::function<void()> select, DiroBibleRevealOperation reveal,
+                               ui::FrameSource& frames)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       book_(std::move(book)),
       chapter_(chapter),
       verse_(std::move(verse)),
       selected_(selected),
       select_(std::move(select)),
-      revealOperation_(std::move(reveal)) {
+      revealOperation_(std::move(reveal)),
+      frames_(frames) {
   const std::string number = std::to_string(verse_.number);
   ui::setKey(*this, "bible-verse-card-" + number);
   auto frame = std::make_unique<ui::DecoratedBox>(ui::BoxDecoration{});
@@ -273,6 +279,7 @@ platform::Task<void> BibleVerseCard::reveal() {
 }
 
 void BibleVerseCard::showRevelation() {
+  fade_.reset();  // it drives the panel that goes now
   for (Gtk::Widget* child : revelationSlot_.get_children()) revelationSlot_.remove(*child);
   if (!revelation_) return;
   const LiteBibleColors colors = liteBibleColors(*this);
@@ -303,6 +310,13 @@ void BibleVerseCard::showRevelation() {
   revelationSlot_.pack_start(*revealer, Gtk::PACK_SHRINK);
   revealer->show_all();
   revealer->set_reveal_child(true);
+  // The panel fades in while it slides open; both happen at once when animations are off.
+  if (ui::animationsDisabled()) return;
+  fade_ = std::make_unique<ui::AnimationController>(
+      *revealer, std::chrono::milliseconds(320), std::chrono::milliseconds(320),
+      [this, revealer] { revealer->set_opacity(ui::easeOutCubic(fade_->value())); }, frames_);
+  revealer->set_opacity(0);
+  fade_->forward(0.0);
 }
 
 void BibleVerseCard::holdState() { ui::keepRowAlive(*this, revealing_ || revelation_ || error_); }

@@ -5,6 +5,7 @@
 
 #include <diro/bible/pages/lite_bible.h>
 #include <diro/bible/verse_memory.h>
+#include <diro/ui/animation_controller.h>
 #include <diro/ui/color.h>
 
 #include <gtkmm/label.h>
@@ -42,8 +43,8 @@ Gtk::Widget& bibleErrorView(std::exception_ptr failure);
 Gtk::Widget& biblePreparationNotice(const Gtk::Widget& context);
 // The page's body in the module frame of `maxWidth`.
 Gtk::Widget& liteModuleFrame(std::unique_ptr<Gtk::Widget> body, double maxWidth);
-// The top bar titled `title`, with `actions` on the right; `beside` (a chip) stands at the end
-// of the title's row.
+// The top bar titled `title`, with `actions` on the right; `beside` (a chip) stands at the far
+// end of the bar.
 dashboard::DiroAppBar& liteAppBar(const std::string& title, const std::string& titleKey,
                                   std::vector<Gtk::Widget*> actions = {}, Gtk::Widget* beside = nullptr);
 // Pushes `page` on the nearest navigator with the shell's page route.
@@ -56,7 +57,7 @@ void pushLitePage(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> page,
 class BibleVerseCard : public Gtk::Box {
  public:
   BibleVerseCard(std::string book, int chapter, DiroBibleVerse verse, bool selected, std::function<void()> select,
-                 DiroBibleRevealOperation reveal);
+                 DiroBibleRevealOperation reveal, ui::FrameSource& frames);
   ~BibleVerseCard() override;
 
   int verse() const { return verse_.number; }
@@ -84,6 +85,9 @@ class BibleVerseCard : public Gtk::Box {
   Gtk::Label text_;
   Gtk::Label errorLine_;
   Gtk::Box revelationSlot_{Gtk::ORIENTATION_VERTICAL};
+  ui::FrameSource& frames_;
+  // The revelation's fade in; made with its panel, ended before the panel goes.
+  std::unique_ptr<ui::AnimationController> fade_;
   Glib::RefPtr<Gtk::GestureMultiPress> tap_;
   Glib::RefPtr<Gtk::GestureLongPress> hold_;
   platform::Lifetime lifetime_;

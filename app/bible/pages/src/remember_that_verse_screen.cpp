@@ -5,6 +5,7 @@
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
+#include <diro/dashboard/dash_module_frame.h>
 #include <diro/page_services/appearance.h>
 #include <diro/platform/errors.h>
 #include <diro/sound/os_sound_controls.h>
@@ -109,36 +110,54 @@ RememberThatVerseScreen::RememberThatVerseScreen(RememberThatVerseStore& store, 
     tab->signal_clicked().connect([this, name] { showTab(name); });
     tabBar_->pack_start(*tab);
   }
+  // Two bars, one shown: the phone's carries the tabs as its bottom row, the tablet's none.
   Gtk::Label& title = liteLabel(kTitle, "diro-app-bar-title", 1);
   ui::setKey(title, "remember-title");
-  page->pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(
-                       dashboard::DiroAppBar::Options{.title = &title, .bottom = tabStrip_, .bottomHeight = 48}),
-                   Gtk::PACK_SHRINK);
-  body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  phoneTabSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  phoneTabSlot_->pack_start(*tabStrip_, Gtk::PACK_SHRINK);
+  phoneBar_ = Gtk::make_managed<dashboard::DiroAppBar>(
+      dashboard::DiroAppBar::Options{.title = &title, .bottom = phoneTabSlot_, .bottomHeight = 48});
+  Gtk::Label& tabletTitle = liteLabel(kTitle, "diro-app-bar-title", 1);
+  ui::setKey(tabletTitle, "remember-title-tablet");
+  tabletBar_ = Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = &tabletTitle});
+  for (dashboard::DiroAppBar* bar : {phoneBar_, tabletBar_}) {
+    bar->set_no_show_all(true);
+    page->pack_start(*bar, Gtk::PACK_SHRINK);
+  }
+  auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  body_ = body.get();
   auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
       .size = 64, .turnPeriod = std::chrono::milliseconds(5000), .color = kGold, .label = "Loading"});
   ui::setKey(*loader, "remember-loading");
   loader->set_valign(Gtk::ALIGN_CENTER);
   loader->set_halign(Gtk::ALIGN_CENTER);
   body_->pack_start(*loader, Gtk::PACK_EXPAND_WIDGET);
-  page->pack_start(*body_, Gtk::PACK_EXPAND_WIDGET);
+  chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(
+      false, std::move(body), [this](Gtk::Container& slot) { return buildTabletForm(slot); });
+  page->pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   theme_->add(*page);
   pack_start(*theme_, Gtk::PACK_EXPAND_WIDGET);
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { followPalette(); });
   show_all();
+  phoneBar_->show();
+  tabletBar_->hide();  // a bar shows itself when built
   lifetime_.spawn(load(), "Opening verse memory");
 }
 
 RememberThatVerseScreen::~RememberThatVerseScreen() {
   activeSoon_.cancel();
   bankSoon_.cancel();
+  formSoon_.cancel();
   lifetime_.end();
 }
 
 void RememberThatVerseScreen::followPalette() {
   if (!get_parent()) return;
   // With a community palette the page keeps the theme and the palette's colours as they are.
-  if (const dashboard::DiroDashPalette* palette = dashboard::diroCommunityPalette(*get_parent())) {
+  const dashboard::DiroDashPalette* palette = dashboard::diroCommunityPalette(*get_parent());
+  palette_ = palette != nullptr;
+  formSoon_.ask();
+  if (palette) {
     theme_->clearTheme();
     tabStrip_->setColor(palette->surface);
     tabStrip_->setDecorationHidden(false);
@@ -149,6 +168,60 @@ void RememberThatVerseScreen::followPalette() {
     theme_->setTheme(nightThemeOver(ui::Theme::of(*get_parent()), page_services::DiroAppearanceScope::isAwake(*this)));
   }
   restyleTabs();
+}
+
+void RememberThatVerseScreen::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const bool tablet = palette_ && allocation.get_width() >= dashboard::DiroDashModuleFrame::kTabletWidth;
+  // The form changes after this layout, never inside it.
+  if (tablet != chrome_->tablet()) formSoon_.ask();
+}
+
+void RememberThatVerseScreen::placeForm() {
+  const bool tablet = palette_ && get_allocated_width() >= dashboard::DiroDashModuleFrame::kTabletWidth;
+  if (tablet == chrome_->tablet()) return;
+  if (tablet) {
+    chrome_->setTablet(true);  // builds the card with its tab slot
+    moveTabStrip(*tabletTabSlot_);
+  } else {
+    moveTabStrip(*phoneTabSlot_);  // out of the card before the card goes
+    chrome_->setTablet(false);
+    tabletTabSlot_ = nullptr;
+  }
+  phoneBar_->set_visible(!tablet);
+  tabletBar_->set_visible(tablet);
+}
+
+Gtk::Widget* RememberThatVerseScreen::buildTabletForm(Gtk::Container& slot) {
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  tabletTabSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  column->pack_start(*tabletTabSlot_, Gtk::PACK_SHRINK);
+  auto* divider = Gtk::make_managed<ui::ColoredBox>(ui::withOpacity(ui::Theme::of(*this).colorScheme.outline, 0.4));
+  ui::setKey(*divider, "remember-tab-divider");
+  divider->set_size_request(-1, 1);
+  column->pack_start(*divider, Gtk::PACK_SHRINK);
+  slot.set_vexpand(true);
+  column->pack_start(slot, Gtk::PACK_EXPAND_WIDGET);
+  auto* backdrop = static_cast<Gtk::Bin*>(dashboard::diroDashTabletCard(*column, 1040, 100000, "remember-tablet-card"));
+  // The card runs the screen's height (the tab pages scroll inside it), clear of its edges.
+  if (Gtk::Widget* card = backdrop->get_child()) {
+    card->set_valign(Gtk::ALIGN_FILL);
+    card->set_margin_top(20);
+    card->set_margin_bottom(24);
+    card->set_margin_start(24);
+    card->set_margin_end(24);
+  }
+  return backdrop;
+}
+
+void RememberThatVerseScreen::moveTabStrip(Gtk::Container& to) {
+  Gtk::Container* from = tabStrip_->get_parent();
+  if (from == &to) return;
+  tabStrip_->reference();  // held while it has no parent
+  if (from) from->remove(*tabStrip_);
+  to.add(*tabStrip_);
+  tabStrip_->unreference();
+  tabStrip_->show_all();
 }
 
 platform::Task<void> RememberThatVerseScreen::load() {

@@ -59,6 +59,12 @@ class PageWindow {
     root_.pack_start(navigator_);
     window_.show(root_);
   }
+  // The pages above the first go as the user leaves them, before the window does, so that none
+  // outlives the test's objects it reads.
+  ~PageWindow() {
+    while (navigator_.canPop()) navigator_.pop();
+    testing::pump();
+  }
 
   template <class Page>
   Page& open(std::unique_ptr<Page> page, const char* name = "page") {

@@ -2,6 +2,7 @@
 
 #include "bible_pages_fixture.h"
 
+#include <diro/platform/completer.h>
 #include <diro/platform/json.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/readable_text.h>
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/settings.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace diro::bible {
 namespace {
@@ -102,6 +106,58 @@ TEST(LiteBiblePlainTest, WithoutAPaletteTheTestamentsWearTheirOwnBadges) {
   testing::pumpFrame(window.window());
   testing::pumpFrame(window.window());
   testing::expectReadableText(window.window(), "the shelf's New Testament books");
+}
+
+// The text arrives when the test hands it over, so the screens can be seen while the load runs.
+platform::Task<std::string> textOnArrival(platform::Completer<std::string> arrival) {
+  std::string text = co_await arrival;
+  co_return text;
+}
+
+std::string packagedText() {
+  std::ifstream in(DIRO_BIBLEDOC_ASSET, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(LiteBibleLoadTest, ABookOpenedWhileTheTextLoadsPreparesUntilTheLoadEnds) {
+  platform::Completer<std::string> arrival;
+  DiroBibleRepository repository([arrival] { return textOnArrival(arrival); });
+  PageWindow window;
+  window.open(std::make_unique<DiroLiteBible>(revealNothing, &repository), "bible");
+  EXPECT_TRUE(window.shows("bible-preparation-notice"));
+  testing::tap(testing::findRow(window.window(), "bible-book-Genesis"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return window.shows("bible-book-preparing"); }, "the book's preparation"));
+  for (int frame = 0; frame < 4; ++frame) testing::pumpFrame(window.window());
+  EXPECT_FALSE(repository.loaded());
+  EXPECT_TRUE(testing::showsText(window.window(), "Preparing this book…"));
+  EXPECT_FALSE(window.shows("bible-chapter-grid"));
+  arrival.complete(packagedText());
+  ASSERT_TRUE(testing::pumpUntil([&] { return window.shows("bible-chapter-Genesis-1"); }, "the grid after the load"));
+  EXPECT_FALSE(window.shows("bible-book-preparing"));
+}
+
+TEST(LiteBibleBarTest, TheOfflineChipStandsAtTheFarEndOfTheBar) {
+  for (int width : {360, 1440}) {
+    SCOPED_TRACE(width);
+    test::PackagedBundle bundle;
+    DiroBibleRepository repository;
+    PageWindow window(width, 720);
+    window.open(std::make_unique<DiroLiteBible>(revealNothing, &repository), "bible");
+    ASSERT_TRUE(testing::pumpUntil([&] { return repository.loaded(); }, "the text loads"));
+    testing::pumpFrame(window.window());
+    auto& bar = testing::find<Gtk::Widget>(window.window(), "diro-app-bar");
+    auto& chip = testing::find<Gtk::Widget>(window.window(), "bible-offline-chip");
+    auto& title = testing::find<Gtk::Widget>(window.window(), "bible-shelf-title");
+    int chipX = 0, titleX = 0, y = 0;
+    chip.translate_coordinates(bar, 0, 0, chipX, y);
+    title.translate_coordinates(bar, 0, 0, titleX, y);
+    const int chipEnd = chipX + chip.get_allocated_width();
+    EXPECT_LE(bar.get_allocated_width() - chipEnd, 32) << "only the bar's edge room after the chip";
+    EXPECT_GT(chipX, width / 2) << "the chip stands in the bar's end half";
+    EXPECT_LT(titleX, width / 4) << "the title keeps the start";
+  }
 }
 
 TEST_F(LiteBibleTest, ABookOpensItsGridAndAChapterItsVerses) {
@@ -243,6 +299,39 @@ TEST_F(LiteBibleTest, ALongPressOnTheSelectedCardRevealsItsVerseAndKeepsItAlive)
     window_.navigator().pop();
     testing::pumpFrame(window_.window());
   }
+}
+
+TEST_F(LiteBibleTest, ARevelationFadesInOverItsOwnTimeUnlessAnimationsAreOff) {
+  struct Case {
+    bool animations;
+    double atStart, halfway;  // the panel's opacity
+  } cases[] = {
+      {true, 0.0, 0.875},  // half of 320 ms along an ease-out cubic curve: 1 - 0.5^3
+      {false, 1.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.animations ? "animations on" : "animations off");
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = c.animations;
+    ui::ManualFrameSource frames;
+    EXPECT_EQ(testing::failureOf(repository_.load()), "");
+    window_.open(std::make_unique<DiroLiteBibleChapter>(repository_, "Psalm", 119, revealLight, &frames));
+    testing::pumpFrame(window_.window());
+    holdOn(testing::find<Gtk::Widget>(window_.window(), "bible-verse-card-1"), 900);
+    ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("bible-revelation-1"); }, "the revelation"));
+    Gtk::Widget& fading = *testing::find<Gtk::Widget>(window_.window(), "bible-revelation-1").get_parent();
+    EXPECT_NEAR(fading.get_opacity(), c.atStart, 0.001);
+    const auto frame = std::chrono::milliseconds(20);
+    frames.advance(frame);  // the first frame starts the fade's clock
+    for (int step = 0; step < 8; ++step) frames.advance(frame);
+    testing::pump();
+    EXPECT_NEAR(fading.get_opacity(), c.halfway, 0.03);
+    for (int step = 0; step < 8; ++step) frames.advance(frame);
+    testing::pump();
+    EXPECT_NEAR(fading.get_opacity(), 1.0, 0.001) << "opaque after 320 ms";
+    window_.navigator().pop();
+    testing::pumpFrame(window_.window());
+  }
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
 }
 
 TEST_F(LiteBibleTest, AChapterThatDoesNotDecodeSaysSoAndTheOthersStillOpen) {

@@ -6,6 +6,7 @@
 #include <diro/testing/file_size_limit.h>
 #include <diro/testing/list_rows.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/text_field.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
@@ -205,6 +206,49 @@ TEST_F(RememberThatVerseTest, WithoutAPaletteTheScreenWearsItsOwnNightTheme) {
   testing::pumpFrame(plain.window());
   EXPECT_EQ(testing::drawnPixel(plain.window(), 4, 712), 0xFF0E1A2Eu) << "the night-blue ground";
   testing::saveScreenshot(plain.window(), "remember-that-verse-night-360x720");
+}
+
+TEST_F(RememberThatVerseTest, ATabletShowsTheTabsAndPageOnOneCardAndKeepsThemAcrossForms) {
+  struct Case {
+    bool palette;
+    bool tablet;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.palette ? "with a palette" : "without a palette");
+    PageWindow wide(1440, 900, c.palette);
+    preferences_.setString(store_.key(), storedAt(120, {"novice"}));
+    wide.open(std::make_unique<RememberThatVerseScreen>(store_, claim_.callback()), "verses");
+    ASSERT_TRUE(testing::pumpUntil([&] { return wide.shows("remember-discover-list"); }, "the screen loads",
+                                   std::chrono::milliseconds(20000)));
+    testing::pumpFrame(wide.window());
+    auto& strip = testing::find<Gtk::Widget>(wide.window(), "remember-tab-strip");
+    EXPECT_EQ(wide.shows("remember-tablet-card"), c.tablet);
+    EXPECT_EQ(wide.shows("remember-title-tablet"), c.tablet) << "the tablet's bar";
+    EXPECT_EQ(wide.shows("remember-title"), !c.tablet) << "the phone's bar, with the tabs";
+    if (!c.tablet) continue;
+    Gtk::Widget& card = testing::find<Gtk::Widget>(wide.window(), "remember-tablet-card");
+    EXPECT_TRUE(strip.is_ancestor(card)) << "the tabs stand on the card";
+    EXPECT_LE(card.get_allocated_width(), 1040);
+    testing::typeInto(testing::find<Gtk::Widget>(wide.window(), "remember-verse-search"), "peace");
+    testing::press(wide.window(), "remember-tab-active");
+    testing::pumpFrame(wide.window());
+    testing::saveScreenshot(wide.window(), "remember-that-verse-active-1440x900");
+
+    // Narrowed to a phone: the tabs move under the bar; the tab and the typed text stay.
+    wide.window().window().resize(360, 720);
+    // (The window keeps the width the phone form needs at least.)
+    ASSERT_TRUE(testing::pumpUntil([&] { return wide.window().window().get_allocated_width() < 760 &&
+                                                !wide.shows("remember-tablet-card"); },
+                                   "the phone form"));
+    testing::pumpFrame(wide.window());
+    Gtk::Widget& phoneStrip = testing::find<Gtk::Widget>(wide.window(), "remember-tab-strip", ui::Reach::shown);
+    EXPECT_TRUE(phoneStrip.is_ancestor(testing::find<Gtk::Widget>(wide.window(), "diro-app-bar", ui::Reach::shown)));
+    EXPECT_TRUE(wide.shows("remember-title"));
+    EXPECT_TRUE(testing::showsText(wide.window(), "ACTIVE VERSE")) << "still on Active Verse";
+    testing::press(wide.window(), "remember-tab-discover");
+    EXPECT_EQ(testing::find<ui::TextField>(wide.window(), "remember-verse-search", ui::Reach::shown).entry().get_text(),
+              "peace");
+  }
 }
 
 TEST_F(RememberThatVerseTest, RefusedSavesKeepWhatWasThereAndSaySo) {

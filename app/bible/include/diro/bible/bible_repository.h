@@ -17,6 +17,7 @@
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
 
+#include <functional>
 #include <list>
 #include <optional>
 #include <map>
@@ -37,7 +38,11 @@ struct DiroBibleVerse {
 
 class DiroBibleRepository {
  public:
+  // Where the raw text comes from; by default the bundle's "assets/bible/bibledoc.json".
+  using TextSource = std::function<platform::Task<std::string>()>;
+
   DiroBibleRepository() = default;
+  explicit DiroBibleRepository(TextSource source) : source_(std::move(source)) {}
   DiroBibleRepository(const DiroBibleRepository&) = delete;
   DiroBibleRepository& operator=(const DiroBibleRepository&) = delete;
 
@@ -79,6 +84,7 @@ class DiroBibleRepository {
   // The decoded chapters, least recently read first.
   std::list<std::pair<std::string, std::vector<DiroBibleVerse>>> decoded_;
   platform::SharedPending<Indexed> pending_;
+  TextSource source_;
 };
 
 }  // namespace diro::bible

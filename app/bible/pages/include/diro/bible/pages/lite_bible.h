@@ -110,8 +110,8 @@ class DiroLiteBibleBook : public Gtk::Box {
 
 class DiroLiteBibleChapter : public Gtk::Box {
  public:
-  // Opened from a loaded book screen. The positioning steps follow `frames` (a test's manual
-  // frames), else the window's frame clock.
+  // Opened from a loaded book screen. The positioning steps and the revelations' fades follow
+  // `frames` (a test's manual frames), else the window's frame clock.
   DiroLiteBibleChapter(DiroBibleRepository& repository, std::string book, int chapter, DiroBibleRevealOperation reveal,
                        ui::FrameSource* frames = nullptr);
   ~DiroLiteBibleChapter() override;

@@ -39,6 +39,11 @@ template <class T>
 class VectorListModel;
 }  // namespace diro::ui
 
+namespace diro::dashboard {
+class DiroAppBar;
+class DiroDashResponsiveChrome;
+}  // namespace diro::dashboard
+
 namespace diro::bible {
 
 // Claims the Rings of one milestone: the Rings earned (0: the milestone was already paid), or a
@@ -76,6 +81,16 @@ class RememberThatVerseScreen : public Gtk::Box {
   void showTab(const std::string& name);
   void restyleTabs();
   void followPalette();
+  // The tablet form (a palette and 760 or more across): the tabs and the page on one surface
+  // card on the backdrop, a bar without tabs; else the tabs under the bar.
+  void placeForm();
+  Gtk::Widget* buildTabletForm(Gtk::Container& slot);
+  void moveTabStrip(Gtk::Container& to);
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
 
   // Choosing, counting and claiming.
   void select(const RememberedVerse& verse);
@@ -115,6 +130,12 @@ class RememberThatVerseScreen : public Gtk::Box {
   ui::ColoredBox* tabStrip_ = nullptr;
   std::optional<ui::Argb> tabInk_;  // the palette's ink on its surface strip
   Gtk::Box* body_ = nullptr;
+  dashboard::DiroDashResponsiveChrome* chrome_ = nullptr;
+  dashboard::DiroAppBar* phoneBar_ = nullptr;
+  dashboard::DiroAppBar* tabletBar_ = nullptr;
+  Gtk::Box* phoneTabSlot_ = nullptr;
+  Gtk::Box* tabletTabSlot_ = nullptr;  // the tablet form's, while it is shown
+  bool palette_ = false;
   Gtk::Stack* tabs_ = nullptr;
   Gtk::Box* active_ = nullptr;
   Gtk::Box* chips_ = nullptr;
@@ -126,6 +147,7 @@ class RememberThatVerseScreen : public Gtk::Box {
   // Pages are built again after the tap that changed them has returned, never inside it.
   ui::RebuildSoon activeSoon_{[this] { rebuildActive(); }};
   ui::RebuildSoon bankSoon_{[this] { rebuildBank(); }};
+  ui::RebuildSoon formSoon_{[this] { placeForm(); }};
   platform::Subscription anchoring_;
   platform::Lifetime lifetime_;
 };
