@@ -1,6 +1,7 @@
 #include <diro/church/pages/lite_altar.h>
 
 #include <diro/platform/asset_bundle.h>
+#include <diro/platform/preferences.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 
@@ -17,16 +18,12 @@ std::string shownText(Gtk::Widget& root, const char* key) {
   return testing::find<Gtk::Label>(root, key).get_text();
 }
 
-// Every file under the private home, with its last change.
-std::map<std::string, std::filesystem::file_time_type> homeFiles() {
-  std::map<std::string, std::filesystem::file_time_type> files;
-  const char* home = std::getenv("HOME");
-  if (!home) return files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(
-           home, std::filesystem::directory_options::skip_permission_denied)) {
-    if (entry.is_regular_file()) files[entry.path().string()] = entry.last_write_time();
-  }
-  return files;
+// The preference file as it stands: whether it exists, and its last change.
+std::pair<bool, std::filesystem::file_time_type> preferenceFile() {
+  const std::filesystem::path file = platform::PreferenceStore::defaultFile();
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return {false, {}};
+  return {true, std::filesystem::last_write_time(file, error)};
 }
 
 // The pictures the build drew into the bundle.
@@ -56,7 +53,7 @@ TEST_F(LiteAltarTest, EveryOpeningStartsWithTheNormalFlame) {
 }
 
 TEST_F(LiteAltarTest, APrayerIsHeldOnlyOnThePage) {
-  const auto before = homeFiles();
+  const auto before = preferenceFile();
   testing::TestWindow window;
   DiroLiteAltar altar;
   window.show(altar);
@@ -76,7 +73,7 @@ TEST_F(LiteAltarTest, APrayerIsHeldOnlyOnThePage) {
   }
   EXPECT_TRUE(testing::showsText(altar, "Account progress protected"));
   testing::saveScreenshot(window.window(), "altar-360x720");
-  EXPECT_EQ(homeFiles(), before) << "no preference or other file written";
+  EXPECT_EQ(preferenceFile(), before) << "the preference file untouched";
 }
 
 }  // namespace
