@@ -174,8 +174,24 @@ TEST_F(ChurchScreenTest, ATapWhileOpeningDoesNothingAndLeavingEndsThePlayer) {
   testing::pumpUntil([this] { return statusText() == "Playing"; }, "playing");
   EXPECT_EQ(countOf(fileText(scratch_ / "args"), "\n"), 1u);
 
+  // A request stopped while the player is found starts no player.
+  testing::press(*screen_, "church-stop-audio");
+  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 1; }, "stopped");
+  held_.emplace();
+  testing::press(*screen_, "church-record-b");
+  testing::pumpUntil([this] { return statusText() == "Opening audio\u2026"; }, "opening again");
+  testing::press(*screen_, "church-stop-audio");
+  testing::pump();
+  held_->tryComplete(player_.string());
+  testing::pump();
+  testing::pumpFrame(*screen_);
+  EXPECT_EQ(countOf(fileText(scratch_ / "args"), "\n"), 1u);
+  EXPECT_FALSE(testing::maybeFind(*screen_, "church-now-playing"));
+  EXPECT_FALSE(screen_->playing());
+
+  playAndWait("a");
   screen_.reset();
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 1; }, "leaving ended the player");
+  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 2; }, "leaving ended the player");
 }
 
 TEST_F(ChurchScreenTest, ChangingTheViewStopsAudioAndClearsItsMessageButARetryKeepsIt) {
