@@ -4,6 +4,8 @@
 
 #include <diro/wellbeing/pages/simple_journal.h>
 
+#include <diro/correction/testing/correction_host_fixture.h>
+
 #include <diro/page_services/appearance.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
 
 #include <fstream>
 
@@ -44,16 +47,24 @@ class JournalScreen {
     std::optional<DiroJournalDraft> draft;
     int width = 360;
     int height = 720;
+    // Under a correction host, so saving waits for the note's text to settle.
+    bool underCorrection = false;
   };
 
   JournalScreen(DiroJournalStore& store, Setup setup) : window(setup.width, setup.height) {
+    if (setup.underCorrection) correction.emplace();
     if (setup.appearance) {
       appearance.emplace(*setup.appearance);
       appearanceScope = page_services::DiroAppearanceScope::attach(root, *appearance);
     }
     if (setup.look) presented.emplace(root, *setup.look);
     root.pack_start(navigator);
-    window.show(root);
+    if (correction) {
+      correction->host.add(root);
+      window.show(correction->host);
+    } else {
+      window.show(root);
+    }
     auto owned = std::make_unique<DiroSimpleJournal>(DiroSimpleJournalOptions{
         .onClose = [this] { ++closed; }, .draft = setup.draft, .onSaved = [this] { ++saved; }, .store = &store});
     page = owned.get();
@@ -87,6 +98,7 @@ class JournalScreen {
 
   std::optional<page_services::DiroAppearanceController> appearance;
   ui::ScopeAttachment appearanceScope;
+  std::optional<correction::testing::CorrectionHostFixture> correction;
   diro::testing::TestWindow window;
   Gtk::Box root;
   std::optional<diro::testing::Presented> presented;
@@ -265,6 +277,35 @@ TEST_F(SimpleJournalTest, TypingOnDuringASaveKeepsTheEditorWithTheNewerText) {
   EXPECT_TRUE(screen.page->editing()) << "the newer text stays in the editor";
   EXPECT_EQ(store.entries()->front().text, "First");
   EXPECT_TRUE(showsText(screen.window, "Journal"));
+}
+
+TEST_F(SimpleJournalTest, TypingWhileTheNoteSettlesSavesNothingUntilSaveIsPressedAgain) {
+  ASSERT_EQ(failureOf(store_.setup("2468")), "");
+  JournalScreen screen(store_, {.underCorrection = true});
+  auto& runner = screen.correction->adaptive.runner;
+  screen.tap("journal-new-note");
+  Gtk::Widget& field = find(screen.window, "journal-note-text-input");
+  diro::testing::typeInto(field, "First");
+  runner.hold = true;
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(pumpUntil([&] { return !runner.held.empty(); }, "the note settling"));
+  // Save took the focus from the note (a tap outside it); clicking back on the spot of the
+  // first click so soon counts as a double click, which selects the last word: the caret goes
+  // to the end first.
+  diro::testing::typeInto(field, "");
+  diro::testing::pressKey(field, GDK_KEY_End, GDK_CONTROL_MASK);
+  diro::testing::typeInto(field, " and more");
+  runner.releaseHeld();
+  ASSERT_TRUE(screen.waitForText("Your note is still changing. Try saving again when ready."));
+  EXPECT_TRUE(screen.page->editing());
+  EXPECT_FALSE(screen.page->busy());
+  EXPECT_TRUE(store_.entries()->empty()) << "nothing is filed while the note changes";
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::TextView&>(field).get_buffer()->get_text()), "First and more");
+
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(pumpUntil([&] { return store_.entries()->size() == 1 && !screen.page->editing(); }, "the second save"));
+  EXPECT_EQ(store_.entries()->front().text, "First and more");
+  EXPECT_FALSE(showsText(screen.window, "Your note is still changing. Try saving again when ready."));
 }
 
 TEST_F(SimpleJournalTest, AConversationOpensReadOnlyUnderItsSourceLabel) {
