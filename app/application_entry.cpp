@@ -3,6 +3,7 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/browser/io_ostrel_browser_transport.h>
+#include <diro/codex/pages/codex_model_channel.h>
 #include <diro/correction/dictavox.h>
 #include <diro/correction/wendril_channel_engine.h>
 #include <diro/dashboard/aleph_loader.h>
@@ -72,6 +73,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   correction::DiroMethodChannelWendrilTextEngine::instance().attach(host->messenger());
   correction::Dictavox::registerWith(host->messenger());
   browser::IoOstrelBrowserTransport::attachPlatformMessenger(host->messenger());
+  codex::DiroCodexModelChannel::instance().listen(host->messenger());
   auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));
   host->mountRoot(GTK_WIDGET(root->gobj()));
 }

@@ -22,7 +22,9 @@ ui::TextFieldOptions fieldOptions(const DiroDashComposerOptions& options, std::f
           .textInputAction = ui::TextInputAction::send,
           .onSubmitted = [submit = std::move(submit)](const std::string&) { submit(); },
           .minLines = 1,
-          .maxLines = 5};
+          .maxLines = 5,
+          // A tap on the chat outside any control puts the keyboard away.
+          .unfocusOnTapOutside = true};
 }
 
 }  // namespace
@@ -135,6 +137,9 @@ void DiroDashComposer::rebuild() {
                             "; color: " + ui::cssColor(palette.onPrimary) + "; border-radius: 22px; border: none;");
   send_.set_sensitive(sendingEnabled());
 
+  // The field in the palette's surface with ink text, by day and at night alike.
+  ui::setOwnLook(field_.textView(), "background-image: none; background-color: " + ui::cssColor(palette.surface) +
+                                        "; color: " + ui::cssColor(palette.ink) + ";");
   const std::string muted = "color: " + ui::cssColor(palette.muted) + "; font-size: 12px;";
   notice_.set_text(options_.speechNotice.value_or(""));
   notice_.set_visible(options_.speechNotice.has_value());

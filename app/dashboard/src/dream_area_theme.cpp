@@ -5,7 +5,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
 #include <diro/platform/errors.h>
-#include <diro/ui/anchoring.h>
+#include <diro/ui/theme_host.h>
 
 #include <algorithm>
 
@@ -15,32 +15,18 @@ DiroDreamAreaTheme::DiroDreamAreaTheme(std::string areaId) : areaId_(std::move(a
   if (std::find(kDiroAreaIds.begin(), kDiroAreaIds.end(), areaId_) == kDiroAreaIds.end()) {
     throw ArgumentError("area", areaId_, "unknown Dream area");
   }
-  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { follow(); });
 }
 
-void DiroDreamAreaTheme::follow() {
-  Gtk::Widget* parent = get_parent();
-  page_services::DiroAppearanceController* appearance =
-      parent ? page_services::DiroAppearanceScope::maybeOf(*parent) : nullptr;
-  appearance_ = appearance ? appearance->listen([this] { apply(); }) : platform::Subscription();
-  ui::ThemeHost* above = parent ? ui::ThemeHost::maybeOf(*parent) : nullptr;
-  themeAbove_ = above ? above->listen([this] { apply(); }) : platform::Subscription();
-  apply();
-}
-
-void DiroDreamAreaTheme::apply() {
-  Gtk::Widget* parent = get_parent();
+std::shared_ptr<const ui::ThemeData> DiroDreamAreaTheme::variantAt(Gtk::Widget& parent) const {
   // With the dashboard presentation its own theme holds; outside the refined presentation the
   // theme above holds as it is.
-  if (!parent || DiroDashPresentation::maybeOf(*parent) ||
-      !page_services::DiroAppearanceScope::usesRefinedPresentation(*parent)) {
-    clearTheme();
-    return;
+  if (DiroDashPresentation::maybeOf(parent) || !page_services::DiroAppearanceScope::usesRefinedPresentation(parent)) {
+    return nullptr;
   }
-  const ui::ThemeData& base = ui::Theme::of(*parent);
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*parent);
-  setTheme(std::make_shared<const ui::ThemeData>(awake ? DiroAwakeThemes::areaTheme(areaId_, base)
-                                                       : DiroDreamKiss1250::areaTheme(areaId_, base)));
+  const ui::ThemeData& base = ui::Theme::of(parent);
+  const bool awake = page_services::DiroAppearanceScope::isAwake(parent);
+  return std::make_shared<const ui::ThemeData>(awake ? DiroAwakeThemes::areaTheme(areaId_, base)
+                                                     : DiroDreamKiss1250::areaTheme(areaId_, base));
 }
 
 }  // namespace diro::dashboard

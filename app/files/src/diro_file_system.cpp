@@ -121,7 +121,7 @@ DiroDirectoryListing listFolder(const std::string& path) {
   std::vector<std::pair<std::u16string, DiroDirectoryEntry>> keyed;
   keyed.reserve(listing.entries.size());
   for (DiroDirectoryEntry& entry : listing.entries) {
-    keyed.emplace_back(utf16Units(lowerCased(diroFileName(entry.path))), std::move(entry));
+    keyed.emplace_back(diroNameSortKey(diroFileName(entry.path)), std::move(entry));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     bool aFolder = a.second.kind == DiroEntryKind::directory;
@@ -185,6 +185,8 @@ std::string diroFileName(std::string_view path) {
 }
 
 bool diroUtf16Less(std::string_view a, std::string_view b) { return utf16Units(a) < utf16Units(b); }
+
+std::u16string diroNameSortKey(std::string_view name) { return utf16Units(lowerCased(name)); }
 
 std::vector<std::string> parseDiroRemovableMounts(std::string_view mountInfo) {
   std::set<std::string> found;

@@ -5,12 +5,15 @@
 #include <diro/shell/real_home.h>
 
 #include <diro/accounts/diro_username.h>
+#include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/devices/pages/diro_calculator_page.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
+#include <diro/testing/failure_of.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/temporary_directory.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
@@ -82,11 +85,19 @@ class RealHomeTest : public ::testing::Test {
     setup.dependencies.callAudio = phoneAudio;
     setup.dependencies.alert = [this] { ++alerts; };
     setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
+    setup.journal = &journal;
+    setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
+      openedLinks.push_back(std::move(link));
+      throw StateError("Your computer browser could not open this address.");
+      co_return;
+    };
     auto built = std::make_unique<RealDiroHome>(std::move(setup));
     home = built.get();
     (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
     window.show(navigator);
     pumpFrame(window.window());
+    // The OS sounds play once the sound stack runs, a frame or two after the home is shown.
+    EXPECT_TRUE(pumpUntil([&] { return home->soundStack().osSoundRuntime() != nullptr; }, "the OS sounds"));
   }
 
   void open(const std::string& id) {
@@ -134,9 +145,12 @@ class RealHomeTest : public ::testing::Test {
 
   Accounts accounts;
   platform::ManualClock clock;
+  diro::testing::TemporaryDirectory journalHome;
+  wellbeing::DiroJournalStore journal{journalHome.path() / "journal", clock};
   std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
   std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
   int alerts = 0;
+  std::vector<std::string> openedLinks;
   diro::testing::TestWindow window{360, 720, clock};
   ui::Navigator navigator;
   RealDiroHome* home = nullptr;
@@ -182,13 +196,89 @@ TEST_F(RealHomeTest, PagesArePushedInTheRouteFrameAndTheHomeIdsAndButtonGoBack) 
   EXPECT_EQ(home->selectedPane(), 0);
 }
 
-// The dashboard's place lists the supported entries; a tap opens through the dispatch.
-TEST_F(RealHomeTest, TheHomesListOpensWhatTheUserTaps) {
-  EXPECT_EQ(maybeFind(window, "destination-os/hub", ui::Reach::all), nullptr);
-  auto& row = dynamic_cast<Gtk::Button&>(diro::testing::findRow(window, "destination-utility/terminal"));
-  diro::testing::press(row);
-  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the terminal's page"));
-  EXPECT_NE(maybeFind(window, "diro-route-frame"), nullptr);
+// The home shows the dashboard: its persona tabs select the chats as the home ids do (with the
+// switch's sound), its Temple button opens the temple suite.
+TEST_F(RealHomeTest, TheDashboardsTabsSelectTheChatsAndItsTempleButtonOpensTheSuite) {
+  ASSERT_NE(maybeFind(window, "diro-home-dashboard"), nullptr);
+  EXPECT_NE(maybeFind(window, "chat-composer-kaelo"), nullptr);
+  diro::testing::press(window, "dash-persona-0-2");
+  EXPECT_EQ(home->selectedPane(), 2);
+  EXPECT_EQ(played(sound::DiroOsSoundEvent::navigationSwitched), 1);
+  EXPECT_NE(maybeFind(window, "chat-composer-god"), nullptr);
+  diro::testing::press(window, "dash-temple");
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the temple suite's page"));
+  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "_openTempleSuite");
+}
+
+// A service chat opens as a page, the "bible" one on the dark ground, and its back closes it;
+// the verse-reveal step shows the verse it is given.
+TEST_F(RealHomeTest, ServiceChatsOpenAsPagesAndCloseThemselves) {
+  const struct {
+    const char* id;
+    bool dark;
+  } cases[] = {{"bible", true}, {"chef", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    home->openServiceChat("chat", c.id, "Service", {.initialDraft = "A question"});
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the chat's page"));
+    EXPECT_EQ(maybeFind(window, "service-chat-ground") != nullptr, c.dark);
+    ASSERT_NE(maybeFind(window, std::string("chat-composer-") + c.id), nullptr);
+    diro::testing::press(window, std::string("back-from-") + c.id);
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the chat closed by its back"));
+  }
+  EXPECT_EQ(runUntilComplete(home->revealBibleVerse("In the beginning")), "In the beginning");
+}
+
+// A link the computer's browser could not open is reported, for four seconds, only to the user
+// who asked for it.
+TEST_F(RealHomeTest, ALinkThatWouldNotOpenIsReportedOnlyToTheUserWhoAskedForIt) {
+  const struct {
+    const char* owner;
+    bool told;
+  } cases[] = {{"", true}, {"someone-else", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.owner);
+    runUntilComplete(home->openProtectedSource("https://example.org/source", c.owner));
+    diro::testing::pump();
+    EXPECT_EQ(maybeFind(window, "diro-home-source-failure") != nullptr, c.told);
+    clock.advance(std::chrono::milliseconds(4000));
+    diro::testing::pump();
+    EXPECT_EQ(maybeFind(window, "diro-home-source-failure"), nullptr) << "gone after four seconds";
+  }
+  EXPECT_EQ(openedLinks, (std::vector<std::string>{"https://example.org/source", "https://example.org/source"}));
+}
+
+// The Kaelo chat files its conversation in the journal: directly while the journal is open;
+// while it is locked the journal page opens with the conversation as its draft, and closing
+// that page files nothing.
+TEST_F(RealHomeTest, AConversationIsFiledInTheOpenJournalOrOffersTheJournalPageWhileLocked) {
+  accounts::testing::FakeConversationFunctions conversations(accounts.backend);
+  conversations.seed(accounts.alice, "kaelo", {{"user", "Good morning"}, {"assistant", "Good morning to you."}});
+  accounts.signIn("alice");
+  ASSERT_TRUE(pumpUntil([&] { return diro::testing::showsText(window, "Good morning to you."); }, "the conversation"));
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  ASSERT_EQ(diro::testing::failureOf(journal.setup("2468")), "");
+  pumpFrame(window.window());
+  // The save button goes while the conversation is filed: a plain tap, not a press that
+  // checks the button took it.
+  diro::testing::tap(find(window, "dash-chat-save"));
+  ASSERT_TRUE(pumpUntil([&] { return journal.entries()->size() == 1; }, "the conversation filed"));
+  EXPECT_EQ(journal.entries()->front().source, "kaelo");
+  EXPECT_EQ(journal.entries()->front().text, "Living Kaelo\n\nYou: Good morning\n\nLiving Kaelo: Good morning to you.");
+  ASSERT_TRUE(pumpUntil([&] { return diro::testing::showsText(window, "Saved to Journal."); }, "the notice"));
+
+  journal.lock();
+  diro::testing::tap(find(window, "dash-chat-save"));
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the journal page"));
+  EXPECT_NE(maybeFind(window, "journal-page"), nullptr);
+  runUntilComplete(home->closeWorkspacePage());
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the journal page closed"));
+  platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+  // The closed page answered "not saved": the pane is free to offer the journal again.
+  diro::testing::tap(find(window, "dash-chat-save"));
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the journal page again"));
+  runUntilComplete(home->closeWorkspacePage());
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the journal page closed again"));
 }
 
 // A change of user reaches the home once per change and closes what was opened above it after

@@ -28,8 +28,9 @@ std::optional<std::string> optionalText(const OrderedJson& slot, const char* key
   return value->get<std::string>();
 }
 
-// The calendar the file holds, or none when it breaks a rule.
-std::optional<CalendarDays> decode(const std::string& bytes) {
+}  // namespace
+
+std::optional<CalendarDays> decodeDeviceCalendar(const std::string& bytes) {
   if (!detail::isUtf8(bytes)) return std::nullopt;
   OrderedJson root = platform::parseOrderedJsonOrDiscarded(bytes);
   if (!root.is_object()) return std::nullopt;
@@ -56,8 +57,6 @@ std::optional<CalendarDays> decode(const std::string& bytes) {
   }
   return calendar;
 }
-
-}  // namespace
 
 bool Appointment::isReceived() const {
   return sourceRequestId && !detail::isBlank(*sourceRequestId);
@@ -104,7 +103,10 @@ DeviceCalendarLoad loadDeviceCalendarAt(const std::filesystem::path& file) {
   std::ostringstream bytes;
   bytes << stream.rdbuf();
   std::optional<CalendarDays> days;
-  if (stream.good() || stream.eof()) days = decode(bytes.str());
+  if (stream.good() || stream.eof()) {
+    loaded.text = bytes.str();
+    days = decodeDeviceCalendar(*loaded.text);
+  }
   if (days) {
     loaded.days = std::move(*days);
     loaded.ready = true;
@@ -137,7 +139,8 @@ std::string encodeDeviceCalendar(const CalendarDays& days) {
 }
 
 platform::Task<void> persistDeviceCalendar(std::filesystem::path file, CalendarDays days,
-                                           const platform::ToolResolver* tools) {
+                                           const platform::ToolResolver* tools,
+                                           std::function<void()> beforeRename) {
   const std::string failure = "Calendar could not be saved.";
   const std::string text = encodeDeviceCalendar(days);
   std::error_code error;
@@ -152,6 +155,14 @@ platform::Task<void> persistDeviceCalendar(std::filesystem::path file, CalendarD
   platform::Task<bool> securing = detail::secureWithChmod(temporary, detail::toolsOrShared(tools));
   const bool secured = co_await std::move(securing);
   if (!secured) throw FileSystemError("Calendar permissions could not be secured");
+  if (beforeRename) {
+    try {
+      beforeRename();
+    } catch (...) {
+      ::unlink(temporary.c_str());
+      throw;
+    }
+  }
   detail::renameOver(temporary, file, failure);
 }
 

@@ -104,9 +104,9 @@ Task<void> VuruzaSession::load(std::shared_ptr<VuruzaSession> self) {
 
 // ---- What a discovery depends on ----
 
-std::vector<std::string> VuruzaSession::previous() const {
+std::vector<std::string> vuruzaPreviousTexts(const std::vector<VuruzaRecord>& records) {
   std::vector<std::string> texts;
-  for (const VuruzaRecord& record : store_->records()) {
+  for (const VuruzaRecord& record : records) {
     texts.push_back(record.experience().id());
     texts.push_back(record.experience().sourceUrl());
     for (const VuruzaStep& step : record.experience().steps()) texts.push_back(step.sourceUrl());
@@ -114,9 +114,8 @@ std::vector<std::string> VuruzaSession::previous() const {
   return texts;
 }
 
-std::vector<std::string> VuruzaSession::reflections() const {
+std::vector<std::string> vuruzaReflections(const std::vector<VuruzaRecord>& records) {
   std::vector<std::string> notes;
-  const std::vector<VuruzaRecord>& records = store_->records();
   for (auto it = records.rbegin(); it != records.rend() && notes.size() < kMaxReflections; ++it) {
     if (it->status() == kVuruzaFinished && !detail::isBlank(it->notes())) {
       notes.push_back(it->notes());
@@ -128,8 +127,8 @@ std::vector<std::string> VuruzaSession::reflections() const {
 std::string VuruzaSession::snapshot() const {
   OrderedJson object = OrderedJson::object();
   object["preferences"] = store_->preferences().toJson();
-  object["reflections"] = reflections();
-  object["previous"] = previous();
+  object["reflections"] = vuruzaReflections(store_->records());
+  object["previous"] = vuruzaPreviousTexts(store_->records());
   return detail::compact(object);
 }
 
@@ -160,8 +159,8 @@ Task<void> VuruzaSession::refresh(std::shared_ptr<VuruzaSession> self) {
       const std::string before = self->snapshot();
       VuruzaDiscoveryRequest request;
       request.preferences = store.preferences();
-      request.reflections = self->reflections();
-      request.previous = self->previous();
+      request.reflections = vuruzaReflections(self->store_->records());
+      request.previous = vuruzaPreviousTexts(self->store_->records());
       Task<std::vector<VuruzaExperience>> recommending = self->recommend(std::move(request));
       std::vector<VuruzaExperience> experiences = co_await std::move(recommending);
       if (self->owned() && self->snapshot() == before) {

@@ -74,6 +74,8 @@ platform::Task<DiroCodexModelReply> DiroCodexModelChannel::call(std::string meth
   engine::MethodResponse response = co_await reply;
   switch (response.kind) {
     case engine::MethodResponse::Kind::success:
+      if (method == "open") viewOwner_ = owner;
+      if (method == "close" && viewOwner_ == owner) viewOwner_ = 0;
       co_return DiroCodexModelReply{};
     case engine::MethodResponse::Kind::error:
       co_return DiroCodexModelReply{DiroCodexModelReply::Kind::error, response.code, response.message.value_or("")};

@@ -69,6 +69,24 @@ TEST_F(CodexModelChannelTest, CallsCarryTheOwnerFirstAndTellTheThreeKindsOfAnswe
   EXPECT_EQ(reply.kind, DiroCodexModelReply::Kind::noHandler);
 }
 
+TEST_F(CodexModelChannelTest, TheViewBelongsToTheLastAcceptedOpenUntilItsOwnerCloses) {
+  script([](engine::MethodResult& result) { result.success(); });
+  platform::runUntilComplete(channel.call("open", 20));
+  EXPECT_EQ(channel.viewOwner(), 20);
+  // A refused open leaves the view with its owner; another owner's close changes nothing.
+  script([](engine::MethodResult& result) { result.error("busy", "Another model view is active"); });
+  platform::runUntilComplete(channel.call("open", 21));
+  EXPECT_EQ(channel.viewOwner(), 20);
+  script([](engine::MethodResult& result) { result.success(); });
+  platform::runUntilComplete(channel.call("close", 21));
+  platform::runUntilComplete(channel.call("visibility", 21, EncodableMap{{"visible", true}}));
+  EXPECT_EQ(channel.viewOwner(), 20);
+  platform::runUntilComplete(channel.call("open", 22));
+  EXPECT_EQ(channel.viewOwner(), 22);
+  platform::runUntilComplete(channel.call("close", 22));
+  EXPECT_EQ(channel.viewOwner(), 0);
+}
+
 TEST_F(CodexModelChannelTest, StatesReachOnlyTheScreenWhoseOwnerTheyName) {
   std::vector<std::string> first, second;
   const std::int64_t a = channel.newOwner();

@@ -1,6 +1,8 @@
 #include <diro/codex/codex_theme.h>
 
+#include <diro/dashboard/awake_themes.h>
 #include <diro/dashboard/codex_family_theme.h>
+#include <diro/dashboard/finger_theme.h>
 #include <diro/dashboard/dash_theme_data.h>
 #include <diro/ui/color.h>
 
@@ -54,6 +56,11 @@ ui::ThemeData diroCodexAwakeContextTheme(const ui::ThemeData& theme) {
   t.chip.showCheckmark = true;
   t.chip.labelStyle.height = 1.25;
   return t;
+}
+
+ui::ThemeData codexSurfaceTheme(const ui::ThemeData& base, bool artifact, bool awake) {
+  if (awake) return diroCodexAwakeContextTheme(dashboard::DiroAwakeThemes::codexSurfaceTheme(base, artifact));
+  return diroCodexTheme(dashboard::diroFingerTheme(base), artifact);
 }
 
 }  // namespace diro::codex

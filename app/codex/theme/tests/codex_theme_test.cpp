@@ -1,6 +1,6 @@
 // The Codex theme as pages receive it: a plain base turned dark, a dashboard theme left alone,
-// the artifact accent confined to its colours, a second application changing nothing, and the
-// awake refinements touching only fields and chips.
+// the artifact accent confined to its colours, a second application changing nothing, the
+// awake refinements touching only fields and chips, and the two forms of the reading surfaces.
 
 #include <diro/codex/codex_theme.h>
 
@@ -129,6 +129,29 @@ TEST(CodexThemeTest, TheAwakeRefinementsTouchOnlyLabelsTheFocusedBorderAndChips)
     rest.chip.labelStyle.height = theme.chip.labelStyle.height;
     EXPECT_TRUE(rest == theme);
   }
+}
+
+TEST(CodexSurfaceThemeTest, TheDreamFormIsTouchFriendlyCodexAndTheAwakeFormIsRefined) {
+  for (bool artifact : {false, true}) {
+    SCOPED_TRACE(artifact);
+    const ui::ThemeData dream = codexSurfaceTheme(lightBase(), artifact, false);
+    // Touch sizes for the buttons the Codex look leaves alone.
+    EXPECT_EQ(dream.filledButton.minHeight, 48);
+    EXPECT_EQ(dream.colorScheme.primary, artifact ? 0xFF6DA8FFu : 0xFF8B7BFFu);
+    EXPECT_EQ(dream.iconButton.minWidth, 72);
+    EXPECT_NE(dream.inputDecoration.floatingLabelBehavior, ui::FloatingLabelBehavior::always);
+    EXPECT_FALSE(dream.chip.showCheckmark);
+
+    const ui::ThemeData awake = codexSurfaceTheme(lightBase(), artifact, true);
+    EXPECT_EQ(awake.filledButton.minHeight, 48);
+    EXPECT_EQ(awake.inputDecoration.floatingLabelBehavior, ui::FloatingLabelBehavior::always);
+    EXPECT_TRUE(awake.chip.showCheckmark);
+    EXPECT_FALSE(awake == dream);
+  }
+  // With the dashboard's mark the dream form keeps the dashboard's colours.
+  ui::ThemeData dashboardTheme = lightBase();
+  dashboardTheme.extensions.push_back(std::make_shared<dashboard::DiroDashThemeData>());
+  EXPECT_EQ(codexSurfaceTheme(dashboardTheme, true, false).colorScheme.primary, dashboardTheme.colorScheme.primary);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ class DesktopPageHarness {
 
   TestWindow& window() { return window_; }
   ui::Navigator& navigator() { return navigator_; }
+  // The appearance a refined look puts above the page.
+  page_services::DiroAppearanceController& appearance() { return appearance_; }
   Gtk::Widget& root() { return root_; }
 
   OsSoundEngineHarness sounds;

@@ -9,16 +9,21 @@
 #include "lite_desktop_fixture.h"
 
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/dashboard/area_themes.h>
+#include <diro/dashboard/awake_themes.h>
+#include <diro/ui/theme_host.h>
 #include <diro/testing/list_rows.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace diro::desktop {
 namespace {
@@ -31,12 +36,16 @@ struct Opening {
   bool phoneMode = false;
   bool messagesMode = false;
   DesktopLook look = {};
+  // A media query above the desktop from its start (the keyboard's inset, the safe area).
+  ui::MediaQuery* media = nullptr;
 };
 
 class LiteDesktopTest : public ::testing::Test {
  protected:
   DiroLiteDesktop& open(Opening opening = {}) {
+    mediaScope_ = {};
     harness_.emplace(opening.look);
+    if (opening.media) mediaScope_ = opening.media->attachTo(harness_->root());
     DiroLiteDesktopOptions options{
         .efficiencyMode = false,
         .onEfficiencyModeChanged = [this](bool mode) { modeChanges_.push_back(mode); },
@@ -63,6 +72,7 @@ class LiteDesktopTest : public ::testing::Test {
   platform::DiroLocalTimeZone zone_{"+00:00"};
   lite::testing::ScriptedLine line_{clock_};
   std::optional<DesktopPageHarness> harness_;
+  ui::ScopeAttachment mediaScope_;
   DiroLiteDesktop* desktop_ = nullptr;
   std::vector<bool> modeChanges_;
 };
@@ -302,6 +312,168 @@ TEST_F(LiteDesktopTest, TheDockHidesWhileTheKeyboardIsUp) {
   EXPECT_FALSE(shown("lite-dock-calls"));
 }
 
+// Where `widget` stands in the window: its top and bottom edges.
+std::pair<int, int> verticalPlace(Gtk::Widget& widget) {
+  int x = 0, top = 0;
+  widget.translate_coordinates(*widget.get_toplevel(), 0, 0, x, top);
+  return {top, top + widget.get_allocated_height()};
+}
+
+// The calls page alone wears the call-centre theme, and only under the refined presentation:
+// the dream or the awake one as the appearance says, following a change of it.
+TEST_F(LiteDesktopTest, TheCallsPageWearsTheCallCentreThemeOfTheAppearance) {
+  using page_services::DiroAppearance;
+  const ui::Argb dream = dashboard::DiroWholePhoneKiss::kPrimary;
+  const ui::Argb awake = dashboard::DiroAwakeThemes::kCallPrimary;
+  auto primaryAt = [&](const char* key) { return ui::Theme::of(find(root(), key)).colorScheme.primary; };
+
+  open({.phoneMode = true});
+  const ui::Argb plain = ui::Theme::of(harness_->root()).colorScheme.primary;
+  ASSERT_NE(plain, dream);
+  EXPECT_EQ(primaryAt("lite-call-number"), plain) << "without an appearance scope the theme above holds";
+  harness_->navigator().pop();
+
+  open({.phoneMode = true, .look = {.refined = true}});
+  EXPECT_EQ(primaryAt("lite-call-number"), dream);
+  harness_->appearance().setValue(DiroAppearance::awake);
+  harness_->settle();
+  EXPECT_EQ(primaryAt("lite-call-number"), awake);
+  tap("lite-dock-messages");
+  const ui::Argb messages = primaryAt("lite-message-draft");
+  EXPECT_NE(messages, awake) << "the messages page keeps its area's theme";
+  EXPECT_NE(messages, dream);
+}
+
+// The messages page gives the keyboard its room (the desktop resizes for it) and, when the
+// draft is brought into view, keeps 140 px free below the draft above the keyboard, as far as
+// the page scrolls.
+TEST_F(LiteDesktopTest, TheDraftKeeps140PixelsFreeAboveTheKeyboard) {
+  for (const int keyboard : {260, 300}) {
+    SCOPED_TRACE(keyboard);
+    ui::MediaQuery media({.width = 360, .height = 720});
+    open({.media = &media});
+    tap("lite-dock-messages");
+    Gtk::Widget& field = find(root(), "lite-message-draft");
+    typeInto(field, "Hello");
+    harness_->settle();
+    const int visible = 720 - keyboard;
+    ASSERT_GT(verticalPlace(field).second, visible - 140) << "the keyboard will need a scroll";
+
+    media.update({.width = 360, .height = 720, .viewInsets = {.bottom = static_cast<double>(keyboard)}});
+    Gtk::ScrolledWindow* body = nullptr;
+    for (Gtk::Widget* at = field.get_parent(); at && !body; at = at->get_parent())
+      body = dynamic_cast<Gtk::ScrolledWindow*>(at);
+    ASSERT_NE(body, nullptr);
+    auto atEnd = [&] {
+      Glib::RefPtr<Gtk::Adjustment> a = body->get_vadjustment();
+      return a->get_upper() > a->get_page_size() && a->get_value() >= a->get_upper() - a->get_page_size() - 0.5;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return verticalPlace(field).second <= visible - 140 || atEnd(); },
+                          "the draft stands above its room"));
+    harness_->settle();
+    EXPECT_EQ(verticalPlace(*body).second, visible) << "the page ends where the keyboard begins";
+    const auto [top, bottom] = verticalPlace(field);
+    EXPECT_TRUE(bottom <= visible - 140 || atEnd()) << bottom;
+    EXPECT_LE(bottom, visible - 100) << "more room than the keyboard's edge";
+    EXPECT_GE(top, 0) << "its top stays in view";
+    harness_->navigator().pop();
+    harness_->settle();
+  }
+}
+
+// The launcher's cells are 1.45 times as wide as high, on a phone and on a wide screen.
+TEST_F(LiteDesktopTest, LauncherCellsAreOneAndAHalfTimesAsWideAsHigh) {
+  for (const auto& [width, height] : {std::pair{360, 720}, std::pair{1440, 900}}) {
+    SCOPED_TRACE(width);
+    open({.look = {.width = width, .height = height}});
+    desktop_->state().open(LiteDestination::apps);
+    harness_->settle();
+    for (const char* key : {"lite-app-calls", "lite-app-messages", "lite-app-ostrel", "lite-app-settings"}) {
+      SCOPED_TRACE(key);
+      Gtk::Widget& card = find(root(), key);
+      const double ratio = double(card.get_allocated_width()) / card.get_allocated_height();
+      EXPECT_NEAR(ratio, 1.45, 0.02) << card.get_allocated_width() << " x " << card.get_allocated_height();
+    }
+    if (width == 360) saveScreenshot(harness_->window().window(), "lite-apps-360x720");
+    tap("lite-app-settings");
+    EXPECT_TRUE(showsText(root(), "Settings & Diagnostics"));
+    harness_->navigator().pop();
+    harness_->settle();
+  }
+}
+
+// The welcome panel, the open page and the dock keep clear of the safe area (the page and the
+// panel only at the top and the sides), and follow it as it changes (a rotation).
+TEST_F(LiteDesktopTest, TheWelcomePanelPageAndDockKeepClearOfTheSafeArea) {
+  struct Case {
+    const char* name;
+    ui::SafeAreaInsets safe;
+  };
+  const Case cases[] = {
+      {"a notch at the top and a bar at the bottom", {.left = 0, .top = 24, .right = 0, .bottom = 16}},
+      {"turned, the notch on the left", {.left = 40, .top = 0, .right = 12, .bottom = 4}},
+      {"no insets", {}},
+  };
+  ui::MediaQuery media({.width = 360, .height = 720});
+  open({.media = &media});
+  auto sides = [&](const char* key) {
+    Gtk::Widget& widget = find(root(), key);
+    int x = 0, y = 0;
+    widget.translate_coordinates(root(), 0, 0, x, y);
+    return std::array<int, 4>{x, y, root().get_allocated_width() - x - widget.get_allocated_width(),
+                              root().get_allocated_height() - y - widget.get_allocated_height()};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    media.update({.width = 360, .height = 720, .padding = c.safe});
+    harness_->settle();
+    const int dockGap = std::max(10, static_cast<int>(c.safe.bottom));
+    const auto dock = sides("lite-dock");
+    EXPECT_GE(dock[0], std::max(10, static_cast<int>(c.safe.left)));
+    EXPECT_GE(dock[2], std::max(10, static_cast<int>(c.safe.right)));
+    EXPECT_EQ(dock[3], dockGap);
+    const auto welcome = sides("lite-desktop-welcome");
+    EXPECT_EQ(welcome[0], 20 + c.safe.left);
+    EXPECT_EQ(welcome[1], 20 + c.safe.top);
+    EXPECT_EQ(welcome[2], 20 + c.safe.right);
+    EXPECT_EQ(welcome[3], 104 + dockGap) << "114 px kept free above the edge, more with a bar there";
+
+    tap("lite-dock-calls");
+    const auto page = sides("lite-call-center-theme");
+    EXPECT_EQ(page[0], c.safe.left);
+    EXPECT_EQ(page[1], c.safe.top);
+    EXPECT_EQ(page[2], c.safe.right);
+    EXPECT_EQ(page[3], 94 + dockGap) << "the page ends above the dock";
+    tap("lite-close-rovivev-ivoza");
+  }
+}
+
+// On a 360 x 720 phone during a call the page does not scroll: the card, the number, the
+// segments and the action button stand whole above the dock, and the keypad scrolls by itself
+// in what is left, so a key further down is still reached (as a tone).
+TEST_F(LiteDesktopTest, DuringACallThePhoneFitsAboveTheDockAndTheKeypadScrollsItself) {
+  // A number that is ready, with its notice under the keypad.
+  account_.backend.function("getTambloClientToken", [](const diro::testing::FakeCallableRequest&) {
+    return diro::testing::FakeFirebaseBackend::result({{"token", "t"}, {"phoneNumber", "+12125550100"}});
+  });
+  open({.phoneMode = true});
+  line_.callOut("active");
+  harness_->settle();
+  ASSERT_TRUE(showsText(root(), "+12125550100 is ready."));
+  const int dockTop = verticalPlace(find(root(), "lite-dock")).first;
+  for (const char* key : {"lite-active-call", "diro-phone-choose-number", "lite-segment-keypad", "lite-call-number",
+                          "lite-call-action"}) {
+    SCOPED_TRACE(key);
+    const auto [top, bottom] = verticalPlace(find(root(), key));
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, dockTop) << "under the dock";
+  }
+  tap("lite-dial-9");
+  EXPECT_EQ(line_.client->lastCall()->tones, std::vector<std::string>{"9"});
+  const auto [top, bottom] = verticalPlace(find(root(), "lite-call-action"));
+  EXPECT_LE(bottom, dockTop) << "the page itself scrolled to reach the key";
+}
+
 TEST_F(LiteDesktopTest, Screenshots) {
   for (const PresentationCase& look : allPresentations()) {
     SCOPED_TRACE(look.name);
@@ -318,7 +490,17 @@ TEST_F(LiteDesktopTest, Screenshots) {
     open({.phoneMode = true, .look = {.presentation = &look}});
     if (line_.voice->current().stage != sound::DiroCallStage::active) line_.callOut("active");
     harness_->settle();
+    // END CALL in the theme's error colour of the presentation.
+    Gtk::Widget& end = find(root(), "lite-call-action");
+    int x = 0, y = 0;
+    end.translate_coordinates(root(), 12, end.get_allocated_height() / 2, x, y);
+    EXPECT_EQ(drawnPixel(root(), x, y), ui::Theme::of(root()).colorScheme.error);
     saveScreenshot(harness_->window().window(), look.screenshotName("lite-phone-call-360x720"));
+    // The messages page with its draft, readable in each presentation.
+    tap("lite-dock-messages");
+    typeInto(find(root(), "lite-message-draft"), "Peace be with you");
+    harness_->settle();
+    saveScreenshot(harness_->window().window(), look.screenshotName("lite-messages-360x720"));
     harness_->navigator().pop();
     harness_.reset();
   }

@@ -11,6 +11,7 @@
 #include <diro/ui/focus.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/pointer_events.h>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -20,6 +21,9 @@ namespace diro::shell {
 namespace {
 
 constexpr ui::Argb kLoaderGold = 0xFFD8B560;
+// The messages and the composer stand this far in from the pane's sides.
+constexpr int kSideMargin = 16;
+constexpr int kComposerBottomMargin = 8;
 // Under the composer while signed in (no dictation has been saved here yet).
 constexpr const char* kSpeechNotice = "Final AI speech is saved to Redez Azedaruz.";
 
@@ -48,7 +52,27 @@ platform::Task<std::optional<std::string>> correctWith(std::shared_ptr<correctio
   co_return co_await std::move(correcting);
 }
 
+// A toggle or cancel of the voice typing on a voice this wait keeps alive: the pane may close
+// while it runs. Failures show in the voice state; nothing else is told.
+platform::Task<void> voiceStep(std::shared_ptr<void> keep, std::function<platform::Task<void>()> step) {
+  try {
+    platform::Task<void> running = step();
+    co_await std::move(running);
+  } catch (const std::exception&) {
+  }
+  (void)keep;
+}
+
 }  // namespace
+
+struct DiroRealChatPane::Voice {
+  Voice(correction::DiroWendrilTextEngine& engine, std::shared_ptr<correction::DiroSpeechFrontEnd> speech,
+        correction::DiroOstrelVoiceInput::TextCallback onTranscript, std::function<std::string()> readComposer)
+      : recognizer(std::move(speech)),
+        input(engine, [](const std::string&) {}, std::move(onTranscript), std::move(readComposer), recognizer) {}
+  correction::DiroSpeechToTextRecognizer recognizer;
+  correction::DiroOstrelVoiceInput input;
+};
 
 DiroRealChatPane::DiroRealChatPane(Options options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -82,7 +106,12 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   if (!options_.initialDraft.empty()) composer_.setText(options_.initialDraft);
 
   const std::string& id = options_.persona.id;
-  pack_start(header_, Gtk::PACK_SHRINK);
+  // The pane's column stands in an input-only box, so that presses anywhere in the pane pass
+  // through it on their way down.
+  input_.set_visible_window(false);
+  input_.add(column_);
+  pack_start(input_, Gtk::PACK_EXPAND_WIDGET);
+  column_.pack_start(header_, Gtk::PACK_SHRINK);
 
   auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
       .size = 88, .turnPeriod = std::chrono::milliseconds(5000), .color = kLoaderGold, .label = "Loading"});
@@ -91,22 +120,50 @@ DiroRealChatPane::DiroRealChatPane(Options options)
   body_.add(*loader, "loading");
   list_ = std::make_unique<ui::ListView>(rows_, [this](int index) { return std::unique_ptr<Gtk::Widget>(buildRow(index)); },
                                          ui::ListViewOptions{.rowSpacing = 12, .anchorAtEnd = true, .dropFocusOnDrag = true});
-  list_->set_margin_start(16);
-  list_->set_margin_end(16);
+  list_->set_margin_start(kSideMargin);
+  list_->set_margin_end(kSideMargin);
   body_.add(*list_, "messages");
   auto* empty = Gtk::make_managed<dashboard::DiroDashEmptyConversation>([this] { state_->prepareConversation(); },
                                                                         options_.onOpenCommunity);
   body_.add(*empty, "empty");
   body_.set_vexpand(true);
-  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+  column_.pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
 
+  if (options_.speech) {
+    correction::DiroWendrilTextEngine& engine =
+        options_.correctionEngine ? *options_.correctionEngine : correction::DiroWendrilAdaptiveTextEngine::shared();
+    voice_ = std::make_shared<Voice>(
+        engine, options_.speech, [this](const std::string& text) { state_->applyVoiceTranscript(text); },
+        [this] { return composer_.text(); });
+  }
   composerView_ = std::make_unique<dashboard::DiroDashComposer>(
-      composer_, options_.voice ? *options_.voice : idleVoice_,
+      composer_, voice_ ? static_cast<dashboard::DiroDashVoiceState&>(voice_->input) : idleVoice_,
       dashboard::DiroDashComposerOptions{.id = id, .partnerName = options_.persona.title});
+  // Writing in the composer ends a dictation under way.
+  if (voice_) {
+    cancelVoiceOnFocus_ = composerView_->field().textView().signal_focus_in_event().connect(
+        [this](GdkEventFocus*) {
+          platform::spawn(voiceStep(voice_, [voice = voice_.get()] { return voice->input.cancel(); }),
+                          "Cancelling voice typing");
+          return false;
+        },
+        false);
+  }
   auto* dream = Gtk::make_managed<dashboard::DiroDreamAreaTheme>("ostrel-composer");
   dream->add(*composerView_);
   auto* craft = Gtk::make_managed<dashboard::DiroItalianCraftTheme>("composer-container", *dream);
-  pack_start(*craft, Gtk::PACK_SHRINK);
+  // The composer's row and its lines stand as far in from the pane's sides as the bubbles do.
+  craft->set_margin_start(kSideMargin);
+  craft->set_margin_end(kSideMargin);
+  craft->set_margin_bottom(kComposerBottomMargin);
+  column_.pack_start(*craft, Gtk::PACK_SHRINK);
+
+  if (options_.services.onStudyInteraction) {
+    input_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::TOUCH_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+    pointers_ = ui::listenToPointers(input_, [report = options_.services.onStudyInteraction](const ui::PointerEvent& event) {
+      if (event.kind == ui::PointerKind::down || event.kind == ui::PointerKind::scroll) report();
+    });
+  }
 
   stateChanges_ = state_->listen([this] { rebuild(); });
   rebuild();
@@ -115,9 +172,23 @@ DiroRealChatPane::DiroRealChatPane(Options options)
 
 DiroRealChatPane::~DiroRealChatPane() {
   startSoon_.disconnect();
+  toggleSoon_.cancel();
+  cancelVoiceOnFocus_.disconnect();
   stateChanges_ = {};
   invalidateOnEdit_ = {};
+  if (voice_) voice_->input.dispose();
   state_->close();
+}
+
+void DiroRealChatPane::toggleVoice() {
+  if (!voice_) return;
+  unfocusComposer();
+  toggleSoon_.ask();
+}
+
+void DiroRealChatPane::toggleVoiceAfterFrame() {
+  if (voice_->input.value().phase != correction::DiroOstrelVoicePhase::listening) state_->beginDictation();
+  platform::spawn(voiceStep(voice_, [voice = voice_.get()] { return voice->input.toggle(); }), "Voice typing");
 }
 
 void DiroRealChatPane::on_map() {
@@ -223,7 +294,7 @@ void DiroRealChatPane::rebuild() {
                          .partnerName = options_.persona.title,
                          .busy = s.busy(),
                          .canSend = s.canSend(),
-                         .onToggleVoice = options_.onToggleVoice,
+                         .onToggleVoice = [this] { toggleVoice(); },
                          .onSend = [this] { state_->send(); },
                          .speechNotice = signedIn ? std::optional<std::string>(kSpeechNotice) : std::nullopt});
 }

@@ -16,8 +16,12 @@
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/text_field.h>
+#include <diro/correction/speech_platform.h>
+#include <glibmm/main.h>
 
 #include <gtest/gtest.h>
+#include <array>
 #include <gtkmm.h>
 
 namespace diro::shell {
@@ -29,6 +33,46 @@ using diro::testing::find;
 using diro::testing::press;
 using diro::testing::pumpUntil;
 using sound::DiroOsSoundEvent;
+
+// The speech platform as the dictation plug-in drives it, scripted: a capture starts listening
+// at once, `say` delivers what was heard, a stop ends with the last words as final.
+class ScriptedSpeechPlatform : public correction::DiroSpeechPlatform {
+ public:
+  platform::Task<bool> initialize(bool) override { co_return true; }
+  platform::Task<bool> listen(correction::DiroSpeechListenOptions) override {
+    ++captures;
+    Glib::signal_idle().connect_once([this] { status("listening"); });
+    co_return true;
+  }
+  platform::Task<void> stop() override {
+    ++stops;
+    if (!heard.empty()) result(heard, true);
+    status("done");
+    co_return;
+  }
+  platform::Task<void> cancel() override {
+    ++cancels;
+    status("notListening");
+    co_return;
+  }
+  void say(const std::string& words) {
+    heard = words;
+    result(words, false);
+  }
+  int captures = 0, stops = 0, cancels = 0;
+
+ private:
+  void status(const std::string& word) {
+    if (onStatus) onStatus(word);
+  }
+  void result(const std::string& words, bool final) {
+    if (onTextRecognition) {
+      onTextRecognition(R"({"alternates":[{"recognizedWords":")" + words + R"(","confidence":1.0}],"resultType":)" +
+                        (final ? "2" : "0") + "}");
+    }
+  }
+  std::string heard;
+};
 
 class RealChatPaneTest : public ::testing::Test {
  protected:
@@ -43,6 +87,7 @@ class RealChatPaneTest : public ::testing::Test {
         DiroRealChatPane::Options{.persona = {"kaelo", "Living Kaelo", "Kaelo", 0xFF6C2BD9},
                                   .account = account,
                                   .services = services,
+                                  .speech = speech_,
                                   .onConnectAccount = [this] { ++accountPages_; }});
     root_.pack_start(*pane_);
     window_.show(root_);
@@ -67,11 +112,25 @@ class RealChatPaneTest : public ::testing::Test {
     diro::testing::typeInto(find<Gtk::Widget>(root_, "chat-composer-kaelo"), text);
     press(root_, "send-kaelo");
   }
+  // Sends `text` and waits for the answer's bubble.
+  void converse(const std::string& text) {
+    send(text);
+    ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  }
+  // The composer's text view, which holds the keyboard focus while the user writes.
+  Gtk::Widget& composerText() {
+    Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
+    auto* composer = dynamic_cast<ui::MultilineTextField*>(&keyed);
+    return composer ? composer->textView() : keyed;
+  }
 
   accounts::testing::SignedInTestAccount user_;
   accounts::testing::FakeConversationFunctions conversations_{user_.backend};
   diro::testing::FakeChatService chat_;
   platform::ManualClock clock_;
+  ScriptedSpeechPlatform speechPlatform_;
+  std::shared_ptr<correction::DiroSpeechFrontEnd> speech_ =
+      std::make_shared<correction::DiroSpeechFrontEnd>(correction::DiroSpeechFrontEnd::Dependencies{&speechPlatform_, &clock_});
   testing::PlayableAccount session_{user_.controller, user_.uid};
   diro::testing::OsSoundEngineHarness sounds_;
   testing::TestWindow window_;
@@ -83,8 +142,7 @@ class RealChatPaneTest : public ::testing::Test {
 };
 
 TEST_F(RealChatPaneTest, SendingShowsBothBubblesWithTheirSounds) {
-  send("Hello");
-  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  converse("Hello");
   EXPECT_NE(ui::findByKey(root_, "message-bubble-user"), nullptr);
   EXPECT_TRUE(testing::showsText(root_, "kaelo: Hello"));
   ASSERT_TRUE(pumpUntil([&] { return chatSounds().size() == 2; }, "the two sounds"));
@@ -193,8 +251,7 @@ namespace diro::shell {
 namespace {
 
 TEST_F(RealChatPaneTest, TheCorrectionContextIsThisUsersConversationWithThePersona) {
-  send("Hello");
-  ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "message-bubble-assistant") != nullptr; }, "the answer"));
+  converse("Hello");
   const correction::DiroWendrilContext context = pane_->wendrilContext();
   EXPECT_TRUE(context.conversational);
   EXPECT_FALSE(context.finalizing);
@@ -205,6 +262,98 @@ TEST_F(RealChatPaneTest, TheCorrectionContextIsThisUsersConversationWithThePerso
   EXPECT_EQ(context.conversation->turns(), (std::vector<std::string>{"Hello", "kaelo: Hello"}));
   session_.signOut();
   EXPECT_EQ(pane_->wendrilContext().conversation->id().rfind("guest:kaelo:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// Where `widget` stands in the window: left, top, right, bottom.
+std::array<int, 4> placeInWindow(Gtk::Widget& widget) {
+  int x = 0, y = 0;
+  widget.translate_coordinates(*widget.get_toplevel(), 0, 0, x, y);
+  return {x, y, x + widget.get_allocated_width(), y + widget.get_allocated_height()};
+}
+
+// In a 360 x 720 window the composer's microphone, field and send button, and the speech notice
+// under them, stand inside the pane as far in from its sides as the bubbles.
+TEST_F(RealChatPaneTest, TheComposerStandsInsideAThreeHundredSixtyPixelPane) {
+  converse("Hello");
+  diro::testing::pumpFrame(window_.window());
+  const auto bubble = placeInWindow(find<Gtk::Widget>(root_, "message-bubble-user"));
+  ASSERT_EQ(bubble[2], 360 - 16) << "the user's bubble stands 16 px in from the right";
+  for (const char* key : {"microphone-kaelo", "chat-composer-kaelo", "send-kaelo", "unity-learning-speech-notice"}) {
+    SCOPED_TRACE(key);
+    const auto [left, top, right, bottom] = placeInWindow(find<Gtk::Widget>(root_, key));
+    EXPECT_GE(left, 16);
+    EXPECT_LE(right, bubble[2]);
+    EXPECT_LE(bottom, 720);
+  }
+  EXPECT_EQ(placeInWindow(find<Gtk::Widget>(root_, "send-kaelo"))[2], bubble[2]) << "the send button ends where the bubbles do";
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// A tap on the chat outside any control (a bubble) takes the focus from the composer, and the
+// keyboard with it.
+TEST_F(RealChatPaneTest, ATapOutsideAnyControlPutsTheComposerAway) {
+  converse("Hello");
+  Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
+  Gtk::Widget& field = composerText();
+  diro::testing::typeInto(keyed, "More");
+  ASSERT_TRUE(field.has_focus());
+  diro::testing::tap(find<Gtk::Widget>(root_, "message-bubble-assistant"));
+  diro::testing::pump();
+  EXPECT_FALSE(field.has_focus());
+  EXPECT_EQ(pane_->state().composer().text(), "More") << "the draft stays";
+}
+
+}  // namespace
+}  // namespace diro::shell
+
+namespace diro::shell {
+namespace {
+
+// The microphone takes the focus from the composer and starts dictation after what was typed;
+// what is heard follows the typed words; a second tap stops, and the final words stay. Writing
+// in the composer while listening cancels the dictation. Send waits while listening.
+TEST_F(RealChatPaneTest, TheMicrophoneDictatesAfterTheTypedWordsAndWritingCancelsIt) {
+  using correction::DiroOstrelVoicePhase;
+  Gtk::Widget& keyed = find<Gtk::Widget>(root_, "chat-composer-kaelo");
+  Gtk::Widget& field = composerText();
+  diro::testing::typeInto(keyed, "Please ");
+  ASSERT_TRUE(field.has_focus());
+  press(root_, "microphone-kaelo");
+  ASSERT_TRUE(pumpUntil([&] { return testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "listening"));
+  EXPECT_FALSE(field.has_focus()) << "the keyboard goes while speaking";
+  EXPECT_EQ(speechPlatform_.captures, 1);
+  speechPlatform_.say("read me a psalm");
+  ASSERT_TRUE(pumpUntil([&] { return pane_->state().composer().text() == "Please read me a psalm"; }, "the words"));
+  EXPECT_FALSE(find<Gtk::Widget>(root_, "send-kaelo").get_sensitive()) << "no send while listening";
+
+  press(root_, "microphone-kaelo");
+  ASSERT_TRUE(pumpUntil([&] { return speechPlatform_.stops == 1 && !testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "the stop"));
+  diro::testing::pump();
+  EXPECT_EQ(pane_->state().composer().text(), "Please read me a psalm");
+
+  // Again, and then a tap into the composer: the dictation is cancelled, the text stays.
+  press(root_, "microphone-kaelo");
+  ASSERT_TRUE(pumpUntil([&] { return speechPlatform_.captures == 2 && testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "listening again"));
+  diro::testing::tap(keyed);
+  ASSERT_TRUE(pumpUntil([&] { return speechPlatform_.cancels >= 1; }, "the cancel"));
+  ASSERT_TRUE(pumpUntil([&] { return !testing::showsText(root_, "Listening\u2026 tap the microphone to stop."); },
+                        "not listening"));
+  EXPECT_EQ(pane_->state().composer().text(), "Please read me a psalm");
+  EXPECT_TRUE(field.has_focus());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <diro/accounts/pages/account_route_guard.h>
 #include <diro/dashboard/rgb_ultra_frame.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
-#include <diro/shell/placeholder_home.h>
+#include <diro/shell/home_dashboard.h>
+#include <diro/shell/real_home_destinations.h>
+#include <diro/shell/ring_press_catalog.h>
 #include <diro/sound/offline_calling_client.h>
 #include <diro/sound/phone_service.h>
 #include <diro/devices/native_library_location.h>
@@ -31,6 +33,7 @@ RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
   setup.textSize = &root.textSizeController();
   setup.appearance = &root.appearanceController();
   setup.dailyActivity = &root.dailyActivity();
+  setup.journal = root.journal();
   return setup;
 }
 
@@ -138,19 +141,22 @@ void RealDiroHome::startSoundStack() {
   }(this, lifetime_.ticket()), "Sound stack start");
 }
 
-// The light frame around the account route guard around the dashboard's place: until the
-// dashboard arrives, the supported catalogue entries, each opened through the dispatch.
+// The light frame around the account route guard around the dashboard.
 void RealDiroHome::buildView() {
-  auto destinations = std::make_unique<DiroPlaceholderHome>(DiroPlaceholderHome::Options{
-      .shown = [](const page_services::DiroRingPressDestination& destination) {
-        return destination.id != "home" && diroRealHomeSupportsRingDestination(destination.id);
-      },
-      .open = [this](const std::string& id) {
-        lifetime_.spawn(openRingPressDestination(id), "Opening " + id);
-      }});
+  std::vector<page_services::DiroRingPressDestination> catalogue = DiroRingPressCatalog::destinations();
+  auto dashboard = std::make_unique<DiroHomeDashboard>(DiroHomeDashboard::Options{
+      .chat = chatSetup(),
+      .catalogue = std::move(catalogue),
+      .supported = [](const std::string& id) { return id != "home" && diroRealHomeSupportsRingDestination(id); },
+      .openDestination = [this](std::string id) { return openRingPressDestination(std::move(id)); },
+      .openTempleSuite = [this] { openTempleSuite(); },
+      .openAccount = [this] { openAccount(); },
+      .openBible = [this] { openBible(); },
+      .emitSound = [this](sound::DiroOsSoundEvent event) { emitOsSound(event); }});
+  dashboard_ = dashboard.get();
   auto guard = std::make_unique<accounts::DiroAccountRouteGuard>(
       setup_.session, [session = setup_.session] { return session->uid(); }, [this] { replaceOnlineIdentity(); },
-      std::move(destinations));
+      std::move(dashboard));
   auto frame = std::make_unique<dashboard::DiroRgbUltraFrame>(
       dashboard::DiroRgbUltraFrame::Options{.controller = glow_.get(), .circleSize = kLightCircleSize},
       *Gtk::manage(guard.release()));
@@ -159,13 +165,36 @@ void RealDiroHome::buildView() {
   show_all_children();
 }
 
+// What every chat pane the home opens is given: the session, the speech front end of the
+// voice typing, the account page for a sign-in.
+DiroHomeChatSetup RealDiroHome::chatSetup() {
+  DiroHomeChatSetup chat{
+      .session = setup_.session,
+      .speech = setup_.dependencies.speech ? setup_.dependencies.speech : correction::DiroSpeechFrontEnd::shared(),
+      .onConnectAccount = [this] { openAccount(); }};
+  // Conversations go into the journal directly while it is open, else through its page.
+  wellbeing::DiroJournalStore* journal = setup_.journal ? setup_.journal : wellbeing::DiroJournalStore::maybeShared();
+  if (journal) {
+    chat.services.journalLocked = [journal] { return !journal->refreshUnlockState(); };
+    chat.services.saveConversation = [journal](std::string source, std::string text) {
+      return journal->saveConversation(std::move(source), std::move(text));
+    };
+    chat.services.fileDraftInJournal = [this](std::string source, std::string text) {
+      return fileInJournalPage(std::move(source), std::move(text));
+    };
+  }
+  return chat;
+}
+
 // A change of user: the per-user set is closed and connected again; the shared services stay.
 void RealDiroHome::replaceOnlineIdentity() { ++identityReplacements_; }
 
 void RealDiroHome::selectDestination(int pane) {
-  if (pane < 0 || pane > 2 || pane == selectedPane_) return;
-  selectedPane_ = pane;
+  if (pane < 0 || pane > 2 || pane == selectedPane()) return;
+  dashboard_->select(pane);
 }
+
+int RealDiroHome::selectedPane() const { return dashboard_ ? dashboard_->selected() : 0; }
 
 // The fixed order: light show, sound stack, ringing and calls, installed apps, radio, location.
 void RealDiroHome::dispose() {

@@ -2,12 +2,15 @@
 
 #include <diro/accounts/pages/account_page.h>
 #include <diro/dashboard/dash_route_frame.h>
+#include <diro/dashboard/dash_website_opener.h>
 #include <diro/dashboard/spirit_route.h>
 #include <diro/devices/pages/diro_calculator_page.h>
 #include <diro/devices/pages/diro_terminal_screen.h>
 #include <diro/page_services/ring_press_binding.h>
 #include <diro/platform/errors.h>
 #include <diro/shell/placeholder_home.h>
+#include <diro/shell/protected_source_opener.h>
+#include <diro/wellbeing/pages/simple_journal.h>
 #include <diro/shell/ring_press_catalog.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
@@ -84,6 +87,66 @@ void RealDiroHome::openPhone(bool messages) {
 }
 
 void RealDiroHome::openAccount() { open(std::make_unique<accounts::DiroAccountPage>(setup_.session)); }
+
+// The Lite Bible reader is not on this phone yet: its page says so.
+void RealDiroHome::openBible() { open(buildPlaceholderPage("DiroLiteBible", "Bible")); }
+
+void RealDiroHome::openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
+                                   DiroServiceChatExtras extras) {
+  open(diroServiceChatPage(chatSetup(), icon, id, title,
+                           [this] { lifetime_.spawn(closeWorkspacePage(), "Closing the chat"); }, std::move(extras)));
+}
+
+platform::Task<std::string> RealDiroHome::revealBibleVerse(std::string text) { co_return text; }
+
+platform::Task<bool> RealDiroHome::fileInJournalPage(std::string source, std::string text) {
+  // One answer, whichever comes first: filed, closed, or the page gone.
+  auto answer = std::make_shared<platform::Completer<bool>>();
+  auto settle = [answer](bool saved) {
+    if (!answer->isCompleted()) answer->complete(saved);
+  };
+  auto page = std::make_unique<wellbeing::DiroSimpleJournal>(wellbeing::DiroSimpleJournalOptions{
+      .onClose = [this, settle] {
+        settle(false);
+        lifetime_.spawn(closeWorkspacePage(), "Closing the journal");
+      },
+      .draft = wellbeing::DiroJournalDraft{std::move(source), std::move(text)},
+      .onSaved = [this, settle] {
+        settle(true);
+        lifetime_.spawn(closeWorkspacePage(), "Closing the journal");
+      },
+      .store = setup_.journal});
+  // The page holds a guard that answers false when it goes without an answer.
+  struct Gone {
+    std::function<void()> onGone;
+    ~Gone() { onGone(); }
+  };
+  g_object_set_data_full(G_OBJECT(page->gobj()), "diro-journal-answer", new Gone{[settle] { settle(false); }},
+                         [](gpointer gone) { delete static_cast<Gone*>(gone); });
+  open(std::move(page));
+  const bool saved = co_await *answer;
+  co_return saved;
+}
+
+platform::Task<void> RealDiroHome::openProtectedSource(std::string link, std::string ownerUid) {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  const DiroProtectedSourceOpener opener({
+      .openLink = setup_.dependencies.openLink ? setup_.dependencies.openLink
+                                               : std::function<platform::Task<void>(std::string)>(
+                                                     [](std::string uri) { return dashboard::openKaeloDashSourceWebsite(std::move(uri)); }),
+      .signedInUid = [session = setup_.session] { return session->uid(); },
+      .homeShown = [this, ticket] { return ticket.holds() && shown(); },
+      .showSnackBar =
+          [this, ticket](std::string text, platform::Milliseconds duration) {
+            if (!ticket.holds()) return;
+            ui::showSnackBar(*this, ui::SnackBar{.message = std::move(text),
+                                                 .duration = std::chrono::duration_cast<std::chrono::milliseconds>(duration),
+                                                 .key = "diro-home-source-failure"});
+          },
+  });
+  platform::Task<void> opening = opener.open(std::move(link), std::move(ownerUid));
+  co_await std::move(opening);
+}
 
 // In the route frame: a retained tab when a tab host is attached, else a push in the shell's
 // page route on the home's navigator.

@@ -7,28 +7,24 @@
 // the theme above changes. Without an appearance scope above (outside the refined
 // presentation) the page keeps the theme above as it is.
 
-#include <diro/platform/signal.h>
-#include <diro/ui/subtree_theme.h>
+#include <diro/dashboard/appearance_variant_theme.h>
 
 #include <string>
 
 namespace diro::dashboard {
 
-class DiroDreamAreaTheme : public ui::SubtreeTheme {
+class DiroDreamAreaTheme : public DiroAppearanceVariantTheme {
  public:
   // Throws ArgumentError for an area outside kDiroAreaIds.
   explicit DiroDreamAreaTheme(std::string areaId);
 
   const std::string& areaId() const { return areaId_; }
 
- private:
-  void follow();
-  void apply();
+ protected:
+  std::shared_ptr<const ui::ThemeData> variantAt(Gtk::Widget& parent) const override;
 
+ private:
   std::string areaId_;
-  platform::Subscription anchoring_;
-  platform::Subscription appearance_;
-  platform::Subscription themeAbove_;
 };
 
 }  // namespace diro::dashboard

@@ -7,6 +7,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/grid.h>
@@ -71,8 +72,11 @@ double textScaleAt(const Gtk::Widget& context) {
 class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
  public:
   Keypad(const Gtk::Widget& context, std::function<void(const std::string&)> onKey) : context_(context) {
-    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    set_overlay_scrolling(true);
+    // Scrolled by a finger or the wheel without a bar of its own, so the keypad asks for no
+    // height but what it is given: beside a call's card on a phone it may be only a few rows'
+    // worth, or less.
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
+    set_kinetic_scrolling(true);
     grid_.set_column_homogeneous(true);
     grid_.set_column_spacing(12);
     const LiteColours c = liteColours(context);
@@ -148,6 +152,9 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
   segments_->set_margin_top(10);
   body->pack_start(*segments_, Gtk::PACK_SHRINK);
   sections_.set_margin_top(14);
+  // The shown section alone decides the height: the dial pad is not made taller by a notice
+  // panel that is not shown.
+  sections_.set_vhomogeneous(false);
   sections_.add(buildDialPad(), "keypad");
   sections_.add(adapterPanel(context, "history", "No native call history",
                              "Recents will appear after the Linux telephony bridge is connected and verified."),
@@ -159,10 +166,11 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
                              "Voicemail requires a verified Tamblo account and communications adapter."),
                 "voicemail");
   body->pack_start(sections_, Gtk::PACK_EXPAND_WIDGET);
-  // When the card, the number and the keypad's smallest rows do not fit (a call on a phone),
-  // the page scrolls rather than running under the dock; otherwise the keypad fills the rest.
+  // The keypad fills what is left and scrolls by itself when its rows do not fit there (a call
+  // on a phone); only when even the rest does not fit (a large text size) does the page scroll,
+  // rather than run under the dock.
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
   scroller->add(*body);
   shell_->setBody(*scroller);
   add(*shell_);
@@ -360,8 +368,10 @@ void CallsLitePage::refreshAction() {
   actionShown_ = shown;
   clearBox(actionSlot_);
   const LiteColours c = liteColours(context_);
-  const ui::Argb fill = action.endsCall ? 0xFF9E3038 : c.primary;
-  const ui::Argb ink = action.endsCall ? 0xFFFFFFFF : c.onPrimary;
+  // Ending a call takes the theme's error colours under the presentation, a fixed red without.
+  const ui::ColorScheme& scheme = ui::Theme::of(context_).colorScheme;
+  const ui::Argb fill = action.endsCall ? (c.palette ? scheme.error : 0xFF9E3038) : c.primary;
+  const ui::Argb ink = action.endsCall ? (c.palette ? scheme.onError : 0xFFFFFFFF) : c.onPrimary;
   Gtk::Button& button = liteButton(context_, "lite-call-action", action.endsCall ? "call_end" : "call", action.label,
                                    true, [this] { runAction(); }, fill, ink);
   button.set_size_request(-1, 68);

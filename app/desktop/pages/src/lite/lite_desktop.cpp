@@ -1,5 +1,6 @@
 #include <diro/desktop/pages/lite_desktop.h>
 
+#include "lite/lite_call_center_theme.h"
 #include "lite/lite_calls_page.h"
 #include "lite/lite_desktop_state.h"
 #include "lite/lite_number_dialog.h"
@@ -30,8 +31,10 @@ using lite::liteColours;
 
 namespace {
 
-// The dock and the welcome panel's bottom band: the page leaves 104 px for the dock.
+// The dock's band at the bottom: the page leaves 104 px for the dock (with the dock 10 px
+// from the edge), the welcome panel 10 px more.
 constexpr int kDockBand = 104;
+constexpr int kWelcomeAboveDock = 10;
 
 const char* areaOf(LiteDestination destination) {
   switch (destination) {
@@ -61,10 +64,10 @@ Gtk::Widget& welcomePanel(const Gtk::Widget& context, lite::LiteDesktopState& st
   const LiteColours c = liteColours(context);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 14);
   ui::setKey(*column, "lite-desktop-welcome");
+  // The slot around the panel keeps it inside the safe area and above the dock.
   column->set_margin_start(20);
   column->set_margin_end(20);
   column->set_margin_top(20);
-  column->set_margin_bottom(114);
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   top->pack_start(brandMark(context), Gtk::PACK_SHRINK);
   auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -138,18 +141,34 @@ Gtk::Widget& dockItem(const Gtk::Widget& context, const std::string& label, cons
   return *item;
 }
 
-Gtk::Widget& liteDock(const Gtk::Widget& context, lite::LiteDesktopState& state, int screenWidth) {
+// The dock's place: at least 10 px from the left, right and bottom edges, more where the safe
+// area asks for it.
+struct DockPlace {
+  int left = 10, right = 10, bottom = 10;
+  int width = 0;  // at most 430
+  bool operator==(const DockPlace&) const = default;
+};
+
+DockPlace dockPlaceFor(int screenWidth, const ui::SafeAreaInsets& safe) {
+  DockPlace place;
+  place.left = std::max(10, static_cast<int>(safe.left));
+  place.right = std::max(10, static_cast<int>(safe.right));
+  place.bottom = std::max(10, static_cast<int>(safe.bottom));
+  place.width = std::clamp(screenWidth - place.left - place.right, 0, 430);
+  return place;
+}
+
+Gtk::Widget& liteDock(const Gtk::Widget& context, lite::LiteDesktopState& state, const DockPlace& place) {
   const LiteColours c = liteColours(context);
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   ui::setKey(*bar, "lite-dock");
   bar->set_homogeneous(true);
   bar->set_halign(Gtk::ALIGN_CENTER);
   bar->set_valign(Gtk::ALIGN_END);
-  // At most 430 wide, 10 px from each side.
-  bar->set_size_request(std::clamp(screenWidth - 20, 0, 430), 88);
-  bar->set_margin_start(10);
-  bar->set_margin_end(10);
-  bar->set_margin_bottom(10);
+  bar->set_size_request(place.width, 88);
+  bar->set_margin_start(place.left);
+  bar->set_margin_end(place.right);
+  bar->set_margin_bottom(place.bottom);
   ui::setOwnLook(*bar, lite::liteBoxLook(c.palette ? c.surface : ui::withOpacity(0xFF06101A, 0.86), c.border,
                                          c.largeRadius, 4));
   const auto open = state.destination();
@@ -242,9 +261,12 @@ void DiroLiteDesktop::guardRoute() {
 
 void DiroLiteDesktop::followKeyboard() {
   auto read = [this] {
-    const bool up = ui::MediaQuery::of(*this).viewInsets.bottom > 0;
-    if (up == keyboardUp_) return;
-    keyboardUp_ = up;
+    const ui::MediaQueryData& media = ui::MediaQuery::of(*this);
+    const int keyboard = static_cast<int>(media.viewInsets.bottom);
+    if (keyboard == keyboardInset_ && media.padding == safeArea_) return;
+    keyboardInset_ = keyboard;
+    keyboardUp_ = keyboard > 0;
+    safeArea_ = media.padding;
     rebuildSoon_.ask();
   };
   if (auto* media = ui::MediaQuery::maybeOf(*this)) keyboard_ = media->listen(read);
@@ -281,8 +303,19 @@ void DiroLiteDesktop::rebuild() {
   welcomeSlot_.set_visible(!destination);
   pageSlot_.set_visible(destination.has_value());
 
+  // The welcome panel and the page stay inside the safe area but at the bottom, where the dock
+  // (or, while it is up, the keyboard) takes the room: the desktop resizes for the keyboard.
+  const DockPlace dockPlace = dockPlaceFor(get_allocated_width(), safeArea_);
+  const int dockBand = kDockBand + dockPlace.bottom - 10;
+  for (Gtk::Box* slot : {&welcomeSlot_, &pageSlot_}) {
+    slot->set_margin_start(static_cast<int>(safeArea_.left));
+    slot->set_margin_end(static_cast<int>(safeArea_.right));
+    slot->set_margin_top(static_cast<int>(safeArea_.top));
+  }
+  welcomeSlot_.set_margin_bottom(dockBand + kWelcomeAboveDock);
+
   // The open page, built once for each opening and refreshed after.
-  pageSlot_.set_margin_bottom(keyboardUp_ ? 0 : kDockBand);
+  pageSlot_.set_margin_bottom(keyboardUp_ ? keyboardInset_ : dockBand);
   if (!pageBuilt_ || destination != pageShown_) {
     lite::clearBox(pageSlot_);
     page_ = nullptr;
@@ -292,7 +325,14 @@ void DiroLiteDesktop::rebuild() {
       auto* theme = Gtk::make_managed<dashboard::DiroDreamAreaTheme>(areaOf(*destination));
       std::unique_ptr<Gtk::Widget> page = buildPage();
       page_ = page.release();
-      theme->add(*Gtk::manage(page_));
+      if (*destination == LiteDestination::calls) {
+        // The calls page wears the call-centre variant of its area's theme.
+        auto* calls = Gtk::make_managed<lite::CallCenterTheme>();
+        calls->add(*Gtk::manage(page_));
+        theme->add(*calls);
+      } else {
+        theme->add(*Gtk::manage(page_));
+      }
       pageSlot_.pack_start(*theme, Gtk::PACK_EXPAND_WIDGET);
       theme->show_all();
     }
@@ -302,12 +342,14 @@ void DiroLiteDesktop::rebuild() {
 
   // The dock, whenever the keyboard is down.
   const bool wantDock = !keyboardUp_;
-  if (!wantDock || !dockBuilt_ || dockShownFor_ != destination || dockWidth_ != get_allocated_width()) {
+  if (!wantDock || !dockBuilt_ || dockShownFor_ != destination || dockWidth_ != get_allocated_width() ||
+      dockSafeArea_ != safeArea_) {
     dockWidth_ = get_allocated_width();
+    dockSafeArea_ = safeArea_;
     lite::clearBox(dockSlot_);
     dockBuilt_ = false;
     if (wantDock) {
-      Gtk::Widget& dock = liteDock(*this, *state_, get_allocated_width());
+      Gtk::Widget& dock = liteDock(*this, *state_, dockPlace);
       dockSlot_.pack_start(dock, Gtk::PACK_SHRINK);
       dock.show_all();
       dockBuilt_ = true;

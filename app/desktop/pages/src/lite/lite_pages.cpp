@@ -2,7 +2,9 @@
 
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/drag_unfocus.h>
+#include <diro/ui/keyboard_inset.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
 
@@ -10,12 +12,15 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace diro::desktop::lite {
 namespace {
 
 constexpr int kDraftLimit = 360;
+constexpr int kDraftRoomAboveKeyboard = 140;
 
 // A page body that scrolls and takes the keyboard focus away when dragged.
 Gtk::ScrolledWindow& scrollingBody(Gtk::Widget& content, platform::Subscription& dragUnfocus) {
@@ -68,10 +73,24 @@ MessagesLitePage::MessagesLitePage(const Gtk::Widget& context, LiteDesktopState&
                                  c.palette ? c.onPrimary : 0xFFFFFFFF);
   panel->pack_start(send, Gtk::PACK_SHRINK);
   body->pack_start(*panel, Gtk::PACK_EXPAND_WIDGET);
-  shell_->setBody(*body);
+  // The panel fills the page; where the page is shorter (the desktop gives the keyboard its
+  // room) the body scrolls, so the draft can be brought up above the keyboard.
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*body);
+  shell_->setBody(*scroller);
   pack_start(*shell_, Gtk::PACK_EXPAND_WIDGET);
+  // While the keyboard is up the body can scroll the draft's room above it, even with the
+  // draft at the panel's foot.
+  body_ = body;
+  if (auto* media = ui::MediaQuery::maybeOf(context)) keyboard_ = media->listen([this] { followKeyboard(); });
+  followKeyboard();
   show_all();
   refresh();
+}
+
+void MessagesLitePage::followKeyboard() {
+  body_->set_margin_bottom(ui::MediaQuery::of(context_).viewInsets.bottom > 0 ? kDraftRoomAboveKeyboard : 0);
 }
 
 void MessagesLitePage::refresh() {
@@ -103,6 +122,11 @@ void MessagesLitePage::refresh() {
     options.unfocusOnTapOutside = true;
     options.onChanged = [this](const std::string&) { state_.draftChanged(); };
     auto* field = Gtk::make_managed<ui::MultilineTextField>(state_.draftController(), options);
+    // Filled with the surface colour, text in the ink colour.
+    ui::setOwnLook(field->textView(), "background-image: none; background-color: " + ui::cssColor(c.surface) +
+                                          "; color: " + ui::cssColor(c.ink) + ";");
+    // The send button and the notice below the draft stay in sight while writing.
+    ui::keepRoomAboveKeyboard(*field, kDraftRoomAboveKeyboard);
     fieldSlot_.pack_start(*field, Gtk::PACK_SHRINK);
     field->show_all();
   }
@@ -174,6 +198,31 @@ Gtk::Widget& launcherCard(const Gtk::Widget& context, const LauncherCard& card, 
   return *button;
 }
 
+// Two columns of cells 1.45 times as wide as high (never shorter than their cards need), as
+// tall as their rows.
+class LauncherGrid : public Gtk::Grid {
+ public:
+  static constexpr double kCellAspect = 1.45;
+  static constexpr int kGap = 9;
+  LauncherGrid() {
+    set_row_spacing(kGap);
+    set_column_spacing(kGap);
+    set_column_homogeneous(true);
+    set_row_homogeneous(true);
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::Grid::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    const int rows = static_cast<int>((kCards.size() + 1) / 2);
+    const int cell = static_cast<int>(std::lround((width - kGap) / 2.0 / kCellAspect));
+    const int wanted = rows * cell + (rows - 1) * kGap;
+    minimum = std::max(minimum, wanted);
+    natural = std::max(natural, wanted);
+  }
+};
+
 }  // namespace
 
 AppsLitePage::AppsLitePage(const Gtk::Widget& context, LiteDesktopState& state)
@@ -185,10 +234,8 @@ AppsLitePage::AppsLitePage(const Gtk::Widget& context, LiteDesktopState& state)
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 9);
   content->pack_start(sectionHeading(context, "INSTALLED APPS", "PinePhone-ready routes available now"),
                       Gtk::PACK_SHRINK);
-  auto* grid = Gtk::make_managed<Gtk::Grid>();
-  grid->set_row_spacing(9);
-  grid->set_column_spacing(9);
-  grid->set_column_homogeneous(true);
+  auto* grid = Gtk::make_managed<LauncherGrid>();
+  ui::setKey(*grid, "lite-apps-grid");
   for (std::size_t i = 0; i < kCards.size(); ++i) {
     const LiteDestination destination = kCards[i].destination;
     grid->attach(launcherCard(context, kCards[i], [&state, destination] { state.open(destination); }),

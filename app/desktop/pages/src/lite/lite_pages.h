@@ -16,6 +16,7 @@ class MessagesLitePage : public Gtk::Box {
   void refresh();
 
  private:
+  void followKeyboard();
   const Gtk::Widget& context_;
   LiteDesktopState& state_;
   LitePageShell* shell_ = nullptr;
@@ -27,6 +28,8 @@ class MessagesLitePage : public Gtk::Box {
   Gtk::Box noticeSlot_{Gtk::ORIENTATION_VERTICAL};
   int channelShown_ = -1;
   std::optional<std::string> noticeShown_ = std::string("-");
+  Gtk::Box* body_ = nullptr;
+  platform::Subscription keyboard_;
 };
 
 // The four launcher cards and the catalogue's adapter panel.

@@ -54,6 +54,8 @@ std::string diroFileName(std::string_view path);
 
 // Orders two UTF-8 texts by their UTF-16 code units, as the screens sort names.
 bool diroUtf16Less(std::string_view a, std::string_view b);
+// The UTF-16 code units of the lower-cased name: names sort by it.
+std::u16string diroNameSortKey(std::string_view name);
 
 // The mount points of removable media in a mount table ("/proc/self/mountinfo" text):
 // below /run/media/ or /media/, or below /mnt/ (not /mnt/ itself); no duplicates, sorted.

@@ -120,6 +120,8 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   ui::OverlayHost& overlayHost() { return overlayHost_; }
   devices::DiroDeviceController& deviceController() { return *deviceController_; }
   rings::DiroDailyActivityReporter& dailyActivity() { return rewards_->dailyActivity(); }
+  // The journal the chats file conversations in; none when it cannot be placed.
+  wellbeing::DiroJournalStore* journal() { return journal_; }
   rings::DiroStartingProvision& startingProvision() { return rewards_->startingProvision(); }
   dashboard::DiroDashPresentation& presentation() { return presentation_; }
 

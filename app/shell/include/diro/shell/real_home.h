@@ -20,7 +20,9 @@
 #include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_activity_reporter.h>
+#include <diro/correction/speech_front_end.h>
 #include <diro/shell/caffeinate.h>
+#include <diro/shell/home_dashboard.h>
 #include <diro/shell/home_sound_stack.h>
 #include <diro/shell/real_home_destinations.h>
 #include <diro/ui/route.h>
@@ -35,6 +37,7 @@
 #include <diro/sound/sound_glow_controller.h>
 #include <diro/sound/voice_service.h>
 #include <diro/wellbeing/glow_controller.h>
+#include <diro/wellbeing/journal_store.h>
 
 #include <gtkmm/box.h>
 
@@ -89,6 +92,10 @@ class RealDiroHome : public Gtk::Box {
     std::shared_ptr<devices::DiroLinuxAppsService> linuxApps;
     // The location hardware; none: the default readers.
     maps::DiroLocationServiceDependencies location;
+    // The speech front end of the chats' voice typing; none: the application's shared one.
+    std::shared_ptr<correction::DiroSpeechFrontEnd> speech;
+    // Opens a web link in the computer's browser; none: the dashboard's source-website opener.
+    std::function<platform::Task<void>(std::string link)> openLink;
   };
 
   struct Setup {
@@ -103,6 +110,9 @@ class RealDiroHome : public Gtk::Box {
     page_services::DiroTextSizeController* textSize = nullptr;
     page_services::DiroAppearanceController* appearance = nullptr;
     rings::DiroDailyActivityReporter* dailyActivity = nullptr;
+    // The journal the chats file conversations in (the root's); none: the shared one, and
+    // without one filing fails.
+    wellbeing::DiroJournalStore* journal = nullptr;
     Dependencies dependencies;
 
     // The root's controllers and callbacks, with the session controller behind its session.
@@ -127,6 +137,17 @@ class RealDiroHome : public Gtk::Box {
   void showWorkspaceHome();
   platform::Task<void> closeWorkspacePage();
 
+  // The chat pane of a persona or service as a page (the "bible" and "zazev" chats on the dark
+  // page ground), closed by closeWorkspacePage.
+  void openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
+                       DiroServiceChatExtras extras = {});
+  // Opens a web link in the computer's browser for the user `ownerUid` ("" for nobody); a
+  // failure shows "The computer browser could not open this link." for 4 s, only to that user
+  // and only while the home is shown. Never fails.
+  platform::Task<void> openProtectedSource(std::string link, std::string ownerUid);
+  // The Bible reader's verse-reveal step: the verse as it is to be shown (the text it is given).
+  platform::Task<std::string> revealBibleVerse(std::string text);
+
   // A snack bar: the title and " is ready for its account data adapter.".
   void showComingSoon(const std::string& title);
   // The phone app (messages: its messages view).
@@ -136,7 +157,7 @@ class RealDiroHome : public Gtk::Box {
   void emitOsSound(sound::DiroOsSoundEvent event);
 
   // What tests and the dashboard read.
-  int selectedPane() const { return selectedPane_; }
+  int selectedPane() const;
   void selectDestination(int pane);
   int identityReplacements() const { return identityReplacements_; }
   sound::DiroRadioController& radio() { return *radio_; }
@@ -168,6 +189,11 @@ class RealDiroHome : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
   void openTempleSuite();
   void openAccount();
+  void openBible();
+  DiroHomeChatSetup chatSetup();
+  // The journal page opened with a conversation as its draft: true once it is filed there,
+  // false when the page is closed (or goes) without it.
+  platform::Task<bool> fileInJournalPage(std::string source, std::string text);
 
   // Calls (real_home_calls.cpp).
   static platform::Task<void> prepareForCall(platform::LifetimeTicket ticket, RealDiroHome* home);
@@ -211,7 +237,8 @@ class RealDiroHome : public Gtk::Box {
   };
   std::optional<IncomingCallDialog> incomingCallDialog_;
   int incomingCallDialogs_ = 0;
-  int selectedPane_ = 0;
+  // The dashboard in the view (owned by it).
+  DiroHomeDashboard* dashboard_ = nullptr;
   int identityReplacements_ = 0;
   bool anchored_ = false;
   bool leftWindow_ = false;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,8 @@ struct DeviceCalendarLoad {
   // Only a ready calendar may be saved; an unready one shows `message` alone.
   bool ready = false;
   std::optional<std::string> message;
+  // The bytes read, or none when there was no file; a later save compares the file with them.
+  std::optional<std::string> text;
 };
 
 // $HOME/.local/share/diro/calendar.json, or none when HOME is absent or empty.
@@ -72,9 +75,14 @@ DeviceCalendarLoad loadDeviceCalendarAt(const std::filesystem::path& file);
 
 // Replaces the file with `days` through "<file>.tmp" (owner-only from its first byte, then
 // chmod 600, then renamed over the file). On any failure the file is as it was; a failed chmod
-// is FileSystemError "Calendar permissions could not be secured".
+// is FileSystemError "Calendar permissions could not be secured". `beforeRename` runs right
+// before the rename with no wait in between; it refuses by throwing.
 platform::Task<void> persistDeviceCalendar(std::filesystem::path file, CalendarDays days,
-                                           const platform::ToolResolver* tools = nullptr);
+                                           const platform::ToolResolver* tools = nullptr,
+                                           std::function<void()> beforeRename = {});
+
+// The calendar a file's bytes hold, or none when they break any rule of the file.
+std::optional<CalendarDays> decodeDeviceCalendar(const std::string& bytes);
 
 // The compact JSON text the page writes for `days`.
 std::string encodeDeviceCalendar(const CalendarDays& days);

@@ -47,6 +47,12 @@ struct VuruzaForeground {
   std::function<platform::Subscription(std::function<void(bool resumed)>)> listen;
 };
 
+// What every discovery sends besides the preferences, from the saved records: the ids and
+// links of every saved experience and its steps (store order), and the notes of the last twenty
+// finished experiences with notes, latest first (as stored).
+std::vector<std::string> vuruzaPreviousTexts(const std::vector<VuruzaRecord>& records);
+std::vector<std::string> vuruzaReflections(const std::vector<VuruzaRecord>& records);
+
 struct VuruzaSessionDependencies {
   // Staleness and the refresh timer; the system clock when none. Must outlive the session.
   platform::Clock* clock = nullptr;
@@ -107,8 +113,6 @@ class VuruzaSession : public platform::ChangeNotifier,
   void check() const;
   void scheduleRefresh();
   bool foregroundAllowsRefresh() const;
-  std::vector<std::string> previous() const;
-  std::vector<std::string> reflections() const;
   std::string snapshot() const;
   void notify();
   platform::Clock& clock() const;

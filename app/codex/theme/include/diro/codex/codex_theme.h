@@ -18,4 +18,9 @@ ui::ThemeData diroCodexTheme(const ui::ThemeData& base, bool artifact = false);
 // focused field outlined in the primary colour, and check marks on selected chips.
 ui::ThemeData diroCodexAwakeContextTheme(const ui::ThemeData& theme);
 
+// The theme of the Codex reading surfaces (the reader and the catalogue) over `base`: in the
+// awake appearance the awake Codex surface theme with the awake refinements, otherwise the
+// Codex theme over the touch-friendly variant of `base`; `artifact` for artifact pages.
+ui::ThemeData codexSurfaceTheme(const ui::ThemeData& base, bool artifact, bool awake);
+
 }  // namespace diro::codex

@@ -13,14 +13,17 @@
 //       .persona = {"kaelo", "Living Kaelo", "Living Kaelo", 0xFF6C2BD9},
 //       .account = DiroChatPaneState::Account::of(auth), .onClose = openTempleSuite});
 
+#include <diro/correction/speech_front_end.h>
 #include <diro/correction/wendril_adaptive_engine.h>
 #include <diro/correction/wendril_editing_controller.h>
 #include <diro/correction/wendril_submit_finalizer.h>
 #include <diro/dashboard/dash_composer.h>
 #include <diro/shell/chat_pane_state.h>
 #include <diro/ui/list_model.h>
+#include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/stack.h>
 
 #include <functional>
@@ -43,9 +46,9 @@ class DiroRealChatPane : public Gtk::Box {
     // The correction engine of the composer and of the step before each send (the shared one
     // when none); it must outlive the pane.
     correction::DiroWendrilAdaptiveTextEngine* correctionEngine = nullptr;
-    // The voice typing of the composer; an idle state (the microphone does nothing) when none.
-    dashboard::DiroDashVoiceState* voice = nullptr;
-    std::function<void()> onToggleVoice;
+    // The speech front end the pane's own recogniser and voice typing run over (the
+    // application's shared one at home); none leaves the microphone doing nothing.
+    std::shared_ptr<correction::DiroSpeechFrontEnd> speech;
     std::function<void()> onSettings;
     std::function<void()> onOpenCommunity;
     std::function<void()> onConnectAccount;
@@ -85,6 +88,10 @@ class DiroRealChatPane : public Gtk::Box {
   void emit(DiroChatSound sound);
   void focusComposer();
   void unfocusComposer();
+  // The microphone: the focus goes, and after this frame dictation starts (keeping the
+  // composer's text before what is said), stops or is cancelled.
+  void toggleVoice();
+  void toggleVoiceAfterFrame();
 
   Options options_;
   correction::DiroWendrilEditingController composer_;
@@ -92,6 +99,15 @@ class DiroRealChatPane : public Gtk::Box {
   std::shared_ptr<correction::DiroWendrilSubmitFinalizer> finalizer_;
   platform::Subscription invalidateOnEdit_;
   std::unique_ptr<DiroChatPaneState> state_;
+  // The pane's recogniser and voice typing, kept alive by a toggle or cancel still under way.
+  struct Voice;
+  std::shared_ptr<Voice> voice_;
+  sigc::connection cancelVoiceOnFocus_;
+  // Every press and wheel turn in the pane counts as study activity (when that is reported).
+  platform::Subscription pointers_;
+  ui::RebuildSoon toggleSoon_{[this] { toggleVoiceAfterFrame(); }};
+  Gtk::EventBox input_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box header_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Stack body_;
   ui::VectorListModel<Row> rows_;

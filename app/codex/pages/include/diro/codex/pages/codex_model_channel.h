@@ -56,6 +56,11 @@ class DiroCodexModelChannel {
   void listenToOwner(std::int64_t owner, StateListener listener);
   void forgetOwner(std::int64_t owner);
 
+  // The owner whose "open" the runner accepted last, until it sends "close"; 0 when none. The
+  // runner keeps one view: a screen that opened it earlier and finds another owner here has
+  // lost it, and the runner ignores that screen's calls until it opens again.
+  std::int64_t viewOwner() const { return viewOwner_; }
+
  private:
   DiroCodexModelChannel() = default;
   void receive(const engine::MethodCall& call);
@@ -63,6 +68,7 @@ class DiroCodexModelChannel {
   std::optional<engine::MethodChannel> channel_;
   std::map<std::int64_t, StateListener> listeners_;
   std::int64_t lastOwner_ = 0;
+  std::int64_t viewOwner_ = 0;
 };
 
 // Writes "DIRO_NATIVE_MODEL <code>" to the debug log when the code has its expected form: a

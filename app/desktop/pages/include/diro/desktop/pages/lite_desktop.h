@@ -11,6 +11,7 @@
 #include <diro/platform/signal.h>
 #include <diro/platform/timer.h>
 #include <diro/sound/voice_service.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
@@ -84,6 +85,9 @@ class DiroLiteDesktop : public Gtk::Overlay {
   std::unique_ptr<lite::LiteDesktopState> state_;
   bool started_ = false;
   bool keyboardUp_ = false;
+  int keyboardInset_ = 0;
+  ui::SafeAreaInsets safeArea_;
+  ui::SafeAreaInsets dockSafeArea_;
   std::optional<lite::LiteDestination> pageShown_;
   bool pageBuilt_ = false;
   Gtk::Box wallpaper_;
