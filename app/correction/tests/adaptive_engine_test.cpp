@@ -3,7 +3,7 @@
 #include <diro/correction/wendril_vuduvavion_observer.h>
 #include <diro/platform/crypto.h>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/adaptive_fixture.h>
 
 namespace diro::correction {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <diro/platform/timer.h>
 
-#include "scripted_wendril.h"
+#include <diro/correction/testing/scripted_wendril.h>
 
 namespace diro::correction {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <diro/correction/dictavox.h>
 
-#include "scripted_wendril.h"
+#include <diro/correction/testing/scripted_wendril.h>
 #include "speech_fixture.h"
 
 namespace diro::correction {

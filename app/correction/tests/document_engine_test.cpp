@@ -2,7 +2,7 @@
 
 #include <diro/correction/wendril_document_engine.h>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/adaptive_fixture.h>
 
 namespace diro::correction {
 namespace {

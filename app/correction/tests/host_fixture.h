@@ -2,9 +2,8 @@
 
 // A correction host in a 360 x 720 window around a scrolling writing page: two entries (the
 // first with a correction-aware controller), a password entry, a number entry, a text view and
-// a read-only entry. The
-// host's timers run on a manual clock and its motion on manual frames; the engine is the
-// adaptive engine over the scripted runner, which corrects "teh" to "the".
+// a read-only entry. The host's timers run on a manual clock and its motion on manual frames;
+// the engine is the adaptive engine over the scripted runner, which corrects "teh" to "the".
 
 #include <diro/correction/wendril_host.h>
 #include <diro/testing/screen.h>
@@ -16,7 +15,7 @@
 
 #include <algorithm>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/correction_host_fixture.h>
 
 namespace diro::correction::testing {
 
@@ -62,28 +61,19 @@ struct WritingPage : Gtk::Box {
   Gtk::Box spacer;
 };
 
-struct HostFixture {
-  explicit HostFixture(bool reduceMotion = false) : adaptive(&clock), host(reduceMotion, true, dependencies()) {
+// The shared correction host around the writing page, in a 360 x 720 window.
+struct HostFixture : CorrectionHostFixture {
+  explicit HostFixture(bool reduceMotion = false) : CorrectionHostFixture(reduceMotion, true) {
     adaptive.runner.script = proposing(&fixTeh);
     scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller.add(page);
     host.add(scroller);
     scroller.show();
   }
-  DiroWendrilHost::Dependencies dependencies() {
-    return {&adaptive.engine, &adaptive.presence, &clock, &frames};
-  }
   void show() {
     window.show(host);
     diro::testing::pumpFrame(host);
     diro::testing::pump();
-  }
-  // Moves the manual clock on in steps, running what each step makes ready.
-  void advance(std::chrono::milliseconds total, std::chrono::milliseconds step = std::chrono::milliseconds(16)) {
-    for (std::chrono::milliseconds done{0}; done < total; done += step) {
-      clock.advance(std::min(step, total - done));
-      diro::testing::pump();
-    }
   }
   bool asked(const std::string& text) const {
     const auto& requests = adaptive.runner.requests;
@@ -95,13 +85,9 @@ struct HostFixture {
                        [&](const WendrilRequest& r) { return r.text.find(part) != std::string::npos; });
   }
 
-  platform::ManualClock clock;
-  ui::ManualFrameSource frames;
-  AdaptiveFixture adaptive;
   WritingPage page;
   // Taller than the window, so the page scrolls.
   Gtk::ScrolledWindow scroller;
-  DiroWendrilHost host;
   diro::testing::TestWindow window;
 };
 

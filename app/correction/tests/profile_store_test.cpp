@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "scripted_wendril.h"
+#include <diro/correction/testing/scripted_wendril.h>
 
 namespace diro::correction {
 namespace {

@@ -3,7 +3,7 @@
 #include <diro/correction/speech_recognizer.h>
 #include <diro/platform/errors.h>
 
-#include "scripted_wendril.h"
+#include <diro/correction/testing/scripted_wendril.h>
 #include "speech_fixture.h"
 
 namespace diro::correction {

@@ -4,7 +4,7 @@
 #include <diro/platform/json.h>
 #include <diro/platform/main_loop.h>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/adaptive_fixture.h>
 
 #include <fstream>
 #include <sstream>

@@ -3,7 +3,7 @@
 #include <diro/correction/wendril_text_editing_adapter.h>
 #include <diro/platform/utf16_text.h>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/adaptive_fixture.h>
 
 namespace diro::correction {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <diro/correction/voice_input.h>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/adaptive_fixture.h>
 #include "speech_fixture.h"
 
 namespace diro::correction {

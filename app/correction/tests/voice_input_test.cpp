@@ -9,7 +9,7 @@
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/tool_run.h>
 
-#include "adaptive_fixture.h"
+#include <diro/correction/testing/adaptive_fixture.h>
 #include "dictavox_channel.h"
 #include "silent_sound_server.h"
 #include "speech_fixture.h"

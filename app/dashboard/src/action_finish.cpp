@@ -46,4 +46,22 @@ const ui::ButtonFinish& diroItalianActionFinish() {
   return italian;
 }
 
+ui::ButtonFinish diroPaletteActionFinish(const DiroDashPalette& palette) {
+  const ui::WidgetStates disabled{WidgetState::disabled};
+  ui::ButtonFinish f;
+  f.background = {{{disabled, palette.panel}}, palette.surface};
+  f.overlay = {{{disabled, kTransparent},
+                {{WidgetState::pressed}, palette.softAccent},
+                {{WidgetState::focused}, palette.softAccent},
+                {{WidgetState::hovered}, palette.softAccent}},
+               kTransparent};
+  f.side = ui::StateValue<std::optional<ui::BorderSide>>::all(ui::BorderSide{palette.border, 1.0});
+  f.shape = ui::ShapeBorder{14, std::nullopt, std::nullopt};
+  return f;
+}
+
+ui::StateValue<ui::Argb> diroPaletteActionForeground(const DiroDashPalette& palette) {
+  return {{{ui::WidgetStates{WidgetState::disabled}, palette.muted}}, palette.action};
+}
+
 }  // namespace diro::dashboard

@@ -248,5 +248,33 @@ TEST(ActionFinishTest, ResolvesByTheFirstMatchingState) {
   EXPECT_EQ(italian.shape, (ui::ShapeBorder{14, std::nullopt, std::nullopt, ui::CornerForm::rounded}));
 }
 
+TEST(ActionFinishes, ThePaletteFinishTakesTheSurfaceAWashAndTheBorderAndPanelAndMutedWhenDisabled) {
+  using S = ui::WidgetState;
+  const DiroDashPalette& p = diroDashPaletteOf(DiroDashVisualStyle::royalLinen, false);
+  const ui::ButtonFinish finish = diroPaletteActionFinish(p);
+  const ui::StateValue<ui::Argb> ink = diroPaletteActionForeground(p);
+  struct Case {
+    const char* what;
+    ui::WidgetStates states;
+    ui::Argb background, overlay, foreground;
+  };
+  const Case cases[] = {
+      {"idle", {}, p.surface, 0, p.action},
+      {"hovered", {S::hovered}, p.surface, p.softAccent, p.action},
+      {"focused", {S::focused}, p.surface, p.softAccent, p.action},
+      {"pressed", {S::pressed}, p.surface, p.softAccent, p.action},
+      {"disabled", {S::disabled}, p.panel, 0, p.muted},
+      {"disabled and hovered", {S::disabled, S::hovered}, p.panel, 0, p.muted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(finish.background.resolve(c.states), c.background);
+    EXPECT_EQ(finish.overlay.resolve(c.states), c.overlay);
+    EXPECT_EQ(finish.side.resolve(c.states), (ui::BorderSide{p.border, 1.0}));
+    EXPECT_EQ(ink.resolve(c.states), c.foreground);
+  }
+  EXPECT_EQ(finish.shape, (ui::ShapeBorder{14, std::nullopt, std::nullopt, ui::CornerForm::rounded}));
+}
+
 }  // namespace
 }  // namespace diro::dashboard

@@ -5,13 +5,15 @@
 // Both send through one "sendDiroSocialMessage" handler, which stores the message in the fake
 // database as the hosted function does. They share the private chat "c1". The page under test
 // is pushed over a first page on a navigator in a 360 x 720 window with the manual clock,
-// inside the appearance and sound scopes, with or without a presentation (a dashboard palette).
+// inside the appearance and sound scopes, with or without a presentation (a dashboard palette),
+// and, when the test asks for it, under a correction host.
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/online/online_adapter.h>
 #include <diro/accounts/online/online_service.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/correction/testing/correction_host_fixture.h>
 #include <diro/messenger/account_collaboration.h>
 #include <diro/messenger/social_adapter.h>
 #include <diro/messenger/vesh_session.h>
@@ -23,6 +25,7 @@
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/editable_text.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 
@@ -139,6 +142,14 @@ class MessengerFixture {
     return plain.contains("bubbleGroups") ? plain["bubbleGroups"] : platform::Json();
   }
 
+  // Puts the pages under a correction host (before the first page opens): sending and saving
+  // then wait for their texts to settle.
+  correction::testing::CorrectionHostFixture& underCorrection() {
+    correction.emplace();
+    correction->host.add(root);
+    return *correction;
+  }
+
   // Pushes `page` over the first page and shows the window.
   template <class Page>
   Page& open(std::unique_ptr<Page> page) {
@@ -146,11 +157,25 @@ class MessengerFixture {
     route = std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"page", {}});
     result = navigator.push(route);
     if (!windowShown) {
-      window.show(root);
+      if (correction) {
+        window.show(correction->host);
+      } else {
+        window.show(root);
+      }
       windowShown = true;
     }
     diro::testing::pumpFrame(window.window());
     return shown;
+  }
+
+  // Types `text` at the end of `field`. A field that lost the focus (a tap outside it) is
+  // clicked first; a click so soon on the spot of the one before counts as a double click and
+  // selects the last word, so the caret goes to the end before typing.
+  static void typeAtTheEnd(Gtk::Widget& field, const std::string& text) {
+    diro::testing::typeInto(field, "");
+    Gtk::Widget& typing = dynamic_cast<ui::EditableText&>(field).editingWidget();
+    diro::testing::pressKey(typing, GDK_KEY_End, GDK_CONTROL_MASK);
+    diro::testing::typeInto(field, text);
   }
 
   void pumpFrames() {
@@ -166,6 +191,7 @@ class MessengerFixture {
   std::optional<Member> alice;
   std::optional<Member> bob;
   VeshSession session;
+  std::optional<correction::testing::CorrectionHostFixture> correction;
   diro::testing::TestWindow window;
   Gtk::Box root{Gtk::ORIENTATION_VERTICAL};
   std::optional<diro::testing::Presented> presented;

@@ -87,6 +87,30 @@ TEST_F(ProfileTest, AFailedSaveKeepsTheEditInTheSessionAndSaysSo) {
   EXPECT_TRUE(find<Gtk::Button>(window, "vesh-profile-save").get_sensitive());
 }
 
+TEST_F(ProfileTest, TypingWhileTheIntroductionSettlesSavesNothingUntilSaveIsPressedAgain) {
+  auto& runner = underCorrection().adaptive.runner;
+  open(std::make_unique<VeshProfilePage>(session, alice->adapter));
+  const std::size_t commits = backend.requestCount(diro::testing::FakeFirestore::kCommit);
+  retype("vesh-profile-bio", "Thanks");
+  runner.hold = true;
+  press(window, "vesh-profile-save");
+  ASSERT_TRUE(pumpUntil([&] { return !runner.held.empty(); }, "the introduction settling"));
+  typeAtTheEnd(find<ui::EditableText>(window, "vesh-profile-bio"), " again");
+  runner.releaseHeld();
+  ASSERT_TRUE(pumpUntil([&] { return !status().empty(); }, "the refusal"));
+  EXPECT_EQ(status(), "Your draft is still changing. Try again when ready.");
+  EXPECT_EQ(session.profile.aboutMe, "Hello") << "the session keeps the saved introduction";
+  EXPECT_EQ(backend.requestCount(diro::testing::FakeFirestore::kCommit), commits);
+  EXPECT_TRUE(find<Gtk::Button>(window, "vesh-profile-save").get_sensitive());
+
+  press(window, "vesh-profile-save");
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Shared profile saved."; }, "the second save"));
+  EXPECT_EQ(session.profile.aboutMe, "Thanks again");
+  auto stored = db.document("users/" + alice->uid);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->plain()["aboutMe"], "Thanks again");
+}
+
 TEST_F(ProfileTest, TheFriendsProfileOpensFromTheThreadAndAFailingLoaderSaysUnavailable) {
   open(std::make_unique<VeshThreadPage>(session, conversation(), alice->adapter, false, clock));
   press(window, "vesh-thread-peer-profile");

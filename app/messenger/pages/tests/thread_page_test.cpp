@@ -172,6 +172,27 @@ TEST_F(ThreadTest, ASendThatFailsKeepsTheTextAndSaysItWasNotConfirmed) {
   EXPECT_FALSE(page->busy()) << "the next send may start";
 }
 
+TEST_F(ThreadTest, TypingWhileTheDraftSettlesSendsNothingUntilSendIsPressedAgain) {
+  auto& runner = underCorrection().adaptive.runner;
+  openThread();
+  diro::testing::typeInto(composer(), "Peace");
+  runner.hold = true;
+  press(window, "vesh-thread-send");
+  ASSERT_TRUE(pumpUntil([&] { return !runner.held.empty(); }, "the draft settling"));
+  typeAtTheEnd(composer(), " be with you");
+  runner.releaseHeld();
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Your draft is still changing. Try again when ready."; },
+                        "the refusal"));
+  EXPECT_EQ(sends(), 0u);
+  EXPECT_EQ(composer().controller().text(), "Peace be with you");
+  EXPECT_FALSE(page->busy());
+
+  press(window, "vesh-thread-send");
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "the second send"));
+  ASSERT_EQ(sends(), 1u);
+  EXPECT_EQ(backend.calls(kSend)[0].data["text"], "Peace be with you");
+}
+
 // A send that is still running when the page goes keeps the text as the draft, also once the
 // server confirms it after all.
 TEST_F(ThreadTest, LeavingWhileASendRunsKeepsTheDraft) {

@@ -1,5 +1,8 @@
 #include "journal_parts.h"
 
+#include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/community_colors.h>
+#include <diro/page_services/appearance.h>
 #include <diro/platform/local_time_zone.h>
 #include <diro/ui/color.h>
 #include <diro/ui/column_parts.h>
@@ -138,6 +141,43 @@ std::unique_ptr<Gtk::Widget> journalEntryCard(const DiroJournalEntry& entry, boo
   card->add(button);
   card->show_all();
   return card;
+}
+
+JournalAction::JournalAction(const char* icon, const std::string& tooltip, const std::string& key)
+    : ui::FinishedButton(dashboard::diroItalianActionFinish()) {
+  set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  set_tooltip_text(tooltip);
+  get_style_context()->add_class("diro-icon");
+  if (auto accessible = get_accessible()) accessible->set_name(tooltip);
+  ui::setKey(*this, key);
+  signal_state_flags_changed().connect([this](Gtk::StateFlags) { applyForeground(); });
+}
+
+void JournalAction::setForeground(std::optional<ui::StateValue<ui::Argb>> foreground) {
+  if (foreground == foreground_) return;
+  foreground_ = std::move(foreground);
+  applyForeground();
+}
+
+void JournalAction::applyForeground() {
+  ui::setOwnLook(*this, foreground_ ? "color: " + ui::cssColor(foreground_->resolve(states())) + ";" : std::string());
+}
+
+void dressJournalAction(JournalAction& action, const Gtk::Widget& page, bool tablet, bool newNote) {
+  const dashboard::DiroDashPalette* palette = tablet ? dashboard::diroCommunityPalette(page) : nullptr;
+  if (palette) {
+    action.setFinish(dashboard::diroPaletteActionFinish(*palette));
+    action.setForeground(dashboard::diroPaletteActionForeground(*palette));
+    return;
+  }
+  const bool awake = page_services::DiroAppearanceScope::isAwake(page);
+  ui::ButtonFinish finish = awake ? dashboard::diroAwakeActionFinish() : dashboard::diroItalianActionFinish();
+  if (awake && newNote) finish.background = dashboard::diroItalianActionFinish().background;
+  // The icon in the finish's own light accent (its focus edge): the theme's icon colour may be
+  // a presentation's dark action colour, which does not read on the deep fills.
+  const std::optional<ui::BorderSide> edge = finish.side.resolve({ui::WidgetState::focused});
+  action.setForeground(edge ? std::optional(ui::StateValue<ui::Argb>::all(edge->color)) : std::nullopt);
+  action.setFinish(std::move(finish));
 }
 
 }  // namespace diro::wellbeing

@@ -117,24 +117,28 @@ DiroSimpleJournal::~DiroSimpleJournal() {
 
 void DiroSimpleJournal::followTablet() {
   const bool tablet = dashboard::diroIsTablet(*this);
-  if (tablet == tablet_) return;
-  tablet_ = tablet;
-  chrome_->setTablet(tablet);
+  if (tablet == tablet_ && dressed_) return;
+  if (tablet != tablet_) {
+    tablet_ = tablet;
+    chrome_->setTablet(tablet);
+  }
+  dressed_ = true;
+  dressActions();
 }
 
 void DiroSimpleJournal::buildTopBar() {
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  backButton_ = &dashboard::diroIconButton("go-previous-symbolic", "Back", "journal-back");
+  backButton_ = Gtk::make_managed<JournalAction>("go-previous-symbolic", "Back", "journal-back");
   backButton_->signal_clicked().connect(DiroOsSoundControls::press(*backButton_, [this] { back(); }));
-  lockButton_ = &dashboard::diroIconButton("changes-prevent-symbolic", "Lock Journal now", "journal-lock-now");
+  lockButton_ = Gtk::make_managed<JournalAction>("changes-prevent-symbolic", "Lock Journal now", "journal-lock-now");
   // Shown only while the entries are: the bar's own showing leaves it alone.
   if (Gtk::Widget* icon = lockButton_->get_child()) icon->show();
   lockButton_->set_no_show_all(true);
   lockButton_->signal_clicked().connect(DiroOsSoundControls::press(*lockButton_, [this] {
     if (store_) store_->lock();
   }));
-  Gtk::Button& information = dashboard::diroIconButton("dialog-information-symbolic", "About Journal", "journal-information");
-  information.signal_clicked().connect(DiroOsSoundControls::press(information, [this] { showInformation(); }));
+  informationButton_ = Gtk::make_managed<JournalAction>("dialog-information-symbolic", "About Journal", "journal-information");
+  informationButton_->signal_clicked().connect(
+      DiroOsSoundControls::press(*informationButton_, [this] { showInformation(); }));
   ui::setKey(title_, "journal-title");
   ui::setKey(titleIcon_, "journal-title-icon");
   titleIcon_.set_pixel_size(18);
@@ -142,13 +146,23 @@ void DiroSimpleJournal::buildTopBar() {
   titleBox_.pack_start(titleIcon_, Gtk::PACK_SHRINK);
   titleBox_.pack_start(title_, Gtk::PACK_SHRINK);
   title_.get_style_context()->add_class("diro-app-bar-title");
+  // The page dresses its actions itself (followTablet), "New note" among them.
   dashboard::DiroAppBar::Options bar{.leading = backButton_,
                                      .title = &titleBox_,
-                                     .actions = {lockButton_, &information},
-                                     .leadingWidth = 84,
-                                     .buttonFinish = awake ? dashboard::diroAwakeActionFinish()
-                                                           : dashboard::diroItalianActionFinish()};
+                                     .actions = {lockButton_, informationButton_},
+                                     .leadingWidth = 84};
   pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(std::move(bar)), Gtk::PACK_SHRINK);
+}
+
+void DiroSimpleJournal::dressActions() {
+  for (JournalAction* action : {backButton_, lockButton_, informationButton_}) {
+    dressJournalAction(*action, *this, tablet_, false);
+  }
+  if (Gtk::Widget* first = list_->builtRow(0)) {
+    if (auto* add = dynamic_cast<JournalAction*>(ui::findByKey(*first, "journal-new-note"))) {
+      dressJournalAction(*add, *this, tablet_, true);
+    }
+  }
 }
 
 void DiroSimpleJournal::buildKeypad() {
@@ -285,7 +299,8 @@ std::unique_ptr<Gtk::Widget> DiroSimpleJournal::buildRow(int index) {
   switch (row.kind) {
     case Row::Kind::newNote: {
       auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-      Gtk::Button& add = dashboard::diroIconButton("list-add-symbolic", "New note", "journal-new-note");
+      auto& add = *Gtk::make_managed<JournalAction>("list-add-symbolic", "New note", "journal-new-note");
+      dressJournalAction(add, *this, tablet_, true);
       add.signal_clicked().connect(DiroOsSoundControls::press(add, [this] { openEntry(std::nullopt); }));
       add.set_sensitive(!busy_);
       box->pack_end(add, Gtk::PACK_SHRINK);

@@ -4,6 +4,9 @@
 
 #include <diro/wellbeing/pages/simple_journal.h>
 
+#include <diro/correction/testing/correction_host_fixture.h>
+
+#include <diro/dashboard/action_finish.h>
 #include <diro/page_services/appearance.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -11,12 +14,15 @@
 #include <diro/testing/window_state.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/fake_tools.h>
+#include <diro/ui/button_finish.h>
+#include <diro/ui/color.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 
 #include <gtest/gtest.h>
 
 #include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
 
 #include <fstream>
 
@@ -34,6 +40,20 @@ constexpr const char* kUnableToUnlock = "Unable to unlock or save. Check your co
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// The page's four icon actions, as the list shows them.
+const std::vector<std::string> kActions{"journal-back", "journal-lock-now", "journal-information", "journal-new-note"};
+
+const ui::ButtonFinish& finishOf(Gtk::Widget& root, const std::string& key) {
+  return find<ui::FinishedButton>(root, key).finish();
+}
+
+ui::Argb iconColourOf(Gtk::Widget& button) {
+  const Gdk::RGBA colour = button.get_style_context()->get_color(button.get_state_flags());
+  auto channel = [](double value) { return static_cast<ui::Argb>(value * 255 + 0.5); };
+  return channel(colour.get_alpha()) << 24 | channel(colour.get_red()) << 16 | channel(colour.get_green()) << 8 |
+         channel(colour.get_blue());
+}
+
 // The page in a navigator of its own inside a test window, optionally under an appearance
 // scope (the refined presentation) and a presentation.
 class JournalScreen {
@@ -44,16 +64,24 @@ class JournalScreen {
     std::optional<DiroJournalDraft> draft;
     int width = 360;
     int height = 720;
+    // Under a correction host, so saving waits for the note's text to settle.
+    bool underCorrection = false;
   };
 
   JournalScreen(DiroJournalStore& store, Setup setup) : window(setup.width, setup.height) {
+    if (setup.underCorrection) correction.emplace();
     if (setup.appearance) {
       appearance.emplace(*setup.appearance);
       appearanceScope = page_services::DiroAppearanceScope::attach(root, *appearance);
     }
     if (setup.look) presented.emplace(root, *setup.look);
     root.pack_start(navigator);
-    window.show(root);
+    if (correction) {
+      correction->host.add(root);
+      window.show(correction->host);
+    } else {
+      window.show(root);
+    }
     auto owned = std::make_unique<DiroSimpleJournal>(DiroSimpleJournalOptions{
         .onClose = [this] { ++closed; }, .draft = setup.draft, .onSaved = [this] { ++saved; }, .store = &store});
     page = owned.get();
@@ -87,6 +115,7 @@ class JournalScreen {
 
   std::optional<page_services::DiroAppearanceController> appearance;
   ui::ScopeAttachment appearanceScope;
+  std::optional<correction::testing::CorrectionHostFixture> correction;
   diro::testing::TestWindow window;
   Gtk::Box root;
   std::optional<diro::testing::Presented> presented;
@@ -267,6 +296,35 @@ TEST_F(SimpleJournalTest, TypingOnDuringASaveKeepsTheEditorWithTheNewerText) {
   EXPECT_TRUE(showsText(screen.window, "Journal"));
 }
 
+TEST_F(SimpleJournalTest, TypingWhileTheNoteSettlesSavesNothingUntilSaveIsPressedAgain) {
+  ASSERT_EQ(failureOf(store_.setup("2468")), "");
+  JournalScreen screen(store_, {.underCorrection = true});
+  auto& runner = screen.correction->adaptive.runner;
+  screen.tap("journal-new-note");
+  Gtk::Widget& field = find(screen.window, "journal-note-text-input");
+  diro::testing::typeInto(field, "First");
+  runner.hold = true;
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(pumpUntil([&] { return !runner.held.empty(); }, "the note settling"));
+  // Save took the focus from the note (a tap outside it); clicking back on the spot of the
+  // first click so soon counts as a double click, which selects the last word: the caret goes
+  // to the end first.
+  diro::testing::typeInto(field, "");
+  diro::testing::pressKey(field, GDK_KEY_End, GDK_CONTROL_MASK);
+  diro::testing::typeInto(field, " and more");
+  runner.releaseHeld();
+  ASSERT_TRUE(screen.waitForText("Your note is still changing. Try saving again when ready."));
+  EXPECT_TRUE(screen.page->editing());
+  EXPECT_FALSE(screen.page->busy());
+  EXPECT_TRUE(store_.entries()->empty()) << "nothing is filed while the note changes";
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::TextView&>(field).get_buffer()->get_text()), "First and more");
+
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(pumpUntil([&] { return store_.entries()->size() == 1 && !screen.page->editing(); }, "the second save"));
+  EXPECT_EQ(store_.entries()->front().text, "First and more");
+  EXPECT_FALSE(showsText(screen.window, "Your note is still changing. Try saving again when ready."));
+}
+
 TEST_F(SimpleJournalTest, AConversationOpensReadOnlyUnderItsSourceLabel) {
   ASSERT_EQ(failureOf(store_.setup("2468")), "");
   ASSERT_EQ(failureOf(store_.saveConversation("bible", "In the beginning")), "");
@@ -301,6 +359,42 @@ TEST_F(SimpleJournalTest, TheKeypadAndTheListInEveryPresentation) {
   }
 }
 
+TEST_F(SimpleJournalTest, OnThePhoneTheActionsWearTheAppearancesFinishAndNewNoteAMixedOne) {
+  prepare({"Morning prayer"});
+  ui::ButtonFinish mixed = dashboard::diroAwakeActionFinish();
+  mixed.background = dashboard::diroItalianActionFinish().background;
+  struct Case {
+    const char* name;
+    page_services::DiroAppearance appearance;
+    const ui::ButtonFinish& bar;
+    const ui::ButtonFinish& newNote;
+  };
+  const Case cases[] = {
+      {"awake", page_services::DiroAppearance::awake, dashboard::diroAwakeActionFinish(), mixed},
+      {"dream", page_services::DiroAppearance::dream, dashboard::diroItalianActionFinish(),
+       dashboard::diroItalianActionFinish()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(failureOf(store_.unlock("2468")), "");
+    // Under a presentation, whose dark action colour the theme gives icons.
+    JournalScreen screen(store_, {.appearance = c.appearance, .look = diro::testing::allPresentations().front()});
+    ASSERT_TRUE(pumpUntil([&] { return screen.showing("journal-new-note"); }, "the list"));
+    for (const std::string& key : {"journal-back", "journal-lock-now", "journal-information"}) {
+      EXPECT_EQ(finishOf(screen.window, key), c.bar) << key;
+    }
+    EXPECT_EQ(finishOf(screen.window, "journal-new-note"), c.newNote);
+    // As drawn: the fill at the middle of the leading edge, inside the edge line.
+    for (const std::string& key : {"journal-back", "journal-new-note"}) {
+      Gtk::Widget& button = find(screen.window, key);
+      const ui::Argb fill = (key == "journal-back" ? c.bar : c.newNote).background.resolve({});
+      EXPECT_EQ(diro::testing::drawnPixel(button, 5, button.get_allocated_height() / 2), fill) << key;
+      EXPECT_GE(ui::contrastRatio(iconColourOf(button), fill), 3.0) << key << ": the icon reads on the fill";
+    }
+    store_.lock();
+  }
+}
+
 TEST_F(SimpleJournalTest, OnATabletThePageSitsOnACardAndKeepsItsState) {
   prepare({"Morning prayer", "Evening walk"});
   ASSERT_EQ(failureOf(store_.unlock("2468")), "");
@@ -310,6 +404,12 @@ TEST_F(SimpleJournalTest, OnATabletThePageSitsOnACardAndKeepsItsState) {
   ASSERT_TRUE(pumpUntil([&] { return screen.page->tabletForm() && screen.showing("journal-tablet-card"); },
                         "the tablet card"));
   ASSERT_TRUE(pumpUntil([&] { return showsText(screen.window, "Evening walk"); }, "the list on the card"));
+  const dashboard::DiroDashPalette& palette = screen.presented->presentation().palette();
+  for (const std::string& key : kActions) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(finishOf(screen.window, key), dashboard::diroPaletteActionFinish(palette)) << "the palette's, also for New note";
+    EXPECT_EQ(iconColourOf(find(screen.window, key)), palette.action);
+  }
   diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("journal-list-1440x900"));
 }
 

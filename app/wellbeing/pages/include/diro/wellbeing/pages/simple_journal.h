@@ -42,6 +42,8 @@ class DiroDashResponsiveChrome;
 
 namespace diro::wellbeing {
 
+class JournalAction;
+
 // How a source is shown: its label, its card colours (dream and awake) and its list icon.
 struct DiroJournalSourceLook {
   const char* label;
@@ -85,6 +87,7 @@ class DiroSimpleJournal : public Gtk::Box {
  private:
   void buildTopBar();
   void followTablet();
+  void dressActions();
   void buildKeypad();
   void buildEditor();
   std::unique_ptr<Gtk::Widget> buildRow(int index);
@@ -129,8 +132,9 @@ class DiroSimpleJournal : public Gtk::Box {
   std::vector<DiroJournalEntry> projected_;
 
   // Top bar.
-  Gtk::Button* backButton_ = nullptr;
-  Gtk::Button* lockButton_ = nullptr;
+  JournalAction* backButton_ = nullptr;
+  JournalAction* lockButton_ = nullptr;
+  JournalAction* informationButton_ = nullptr;
   Gtk::Box titleBox_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Image titleIcon_;
   Gtk::Label title_;
@@ -171,6 +175,8 @@ class DiroSimpleJournal : public Gtk::Box {
   // The body on a dashboard card from 760 pixels under a presentation; the state stays.
   std::unique_ptr<dashboard::DiroDashResponsiveChrome> chrome_;
   bool tablet_ = false;
+  // Whether the actions were dressed for the page's place yet.
+  bool dressed_ = false;
   platform::Subscription anchoring_;
   ui::RebuildSoon pendingTablet_{[this] { followTablet(); }, Glib::PRIORITY_DEFAULT_IDLE};
 

@@ -43,32 +43,13 @@ class ScriptedWendril {
  public:
   using Script = std::function<engine::MethodResponse(const WendrilRequest& request)>;
 
-  explicit ScriptedWendril(platform::Clock* clock = &platform::systemClock())
-      : channelEngine(DiroMethodChannelWendrilTextEngine::Dependencies{clock}) {
-    native_.setMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-      WendrilRequest request{call.arguments.member("text")->get<std::string>(),
-                             call.arguments.member("contextFlags")->integer()};
-      requests.push_back(request);
-      if (hold) {
-        held.push_back(std::move(result));
-        return;
-      }
-      const engine::MethodResponse response =
-          script ? script(request) : engine::MethodResponse::success(reply(0, {}));
-      if (response.kind == engine::MethodResponse::Kind::success) {
-        result->success(response.value);
-      } else if (response.kind == engine::MethodResponse::Kind::error) {
-        result->error(response.code, response.message);
-      } else {
-        result->notImplemented();
-      }
-    });
-    channelEngine.attach(engine::MessengerEndpoint(messenger_, engine::MessengerSide::application));
-  }
+  explicit ScriptedWendril(platform::Clock* clock = &platform::systemClock());
 
   Script script;
   bool hold = false;
   std::vector<std::unique_ptr<engine::MethodResult>> held;
+  // Stops holding and answers every held request with no edits.
+  void releaseHeld();
   std::vector<WendrilRequest> requests;
   DiroMethodChannelWendrilTextEngine channelEngine;
 

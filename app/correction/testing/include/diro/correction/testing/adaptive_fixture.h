@@ -6,7 +6,7 @@
 #include <diro/correction/wendril_adaptive_engine.h>
 #include <diro/testing/temporary_directory.h>
 
-#include "scripted_wendril.h"
+#include <diro/correction/testing/scripted_wendril.h>
 
 namespace diro::correction::testing {
 
