@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -114,7 +115,48 @@ void AmbientLightPainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double 
   cr->restore();
 }
 
+namespace {
+
+// The weave of one colour and size, drawn once: a surface under a moving child (a loader
+// turning for as long as a load waits) is drawn again every frame, and computing the weave
+// each time kept the processor busy for as long as the page was on screen.
+struct WeaveKey {
+  ui::Argb thread;
+  bool night;
+  double width;
+  double height;
+  bool operator==(const WeaveKey&) const = default;
+};
+
+Cairo::RefPtr<Cairo::ImageSurface> cachedWeave(const WeaveKey& key,
+                                               const std::function<Cairo::RefPtr<Cairo::ImageSurface>()>& draw) {
+  // Drawing happens on the main thread only; a few sizes are in use at once (one per card).
+  static std::vector<std::pair<WeaveKey, Cairo::RefPtr<Cairo::ImageSurface>>> kept;
+  for (auto entry = kept.begin(); entry != kept.end(); ++entry) {
+    if (entry->first == key) {
+      std::rotate(kept.begin(), entry, entry + 1);  // most recently used first
+      return kept.front().second;
+    }
+  }
+  constexpr std::size_t kKeptWeaves = 8;
+  if (kept.size() == kKeptWeaves) kept.pop_back();
+  kept.insert(kept.begin(), {key, draw()});
+  return kept.front().second;
+}
+
+}  // namespace
+
 void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
+  if (std::ceil(w) <= 0 || std::ceil(h) <= 0) return;
+  auto image = cachedWeave(WeaveKey{thread, night, w, h}, [&] { return weave(w, h); });
+  cr->save();
+  cr->set_source(image, 0, 0);
+  cr->rectangle(0, 0, w, h);
+  cr->fill();
+  cr->restore();
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> LinenWeavePainter::weave(double w, double h) const {
   // Hundreds of hairlines across the whole box: stroked with cairo, every opacity's threads
   // cost a scan of the whole box, several times the rest of the backdrop. The threads are
   // straight bands a fraction of a pixel wide, so each pixel's coverage is the length of the
@@ -124,7 +166,6 @@ void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w,
   // gives the same result in any order. The white highlights go over the threads.
   const int columns = static_cast<int>(std::ceil(w));
   const int rows = static_cast<int>(std::ceil(h));
-  if (columns <= 0 || rows <= 0) return;
   auto opacityOf = [](ui::Argb colour) { return ui::alphaOf(colour) / 255.0f; };
   float horizontalOpacity[5];
   for (int shade = 0; shade < 5; ++shade) {
@@ -191,11 +232,7 @@ void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w,
     }
   }
   image->mark_dirty();
-  cr->save();
-  cr->set_source(image, 0, 0);
-  cr->rectangle(0, 0, w, h);
-  cr->fill();
-  cr->restore();
+  return image;
 }
 
 std::vector<std::pair<double, double>> GlassGrainPainter::dots(double w, double h) {

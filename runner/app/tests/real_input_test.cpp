@@ -306,9 +306,6 @@ class RealInputTest : public ::testing::Test {
     XSync(x_, False);
   }
 
-  // The home's row for the destination titled `title`.
-  Node homeRow(const std::string& title) { return showingNamed(ATSPI_ROLE_PUSH_BUTTON, title); }
-
   fs::path program_;
   fs::path dir_;
   std::string display_;
@@ -328,15 +325,13 @@ bool isPlaceholder(const Node& node) {
 // The placeholder page of the destination titled `title` says so in its sentence.
 std::string placeholderSentence(const std::string& title) { return title + ": this app is not on this phone yet."; }
 
-TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
-  // A click on a home row opens its page (the temple suite's is not built yet).
-  Node row = homeRow("Rorade Zizer");
-  ASSERT_TRUE(row) << "the home shows the row of Rorade Zizer";
-  std::optional<std::pair<int, int>> rowAt = row.middle();
-  ASSERT_TRUE(rowAt);
-  click(*rowAt);
+TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
+  // A click on the dashboard's Temple button opens the temple suite's page (not built yet).
+  Node temple = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple");
+  ASSERT_TRUE(temple) << "the home shows the dashboard's Temple button";
+  click(*temple.middle());
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
-      << "the page of Rorade Zizer opened";
+      << "the temple suite's page opened";
   ASSERT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence("Rorade Zizer")));
 
   // Its back control brings the home back.
@@ -345,28 +340,16 @@ TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
   });
   ASSERT_TRUE(back) << "the page has a control back to the home";
   click(*back.middle());
-  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(homeRow("Living Kaelo")); }, 20s)) << "the home is back";
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple")); }, 20s))
+      << "the home is back";
   EXPECT_FALSE(showing(isPlaceholder));
 
-  // The wheel over the list scrolls it: the first row goes up and out of view.
-  const int before = homeRow("Living Kaelo").middle()->second;
-  wheel({180, 400}, 5);
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        Node first = homeRow("Living Kaelo");
-        return !first || first.middle()->second < before;
-      },
-      20s))
-      << "the home list scrolled";
+  // Nothing on the dashboard scrolls while the home opens so few pages (the picker of
+  // favourites offers two): the wheel comes back here when the home opens every app.
 
-  // Tab reaches a row that opens a page (the persona rows only turn the dashboard to their
-  // pane); Return opens it; Alt+Left goes back.
-  const auto opensPage = [](const Node& row) {
-    const std::string name = row.name();
-    return name != "Living Kaelo" && name != "Living Word" && name != "Living God";
-  };
+  // Tab reaches the Temple button; Return opens its page; Alt+Left goes back.
   Node focused;
-  for (int tab = 0; tab < 8 && !(focused && opensPage(focused)); ++tab) {
+  for (int tab = 0; tab < 30 && !(focused && focused.name() == "Temple"); ++tab) {
     key(XK_Tab);
     waitUntil(
         [&] {
@@ -376,12 +359,11 @@ TEST_F(RealInputTest, AClickAWheelAndTheKeyboardOpenPagesAndComeBack) {
         },
         2s);
   }
-  ASSERT_TRUE(focused && opensPage(focused)) << "Tab gave a row that opens a page the focus";
-  const std::string title = focused.name();
+  ASSERT_TRUE(focused && focused.name() == "Temple") << "Tab gave the Temple button the focus";
   key(XK_Return);
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
-      << "Return opened the page of " << title;
-  EXPECT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence(title)));
+      << "Return opened the temple suite's page";
+  EXPECT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence("Rorade Zizer")));
   key(XK_Left, XK_Alt_L);
   ASSERT_TRUE(waitUntil([&] { return !showing(isPlaceholder); }, 20s)) << "Alt+Left went back";
 }

@@ -9,6 +9,7 @@
 #include <diro/ui/painting.h>
 
 #include <cairomm/context.h>
+#include <cairomm/surface.h>
 
 #include <utility>
 #include <vector>
@@ -26,8 +27,12 @@ struct AmbientLightPainter {
 struct LinenWeavePainter {
   ui::Argb thread;
   bool night;
+  // Paints the weave, drawn once for each colour and size in use.
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
   bool operator==(const LinenWeavePainter&) const = default;
+
+ private:
+  Cairo::RefPtr<Cairo::ImageSurface> weave(double width, double height) const;
 };
 
 struct GlassGrainPainter {
