@@ -1,5 +1,6 @@
 #include <diro/church/church_library.h>
 
+#include <diro/platform/document_pages.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 #include <diro/platform/shared_result.h>
@@ -56,20 +57,6 @@ std::optional<DiroChurchRecord> recordOf(const Json& document) {
   return record;
 }
 
-Json pageObject(const std::string& body) {
-  if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
-    throw FormatError("The church page is not UTF-8 text.");
-  }
-  Json page = platform::parseJsonObject(body, "The church page");
-  if (page.contains("documents") && !page["documents"].is_array() && !page["documents"].is_null()) {
-    throw FormatError("The church page's documents are not a list.");
-  }
-  if (page.contains("nextPageToken") && !page["nextPageToken"].is_string()) {
-    throw FormatError("The church page's next page token is not text.");
-  }
-  return page;
-}
-
 // The documents root without its query or fragment.
 std::string basePathOf(const std::string& root) {
   std::string base = root.substr(0, root.find_first_of("?#"));
@@ -111,32 +98,21 @@ std::vector<std::string> titleParts(const std::string& title) {
 Task<Records> loadRecords(std::shared_ptr<platform::HttpClient> client, std::string base, std::string collection,
                           std::string token) {
   Records records;
-  std::set<std::string> seenTokens;
-  std::string pageToken;
-  for (;;) {
-    std::string url = base + "/" + collection + "?pageSize=100";
-    if (!pageToken.empty()) url += "&pageToken=" + platform::diroUriComponent(pageToken);
-    platform::HttpRequest request = platform::HttpRequest::get(std::move(url));
-    request.headers.set("authorization", "Bearer " + token);
-    request.timeout = kReplyLimit;
-    platform::HttpBodyStream reply = co_await client->open(std::move(request));
-    if (reply.status() != 200) {
-      throw platform::HttpError(platform::HttpFailure::protocol,
-                                "Church unavailable (HTTP " + std::to_string(reply.status()) + ").");
-    }
-    std::string body = co_await reply.readAll();
-    Json page = pageObject(body);
-    if (page.contains("documents") && page["documents"].is_array()) {
-      for (const Json& document : page["documents"]) {
-        if (auto record = recordOf(document)) records.push_back(std::move(*record));
-      }
-    }
-    if (!page.contains("nextPageToken")) break;
-    std::string next = page["nextPageToken"].get<std::string>();
-    if (!seenTokens.insert(next).second) throw FormatError(DiroChurchLibrary::kRepeatedPage);
-    if (next.empty()) break;
-    pageToken = std::move(next);
-  }
+  platform::DocumentPagesRequest request{
+      .client = std::move(client),
+      .root = std::move(base),
+      .collection = std::move(collection),
+      .idToken = std::move(token),
+      .timeout = kReplyLimit,
+      .subject = "church",
+      .unavailable = [](int status) { return "Church unavailable (HTTP " + std::to_string(status) + ")."; },
+      .repeatedPage = DiroChurchLibrary::kRepeatedPage,
+      .nullDocumentsAreNone = true};
+  auto take = [&records](Json document) {
+    if (auto record = recordOf(document)) records.push_back(std::move(*record));
+  };
+  Task<void> reading = platform::readDocumentPages(std::move(request), take);
+  co_await std::move(reading);
   std::stable_sort(records.begin(), records.end(), [](const DiroChurchRecord& a, const DiroChurchRecord& b) {
     return DiroChurchLibrary::compareTitleParts(a.title, b.title) < 0;
   });

@@ -1,5 +1,6 @@
 #include <diro/dashboard/aleph_library.h>
 
+#include <diro/platform/document_pages.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/text_helpers.h>
 
@@ -32,19 +33,6 @@ const VolumeRecord& recordOf(DiroAlephVolume volume) {
   return volume == DiroAlephVolume::aleph ? kAleph : kRevelation;
 }
 
-// One page's JSON object, checked member by member.
-Json pageObject(const std::string& body) {
-  if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
-    throw FormatError("The library page is not UTF-8 text.");
-  }
-  Json page = platform::parseJsonObject(body, "The library page");
-  if (page.contains("documents") && !page["documents"].is_array()) throw FormatError("The library page's documents are not a list.");
-  if (page.contains("nextPageToken") && !page["nextPageToken"].is_string()) {
-    throw FormatError("The library page's next page token is not text.");
-  }
-  return page;
-}
-
 struct Reader {
   std::shared_ptr<platform::HttpClient> client;
   std::string token;
@@ -53,34 +41,22 @@ struct Reader {
   // Every document of one collection, page by page.
   Task<std::vector<Json>> documents(std::string collection) {
     std::vector<Json> all;
-    std::set<std::string> seenTokens;
-    std::string pageToken;
-    for (;;) {
-      std::string url = root + "/" + collection + "?pageSize=100";
-      if (!pageToken.empty()) url += "&pageToken=" + platform::diroUriComponent(pageToken);
-      platform::HttpRequest request = platform::HttpRequest::get(std::move(url));
-      request.headers.set("authorization", "Bearer " + token);
-      request.timeout = kReplyLimit;
-      platform::HttpBodyStream reply = co_await client->open(std::move(request));
-      if (reply.status() != 200) {
-        throw platform::HttpError(platform::HttpFailure::protocol,
-                                  "Library unavailable (HTTP " + std::to_string(reply.status()) + ")");
-      }
-      std::string body = co_await reply.readAll();
-      Json page = pageObject(body);
-      if (page.contains("documents")) {
-        for (Json& document : page["documents"]) {
-          if (!document.is_object()) throw FormatError("A library document is not an object.");
-          all.push_back(std::move(document));
-        }
-      }
-      std::string next = page.value("nextPageToken", std::string());
-      if (page.contains("nextPageToken") && !seenTokens.insert(next).second) {
-        throw FormatError(DiroAlephLibrary::kRepeatedPage);
-      }
-      if (next.empty()) co_return all;
-      pageToken = std::move(next);
-    }
+    platform::DocumentPagesRequest request{
+        .client = client,
+        .root = root,
+        .collection = std::move(collection),
+        .idToken = token,
+        .timeout = kReplyLimit,
+        .subject = "library",
+        .unavailable = [](int status) { return "Library unavailable (HTTP " + std::to_string(status) + ")"; },
+        .repeatedPage = DiroAlephLibrary::kRepeatedPage};
+    auto take = [&all](Json document) {
+      if (!document.is_object()) throw FormatError("A library document is not an object.");
+      all.push_back(std::move(document));
+    };
+    Task<void> reading = platform::readDocumentPages(std::move(request), take);
+    co_await std::move(reading);
+    co_return all;
   }
 };
 

@@ -276,6 +276,8 @@ TEST(OrbDirectoryScreen, TheDefaultViewIsKeptForTheNextFileManagerPage) {
 TEST(OrbDirectoryScreen, AnUnreadableFolderOffersToReadAgain) {
   OrbScreenWindow window;
   DiroOrbDirectoryInputs inputs = window.inputs();
+  // The scripted folder's switch, not a guard of a wait: the loader the screen keeps holds a
+  // share of it, since the screen (in the window declared first) goes after this test's locals.
   auto fail = std::make_shared<bool>(true);
   inputs.loadDirectory = [fail](std::string path) -> platform::Task<DiroDirectoryListing> {
     if (*fail) throw DiroFileSystemError("Permission denied", path, "opendir", EACCES);
