@@ -230,7 +230,9 @@ TEST(OrbDirectoryScreen, AFolderOpensAsACardThatWalksInPlaceAndCloses) {
   testing::tap(testing::findRow(card, "orbs-entry-" + window.path("Alpha/inner")));
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::find<Gtk::Label>(card, "orbs-title").get_text() == "inner"; },
                                  "the inner folder in place"));
-  EXPECT_TRUE(testing::showsText(card, "This folder is empty. Create a folder to begin."));
+  // The title changes at once; the listing comes when its load ends.
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] { return testing::showsText(card, "This folder is empty. Create a folder to begin."); }, "the empty folder"));
   EXPECT_EQ(testing::find<Gtk::Widget>(card, "orbs-back").get_tooltip_text(), "Back");
   // A system back goes one folder back and leaves the card open.
   EXPECT_TRUE(window.navigator().maybePop());
