@@ -6,12 +6,16 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-# DIRO_TEST_BUILD_DIR, DIRO_TEST_JOBS and DIRO_TEST_REGEX (a ctest -R pattern) let several
-# builds share one machine; the defaults build and run everything.
+# DIRO_TEST_BUILD_DIR, DIRO_TEST_JOBS, DIRO_TEST_TARGETS (build only these targets) and
+# DIRO_TEST_REGEX (a ctest -R pattern) let several builds share one machine; the defaults build
+# and run everything.
 build_dir=${DIRO_TEST_BUILD_DIR:-build/test}
 jobs=${DIRO_TEST_JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIRO_SANITIZE=ON -DDIRO_BUILD_TESTS=ON
-cmake --build "$build_dir" -j "$jobs"
+build_targets=()
+# shellcheck disable=SC2206 # a list of target names, split on blanks
+[ -z "${DIRO_TEST_TARGETS:-}" ] || build_targets=(--target ${DIRO_TEST_TARGETS})
+cmake --build "$build_dir" -j "$jobs" "${build_targets[@]}"
 
 # Each test program runs on a virtual X server of its own (testing/with_display.sh). Tests
 # never touch the user's real home: they get a private one, whose ancestors are writable by
