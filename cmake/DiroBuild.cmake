@@ -23,7 +23,24 @@ endif()
 if(DIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitized tree exists to run the tests: line tables are enough for the sanitizers'
+  # stack traces, and full debug information made its several hundred test programs (most of
+  # which link much of the application) too large for a small disk and a linker's memory.
+  add_compile_options(-g1)
+  # Test programs need not be position-independent: a position-independent program carries a
+  # run-time relocation for every pointer in its data, a quarter of a sanitized test's size.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
+
+# Links run in a pool of their own, sized by the memory, so a build with as many jobs as cores
+# compiles at full speed without running several of its largest links at once.
+cmake_host_system_information(RESULT _diro_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR _diro_link_jobs "${_diro_memory_mib} / 3072")
+if(_diro_link_jobs LESS 1)
+  set(_diro_link_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS diro_link=${_diro_link_jobs})
+set(CMAKE_JOB_POOL_LINK diro_link)
 if(DIRO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
