@@ -366,6 +366,8 @@ TEST_F(AnimatedCentre, ATapOnVezovOpensSharedFilesAfterItsWiggleAndADoubleTapOnl
   DiroOrbDirectoryScreen& page = openCountingSharedFiles(window, opened);
   DiroOrbCanvas& canvas = *page.canvas();
   testing::press(window.window(), "orbs-stop-spin");
+  // Stopping rebuilds the bar above the canvas: the centre is read once that is laid out.
+  testing::pumpFrame(canvas);
   const testing::WindowPoint centre = onWindow(canvas, canvas.centreOnScreen());
   testing::clickAt(window.window(), centre);
   for (int i = 0; i < 20; ++i) window.frames().advance(std::chrono::milliseconds(20));
