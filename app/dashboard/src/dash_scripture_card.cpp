@@ -79,10 +79,16 @@ DiroDashScriptureCard::DiroDashScriptureCard(std::function<void()> onOpenBible, 
     restyle();
   });
   show_all();
-  state_.load();
+  firstMap_ = signal_map().connect([this] {
+    firstMap_.disconnect();
+    loadAfterFirstFrame_ = ui::addPostFrameCallback(*this, [this] { state_.load(); });
+  });
 }
 
-DiroDashScriptureCard::~DiroDashScriptureCard() = default;
+DiroDashScriptureCard::~DiroDashScriptureCard() {
+  firstMap_.disconnect();
+  loadAfterFirstFrame_.cancel();
+}
 
 platform::Task<void> DiroDashScriptureCard::load(const platform::LifetimeTicket& ticket) {
   platform::Task<void> loading = repository_.load();

@@ -100,7 +100,9 @@ class WorkspaceTest : public ::testing::Test {
   }
   void settle() {
     ASSERT_TRUE(testing::pumpUntil([&] {
-      return card_->loadState().state() == ui::LoadState::data && bar_->loaded() && workspace_->get_allocated_width() > 1 &&
+      // A card that is not on screen reads nothing until it is shown.
+      const bool cardSettled = card_->loadState().state() == ui::LoadState::data || !card_->get_mapped();
+      return cardSettled && bar_->loaded() && workspace_->get_allocated_width() > 1 &&
              workspace_->layout() == DiroDashWorkspaceLayout::forSize(workspace_->get_allocated_width(),
                                                                       workspace_->get_allocated_height(),
                                                                       textSize_.value());

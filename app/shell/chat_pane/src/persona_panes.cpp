@@ -28,11 +28,25 @@ DiroPersonaPanes::DiroPersonaPanes(Options options) : options_(std::move(options
     stack_.add(*placeholder, "slot-" + std::to_string(index));
   }
   stack_.show_all();
-  build(0);
-  stack_.set_visible_child("pane-0");
+  stack_.set_visible_child("slot-0");
+  firstMap_ = stack_.signal_map().connect([this] { buildSelectedAfterFirstFrame(); });
   rebuildTabs();
   // The palette is known once the row is under the presentation.
   tabs_.signal_hierarchy_changed().connect([this](Gtk::Widget*) { rebuildTabs(); });
+}
+
+DiroPersonaPanes::~DiroPersonaPanes() {
+  firstMap_.disconnect();
+  afterFirstFrame_.cancel();
+}
+
+void DiroPersonaPanes::buildSelectedAfterFirstFrame() {
+  firstMap_.disconnect();
+  afterFirstFrame_ = ui::addPostFrameCallback(stack_, [this] {
+    if (built(selected_)) return;
+    build(selected_);
+    stack_.set_visible_child("pane-" + std::to_string(selected_));
+  });
 }
 
 void DiroPersonaPanes::build(int index) {

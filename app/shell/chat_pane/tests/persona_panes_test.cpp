@@ -1,5 +1,6 @@
 // The dashboard's persona tabs and panes under Xvfb: a pane is built on its first selection and
-// kept; another tab plays "navigation_switched" once, the selected one nothing.
+// kept, the first one just after the first frame; another tab plays "navigation_switched" once,
+// the selected one nothing.
 
 #include <diro/shell/persona_panes.h>
 
@@ -59,6 +60,31 @@ TEST(PersonaPanesTest, PanesAreBuiltOnFirstSelectionAndKept) {
   // The restyled tabs lay out again before the drawing.
   testing::pumpFrame(window.window());
   testing::saveScreenshot(window.window(), "dashboard-personas-360x720");
+}
+
+TEST(PersonaPanesTest, TheFirstFrameIsPaintedBeforeTheSelectedPaneIsBuilt) {
+  // Frames the window has painted, counted from its frame clock as it paints them.
+  int painted = 0;
+  testing::TestWindow window;
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+  window.window().signal_realize().connect([&] {
+    g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window.window().gobj())), "after-paint",
+                     G_CALLBACK(+[](GdkFrameClock*, gpointer count) { ++*static_cast<int*>(count); }), &painted);
+  });
+  std::vector<int> paintedAtBuild;
+  DiroPersonaPanes personas({.buildPane = [&](const DiroPersonaDestination&) -> Gtk::Widget* {
+    paintedAtBuild.push_back(painted);
+    return Gtk::make_managed<Gtk::Label>("pane");
+  }});
+  root.pack_start(personas.tabs(), Gtk::PACK_SHRINK);
+  root.pack_start(personas.panes(), Gtk::PACK_EXPAND_WIDGET);
+  EXPECT_FALSE(personas.built(0));
+  window.show(root);
+  ASSERT_TRUE(testing::pumpUntil([&] { return personas.built(0); }, "the first pane"));
+  ASSERT_EQ(paintedAtBuild.size(), 1u);
+  EXPECT_GE(paintedAtBuild.front(), 1);
+  auto& stack = static_cast<Gtk::Stack&>(personas.panes());
+  EXPECT_EQ(stack.get_visible_child_name(), "pane-0");
 }
 
 }  // namespace

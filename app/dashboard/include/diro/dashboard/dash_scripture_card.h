@@ -4,12 +4,14 @@
 // A book menu and the previous and next chapter arrows above the verses; "Open the Bible"
 // below them hands over to the full reader. Every card starts at Psalm 23; the scroll place of
 // each chapter read is kept in the page's storage ("dash-scripture-<book>-<chapter>") while
-// the page lives. A failed load shows only "Try opening Scripture again".
+// the page lives. A failed load shows only "Try opening Scripture again". The text is read
+// once the card's first frame is on screen, so the home's first frame does not wait for it.
 
 #include <diro/bible/bible_repository.h>
 #include <diro/platform/signal.h>
 #include <diro/ui/load_state_view.h>
 #include <diro/ui/rebuild_soon.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -69,6 +71,8 @@ class DiroDashScriptureCard : public Gtk::Box {
   ui::TintedIcon* bookIcon_ = nullptr;
   ui::TintedIcon* arrowIcon_ = nullptr;
   platform::Subscription anchoring_;
+  sigc::connection firstMap_;
+  ui::ScheduledStep loadAfterFirstFrame_;
   platform::Subscription presentation_;
   ui::RebuildSoon showSoon_{[this] { showChapter(); }};
   ui::LoadStateView state_;

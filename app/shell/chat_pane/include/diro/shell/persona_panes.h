@@ -13,6 +13,7 @@
 
 #include <diro/sound/os_sound_event.h>
 #include <diro/ui/color.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/stack.h>
@@ -47,8 +48,12 @@ class DiroPersonaPanes {
     // Plays an OS sound of the home (none: silent).
     std::function<void(sound::DiroOsSoundEvent)> emitSound;
   };
-  // Builds the first persona's pane at once.
+  // The selected persona's pane is built just after the first frame that shows the stack: the
+  // home's first frame does not wait for a chat pane (a composer, a list and their icons).
   explicit DiroPersonaPanes(Options options);
+  ~DiroPersonaPanes();
+  DiroPersonaPanes(const DiroPersonaPanes&) = delete;
+  DiroPersonaPanes& operator=(const DiroPersonaPanes&) = delete;
 
   Gtk::Widget& tabs() { return tabs_; }
   Gtk::Widget& panes() { return stack_; }
@@ -62,12 +67,15 @@ class DiroPersonaPanes {
  private:
   void rebuildTabs();
   void build(int index);
+  void buildSelectedAfterFirstFrame();
 
   Options options_;
   int selected_ = 0;
   Gtk::Box tabs_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Stack stack_;
   std::array<Gtk::Widget*, 3> slots_{};
+  sigc::connection firstMap_;
+  ui::ScheduledStep afterFirstFrame_;
 };
 
 }  // namespace diro::shell
