@@ -17,7 +17,8 @@ LoadStateView::LoadStateView(Gtk::Widget& data, Loader loader, LoadStateOptions 
   spinner_.set_size_request(32, 32);
   loading_.set_valign(Gtk::ALIGN_CENTER);
   loading_.set_halign(Gtk::ALIGN_CENTER);
-  loading_.pack_start(spinner_, Gtk::PACK_SHRINK);
+  if (options_.makeLoadingIndicator) indicator_ = options_.makeLoadingIndicator();
+  loading_.pack_start(indicator_ ? *indicator_ : static_cast<Gtk::Widget&>(spinner_), Gtk::PACK_SHRINK);
   message_.set_line_wrap(true);
   message_.set_justify(Gtk::JUSTIFY_CENTER);
   message_.set_max_width_chars(40);

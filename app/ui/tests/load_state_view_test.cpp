@@ -159,5 +159,37 @@ TEST_F(LoadStateViewTest, ARetryDuringALoadCancelsTheOlderLoad) {
                                  "the older request to be given up"));
 }
 
+TEST_F(LoadStateViewTest, APagesOwnIndicatorStandsInForTheSpinnerWhileItLoads) {
+  platform::Completer<void> answer;
+  bool fail = true;
+  Gtk::Label data("Rooms");
+  LoadStateView view(data, [&](const platform::LifetimeTicket& ticket) -> platform::Task<void> {
+    co_await answer;
+    ticket.check();
+    if (fail) throw std::runtime_error("down");
+  }, {.key = "rooms", .makeLoadingIndicator = [] {
+        auto emblem = std::make_unique<Gtk::Label>("Our emblem");
+        setKey(*emblem, "rooms-emblem");
+        return emblem;
+      }});
+  navigator.pack_start(view);
+  view.Gtk::Widget::show();
+  view.load();
+  testing::pump();
+  const std::vector<Gtk::Widget*> loading = testing::find<Gtk::Box>(window, "rooms-loading").get_children();
+  ASSERT_EQ(loading.size(), 1u) << "no spinner beside it";
+  EXPECT_EQ(loading[0], testing::maybeFind(window, "rooms-emblem"));
+  answer.complete();
+  ASSERT_TRUE(testing::pumpUntil([&] { return view.state() == LoadState::error; }, "the failure"));
+  EXPECT_EQ(testing::maybeFind(window, "rooms-emblem"), nullptr);
+  // The retry button a page reaches is the one that retries.
+  fail = false;
+  answer = platform::Completer<void>();
+  answer.complete();
+  testing::press(view.retryButton());
+  ASSERT_TRUE(testing::pumpUntil([&] { return view.state() == LoadState::data; }, "the data"));
+  navigator.remove(view);
+}
+
 }  // namespace
 }  // namespace diro::ui

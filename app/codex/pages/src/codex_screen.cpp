@@ -1,7 +1,8 @@
 #include <diro/codex/pages/codex_screen.h>
 
 #include <diro/codex/codex_settings.h>
-#include <diro/codex/codex_theme.h>
+#include <diro/codex/pages/codex_bookshelf_page.h>
+#include <diro/codex/pages/codex_reader_screen.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_backdrop.h>
@@ -25,22 +26,19 @@
 #include <diro/ui/wrap.h>
 #include <diro/platform/text_helpers.h>
 
+#include "codex_page_look.h"
+
 #include <gtkmm/image.h>
 
 #include <cstdio>
 
 namespace diro::codex {
-namespace {
 
-constexpr ui::Argb kAwakeGround = 0xFF0C1715;
-constexpr ui::Argb kDreamGround = 0xFF090D1A;
-constexpr ui::Argb kAction = 0xFF6DA8FF;
-constexpr ui::Argb kInk = 0xFFF2F5FF;
-
-}  // namespace
-
-DiroCodexScreen::DiroCodexScreen(DiroCodexScreenDependencies dependencies)
+DiroCodexScreen::DiroCodexScreen(DiroCodexOwner owner, std::shared_ptr<accounts::DiroAuthController> accounts,
+                                 DiroCodexScreenDependencies dependencies)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      owner_(std::move(owner)),
+      accounts_(std::move(accounts)),
       dependencies_(std::move(dependencies)),
       lastQuery_(DiroCodexSettings::defaultQuery()) {
   ui::setKey(*this, "codex-screen");
@@ -103,25 +101,21 @@ DiroCodexLibrary& DiroCodexScreen::library() {
 // What the screen shows.
 
 void DiroCodexScreen::build() {
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  const bool palette = dashboard::diroCommunityPalette(*this) != nullptr;
-  const ui::Argb ground = dashboard::diroCommunityBackground(*this, awake ? kAwakeGround : kDreamGround);
   themed_ = Gtk::make_managed<ui::SubtreeTheme>();
-  if (!palette) {
-    ui::ThemeData base = ui::Theme::of(*this);
-    base.colorScheme = ui::ColorScheme::fromSeed(kAction, ui::Brightness::dark);
-    themed_->setTheme(std::make_shared<const ui::ThemeData>(codexSurfaceTheme(base, collection_ >= 2, awake)));
-  }
-  auto* background = Gtk::make_managed<ui::ColoredBox>(ground);
+  applyCodexSurfaceLook(*themed_, *this, collection_ >= 2);
+  auto* background = Gtk::make_managed<ui::ColoredBox>(codexPageGround(*this));
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
 
   auto* title = Gtk::make_managed<Gtk::Label>("Codex");
   title->set_xalign(0);
+  Gtk::Button& shelf = dashboard::diroIconButton("user-bookmarks-symbolic", "Bookshelf", "codex-bookshelf");
+  shelf.signal_clicked().connect(sound::DiroOsSoundControls::press(shelf, [this] { openBookshelf(); }));
   Gtk::Button& info = dashboard::diroIconButton("dialog-information-symbolic", "Information", "codex-information");
   info.signal_clicked().connect(sound::DiroOsSoundControls::press(info, [this] { showInformation(); }));
-  column->pack_start(
-      *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{.title = title, .actions = {&info}}),
-      Gtk::PACK_SHRINK);
+  column->pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(
+                         dashboard::DiroAppBar::Options{
+                             .title = title, .actions = {&shelf, &info}, .foregroundColor = codexBarInk(*this)}),
+                     Gtk::PACK_SHRINK);
 
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   body->set_border_width(16);
@@ -129,6 +123,7 @@ void DiroCodexScreen::build() {
   for (int index = 0; index < kCodexCollectionCount; ++index) {
     auto* chip = Gtk::make_managed<Gtk::Button>(codexCollection(index).name);
     chip->get_style_context()->add_class("diro-chip");
+    chip->set_always_show_image(true);
     ui::setKey(*chip, "codex-collection-" + std::to_string(index));
     chip->signal_clicked().connect(sound::DiroOsSoundControls::press(*chip, [this, index] { selectCollection(index); }));
     chips->add(*chip);
@@ -147,7 +142,7 @@ void DiroCodexScreen::build() {
 
   results_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
-      .color = dashboard::diroCommunityAction(*this, kAction)});
+      .color = dashboard::diroCommunityAction(*this, kCodexAction)});
   loader->set_vexpand(true);
   ui::setKey(*loader, "codex-catalog-loading");
   loader_ = loader;
@@ -181,7 +176,7 @@ void DiroCodexScreen::build() {
   footer_->set_halign(Gtk::ALIGN_CENTER);
   footer_->set_margin_top(8);
   moreLoader_ = Gtk::make_managed<dashboard::DiroAlephLoader>(dashboard::DiroAlephLoader::Options{
-      .size = 32, .color = dashboard::diroCommunityAction(*this, kAction)});
+      .size = 32, .color = dashboard::diroCommunityAction(*this, kCodexAction)});
   ui::setKey(*moreLoader_, "codex-catalog-loading-more");
   footer_->pack_start(*moreLoader_, Gtk::PACK_SHRINK);
   moreRetry_ = Gtk::make_managed<Gtk::Button>("Retry loading more works");
@@ -242,9 +237,10 @@ void DiroCodexScreen::build() {
   rebuild();
 }
 
-// The field names what the collection holds; a new label is a new field over the same text.
+// The field names what the collection holds (in the awake wording on a phone); a new label is a
+// new field over the same text. The tablet's field leads with a search icon.
 void DiroCodexScreen::placeField() {
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
+  const bool awake = page_services::DiroAppearanceScope::isAwake(*this) && !tablet_;
   const bool artifacts = collection_ >= 2;
   const char* label = awake ? (artifacts ? "Find an artifact" : "Find a work")
                             : (artifacts ? "Artifact" : "Title, author, or subject");
@@ -254,6 +250,7 @@ void DiroCodexScreen::placeField() {
                                                                           .textInputAction = ui::TextInputAction::search,
                                                                           .onSubmitted = [this](const std::string&) { submit(); },
                                                                           .unfocusOnTapOutside = true});
+  if (tablet_) field_->entry().set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   searchRow_->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
   searchRow_->reorder_child(*field_, 0);
   field_->show_all();
@@ -262,7 +259,7 @@ void DiroCodexScreen::placeField() {
 std::unique_ptr<Gtk::Widget> DiroCodexScreen::buildCard(int index) {
   const DiroCodexEntry entry = shown_.at(static_cast<std::size_t>(index));
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  const ui::Argb ink = dashboard::diroCommunityInk(*this, kInk);
+  const ui::Argb ink = dashboard::diroCommunityInk(*this, kCodexInk);
   auto card = std::make_unique<Gtk::Button>();
   ui::setKey(*card, cards_.keyAt(index));
   card->get_style_context()->add_class("diro-outlined");
@@ -301,12 +298,23 @@ std::unique_ptr<Gtk::Widget> DiroCodexScreen::buildCard(int index) {
 
 void DiroCodexScreen::rebuild() {
   if (!themed_) return;
+  // The selected chip: a check mark always in the awake appearance, otherwise as the theme says.
+  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
   for (int index = 0; index < kCodexCollectionCount; ++index) {
-    auto context = chips_[static_cast<std::size_t>(index)]->get_style_context();
+    Gtk::Button& chip = *chips_[static_cast<std::size_t>(index)];
+    const bool checkMark = awake || ui::Theme::of(chip).chip.showCheckmark;
     if (index == collection_) {
-      chips_[static_cast<std::size_t>(index)]->set_state_flags(Gtk::STATE_FLAG_CHECKED, false);
+      chip.set_state_flags(Gtk::STATE_FLAG_CHECKED, false);
     } else {
-      chips_[static_cast<std::size_t>(index)]->unset_state_flags(Gtk::STATE_FLAG_CHECKED);
+      chip.unset_state_flags(Gtk::STATE_FLAG_CHECKED);
+    }
+    if (index == collection_ && checkMark) {
+      if (chip.get_image()) continue;
+      auto* mark = Gtk::make_managed<Gtk::Image>("object-select-symbolic", Gtk::ICON_SIZE_BUTTON);
+      ui::setKey(*mark, "codex-collection-check");
+      chip.set_image(*mark);
+    } else if (chip.get_image()) {
+      gtk_button_set_image(chip.gobj(), nullptr);
     }
   }
   const bool nothing = shown_.empty();
@@ -461,13 +469,31 @@ void DiroCodexScreen::showInformation() {
                             {.key = "codex-information-dialog"});
 }
 
+DiroCodexPageDependencies DiroCodexScreen::pageDependencies() const {
+  return {.models = dependencies_.models, .bookshelf = dependencies_.bookshelf};
+}
+
+// A reconstruction in the 3D model screen (the visionary one first); any other work in the reader.
 void DiroCodexScreen::openEntry(const DiroCodexEntry& entry) {
-  if (collection_ != 3) return;  // the reader of works is not built yet
-  const std::string url = entry.visionaryModelUri().value_or(entry.modelUri().value_or(""));
-  auto screen = std::make_unique<DiroCodexModelScreen>(url, entry.displayTitle(), dependencies_.models);
-  if (ui::Navigator* navigator = ui::Navigator::maybeOf(*this)) {
-    (void)navigator->push(std::make_shared<ui::PageRoute>(std::move(screen)));
+  ui::Navigator* navigator = ui::Navigator::maybeOf(*this);
+  if (!navigator) return;
+  std::unique_ptr<Gtk::Widget> screen;
+  if (collection_ == 3) {
+    const std::string url = entry.visionaryModelUri().value_or(entry.modelUri().value_or(""));
+    screen = std::make_unique<DiroCodexModelScreen>(url, entry.displayTitle(), dependencies_.models);
+  } else {
+    library();  // made on first use
+    screen = std::make_unique<DiroCodexReaderScreen>(dependencies_.library, entry, owner_, accounts_, pageDependencies());
   }
+  (void)navigator->push(std::make_shared<ui::PageRoute>(std::move(screen)));
+}
+
+void DiroCodexScreen::openBookshelf() {
+  ui::Navigator* navigator = ui::Navigator::maybeOf(*this);
+  if (!navigator) return;
+  library();  // made on first use
+  (void)navigator->push(std::make_shared<ui::PageRoute>(
+      std::make_unique<CodexBookshelfPage>(dependencies_.library, owner_, accounts_, pageDependencies())));
 }
 
 }  // namespace diro::codex

@@ -1,47 +1,31 @@
-// The Codex catalogue on a phone, against the loopback public library, driven by real taps and
-// typing: the page bar of the library's search, the previous query kept by the page buttons, a
-// blank field searching the default word, the restored catalogue filtered by words, the
-// visionary collection showing only models, a newer load winning, and a failed load with Retry.
+// The Codex catalogue against the loopback public library, driven by real taps and typing: the
+// page bar of the library's search, the previous query kept by the page buttons, a blank field
+// searching the default word, the restored catalogue filtered by words, the visionary
+// collection showing only models, a newer load winning, a failed load with Retry, works opening
+// in the reader, the bookshelf, the awake chips, loading more in a presentation and the tablet.
+
+#include "codex_pages_fixture.h"
 
 #include <diro/codex/codex_settings.h>
+#include <diro/codex/pages/codex_bookshelf_page.h>
+#include <diro/codex/pages/codex_reader_screen.h>
 #include <diro/codex/pages/codex_screen.h>
-#include <diro/codex/codex_model_cache.h>
-#include <diro/testing/fake_public_library.h>
-#include <diro/testing/temporary_directory.h>
+#include <diro/page_services/appearance.h>
 #include <diro/testing/presentations.h>
-#include <diro/testing/screen.h>
-#include <diro/ui/application_fonts.h>
-#include <diro/ui/navigator.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/route.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <gtkmm/image.h>
 
 namespace diro::codex {
 namespace {
 
 namespace screen = diro::testing;
 using diro::testing::FakeFirebaseBackend;
-using diro::testing::FakePublicLibrary;
 using platform::Json;
 
-std::string functionsHost() {
-  std::string origin = DiroCodexSettings::functionsOrigin();
-  origin = origin.substr(std::string("https://").size());
-  return origin.substr(0, origin.find_first_of(":/"));
-}
-
-class CodexScreenTest : public ::testing::Test {
+class CodexScreenTest : public CodexPagesTest {
  protected:
-  // The application's faces (the display face of the tablet's titles), where the bundle is built.
-  void SetUp() override {
-    if (const char* bundle = std::getenv("DIRO_BUNDLE_DIR")) {
-      ui::addApplicationFonts(std::filesystem::path(bundle) / "data/diro_assets/fonts");
-    }
-  }
   void addWorks(int count, const std::string& word) {
     for (int i = 0; i < count; ++i) {
       const std::string id = word + std::to_string(i);
@@ -56,26 +40,20 @@ class CodexScreenTest : public ::testing::Test {
     }
     return seen;
   }
+  std::unique_ptr<DiroCodexScreen> catalogue() {
+    return std::make_unique<DiroCodexScreen>(owner(), account.controller,
+                                             DiroCodexScreenDependencies{.library = client,
+                                                                         .models = {&models, &clock},
+                                                                         .bookshelf = {&preferences}});
+  }
   void show() {
-    (void)navigator.push(std::make_shared<ui::PageRoute>(
-        std::make_unique<DiroCodexScreen>(DiroCodexScreenDependencies{.library = client, .models = {&models, &clock}}),
-        ui::RouteSettings{"codex", {}}));
-    window.show(navigator);
+    CodexPagesTest::show(catalogue());
     codex = &screen::find<DiroCodexScreen>(window.window(), "codex-screen");
     settle();
   }
   void settle() { ASSERT_TRUE(screen::pumpUntil([&] { return !codex->loading(); }, "the catalogue loaded")); }
   Gtk::Button& button(const std::string& key) { return screen::find<Gtk::Button>(window.window(), key); }
 
-  FakeFirebaseBackend backend{FakePublicLibrary::hosts(DiroCodexSettings::libraryHost(), functionsHost())};
-  FakePublicLibrary library{backend, DiroCodexSettings::libraryHost()};
-  std::shared_ptr<DiroCodexLibrary> client =
-      std::make_shared<DiroCodexLibrary>(DiroCodexLibrary::httpsFetcher({backend.httpClientFactory()}));
-  diro::testing::TemporaryDirectory temporary{"codex-screen"};
-  DiroCodexModelCache models{temporary / "models", {}, {backend.httpClientFactory()}};
-  platform::ManualClock clock;
-  screen::TestWindow window;
-  ui::Navigator navigator;
   DiroCodexScreen* codex = nullptr;
 };
 
@@ -167,6 +145,64 @@ TEST_F(CodexScreenTest, CataloguesFilterByEveryWordAndTheVisionaryCollectionShow
   EXPECT_EQ(navigator.history().size(), 2u);
 }
 
+TEST_F(CodexScreenTest, WorksOpenInTheReaderAndTheBarReachesTheBookshelf) {
+  library.addCodexWork({{"id", "w1"}, {"title", "Grace Abounding"}}, book("w1", {{"The Beginning", {"Words."}}}));
+  library.putJson("/restored/catalog.json",
+                  {{"books", Json::array({{{"id", "r1"}, {"title", "The Holy Land"}, {"storagePath", "restored/books/r1.json"}}})}});
+  library.putJson("/restored/books/r1.json", book("r1", {{"Jerusalem", {"A city set on a hill."}}}));
+  show();
+  // A work of the search opens in the reader, which keeps it on this account's shelf.
+  screen::press(window.window(), "codex-entry-0-w1");
+  auto* reader = dynamic_cast<DiroCodexReaderScreen*>(&waitFor("codex-reader-screen"));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->entry().id(), "w1");
+  ASSERT_TRUE(screen::pumpUntil([&] { return reader->shelfOpen() && screen::showsText(window.window(), "The Beginning"); },
+                                "the book and the shelf"));
+  screen::press(window.window(), "codex-reader-bookshelf");
+  screen::press(dynamic_cast<Gtk::Button&>(waitFor("codex-reader-favorite")));
+  ASSERT_TRUE(screen::pumpUntil([&] { return reader->onShelf() && !reader->saving(); }, "the work kept"));
+  navigator.pop();
+
+  screen::press(button("codex-bookshelf"));
+  auto* shelf = dynamic_cast<CodexBookshelfPage*>(&waitFor("codex-bookshelf-page"));
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_TRUE(screen::pumpUntil([&] { return shelf->open() && shelf->shown().size() == 1; }, "the shelf"));
+  EXPECT_EQ(shelf->shelfOwner(), account.uid);
+  EXPECT_EQ(shelf->shown()[0].id(), "w1");
+  navigator.pop();
+
+  // A restored work opens in the reader too, read from its stored path.
+  screen::press(button("codex-collection-1"));
+  settle();
+  screen::press(window.window(), "codex-entry-0-r1");
+  reader = dynamic_cast<DiroCodexReaderScreen*>(&waitFor("codex-reader-screen"));
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(screen::pumpUntil([&] { return screen::showsText(window.window(), "Jerusalem"); }, "the restored book"));
+  EXPECT_EQ(library.fileRequests().back().path, "/restored/books/r1.json");
+}
+
+TEST_F(CodexScreenTest, InTheAwakeAppearanceTheSelectedChipIsAlwaysChecked) {
+  library.putJson("/restored/catalog.json", {{"books", Json::array()}});
+  auto checked = [&](int chip) {
+    return screen::maybeFind(screen::find(window.window(), "codex-collection-" + std::to_string(chip)), "codex-collection-check") !=
+           nullptr;
+  };
+  // Inside a presentation the dashboard's theme shows no check mark of its own.
+  screen::Presented presented(navigator, screen::allPresentations().front());
+  show();
+  EXPECT_FALSE(checked(0));
+  navigator.pop();
+  page_services::DiroAppearanceController appearance(page_services::DiroAppearance::awake);
+  ui::ScopeAttachment appearanceScope = page_services::DiroAppearanceScope::attach(navigator, appearance);
+  show();
+  EXPECT_TRUE(checked(0));
+  EXPECT_TRUE(screen::showsText(window.window(), "Find a work"));
+  screen::press(button("codex-collection-1"));
+  settle();
+  EXPECT_FALSE(checked(0));
+  EXPECT_TRUE(checked(1));
+}
+
 TEST_F(CodexScreenTest, ThePhoneCatalogueReads) {
   library.addCodexWork({{"id", "w1"}, {"title", "Confessions"}, {"authors", {"Augustine"}},
                         {"description", "A life told as a prayer, in thirteen books."}},
@@ -255,8 +291,7 @@ TEST_F(CodexScreenTest, OnATabletTheWorksAreCardsUnderTheHeadingInEveryPresentat
     screen::TestWindow tablet(1440, 900);
     ui::Navigator pages;
     screen::Presented presented(pages, look);
-    (void)pages.push(std::make_shared<ui::PageRoute>(
-        std::make_unique<DiroCodexScreen>(DiroCodexScreenDependencies{.library = client, .models = {&models, &clock}})));
+    (void)pages.push(std::make_shared<ui::PageRoute>(catalogue()));
     tablet.show(pages);
     auto& shown = screen::find<DiroCodexScreen>(tablet.window(), "codex-screen");
     ASSERT_TRUE(screen::pumpUntil([&] { return !shown.loading() && screen::maybeFind(tablet.window(), "codex-book-card-w1"); },
@@ -271,6 +306,9 @@ TEST_F(CodexScreenTest, OnATabletTheWorksAreCardsUnderTheHeadingInEveryPresentat
     EXPECT_TRUE(screen::showsText(tablet.window(), codexCollection(3).description));
     EXPECT_TRUE(screen::showsText(tablet.window(), "View artifact"));
     EXPECT_TRUE(screen::showsText(tablet.window(), "Codex Visionary"));
+    EXPECT_TRUE(screen::showsText(tablet.window(), "Artifact")) << "the field names what the collection holds";
+    EXPECT_EQ(screen::find<ui::TextField>(tablet.window(), "codex-search").entry().get_icon_name(Gtk::ENTRY_ICON_PRIMARY),
+              "system-search-symbolic");
     EXPECT_EQ(screen::maybeFind(tablet.window(), "codex-book-card-a2"), nullptr);
   }
 }

@@ -32,6 +32,7 @@
 #include <gtkmm/stack.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace diro::ui {
@@ -46,6 +47,9 @@ struct LoadStateOptions {
   // failure reads the same whatever went wrong).
   bool fixedFailureSentence = false;
   std::string retryLabel = "Try again";
+  // Makes what stands centred in the view while it loads (a page's own emblem), once, when
+  // the view is built; none: a spinner.
+  std::function<std::unique_ptr<Gtk::Widget>()> makeLoadingIndicator;
 };
 
 enum class LoadState { idle, loading, data, error };
@@ -65,6 +69,8 @@ class LoadStateView : public Gtk::Stack {
   LoadState state() const { return state_; }
   // The sentence shown while the state is `error`.
   const std::string& errorSentence() const { return errorSentence_; }
+  // The failure face's retry button (a page adds its press sound to it).
+  Gtk::Button& retryButton() { return retry_; }
   // Emitted after each change of state.
   platform::Signal<LoadState>& stateChanged() { return stateChanged_; }
 
@@ -79,6 +85,7 @@ class LoadStateView : public Gtk::Stack {
   std::string errorSentence_;
   Gtk::Box loading_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Spinner spinner_;
+  std::unique_ptr<Gtk::Widget> indicator_;
   Gtk::Box error_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Label message_;
   Gtk::Button retry_;

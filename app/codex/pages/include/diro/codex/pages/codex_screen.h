@@ -1,13 +1,17 @@
 #pragma once
 
-// DiroCodexScreen: the entry to the public library on a phone. Four collections: the library's
-// own search, 20 works a page with a bar of five pages; the restored and artifact catalogues,
-// filtered on the device by the words of the search field; and the artifacts with a model,
-// which open in the 3D model screen. A newer load always wins over an older one.
+// DiroCodexScreen: the entry to the public library. Four collections: the library's own search,
+// 20 works a page with a bar of five pages on a phone (more as the list nears its end inside a
+// presentation); the restored and artifact catalogues, filtered on the device by the words of
+// the search field; and the artifacts with a model, which open in the 3D model screen. Works
+// open in the reader; the top bar reaches the bookshelf. A newer load always wins over an older
+// one. On a tablet the works are book cards under a heading panel.
 
+#include <diro/accounts/diro_auth_controller.h>
 #include <diro/codex/codex_catalog.h>
 #include <diro/codex/codex_library.h>
 #include <diro/codex/pages/codex_model_screen.h>
+#include <diro/codex/pages/codex_page_dependencies.h>
 #include <diro/codex/pages/codex_tablet_parts.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/text_editing.h>
@@ -37,13 +41,17 @@ struct DiroCodexScreenDependencies {
   std::shared_ptr<DiroCodexLibrary> library;
   // What the 3D model screens it opens use.
   DiroCodexModelScreenDependencies models;
+  // Where the readers and the bookshelf pages it opens keep the shelves.
+  DiroCodexBookshelfDependencies bookshelf;
 };
 
 class DiroCodexScreen : public Gtk::Box {
  public:
   static constexpr const char* kLoadFailed = "The catalog could not load. Please retry.";
 
-  explicit DiroCodexScreen(DiroCodexScreenDependencies dependencies = {});
+  // `owner` and `accounts` go to every reader and bookshelf page it opens.
+  DiroCodexScreen(DiroCodexOwner owner, std::shared_ptr<accounts::DiroAuthController> accounts,
+                  DiroCodexScreenDependencies dependencies = {});
   ~DiroCodexScreen() override;
 
   int collection() const { return collection_; }
@@ -65,12 +73,16 @@ class DiroCodexScreen : public Gtk::Box {
   void selectCollection(int index);
   void openEntry(const DiroCodexEntry& entry);
   void showInformation();
+  void openBookshelf();
+  DiroCodexPageDependencies pageDependencies() const;
   void placeField();
   // Builds the page again in the other form when the width crossed the tablet's.
   void changeForm();
   std::unique_ptr<Gtk::Widget> buildCard(int index);
   DiroCodexLibrary& library();
 
+  DiroCodexOwner owner_;
+  std::shared_ptr<accounts::DiroAuthController> accounts_;
   DiroCodexScreenDependencies dependencies_;
   int collection_ = 0;
   std::uint64_t generation_ = 0;
