@@ -1,5 +1,5 @@
 // Writes the stand-in altar pictures into the directory given: the three flames (a glowing
-// teardrop in each flame's colour on a dark ground) and the heart. Each picture is written
+// teardrop in each flame's colour on a clear ground, so the page shows through) and the heart. Each picture is written
 // beside its target and renamed over it, so an interrupted build leaves no half-written file.
 
 #include <cairo.h>
@@ -17,13 +17,13 @@ void setRgba(cairo_t* cr, std::uint32_t rgb, double alpha) {
 }
 
 void drawFlame(cairo_t* cr, int size, std::uint32_t rgb) {
-  cairo_set_source_rgb(cr, 0.04, 0.03, 0.06);
-  cairo_paint(cr);
   const double c = size / 2.0;
   cairo_pattern_t* glow = cairo_pattern_create_radial(c, c * 1.2, 0, c, c * 1.2, c);
   cairo_pattern_add_color_stop_rgba(glow, 0, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                                     (rgb & 0xFF) / 255.0, 0.55);
-  cairo_pattern_add_color_stop_rgba(glow, 1, 0, 0, 0, 0);
+  // Fading to the flame's own colour, not to black, keeps the glow clean on a light page.
+  cairo_pattern_add_color_stop_rgba(glow, 1, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                                    (rgb & 0xFF) / 255.0, 0);
   cairo_set_source(cr, glow);
   cairo_paint(cr);
   cairo_pattern_destroy(glow);

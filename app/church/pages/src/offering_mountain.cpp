@@ -3,9 +3,11 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/living_wallpaper_view.h>
 #include <diro/page_services/appearance.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/color.h>
 #include <diro/ui/column_parts.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
@@ -31,7 +33,51 @@ Gtk::Label& keyed(Gtk::Label& label, const char* key) {
   return label;
 }
 
+void roundedBar(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) {
+  const double r = height / 2;
+  cr->begin_new_sub_path();
+  cr->arc(r, r, r, M_PI / 2, 3 * M_PI / 2);
+  cr->arc(width - r, r, r, -M_PI / 2, M_PI / 2);
+  cr->close_path();
+}
+
+void setColour(const Cairo::RefPtr<Cairo::Context>& cr, ui::Argb colour) {
+  cr->set_source_rgba(ui::redOf(colour) / 255.0, ui::greenOf(colour) / 255.0, ui::blueOf(colour) / 255.0,
+                      ui::alphaOf(colour) / 255.0);
+}
+
+constexpr int kBarHeight = 14;
+constexpr ui::Argb kCardFill = 0xC70C0A10;
+constexpr ui::Argb kCardInk = 0xFFF5F1E8;
+
 }  // namespace
+
+DiroOfferingClimbBar::DiroOfferingClimbBar() { set_size_request(-1, kBarHeight); }
+
+void DiroOfferingClimbBar::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  minimum = natural = kBarHeight;
+}
+
+bool DiroOfferingClimbBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double width = get_allocated_width();
+  const double height = std::min<double>(kBarHeight, get_allocated_height());
+  cr->translate(0, (get_allocated_height() - height) / 2);
+  roundedBar(cr, width, height);
+  setColour(cr, ui::withOpacity(ui::kWhite, 0.18));
+  cr->fill();
+  const double filled = std::clamp(get_fraction(), 0.0, 1.0) * width;
+  if (filled > 0) {
+    // The fill is cut from the whole track's shape, so it starts and ends round.
+    cr->save();
+    cr->rectangle(0, 0, filled, height);
+    cr->clip();
+    roundedBar(cr, width, height);
+    setColour(cr, kGold);
+    cr->fill();
+    cr->restore();
+  }
+  return true;
+}
 
 std::string diroGroupedNumber(std::int64_t number) {
   std::string digits = std::to_string(number < 0 ? -number : number);
@@ -59,31 +105,38 @@ DiroOfferingMountainPage::DiroOfferingMountainPage(DiroOfferingProgress progress
   column->set_border_width(24);
   Gtk::Button& close = dashboard::diroIconButton("window-close-symbolic", "Close to Home", "offering-mountain-close");
   close.set_halign(Gtk::ALIGN_START);
+  close.get_style_context()->add_class("flat");
+  ui::setOwnLook(close, "color: " + ui::cssColor(kCardInk) + ";");
   close.signal_clicked().connect([this] { ui::popToFirstPageFrom(*this); });
   column->pack_start(close, Gtk::PACK_SHRINK);
 
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  const std::string middle = awake ? "#2DD2AB" : "#FFD700";
-  const std::string light = awake ? "#B8F5E6" : "#FFF1A8";
   accepted_.set_text("Your offering has been accepted on your mountain.");
   accepted_.set_line_wrap(true);
   accepted_.set_justify(Gtk::JUSTIFY_CENTER);
   accepted_.get_style_context()->add_class("diro-headline-medium");
   accepted_.set_opacity(0);
   ui::setKey(accepted_, "offering-mountain-accepted");
-  ui::setOwnLook(accepted_, "color: " + middle + "; text-shadow: 0 0 12px " + light + ";");
+  // The glyphs are opaque white; the gradient fills them.
+  ui::setOwnLook(accepted_, "color: #FFFFFF; font-weight: 700;");
+  // The appearance is known once the page stands in the tree under its scope.
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    accepted_.setColours(acceptedColours(page_services::DiroAppearanceScope::isAwake(*this)));
+  });
   column->pack_end(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_SHRINK);
 
+  // The card is dark glass over the shade, whatever the theme: the page is always drawn on
+  // black, so its text is always light.
+  auto* glass = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
+      .color = kCardFill, .borderRadius = 22, .borderColor = ui::withOpacity(ui::kWhite, 0.16)});
+  ui::setKey(*glass, "offering-mountain-card");
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  card->get_style_context()->add_class("diro-card");
-  card->set_border_width(16);
-  ui::setKey(*card, "offering-mountain-card");
+  card->set_border_width(18);
+  glass->add(*card);
   card->pack_start(keyed(ui::wrappingLabel("Level " + diroGroupedNumber(progress_.altarLevel) + " of " +
                                                diroGroupedNumber(DiroOfferingProgress::kMaxAltarLevel),
                                            "diro-title-medium"),
                          "offering-mountain-level"),
                    Gtk::PACK_SHRINK);
-  bar_.set_size_request(-1, 14);
   bar_.set_fraction(0);
   ui::setKey(bar_, "offering-mountain-climb");
   card->pack_start(bar_, Gtk::PACK_SHRINK);
@@ -98,7 +151,10 @@ DiroOfferingMountainPage::DiroOfferingMountainPage(DiroOfferingProgress progress
             "offering-mountain-value");
   offered.set_xalign(1);
   card->pack_start(offered, Gtk::PACK_SHRINK);
-  column->pack_end(*card, Gtk::PACK_SHRINK);
+  for (Gtk::Widget* line : card->get_children()) {
+    if (dynamic_cast<Gtk::Label*>(line)) ui::setOwnLook(*line, "color: " + ui::cssColor(kCardInk) + ";");
+  }
+  column->pack_end(*glass, Gtk::PACK_SHRINK);
   column->pack_end(accepted_, Gtk::PACK_SHRINK);
   add_overlay(*column);
   show_all_children();
@@ -112,6 +168,11 @@ DiroOfferingMountainPage::DiroOfferingMountainPage(DiroOfferingProgress progress
   }
 }
 
+std::vector<ui::Argb> DiroOfferingMountainPage::acceptedColours(bool awake) {
+  if (awake) return {0xFFB8F5E6, 0xFF2DD2AB, 0xFFFFFFFF};
+  return {0xFFFFF1A8, 0xFFFFD700, 0xFFFFFFFF};
+}
+
 double DiroOfferingMountainPage::targetFill() const {
   if (progress_.altarLevel >= DiroOfferingProgress::kMaxAltarLevel) return 1.0;
   return static_cast<double>(progress_.altarRings) / static_cast<double>(DiroOfferingProgress::kAltarRingsPerLevel);
@@ -121,10 +182,10 @@ void DiroOfferingMountainPage::tick(ui::FrameTime elapsed) {
   const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
   const double entrance = std::clamp(ms / static_cast<double>(kEntrance.count()), 0.0, 1.0);
   accepted_.set_opacity(ui::easeOutCubic(std::clamp(entrance / 0.58, 0.0, 1.0)));
-  // The words rise from 30 % of their height below their place as they grow to full size.
+  // The words rise from 30 % of their height below their place as they grow from 0.84 to full
+  // size, a little past both before they settle.
   const double rise = easeOutBack(std::clamp((entrance - 0.12) / 0.88, 0.0, 1.0));
-  const int height = std::max(1, accepted_.get_allocated_height());
-  accepted_.set_margin_top(std::max(0, static_cast<int>(std::lround((1 - rise) * 0.3 * height))));
+  accepted_.setPaintTransform(0.84 + 0.16 * rise, (1 - rise) * 0.3 * accepted_.get_allocated_height());
   const double fill = std::clamp(ms / static_cast<double>(kBarFill.count()), 0.0, 1.0);
   bar_.set_fraction(targetFill() * ui::easeOutCubic(fill));
   if (entrance >= 1.0 && fill >= 1.0) ticker_->stop();

@@ -1,6 +1,9 @@
 #include <diro/church/pages/offering_mountain.h>
 
+#include <diro/page_services/appearance.h>
+#include <diro/platform/asset_bundle.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/gradient_text.h>
 #include <diro/ui/navigator.h>
 
 #include <gtest/gtest.h>
@@ -22,9 +25,14 @@ TEST(OfferingMountainTest, NumbersAreGroupedByThousands) {
   }
 }
 
+// Over the god wallpaper that the build draws into the bundle.
 class OfferingMountainScreen : public ::testing::Test {
  protected:
-  void SetUp() override { window_.show(navigator_); }
+  void SetUp() override {
+    platform::AssetBundle::setRootForTesting(DIRO_TEST_ASSET_ROOT);
+    window_.show(navigator_);
+  }
+  void TearDown() override { platform::AssetBundle::setRootForTesting({}); }
   DiroOfferingMountainPage& open(DiroOfferingProgress progress) {
     auto page = std::make_unique<DiroOfferingMountainPage>(progress, &frames_);
     DiroOfferingMountainPage& shown = *page;
@@ -33,11 +41,16 @@ class OfferingMountainScreen : public ::testing::Test {
     return shown;
   }
   std::string text(const char* key) { return testing::find<Gtk::Label>(navigator_, key).get_text(); }
+  ui::GradientText& words() { return testing::find<ui::GradientText>(navigator_, "offering-mountain-accepted"); }
   double fill() { return testing::find<Gtk::ProgressBar>(navigator_, "offering-mountain-climb").get_fraction(); }
-  void run(std::chrono::milliseconds span) {
+  // Frames of 50 ms; the largest size the words were drawn at on the way.
+  double run(std::chrono::milliseconds span) {
+    double largest = 0;
     for (auto at = std::chrono::milliseconds(0); at < span; at += std::chrono::milliseconds(50)) {
       frames_.advance(std::chrono::milliseconds(50));
+      largest = std::max(largest, words().paintScale());
     }
+    return largest;
   }
 
   testing::TestWindow window_;
@@ -72,13 +85,19 @@ TEST_F(OfferingMountainScreen, TheBarClimbsToThePointsTowardTheNextLevel) {
     EXPECT_EQ(text("offering-mountain-value"), c.offered);
     frames_.advance(std::chrono::milliseconds(0));
     EXPECT_LT(fill(), c.fill) << "the bar starts empty";
-    run(std::chrono::milliseconds(550));
+    EXPECT_DOUBLE_EQ(words().get_opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(words().paintScale(), 0.84) << "the words start small";
+    EXPECT_NEAR(words().paintOffsetY(), 0.3 * words().get_allocated_height(), 1e-6) << "and lower";
+    double largest = run(std::chrono::milliseconds(550));
     EXPECT_GT(fill(), c.fill / 2) << "eased out: more than half at half time";
     EXPECT_LT(fill(), c.fill);
-    run(std::chrono::milliseconds(600));
+    largest = std::max(largest, run(std::chrono::milliseconds(600)));
     EXPECT_DOUBLE_EQ(fill(), c.fill);
-    run(std::chrono::milliseconds(600));
-    EXPECT_DOUBLE_EQ(testing::find<Gtk::Label>(navigator_, "offering-mountain-accepted").get_opacity(), 1.0);
+    largest = std::max(largest, run(std::chrono::milliseconds(600)));
+    EXPECT_DOUBLE_EQ(words().get_opacity(), 1.0);
+    EXPECT_GT(largest, 1.0) << "a slight overshoot";
+    EXPECT_DOUBLE_EQ(words().paintScale(), 1.0);
+    EXPECT_DOUBLE_EQ(words().paintOffsetY(), 0.0);
     navigator_.pop();
     testing::pump();
   }
@@ -87,6 +106,22 @@ TEST_F(OfferingMountainScreen, TheBarClimbsToThePointsTowardTheNextLevel) {
     open(c.progress);
     EXPECT_DOUBLE_EQ(fill(), c.fill);
     EXPECT_DOUBLE_EQ(testing::find<Gtk::Label>(navigator_, "offering-mountain-accepted").get_opacity(), 1.0);
+    navigator_.pop();
+    testing::pump();
+  }
+}
+
+TEST_F(OfferingMountainScreen, TheWordsTakeTheGradientOfTheAppearance) {
+  for (const bool awake : {false, true}) {
+    SCOPED_TRACE(awake ? "awake" : "dream");
+    page_services::DiroAppearanceController appearance(awake ? page_services::DiroAppearance::awake
+                                                             : page_services::DiroAppearance::dream);
+    ui::ScopeAttachment scope = page_services::DiroAppearanceScope::attach(navigator_, appearance);
+    open({3, 250000, 12000});
+    EXPECT_EQ(words().colours(), DiroOfferingMountainPage::acceptedColours(awake));
+    EXPECT_EQ(words().colours().at(1), awake ? 0xFF2DD2ABu : 0xFFFFD700u);
+    EXPECT_FALSE(testing::showsText(navigator_, "Wallpaper could not load"));
+    testing::saveScreenshot(window_.window(), awake ? "offering-mountain-awake-360x720" : "offering-mountain-360x720");
     navigator_.pop();
     testing::pump();
   }

@@ -13,6 +13,7 @@
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/rebuild_soon.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -22,6 +23,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace diro::dashboard {
+class DiroDashResponsiveChrome;
+struct DiroDashPalette;
+}
 
 namespace diro::church {
 
@@ -50,6 +56,8 @@ class DiroChurchScreen : public Gtk::Box {
 
   DiroChurchSection section() const { return section_; }
   bool playing() const { return player_ != nullptr; }
+  // Whether the wide layout is shown: a community palette above and a screen of 760 or more.
+  bool wide() const { return wide_; }
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -63,11 +71,24 @@ class DiroChurchScreen : public Gtk::Box {
   void play(const DiroChurchRecord& recording);
   platform::Task<void> runPlayer(DiroChurchRecord recording, std::uint64_t generation);
   void stop();
+  void bringPanelIntoView(std::uint64_t generation);
+  // Builds again what changed since the rows were last built: every row after a new list or a
+  // change of layout, else the header and the rows whose selection changed, so the list keeps
+  // its place.
   void refresh();
+  void refreshAll();
+  void applyLayout();
 
   std::unique_ptr<Gtk::Widget> buildRow(int index);
   std::unique_ptr<Gtk::Widget> buildHeader();
+  // A card of the header (a dashboard surface when wide) packed into `header`; returns its
+  // inside.
+  Gtk::Box& panel(Gtk::Box& header, const std::string& key, Gtk::Orientation orientation);
+  // A keyed line of the header, in the palette's ink when wide.
+  Gtk::Label& headerLabel(const std::string& text, const char* styleClass, const std::string& key, bool muted = false);
   std::unique_ptr<Gtk::Widget> buildRecord(const DiroChurchRecord& record);
+  // The palette the wide layout draws with (never null while wide).
+  const dashboard::DiroDashPalette& palette() const;
 
   DiroChurchLibrary library_;
   AudioToolResolver resolveAudioTool_;
@@ -85,11 +106,17 @@ class DiroChurchScreen : public Gtk::Box {
   std::uint64_t playbackGeneration_ = 0;
 
   bool wide_ = false;
+  bool allRowsStale_ = true;
+  std::optional<std::string> shownPlayingId_;  // the selection the rows were built with
   Gtk::Label* title_ = nullptr;  // the app bar's
   ui::CountListModel rows_;
-  std::unique_ptr<ui::ListView> list_;
+  ui::ListView* list_ = nullptr;  // the chrome's
+  // The list on a phone, or centred on the dashboard backdrop; declared after the rows' model,
+  // which the list needs while it goes.
+  std::unique_ptr<dashboard::DiroDashResponsiveChrome> chrome_;
   ui::RebuildSoon refreshSoon_;
-  ui::RebuildSoon scrollSoon_;
+  ui::RebuildSoon layoutSoon_;
+  ui::ScheduledStep panelScroll_;
   platform::Lifetime lifetime_;
 };
 

@@ -5,8 +5,10 @@
 // nothing; it reads the progress it is given. Its close control returns to the first page.
 
 #include <diro/church/offering_progress.h>
+#include <diro/platform/listener_list.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/frame_ticker.h>
+#include <diro/ui/gradient_text.h>
 
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -22,6 +24,17 @@ namespace diro::church {
 // "10,000".
 std::string diroGroupedNumber(std::int64_t number);
 
+// The climb toward the next level: a 14-pixel rounded track filled in gold up to its fraction.
+class DiroOfferingClimbBar : public Gtk::ProgressBar {
+ public:
+  static constexpr ui::Argb kGold = 0xFFFFD700;
+  DiroOfferingClimbBar();
+
+ protected:
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+};
+
 class DiroOfferingMountainPage : public Gtk::Overlay {
  public:
   static constexpr auto kEntrance = std::chrono::milliseconds(1600);
@@ -33,13 +46,17 @@ class DiroOfferingMountainPage : public Gtk::Overlay {
   const DiroOfferingProgress& progress() const { return progress_; }
   // The fill the bar runs to: the points over 1,000,000, or all at the last level.
   double targetFill() const;
+  // The acceptance words' gradient: light gold, gold and white; light teal, teal and white in
+  // the awake appearance.
+  static std::vector<ui::Argb> acceptedColours(bool awake);
 
  private:
   void tick(ui::FrameTime elapsed);
 
   DiroOfferingProgress progress_;
-  Gtk::Label accepted_;
-  Gtk::ProgressBar bar_;
+  ui::GradientText accepted_;
+  platform::Subscription anchoring_;
+  DiroOfferingClimbBar bar_;
   std::unique_ptr<ui::FrameTicker> ticker_;
 };
 
