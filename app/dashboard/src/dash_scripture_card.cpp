@@ -81,7 +81,7 @@ DiroDashScriptureCard::DiroDashScriptureCard(std::function<void()> onOpenBible, 
   show_all();
   firstMap_ = signal_map().connect([this] {
     firstMap_.disconnect();
-    loadAfterFirstFrame_ = ui::addPostFrameCallback(*this, [this] { state_.load(); });
+    loadAfterFirstFrame_ = ui::addIdleAfterFrameCallback(*this, [this] { state_.load(); });
   });
 }
 

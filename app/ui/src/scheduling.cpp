@@ -1,6 +1,7 @@
 #include <diro/ui/scheduling.h>
 
 #include <diro/platform/main_loop.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 
 namespace diro::ui {
@@ -50,6 +51,19 @@ ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> st
                                         freeFrameWait, GConnectFlags(0));
   // Asks for a frame, so that the step runs even when nothing else changes on screen.
   gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+  return ScheduledStep(cancelled);
+}
+
+ScheduledStep addIdleAfterFrameCallback(Gtk::Widget& widget, std::function<void()> step) {
+  auto cancelled = std::make_shared<bool>(false);
+  addPostFrameCallback(widget, [cancelled, step = std::move(step)]() mutable {
+    if (*cancelled) return;
+    Glib::signal_idle().connect_once(
+        [cancelled, step = std::move(step)] {
+          if (!*cancelled) step();
+        },
+        Glib::PRIORITY_DEFAULT_IDLE);
+  });
   return ScheduledStep(cancelled);
 }
 

@@ -83,6 +83,28 @@ TEST(SchedulingTest, PostFrameCallbackRunsAfterTheNextFrameIsPainted) {
   EXPECT_GT(paintsSeen, paintsBefore);
 }
 
+TEST(SchedulingTest, AnIdleStepAfterAFrameWaitsForThePaintAndForWhatIsMoreUrgent) {
+  diro::testing::TestWindow window;
+  PaintCounter canvas;
+  canvas.set_size_request(50, 50);
+  window.show(canvas);
+  canvas.queue_draw();
+  const int paintsBefore = canvas.paints;
+  std::vector<std::string> order;
+  ScheduledStep cancelled = addIdleAfterFrameCallback(canvas, [] { FAIL() << "a cancelled step ran"; });
+  cancelled.cancel();
+  addIdleAfterFrameCallback(canvas, [&] { order.push_back("idle step"); });
+  // What the paint itself asks for at a high priority (as the first-frame report does) runs
+  // before the step.
+  addPostFrameCallback(canvas, [&] {
+    order.push_back("after paint");
+    Glib::signal_idle().connect_once([&] { order.push_back("urgent idle"); }, Glib::PRIORITY_HIGH_IDLE);
+  });
+  ASSERT_TRUE(pumpUntil([&] { return order.size() == 3; }, "the idle step"));
+  EXPECT_EQ(order, (std::vector<std::string>{"after paint", "urgent idle", "idle step"}));
+  EXPECT_GT(canvas.paints, paintsBefore);
+}
+
 TEST(SchedulingTest, NextFrameResumesACoroutineAfterThePaint) {
   diro::testing::TestWindow window;
   PaintCounter canvas;

@@ -42,7 +42,7 @@ DiroPersonaPanes::~DiroPersonaPanes() {
 
 void DiroPersonaPanes::buildSelectedAfterFirstFrame() {
   firstMap_.disconnect();
-  afterFirstFrame_ = ui::addPostFrameCallback(stack_, [this] {
+  afterFirstFrame_ = ui::addIdleAfterFrameCallback(stack_, [this] {
     if (built(selected_)) return;
     build(selected_);
     stack_.set_visible_child("pane-" + std::to_string(selected_));

@@ -36,6 +36,7 @@ TEST(PersonaPanesTest, PanesAreBuiltOnFirstSelectionAndKept) {
   root.pack_start(personas.tabs(), Gtk::PACK_SHRINK);
   root.pack_start(personas.panes(), Gtk::PACK_EXPAND_WIDGET);
   window.show(root);
+  ASSERT_TRUE(testing::pumpUntil([&] { return personas.built(0); }, "the first pane"));
   EXPECT_EQ(builds, (std::map<std::string, int>{{"kaelo", 1}}));
   EXPECT_EQ(personas.tabs().get_allocated_height(), DiroPersonaPanes::kTabRowHeight);
 

@@ -29,6 +29,11 @@ ScheduledStep scheduleMicrotask(std::function<void()> step);
 
 ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> step);
 
+// Runs `step` once the next frame of `widget`'s window has been painted and the main loop has
+// nothing more urgent to do (input, redraws and high-priority idles, such as a first-frame
+// report, go first): work that can wait until the frame is on screen without holding it up.
+ScheduledStep addIdleAfterFrameCallback(Gtk::Widget& widget, std::function<void()> step);
+
 // `co_await NextFrame(widget);` resumes once the next frame of `widget`'s window has been
 // painted (see addPostFrameCallback). A coroutine destroyed while it waits is not resumed.
 class NextFrame {

@@ -48,8 +48,9 @@ class DiroPersonaPanes {
     // Plays an OS sound of the home (none: silent).
     std::function<void(sound::DiroOsSoundEvent)> emitSound;
   };
-  // The selected persona's pane is built just after the first frame that shows the stack: the
-  // home's first frame does not wait for a chat pane (a composer, a list and their icons).
+  // The selected persona's pane is built once the first frame that shows the stack is on
+  // screen: the home's first frame does not wait for a chat pane (a composer, a list and their
+  // icons).
   explicit DiroPersonaPanes(Options options);
   ~DiroPersonaPanes();
   DiroPersonaPanes(const DiroPersonaPanes&) = delete;
