@@ -76,7 +76,8 @@ std::string tubeCoverageLine(const DiroOstrelTubeCoverage& coverage) {
   return coverage.mode == "full" ? "Full transcript" : "Sampled transcript · " + tubeRanges(coverage);
 }
 
-std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& version, const std::string& topic) {
+std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& version, const std::string& topic,
+                         const std::string& webHost) {
   const DiroOstrelTubeDocument& document = lesson.document;
   std::vector<std::string> lines{document.title, "", std::string(version == "long" ? "Long" : "Short") + " tube",
                                  "Topic: " + topic, "", document.introduction};
@@ -87,7 +88,7 @@ std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& 
   lines.push_back("");
   lines.push_back("Inspired by: " + lesson.video.title);
   lines.push_back("Creator: " + lesson.video.channel);
-  lines.push_back("Source: " + lesson.sourceUrl());
+  lines.push_back("Source: " + lesson.sourceUrl(webHost));
   lines.push_back("Duration: " + tubeTime(lesson.coverage.durationSeconds));
   lines.push_back(std::string("Coverage: ") + (lesson.coverage.mode == "full" ? "Full" : "Sampled") + " transcript");
   lines.push_back("Transcript ranges: " + tubeRanges(lesson.coverage));

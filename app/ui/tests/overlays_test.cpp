@@ -11,8 +11,10 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,6 +198,38 @@ TEST_F(OverlaysTest, SheetsTakeAtMostNineSixteenthsOfTheHeightUnlessScrollContro
   (void)showModalBottomSheet(navigator, tall(), {.key = "full-sheet", .isScrollControlled = true});
   pumpFrame(window.window());
   EXPECT_GT(find(window, "full-sheet").get_allocated_height(), hostHeight * 9 / 16 + 1);
+}
+
+TEST_F(OverlaysTest, AScrollableDialogOnAPhoneShowsAllTheLinesItHasRoomFor) {
+  // A title wider by nature than the phone, and wrapped lines that all fit on its screen.
+  auto lines = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  for (int i = 0; i < 4; ++i) {
+    auto* line = Gtk::manage(new Gtk::Label("A line of the dialog that wraps once on a phone's narrow screen."));
+    line->set_line_wrap(true);
+    line->set_xalign(0);
+    lines->pack_start(*line, Gtk::PACK_SHRINK);
+  }
+  lines->show_all();
+  (void)showAlertDialog(navigator,
+                        AlertDialog{.title = "How would you like to read this lesson today?",
+                                    .content = std::move(lines),
+                                    .actions = {{.label = "Cancel"}},
+                                    .scrollable = true},
+                        {.key = "phone-dialog"});
+  pumpFrame(window.window());
+  pumpFrame(window.window());
+  Gtk::ScrolledWindow* scroller = nullptr;
+  std::function<void(Gtk::Widget&)> look = [&](Gtk::Widget& widget) {
+    if (auto* found = dynamic_cast<Gtk::ScrolledWindow*>(&widget)) scroller = found;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+      for (Gtk::Widget* child : container->get_children()) look(*child);
+    }
+  };
+  look(find(window, "phone-dialog"));
+  ASSERT_NE(scroller, nullptr);
+  const Glib::RefPtr<Gtk::Adjustment> shown = scroller->get_vadjustment();
+  EXPECT_LE(shown->get_upper(), shown->get_page_size() + 1) << "the dialog scrolls to show what fits on screen";
+  EXPECT_LE(find(window, "phone-dialog").get_allocated_height(), 720 - 80);
 }
 
 TEST_F(OverlaysTest, SnackBarsQueueAndCanBeHidden) {

@@ -25,8 +25,10 @@ std::string tubeRanges(const DiroOstrelTubeCoverage& coverage);
 std::string tubeCoverageLine(const DiroOstrelTubeCoverage& coverage);
 
 // The saved note's text: the title, a blank line, the version and topic, the document and the
-// source lines; no trailing line break. `version` is "short" or "long".
-std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& version, const std::string& topic);
+// source lines; no trailing line break. `version` is "short" or "long"; the source is the watch
+// page on `webHost`.
+std::string tubeNoteText(const DiroOstrelTubeLesson& lesson, const std::string& version, const std::string& topic,
+                         const std::string& webHost = kDiroYoutubeWebHost);
 
 // The lesson as the assistant turn that opens every follow-up history: the title, the
 // introduction, each section's heading and bullets, the takeaways and the recall questions,
