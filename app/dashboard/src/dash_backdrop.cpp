@@ -142,6 +142,8 @@ DiroDashSurface::DiroDashSurface(Options options) : options_(options) {
   ui::setKey(*this, "diro-dash-surface");
 }
 
+DiroDashSurface::~DiroDashSurface() { weaveSoon_.disconnect(); }
+
 bool DiroDashSurface::blursBehind() const {
   return options_.frost && diroDashMaterialTheme(*this).visualStyle == DiroDashVisualStyle::cloudWhite;
 }
@@ -207,8 +209,16 @@ bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->paint();
   if (glass) {
     GlassGrainPainter{p.ink, theme.night}.paint(cr, w, h);
-  } else {
+  } else if (woven_) {
     LinenWeavePainter{p.ink, theme.night}.paint(cr, w, h);
+  } else if (!weaveSoon_.connected()) {
+    weaveSoon_ = Glib::signal_idle().connect(
+        [this] {
+          woven_ = true;
+          queue_draw();
+          return false;
+        },
+        Glib::PRIORITY_DEFAULT_IDLE);
   }
   roundedRectangle(cr, 0.4, 0.4, w - 0.8, h - 0.8, radii);
   setSource(cr, rimColor());

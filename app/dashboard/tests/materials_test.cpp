@@ -242,6 +242,24 @@ TEST_F(MaterialsTest, TheBackdropRepaintsItsLayerOnlyWhenItsLookChanges) {
   EXPECT_EQ(backdrop.layerPaints(), painted + 1);
 }
 
+TEST_F(MaterialsTest, ASurfacesFirstFrameDoesNotWaitForItsWeave) {
+  DiroDashPresentation presentation({Style::royalLinen, {}, false, {}, false, {}});
+  DiroDashSurface surface;
+  ui::ScopeAttachment scope = presentation.attachTo(surface);
+  surface.set_size_request(200, 120);
+  std::vector<bool> wovenAtDraws;
+  surface.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        wovenAtDraws.push_back(surface.woven());
+        return false;
+      },
+      true);
+  window_.show(surface);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !wovenAtDraws.empty() && wovenAtDraws.back(); },
+                                 "a frame with the weave, drawn without being asked for"));
+  EXPECT_FALSE(wovenAtDraws.front()) << "the first frame does not wait for the weave";
+}
+
 TEST_F(MaterialsTest, AWatchWithItsOwnStepRunsItOnEveryChangeAndMove) {
   DiroDashPresentation presentation({Style::royalLinen, {}, false, {}, false, {}});
   Gtk::Box root;

@@ -87,6 +87,12 @@ class DiroDashSurface : public Gtk::EventBox {
 
   explicit DiroDashSurface(Options options);
   DiroDashSurface() : DiroDashSurface(Options{}) {}
+  ~DiroDashSurface() override;
+
+  // Whether the linen weave is painted: a surface's first frame shows its fill alone and the
+  // weave, per-pixel work, follows once the loop is idle after it (later looks and sizes are
+  // woven at once).
+  bool woven() const { return woven_; }
 
   // Whether the surface frosts what lies behind it (frost in the glass style only).
   bool blursBehind() const;
@@ -102,6 +108,8 @@ class DiroDashSurface : public Gtk::EventBox {
  private:
   Options options_;
   DiroDashMaterialWatch watch_{*this};
+  bool woven_ = false;
+  sigc::connection weaveSoon_;
 };
 
 }  // namespace diro::dashboard
