@@ -72,6 +72,9 @@ std::string button(const ButtonTheme& b) {
   if (b.minWidth > 0) css += "min-width: " + px(std::max(0.0, b.minWidth - 2 * b.padding.horizontal)) + ";";
   if (b.padding.horizontal > 0 || b.padding.vertical > 0) css += padding(b.padding);
   css += font(b.textStyle) + shape(b.shape);
+  // A button the theme gives no elevation is flat: without this the GTK theme's own inset
+  // highlight and text shadow show through as a light line along its top.
+  if (b.elevation <= 0) css += "box-shadow: none; text-shadow: none;";
   return css;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -169,6 +170,30 @@ TEST(ThemeCssTest, FieldPartsAndPlaceholdersTakeTheSchemesColours) {
     const int off = std::max({std::abs(redOf(ink) - redOf(muted)), std::abs(greenOf(ink) - greenOf(muted)),
                               std::abs(blueOf(ink) - blueOf(muted))});
     EXPECT_LE(off, 6) << part << " drawn in " << std::hex << ink << " for " << muted;
+  }
+}
+
+// A button the theme gives no elevation is drawn flat in its own fill, up to its top edge: the
+// GTK theme's inset highlight does not show through as a light line.
+TEST(ThemeCssTest, AButtonWithoutElevationIsFlat) {
+  ThemeData theme;
+  theme.textButton.background = 0xFF202830;
+  theme.textButton.foreground = kWhite;
+  theme.iconButton.background = 0xFF202830;
+  ThemeHost host;
+  host.setTheme(theme);
+  for (const char* style : {"diro-text", "diro-icon"}) {
+    SCOPED_TRACE(style);
+    testing::TestWindow window(200, 100);
+    Gtk::EventBox holder;
+    Gtk::Button button("Notebook");
+    button.get_style_context()->add_class(style);
+    button.set_size_request(120, 48);
+    holder.set_halign(Gtk::ALIGN_START);
+    holder.set_valign(Gtk::ALIGN_START);
+    holder.add(button);
+    window.show(holder);
+    for (int y : {0, 1, 24}) EXPECT_EQ(testing::drawnPixel(button, 10, y), 0xFF202830u) << "at y = " << y;
   }
 }
 

@@ -1,6 +1,14 @@
 #include <diro/boost/pages/native_tablet_frame.h>
 
+#include <diro/dashboard/community_colors.h>
+#include <diro/ui/media_query.h>
+
 namespace diro::boost {
+
+const dashboard::DiroDashPalette* diroNativeDash(const Gtk::Widget& context) {
+  if (ui::MediaQuery::of(context).width < kDiroNativeTabletWidth) return nullptr;
+  return dashboard::diroCommunityPalette(context);
+}
 
 std::unique_ptr<dashboard::DiroDashModuleFrame> diroNativeTabletFrame(std::unique_ptr<Gtk::Widget> child) {
   dashboard::DiroDashModuleFrame::Options options;
