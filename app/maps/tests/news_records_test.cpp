@@ -139,7 +139,7 @@ TEST(NewsBook, AStoryReadsAttributionFirst) {
   EXPECT_EQ(book.sections, (std::vector<university::ZuvoBookSection>{
                                {"Source and attribution", 1}, {"Original summary", 5}}));
   article.publishedAt.reset();
-  EXPECT_EQ(toBook(article).sections.at(1).firstBlock, 4u);
+  EXPECT_EQ(toBook(article).sections.at(1).block, 4);
 
   item["contentMode"] = "licensed_full_text";
   item["permissionEvidence"] = "https://daily.example/permission";
