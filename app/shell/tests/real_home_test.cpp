@@ -196,6 +196,14 @@ TEST_F(RealHomeTest, PagesArePushedInTheRouteFrameAndTheHomeIdsAndButtonGoBack) 
   EXPECT_EQ(home->selectedPane(), 0);
 }
 
+// The Bible's destination (and the scripture card's "Open the Bible", which shows on a wide
+// screen only) open the Lite Bible reader's shelf.
+TEST_F(RealHomeTest, TheBibleDestinationOpensTheLiteBible) {
+  open("faith/bible");
+  ASSERT_EQ(routes(), 2u);
+  EXPECT_NE(maybeFind(window, "bible-shelf"), nullptr);
+}
+
 // The home shows the dashboard: its persona tabs select the chats as the home ids do (with the
 // switch's sound), its Temple button opens the temple suite.
 TEST_F(RealHomeTest, TheDashboardsTabsSelectTheChatsAndItsTempleButtonOpensTheSuite) {

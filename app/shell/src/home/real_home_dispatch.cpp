@@ -1,6 +1,7 @@
 #include <diro/shell/real_home.h>
 
 #include <diro/accounts/pages/account_page.h>
+#include <diro/bible/pages/lite_bible.h>
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/dashboard/dash_website_opener.h>
 #include <diro/dashboard/spirit_route.h>
@@ -77,6 +78,9 @@ void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::strin
 std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& target) {
   if (target.name == "DiroCalculatorPage") return std::make_unique<devices::DiroCalculatorPage>();
   if (target.name == "DiroTerminalScreen") return std::make_unique<devices::DiroTerminalScreen>();
+  if (target.name == "DiroLiteBible") {
+    return std::make_unique<bible::DiroLiteBible>([this](std::string text) { return revealBibleVerse(std::move(text)); });
+  }
   return nullptr;
 }
 
@@ -88,8 +92,7 @@ void RealDiroHome::openPhone(bool messages) {
 
 void RealDiroHome::openAccount() { open(std::make_unique<accounts::DiroAccountPage>(setup_.session)); }
 
-// The Lite Bible reader is not on this phone yet: its page says so.
-void RealDiroHome::openBible() { open(buildPlaceholderPage("DiroLiteBible", "Bible")); }
+void RealDiroHome::openBible() { open(buildPage({Kind::page, "DiroLiteBible", {}})); }
 
 void RealDiroHome::openServiceChat(const std::string& icon, const std::string& id, const std::string& title,
                                    DiroServiceChatExtras extras) {
