@@ -20,6 +20,7 @@ RouteResult showModalBottomSheet(const Gtk::Widget& context, std::unique_ptr<Gtk
   }
   modal.showDragHandle = options.showDragHandle;
   modal.fullHeight = options.isScrollControlled;
+  modal.sheetShape = options.shape;
   auto route = std::make_shared<ModalRoute>(std::move(content), std::move(modal),
                                             std::move(options.settings));
   return navigator.push(route);

@@ -6,6 +6,8 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
+#include <diro/ui/painting.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/widget_tree.h>
 #include <diro_engine/errors.h>
 
@@ -20,11 +22,40 @@ namespace {
 constexpr int kSheetMaxWidth = 640;
 }
 
+// What a modal shows its content on. A sheet with a shape of its own paints that outline in the
+// theme's sheet colour and clips what it holds to it; otherwise the style sheet draws it.
+class ModalSurface : public Gtk::EventBox {
+ public:
+  explicit ModalSurface(std::optional<ShapeBorder> shape) : shape_(std::move(shape)) {
+    if (shape_) setOwnLook(*this, "background-color: transparent; background-image: none; border-radius: 0;");
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    if (!shape_) return Gtk::EventBox::on_draw(cr);
+    const BottomSheetTheme& sheet = Theme::of(*this).bottomSheet;
+    cr->save();
+    shapePath(cr, 0, 0, get_allocated_width(), get_allocated_height(), *shape_);
+    cr->clip();
+    setSource(cr, sheet.modalBackground.value_or(sheet.background));
+    cr->paint();
+    const bool handled = Gtk::EventBox::on_draw(cr);
+    cr->restore();
+    return handled;
+  }
+
+ private:
+  std::optional<ShapeBorder> shape_;
+};
+
 // The barrier over the window with the route's surface on it.
 class ModalBarrier : public Gtk::EventBox {
  public:
   ModalBarrier(ModalRoute& route, Gtk::Widget& content, const ModalOptions& options)
-      : route_(route), placement_(options.placement), fullHeight_(options.fullHeight) {
+      : route_(route),
+        placement_(options.placement),
+        fullHeight_(options.fullHeight),
+        surface_(options.placement == ModalPlacement::bottomSheet ? options.sheetShape : std::nullopt) {
     get_style_context()->add_class("diro-modal-barrier");
     setOwnLook(*this, "background-color: " + options.barrierColor.to_string() + ";");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
@@ -96,7 +127,7 @@ class ModalBarrier : public Gtk::EventBox {
   ModalPlacement placement_;
   bool fullHeight_;
   bool pressed_ = false;
-  Gtk::EventBox surface_;
+  ModalSurface surface_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box handle_;
   Gtk::ScrolledWindow scroller_;

@@ -1,4 +1,5 @@
 #include <diro/ui/bottom_sheet.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
@@ -230,6 +231,26 @@ TEST_F(OverlaysTest, AScrollableDialogOnAPhoneShowsAllTheLinesItHasRoomFor) {
   const Glib::RefPtr<Gtk::Adjustment> shown = scroller->get_vadjustment();
   EXPECT_LE(shown->get_upper(), shown->get_page_size() + 1) << "the dialog scrolls to show what fits on screen";
   EXPECT_LE(find(window, "phone-dialog").get_allocated_height(), 720 - 80);
+}
+
+TEST_F(OverlaysTest, ASheetOfItsOwnShapeCutsItsTopCornersAndWhatItHolds) {
+  constexpr Argb kRed = 0xFFFF0000;
+  for (CornerForm form : {CornerForm::bevelled, CornerForm::rounded}) {
+    auto content = std::make_unique<ColoredBox>(kRed);
+    content->set_size_request(-1, 200);
+    (void)showModalBottomSheet(navigator, std::move(content),
+                               {.key = "cut-sheet", .shape = ShapeBorder{.radius = 24, .bottomRadius = 0, .form = form}});
+    pumpFrame(window.window());
+    Gtk::Widget& sheet = find(window, "cut-sheet");
+    const int width = sheet.get_allocated_width(), height = sheet.get_allocated_height();
+    // The cut corners show nothing of the sheet, not even what it holds; the bottom ones are square.
+    EXPECT_EQ(diro::testing::drawnPixel(sheet, 2, 2) >> 24, 0u);
+    EXPECT_EQ(diro::testing::drawnPixel(sheet, width - 3, 2) >> 24, 0u);
+    EXPECT_EQ(diro::testing::drawnPixel(sheet, width / 2, height / 2), kRed);
+    EXPECT_EQ(diro::testing::drawnPixel(sheet, 1, height - 2), kRed);
+    navigator.pop();
+    pumpFrame(window.window());
+  }
 }
 
 TEST_F(OverlaysTest, SnackBarsQueueAndCanBeHidden) {

@@ -52,24 +52,6 @@ Gtk::Label& label(const std::string& text, const char* styleClass, int lines = 1
 }
 
 
-// A sheet of choices with a heading; the answer is the chosen row's value.
-platform::Task<std::optional<std::string>> chooseInSheet(const Gtk::Widget& context, std::string heading,
-                                                         std::string subheading, std::vector<Gtk::Button*> rows,
-                                                         std::string key) {
-  auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  content->set_margin_start(16);
-  content->set_margin_end(16);
-  content->set_margin_bottom(16);
-  content->pack_start(label(heading, "diro-title-medium"), Gtk::PACK_SHRINK);
-  if (!subheading.empty()) content->pack_start(label(subheading, "diro-body-medium"), Gtk::PACK_SHRINK);
-  for (Gtk::Button* row : rows) content->pack_start(*row, Gtk::PACK_SHRINK);
-  content->show_all();
-  ui::BottomSheetOptions options{.key = key, .showDragHandle = true};
-  ui::RouteResult closed = ui::showModalBottomSheet(context, std::move(content), options);
-  std::optional<std::string> chosen = co_await closed.as<std::string>();
-  co_return chosen;
-}
-
 }  // namespace
 
 DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
@@ -485,7 +467,7 @@ std::unique_ptr<Gtk::Widget> DiroOrbDirectoryScreen::fileRow(const DiroDirectory
                                           &orbChoiceRow("changes-prevent-symbolic", "Lock", "", "orbs-file-lock", std::string("lock")),
                                           &orbChoiceRow("document-send-symbolic", "Send copy", "", "orbs-file-share", std::string("share"))};
         platform::Task<std::optional<std::string>> choosing =
-            chooseInSheet(*screen, diroFileName(file.path), "File actions", rows, "orbs-file-menu");
+            chooseOrbInSheet(*screen, diroFileName(file.path), "File actions", rows, "orbs-file-menu");
         std::optional<std::string> chosen = co_await std::move(choosing);
         ticket.check();
         if (!chosen) co_return;
@@ -707,7 +689,7 @@ platform::Task<void> DiroOrbDirectoryScreen::folderActions(DiroDirectoryEntry fo
       &orbChoiceRow("view-grid-symbolic", "Add as Orbit", "Keep a shortcut in your Orbit List.", "orbs-promote-folder",
                 std::string("promote"))};
   platform::Task<std::optional<std::string>> choosing =
-      chooseInSheet(*this, diroFileName(folder.path), "Folder actions", rows, "orbs-folder-sheet");
+      chooseOrbInSheet(*this, diroFileName(folder.path), "Folder actions", rows, "orbs-folder-sheet");
   std::optional<std::string> chosen = co_await std::move(choosing);
   ticket.check();
   if (!chosen || busy_ || !shown()) co_return;

@@ -6,6 +6,7 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/files/orb_directory.h>
 #include <diro/files/orbs/orb_prompts.h>
+#include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/overlay_host.h>
@@ -117,18 +118,18 @@ void DiroOrbitShelfScreen::rebuild() {
 
   Gtk::Button& refresh = dashboard::diroIconButton("view-refresh-symbolic", "Refresh", "orbits-refresh");
   refresh.set_sensitive(!busy_);
-  refresh.signal_clicked().connect(
-      [this] { lifetime_.spawn(run([]() -> platform::Task<void> { co_return; }), "Refreshing the shelf"); });
+  refresh.signal_clicked().connect(sound::DiroOsSoundControls::press(
+      refresh, [this] { lifetime_.spawn(run([]() -> platform::Task<void> { co_return; }), "Refreshing the shelf"); }));
   Gtk::Button& view = dashboard::diroIconButton(listMode_ ? "view-grid-symbolic" : "view-list-bullet-symbolic",
                                                 listMode_ ? "Show Dara" : "Orbit List", "orbits-view");
   view.set_sensitive(!busy_);
-  view.signal_clicked().connect([this] {
+  view.signal_clicked().connect(sound::DiroOsSoundControls::press(view, [this] {
     lifetime_.spawn(run([this]() -> platform::Task<void> {
                       listMode_ = !listMode_;
                       co_return;
                     }),
                     "Switching the shelf's view");
-  });
+  }));
   packOrbPageBar(*this, inputs_.title, {&refresh, &view});
 
   if (busy_) {
@@ -145,7 +146,7 @@ void DiroOrbitShelfScreen::rebuild() {
   row->pack_start(*count, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& add = textButton("list-add-symbolic", "New Orbit", "orbits-add");
   add.set_sensitive(!busy_);
-  add.signal_clicked().connect([this] {
+  add.signal_clicked().connect(sound::DiroOsSoundControls::press(add, [this] {
     auto adding = inputs_.onAdd;
     lifetime_.spawn(run([adding]() -> platform::Task<void> {
                       if (!adding) co_return;
@@ -153,14 +154,14 @@ void DiroOrbitShelfScreen::rebuild() {
                       co_await std::move(task);
                     }),
                     "Adding an Orbit");
-  });
+  }));
   row->pack_start(add, Gtk::PACK_SHRINK);
   Gtk::Button& spin = textButton(stopped_ ? "media-playback-start-symbolic" : "media-playback-pause-symbolic",
                                  stopped_ ? "Spin" : "Stop", "orbits-stop-spin");
-  spin.signal_clicked().connect([this] {
+  spin.signal_clicked().connect(sound::DiroOsSoundControls::press(spin, [this] {
     stopped_ = !stopped_;
     rebuild();
-  });
+  }));
   row->pack_start(spin, Gtk::PACK_SHRINK);
   pack_start(*row, Gtk::PACK_SHRINK);
 

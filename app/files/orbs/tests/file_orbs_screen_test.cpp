@@ -12,9 +12,10 @@
 namespace diro::files::orbs {
 namespace {
 
+using test::MountedCards;
 using test::OrbScreenWindow;
 
-platform::Task<std::vector<std::string>> mountsOf(std::vector<std::string> mounts) { co_return mounts; }
+using test::mountsOf;
 
 DiroFileOrbsInputs homeInputs(OrbScreenWindow& window, std::vector<std::string> mounts = {}) {
   DiroFileOrbsInputs inputs;
@@ -128,24 +129,6 @@ TEST(DaraHome, TheFileManagerOpensAtHomeAndAMissingCardOpensNothing) {
   EXPECT_EQ(window.nextSnackBar(), "This SD card is unavailable or changed. Reopen it after mounting.");
   EXPECT_FALSE(testing::maybeFind(window.window(), "orbs-folder-card"));
 }
-
-// Two cards mounted at cards/A and cards/B, as the mount table lists them.
-struct MountedCards {
-  explicit MountedCards(OrbScreenWindow& window) {
-    first = window.tree().makeDirectory("cards/A").string();
-    second = window.tree().makeDirectory("cards/B").string();
-    dependencies.findMounts = [this] { return mountsOf({first, second}); };
-    dependencies.readMountInfo = [this]() -> platform::Task<std::string> {
-      co_return "22 1 0:21 / / rw - ext4 /dev/root rw\n40 22 " + firstDevice + " / " + first +
-          " rw shared:7 - vfat /dev/mmcblk0p1 rw\n41 22 179:2 / " + second + " rw shared:8 - vfat /dev/sda1 rw\n";
-    };
-  }
-  std::string first;
-  std::string second;
-  // Another device at the first mount point is a swapped card.
-  std::string firstDevice = "179:1";
-  DiroOrbSdGuardDependencies dependencies;
-};
 
 TEST(DaraHome, AFolderViewOnASwappedCardStopsAtTheCardsSentence) {
   OrbScreenWindow window;

@@ -6,6 +6,7 @@
 
 #include <diro/files/file_orbs_store.h>
 #include <diro/files/file_system.h>
+#include <diro/files/orb_sd_guard.h>
 #include <diro/files/orbs/orb_directory_screen.h>
 #include <diro/platform/timer.h>
 #include <diro/testing/fixture_tree.h>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace diro::files::orbs::test {
 
@@ -121,12 +123,34 @@ class OrbScreenWindow {
   testing::TemporaryDirectory folder_;
   testing::FixtureTree tree_{folder_.path()};
   testing::ScopedEnvironment homeVariable_{"HOME", folder_.path().c_str()};
+  // The user directories come from the temporary HOME only.
+  testing::ScopedEnvironment configVariable_{"XDG_CONFIG_HOME", nullptr};
   platform::ManualClock clock_;
   ui::ManualFrameSource frames_;
   testing::TestWindow window_;
   Gtk::Box root_;
   testing::Presented presented_;
   ui::Navigator navigator_;
+};
+
+inline platform::Task<std::vector<std::string>> mountsOf(std::vector<std::string> mounts) { co_return mounts; }
+
+// Two cards mounted at cards/A and cards/B, as the mount table lists them.
+struct MountedCards {
+  explicit MountedCards(OrbScreenWindow& window) {
+    first = window.tree().makeDirectory("cards/A").string();
+    second = window.tree().makeDirectory("cards/B").string();
+    dependencies.findMounts = [this] { return mountsOf({first, second}); };
+    dependencies.readMountInfo = [this]() -> platform::Task<std::string> {
+      co_return "22 1 0:21 / / rw - ext4 /dev/root rw\n40 22 " + firstDevice + " / " + first +
+          " rw shared:7 - vfat /dev/mmcblk0p1 rw\n41 22 179:2 / " + second + " rw shared:8 - vfat /dev/sda1 rw\n";
+    };
+  }
+  std::string first;
+  std::string second;
+  // Another device at the first mount point is a swapped card.
+  std::string firstDevice = "179:1";
+  DiroOrbSdGuardDependencies dependencies;
 };
 
 }  // namespace diro::files::orbs::test

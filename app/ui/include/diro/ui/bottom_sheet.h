@@ -5,6 +5,7 @@
 
 #include <diro/ui/modal_route.h>
 #include <diro/ui/route_result.h>
+#include <diro/ui/theme_data.h>
 
 #include <gdkmm/rgba.h>
 #include <gtkmm/widget.h>
@@ -23,6 +24,8 @@ struct BottomSheetOptions {
   bool isScrollControlled = false;
   std::optional<Gdk::RGBA> barrierColor;
   bool useRootNavigator = false;
+  // The sheet's outline (its top corners) in place of the theme's; bevelled ones too.
+  std::optional<ShapeBorder> shape;
   RouteSettings settings;
 };
 

@@ -9,6 +9,7 @@
 
 #include <diro/platform/lifetime.h>
 #include <diro/ui/route.h>
+#include <diro/ui/theme_data.h>
 
 #include <gdkmm/rgba.h>
 #include <gtkmm/eventbox.h>
@@ -37,6 +38,9 @@ struct ModalOptions {
   bool showDragHandle = false;
   // Bottom sheets: the sheet may take the whole height instead of at most 9/16 of it.
   bool fullHeight = false;
+  // Bottom sheets: the sheet's outline in place of the theme's. It is painted (bevelled
+  // corners too, which style sheets cannot draw) and what the sheet holds is clipped to it.
+  std::optional<ShapeBorder> sheetShape;
 };
 
 class ModalRoute : public Route {
