@@ -415,6 +415,7 @@ const std::optional<std::string>& OstrelBrowserController::sessionId() const {
 bool OstrelBrowserController::isClosed() const { return impl_->closed; }
 bool OstrelBrowserController::isDisposed() const { return impl_->disposed; }
 bool OstrelBrowserController::isGeneralBrowser() const { return impl_->general; }
+bool OstrelBrowserController::boundAccountSignedIn() const { return impl_->bound(); }
 int OstrelBrowserController::viewportWidth() const { return impl_->viewportWidth; }
 int OstrelBrowserController::viewportHeight() const { return impl_->viewportHeight; }
 void OstrelBrowserController::setViewport(int width, int height) {

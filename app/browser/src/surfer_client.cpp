@@ -23,7 +23,9 @@ namespace {
 constexpr const char* kSessionEnded = "Dodure account changed or session ended.";
 constexpr const char* kInvalidReply = "Invalid Dodure discovery response.";
 
-std::string kindOf(std::exception_ptr error) {
+}  // namespace
+
+std::string surferFailureKind(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const SurferHistoryCapacityFailure&) {
@@ -44,6 +46,8 @@ std::string kindOf(std::exception_ptr error) {
     return "Error";
   }
 }
+
+namespace {
 
 std::string trimmed(const std::string& text) {
   const std::size_t start = text.find_first_not_of(" \t\r\n\f\v");
@@ -187,7 +191,7 @@ Task<std::vector<SurferSiteRef>> SurferClient::discover(std::vector<SurferEntryR
       }
       self->log("DIRO_SURFER context_ready words=" + std::to_string(words));
     } catch (...) {
-      self->log("DIRO_SURFER context_failure type=" + kindOf(std::current_exception()));
+      self->log("DIRO_SURFER context_failure type=" + surferFailureKind(std::current_exception()));
       throw;
     }
 
@@ -253,7 +257,7 @@ Task<std::vector<SurferSiteRef>> SurferClient::discover(std::vector<SurferEntryR
     self->log("DIRO_SURFER discovery_ready sites=" + std::to_string(sites.size()));
     co_return sites;
   } catch (...) {
-    self->log("DIRO_SURFER discovery_failure type=" + kindOf(std::current_exception()));
+    self->log("DIRO_SURFER discovery_failure type=" + surferFailureKind(std::current_exception()));
     throw;
   }
 }

@@ -1,4 +1,5 @@
 #include "browser_fixture.h"
+#include "merchant_wire.h"
 
 #include <diro/platform/errors.h>
 
@@ -13,25 +14,12 @@ using namespace std::chrono_literals;
 using diro::testing::RecordedRequest;
 using platform::OrderedJson;
 
-Json offer(std::int64_t price = 1299) {
-  return Json{{"merchant", "walmart"},
-              {"productId", "123456"},
-              {"productUrl", ostrelMerchantItemPrefix() + "123456"},
-              {"name", "Oat Milk"},
-              {"pack", "12 Pack"},
-              {"unitsPerPack", 12},
-              {"purchaseType", "one_time"},
-              {"unitPriceMinor", price},
-              {"currency", "USD"},
-              {"seller", ostrelMerchantSeller()},
-              {"fulfillmentMethod", "pickup"}};
-}
+Json offer() { return merchantOffer(); }
 
 Json cart(int quantity) {
   Json items = Json::array();
   if (quantity > 0) items.push_back(Json{{"offer", offer()}, {"quantity", quantity}});
-  return Json{{"merchant", "walmart"}, {"currency", "USD"}, {"cartId", "cart1"}, {"revision", "r1"},
-              {"items", items}};
+  return merchantCart(items);
 }
 
 // A merchant session against the fake, with the shop's routes answering as a real cart would.

@@ -1,6 +1,8 @@
 #include <diro/browser/ostrel_product_snapshot.h>
 #include <diro/platform/errors.h>
 
+#include "merchant_wire.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,38 +16,11 @@ using platform::Json;
 const std::string kProduct = "Unverified product summary";
 const std::string kCart = "Unverified cart summary";
 
-Json offer(const std::string& productId = "123456") {
-  return Json{{"merchant", "walmart"},
-              {"productId", productId},
-              {"productUrl", ostrelMerchantItemPrefix() + productId},
-              {"name", "Oat Milk"},
-              {"pack", "12 Pack"},
-              {"unitsPerPack", 12},
-              {"purchaseType", "one_time"},
-              {"unitPriceMinor", 1299},
-              {"currency", "USD"},
-              {"seller", ostrelMerchantSeller()},
-              {"fulfillmentMethod", "pickup"}};
-}
-
-Json productReply(const Json& snapshot) {
-  return Json{{"protocol", "ostrel.product.v1"}, {"snapshot", snapshot}};
-}
-
-Json cartObject(const Json& items) {
-  return Json{{"merchant", "walmart"}, {"currency", "USD"}, {"cartId", "cart_1"},
-              {"revision", "r-7"},     {"items", items}};
-}
-
-Json cartReply(const Json& items) {
-  return Json{{"protocol", "ostrel.cart.v1"}, {"snapshot", cartObject(items)}, {"orderPlaced", false}};
-}
-
-Json resultReply(const std::string& operationId, const Json& items) {
-  return Json{{"protocol", "ostrel.cart.v1"}, {"operationId", operationId},
-              {"status", "quantity_verified"}, {"snapshot", cartObject(items)},
-              {"orderPlaced", false}};
-}
+using testing::cartReply;
+using testing::cartResultReply;
+using testing::merchantCart;
+using testing::productReply;
+using testing::merchantOffer;
 
 // The error text of reading `reply` with `reader`, or "" when it is read.
 std::string outcome(const std::function<void()>& read) {
@@ -107,16 +82,16 @@ TEST(OstrelSnapshotTest, ProductReaderTable) {
       {"price as text", [](Json& s) { s["unitPriceMinor"] = "1299"; }, false},
   };
   for (const Case& c : cases) {
-    Json snapshot = offer();
+    Json snapshot = merchantOffer();
     c.change(snapshot);
     const std::string error = outcome([&] { OstrelProductSnapshot::parse(productReply(snapshot)); });
     EXPECT_EQ(error, c.accepted ? "" : kProduct) << c.name;
   }
-  Json third = productReply(offer());
+  Json third = productReply(merchantOffer());
   third["extra"] = true;
   EXPECT_EQ(outcome([&] { OstrelProductSnapshot::parse(third); }), kProduct);
   const auto kept = OstrelProductSnapshot::parse(productReply([] {
-    Json s = offer();
+    Json s = merchantOffer();
     s["name"] = "  Oat Milk ";
     return s;
   }()));
@@ -124,7 +99,7 @@ TEST(OstrelSnapshotTest, ProductReaderTable) {
 }
 
 TEST(OstrelSnapshotTest, ToJsonParsesBackEqual) {
-  const auto snapshot = OstrelProductSnapshot::parse(productReply(offer()));
+  const auto snapshot = OstrelProductSnapshot::parse(productReply(merchantOffer()));
   const platform::OrderedJson written = snapshot->toJson();
   EXPECT_EQ(written.begin().key(), "merchant");
   EXPECT_EQ((--written.end()).key(), "fulfillmentMethod");
@@ -136,7 +111,7 @@ TEST(OstrelSnapshotTest, ToJsonParsesBackEqual) {
 TEST(OstrelSnapshotTest, CartReaderTable) {
   auto items = [](int count) {
     Json list = Json::array();
-    for (int i = 0; i < count; ++i) list.push_back(Json{{"offer", offer(std::to_string(1000 + i))}, {"quantity", 1}});
+    for (int i = 0; i < count; ++i) list.push_back(Json{{"offer", merchantOffer(std::to_string(1000 + i))}, {"quantity", 1}});
     return list;
   };
   struct Case {
@@ -145,7 +120,7 @@ TEST(OstrelSnapshotTest, CartReaderTable) {
     std::string error;
   };
   Json repeated = items(2);
-  repeated[1]["offer"] = offer("1000");
+  repeated[1]["offer"] = merchantOffer("1000");
   Json quantity0 = items(1);
   quantity0[0]["quantity"] = 0;
   Json quantity100 = items(1);
@@ -179,7 +154,7 @@ TEST(OstrelSnapshotTest, CartReaderTable) {
 TEST(OstrelSnapshotTest, TheInnerCartIsAtMost32KiBAsCompactJson) {
   // Items with long names up to just under the limit, then names grown byte by byte to it.
   auto item = [](int i) {
-    Json o = offer(std::to_string(2000 + i));
+    Json o = merchantOffer(std::to_string(2000 + i));
     o["name"] = std::string(400, 'n');
     return Json{{"offer", o}, {"quantity", 2}};
   };
@@ -209,18 +184,18 @@ TEST(OstrelSnapshotTest, TheInnerCartIsAtMost32KiBAsCompactJson) {
 TEST(OstrelSnapshotTest, ResultsVerifyTheWholeOfferAndTheOperation) {
   const std::string id15(15, 'A');
   const std::string id16(16, 'A');
-  const Json items = Json::array({Json{{"offer", offer()}, {"quantity", 3}}});
-  EXPECT_EQ(outcome([&] { OstrelCartResult::parse(resultReply(id15, items)); }), kCart);
-  const auto result = OstrelCartResult::parse(resultReply(id16, items));
+  const Json items = Json::array({Json{{"offer", merchantOffer()}, {"quantity", 3}}});
+  EXPECT_EQ(outcome([&] { OstrelCartResult::parse(cartResultReply(id15, items)); }), kCart);
+  const auto result = OstrelCartResult::parse(cartResultReply(id16, items));
   ASSERT_TRUE(result);
-  const auto asked = OstrelProductSnapshot::parse(productReply(offer()));
+  const auto asked = OstrelProductSnapshot::parse(productReply(merchantOffer()));
   EXPECT_TRUE(result->verifies(id16, *asked, 3));
   EXPECT_FALSE(result->verifies(id16, *asked, 2));
   EXPECT_FALSE(result->verifies(std::string(16, 'B'), *asked, 3));
-  Json cheaper = offer();
+  Json cheaper = merchantOffer();
   cheaper["unitPriceMinor"] = 1298;
   EXPECT_FALSE(result->verifies(id16, *OstrelProductSnapshot::parse(productReply(cheaper)), 3));
-  Json otherStatus = resultReply(id16, items);
+  Json otherStatus = cartResultReply(id16, items);
   otherStatus["status"] = "queued";
   EXPECT_EQ(outcome([&] { OstrelCartResult::parse(otherStatus); }), kCart);
 }

@@ -23,7 +23,7 @@ using platform::Task;
 using diro::testing::FakeOstrelBackend;
 using diro::testing::JsonScriptedReply;
 
-constexpr const char* kSurferPath = "/api/v1/ostrel/surfer";
+constexpr const char* kSurferPath = diro::testing::kOstrelSurferPath;
 
 std::string canonicalOrError(const std::string& address) {
   try {
@@ -108,11 +108,10 @@ TEST(SurferSiteTest, EntriesReadAndWriteTheirTimes) {
 class SurferDiscoveryTest : public ::testing::Test {
  protected:
   SurferDiscoveryTest() {
-    backend.addRoute(kSurferPath, "ostrel.surfer.v1", [this](const OrderedJson& request) {
-      OrderedJson sites = OrderedJson::array();
-      for (const Json& site : this->sites) sites.push_back(OrderedJson::parse(site.dump()));
-      return OrderedJson{{"protocol", "ostrel.surfer.v1"}, {"requestId", request.at("requestId")},
-                         {"sites", sites}, {"corpusWords", 1200}};
+    backend.addSurferRoute([this] {
+      OrderedJson list = OrderedJson::array();
+      for (const OrderedJson& site : sites) list.push_back(site);
+      return list;
     });
   }
 
@@ -165,15 +164,12 @@ class SurferDiscoveryTest : public ::testing::Test {
     }
   }
 
-  static Json site(int i) {
-    return Json{{"url", "https://site" + std::to_string(i) + ".example.com/"},
-                {"title", "Site " + std::to_string(i)}, {"why", "Because."}};
-  }
+  static OrderedJson site(int i) { return FakeOstrelBackend::surferSite(i); }
 
   static std::vector<SurferEntryRef> history(int count) {
     std::vector<SurferEntryRef> entries;
     for (int i = 0; i < count; ++i) {
-      entries.push_back(std::make_shared<const SurferEntry>(SurferSite::fromJson(site(1000 + i)),
+      entries.push_back(std::make_shared<const SurferEntry>(SurferSite::fromJson(Json::parse(site(1000 + i).dump())),
                                                             platform::UtcTime{}));
     }
     return entries;
@@ -181,7 +177,7 @@ class SurferDiscoveryTest : public ::testing::Test {
 
   platform::ManualClock clock;
   FakeOstrelBackend backend;
-  std::vector<Json> sites{site(1), site(2)};
+  std::vector<OrderedJson> sites{site(1), site(2)};
   std::optional<std::string> signedIn = "uid-ada";
   std::vector<std::string> questions;
   std::vector<std::string> log;
@@ -245,7 +241,7 @@ TEST_F(SurferDiscoveryTest, RepliesAreCheckedStrictly) {
   tooLarge.json = OrderedJson::object();
   const Case cases[] = {
       {"26 sites", edit([](OrderedJson& a) {
-         for (int i = 0; i < 24; ++i) a["sites"].push_back(OrderedJson::parse(site(10 + i).dump()));
+         for (int i = 0; i < 24; ++i) a["sites"].push_back(site(10 + i));
        }), invalid},
       {"corpusWords 0", edit([](OrderedJson& a) { a["corpusWords"] = 0; }), invalid},
       {"corpusWords 5,001", edit([](OrderedJson& a) { a["corpusWords"] = 5001; }), invalid},

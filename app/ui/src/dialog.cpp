@@ -1,5 +1,6 @@
 #include <diro/ui/dialog.h>
 
+#include <diro/ui/fitting_scroller.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/theme_host.h>
@@ -10,27 +11,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include <algorithm>
-
 namespace diro::ui {
 namespace {
-
-// Scrolls the texts of a dialog that do not fit, and otherwise asks for the height they need at
-// the width it is given: a GTK 3 scrolled window asks its child for its natural height alone,
-// which for wrapping text is the height of the text unwrapped, so a dialog on a phone was given
-// too little height and scrolled what would have fitted.
-class DialogScroller : public Gtk::ScrolledWindow {
- protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
-    const Gtk::Widget* child = get_child();
-    if (!child || !child->get_visible()) return;
-    int childMinimum = 0, childNatural = 0;
-    child->get_preferred_height_for_width(width, childMinimum, childNatural);
-    natural = std::max(minimum, childNatural);
-  }
-};
 
 // Owns the content given to an alert dialog, which GTK must not delete behind its back.
 class AlertDialogContent : public Gtk::Box {
@@ -56,7 +38,7 @@ class AlertDialogContent : public Gtk::Box {
     }
     if (extra_) texts->pack_start(*extra_, Gtk::PACK_EXPAND_WIDGET);
     if (alert.scrollable) {
-      auto* scroller = Gtk::manage(new DialogScroller());
+      auto* scroller = Gtk::manage(new FittingScroller());
       scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
       scroller->set_propagate_natural_height(true);
       scroller->set_propagate_natural_width(true);

@@ -3,6 +3,7 @@
 
 #include <diro/ui/focus.h>
 
+#include <diro/ui/fitting_scroller.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
@@ -130,7 +131,8 @@ class ModalBarrier : public Gtk::EventBox {
   ModalSurface surface_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box handle_;
-  Gtk::ScrolledWindow scroller_;
+  // Sized by its content at the sheet's width: see fitting_scroller.h.
+  FittingScroller scroller_;
 };
 
 ModalRoute::ModalRoute(std::unique_ptr<Gtk::Widget> content, ModalOptions options,

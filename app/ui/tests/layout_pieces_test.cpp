@@ -4,6 +4,7 @@
 #include <diro/ui/fitted_text.h>
 #include <diro/ui/flex_column.h>
 #include <diro/ui/max_size_box.h>
+#include <diro/ui/fitting_scroller.h>
 #include <diro/ui/time_of_day_format.h>
 
 #include <diro/testing/screen.h>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace diro::ui {
@@ -62,6 +65,33 @@ TEST(MaxSizeBoxTest, TakesItsLargestSizeWhenThereIsRoomAndTheWholeRoomWhenNot) {
     EXPECT_EQ(box.get_allocated_width(), c.boxWidth);
     EXPECT_EQ(box.get_allocated_height(), c.boxHeight);
     EXPECT_EQ(box.get_allocation().get_x(), (c.width - c.boxWidth) / 2);
+  }
+}
+
+TEST(FittingScrollerTest, AScrolledAreaThatFollowsItsContentHoldsEveryWrappedLineUpToItsLimit) {
+  for (const int limit : {700, 120}) {
+    SCOPED_TRACE(limit);
+    testing::TestWindow window(360, 720);
+    Gtk::Box page(Gtk::ORIENTATION_VERTICAL);
+    FittingScroller scroller;
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.set_propagate_natural_height(true);
+    scroller.set_max_content_height(limit);
+    Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 4);
+    for (int i = 0; i < 3; ++i) {
+      auto* paragraph = Gtk::make_managed<Gtk::Label>(std::string(400, 'w'));
+      paragraph->set_line_wrap(true);
+      paragraph->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+      column.pack_start(*paragraph, Gtk::PACK_SHRINK);
+    }
+    scroller.add(column);
+    page.pack_start(scroller, Gtk::PACK_SHRINK);
+    window.show(page);
+    testing::pumpFrame(page);
+    int minimum = 0;
+    int natural = 0;
+    column.get_preferred_height_for_width(column.get_allocated_width(), minimum, natural);
+    EXPECT_EQ(scroller.get_allocated_height(), std::min(natural, limit)) << "the scrolled area cuts the last lines";
   }
 }
 

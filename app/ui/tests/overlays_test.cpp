@@ -253,6 +253,30 @@ TEST_F(OverlaysTest, ASheetOfItsOwnShapeCutsItsTopCornersAndWhatItHolds) {
   }
 }
 
+TEST_F(OverlaysTest, ASheetOfWrappingParagraphsIsAsTallAsTheyAreAtItsWidth) {
+  auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  for (int i = 0; i < 4; ++i) {
+    auto* paragraph = Gtk::manage(new Gtk::Label(std::string(30, 'x') + " " + std::string(200, 'w')));
+    paragraph->set_line_wrap(true);
+    paragraph->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    content->pack_start(*paragraph, Gtk::PACK_SHRINK);
+  }
+  auto* last = Gtk::manage(new Gtk::Button("Last"));
+  setKey(*last, "last");
+  content->pack_start(*last, Gtk::PACK_SHRINK);
+  (void)showModalBottomSheet(navigator, std::move(content), {.key = "paragraphs", .isScrollControlled = true});
+  pumpFrame(window.window());
+  pumpFrame(window.window());
+  Gtk::Widget& button = find(window, "last");
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(button.translate_coordinates(window.host(), 0, 0, x, y));
+  EXPECT_GT(y, 0);
+  EXPECT_LE(y + button.get_allocated_height(), window.host().get_allocated_height())
+      << "the sheet cuts its last widget";
+  press(dynamic_cast<Gtk::Button&>(button));
+}
+
 TEST_F(OverlaysTest, SnackBarsQueueAndCanBeHidden) {
   showSnackBar(navigator, {.message = "One", .duration = 1000ms, .key = "one"});
   showSnackBar(navigator, {.message = "Two", .duration = 2000ms, .key = "two"});

@@ -18,6 +18,18 @@ void FakeOstrelBackend::addRoute(const std::string& path, std::string protocol, 
   addRoute(path, JsonRoute{.answer = std::move(answerer), .accepts = std::move(accepts)});
 }
 
+void FakeOstrelBackend::addSurferRoute(std::function<OrderedJson()> sites) {
+  addRoute(kOstrelSurferPath, "ostrel.surfer.v1", [sites = std::move(sites)](const OrderedJson& request) {
+    return OrderedJson{{"protocol", "ostrel.surfer.v1"}, {"requestId", request.at("requestId")},
+                       {"sites", sites()}, {"corpusWords", 1200}};
+  });
+}
+
+OrderedJson FakeOstrelBackend::surferSite(int i) {
+  return OrderedJson{{"url", "https://site" + std::to_string(i) + ".example.com/"},
+                     {"title", "Site " + std::to_string(i)}, {"why", "Because."}};
+}
+
 OrderedJson FakeOstrelBackend::conquerorReplyFor(const OrderedJson& request) {
   OrderedJson sources = OrderedJson::array();
   if (request.contains("passages") && request["passages"].is_array()) {

@@ -1,11 +1,12 @@
-// The local corpus client against a stand-in worker process written into a temporary HOME:
-// the request line, the reply limits by mode, the queue, the owner checks and what closes the
-// client for good.
+// The local corpus client against the stand-in worker process (fake_corpus_worker.h) written
+// into a temporary HOME: the request line, the reply limits by mode, the queue, the owner
+// checks and what closes the client for good.
 
 #include <diro/devices/diro_ostrel_local_context.h>
 
 #include <diro/accounts/ostrel_errors.h>
 #include <diro/platform/main_loop.h>
+#include <diro/testing/fake_corpus_worker.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -21,50 +22,11 @@ using namespace std::chrono_literals;
 using platform::OrderedJson;
 using platform::Task;
 
-// Answers each request line by its message:
-//   "size:N"  a reply line of exactly N bytes;   "error"  an object with an "error" member;
-//   "list"    a JSON list;   "twice"  two reply lines;   "garbage"  not JSON;   "silent"  no answer (wakes the client by a
-//   line on standard error);   "exit"  ends the worker;   anything else: the request echoed
-//   with the worker's process id and PYTHONPATH.
-// Every request goes to requests.log beside the script.
-constexpr const char* kWorkerScript = R"PY(
-import json, os, sys
-
-root = os.path.dirname(os.path.abspath(__file__))
-log = open(os.path.join(root, "requests.log"), "a")
-assert sys.argv[1:] == ["--serve"], sys.argv
-for line in sys.stdin:
-    request = json.loads(line)
-    log.write(line)
-    log.flush()
-    message = request["message"]
-    if message.startswith("size:"):
-        size = int(message[5:])
-        head = '{"pad":"'
-        print(head + "x" * (size - len(head) - 2) + '"}', flush=True)
-    elif message == "error":
-        print(json.dumps({"error": "index missing"}), flush=True)
-    elif message == "list":
-        print("[1, 2]", flush=True)
-    elif message == "garbage":
-        print("not json", flush=True)
-    elif message == "silent":
-        print("waiting", file=sys.stderr, flush=True)
-    elif message == "exit":
-        sys.exit(0)
-    elif message == "twice":
-        # In one write, so both lines reach the client together.
-        os.write(1, (json.dumps({"first": True}) + "\n" + json.dumps({"second": True}) + "\n").encode())
-    else:
-        print(json.dumps({"echo": request, "pid": os.getpid(),
-                          "pythonpath": os.environ.get("PYTHONPATH")}), flush=True)
-)PY";
 
 class LocalContextTest : public ::testing::Test {
  protected:
   LocalContextTest() {
-    std::filesystem::create_directories(directory());
-    std::ofstream(directory() / "ostrel_local_context.py") << kWorkerScript;
+    diro::testing::writeFakeCorpusWorker(directory());
   }
 
   std::filesystem::path directory() const { return OstrelLocalContext::installedDirectory(home_.path().string()); }

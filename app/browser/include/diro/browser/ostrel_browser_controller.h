@@ -138,6 +138,8 @@ class OstrelBrowserController : public platform::Listenable {
   bool isClosed() const;
   bool isDisposed() const;
   bool isGeneralBrowser() const;
+  // Whether the account probe still gives the account the controller was built for.
+  bool boundAccountSignedIn() const;
   int viewportWidth() const;
   int viewportHeight() const;
   // Before open: the page size the session starts with.

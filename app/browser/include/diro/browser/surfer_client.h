@@ -13,6 +13,7 @@
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ class SurferTimeoutError : public platform::TimeoutError {
  private:
   platform::Milliseconds limit_;
 };
+
+// The kind a "DIRO_SURFER ... type=" log line names for a failure ("StateError",
+// "TimeoutException", "SurferHistoryCapacityFailure", ...; "Error" for any other).
+std::string surferFailureKind(std::exception_ptr error);
 
 inline constexpr platform::Milliseconds kSurferDiscoveryLimit{90000};
 inline constexpr std::size_t kSurferReplyLimit = 262144;

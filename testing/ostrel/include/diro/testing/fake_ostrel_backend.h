@@ -10,7 +10,8 @@
 //   corpus revision, with one source per passage sent (at most 20);
 // - "/api/v1/ostrel/internet" ("ostrel.internet.v2"): a complete website answer for the
 //   request's id (completeInternetReply).
-// Other paths join with addRoute:
+// Dodure's discovery ("/api/v1/ostrel/surfer", "ostrel.surfer.v1") joins with addSurferRoute;
+// other paths join with addRoute:
 //
 //   FakeOstrelBackend backend;
 //   backend.addRoute("/api/v1/ostrel/shop/recommendations", "ostrel.shop.v1",
@@ -31,6 +32,7 @@ namespace diro::testing {
 
 inline constexpr const char* kOstrelConquerorPath = "/api/v1/ostrel/conqueror";
 inline constexpr const char* kOstrelInternetPath = "/api/v1/ostrel/internet";
+inline constexpr const char* kOstrelSurferPath = "/api/v1/ostrel/surfer";
 
 using OstrelScriptedReply = JsonScriptedReply;
 
@@ -47,6 +49,12 @@ class FakeOstrelBackend : public JsonRouteService {
   // Answers `path` with `answerer`; requests of another protocol (any protocol when
   // `protocol` is empty) or without a text "requestId" get 400.
   void addRoute(const std::string& path, std::string protocol, Answerer answerer);
+
+  // Answers Dodure's discoveries with the sites `sites` gives at the time of each request
+  // ({"url", "title", "why"} objects) and 1,200 corpus words.
+  void addSurferRoute(std::function<OrderedJson()> sites);
+  // A proposed site: "https://site<i>.example.com/", "Site <i>", "Because."
+  static OrderedJson surferSite(int i);
 
   // The default answers, for tests that start from them.
   static OrderedJson conquerorReplyFor(const OrderedJson& request);
