@@ -4,6 +4,7 @@
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/firebase_callable_rest_client.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/messenger/testing/fake_social_functions.h>
 #include <diro/platform/task.h>
 #include <diro/testing/fake_firebase_backend.h>
 
@@ -20,6 +21,7 @@ namespace {
 using accounts::testing::SignedInTestAccount;
 using diro::testing::FakeCallableRequest;
 using diro::testing::FakeFirebaseBackend;
+using messenger::testing::FakeSocialFunctions;
 using platform::Json;
 using platform::runUntilComplete;
 using platform::Task;
@@ -62,25 +64,14 @@ Json inboxItem(const std::string& id, const std::string& kind) {
               {"chatId", "chat-1"}, {"status", "pending"}};
 }
 
-// The three backend functions of the community, as the hosted service answers them.
+// The community's functions as the hosted service keeps them: a Dropbox of three entries and
+// a friend's appointment request, two a page.
 class CollaborationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    account.backend.function(kInbox, [this](const FakeCallableRequest& call) {
-      if (call.data.value("operation", "") == "list") return FakeFirebaseBackend::result(inboxReply);
-      return FakeFirebaseBackend::result(Json::object());
-    });
-    account.backend.function(kCalendar, [this](const FakeCallableRequest& call) {
-      std::string operation = call.data.value("operation", "");
-      if (operation == "respond") {
-        return FakeFirebaseBackend::result(
-            {{"status", call.data.value("response", "")}, {"calendarUpdated", respondUpdatesCalendar}});
-      }
-      if (operation == "seenUpdates") {
-        return FakeFirebaseBackend::result({{"hasCalendarUpdates", seenUpdatesFlag}});
-      }
-      return FakeFirebaseBackend::result({{"allowed", true}});
-    });
+    social.inboxPageSize = 2;
+    social.addRequest(account.uid, "bo", "2025-03-04", 1, "Lunch", "Lunch on Tuesday?", "12:30", "r1");
+    for (const char* id : {"i3", "i2", "i1"}) social.post(account.uid, inboxItem(id, id == std::string("i2") ? "prayer" : "chat"));
     account.backend.function(kSend, [](const FakeCallableRequest& call) {
       return FakeFirebaseBackend::result({{"messageId", call.data.value("messageId", "")}});
     });
@@ -90,6 +81,12 @@ class CollaborationTest : public ::testing::Test {
           co_return;
         });
     subscription = collaboration->listen([this] { ++notifications; });
+  }
+
+  // The first page as the Dropbox holds it now.
+  std::vector<Json> firstPage() {
+    const std::vector<Json>& items = social.inbox(account.uid).items;
+    return {items.begin(), items.begin() + 2};
   }
 
   std::size_t callCount() const {
@@ -105,12 +102,8 @@ class CollaborationTest : public ::testing::Test {
   }
 
   SignedInTestAccount account;
-  Json inboxReply = {{"items", Json::array({inboxItem("i1", "chat"), inboxItem("i2", "prayer")})},
-                     {"nextCursor", {{"after", "i2"}, {"at", 17}}},
-                     {"hasUnread", true},
-                     {"hasCalendarUpdates", false}};
-  bool respondUpdatesCalendar = true;
-  Json seenUpdatesFlag = true;
+  FakeSocialFunctions social{account.backend};
+  const Json secondPageCursor = {{"offset", 2}};
   std::vector<std::string> opened;
   std::shared_ptr<DiroSocialCollaboration> collaboration;
   int notifications = 0;
@@ -144,8 +137,8 @@ TEST_F(CollaborationTest, ConcurrentRefreshesShareOneListRequest) {
   EXPECT_EQ(calls[0].data, Json({{"operation", "list"}}));
   EXPECT_EQ(calls[0].uid, account.uid);
   EXPECT_EQ(notifications, 1);
-  EXPECT_EQ(collaboration->items(), inboxReply["items"].get<std::vector<Json>>());
-  EXPECT_EQ(collaboration->nextCursor().value_or(Json()), inboxReply["nextCursor"]);
+  EXPECT_EQ(collaboration->items(), firstPage());
+  EXPECT_EQ(collaboration->nextCursor().value_or(Json()), secondPageCursor);
   EXPECT_TRUE(collaboration->hasUnread());
   EXPECT_FALSE(collaboration->hasCalendarUpdates());
 
@@ -156,7 +149,8 @@ TEST_F(CollaborationTest, ConcurrentRefreshesShareOneListRequest) {
 
 TEST_F(CollaborationTest, AListWithoutItemsOrCursorLeavesNone) {
   runUntilComplete(collaboration->refreshInbox());
-  inboxReply = {{"nextCursor", "older"}, {"hasUnread", "yes"}, {"hasCalendarUpdates", 1}};
+  account.backend.scriptNext(kInbox, FakeFirebaseBackend::result(
+                                         {{"nextCursor", "older"}, {"hasUnread", "yes"}, {"hasCalendarUpdates", 1}}));
   runUntilComplete(collaboration->refreshInbox());
   EXPECT_TRUE(collaboration->items().empty());
   EXPECT_EQ(collaboration->nextCursor(), std::nullopt);
@@ -192,7 +186,7 @@ TEST_F(CollaborationTest, AFailedRefreshChangesNothingAndNotifiesNobody) {
     EXPECT_THAT(failureOf(collaboration->refreshInbox()), ::testing::HasSubstr(c.failure));
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(collaboration->items(), before);
-    EXPECT_EQ(collaboration->nextCursor().value_or(Json()), inboxReply["nextCursor"]);
+    EXPECT_EQ(collaboration->nextCursor().value_or(Json()), secondPageCursor);
     EXPECT_TRUE(collaboration->hasUnread());
   }
 }
@@ -216,13 +210,13 @@ TEST_F(CollaborationTest, AnAnswerThatChangedTheCalendarBeatsAnEarlierRefresh) {
   EXPECT_TRUE(collaboration->hasUnread());
   EXPECT_EQ(notifications, 2);
 
-  // A refresh that starts after it sets the flag again.
+  // A refresh that starts after it takes the flag the service has then.
+  social.calendar(account.uid).updated = false;
   runUntilComplete(collaboration->refreshInbox());
   EXPECT_FALSE(collaboration->hasCalendarUpdates());
 }
 
 TEST_F(CollaborationTest, AnAnswerThatLeftTheCalendarAloneChangesNoFlag) {
-  respondUpdatesCalendar = false;
   runUntilComplete(collaboration->calendar({{"operation", "respond"}, {"requestId", "r1"},
                                             {"response", "declined"}}));
   runUntilComplete(collaboration->calendar({{"operation", "requestAccess"}, {"ownerUid", "bo"}}));
@@ -234,23 +228,24 @@ TEST_F(CollaborationTest, SeenUpdatesSetsTheFlagOnlyFromABoolean) {
   Json seen = {{"operation", "seenUpdates"}, {"month", "2025-03"}, {"version", 4}};
   for (Json notBoolean : {Json("false"), Json(0), Json(nullptr), Json::object()}) {
     SCOPED_TRACE(notBoolean.dump());
-    seenUpdatesFlag = notBoolean;
+    account.backend.scriptNext(kCalendar, FakeFirebaseBackend::result({{"hasCalendarUpdates", notBoolean}}));
     runUntilComplete(collaboration->calendar(seen));
     EXPECT_FALSE(collaboration->hasCalendarUpdates());
     EXPECT_EQ(notifications, 0);
   }
-  seenUpdatesFlag = true;
+  // A change newer than the month that was read stays unseen.
+  social.calendar(account.uid).updated = true;
+  social.calendar(account.uid).updateVersion = 5;
   runUntilComplete(collaboration->calendar(seen));
   EXPECT_TRUE(collaboration->hasCalendarUpdates());
   EXPECT_EQ(notifications, 1);
-  seenUpdatesFlag = false;
+  seen["version"] = 5;
   runUntilComplete(collaboration->calendar(seen));
   EXPECT_FALSE(collaboration->hasCalendarUpdates());
   EXPECT_EQ(notifications, 2);
 }
 
 TEST_F(CollaborationTest, SeenUpdatesOvertakenByANewerChangeLeavesTheFlag) {
-  seenUpdatesFlag = false;
   account.backend.holdNext(kCalendar);
   Started<Json> seen(collaboration->calendar({{"operation", "seenUpdates"}, {"month", "2025-03"},
                                               {"version", 1}}));
@@ -264,9 +259,12 @@ TEST_F(CollaborationTest, SeenUpdatesOvertakenByANewerChangeLeavesTheFlag) {
 }
 
 TEST_F(CollaborationTest, InboxPagesAndReadMarksUseTheirWireForms) {
-  Json cursor = {{"after", "i2"}, {"at", 17}};
-  Json page = runUntilComplete(collaboration->inboxPage(cursor));
-  EXPECT_EQ(page, inboxReply);
+  Json page = runUntilComplete(collaboration->inboxPage(secondPageCursor));
+  const std::vector<Json>& all = social.inbox(account.uid).items;
+  EXPECT_EQ(page, Json({{"items", std::vector<Json>(all.begin() + 2, all.end())},
+                        {"nextCursor", nullptr},
+                        {"hasUnread", true},
+                        {"hasCalendarUpdates", false}}));
   runUntilComplete(collaboration->inboxPage(std::nullopt));
   EXPECT_EQ(notifications, 0);
   EXPECT_TRUE(collaboration->items().empty());
@@ -274,10 +272,11 @@ TEST_F(CollaborationTest, InboxPagesAndReadMarksUseTheirWireForms) {
   runUntilComplete(collaboration->markSeen({"i1", "i2"}));
   std::vector<FakeCallableRequest> calls = account.backend.calls(kInbox);
   ASSERT_EQ(calls.size(), 4u);
-  EXPECT_EQ(calls[0].data, Json({{"operation", "list"}, {"cursor", cursor}}));
+  EXPECT_EQ(calls[0].data, Json({{"operation", "list"}, {"cursor", secondPageCursor}}));
   EXPECT_EQ(calls[1].data, Json({{"operation", "list"}}));
   EXPECT_EQ(calls[2].data, Json({{"operation", "seen"}, {"ids", {"i1", "i2"}}}));
   EXPECT_EQ(calls[3].data, Json({{"operation", "list"}}));
+  EXPECT_EQ(social.inbox(account.uid).seen, (std::set<std::string>{"i1", "i2"}));
   EXPECT_EQ(notifications, 1);
   EXPECT_EQ(collaboration->items().size(), 2u);
 }

@@ -3,7 +3,9 @@
 // Two members of the community, "alice" (whose phone the test holds) and "bob", each signed in
 // on the loopback fake backend with the real online adapter over the real document client.
 // Both send through one "sendDiroSocialMessage" handler, which stores the message in the fake
-// database as the hosted function does. They share the private chat "c1". The page under test
+// database as the hosted function does. They share the private chat "c1". Their Dropboxes and
+// friend calendars (`social`) and their DIRO Mail (`mail`) are the hosted functions' in-memory
+// fakes; neither holds a mail name until a test claims one. The page under test
 // is pushed over a first page on a navigator in a 360 x 720 window with the manual clock,
 // inside the appearance and sound scopes, with or without a presentation (a dashboard palette),
 // and, when the test asks for it, under a correction host.
@@ -15,6 +17,8 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/correction/testing/correction_host_fixture.h>
 #include <diro/messenger/account_collaboration.h>
+#include <diro/messenger/mail_service.h>
+#include <diro/messenger/testing/fake_social_functions.h>
 #include <diro/messenger/social_adapter.h>
 #include <diro/messenger/vesh_session.h>
 #include <diro/page_services/appearance.h>
@@ -22,6 +26,7 @@
 #include <diro/platform/timer.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/fake_firebase_backend.h>
+#include <diro/testing/fake_mailbox.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -78,6 +83,8 @@ class MessengerFixture {
   MessengerFixture(std::optional<diro::testing::PresentationCase> look, int width, int height)
       : backend(accounts::testing::fakeHostsFor(config)),
         db(backend.firestore()),
+        social(backend),
+        mail(backend, DiroMailService::buildMailDomainSuffix().substr(1)),
         window(width, height, clock) {
     backend.function(kSend, [this](const diro::testing::FakeCallableRequest& call) { return storeMessage(call); });
     alice.emplace(backend, config, "alice", clock);
@@ -85,6 +92,7 @@ class MessengerFixture {
     for (const Member* member : {&*alice, &*bob}) {
       const std::string name = member == &*alice ? "Alice" : "Bob";
       db.seed("users/" + member->uid, {{"uid", member->uid}, {"displayName", name}, {"handle", name == "Alice" ? "alice" : "bob"}});
+      social.names[member->uid] = name;
     }
     db.seedTyped(std::string("chats/") + kChat,
                  {{"participants", diro::testing::FakeFirestore::typedValue(platform::Json::array({alice->uid, bob->uid}))},
@@ -186,6 +194,8 @@ class MessengerFixture {
   accounts::FirebaseProjectConfig config = accounts::testing::testProjectConfig();
   diro::testing::FakeFirebaseBackend backend;
   diro::testing::FakeFirestore& db;
+  messenger::testing::FakeSocialFunctions social;
+  diro::testing::FakeMailbox mail;
   platform::ManualClock clock;
   int seconds = 0;
   std::optional<Member> alice;
