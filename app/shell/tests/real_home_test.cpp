@@ -204,6 +204,25 @@ TEST_F(RealHomeTest, TheBibleDestinationOpensTheLiteBible) {
   EXPECT_NE(maybeFind(window, "bible-shelf"), nullptr);
 }
 
+// The source route the home gives an assistant's pages opens nothing on this phone, not even
+// for the signed-in user who owns it.
+TEST_F(RealHomeTest, TheProtectedSourceRouteOpensNoLink) {
+  accounts.signIn("alice");
+  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  pumpFrame(window.window());
+  const std::optional<std::string> uid = accounts.controller->uid();
+  ASSERT_TRUE(uid.has_value());
+  for (const std::string& owner : {*uid, std::string("someone-else")}) {
+    SCOPED_TRACE(owner);
+    try {
+      runUntilComplete(home->protectedSourceRoute(owner).open("https://example.org/paper"));
+      FAIL() << "a link was opened";
+    } catch (const StateError& error) {
+      EXPECT_STREQ(error.what(), "Remote source browsing is unavailable.");
+    }
+  }
+}
+
 // The home shows the dashboard: its persona tabs select the chats as the home ids do (with the
 // switch's sound), its Temple button opens the temple suite.
 TEST_F(RealHomeTest, TheDashboardsTabsSelectTheChatsAndItsTempleButtonOpensTheSuite) {

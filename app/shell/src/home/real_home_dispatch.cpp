@@ -100,6 +100,10 @@ void RealDiroHome::openServiceChat(const std::string& icon, const std::string& i
                            [this] { lifetime_.spawn(closeWorkspacePage(), "Closing the chat"); }, std::move(extras)));
 }
 
+accounts::OstrelSourceRoute RealDiroHome::protectedSourceRoute(std::string ownerUid) const {
+  return accounts::OstrelSourceRoute(std::move(ownerUid), [session = setup_.session] { return session->uid(); });
+}
+
 platform::Task<std::string> RealDiroHome::revealBibleVerse(std::string text) { co_return text; }
 
 platform::Task<bool> RealDiroHome::fileInJournalPage(std::string source, std::string text) {

@@ -11,6 +11,7 @@
 //     return std::make_unique<RealDiroHome>(RealDiroHome::Setup::from(root, authController));
 //   };
 
+#include <diro/accounts/ostrel_source_route.h>
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/devices/device_controller.h>
 #include <diro/devices/diro_app_store.h>
@@ -145,6 +146,10 @@ class RealDiroHome : public Gtk::Box {
   // failure shows "The computer browser could not open this link." for 4 s, only to that user
   // and only while the home is shown. Never fails.
   platform::Task<void> openProtectedSource(std::string link, std::string ownerUid);
+  // The route an assistant's page opens its cited sources through, for the user `ownerUid`:
+  // this phone has no remote source browsing, so it opens no link ("Remote source browsing is
+  // unavailable."; a link that is no website link fails as such first).
+  accounts::OstrelSourceRoute protectedSourceRoute(std::string ownerUid) const;
   // The Bible reader's verse-reveal step: the verse as it is to be shown (the text it is given).
   platform::Task<std::string> revealBibleVerse(std::string text);
 
