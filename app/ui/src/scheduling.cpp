@@ -9,6 +9,8 @@ namespace {
 
 struct FrameWait {
   std::function<void()> step;
+  // Runs when the wait is freed without its step having run (the clock went away).
+  std::function<void()> dropped;
   GdkFrameClock* clock = nullptr;
   gulong handler = 0;
 };
@@ -17,11 +19,17 @@ void onAfterPaint(GdkFrameClock* clock, gpointer data) {
   auto* wait = static_cast<FrameWait*>(data);
   // Disconnecting frees `wait`, so the step is taken out first.
   std::function<void()> step = std::move(wait->step);
+  wait->dropped = nullptr;
   g_signal_handler_disconnect(clock, wait->handler);
   step();
 }
 
-void freeFrameWait(gpointer data, GClosure*) { delete static_cast<FrameWait*>(data); }
+void freeFrameWait(gpointer data, GClosure*) {
+  auto* wait = static_cast<FrameWait*>(data);
+  // Freed while the clock is finalised or its handlers are torn down: what follows runs later.
+  if (wait->dropped) platform::postToMainLoop(std::move(wait->dropped));
+  delete wait;
+}
 
 }  // namespace
 
@@ -36,6 +44,10 @@ ScheduledStep scheduleMicrotask(std::function<void()> step) {
 }
 
 ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> step) {
+  return addPostFrameCallback(widget, std::move(step), nullptr);
+}
+
+ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> step, std::function<void()> dropped) {
   auto cancelled = std::make_shared<bool>(false);
   auto guarded = [cancelled, step = std::move(step)] {
     if (!*cancelled) step();
@@ -46,7 +58,13 @@ ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> st
     Glib::signal_idle().connect_once(guarded);
     return ScheduledStep(cancelled);
   }
-  auto* wait = new FrameWait{guarded, clock, 0};
+  std::function<void()> guardedDrop;
+  if (dropped) {
+    guardedDrop = [cancelled, dropped = std::move(dropped)] {
+      if (!*cancelled) dropped();
+    };
+  }
+  auto* wait = new FrameWait{guarded, std::move(guardedDrop), clock, 0};
   wait->handler = g_signal_connect_data(clock, "after-paint", G_CALLBACK(onAfterPaint), wait,
                                         freeFrameWait, GConnectFlags(0));
   // Asks for a frame, so that the step runs even when nothing else changes on screen.

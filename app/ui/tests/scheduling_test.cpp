@@ -8,6 +8,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,26 @@ TEST(SchedulingTest, NextFrameResumesACoroutineAfterThePaint) {
     co_return c.paints;
   }(canvas));
   EXPECT_GT(paintsSeen, paintsBefore);
+}
+
+TEST(SchedulingTest, AWaitForTheNextFrameOfAWindowThatClosesEndsInsteadOfHanging) {
+  auto window = std::make_unique<diro::testing::TestWindow>();
+  PaintCounter canvas;
+  canvas.set_size_request(50, 50);
+  window->show(canvas);
+  std::string outcome;
+  platform::spawn([](PaintCounter& c, std::string& ended) -> platform::Task<void> {
+    try {
+      co_await NextFrame(c);
+      ended = "painted";
+    } catch (const platform::OperationCancelled&) {
+      ended = "cancelled";
+    }
+  }(canvas, outcome));
+  // The window goes before it paints again: the wait ends (and its coroutine with it).
+  window.reset();
+  ASSERT_TRUE(pumpUntil([&] { return !outcome.empty(); }, "the wait to end"));
+  EXPECT_EQ(outcome, "cancelled");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // loop; a post-frame callback runs once the next frame of a widget's window has been painted
 // (at the next idle moment when the widget is not on screen, as nothing will be painted).
 
+#include <diro/platform/errors.h>
+
 #include <gtkmm/widget.h>
 
 #include <coroutine>
@@ -28,6 +30,9 @@ class ScheduledStep {
 ScheduledStep scheduleMicrotask(std::function<void()> step);
 
 ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> step);
+// The same; `dropped` runs instead (in a later step of the main loop) when the frame clock the
+// step waited on goes away first (its window was destroyed), so a wait is never left hanging.
+ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> step, std::function<void()> dropped);
 
 // Runs `step` once the next frame of `widget`'s window has been painted and the main loop has
 // nothing more urgent to do (input, redraws and high-priority idles, such as a first-frame
@@ -35,7 +40,8 @@ ScheduledStep addPostFrameCallback(Gtk::Widget& widget, std::function<void()> st
 ScheduledStep addIdleAfterFrameCallback(Gtk::Widget& widget, std::function<void()> step);
 
 // `co_await NextFrame(widget);` resumes once the next frame of `widget`'s window has been
-// painted (see addPostFrameCallback). A coroutine destroyed while it waits is not resumed.
+// painted (see addPostFrameCallback). When that window goes away before it paints, the wait
+// ends with OperationCancelled instead. A coroutine destroyed while it waits is not resumed.
 class NextFrame {
  public:
   explicit NextFrame(Gtk::Widget& widget) : widget_(widget) {}
@@ -44,13 +50,21 @@ class NextFrame {
   ~NextFrame() { step_.cancel(); }
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> awaiting) {
-    step_ = addPostFrameCallback(widget_, [awaiting] { awaiting.resume(); });
+    step_ = addPostFrameCallback(
+        widget_, [awaiting] { awaiting.resume(); },
+        [awaiting, dropped = dropped_] {
+          *dropped = true;
+          awaiting.resume();
+        });
   }
-  void await_resume() const noexcept {}
+  void await_resume() const {
+    if (*dropped_) throw platform::OperationCancelled("The window closed before its next frame.");
+  }
 
  private:
   Gtk::Widget& widget_;
   ScheduledStep step_;
+  std::shared_ptr<bool> dropped_ = std::make_shared<bool>(false);
 };
 
 }  // namespace diro::ui
