@@ -119,6 +119,16 @@ void DiroDashResponsiveChrome::build() {
   forms_.show(root, root ? slot : nullptr);
 }
 
+DiroDashModuleFrame& diroDashPageFrame(std::unique_ptr<Gtk::Widget> body, double maxWidth) {
+  DiroDashModuleFrame::Options options;
+  options.maxWidth = maxWidth;
+  options.insets = {0, 0, 0, 0};
+  options.valign = Gtk::ALIGN_FILL;
+  auto* frame = Gtk::make_managed<DiroDashModuleFrame>(std::move(body), options);
+  frame->set_vexpand(true);
+  return *frame;
+}
+
 Gtk::Widget* diroDashTabletCard(Gtk::Container& slot, double maxWidth, double maxHeight, const std::string& cardKey) {
   auto* backdrop = Gtk::make_managed<DiroDashBackdrop>();
   auto* box = Gtk::make_managed<ui::MaxSizeBox>(maxWidth, maxHeight);

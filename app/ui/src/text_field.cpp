@@ -103,6 +103,8 @@ TextField::TextField(platform::TextEditingController* controller, TextFieldOptio
   hint_.set_no_show_all(true);
   if (!key().empty()) setKey(hint_, key() + "-hint");
   entry_.signal_style_updated().connect([this] { placeHint(); });
+  // An icon before the text moves where the text starts: the hint follows the text area.
+  entry_.signal_size_allocate().connect([this](Gtk::Allocation&) { placeHint(); });
   placeHint();
   overlay_.add(entry_);
   overlay_.add_overlay(hint_);
@@ -116,8 +118,19 @@ void TextField::placeHint() {
   const Gtk::StateFlags state = style->get_state();
   const Gtk::Border padding = style->get_padding(state);
   const Gtk::Border border = style->get_border(state);
-  hint_.set_margin_start(padding.get_left() + border.get_left());
-  hint_.set_margin_end(padding.get_right() + border.get_right());
+  int start = padding.get_left() + border.get_left();
+  int end = padding.get_right() + border.get_right();
+  if (entry_.get_realized() && entry_.get_allocated_width() > 1) {
+    GdkRectangle text{};
+    gtk_entry_get_text_area(entry_.gobj(), &text);
+    if (text.width > 0) {
+      start = text.x;
+      end = std::max(0, entry_.get_allocated_width() - text.x - text.width);
+    }
+  }
+  // Only a change asks for another layout.
+  if (hint_.get_margin_start() != start) hint_.set_margin_start(start);
+  if (hint_.get_margin_end() != end) hint_.set_margin_end(end);
 }
 
 void TextField::valueShown() {

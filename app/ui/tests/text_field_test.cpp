@@ -342,5 +342,27 @@ TEST_F(TextFieldTest, AFieldWithALimitCountsItsCharactersUnderTheHelpLine) {
   page->remove(code);
 }
 
+TEST_F(TextFieldTest, TheHintStartsWhereTheTextDoesAfterAnIcon) {
+  TextField search({.key = "search", .hint = "Search in Candles"});
+  search.entry().set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+  page->pack_start(search, Gtk::PACK_SHRINK);
+  page->show_all();
+  testing::pumpFrame(window);
+  Gdk::Rectangle icon = search.entry().get_icon_area(Gtk::ENTRY_ICON_PRIMARY);
+  auto& hint = testing::find<Gtk::Label>(window, "search-hint");
+  int hintX = 0;
+  int hintY = 0;
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] {
+        hint.translate_coordinates(search.entry(), 0, 0, hintX, hintY);
+        return hintX >= icon.get_x() + icon.get_width();
+      },
+      "the hint after the icon"));
+  GdkRectangle text{};
+  gtk_entry_get_text_area(search.entry().gobj(), &text);
+  EXPECT_EQ(hintX, text.x) << "where typed text would start";
+  page->remove(search);
+}
+
 }  // namespace
 }  // namespace diro::ui

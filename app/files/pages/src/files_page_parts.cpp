@@ -46,13 +46,7 @@ dashboard::DiroAppBar& titledAppBar(const std::string& title, const std::string&
 }
 
 dashboard::DiroDashModuleFrame& moduleFrame(std::unique_ptr<Gtk::Widget> body) {
-  dashboard::DiroDashModuleFrame::Options options;
-  options.maxWidth = 1240;
-  options.insets = {0, 0, 0, 0};
-  options.valign = Gtk::ALIGN_FILL;
-  auto* frame = Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(body), options);
-  frame->set_vexpand(true);
-  return *frame;
+  return dashboard::diroDashPageFrame(std::move(body));
 }
 
 dashboard::DiroAlephLoader& pageLoadingEmblem() {

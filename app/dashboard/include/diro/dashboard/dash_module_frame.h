@@ -94,6 +94,10 @@ class DiroDashResponsiveChrome : public Gtk::Box {
   bool tablet_;
 };
 
+// A page's whole body under its top bar (managed): bare on a phone; on a tablet one card of at
+// most `maxWidth`, as tall as the room below the bar, with no insets of the frame's own.
+DiroDashModuleFrame& diroDashPageFrame(std::unique_ptr<Gtk::Widget> body, double maxWidth = 1240);
+
 // A tablet form for DiroDashResponsiveChrome: the page (in `slot`) in a centred dashboard
 // surface card (corners of radius 24, 16 pixels of padding, keyed `cardKey`) of at most
 // `maxWidth` by `maxHeight`, on the dashboard backdrop. Returns the form's managed root.
