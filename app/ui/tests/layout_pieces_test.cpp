@@ -1,11 +1,13 @@
 // Pieces that size what a page shows: a column shared out by flex, a box with a largest size,
-// a line of text scaled down to fit, and the time of day in the user's format.
+// a line of text scaled down to fit, a width limit for wrapping text, and the time of day in the
+// user's format.
 
 #include <diro/ui/fitted_text.h>
 #include <diro/ui/flex_column.h>
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/fitting_scroller.h>
 #include <diro/ui/time_of_day_format.h>
+#include <diro/ui/width_limit.h>
 
 #include <diro/testing/screen.h>
 #include <gio/gio.h>
@@ -146,6 +148,29 @@ TEST(TimeOfDayFormatTest, FollowsTheDesktopsClockSetting) {
   EXPECT_TRUE(use24HourFormat());
   g_settings_reset(settings, "clock-format");
   g_object_unref(settings);
+}
+
+TEST(WidthLimitTest, LongTextWrapsAtTheLimitAndShortTextKeepsItsWidth) {
+  testing::TestWindow window(360, 720);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  WidthLimit longLimit(200), shortLimit(200);
+  Gtk::Label longText("A question long enough to need several lines at two hundred pixels of width, surely");
+  Gtk::Label shortText("Hi");
+  for (Gtk::Label* label : {&longText, &shortText}) label->set_line_wrap(true);
+  longLimit.add(longText);
+  shortLimit.add(shortText);
+  for (WidthLimit* limit : {&longLimit, &shortLimit}) {
+    limit->set_halign(Gtk::ALIGN_END);
+    column.pack_start(*limit, Gtk::PACK_SHRINK);
+  }
+  window.show(column);
+  testing::pumpFrame(column);
+  EXPECT_EQ(longLimit.get_allocated_width(), 200);
+  EXPECT_GT(longText.get_layout()->get_line_count(), 1);
+  EXPECT_LT(shortLimit.get_allocated_width(), 60) << "short content keeps its own width";
+  int x = 0, y = 0;
+  shortLimit.translate_coordinates(column, 0, 0, x, y);
+  EXPECT_EQ(x + shortLimit.get_allocated_width(), 360) << "placed at the end";
 }
 
 }  // namespace

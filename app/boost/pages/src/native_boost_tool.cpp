@@ -12,6 +12,7 @@
 #include <diro/ui/frame_ticker.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/width_limit.h>
 
 #include <gtkmm/expander.h>
 #include <gtkmm/progressbar.h>
@@ -32,22 +33,6 @@ constexpr const char* kNotSaved = "Could not save this note.";
 constexpr const char* kTeacher = "Professor Zarizud";
 constexpr const char* kChatHint = "Chat with your Professor Zarizud";
 constexpr int kBubbleWidth = 560;
-
-// A box that asks for no more than `limit` pixels of width, however long its text.
-class WidthLimit : public Gtk::EventBox {
- public:
-  explicit WidthLimit(int limit) : limit_(limit) { set_visible_window(false); }
-
- protected:
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    Gtk::EventBox::get_preferred_width_vfunc(minimum, natural);
-    minimum = std::min(minimum, limit_);
-    natural = std::clamp(natural, minimum, limit_);
-  }
-
- private:
-  int limit_;
-};
 
 dashboard::DiroPhoneScaffold::Options scaffoldOptions(const DiroNativeBoostToolOptions& options, bool zarizud) {
   dashboard::DiroPhoneScaffold::Options scaffold;
@@ -189,7 +174,7 @@ class ZarizudConversation : public ui::DecoratedBox {
 
   std::unique_ptr<Gtk::Widget> bubble(const NativeLook& look, const ZarizudTurn& turn) {
     auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-    auto* limit = Gtk::make_managed<WidthLimit>(kBubbleWidth);
+    auto* limit = Gtk::make_managed<ui::WidthLimit>(kBubbleWidth);
     auto* face = Gtk::make_managed<ui::DecoratedBox>(
         ui::BoxDecoration{.color = turn.teacher ? look.panel : look.surface, .borderRadius = look.radius});
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);

@@ -72,25 +72,45 @@ std::optional<ui::Argb> nativePageGround(const Gtk::Widget& context, const Nativ
   return look.background;
 }
 
-ui::ThemeData nativeControlsTheme(const ui::ThemeData& base, const NativeLook& look) {
-  ui::ThemeData theme = base;
+void applyNativeFieldColours(ui::ThemeData& theme, const NativeFieldColours& colours) {
   ui::ColorScheme& scheme = theme.colorScheme;
-  scheme.onSurface = look.ink;
-  scheme.onSurfaceVariant = look.muted;
-  theme.textSelection.cursorColor = look.ink;
-  theme.textSelection.selectionColor = ui::withOpacity(look.action, 0.4);
-  theme.textTheme.bodyLarge = {.size = 16};
+  scheme.onSurface = colours.ink;
+  scheme.onSurfaceVariant = colours.muted;
+  theme.textSelection.cursorColor = colours.ink;
+  theme.textSelection.selectionColor = ui::withOpacity(colours.action, 0.4);
 
   ui::InputDecorationTheme& input = theme.inputDecoration;
   input.filled = true;
-  input.fillColor = look.panel;
-  input.border = rounded(look.radius, look.border);
+  input.fillColor = colours.fill;
+  input.border = rounded(colours.radius, colours.border);
   input.enabledBorder = input.border;
-  input.focusedBorder = rounded(look.radius, look.action, 2);
+  input.focusedBorder = rounded(colours.radius, colours.action, 2);
   input.alignLabelWithHint = true;
-  input.labelStyle = ui::StateValue<ui::TextStyle>::all({.color = look.ink});
-  input.floatingLabelStyle = ui::StateValue<ui::TextStyle>::all({.color = look.action});
-  input.hintStyle = ui::TextStyle{.color = look.muted};
+  input.labelStyle = ui::StateValue<ui::TextStyle>::all({.color = colours.ink});
+  input.floatingLabelStyle = ui::StateValue<ui::TextStyle>::all({.color = colours.action});
+  input.hintStyle = ui::TextStyle{.color = colours.muted};
+}
+
+void applyNativeButtonColours(ui::ThemeData& theme, const NativeButtonColours& colours) {
+  theme.filledButton.background = colours.filled;
+  theme.filledButton.foreground = colours.onFilled;
+  theme.filledButton.shape = {.radius = colours.radius};
+  theme.outlinedButton.background = kTransparent;
+  theme.outlinedButton.foreground = colours.outlinedLabel;
+  theme.outlinedButton.shape = rounded(colours.radius, colours.outline);
+  theme.textButton.background = kTransparent;
+  theme.textButton.foreground = colours.ink;
+  theme.textButton.shape = {.radius = colours.radius};
+  theme.iconButton.background = kTransparent;
+  theme.iconButton.foreground = colours.ink;
+  theme.iconButton.shape = {.radius = colours.radius};
+}
+
+ui::ThemeData nativeControlsTheme(const ui::ThemeData& base, const NativeLook& look) {
+  ui::ThemeData theme = base;
+  applyNativeFieldColours(theme, {.ink = look.ink, .muted = look.muted, .action = look.action, .fill = look.panel,
+                                  .border = look.border, .radius = look.radius});
+  theme.textTheme.bodyLarge = {.size = 16};
 
   ui::ExpansionTileTheme& tile = theme.expansionTile;
   tile.background = tile.collapsedBackground = look.panel;
@@ -105,18 +125,8 @@ ui::ThemeData nativeControlsTheme(const ui::ThemeData& base, const NativeLook& l
   if (look.tablet()) return theme;
 
   // On a phone the buttons wear the programs' own colours; on a tablet the theme's.
-  theme.filledButton.background = look.action;
-  theme.filledButton.foreground = look.background;
-  theme.filledButton.shape = {.radius = look.radius};
-  theme.outlinedButton.background = kTransparent;
-  theme.outlinedButton.foreground = look.ink;
-  theme.outlinedButton.shape = rounded(look.radius, look.outlinedBorder);
-  theme.textButton.background = kTransparent;
-  theme.textButton.foreground = look.ink;
-  theme.textButton.shape = {.radius = look.radius};
-  theme.iconButton.background = kTransparent;
-  theme.iconButton.foreground = look.ink;
-  theme.iconButton.shape = {.radius = look.radius};
+  applyNativeButtonColours(theme, {.filled = look.action, .onFilled = look.background, .outlinedLabel = look.ink,
+                                   .outline = look.outlinedBorder, .ink = look.ink, .radius = look.radius});
   return theme;
 }
 

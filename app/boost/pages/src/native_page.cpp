@@ -41,7 +41,7 @@ NativePage::NativePage(NativePageOptions options)
   column->pack_start(*divider_, Gtk::PACK_SHRINK);
 
   list_ = Gtk::make_managed<ui::ListView>(
-      entries_, [this](int index) { return entries_.at(index).row.build(look()); },
+      rows_.model(), [this](int index) { return rows_.build(index); },
       ui::ListViewOptions{.rowSpacing = options_.rowSpacing,
                           .padding = {16, 12, 16, 28},
                           .estimatedRowHeight = 80,
@@ -68,15 +68,14 @@ NativePage::~NativePage() {
 }
 
 void NativePage::setRows(std::vector<NativeRow> rows) {
-  rows_ = std::move(rows);
-  showSoon_.ask();
-}
-
-void NativePage::showRows() {
-  std::vector<Entry> entries;
-  entries.reserve(rows_.size());
-  for (const NativeRow& row : rows_) entries.push_back({row, generation_});
-  entries_.assign(std::move(entries));
+  std::vector<ui::DescribedRow> described;
+  described.reserve(rows.size());
+  for (NativeRow& row : rows) {
+    described.push_back({.key = std::move(row.key),
+                         .content = std::move(row.content),
+                         .build = [this, build = std::move(row.build)] { return build(look()); }});
+  }
+  rows_.setRows(std::move(described));
 }
 
 void NativePage::applyLook(const NativeLook& look) {
@@ -101,8 +100,7 @@ void NativePage::applyLook(const NativeLook& look) {
   divider_->setDecoration({.color = look.border});
   divider_->set_visible(tablet);
   // Every row is built again in the new look.
-  ++generation_;
-  showRows();
+  rows_.rebuildAll();
 }
 
 void NativePage::showInformation() {

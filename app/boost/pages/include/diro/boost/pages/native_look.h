@@ -65,6 +65,24 @@ std::optional<ui::Argb> nativePageGround(const Gtk::Widget& context, const Nativ
 // and small buttons; on a tablet the buttons keep the base theme's style).
 ui::ThemeData nativeControlsTheme(const ui::ThemeData& base, const NativeLook& look);
 
+// The writing colours of a subtree's theme: text in `ink` (secondary text `muted`), the caret and
+// the selection, and fields filled with `fill` inside an outline of `border` with corners of
+// `radius` (two pixels of `action` while focused), their label in `ink`, floating in `action`.
+struct NativeFieldColours {
+  ui::Argb ink, muted, action, fill, border;
+  double radius;
+};
+void applyNativeFieldColours(ui::ThemeData& theme, const NativeFieldColours& colours);
+
+// The button colours of a subtree's theme: filled buttons in `filled` with `onFilled` labels,
+// outlined ones with `outlinedLabel` labels inside an outline of `outline`, text and icon buttons
+// in `ink`; all with corners of `radius`.
+struct NativeButtonColours {
+  ui::Argb filled, onFilled, outlinedLabel, outline, ink;
+  double radius;
+};
+void applyNativeButtonColours(ui::ThemeData& theme, const NativeButtonColours& colours);
+
 class NativeLookWatch {
  public:
   // `changed` runs soon after the look for `widget` differs from the one last reported (and

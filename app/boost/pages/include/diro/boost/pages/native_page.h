@@ -21,9 +21,8 @@
 //                  .build = [this](const NativeLook& look) { return nativeOutput(look, ...); }}});
 
 #include <diro/boost/pages/native_look.h>
-#include <diro/ui/list_model.h>
+#include <diro/ui/described_rows.h>
 #include <diro/ui/list_view.h>
-#include <diro/ui/rebuild_soon.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -73,21 +72,11 @@ class NativePage : public Gtk::Box {
   Gtk::Button* infoButton() const { return info_; }
 
  private:
-  struct Entry {
-    NativeRow row;
-    int generation = 0;
-    bool operator==(const Entry& other) const {
-      return row.key == other.row.key && row.content == other.row.content && generation == other.generation;
-    }
-  };
   void applyLook(const NativeLook& look);
-  void showRows();
   void showInformation();
 
   NativePageOptions options_;
-  std::vector<NativeRow> rows_;
-  int generation_ = 0;
-  ui::VectorListModel<Entry> entries_{[](const Entry& entry) { return entry.row.key; }};
+  ui::DescribedRows rows_;
   ui::DecoratedBox* background_ = nullptr;
   NativeThemed* themed_ = nullptr;
   Gtk::Box header_{Gtk::ORIENTATION_VERTICAL, 4};
@@ -97,7 +86,6 @@ class NativePage : public Gtk::Box {
   Gtk::Button* info_ = nullptr;
   ui::DecoratedBox* divider_ = nullptr;
   ui::ListView* list_ = nullptr;
-  ui::RebuildSoon showSoon_{[this] { showRows(); }};
 };
 
 }  // namespace diro::boost

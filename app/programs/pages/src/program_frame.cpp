@@ -1,0 +1,146 @@
+#include "program_frame.h"
+
+#include "program_list.h"
+
+#include <diro/boost/pages/native_controls.h>
+#include <diro/boost/pages/native_tablet_frame.h>
+#include <diro/ui/decorated_box.h>
+#include <diro/ui/keys.h>
+#include <diro/ui/subtree_theme.h>
+#include <diro/ui/theme_host.h>
+#include <diro/ui/tinted_icon.h>
+
+namespace diro::programs {
+namespace {
+
+constexpr const char* kTabletTitleFamily = "Libre Caslon Display";
+// What a tablet (760 pixels and more) always leaves the texts beside the icon box and a control.
+constexpr int kTabletTextsWidth = 480;
+
+// The label's line limits as they were before it was styled for the other layout.
+void resetLines(Gtk::Label& label) {
+  label.set_ellipsize(Pango::ELLIPSIZE_NONE);
+  label.set_lines(-1);
+}
+
+}  // namespace
+
+NativeProgramFrame::NativeProgramFrame(NativeProgramFrameOptions options, std::unique_ptr<Gtk::Widget> body)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      options_(std::move(options)),
+      watch_(*this, [this](const ProgramLook& look) {
+        applyLook(look);
+        if (options_.lookChanged) options_.lookChanged(look);
+      }) {
+  auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+
+  header_ = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{});
+  headerRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
+  iconBox_ = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{});
+  iconBox_->set_valign(Gtk::ALIGN_START);
+  headerRow_->pack_start(*iconBox_, Gtk::PACK_SHRINK);
+  texts_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  Gtk::Box* texts = texts_;
+  texts->set_valign(Gtk::ALIGN_CENTER);
+  title_ = Gtk::make_managed<Gtk::Label>(options_.title);
+  subtitle_ = Gtk::make_managed<Gtk::Label>(options_.subtitle);
+  ui::setKey(*title_, options_.programId + "-frame-title");
+  ui::setKey(*subtitle_, options_.programId + "-frame-subtitle");
+  texts->pack_start(*title_, Gtk::PACK_SHRINK);
+  texts->pack_start(*subtitle_, Gtk::PACK_SHRINK);
+  headerRow_->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  if (options_.trailing) {
+    options_.trailing->set_valign(Gtk::ALIGN_CENTER);
+    headerRow_->pack_end(*Gtk::manage(options_.trailing.release()), Gtk::PACK_SHRINK);
+  }
+  header_->add(*headerRow_);
+  column->pack_start(*header_, Gtk::PACK_SHRINK);
+
+  divider_ = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{});
+  divider_->set_size_request(-1, 1);
+  column->pack_start(*divider_, Gtk::PACK_SHRINK);
+  body->set_vexpand(true);
+  column->pack_start(*Gtk::manage(body.release()), Gtk::PACK_EXPAND_WIDGET);
+
+  // The page paints its own background on a phone; the tablet frame leaves it off on its card.
+  auto ground = std::make_unique<ui::DecoratedBox>(ui::BoxDecoration{});
+  ground_ = ground.get();
+  ground->add(*Gtk::manage(column.release()));
+
+  auto themed = std::make_unique<ui::SubtreeTheme>();
+  themed_ = themed.get();
+  themed->set_visible_window(false);
+  themed->add(*Gtk::manage(boost::diroNativeTabletFrame(std::move(ground)).release()));
+
+  dashboard::DiroPhoneScaffold::Options scaffold;
+  scaffold.onBack = options_.onBack ? options_.onBack : [] {};
+  scaffold.onHome = options_.onHome ? options_.onHome : [] {};
+  scaffold.homeLabel = "Diro Home";
+  scaffold.homeSemanticLabel = "Return to Diro Home";
+  scaffold_ = Gtk::make_managed<dashboard::DiroPhoneScaffold>(scaffold, std::move(themed));
+  ui::setKey(*scaffold_, "native-account-personal-" + options_.programId);
+  pack_start(*scaffold_, Gtk::PACK_EXPAND_WIDGET);
+  show_all_children();
+  applyLook(look());
+}
+
+NativeProgramFrame::~NativeProgramFrame() = default;
+
+void NativeProgramFrame::setTitle(const std::string& title) {
+  options_.title = title;
+  title_->set_text(title);
+}
+
+void NativeProgramFrame::applyLook(const ProgramLook& look) {
+  themed_->setTheme(std::make_shared<const ui::ThemeData>(programControlsTheme(ui::Theme::of(*this), look)));
+  ground_->setDecoration({.color = look.background});
+  divider_->setDecoration({.color = look.border});
+
+  const bool tablet = look.tablet;
+  resetLines(*title_);
+  resetLines(*subtitle_);
+  if (tablet) {
+    boost::styleNativeLabel(*title_, look.native, {.size = 32, .colour = look.ink, .family = kTabletTitleFamily});
+    boost::styleNativeLabel(*subtitle_, look.native, {.size = 15, .colour = look.muted, .lineHeight = 1.5});
+    // The window's least height is the header's at its least width: broken between words only
+    // and never narrower than a tablet leaves room for, a long title cannot ask for the height
+    // of a column one word (or letter) wide.
+    title_->set_line_wrap_mode(Pango::WRAP_WORD);
+    subtitle_->set_line_wrap_mode(Pango::WRAP_WORD);
+    texts_->set_size_request(kTabletTextsWidth, -1);
+    header_->setDecoration({});
+    headerRow_->set_border_width(0);
+    headerRow_->set_margin_start(20);
+    headerRow_->set_margin_end(20);
+    headerRow_->set_margin_top(20);
+    headerRow_->set_margin_bottom(16);
+  } else {
+    boost::styleNativeLabel(*title_, look.native, {.size = 22, .weight = 600, .colour = look.ink, .lines = 1});
+    texts_->set_size_request(-1, -1);
+    boost::styleNativeLabel(*subtitle_, look.native, {.size = 13, .colour = look.muted, .lines = 2});
+    header_->setDecoration({.color = look.panel});
+    headerRow_->set_margin_start(16);
+    headerRow_->set_margin_end(12);
+    headerRow_->set_margin_top(12);
+    headerRow_->set_margin_bottom(12);
+  }
+
+  const int box = tablet ? 60 : 52;
+  iconBox_->set_size_request(box, box);
+  iconBox_->setDecoration({.color = look.softAccent, .borderRadius = tablet ? 16.0 : 14.0});
+  if (iconBox_->get_child()) iconBox_->remove();
+  auto* icon = Gtk::make_managed<ui::TintedIcon>(options_.icon, tablet ? 30 : 26, look.ink);
+  icon->set_halign(Gtk::ALIGN_CENTER);
+  icon->set_valign(Gtk::ALIGN_CENTER);
+  iconBox_->add(*icon);
+  icon->show();
+}
+
+std::unique_ptr<NativeProgramFrame> programFrameOverList(NativeProgramFrameOptions options,
+                                                         std::unique_ptr<ProgramList> list) {
+  ProgramList* rows = list.get();
+  options.lookChanged = [rows](const ProgramLook&) { rows->rebuildAll(); };
+  return std::make_unique<NativeProgramFrame>(std::move(options), std::move(list));
+}
+
+}  // namespace diro::programs
