@@ -315,6 +315,12 @@ Task<ChildExit> ChildProcess::exited() {
   co_return co_await finished;
 }
 
+void ChildProcess::kill() {
+  if (state_->finished.isCompleted()) return;
+  state_->killTimer.cancel();
+  state_->stopWith(SIGKILL);
+}
+
 Task<ChildExit> ChildProcess::stop() {
   std::shared_ptr<State> state = state_;
   if (!state->finished.isCompleted() && !state->stopping) {

@@ -162,6 +162,19 @@ TEST_F(ChildProcessTest, StopSendsTermThenKillsTheWholeGroupAfterTheGracePeriod)
   EXPECT_EQ(runUntilComplete(child->stop(), 10000ms).signal, SIGKILL);
 }
 
+TEST_F(ChildProcessTest, KillEndsAChildDeafToTermAtOnceAndLaterCallsDoNothing) {
+  const auto stubborn = tools_.addShellTool("stubborn", "trap '' TERM\necho up\nwhile :; do sleep 0.05; done\n");
+  auto child = ChildProcess::start(stubborn, {}, collecting());
+  pumpUntil([&] { return output_.size() == 1; });
+  child->kill();
+  ChildExit exit = runUntilComplete(child->exited(), 10000ms);
+  EXPECT_FALSE(exit.exited);
+  EXPECT_EQ(exit.signal, SIGKILL);
+  EXPECT_EQ(clock_.pendingTimers(), 0u) << "no grace period runs";
+  child->kill();
+  EXPECT_EQ(runUntilComplete(child->stop(), 10000ms).signal, SIGKILL);
+}
+
 TEST_F(ChildProcessTest, AChildThatEndsOnTermIsNotKilledLater) {
   auto child = ChildProcess::start("/bin/sleep", {"1000"}, collecting());
   ChildExit exit = runUntilComplete(child->stop(), 10000ms);

@@ -67,9 +67,22 @@ DiroLiteUniversity::DiroLiteUniversity(std::shared_ptr<FirebaseZuvoUniversitySer
   lifetime_.spawn(load(), "Loading the university");
 }
 
+namespace {
+
+// The player of a page that went is retired on its own: its process ends, then it goes.
+platform::Task<void> disposeAudioPlayer(std::unique_ptr<ZuvoAudioPlayer> player) {
+  platform::Task<void> disposing = player->dispose();
+  co_await std::move(disposing);
+}
+
+}  // namespace
+
 DiroLiteUniversity::~DiroLiteUniversity() {
   lifetime_.end();
   if (onActiveChanged_) onActiveChanged_(false);
+  audioPositions_ = {};
+  audioStates_ = {};
+  if (audioPlayer_) platform::spawn(disposeAudioPlayer(std::move(audioPlayer_)), "Disposing an audio lesson player");
 }
 
 platform::PreferenceStore& DiroLiteUniversity::preferences() {
@@ -182,6 +195,8 @@ void DiroLiteUniversity::rebuildNow() {
   for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
   courseParts_ = {};
   examParts_ = {};
+  readingParts_ = {};
+  readingShape_.clear();
   shown_ = view;
   shownKey_ = key;
   std::unique_ptr<Gtk::Widget> built = buildView(view);

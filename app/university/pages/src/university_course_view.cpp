@@ -31,7 +31,7 @@ void DiroLiteUniversity::openCourse(ZuvoCourse course) {
 }
 
 void DiroLiteUniversity::closeCourse() {
-  // The audio lesson's place is kept and its player stopped with the reading tab.
+  leaveAudio();
   openCourse_.reset();
   openReading_.reset();
   message_.reset();
@@ -93,7 +93,14 @@ void DiroLiteUniversity::refreshCourseView() {
     parts.bookTab->set_state_flags(Gtk::STATE_FLAG_CHECKED, false);
     parts.readingTab->unset_state_flags(Gtk::STATE_FLAG_CHECKED);
   }
-  // The tab shown is built again from the state; the header and tab buttons stay.
+  // The reading tab refreshes in place while it shows the same thing for the same reading;
+  // otherwise the tab shown is built again from the state. The header and tab buttons stay.
+  if (readingTab_ && !readingShape_.empty() && readingShape() == readingShape_ && !parts.tabBody->get_children().empty()) {
+    refreshReading();
+    return;
+  }
+  readingParts_ = {};
+  readingShape_.clear();
   for (Gtk::Widget* child : parts.tabBody->get_children()) parts.tabBody->remove(*child);
   std::unique_ptr<Gtk::Widget> body = readingTab_ ? readingBody(*openCourse_) : bookBody(*openCourse_);
   Gtk::Widget* shown = Gtk::manage(body.release());

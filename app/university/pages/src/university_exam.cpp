@@ -126,9 +126,7 @@ std::unique_ptr<Gtk::Widget> DiroLiteUniversity::examBody(const ZuvoDegree& degr
       static_cast<int>(questions.size()), [](int index) { return "university-question-" + std::to_string(index); },
       [this, questions](int index) { return question(index, questions[static_cast<std::size_t>(index)]); },
       ui::ListViewOptions{.header = std::move(top), .rowSpacing = 16, .padding = {16, 16, 16, 16}});
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  auto* frame = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
-      .color = ui::Theme::of(*this).card.color, .borderRadius = awake ? 8.8 : 16});
+  ui::DecoratedBox* frame = &detail::universityFrame(*this);
   ui::setKey(*frame, "university-exam-frame");
   frame->add(*list);
   frame->set_vexpand(true);

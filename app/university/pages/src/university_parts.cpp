@@ -1,12 +1,17 @@
 #include "university_parts.h"
 
+#include <diro/dashboard/app_bar.h>
+#include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
 
 #include <gtkmm/image.h>
+
+#include <algorithm>
 
 namespace diro::university::detail {
 
@@ -79,6 +84,27 @@ Gtk::Button& universityButton(const std::string& label, const std::string& key, 
     button->set_sensitive(false);
   }
   return *button;
+}
+
+Gtk::Button& universityIconButton(const char* icon, const std::string& tooltip, const std::string& key,
+                                  std::function<void()> action) {
+  Gtk::Button& button = dashboard::diroIconButton(icon, tooltip, key);
+  button.signal_clicked().connect(sound::DiroOsSoundControls::press(button, std::move(action)));
+  return button;
+}
+
+std::unique_ptr<Gtk::Box> universityDialogContent(const Gtk::Widget& context, double width) {
+  auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  const double screen = ui::MediaQuery::of(context).width;
+  content->set_size_request(static_cast<int>(std::min(width, std::max(200.0, screen - 80))), -1);
+  return content;
+}
+
+ui::DecoratedBox& universityFrame(const Gtk::Widget& context) {
+  const bool awake = page_services::DiroAppearanceScope::isAwake(context);
+  std::optional<ui::Argb> fill;
+  if (ui::ThemeHost::maybeOf(context)) fill = ui::Theme::of(context).card.color;
+  return *Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{.color = fill, .borderRadius = awake ? 8.8 : 16});
 }
 
 }  // namespace diro::university::detail

@@ -4,6 +4,7 @@
 // headings and buttons with the press sound.
 
 #include <diro/ui/color.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/theme_data.h>
@@ -44,6 +45,13 @@ std::unique_ptr<Gtk::Button> universityCard(Gtk::Widget& content);
 // The content of a list card: an icon, a title over a line, and a chevron.
 Gtk::Box& universityCardRow(const Gtk::Widget& context, const char* icon, const std::string& title,
                             const std::string& line);
+// An icon button (managed, 48 x 48) whose action sounds the primary press.
+Gtk::Button& universityIconButton(const char* icon, const std::string& tooltip, const std::string& key,
+                                  std::function<void()> action);
+// The content box of a dialog, `width` wide (at most what the screen leaves beside the dialog).
+std::unique_ptr<Gtk::Box> universityDialogContent(const Gtk::Widget& context, double width);
+// The frame of a reader or an exam: a card, its corners 8.8 in the awake appearance, else 16.
+ui::DecoratedBox& universityFrame(const Gtk::Widget& context);
 // A button (managed) whose action sounds the primary press; disabled without an action.
 Gtk::Button& universityButton(const std::string& label, const std::string& key, const char* styleClass,
                               std::function<void()> action);

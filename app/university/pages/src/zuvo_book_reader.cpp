@@ -1,5 +1,7 @@
 #include <diro/university/pages/zuvo_book_reader.h>
 
+#include "university_parts.h"
+
 #include <diro/dashboard/app_bar.h>
 #include <diro/page_services/text_size.h>
 #include <diro/platform/text_helpers.h>
@@ -13,30 +15,13 @@
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
 #include <diro/university/pages/zuvo_book_layout.h>
+#include <diro/university/zuvo_reading_pages.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <set>
 
 namespace diro::university {
 namespace {
-
-// The whole (trimmed) text as a decimal integer, or none.
-std::optional<long long> decimal(const std::string& text) {
-  const std::string trimmed = platform::diroTrimmedText(text);
-  long long value = 0;
-  const char* end = trimmed.data() + trimmed.size();
-  auto [stop, failure] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || failure != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
-Gtk::Button& soundedIcon(const char* icon, const std::string& tooltip, const std::string& key, std::function<void()> action) {
-  Gtk::Button& button = dashboard::diroIconButton(icon, tooltip, key);
-  button.signal_clicked().connect(sound::DiroOsSoundControls::press(button, std::move(action)));
-  return button;
-}
 
 Gtk::Label& rowLabel(const std::string& text) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -44,14 +29,6 @@ Gtk::Label& rowLabel(const std::string& text) {
   label->set_line_wrap(true);
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   return *label;
-}
-
-// A dialog's content of `width` (at most what the screen leaves beside the dialog's margins).
-std::unique_ptr<Gtk::Box> dialogContent(const Gtk::Widget& context) {
-  auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  const double screen = ui::MediaQuery::of(context).width;
-  content->set_size_request(static_cast<int>(std::min(400.0, std::max(200.0, screen - 80))), -1);
-  return content;
 }
 
 }  // namespace
@@ -74,11 +51,11 @@ ZuvoBookReader::ZuvoBookReader(ZuvoBook book, std::function<void()> onComplete, 
   title.set_hexpand(true);
   ui::applyTextStyle(title, ui::TextStyle{.weight = 600});
   titleRow->pack_start(title, Gtk::PACK_EXPAND_WIDGET);
-  titleRow->pack_start(soundedIcon("view-list-symbolic", "Table of contents", "zuvo-contents", [this] { showContents(); }),
+  titleRow->pack_start(detail::universityIconButton("view-list-symbolic", "Table of contents", "zuvo-contents", [this] { showContents(); }),
                        Gtk::PACK_SHRINK);
-  titleRow->pack_start(soundedIcon("bookmark-new-symbolic", "Save bookmark", "zuvo-bookmark", [this] { saveBookmark(); }),
+  titleRow->pack_start(detail::universityIconButton("bookmark-new-symbolic", "Save bookmark", "zuvo-bookmark", [this] { saveBookmark(); }),
                        Gtk::PACK_SHRINK);
-  titleRow->pack_start(soundedIcon("user-bookmarks-symbolic", "Saved bookmarks", "zuvo-bookmarks", [this] { showBookmarks(); }),
+  titleRow->pack_start(detail::universityIconButton("user-bookmarks-symbolic", "Saved bookmarks", "zuvo-bookmarks", [this] { showBookmarks(); }),
                        Gtk::PACK_SHRINK);
   pack_start(*titleRow, Gtk::PACK_SHRINK);
 
@@ -86,8 +63,8 @@ ZuvoBookReader::ZuvoBookReader(ZuvoBook book, std::function<void()> onComplete, 
   Gtk::Label& saved = rowLabel("Your place is saved automatically");
   saved.set_hexpand(true);
   sizeRow->pack_start(saved, Gtk::PACK_EXPAND_WIDGET);
-  smaller_ = &soundedIcon("zoom-out-symbolic", "Smaller text", "zuvo-smaller", [this] { changeFontSize(-1); });
-  larger_ = &soundedIcon("zoom-in-symbolic", "Larger text", "zuvo-larger", [this] { changeFontSize(1); });
+  smaller_ = &detail::universityIconButton("zoom-out-symbolic", "Smaller text", "zuvo-smaller", [this] { changeFontSize(-1); });
+  larger_ = &detail::universityIconButton("zoom-in-symbolic", "Larger text", "zuvo-larger", [this] { changeFontSize(1); });
   sizeRow->pack_start(*smaller_, Gtk::PACK_SHRINK);
   sizeRow->pack_start(*larger_, Gtk::PACK_SHRINK);
   pack_start(*sizeRow, Gtk::PACK_SHRINK);
@@ -138,12 +115,8 @@ void ZuvoBookReader::restore() {
   const int last = static_cast<int>(book_.blocks.size()) - 1;
   const std::int64_t place = preferences().getInt(placeKey(book_.readingId)).value_or(0);
   currentBlock_ = static_cast<int>(std::clamp<std::int64_t>(place, 0, last));
-  std::set<int> marks;
-  for (const std::string& entry : preferences().getStringList(marksKey(book_.readingId)).value_or(std::vector<std::string>{})) {
-    std::optional<long long> block = decimal(entry);
-    if (block && *block >= 0 && *block <= last) marks.insert(static_cast<int>(*block));
-  }
-  bookmarks_.assign(marks.begin(), marks.end());
+  bookmarks_ = zuvoSavedIndices(preferences().getStringList(marksKey(book_.readingId)).value_or(std::vector<std::string>{}),
+                                last + 1);
 }
 
 int ZuvoBookReader::rowHeight(int index) const {
@@ -274,7 +247,7 @@ void ZuvoBookReader::removeBookmark(int block) {
 }
 
 void ZuvoBookReader::showContents() {
-  std::unique_ptr<Gtk::Box> content = dialogContent(*this);
+  std::unique_ptr<Gtk::Box> content = detail::universityDialogContent(*this, 400);
   for (std::size_t index = 0; index < book_.sections.size(); ++index) {
     const ZuvoBookSection& section = book_.sections[index];
     auto* entry = Gtk::make_managed<Gtk::Button>(section.title);
@@ -315,7 +288,7 @@ void ZuvoBookReader::fillBookmarks(Gtk::Box& rows) {
       if (ui::Route* route = ui::Route::maybeOf(*entry)) route->close(block);
     });
     row->pack_start(*entry, Gtk::PACK_EXPAND_WIDGET);
-    Gtk::Button& remove = soundedIcon("edit-delete-symbolic", "Remove bookmark", "zuvo-remove-" + std::to_string(block),
+    Gtk::Button& remove = detail::universityIconButton("edit-delete-symbolic", "Remove bookmark", "zuvo-remove-" + std::to_string(block),
                                       [this, rows = &rows, block] {
                                         removeBookmark(block);
                                         // The row being pressed goes with the refresh: after its click.
@@ -330,7 +303,7 @@ void ZuvoBookReader::fillBookmarks(Gtk::Box& rows) {
 }
 
 void ZuvoBookReader::showBookmarks() {
-  std::unique_ptr<Gtk::Box> content = dialogContent(*this);
+  std::unique_ptr<Gtk::Box> content = detail::universityDialogContent(*this, 400);
   Gtk::Box& rows = *content;
   bookmarksOpen_ = std::make_shared<bool>(true);
   fillBookmarks(rows);

@@ -117,6 +117,10 @@ class ChildProcess {
   // after the grace period, and completes as exited() does. A paused child is resumed so that
   // it can end. Calling it again (or after the end) only waits.
   Task<ChildExit> stop();
+  // Sends SIGKILL to the child's group at once, for a child that must end now (a tool that
+  // overran its time, a player that never started); exited() tells when it has. No effect once
+  // the child has ended.
+  void kill();
 
   struct State;
 

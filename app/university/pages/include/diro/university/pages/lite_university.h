@@ -20,12 +20,24 @@
 // "university-book-view" with rows "university-reading-<id>", "university-open-exam",
 // "university-exam", "university-close-exam", "university-exam-message",
 // "university-answer-<index>", "university-submit-exam".
+//
+// The reading tab: "university-reading-body", "university-reading-message", "university-loading",
+// "university-retry"; the text reader and the audio lesson frames "university-reader" with
+// "university-reader-smaller", "university-reader-larger", "university-reader-bookmark",
+// "university-reader-bookmarks", "university-reader-go-to-page", "university-reader-text",
+// "university-reader-place", "university-reader-previous", "university-reader-next",
+// "university-reader-confirm"; "university-audio-slider", "university-audio-position",
+// "university-audio-duration", "university-audio-play", "university-audio-complete"; in the
+// dialogs "university-bookmark-<index>", "university-bookmark-remove-<index>",
+// "university-bookmarks-close", "university-page-field", "university-page-cancel",
+// "university-page-go".
 
 #include <diro/platform/lifetime.h>
 #include <diro/platform/preferences.h>
 #include <diro/platform/task.h>
 #include <diro/ui/rebuild_soon.h>
 #include <diro/university/firebase_zuvo_university_service.h>
+#include <diro/university/zuvo_audio_player.h>
 #include <diro/university/zuvo_book.h>
 #include <diro/university/zuvo_records.h>
 
@@ -34,7 +46,9 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scale.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +61,9 @@ namespace diro::university {
 struct DiroLiteUniversityOptions {
   // The store of the reading places; null: the application's.
   platform::PreferenceStore* preferences = nullptr;
+  // Makes the audio lesson player, once, at the first audio reading; empty: the player over
+  // the system's ffprobe and ffplay.
+  ZuvoAudioPlayerFactory audioPlayerFactory;
 };
 
 class DiroLiteUniversity : public Gtk::Box {
@@ -69,6 +86,14 @@ class DiroLiteUniversity : public Gtk::Box {
   const std::optional<std::string>& message() const { return message_; }
   bool loading() const { return loading_; }
   bool busy() const { return busy_; }
+  // The reading tab's state: the text reader's page and bookmarks, its type size, the audio
+  // lesson's place.
+  int readingPage() const { return page_; }
+  const std::vector<std::string>& readingPages() const { return pages_; }
+  const std::vector<int>& bookmarks() const { return bookmarks_; }
+  double fontSize() const { return fontSize_; }
+  std::chrono::milliseconds audioPosition() const { return audioPosition_; }
+  bool audioCompleted() const { return audioCompleted_; }
 
  private:
   enum class View { loading, unavailable, degrees, exam, browser, course };
@@ -102,9 +127,34 @@ class DiroLiteUniversity : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> bookBody(const ZuvoCourse& course);
   std::unique_ptr<Gtk::Widget> bookFooter(const ZuvoCourse& course);
 
-  // The reading tab (university_reading_tab.cpp).
+  // The reading tab (university_reading_tab.cpp): opening a reading by its kind, what the tab
+  // shows, confirming a reading.
   void openReading(ZuvoCourse course, ZuvoReadingAssignment reading);
+  platform::Task<void> loadReading(ZuvoReadingAssignment reading);
+  std::string readingShape() const;
   std::unique_ptr<Gtk::Widget> readingBody(const ZuvoCourse& course);
+  std::unique_ptr<Gtk::Widget> readingColumn(Gtk::Widget& reader);
+  void refreshReading();
+  platform::Task<void> confirmReading();
+
+  // The text reader with its bookmarks and page chooser (university_text_reader.cpp).
+  Gtk::Widget& textReader(const ZuvoCourse& course, const ZuvoReadingAssignment& reading);
+  void refreshTextReader();
+  void showReaderPage(const ZuvoReadingAssignment& reading, int page);
+  void toggleBookmark(const ZuvoReadingAssignment& reading, int page);
+  void showBookmarks(ZuvoReadingAssignment reading);
+  void fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignment& reading, std::shared_ptr<bool> shown);
+  void goToPage(ZuvoReadingAssignment reading);
+  void changeFontSize(int steps);
+
+  // The audio lesson view over the player (university_audio_lesson.cpp).
+  void initializeAudioPlayer();
+  Gtk::Widget& audioReader(const ZuvoCourse& course, const ZuvoReadingAssignment& reading);
+  void refreshAudioReader();
+  void saveAudioPosition();
+  platform::Task<void> toggleListening();
+  platform::Task<void> seekAudio(std::chrono::milliseconds target);
+  void leaveAudio();
 
   // The exam (university_exam.cpp).
   platform::Task<void> openExam(ZuvoCourse course);
@@ -134,6 +184,21 @@ class DiroLiteUniversity : public Gtk::Box {
   bool loading_ = true;
   bool busy_ = false;
   bool readingTab_ = false;
+  // The text reader's pages, the page shown and its bookmarks; the type size of every reading.
+  std::vector<std::string> pages_;
+  int page_ = 0;
+  std::vector<int> bookmarks_;
+  double fontSize_ = 20;
+  // The audio lesson: the player (made once), what the view shows, and the place last saved by
+  // the five-second rule.
+  std::unique_ptr<ZuvoAudioPlayer> audioPlayer_;
+  platform::Subscription audioPositions_;
+  platform::Subscription audioStates_;
+  std::chrono::milliseconds audioPosition_{0};
+  std::chrono::milliseconds audioDuration_{0};
+  bool audioCompleted_ = false;
+  std::int64_t lastSavedSecond_ = -1;
+  std::optional<std::string> audioReadingId_;
 
   // What the body shows now, so that a change within one view refreshes it in place.
   View shown_ = View::loading;
@@ -157,6 +222,27 @@ class DiroLiteUniversity : public Gtk::Box {
     Gtk::Label* message = nullptr;
     Gtk::Button* submit = nullptr;
   } examParts_;
+  // The reading tab as built: while its shape (what it shows, for which reading) stays, a
+  // change refreshes these parts in place, so a drag of the slider or a selection goes on.
+  std::string readingShape_;
+  struct ReadingParts {
+    Gtk::Label* message = nullptr;
+    Gtk::Label* place = nullptr;
+    Gtk::Button* smaller = nullptr;
+    Gtk::Button* larger = nullptr;
+    Gtk::Button* bookmark = nullptr;
+    Gtk::Label* text = nullptr;
+    Gtk::Button* previous = nullptr;
+    Gtk::Button* next = nullptr;
+    Gtk::Button* confirm = nullptr;
+    Gtk::Scale* slider = nullptr;
+    Gtk::Label* position = nullptr;
+    Gtk::Label* duration = nullptr;
+    Gtk::Button* play = nullptr;
+    Gtk::Button* complete = nullptr;
+    bool dragging = false;
+    bool settingSlider = false;
+  } readingParts_;
   std::unique_ptr<Gtk::Widget> shell_;
   platform::Lifetime lifetime_;
 };
