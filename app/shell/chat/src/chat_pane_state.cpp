@@ -106,6 +106,7 @@ void DiroChatPaneState::close() {
   closed_ = true;
   authChanges_ = {};
   draftChanges_ = {};
+  dropLearningClient();
   lifetime_.end();
 }
 
@@ -142,6 +143,9 @@ void DiroChatPaneState::handleAuthChanged() {
     messages_.clear();
     composer_.clear();
     voicePrefix_.clear();
+    learningUid_.reset();
+    dropLearningClient();
+    learningNotice_.reset();
     sending_ = finalizing_ = turnInProgress_ = false;
     notice_.reset();
     freshConversation_ = false;
@@ -505,7 +509,47 @@ Task<void> DiroChatPaneState::runSaveToJournal() {
   changed();
 }
 
-void DiroChatPaneState::beginDictation() { voicePrefix_ = platform::diroTrimmedText(composer_.text()); }
+void DiroChatPaneState::beginDictation() {
+  voicePrefix_ = platform::diroTrimmedText(composer_.text());
+  // What is dictated from now on is learned for the user signed in as it starts.
+  const std::optional<std::string> owner =
+      account_.status() == DiroAuthStatus::signedIn ? account_.uid() : std::optional<std::string>();
+  if (owner != learningUid_) dropLearningClient();
+  learningUid_ = owner;
+  if (!owner || learningClient_ || closed_) return;
+  auto currentUser = [uid = account_.uid] { return uid().value_or(""); };
+  learningClient_ = services_.learningClient
+                        ? std::shared_ptr<university::DiroRedezAzedaruzClient>(services_.learningClient(*owner, currentUser))
+                        : std::make_shared<university::DiroRedezAzedaruzClient>(currentUser, *owner);
+}
+
+void DiroChatPaneState::dropLearningClient() {
+  if (learningClient_) learningClient_->close();
+  learningClient_.reset();
+}
+
+void DiroChatPaneState::saveLearningTranscript(const std::string& text) {
+  if (closed_ || !learningUid_ || !learningClient_ || account_.uid() != learningUid_) return;
+  lifetime_.spawn(runSaveLearningTranscript(*learningUid_, text), "Saving speech to Redez Azedaruz");
+}
+
+platform::Task<void> DiroChatPaneState::runSaveLearningTranscript(std::string uid, std::string text) {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  // The client stays alive for this request even when the pane drops it meanwhile.
+  std::shared_ptr<university::DiroRedezAzedaruzClient> client = learningClient_;
+  bool saved = true;
+  try {
+    platform::Task<platform::OrderedJson> recording = client->recordTranscript(std::move(text), platform::uuidV4());
+    (void)co_await std::move(recording);
+  } catch (const std::exception&) {
+    saved = false;
+  }
+  // The pane closed, or another user signed in (a new generation): nothing is told.
+  ticket.check();
+  if (closed_ || account_.uid() != uid || learningUid_ != uid) co_return;
+  learningNotice_ = saved ? kSpeechSaved : kSpeechNotSaved;
+  changed();
+}
 
 void DiroChatPaneState::applyVoiceTranscript(const std::string& text) {
   if (closed_) return;

@@ -12,8 +12,13 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/main_loop.h>
 #include <diro/testing/fake_chat_service.h>
+#include <diro/testing/temporary_directory.h>
+
+#include "fake_redez_worker.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace diro::shell {
 namespace {
@@ -300,6 +305,64 @@ TEST_F(ChatPaneStateTest, DictationFollowsWhatWasTypedBeforeIt) {
   pane->beginDictation();
   pane->applyVoiceTranscript("world");
   EXPECT_EQ(pane->composer().text(), "world");
+}
+
+// A final dictation goes to the learning account of the user who dictated, while that user is
+// still the one signed in; the pane says whether it was saved.
+TEST_F(ChatPaneStateTest, FinalDictationsAreSavedToTheDictatingUsersLearningAccount) {
+  diro::testing::TemporaryDirectory home;
+  const std::filesystem::path worker = home.path() / ".local/share/diro/ostrel-corpus";
+  university::test::installFakeRedezWorker(worker);
+  diro::testing::TemporaryDirectory emptyHome;  // no worker installed: every save fails
+  std::filesystem::path homeInUse = home.path();
+  std::vector<std::string> owners;
+  DiroChatPaneState::Services learning = services();
+  learning.learningClient = [&](std::string owner, university::DiroRedezAzedaruzClient::CurrentUser current) {
+    owners.push_back(owner);
+    university::DiroRedezAzedaruzClientOptions options;
+    options.home = [at = homeInUse.string()]() -> std::optional<std::string> { return at; };
+    return std::make_unique<university::DiroRedezAzedaruzClient>(std::move(current), std::move(owner), std::move(options));
+  };
+  auto pane = std::make_unique<DiroChatPaneState>(DiroChatPersona{"kaelo", "Living Kaelo", "Kaelo"}, account(), learning);
+  pane->start();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !pane->loading(); }, 10s));
+  auto requests = [&] {
+    std::vector<platform::OrderedJson> lines;
+    std::ifstream log(worker / "requests.log");
+    for (std::string entry; std::getline(log, entry);) {
+      lines.push_back(platform::OrderedJson::parse(platform::OrderedJson::parse(entry).at("line").get<std::string>()));
+    }
+    return lines;
+  };
+
+  pane->beginDictation();
+  pane->saveLearningTranscript("Grace and peace");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane->learningNotice().has_value(); }, 10s));
+  EXPECT_EQ(pane->learningNotice(), DiroChatPaneState::kSpeechSaved);
+  ASSERT_EQ(requests().size(), 1u);
+  const platform::OrderedJson request = requests().at(0);
+  EXPECT_EQ(request.at("operation"), "transcript");
+  EXPECT_EQ(request.at("text"), "Grace and peace");
+  EXPECT_EQ(request.at("recording_id").get<std::string>().size(), 36u);
+  EXPECT_EQ(owners, std::vector<std::string>{user_.uid});
+
+  // Another user signs in: the notice and the learning client go; what the first user's
+  // dictation still finishes is saved for nobody.
+  session_.switchTo("someone-else");
+  EXPECT_FALSE(pane->learningNotice().has_value());
+  pane->saveLearningTranscript("Not for them");
+  platform::pumpMainLoopUntil([] { return false; }, 200ms);
+  EXPECT_EQ(requests().size(), 1u);
+
+  // A save that fails says so and keeps the draft.
+  homeInUse = emptyHome.path();
+  pane->beginDictation();
+  type(*pane, "My draft");
+  pane->saveLearningTranscript("Lost words");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return pane->learningNotice().has_value(); }, 10s));
+  EXPECT_EQ(pane->learningNotice(), DiroChatPaneState::kSpeechNotSaved);
+  EXPECT_EQ(pane->composer().text(), "My draft");
+  EXPECT_EQ(owners, (std::vector<std::string>{user_.uid, "someone-else"}));
 }
 
 TEST_F(ChatPaneStateTest, AStudyTurnSendsTheStudyPromptAndStopsWhenTheUserChanges) {

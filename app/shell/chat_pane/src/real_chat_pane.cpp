@@ -67,9 +67,10 @@ platform::Task<void> voiceStep(std::shared_ptr<void> keep, std::function<platfor
 
 struct DiroRealChatPane::Voice {
   Voice(correction::DiroWendrilTextEngine& engine, std::shared_ptr<correction::DiroSpeechFrontEnd> speech,
+        correction::DiroOstrelVoiceInput::TextCallback onFinalTranscript,
         correction::DiroOstrelVoiceInput::TextCallback onTranscript, std::function<std::string()> readComposer)
       : recognizer(std::move(speech)),
-        input(engine, [](const std::string&) {}, std::move(onTranscript), std::move(readComposer), recognizer) {}
+        input(engine, std::move(onFinalTranscript), std::move(onTranscript), std::move(readComposer), recognizer) {}
   correction::DiroSpeechToTextRecognizer recognizer;
   correction::DiroOstrelVoiceInput input;
 };
@@ -133,8 +134,8 @@ DiroRealChatPane::DiroRealChatPane(Options options)
     correction::DiroWendrilTextEngine& engine =
         options_.correctionEngine ? *options_.correctionEngine : correction::DiroWendrilAdaptiveTextEngine::shared();
     voice_ = std::make_shared<Voice>(
-        engine, options_.speech, [this](const std::string& text) { state_->applyVoiceTranscript(text); },
-        [this] { return composer_.text(); });
+        engine, options_.speech, [this](const std::string& text) { state_->saveLearningTranscript(text); },
+        [this](const std::string& text) { state_->applyVoiceTranscript(text); }, [this] { return composer_.text(); });
   }
   composerView_ = std::make_unique<dashboard::DiroDashComposer>(
       composer_, voice_ ? static_cast<dashboard::DiroDashVoiceState&>(voice_->input) : idleVoice_,
@@ -296,7 +297,8 @@ void DiroRealChatPane::rebuild() {
                          .canSend = s.canSend(),
                          .onToggleVoice = [this] { toggleVoice(); },
                          .onSend = [this] { state_->send(); },
-                         .speechNotice = signedIn ? std::optional<std::string>(kSpeechNotice) : std::nullopt});
+                         .speechNotice = signedIn ? std::optional<std::string>(s.learningNotice().value_or(kSpeechNotice))
+                                                  : std::nullopt});
 }
 
 Gtk::Widget* DiroRealChatPane::buildRow(int index) {

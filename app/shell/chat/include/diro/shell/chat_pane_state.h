@@ -27,6 +27,7 @@
 #include <diro/platform/text_editing.h>
 #include <diro/shell/chat_pipeline.h>
 #include <diro/shell/render_chat_client.h>
+#include <diro/university/diro_redez_azedaruz_client.h>
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,8 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   static constexpr const char* kRefreshFailed = "Conversation could not be refreshed. Please try again.";
   static constexpr const char* kSavedToJournal = "Saved to Journal.";
   static constexpr const char* kJournalFailed = "Conversation could not be saved.";
+  static constexpr const char* kSpeechSaved = "Speech saved to Redez Azedaruz.";
+  static constexpr const char* kSpeechNotSaved = "Redez Azedaruz could not save this speech. Your draft is still available.";
 
   // What the pane uses of the session controller.
   struct Account {
@@ -110,6 +113,12 @@ class DiroChatPaneState : public platform::ChangeNotifier {
     // user's activity for the navigator's study time.
     std::function<platform::Task<platform::OrderedJson>(std::string question)> studyContext;
     std::function<void()> onStudyInteraction;
+
+    // Makes the learning account's client for a dictating user (owner, current user); absent:
+    // the installed Redez Azedaruz worker.
+    std::function<std::unique_ptr<university::DiroRedezAzedaruzClient>(
+        std::string owner, university::DiroRedezAzedaruzClient::CurrentUser currentUser)>
+        learningClient;
   };
 
   // `composer`: the text the pane sends (the view's correction-aware controller); the state's
@@ -160,9 +169,14 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   // message, blank lines between; the source is the persona id ("livingWord" for "word").
   void saveToJournal();
   // Dictation: beginDictation() keeps the composer's text (trimmed) as the prefix of what is
-  // recognised next; each recognised text then replaces what follows it, caret at the end.
+  // recognised next and readies the signed-in user's learning account (Redez Azedaruz); each
+  // recognised text then replaces what follows the prefix, caret at the end, and each final
+  // one is saved to the learning account of the user who dictated, while still signed in.
   void beginDictation();
   void applyVoiceTranscript(const std::string& text);
+  void saveLearningTranscript(const std::string& text);
+  // The outcome of the last speech save, for the user it was saved for.
+  const std::optional<std::string>& learningNotice() const { return learningNotice_; }
   // The route of an answer by persona id; FormatError "<title> does not have a verified chat
   // route." for any other.
   platform::Task<std::string> requestAnswer(std::string message, std::string idToken, std::string uid);
@@ -174,6 +188,8 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   platform::Task<void> runSend();
   platform::Task<void> runRefresh(std::string uid);
   platform::Task<void> runSaveToJournal();
+  platform::Task<void> runSaveLearningTranscript(std::string uid, std::string text);
+  void dropLearningClient();
   void recordStudyDraft();
   bool ownsTurn(const std::string& uid, std::uint64_t generation) const;
   void keepFailedDraft(const std::string& draft, const std::string& message);
@@ -204,6 +220,9 @@ class DiroChatPaneState : public platform::ChangeNotifier {
   bool freshConversation_ = false;
   bool savingJournal_ = false;
   std::string voicePrefix_;
+  std::optional<std::string> learningUid_;
+  std::optional<std::string> learningNotice_;
+  std::shared_ptr<university::DiroRedezAzedaruzClient> learningClient_;
   std::string lastDraft_;
   platform::Subscription draftChanges_;
   std::uint64_t generation_ = 0;
