@@ -12,8 +12,6 @@
 namespace diro::bible {
 namespace {
 
-constexpr std::string_view kTravelMarker = "@travel:";
-
 void addOnce(std::vector<std::string>& items, std::unordered_set<std::string>& seen, const std::string& item) {
   if (seen.insert(item).second) items.push_back(item);
 }

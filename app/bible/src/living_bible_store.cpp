@@ -16,8 +16,6 @@
 namespace diro::bible {
 namespace {
 
-constexpr std::string_view kTravelMarker = "@travel:";
-
 // The whole file, or nothing when it does not exist; other failures throw.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   std::error_code error;

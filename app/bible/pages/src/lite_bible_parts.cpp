@@ -165,6 +165,12 @@ dashboard::DiroAppBar& liteAppBar(const std::string& title, const std::string& t
   return *bar;
 }
 
+std::string groupedNumber(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
 void pushLitePage(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> page, const char* name) {
   (void)ui::Navigator::of(context).push(dashboard::diroSpiritRoute(std::move(page), ui::RouteSettings{name}));
 }

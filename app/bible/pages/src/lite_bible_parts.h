@@ -30,6 +30,9 @@ struct LiteBibleColors {
 };
 LiteBibleColors liteBibleColors(const Gtk::Widget& context);
 
+// "1,197": thousands grouped with commas.
+std::string groupedNumber(long long value);
+
 // Loads `repository`; the failure of the load, or null when it loaded.
 platform::Task<std::exception_ptr> loadFailureOf(DiroBibleRepository& repository);
 

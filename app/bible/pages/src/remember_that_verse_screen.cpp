@@ -77,11 +77,7 @@ std::string failureText(std::exception_ptr failure) {
 
 }  // namespace
 
-std::string RememberThatVerseScreen::number(long long value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return value < 0 ? "-" + digits : digits;
-}
+std::string RememberThatVerseScreen::number(long long value) { return pages::groupedNumber(value); }
 
 RememberThatVerseScreen::RememberThatVerseScreen(RememberThatVerseStore& store, RememberThatVerseRewardClaim claim)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),

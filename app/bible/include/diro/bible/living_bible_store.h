@@ -33,9 +33,12 @@ class DamagedRecord : public std::runtime_error {
   DamagedRecord() : std::runtime_error("The saved record is malformed.") {}
 };
 
+// What a travel step records in place of a choice, followed by the scene travelled to.
+inline constexpr std::string_view kTravelMarker = "@travel:";
+
 struct JourneyStep {
   std::string scene;   // where the step starts
-  std::string choice;  // a choice id of that scene, or "@travel:" and the target scene id
+  std::string choice;  // a choice id of that scene, or kTravelMarker and the target scene id
   std::string next;    // where it leads
   platform::OrderedJson toJson() const;
   bool operator==(const JourneyStep&) const = default;
