@@ -21,19 +21,9 @@ std::string replyText(const OrderedJson& value, int limit) {
   const bool valid =
       value.is_string() && !detail::isBlank(value.get_ref<const std::string&>()) &&
       detail::units(value.get_ref<const std::string&>()) <= limit &&
-      std::none_of(value.get_ref<const std::string&>().begin(),
-                   value.get_ref<const std::string&>().end(), [](char c) {
-                     const auto byte = static_cast<unsigned char>(c);
-                     return byte < 0x20 || byte == 0x7F;
-                   });
+      !detail::hasControlCharacter(value.get_ref<const std::string&>());
   if (!valid) throw FormatError("Invalid Ostrel Shop text.");
   return detail::trimmed(value.get_ref<const std::string&>());
-}
-
-bool looksLikeLink(const std::string& query) {
-  static const std::regex kLink(R"((?:\b(?:https?|file|javascript):|//))",
-                                std::regex::ECMAScript | std::regex::icase);
-  return std::regex_search(detail::asciiPatternView(query), kLink);
 }
 
 // Member by member: the reply may order the two keys as it likes.
@@ -70,7 +60,7 @@ OstrelShopSearchConcept::OstrelShopSearchConcept(std::string title, std::string 
     : title_(replyText(OrderedJson(std::move(title)), 160)),
       query_(replyText(OrderedJson(std::move(query)), 256)),
       reason_(replyText(OrderedJson(std::move(reason)), 500)) {
-  if (looksLikeLink(query_)) throw FormatError(kInvalidConcept);
+  if (detail::looksLikeLink(query_)) throw FormatError(kInvalidConcept);
 }
 
 OstrelShopSearchConcept OstrelShopSearchConcept::fromJson(const OrderedJson& json) {

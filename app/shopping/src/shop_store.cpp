@@ -24,10 +24,7 @@ constexpr int kSchemaVersion = 2;
 
 void validateOwnerUid(const std::string& uid) {
   const int length = detail::units(uid);
-  const bool control = std::any_of(uid.begin(), uid.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
+  const bool control = detail::hasControlCharacter(uid);
   if (length < 1 || length > 128 || detail::trimmed(uid) != uid || control) {
     throw ArgumentError("ownerUid", uid, "Invalid account ID.");
   }

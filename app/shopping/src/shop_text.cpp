@@ -2,7 +2,9 @@
 
 #include <diro/platform/utf16_text.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <regex>
 #include <optional>
 
 namespace diro::shopping::detail {
@@ -100,6 +102,39 @@ std::string asciiPatternView(std::string_view text) {
     }
   }
   return view;
+}
+
+bool hasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+bool looksLikeLink(std::string_view text) {
+  static const std::regex kLink(R"((?:\b(?:https?|file|javascript):|//))",
+                                std::regex::ECMAScript | std::regex::icase);
+  return std::regex_search(asciiPatternView(text), kLink);
+}
+
+std::string collapsedWhiteSpace(std::string_view text) {
+  std::string collapsed;
+  collapsed.reserve(text.size());
+  bool inSpace = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t begin = at;
+    std::optional<char32_t> c = nextCodePoint(text, at);
+    if (!c) at = begin + 1;
+    if (c && isWhiteSpace(*c)) {
+      if (!inSpace) collapsed += ' ';
+      inSpace = true;
+    } else {
+      collapsed.append(text.substr(begin, at - begin));
+      inSpace = false;
+    }
+  }
+  return collapsed;
 }
 
 }  // namespace diro::shopping::detail

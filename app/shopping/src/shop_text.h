@@ -20,4 +20,12 @@ bool isUtf8(std::string_view text);
 // which is neither a word character nor white space.
 std::string asciiPatternView(std::string_view text);
 
+// Whether the text holds a control character (U+0000 to U+001F or U+007F).
+bool hasControlCharacter(std::string_view text);
+// Whether the text looks like a link: "http:", "https:", "file:" or "javascript:" after a word
+// boundary, or "//", anywhere, in any case.
+bool looksLikeLink(std::string_view text);
+// The text with every run of white space made one space (nothing trimmed).
+std::string collapsedWhiteSpace(std::string_view text);
+
 }  // namespace diro::shopping::detail
