@@ -9,6 +9,7 @@
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/devices/diro_native_apps_bridge.h>
 #include <diro/devices/diro_terminal.h>
+#include <diro/media/youtube_playback_control.h>
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
 #include <diro/platform/errors.h>
@@ -74,6 +75,7 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
   correction::Dictavox::registerWith(host->messenger());
   browser::IoOstrelBrowserTransport::attachPlatformMessenger(host->messenger());
   codex::DiroCodexModelChannel::instance().listen(host->messenger());
+  media::DiroYoutubePlaybackControl::instance().attach(host->messenger());
   auto* root = Gtk::make_managed<shell::OrvonixOsPinephoneApp>(std::move(setup));
   host->mountRoot(GTK_WIDGET(root->gobj()));
 }

@@ -103,18 +103,10 @@ double replyTime(const Json& value) {
   return seconds;
 }
 
-bool isVideoId(const std::string& id) {
-  if (id.size() != 11) return false;
-  for (unsigned char c : id) {
-    if (!g_ascii_isalnum(c) && c != '_' && c != '-') return false;
-  }
-  return true;
-}
-
 DiroYoutubeVideo videoOf(const Json& value) {
   const Json& object = exactObject(value, {"id", "title", "channel"});
   std::string id = replyText(object["id"], 11, true);
-  if (!isVideoId(id)) reject();
+  if (!diroIsYoutubeVideoId(id)) reject();
   return {id, replyText(object["title"], 200, true), replyText(object["channel"], 200, true)};
 }
 
@@ -267,7 +259,7 @@ platform::Task<std::vector<DiroYoutubeVideo>> searchSteps(std::shared_ptr<Shared
 platform::Task<DiroOstrelTubeLesson> lessonSteps(std::shared_ptr<Shared> shared, DiroYoutubeVideo video,
                                                  std::string topic, std::string version) {
   checkAccount(*shared);
-  if (!isVideoId(video.id)) reject();
+  if (!diroIsYoutubeVideoId(video.id)) reject();
   if (version != "short" && version != "long") {
     throw DiroOstrelTubeFailure(Kind::invalid, "Choose a short or long version.");
   }
@@ -292,7 +284,7 @@ platform::Task<DiroOstrelTubeLesson> lessonSteps(std::shared_ptr<Shared> shared,
 platform::Task<DiroOstrelTubeChatReply> askSteps(std::shared_ptr<Shared> shared, std::string videoId,
                                                  std::vector<DiroOstrelTubeTurn> history, std::string question) {
   checkAccount(*shared);
-  if (!isVideoId(videoId)) reject();
+  if (!diroIsYoutubeVideoId(videoId)) reject();
   const std::string checkedQuestion = checkedInput(question, 4000, kQuestionMessage, false);
   Json turns = Json::array();
   const std::size_t first = history.size() > 10 ? history.size() - 10 : 0;

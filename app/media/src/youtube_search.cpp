@@ -14,6 +14,7 @@ using Kind = DiroYoutubeSearchFailureKind;
 
 constexpr const char* kInvalidQuery = "Enter a YouTube search from 1 to 100 characters.";
 constexpr const char* kInvalidReply = "YouTube search returned an invalid response.";
+constexpr long kMaxTextCodePoints = 200;
 
 const char* kindName(Kind kind) {
   switch (kind) {
@@ -44,10 +45,17 @@ DiroYoutubeSearchFailure mapped(const accounts::FirebaseCallableRestException& e
   return {Kind::service, "YouTube search could not be completed."};
 }
 
+// A title or channel as it is shown: a text of at most 200 code points as given, trimmed and
+// not blank.
 std::optional<std::string> shownText(const platform::Json& entry, const char* key) {
   auto found = entry.find(key);
   if (found == entry.end() || !found->is_string()) return std::nullopt;
-  std::string text = platform::diroTrimmedText(found->get<std::string>());
+  const std::string& given = found->get_ref<const std::string&>();
+  if (!g_utf8_validate(given.data(), static_cast<gssize>(given.size()), nullptr) ||
+      g_utf8_strlen(given.data(), static_cast<gssize>(given.size())) > kMaxTextCodePoints) {
+    return std::nullopt;
+  }
+  std::string text = platform::diroTrimmedText(given);
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -64,7 +72,10 @@ std::vector<DiroYoutubeVideo> videosOf(const platform::Json& reply) {
     auto id = entry.find("id");
     std::optional<std::string> title = shownText(entry, "title");
     std::optional<std::string> channel = shownText(entry, "channel");
-    if (id == entry.end() || !id->is_string() || id->get<std::string>().empty() || !title || !channel) continue;
+    if (id == entry.end() || !id->is_string() || !diroIsYoutubeVideoId(id->get_ref<const std::string&>()) || !title ||
+        !channel) {
+      continue;
+    }
     videos.push_back({id->get<std::string>(), *title, *channel});
   }
   if (videos.empty() && !entries.empty()) throw DiroYoutubeSearchFailure(Kind::service, kInvalidReply);

@@ -44,12 +44,28 @@ TEST(DiroYoutubeSearchTest, RefusesBadQueriesWithoutACall) {
   EXPECT_EQ(testing::failureOf(search.search(wide)), "");
 }
 
+// An 11-character id made from a number.
+std::string idOf(int n) {
+  std::string id = "vid_" + std::to_string(n);
+  return id + std::string(11 - id.size(), '-');
+}
+
+std::string codePoints(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\u00E9";
+  return text;
+}
+
 TEST(DiroYoutubeSearchTest, SendsTheTrimmedQueryAndReadsAtMostTenVideos) {
   FakeBackend backend;
   backend.answer = [] {
-    Json videos = Json::array({video("a", "  Spaced title  "), Json("not a map"), video("b", "   "),
-                               Json{{"id", 7}, {"title", "x"}, {"channel", "y"}}});
-    for (int i = 0; i < 15; ++i) videos.push_back(video("v" + std::to_string(i), "Title " + std::to_string(i)));
+    Json videos = Json::array({video("abcdefghijk", "  Spaced title  "), Json("not a map"),
+                               video("abcdefgh", "An 8-character id"), video("abcdefghijkl", "A 12-character id"),
+                               video("abc defghij", "A space in the id"), video("bbbbbbbbbbb", "   "),
+                               video("ccccccccccc", codePoints(201)), video("ddddddddddd", "Title", codePoints(201)),
+                               video("eeeeeeeeeee", "Title", "  "), Json{{"id", 7}, {"title", "x"}, {"channel", "y"}},
+                               video("fffffffffff", codePoints(200))});
+    for (int i = 0; i < 15; ++i) videos.push_back(video(idOf(i), "Title " + std::to_string(i)));
     return Json{{"videos", videos}, {"other", true}};
   };
   DiroYoutubeSearch search(backend.invoker());
@@ -58,8 +74,10 @@ TEST(DiroYoutubeSearchTest, SendsTheTrimmedQueryAndReadsAtMostTenVideos) {
   EXPECT_EQ(backend.calls[0].first, "searchDiroYoutube");
   EXPECT_EQ(backend.calls[0].second, (Json{{"query", "hymns"}}));
   ASSERT_EQ(found.size(), 10u);
-  EXPECT_EQ(found[0], (DiroYoutubeVideo{"a", "Spaced title", "Channel"}));
-  EXPECT_EQ(found[9].id, "v8");
+  EXPECT_EQ(found[0], (DiroYoutubeVideo{"abcdefghijk", "Spaced title", "Channel"}));
+  EXPECT_EQ(found[1].id, "fffffffffff") << "200 code points are allowed";
+  EXPECT_EQ(found[2].id, idOf(0));
+  EXPECT_EQ(found[9].id, idOf(7));
 }
 
 TEST(DiroYoutubeSearchTest, MapsFailuresToSentences) {

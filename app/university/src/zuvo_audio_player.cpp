@@ -487,6 +487,12 @@ struct ZuvoAudioPlayer::State : std::enable_shared_from_this<State> {
     position = target;
     announcePosition(target);
     if (!wasPlaying) co_return;
+    if (target >= duration) {
+      // Moved on to the very end while playing: the file has been played to its end. A new
+      // run there would start it over from the beginning.
+      announce(ZuvoAudioProcessingState::completed);
+      co_return;
+    }
     Task<void> resuming = play();
     co_await std::move(resuming);
   }

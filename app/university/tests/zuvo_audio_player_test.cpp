@@ -271,6 +271,18 @@ TEST_F(ZuvoAudioPlayerTest, ASeekWhilePlayingRestartsThereAndAnnouncesIt) {
   EXPECT_EQ(positions_.back(), 7250);
 }
 
+TEST_F(ZuvoAudioPlayerTest, ASeekToTheEndWhilePlayingCompletesInsteadOfStartingOver) {
+  loadAndPlay();
+  say("   0.00 M-A: 0\\r", 1);
+  platform::runUntilComplete(player_->seek(60000ms));
+  EXPECT_EQ(player_->position(), tools_.duration);
+  EXPECT_EQ(positions_.back(), tools_.duration.count());
+  EXPECT_FALSE(player_->playing());
+  EXPECT_EQ(states_.back(), State::completed);
+  platform::drainMainLoop();
+  EXPECT_EQ(tools_.launches.size(), 1u) << "no run from the start";
+}
+
 TEST_F(ZuvoAudioPlayerTest, APlayerDeafToTermIsKilledThreeSecondsLater) {
   test::FakeAudioTools deaf(/*deafToTerm=*/true);
   player_ = makePlayer(deaf);

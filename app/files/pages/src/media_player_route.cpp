@@ -8,11 +8,9 @@
 namespace diro::files {
 
 void openDiroMediaPlayer(const Gtk::Widget& context, std::string path, accounts::DiroAuthController* session) {
-  // The radio stream starter of the sound system is not part of this build; the player shows
-  // no radio without one.
   auto player = std::make_unique<media::DiroNativeMediaPlayerScreen>(
-      devices::DiroMethodChannelNativeAppsBridge::instance(), std::move(path), session, media::DiroRadioStreamStarter{},
-      kDiroMediaPlayerTitle, university::zuvoDefaultAudioPlayerFactory());
+      devices::DiroMethodChannelNativeAppsBridge::instance(),
+      media::DiroNativeMediaPlayerOptions{.path = std::move(path), .auth = session, .title = kDiroMediaPlayerTitle});
   (void)ui::Navigator::of(context).push(
       std::make_shared<ui::PageRoute>(std::move(player), ui::RouteSettings{"media-player"}));
 }

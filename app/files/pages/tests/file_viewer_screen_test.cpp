@@ -166,9 +166,10 @@ TEST_F(FileViewerTest, PlayOpensTheMediaPlayerAndBackReturnsToTheViewer) {
   EXPECT_EQ(window.shownText("media-player-title"), "DIRO Media Player");
   EXPECT_EQ(player.path(), movie);
   // The bridge has no runner here: the request goes out after the first frame and fails.
-  EXPECT_TRUE(testing::pumpUntil([&] { return !window.shownText("media-player-status").empty(); }, "the open fails"));
-  EXPECT_TRUE(player.openRequested());
-  EXPECT_EQ(window.shownText("media-player-status"), "The media player could not open this file.");
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] { return window.shownText("media-player-status") == "Media playback is unavailable. Please try again."; },
+      "the open fails"));
+  EXPECT_FALSE(player.busy());
   window.back();
   EXPECT_TRUE(window.shows("files-viewer-play"));
 }

@@ -271,8 +271,12 @@ platform::Task<void> DiroVeriVudePage::playAndReload(DiroVeriVudeTrack track) {
   devices::DiroMethodChannelNativeAppsBridge& bridge =
       setup_.bridge ? *setup_.bridge : devices::DiroMethodChannelNativeAppsBridge::instance();
   auto player = std::make_unique<media::DiroNativeMediaPlayerScreen>(
-      bridge, track.localPath, setup_.auth, setup_.startRadio, track.title, setup_.audioPlayerFactory,
-      std::move(opener));
+      bridge, media::DiroNativeMediaPlayerOptions{.path = track.localPath,
+                                                  .auth = setup_.auth,
+                                                  .openStream = std::move(opener),
+                                                  .startRadioStream = setup_.startRadio,
+                                                  .title = track.title,
+                                                  .createAudioPlayer = setup_.audioPlayerFactory});
   auto route = std::make_shared<ui::PageRoute>(std::move(player), ui::RouteSettings{"verivude-player"});
   ui::RouteResult closed = ui::Navigator::of(*this).push(route);
   co_await closed;

@@ -109,9 +109,10 @@ TEST_F(VeriVudePageTest, RecordingsPlayFromMusicOrTheirSharedStreamAndClosingThe
   ASSERT_TRUE(pumpUntil([&] { return screen.source("7") == "Music"; }, "the new file"));
 
   press(screen.window, "verivude-open-theta");
-  ASSERT_TRUE(pumpUntil([&] { return screen.player() && screen.player()->stream(); }, "the shared stream"));
+  ASSERT_TRUE(pumpUntil([&] { return fixture_.storage.requestsTo("/audio/theta").size() == 1u; }, "the shared stream"));
+  ASSERT_NE(screen.player(), nullptr);
+  EXPECT_TRUE(screen.player()->streamMode());
   EXPECT_EQ(screen.player()->path(), std::nullopt);
-  EXPECT_EQ(fixture_.storage.requestsTo("/audio/theta").size(), 1u);
 }
 
 TEST_F(VeriVudePageTest, ARedirectedRecordingIsReportedByThePlayer) {
@@ -122,7 +123,7 @@ TEST_F(VeriVudePageTest, ARedirectedRecordingIsReportedByThePlayer) {
   fixture_.storage.route("/audio/theta", moved);
   VeriVudeScreen screen(fixture_.library(), fixture_.account.controller.get());
   press(screen.window, "verivude-play-theta");
-  ASSERT_TRUE(pumpUntil([&] { return screen.player() && showsText(screen.window, "Recording unavailable."); },
+  ASSERT_TRUE(pumpUntil([&] { return screen.player() && showsText(screen.window, "This recording could not be played. Try again."); },
                         "the player's sentence"));
 }
 

@@ -170,11 +170,10 @@ DiroNativeAppsScreen::~DiroNativeAppsScreen() = default;
 void DiroNativeAppsScreen::open(const Gtk::Widget& context, const DiroNativeApp& app) {
   std::unique_ptr<Gtk::Widget> page;
   if (app.id == kMediaPlayer) {
-    // No file is given: the player opens empty. The radio starter comes with the player's own
-    // controls (its starter type is not the radio's yet), as for the file manager.
+    // No file is given: the player opens empty.
     page = std::make_unique<media::DiroNativeMediaPlayerScreen>(
-        devices::DiroMethodChannelNativeAppsBridge::instance(), std::nullopt, session_, media::DiroRadioStreamStarter{},
-        kMediaPlayerTitle, university::zuvoDefaultAudioPlayerFactory());
+        devices::DiroMethodChannelNativeAppsBridge::instance(),
+        media::DiroNativeMediaPlayerOptions{.auth = session_, .title = kMediaPlayerTitle});
   } else if (app.id == kYoutube) {
     page = std::make_unique<media::DiroYoutubeScreen>(youtubeSearch());
   } else {

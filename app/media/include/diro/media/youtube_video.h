@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace diro::media {
 
@@ -12,5 +13,8 @@ struct DiroYoutubeVideo {
   std::string channel;
   bool operator==(const DiroYoutubeVideo&) const = default;
 };
+
+// Exactly 11 characters of A-Z, a-z, 0-9, "_" and "-".
+bool diroIsYoutubeVideoId(std::string_view id);
 
 }  // namespace diro::media

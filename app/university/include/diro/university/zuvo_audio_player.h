@@ -113,7 +113,7 @@ class ZuvoAudioPlayer {
   // Ends the run and goes back to the start (not announced).
   virtual platform::Task<void> stop();
   // Moves to `target` (held within the duration), announcing it; a run that was playing
-  // starts again there.
+  // starts again there, unless the target is the end: then the file is completed.
   virtual platform::Task<void> seek(std::chrono::milliseconds target);
   // Completes when the latest run has really started to play.
   virtual platform::Task<void> ready();

@@ -1,25 +1,37 @@
 #pragma once
 
 // DiroYoutubeScreen: the video search page: under the shared app bar titled "YouTube", a query
-// field ("youtube-search-field"), a "Search" button ("youtube-search") and the result area: the
-// loading emblem while a search runs, the videos found ("youtube-video-" + id), or one sentence
-// ("youtube-message", with "Retry" after a failure the user can retry). Only the newest search's
-// outcome is shown. Playing a video comes with the embedded player's own issue; the rows only
-// name the videos for now.
+// field ("youtube-search-field"), a "Search" button ("youtube-search") and the result area:
+// the loading emblem while a search runs ("youtube-loading"), the videos found as a list whose
+// rows ("youtube-video-" + id) open the embedded video player, or one sentence
+// ("youtube-message", with "Retry" after a failure the user can retry). Only the newest
+// search's outcome is shown; dragging the list takes the keyboard away.
 
 #include <diro/media/youtube_search.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/text_editing.h>
-#include <diro/ui/rebuild_soon.h>
+#include <diro/ui/list_model.h>
 
 #include <gtkmm/box.h>
-#include <gtkmm/button.h>
-#include <gtkmm/label.h>
+#include <gtkmm/stack.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Gtk {
+class Button;
+class Label;
+}  // namespace Gtk
+
+namespace diro::ui {
+class ListView;
+}
+
+namespace diro::dashboard {
+class DiroAlephLoader;
+}
 
 namespace diro::media {
 
@@ -35,17 +47,24 @@ class DiroYoutubeScreen : public Gtk::Box {
   void startSearch();
   platform::Task<void> run(int generation);
   void showOutcome();
+  std::unique_ptr<Gtk::Widget> buildRow(int index);
+  void open(const DiroYoutubeVideo& video);
 
   DiroYoutubeSearch search_;
   platform::TextEditingController query_;
-  std::optional<std::vector<DiroYoutubeVideo>> results_;
+  ui::VectorListModel<DiroYoutubeVideo> results_{[](const DiroYoutubeVideo& video) { return "youtube-video-" + video.id; }};
+  bool hasResults_ = false;
   std::optional<std::string> message_;
   bool loading_ = false;
   int generation_ = 0;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Box area_{Gtk::ORIENTATION_VERTICAL, 8};
-  // The area is built again at the next turn, never inside the handler of a button it holds.
-  ui::RebuildSoon outcomeSoon_{[this] { showOutcome(); }};
+  // The loading emblem, the results or the sentence.
+  Gtk::Stack area_;
+  dashboard::DiroAlephLoader* loader_ = nullptr;
+  ui::ListView* list_ = nullptr;
+  Gtk::Box* messageBox_ = nullptr;
+  Gtk::Label* messageLabel_ = nullptr;
+  Gtk::Button* retry_ = nullptr;
   platform::Lifetime lifetime_;
 };
 
