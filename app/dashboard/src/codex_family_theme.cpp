@@ -116,6 +116,9 @@ void controls(ui::ThemeData& t, const DiroCodexLook& look) {
 
   t.textButton.foreground = look.accent;
   t.textButton.minWidth = t.textButton.minHeight = 72;
+  // The surfaces here are dark: an outlined button the base gives no ink of its own would be
+  // drawn in the toolkit's dark default, unreadable on them.
+  if (!t.outlinedButton.foreground) t.outlinedButton.foreground = look.primary;
   t.iconButton.foreground = look.accent;
   t.iconButton.overlay = look.iconOverlay;
   t.iconButton.padding = {12, 12};

@@ -62,6 +62,11 @@ TEST(CodexThemeTest, APlainThemeTurnsIntoTheDarkReadingTheme) {
   EXPECT_EQ(books.iconButton.minWidth, 72);
   EXPECT_EQ(books.chip.selectedColor, 0xFF2A2350u);
   EXPECT_EQ(books.tooltip.waitDuration, std::chrono::milliseconds(450));
+  EXPECT_EQ(books.outlinedButton.foreground, std::optional<ui::Argb>(0xFF8B7BFFu))
+      << "an outlined button without an ink of the base's is drawn in the primary, not the toolkit's dark default";
+  ui::ThemeData inked = base;
+  inked.outlinedButton.foreground = 0xFFFFEEDDu;
+  EXPECT_EQ(diroCodexTheme(inked, false).outlinedButton.foreground, std::optional<ui::Argb>(0xFFFFEEDDu));
 }
 
 TEST(CodexThemeTest, AThemeWithTheDashboardExtensionStaysAsItIs) {
@@ -91,6 +96,7 @@ TEST(CodexThemeTest, TheArtifactFlagChangesOnlyTheAccentAndTheOutlineColours) {
   books.primaryIconTheme = artifacts.primaryIconTheme;
   books.listTile.iconColor = artifacts.listTile.iconColor;
   books.dialog.iconColor = artifacts.dialog.iconColor;
+  books.outlinedButton.foreground = artifacts.outlinedButton.foreground;
   EXPECT_TRUE(books == artifacts);
 }
 

@@ -79,6 +79,8 @@ TEST(OrbitShelf, CombiningTwoCloudOrbitsGrowsTheTarget) {
   CloudShelf cloud;
   DiroOrbitShelfScreen& shelf = openShelf(window, cloud.inputs(window.frames()));
   testing::press(window.window(), "orbits-stop-spin");
+  // Stopping rebuilds the screen around the canvas: a finger lands on what has been drawn.
+  for (int i = 0; i < 3; ++i) testing::pumpFrame(window.window().window());
   DiroOrbCanvas& canvas = *shelf.canvas();
   const DiroOrbLayout alpha = *canvas.placementOf("/cloud/alpha");
   const DiroOrbLayout beta = *canvas.placementOf("/cloud/beta");
@@ -87,7 +89,8 @@ TEST(OrbitShelf, CombiningTwoCloudOrbitsGrowsTheTarget) {
   auto onWindow = [&](DiroOrbPoint point) {
     int x = 0;
     int y = 0;
-    canvas.translate_coordinates(*canvas.get_toplevel(), static_cast<int>(point.x), static_cast<int>(point.y), x, y);
+    EXPECT_TRUE(canvas.translate_coordinates(*canvas.get_toplevel(), static_cast<int>(point.x),
+                                             static_cast<int>(point.y), x, y));
     return testing::WindowPoint{static_cast<double>(x), static_cast<double>(y)};
   };
   testing::swipe(canvas, 9, onWindow(start), onWindow({start.x + carried.x, start.y + carried.y}), 2000, 300, 6);
