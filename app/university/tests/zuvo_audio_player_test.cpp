@@ -288,6 +288,10 @@ TEST_F(ZuvoAudioPlayerTest, APlayerDeafToTermIsKilledThreeSecondsLater) {
   player_ = makePlayer(deaf);
   ASSERT_EQ(platform::runUntilComplete(player_->setFilePath(lesson_.string())), deaf.duration);
   platform::runUntilComplete(player_->play());
+  // A line echoed back shows the script is past its trap: a TERM sent sooner would end it.
+  const std::size_t positionsBefore = positions_.size();
+  deaf.say("   0.00 M-A: 0\\r");
+  waitFor([&] { return positions_.size() > positionsBefore; }, "the deaf player's first statistics");
   const pid_t pid = deaf.process->pid();
   auto pausing = startTask(player_->pause());
   platform::drainMainLoop();
