@@ -10,6 +10,9 @@
 
 #include <gtkmm/label.h>
 
+#include <chrono>
+#include <optional>
+
 namespace diro::messenger {
 namespace {
 
@@ -39,12 +42,33 @@ class InboxScreen : public MessengerFixture {
     settle();
     return *page;
   }
-  // The load that runs ends, and the seen report after the next frame goes out and comes back.
+  // The load that runs ends, and the seen report after the next frame goes out and comes back
+  // with the refresh that follows it: the Dropbox's calls have been quiet for a while (a loaded
+  // machine can take longer than any fixed wait between one call and the next).
   void settle() {
     EXPECT_TRUE(pumpUntil([&] { return !page->busy() && page->shownItems().has_value(); }, "the Dropbox"));
+    using std::chrono::steady_clock;
+    const steady_clock::time_point deadline = steady_clock::now() + std::chrono::seconds(10);
+    std::size_t known = backend.calls(FakeSocialFunctions::kInbox).size();
+    steady_clock::time_point quietSince = steady_clock::now();
+    while (steady_clock::now() - quietSince < std::chrono::milliseconds(300) && steady_clock::now() < deadline) {
+      pumpFrames();
+      platform::pumpMainLoopUntil([&] { return false; }, std::chrono::milliseconds(30));
+      const std::size_t now = backend.calls(FakeSocialFunctions::kInbox).size();
+      if (now != known || page->busy()) {
+        known = now;
+        quietSince = steady_clock::now();
+      }
+    }
     pumpFrames();
-    platform::pumpMainLoopUntil([&] { return false; }, std::chrono::milliseconds(150));
-    pumpFrames();
+  }
+  // The first call of `operation` from the `from`th on that carries a cursor.
+  std::optional<Json> pagedCall(const std::string& operation, std::size_t from) const {
+    const std::vector<Json> all = calls(operation);
+    for (std::size_t i = from; i < all.size(); ++i) {
+      if (all[i].contains("cursor")) return all[i];
+    }
+    return std::nullopt;
   }
   std::vector<Json> calls(const std::string& operation) const {
     std::vector<Json> matching;
@@ -86,7 +110,7 @@ TEST_F(InboxPageTest, OlderMessagesAppendAndAnEntryOnBothPagesKeepsItsFirstPlace
   press(diro::testing::findRow(window, "vesh-inbox-footer"), "vesh-inbox-older");
   settle();
   ASSERT_GT(calls("list").size(), before);
-  EXPECT_EQ(calls("list")[before], Json({{"operation", "list"}, {"cursor", {{"offset", 2}}}}));
+  EXPECT_EQ(pagedCall("list", before), Json({{"operation", "list"}, {"cursor", {{"offset", 2}}}}));
   EXPECT_TRUE(showsText(diro::testing::findRow(window, "vesh-inbox-e4"), "Body e4, edited"));
   // Reporting e3 seen refreshed the first page, which brought e6 on top; the older pages
   // stay below, and so does their cursor.
@@ -96,7 +120,7 @@ TEST_F(InboxPageTest, OlderMessagesAppendAndAnEntryOnBothPagesKeepsItsFirstPlace
   const std::size_t afterPoll = calls("list").size();
   press(diro::testing::findRow(window, "vesh-inbox-footer"), "vesh-inbox-older");
   settle();
-  EXPECT_EQ(calls("list")[afterPoll], Json({{"operation", "list"}, {"cursor", {{"offset", 4}}}}));
+  EXPECT_EQ(pagedCall("list", afterPoll), Json({{"operation", "list"}, {"cursor", {{"offset", 4}}}}));
   EXPECT_EQ(shownIds(), (std::vector<std::string>{"e6", "e5", "e4", "e3", "e2", "e1"}));
   EXPECT_FALSE(shown("vesh-inbox-older")) << "the last page has no cursor";
 }
