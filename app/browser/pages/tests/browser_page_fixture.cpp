@@ -112,6 +112,9 @@ void BrowserPageTest::showFrame(platform::Json overrides) {
   // The screen asks the page for its view's size once the chrome around it settled; the
   // service applies that and draws the page again at the new size.
   std::size_t resizes = controlsOf("resize").size();
+  // The view may have asked for its size before this frame came (a loaded machine draws the
+  // chrome late or early): that request still waits for its answer, so it is answered first.
+  if (controller->viewportChangePending() && resizes > 0) --resizes;
   for (int round = 0; round < 6; ++round) {
     ASSERT_TRUE(screen::pumpUntil([&] { return inputReaches() || controlsOf("resize").size() > resizes; },
                                   "input aimed at the frame"))

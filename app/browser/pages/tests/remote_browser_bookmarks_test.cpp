@@ -231,7 +231,10 @@ TEST_F(BrowserBookmarksTest, ConnectingStoresTheHostAndTheNextSessionGoesThere) 
   EXPECT_TRUE(storedHost().has_value());
   EXPECT_NE(asked.at(0).find(" https://192.168.1.20:8789/api/v1/ostrel/browser/"), std::string::npos) << asked.at(0);
   EXPECT_EQ(browser.service.requestsOf(FakeBrowserService::kDelete).size(), 1u) << "the cloud session ended first";
-  EXPECT_TRUE(shows("Browser connection unavailable. Try opening the address again.")) << text();
+  // The host's refusal comes back through the loop after the connection attempt ended.
+  EXPECT_TRUE(screen::pumpUntil([&] { return shows("Browser connection unavailable. Try opening the address again."); },
+                                "the host's refusal"))
+      << text();
 
   // Back to the cloud with an empty address bar: no session at all.
   screen::find<ui::TextField>(*window, "diro-remote-address").controller().clear();
