@@ -320,6 +320,14 @@ void DiroAppBar::placeLeading() {
 }
 
 void DiroAppBar::onAnchored() {
+  // A bar made before it had a place was arranged for no width at all. Arranged again for
+  // where it is put now, its first frame already shows the layout it keeps; arranged only
+  // after its first allocation, that frame would show every icon in a column of its own and
+  // the page below would jump on the next one.
+  if (!options_.usableWidth && get_allocated_width() <= 1) {
+    const double width = usableWidthOf(*this);
+    if (width > 0 && width != width_) arrange(width);
+  }
   // The scopes above may differ in the new place.
   const bool tablet = diroIsTablet(*this);
   if (tablet != tablet_) applyFinish();

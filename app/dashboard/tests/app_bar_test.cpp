@@ -5,6 +5,7 @@
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/scheduling.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/theme_host.h>
 
@@ -278,6 +279,37 @@ TEST(DiroAppBarTest, WithoutAWidthOfTheCallersItLaysItselfOutAgainWhenItsWidthCh
   first->translate_coordinates(*bar, 0, 0, x, y);
   EXPECT_LT(y, 56) << "the icons are in the toolbar now";
   testing::press(*first);  // still the caller's button, alive and shown
+}
+
+TEST(DiroAppBarTest, ABarMadeBeforeItHasAPlaceShowsItsFirstFrameLaidOutForThatPlace) {
+  // Pages make their bar first and pack it after: the first frame it is in must already show
+  // the layout it keeps, or the page below it jumps a frame later.
+  testing::TestWindow window(360, 720);
+  Gtk::Box page(Gtk::ORIENTATION_VERTICAL);
+  window.show(page);
+  testing::pumpFrame(page);
+  DiroAppBar::Options options;
+  options.title = new Gtk::Label("Library");
+  for (const char* icon : {"edit-find-symbolic", "view-more-symbolic", "go-home-symbolic"}) {
+    options.actions.push_back(iconButton(icon));
+  }
+  auto* bar = Gtk::make_managed<DiroAppBar>(options);
+  auto* below = Gtk::make_managed<Gtk::Label>("below the bar");
+  page.pack_start(*bar, Gtk::PACK_SHRINK);
+  page.pack_start(*below, Gtk::PACK_EXPAND_WIDGET);
+  page.show_all();
+  std::optional<int> firstHeight;
+  std::optional<int> firstBelow;
+  ui::ScheduledStep first = ui::addPostFrameCallback(*bar, [&] {
+    firstHeight = bar->get_allocated_height();
+    firstBelow = below->get_allocation().get_y();
+  });
+  ASSERT_TRUE(testing::pumpUntil([&] { return firstHeight.has_value(); }, "the bar's first frame"));
+  EXPECT_EQ(*firstHeight, 104) << "three icons in one row below the toolbar";
+  EXPECT_EQ(*firstBelow, 104);
+  testing::pumpFrame(*bar);
+  EXPECT_EQ(bar->get_allocated_height(), 104);
+  EXPECT_EQ(bar->usableWidth(), 360);
 }
 
 TEST(DiroAppBarTest, IsToldWhetherTheKeyboardIsOpenOrFollowsTheMediaQuery) {

@@ -42,11 +42,30 @@ DiroOrbViewTransform diroKeepOrbCanvasCentre(const DiroOrbViewTransform& transfo
           transform.scale};
 }
 
-DiroOrbViewTransform diroZoomOrbView(const DiroOrbViewTransform& transform, double factor, DiroOrbPoint focal) {
-  const double scale = std::clamp(transform.scale * factor, kDiroOrbMinScale, kDiroOrbMaxScale);
+DiroOrbViewTransform diroZoomOrbView(const DiroOrbViewTransform& transform, double factor, DiroOrbPoint focal,
+                                     double maxScale) {
+  const double scale = std::clamp(transform.scale * factor, kDiroOrbMinScale, maxScale);
+  if (scale == transform.scale) return transform;
   const double applied = scale / transform.scale;
   return {focal.x - (focal.x - transform.translateX) * applied, focal.y - (focal.y - transform.translateY) * applied,
           scale};
+}
+
+void DiroPanZoomViewport::pan(double dx, double dy) {
+  transform_.translateX += dx;
+  transform_.translateY += dy;
+}
+
+void DiroPanZoomViewport::zoom(double factor, DiroOrbPoint focal) {
+  transform_ = diroZoomOrbView(transform_, factor, focal, maxScale_);
+}
+
+DiroOrbPoint DiroPanZoomViewport::toCanvas(DiroOrbPoint point) const {
+  return {(point.x - transform_.translateX) / transform_.scale, (point.y - transform_.translateY) / transform_.scale};
+}
+
+DiroOrbPoint DiroPanZoomViewport::toViewport(DiroOrbPoint point) const {
+  return {point.x * transform_.scale + transform_.translateX, point.y * transform_.scale + transform_.translateY};
 }
 
 bool DiroOrbRegion::contains(DiroOrbPoint point) const {

@@ -539,8 +539,10 @@ platform::Task<void> DiroFileOrbsScreen::openVesh() {
     notice("Sign in to see your Shared Files.");
     co_return;
   }
+  cloud::pages::DiroVeshOrbsOptions options = inputs_.vesh;
+  if (!options.frames) options.frames = inputs_.frames;
   auto page = std::make_unique<cloud::pages::DiroVeshOrbsScreen>(inputs_.auth, home_, inputs_.findMounts,
-                                                                 loadDiroDownloads, loadDiroDirectory);
+                                                                 loadDiroDownloads, loadDiroDirectory, std::move(options));
   ui::RouteResult closed =
       ui::Navigator::of(*this).push(std::make_shared<ui::PageRoute>(std::move(page), ui::RouteSettings{"orbits-vesh"}));
   // Nothing is read again when it closes.

@@ -343,7 +343,7 @@ bool DiroOrbCanvas::onDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
 
   const double theta = angle();
   cr->save();
-  viewport_.apply(cr);
+  applyDiroOrbView(cr, viewport_.transform());
   // The orbit paths: a faint circle per orbit and its short arc, turning with the orbs.
   const DiroOrbitPathLayout& paths = paths_->resolve(canvasSize_.x, canvasSize_.y);
   cr->set_line_width(1);

@@ -1,37 +1,21 @@
 #include "orb_choice_row.h"
 
 #include <diro/ui/bottom_sheet.h>
-#include <diro/ui/column_parts.h>
-#include <diro/ui/keys.h>
+#include <diro/ui/choice_tile.h>
 #include <diro/ui/route.h>
 
 #include <gtkmm/box.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 namespace diro::files::orbs {
 
 Gtk::Button& orbChoiceRow(const char* icon, const std::string& title, const std::string& subtitle,
                           const std::string& key, std::any value) {
-  auto* row = Gtk::make_managed<Gtk::Button>();
-  row->set_relief(Gtk::RELIEF_NONE);
-  row->get_style_context()->add_class("diro-list-tile");
-  ui::setKey(*row, key);
-  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-  auto* glyph = Gtk::make_managed<Gtk::Image>();
-  glyph->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  line->pack_start(*glyph, Gtk::PACK_SHRINK);
-  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  words->set_valign(Gtk::ALIGN_CENTER);
-  words->pack_start(ui::wrappingLabel(title, "diro-body-large"), Gtk::PACK_SHRINK);
-  if (!subtitle.empty()) words->pack_start(ui::wrappingLabel(subtitle, "diro-body-medium"), Gtk::PACK_SHRINK);
-  line->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  row->add(*line);
-  row->signal_clicked().connect([row, value = std::move(value)] {
-    if (ui::Route* route = ui::Route::maybeOf(*row)) route->close(value);
+  Gtk::Button& row = ui::choiceTile(icon, title, subtitle, key);
+  row.signal_clicked().connect([&row, value = std::move(value)] {
+    if (ui::Route* route = ui::Route::maybeOf(row)) route->close(value);
   });
-  row->show_all();
-  return *row;
+  return row;
 }
 
 platform::Task<std::optional<std::string>> chooseOrbInSheet(const Gtk::Widget& context, std::string heading,

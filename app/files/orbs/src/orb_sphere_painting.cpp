@@ -34,24 +34,9 @@ void glow(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double ra
 
 }  // namespace
 
-void DiroPanZoomViewport::pan(double dx, double dy) {
-  transform_.translateX += dx;
-  transform_.translateY += dy;
-}
-
-void DiroPanZoomViewport::zoom(double factor, DiroOrbPoint focal) { transform_ = diroZoomOrbView(transform_, factor, focal); }
-
-DiroOrbPoint DiroPanZoomViewport::toCanvas(DiroOrbPoint point) const {
-  return {(point.x - transform_.translateX) / transform_.scale, (point.y - transform_.translateY) / transform_.scale};
-}
-
-DiroOrbPoint DiroPanZoomViewport::toViewport(DiroOrbPoint point) const {
-  return {point.x * transform_.scale + transform_.translateX, point.y * transform_.scale + transform_.translateY};
-}
-
-void DiroPanZoomViewport::apply(const Cairo::RefPtr<Cairo::Context>& cr) const {
-  cr->translate(transform_.translateX, transform_.translateY);
-  cr->scale(transform_.scale, transform_.scale);
+void applyDiroOrbView(const Cairo::RefPtr<Cairo::Context>& cr, const DiroOrbViewTransform& transform) {
+  cr->translate(transform.translateX, transform.translateY);
+  cr->scale(transform.scale, transform.scale);
 }
 
 void paintDiroOrbSphere(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double diameter,

@@ -2,7 +2,9 @@
 
 #include "cloud_orbits_fixture.h"
 
+#include <diro/platform/preferences.h>
 #include <diro/testing/fake_firestore.h>
+#include <diro/testing/temporary_directory.h>
 
 #include <gtkmm/entry.h>
 
@@ -23,6 +25,8 @@ class SignedInDaraHomeTest : public CloudOrbitsTest {
     inputs.home = window_.home();
     inputs.frames = &window_.frames();
     inputs.cloud = dependencies();
+    inputs.vesh.makeHttpClient = account_.backend.httpClientFactory();
+    inputs.vesh.preferences = &preferences_;
     auto home = std::make_unique<DiroFileOrbsScreen>(std::move(inputs));
     home_ = home.get();
     window_.openPage(std::move(home));
@@ -48,6 +52,8 @@ class SignedInDaraHomeTest : public CloudOrbitsTest {
   }
 
   DiroFileOrbsScreen* home_ = nullptr;
+  testing::TemporaryDirectory preferencesFolder_{"diro-dara-preferences"};
+  platform::PreferenceStore preferences_{preferencesFolder_ / "preferences.json"};
 };
 
 TEST_F(SignedInDaraHomeTest, TheCloudShelfListsTheLoadingDockFirstAndTakesANewOrbit) {
@@ -154,6 +160,8 @@ TEST_F(SignedInDaraHomeTest, SharedFilesAndTheVaultOpenForTheSignedInUser) {
   openHome();
   tapKey("orbits-home-shared");
   ASSERT_TRUE(waitFor("shared-files-screen"));
+  // The Shared Files screen of the signed-in user, which has received nothing yet.
+  ASSERT_TRUE(waitForText("Your shared universe is waiting."));
   backHome("shared-files-screen");
   tapKey("orbits-home-dirav");
   ASSERT_TRUE(waitFor("dirav-vault"));

@@ -312,7 +312,15 @@ TEST(OrbDirectoryScreen, AnOrbDroppedOnTheParentBarMovesUpAFolder) {
   Gtk::Widget& bar = testing::find<Gtk::Widget>(window.window(), "orbs-parent-bar");
   const testing::WindowPoint from = onWindow(canvas, inner);
   const testing::WindowPoint to = testing::pointOnScreen(bar);
-  testing::swipe(canvas, 5, from, to, 3000, 300, 6);
+  // The finger comes to rest on the bar before it lifts: where it last moved is where it drops.
+  testing::touch(canvas, testing::TouchPhase::begin, 5, from, 3000);
+  for (int step = 1; step <= 6; ++step) {
+    const double share = step / 6.0;
+    testing::touch(canvas, testing::TouchPhase::update, 5,
+                   {from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share}, 3000 + 50 * step);
+  }
+  testing::touch(canvas, testing::TouchPhase::end, 5, to, 3320);
+  testing::pump();
   ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-confirm-operation"); },
                                  "the question"));
   EXPECT_TRUE(testing::showsText(window.window(), "inner will move into " + diroFileName(window.home()) + "."));

@@ -56,8 +56,32 @@ DiroOrbViewTransform diroFitOrbCanvas(double viewportWidth, double viewportHeigh
 DiroOrbViewTransform diroKeepOrbCanvasCentre(const DiroOrbViewTransform& transform, DiroOrbPoint oldCanvasSize,
                                              DiroOrbPoint newCanvasSize);
 
-// `transform` zoomed by `factor` about a point of the viewport, within 0.0001..2.5.
-DiroOrbViewTransform diroZoomOrbView(const DiroOrbViewTransform& transform, double factor, DiroOrbPoint focal);
+// `transform` zoomed by `factor` about a point of the viewport, within 0.0001..maxScale.
+DiroOrbViewTransform diroZoomOrbView(const DiroOrbViewTransform& transform, double factor, DiroOrbPoint focal,
+                                     double maxScale = kDiroOrbMaxScale);
+
+// Moves and zooms a canvas larger than its viewport (under fingers, the wheel, buttons): a point
+// p of the canvas shows at p x scale + translation. Positions are in the viewport's pixels.
+// The Dara canvases and the orbit canvas of shared files use it.
+class DiroPanZoomViewport {
+ public:
+  explicit DiroPanZoomViewport(double maxScale = kDiroOrbMaxScale) : maxScale_(maxScale) {}
+
+  const DiroOrbViewTransform& transform() const { return transform_; }
+  void setTransform(const DiroOrbViewTransform& transform) { transform_ = transform; }
+  double maxScale() const { return maxScale_; }
+
+  void pan(double dx, double dy);
+  // Zoomed by `factor` about `focal`, within 0.0001..maxScale; a factor that the limits cancel
+  // changes nothing.
+  void zoom(double factor, DiroOrbPoint focal);
+  DiroOrbPoint toCanvas(DiroOrbPoint viewportPoint) const;
+  DiroOrbPoint toViewport(DiroOrbPoint canvasPoint) const;
+
+ private:
+  DiroOrbViewTransform transform_;
+  double maxScale_;
+};
 
 // The part of the canvas in view, grown by 140 on every side; a point inside satisfies
 // left <= x < right and top <= y < bottom.

@@ -11,6 +11,7 @@
 #include <diro/files/file_orbs_store.h>
 #include <diro/files/file_system.h>
 #include <diro/files/orb_sd_guard.h>
+#include <diro/cloud/pages/vesh_orbs_screen.h>
 #include <diro/files/orbs/cloud_orbit_gateway.h>
 #include <diro/files/orbs/orb_directory_screen.h>
 #include <diro/files/orbs/orbit_shelf_screen.h>
@@ -37,6 +38,8 @@ struct DiroFileOrbsInputs {
   std::string home;
   // What each user's Cloud Orbit gateway is made with.
   DiroCloudOrbitGatewayDependencies cloud;
+  // What the Shared Files screen is made with (its frames: `frames` when it names none).
+  cloud::pages::DiroVeshOrbsOptions vesh;
   ui::FrameSource* frames = nullptr;
 };
 

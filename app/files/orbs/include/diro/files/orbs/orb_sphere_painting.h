@@ -1,9 +1,8 @@
 #pragma once
 
-// The pieces of the Dara canvases that the shared-files canvas draws too: a pan-and-zoom
-// viewport over a canvas larger than the screen, and the sphere of one orb (a lit gradient
-// ball over a soft glow, with its label above), painted once into a body that every frame
-// only places.
+// The painting of the Dara canvases: the view of a pan-and-zoom viewport (DiroPanZoomViewport,
+// orb_canvas_geometry.h) applied to cairo, and the sphere of one orb (a lit gradient ball over a
+// soft glow, with its label above), painted once into a body that every frame only places.
 
 #include <diro/files/orb_canvas_geometry.h>
 
@@ -16,24 +15,8 @@
 
 namespace diro::files::orbs {
 
-// Moves and zooms a canvas under fingers and the wheel: one finger pans, two pan and pinch,
-// the wheel zooms about the pointer. Positions are in the viewport's pixels.
-class DiroPanZoomViewport {
- public:
-  const DiroOrbViewTransform& transform() const { return transform_; }
-  void setTransform(const DiroOrbViewTransform& transform) { transform_ = transform; }
-
-  void pan(double dx, double dy);
-  // Zoomed by `factor` about `focal`, within 0.0001..2.5.
-  void zoom(double factor, DiroOrbPoint focal);
-  DiroOrbPoint toCanvas(DiroOrbPoint viewportPoint) const;
-  DiroOrbPoint toViewport(DiroOrbPoint canvasPoint) const;
-  // Applies the transform to `cr`.
-  void apply(const Cairo::RefPtr<Cairo::Context>& cr) const;
-
- private:
-  DiroOrbViewTransform transform_;
-};
+// The canvas under `cr` as `transform` shows it in the viewport.
+void applyDiroOrbView(const Cairo::RefPtr<Cairo::Context>& cr, const DiroOrbViewTransform& transform);
 
 struct DiroOrbSphereLook {
   std::uint32_t colour = 0xFF1565C0;

@@ -1,0 +1,607 @@
+#include <diro/cloud/pages/vesh_orbs_screen.h>
+
+#include <diro/accounts/diro_username.h>
+#include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/platform/completer.h>
+#include <diro/platform/preferences.h>
+#include <diro/testing/failure_of.h>
+#include <diro/testing/fake_firestore.h>
+#include <diro/testing/list_rows.h>
+#include <diro/testing/presentations.h>
+#include <diro/testing/screen.h>
+#include <diro/testing/started_task.h>
+#include <diro/testing/temporary_directory.h>
+#include <diro/testing/window_state.h>
+#include <diro/ui/bottom_sheet.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace diro::cloud::pages {
+namespace {
+
+using platform::Json;
+using platform::OrderedJson;
+using ::testing::ElementsAre;
+
+std::vector<std::string> idsOf(const DiroVeshOrb& orb) {
+  std::vector<std::string> ids;
+  for (const DiroVeshShare& share : orb) ids.push_back(share.shareId);
+  return ids;
+}
+
+platform::Task<void> until(platform::Completer<void> done) { co_await done; }
+
+platform::Task<void> refuseCard() {
+  throw StateError("The selected SD card is unavailable or changed. Reopen it before continuing.");
+  co_return;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The Shared Files screen of a user signed in to the loopback backend (a second account to
+// switch to on the same fake), its records in a store of the test's own, manual frames.
+class VeshOrbsScreenTest : public ::testing::Test {
+ public:
+  explicit VeshOrbsScreenTest(const testing::PresentationCase& look = testing::allPresentations().front(),
+                              int width = 360, int height = 720)
+      : window_(width, height), presented_(root_, look) {
+    otherUid_ = account_.backend.addAccount(accounts::DiroUsername::firebaseEmail("other"),
+                                            accounts::testing::SignedInTestAccount::kPassword);
+    root_.pack_start(navigator_);
+    window_.show(root_);
+    (void)navigator_.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("Dara"), ui::RouteSettings{"dara"}));
+    testing::pumpFrame(window());
+  }
+  ~VeshOrbsScreenTest() override {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    platform::drainMainLoop();
+  }
+
+  DiroVeshOrbsOptions options() {
+    DiroVeshOrbsOptions made;
+    made.makeHttpClient = account_.backend.httpClientFactory();
+    made.preferences = &store();
+    made.frames = &frames_;
+    return made;
+  }
+  platform::PreferenceStore& store() {
+    if (!store_) store_ = std::make_unique<platform::PreferenceStore>(storeFile_);
+    return *store_;
+  }
+
+  DiroVeshOrbsScreen& open(std::shared_ptr<accounts::DiroAuthController> auth = nullptr) {
+    auto screen = std::make_unique<DiroVeshOrbsScreen>(
+        auth ? auth : account_.controller, home_.path().string(),
+        []() -> platform::Task<std::vector<std::string>> { co_return std::vector<std::string>(); },
+        [](std::string home) -> platform::Task<std::string> { co_return home + "/Downloads"; }, files::loadDiroDirectory,
+        options());
+    screen_ = screen.get();
+    (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(screen), ui::RouteSettings{"shared-files"}));
+    EXPECT_TRUE(waitFor("shared-files-screen"));
+    EXPECT_TRUE(testing::pumpUntil([&] { return !screen_->loading(); }, "the listing"));
+    settle();
+    return *screen_;
+  }
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) testing::pumpFrame(window());
+  }
+
+  // A share document sent to `receiver` as its sender writes it.
+  void seedShare(const std::string& id, const std::string& sender, const std::string& senderName,
+                 const std::string& fileName, bool opened = false, std::optional<std::string> receiver = std::nullopt) {
+    const std::string fileId = "1700000000000_" + fileName;
+    Json fields = {{"shareId", id},
+                   {"senderUid", sender},
+                   {"receiverUid", receiver.value_or(account_.uid)},
+                   {"senderName", senderName},
+                   {"fileId", fileId},
+                   {"fileName", fileName},
+                   {"downloadUrl", diroVeshDownloadUrl(account_.config, "orb_vesh/" + sender + "/up0/" + fileId, "t")},
+                   {"sizeBytes", "3"},
+                   {"message", ""},
+                   {"opened", opened ? "true" : "false"},
+                   {"deleted", "false"},
+                   {"createdAt", "2026-01-01T00:00:00.000Z"},
+                   {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+    Json typed = Json::object();
+    for (const auto& [key, value] : fields.items()) typed[key] = {{"stringValue", value}};
+    account_.backend.firestore().seedTyped("orb_vesh/" + id, typed);
+  }
+
+  // A permanent copy of a share kept by `receiver`.
+  void rememberInStore(const std::string& id, const std::string& sender, const std::string& fileName,
+                       const std::string& receiver) {
+    DiroVeshShare share;
+    share.shareId = id;
+    share.senderUid = sender;
+    share.senderName = sender == "alice" ? "Alice" : sender;
+    share.fileId = "1700000000000_" + fileName;
+    share.fileName = fileName;
+    share.sizeBytes = 3;
+    share.createdAt = "2026-01-01T00:00:00.000Z";
+    OrderedJson copies = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey(receiver)).value_or("{}"));
+    copies[id] = diroVeshRememberedCopyRecord(share, receiver, std::filesystem::path("/home/me/" + fileName),
+                                              std::nullopt, false);
+    ASSERT_TRUE(store().setString(diroVeshOwnedKey(receiver), copies.dump()));
+  }
+
+  // A finger held on the orb until it is selected.
+  void holdOrb(const std::string& key) {
+    const DiroOrbPoint at = *screen_->canvas()->orbOnScreen(key);
+    int x = 0;
+    int y = 0;
+    screen_->canvas()->translate_coordinates(window(), static_cast<int>(at.x), static_cast<int>(at.y), x, y);
+    testing::touch(*screen_->canvas(), testing::TouchPhase::begin, 1, {double(x), double(y)}, touchTime_);
+    touchTime_ += 700;
+    testing::touch(*screen_->canvas(), testing::TouchPhase::end, 1, {double(x), double(y)}, touchTime_);
+    touchTime_ += 700;
+    testing::pump();
+  }
+
+  void switchUser() {
+    switching_.push_back(testing::startTask(
+        account_.controller->signIn("other", accounts::testing::SignedInTestAccount::kPassword)));
+    ASSERT_TRUE(testing::pumpUntil([&] { return account_.controller->uid() == otherUid_; }, "the other user"));
+  }
+
+  Gtk::Widget& window() { return window_.window(); }
+  bool waitFor(const std::string& key) {
+    return testing::pumpUntil([&] { return testing::maybeFind(window(), key) != nullptr; }, key);
+  }
+  bool waitForText(const std::string& text) {
+    return testing::pumpUntil([&] { return testing::showsText(window(), text); }, text);
+  }
+  std::string snackBar() {
+    Gtk::Widget* bar = window_.host().currentSnackBar();
+    std::string text = bar ? testing::textOf(*bar) : "";
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  accounts::testing::SignedInTestAccount account_;
+  std::string otherUid_;
+  testing::TemporaryDirectory home_{"diro-vesh-home"};
+  testing::TemporaryDirectory storeFolder_{"diro-vesh-store"};
+  std::filesystem::path storeFile_ = storeFolder_ / "preferences.json";
+  std::unique_ptr<platform::PreferenceStore> store_;
+  ui::ManualFrameSource frames_;
+  testing::TestWindow window_;
+  Gtk::Box root_;
+  testing::Presented presented_;
+  ui::Navigator navigator_;
+  DiroVeshOrbsScreen* screen_ = nullptr;
+  std::uint32_t touchTime_ = 1000;
+  std::vector<testing::StartedTask<bool>> switching_;
+};
+
+TEST_F(VeshOrbsScreenTest, ThreeSharesFromTwoSendersMakeTwoOrbsAndTheFilesViewListsTheirSenders) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  seedShare("s2", "alice", "Alice", "plan.pdf");
+  seedShare("s3", "carol", "Carol", "photo.jpg");
+  seedShare("s4", "alice", "Alice", "elsewhere.txt", false, std::string("someone"));
+  DiroVeshOrbsScreen& screen = open();
+  ASSERT_EQ(screen.orbs().size(), 2u);
+  EXPECT_THAT(idsOf(screen.orbs()[0]), ElementsAre("s1", "s2"));
+  EXPECT_THAT(idsOf(screen.orbs()[1]), ElementsAre("s3"));
+  ASSERT_TRUE(screen.canvas());
+  EXPECT_TRUE(testing::maybeFind(window(), "vesh-orb-s1|s2"));
+  EXPECT_TRUE(testing::maybeFind(window(), "vesh-orb-s3"));
+  EXPECT_EQ(testing::textOf(testing::find<Gtk::Widget>(window(), "shared-files-unread-notice")),
+            "You've received 3 shared files\n");
+  EXPECT_TRUE(testing::showsText(window(), "Files shared with you, together by sender."));
+  EXPECT_TRUE(testing::showsText(window(), "Stop to drag one orb onto another. Hold to select."));
+  EXPECT_TRUE(testing::find<Gtk::Button>(window(), "shared-files-send").get_sensitive());
+
+  // A hold selects an orb, the hint counts its files, and "Clear selection" empties it.
+  holdOrb("s1|s2");
+  ASSERT_TRUE(waitForText("2 files selected"));
+  EXPECT_THAT(screen.selection(), ElementsAre("s1", "s2"));
+  EXPECT_FALSE(testing::find<Gtk::Button>(window(), "shared-files-combine").get_sensitive() &&
+               screen.selection().size() < 2);
+  testing::press(window(), "shared-files-clear-selection");
+  ASSERT_TRUE(waitForText("Stop to drag one orb onto another. Hold to select."));
+
+  testing::press(window(), "shared-files-view-files");
+  ASSERT_TRUE(waitFor("shared-files-directory"));
+  Gtk::Widget& alice = testing::findRow(window(), "shared-folder-sender_alice");
+  EXPECT_EQ(testing::textOf(alice), "Alice\n2 files\n2\n");
+  EXPECT_EQ(testing::textOf(testing::findRow(window(), "shared-folder-sender_carol")), "Carol\n1 file\n1\n");
+  testing::press(window(), "shared-files-view-dara");
+  ASSERT_TRUE(waitFor("vesh-orbit-canvas"));
+}
+
+TEST_F(VeshOrbsScreenTest, ARememberedCopyWhoseShareIsGoneStillShowsOpened) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  rememberInStore("kept1", "alice", "old.txt", account_.uid);
+  rememberInStore("s1", "alice", "stale.txt", account_.uid);
+  rememberInStore("theirs", "alice", "theirs.txt", "someone-else");
+  // A copy kept by another receiver under this user's key does not count.
+  OrderedJson copies = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey(account_.uid)).value_or("{}"));
+  copies["foreign"] = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey("someone-else")).value_or("{}"))["theirs"];
+  ASSERT_TRUE(store().setString(diroVeshOwnedKey(account_.uid), copies.dump()));
+
+  DiroVeshOrbsScreen& screen = open();
+  ASSERT_EQ(screen.orbs().size(), 1u);
+  const DiroVeshOrb orb = screen.orbs()[0];
+  EXPECT_THAT(idsOf(orb), ElementsAre("s1", "kept1"));
+  EXPECT_EQ(orb[0].fileName, "notes.txt") << "the listed share wins over its copy";
+  EXPECT_FALSE(orb[0].opened);
+  EXPECT_TRUE(orb[1].opened);
+  EXPECT_TRUE(orb[1].downloadUrl.empty());
+  EXPECT_TRUE(waitForText("You've received 1 shared file"));
+  EXPECT_TRUE(testing::maybeFind(window(), "vesh-orb-kept1|s1"));
+}
+
+TEST_F(VeshOrbsScreenTest, SwitchingUserClosesWhatIsAboveAndALoadOfTheOldUserStoresNothing) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  DiroVeshOrbsScreen& screen = open();
+  ASSERT_EQ(screen.orbs().size(), 1u);
+  const std::uint64_t generation = screen.generation();
+  // A refresh of the first user waits on the wire while a sheet is open above the screen.
+  account_.backend.holdNext(diro::testing::FakeFirestore::kRunQuery);
+  testing::press(window(), "shared-files-refresh");
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return account_.backend.heldCount(diro::testing::FakeFirestore::kRunQuery) == 1; }, "the held listing"));
+  (void)ui::showModalBottomSheet(screen, std::make_unique<Gtk::Label>("Above"), {.key = "above-sheet"});
+  ASSERT_TRUE(waitFor("above-sheet"));
+
+  switchUser();
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window(), "above-sheet", ui::Reach::all); },
+                                 "the sheet to close"));
+  EXPECT_GT(screen.generation(), generation);
+  EXPECT_EQ(screen.accountId(), std::optional<std::string>(otherUid_));
+  ASSERT_TRUE(testing::pumpUntil([&] { return !screen.loading(); }, "the other user's listing"));
+  account_.backend.release(diro::testing::FakeFirestore::kRunQuery);
+  for (int i = 0; i < 10; ++i) testing::pumpFrame(window());
+  EXPECT_TRUE(screen.shares().empty()) << "the first user's listing is not the other user's";
+  EXPECT_FALSE(screen.errorText());
+  EXPECT_TRUE(testing::showsText(window(), "Your shared universe is waiting."));
+}
+
+TEST_F(VeshOrbsScreenTest, AnotherControllerBindsTheScreenAgainEvenForTheSameUser) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  DiroVeshOrbsScreen& screen = open();
+  const std::uint64_t generation = screen.generation();
+  // A second controller on the same fake, signed in to the same user.
+  auto second = accounts::DiroAuthController::signedOut(
+      accounts::testing::fakeBackendDependencies(account_.backend, account_.config));
+  ASSERT_TRUE(platform::runUntilComplete(second->signIn("tester", accounts::testing::SignedInTestAccount::kPassword)));
+  screen.setAuth(second);
+  EXPECT_GT(screen.generation(), generation);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !screen.loading(); }, "the listing again"));
+  EXPECT_EQ(screen.shares().size(), 1u);
+  // The first controller is no longer listened to.
+  const std::uint64_t bound = screen.generation();
+  switchUser();
+  settle();
+  EXPECT_EQ(screen.generation(), bound);
+  EXPECT_EQ(screen.accountId(), std::optional<std::string>(account_.uid));
+  EXPECT_EQ(screen.shares().size(), 1u);
+}
+
+TEST_F(VeshOrbsScreenTest, ASignedOutScreenLoadsNothingAndOffersNoSending) {
+  auto signedOut = accounts::DiroAuthController::signedOut(
+      accounts::testing::fakeBackendDependencies(account_.backend, account_.config));
+  DiroVeshOrbsScreen& screen = open(signedOut);
+  EXPECT_TRUE(waitForText("Sign in to receive shared files."));
+  EXPECT_FALSE(screen.accountId());
+  EXPECT_FALSE(testing::find<Gtk::Button>(window(), "shared-files-send").get_sensitive());
+  EXPECT_TRUE(testing::find<Gtk::Button>(window(), "shared-files-refresh").get_sensitive());
+  testing::press(window(), "shared-files-refresh");
+  testing::press(window(), "shared-files-sent");
+  EXPECT_TRUE(account_.backend.requests(diro::testing::FakeFirestore::kRunQuery).empty());
+}
+
+TEST_F(VeshOrbsScreenTest, TheSentTabShowsEverySentCopyAlone) {
+  seedShare("s1", account_.uid, "Me", "a.txt", false, std::string("bob"));
+  seedShare("s2", account_.uid, "Me", "b.txt", false, std::string("bob"));
+  seedShare("s3", "alice", "Alice", "in.txt");
+  DiroVeshOrbsScreen& screen = open();
+  testing::press(window(), "shared-files-sent");
+  ASSERT_TRUE(testing::pumpUntil([&] { return screen.sentTab() && !screen.loading(); }, "the sent listing"));
+  settle();
+  ASSERT_EQ(screen.orbs().size(), 2u);
+  EXPECT_EQ(screen.unreadCount(), 0);
+  EXPECT_FALSE(testing::maybeFind(window(), "shared-files-unread-notice"));
+  EXPECT_TRUE(testing::showsText(window(), "Files you sent, with the originals kept in Files."));
+  EXPECT_FALSE(testing::maybeFind(window(), "shared-files-selection-hint"));
+  EXPECT_FALSE(screen.canvas()->inputs().onCombine) << "sent copies are not combined";
+  testing::press(window(), "shared-files-view-files");
+  EXPECT_EQ(testing::textOf(testing::findRow(window(), "shared-folder-s1")), "a.txt\n1 file\n1\n");
+}
+
+TEST_F(VeshOrbsScreenTest, AFailedListingSaysSoAndKeepsTheSavedCopiesInView) {
+  account_.backend.setOffline(true);
+  DiroVeshOrbsScreen& screen = open();
+  EXPECT_TRUE(waitForText("Shared Files could not load. Check your connection and Tamblo sharing permissions."));
+  EXPECT_TRUE(screen.orbs().empty());
+
+  rememberInStore("kept1", "alice", "old.txt", account_.uid);
+  testing::press(window(), "shared-files-refresh");
+  ASSERT_TRUE(waitFor("shared-files-refresh-failed"));
+  EXPECT_TRUE(testing::showsText(window(), "Could not refresh Shared Files. Saved copies are still available."));
+  EXPECT_EQ(screen.orbs().size(), 1u);
+  account_.backend.setOffline(false);
+  testing::press(window(), "shared-files-retry");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !screen.loading() && !screen.errorText(); }, "the listing again"));
+  settle();
+  EXPECT_FALSE(testing::maybeFind(window(), "shared-files-refresh-failed"));
+}
+
+TEST_F(VeshOrbsScreenTest, AStoreThatCannotBeReadFailsTheLoad) {
+  std::ofstream(storeFile_) << "{}";
+  std::filesystem::permissions(storeFile_, std::filesystem::perms(0644));
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  DiroVeshOrbsScreen& screen = open();
+  EXPECT_EQ(screen.errorText(), std::optional<std::string>(
+                                    "Shared Files could not load. Check your connection and Tamblo sharing permissions."));
+  EXPECT_TRUE(screen.shares().empty());
+}
+
+// ---- The motion rule --------------------------------------------------------------------------
+
+class VeshOrbitMotionTest : public VeshOrbsScreenTest {
+ protected:
+  VeshOrbitMotionTest() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+};
+
+TEST_F(VeshOrbitMotionTest, TheOrbitTurnsOnlyWhileEveryConditionHolds) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  struct Case {
+    const char* what;
+    std::function<void(DiroVeshOrbsScreen&)> stop;
+    std::function<void(DiroVeshOrbsScreen&)> resume;
+  };
+  platform::Completer<void> sheet;
+  std::optional<testing::StartedTask<void>> paused;
+  Gtk::Window& toplevel = window_.window();
+  const std::vector<Case> cases = {
+      {"stopped by the user", [&](DiroVeshOrbsScreen&) { testing::press(window(), "vesh-spin-toggle"); },
+       [&](DiroVeshOrbsScreen&) { testing::press(window(), "vesh-spin-toggle"); }},
+      {"paused for a sheet",
+       [&](DiroVeshOrbsScreen& s) { paused.emplace(testing::startTask(s.withMotionPaused(until(sheet)))); },
+       [&](DiroVeshOrbsScreen&) {
+         sheet.complete();
+         ASSERT_TRUE(testing::pumpUntil([&] { return paused->done(); }, "the pause to end"));
+       }},
+      {"busy", [](DiroVeshOrbsScreen& s) { s.setBusy(true); }, [](DiroVeshOrbsScreen& s) { s.setBusy(false); }},
+      {"animations off", [](DiroVeshOrbsScreen&) { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; },
+       [](DiroVeshOrbsScreen&) { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }},
+      {"the application not resumed",
+       [&](DiroVeshOrbsScreen&) { testing::reportWindowState(toplevel, GDK_WINDOW_STATE_ICONIFIED); },
+       [&](DiroVeshOrbsScreen&) { testing::reportWindowState(toplevel, GDK_WINDOW_STATE_FOCUSED); }},
+      {"covered by another page",
+       [&](DiroVeshOrbsScreen&) {
+         (void)navigator_.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("Over"), ui::RouteSettings{"over"}));
+       },
+       [&](DiroVeshOrbsScreen&) { navigator_.pop(); }},
+  };
+  DiroVeshOrbsScreen& screen = open();
+  ASSERT_TRUE(testing::pumpUntil([&] { return screen.rotating(); }, "the orbit to turn"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 30; ++i) frames_.advance();
+    c.stop(screen);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !screen.rotating(); }, "the orbit to stop"));
+    const double stoppedAt = screen.rotationValue();
+    for (int i = 0; i < 30; ++i) frames_.advance();
+    EXPECT_EQ(screen.rotationValue(), stoppedAt);
+    c.resume(screen);
+    ASSERT_TRUE(testing::pumpUntil([&] { return screen.rotating(); }, "the orbit to turn again"));
+    settle();
+    frames_.advance();
+    frames_.advance();
+    // It goes on from where it stood, never back to the start nor ahead.
+    EXPECT_GE(screen.rotationValue(), stoppedAt);
+    EXPECT_LT(screen.rotationValue(), stoppedAt + 0.01);
+  }
+}
+
+TEST_F(VeshOrbitMotionTest, WithoutAnAccountOrOrbsTheOrbitStandsStill) {
+  DiroVeshOrbsScreen& empty = open();
+  EXPECT_TRUE(testing::showsText(window(), "Your shared universe is waiting."));
+  for (int i = 0; i < 5; ++i) testing::pumpFrame(window());
+  EXPECT_FALSE(empty.rotating()) << "no orbs";
+  navigator_.pop();
+  auto signedOut = accounts::DiroAuthController::signedOut(
+      accounts::testing::fakeBackendDependencies(account_.backend, account_.config));
+  rememberInStore("kept1", "alice", "old.txt", account_.uid);
+  DiroVeshOrbsScreen& nobody = open(signedOut);
+  for (int i = 0; i < 5; ++i) testing::pumpFrame(window());
+  EXPECT_FALSE(nobody.rotating()) << "signed out";
+}
+
+// ---- The records ------------------------------------------------------------------------------
+
+TEST_F(VeshOrbsScreenTest, SavingGroupsKeepsTheTreesOfGroupsThereAreAndEmptiesTheSelection) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  seedShare("s2", "carol", "Carol", "photo.jpg");
+  ASSERT_TRUE(store().setString(diroVeshFoldersKey(account_.uid), R"({"gone":[{"name":"Old"}],"g1":[{"name":"A"}]})"));
+  DiroVeshOrbsScreen& screen = open();
+  ASSERT_EQ(screen.orbs().size(), 2u);
+  holdOrb("s1");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !screen.selection().empty(); }, "a selection"));
+  platform::runUntilComplete(screen.saveGroups({{"g1", {"s1", "s2"}}}));
+  EXPECT_TRUE(screen.selection().empty());
+  EXPECT_EQ(store().getString(diroVeshGroupsKey(account_.uid)), R"({"g1":["s1","s2"]})");
+  EXPECT_EQ(store().getString(diroVeshFoldersKey(account_.uid)), R"({"g1":[{"name":"A"}]})");
+  settle();
+  // The group puts both senders in one orb, named as a collection of several.
+  ASSERT_EQ(screen.orbs().size(), 1u);
+  EXPECT_THAT(idsOf(screen.orbs()[0]), ElementsAre("s1", "s2"));
+
+  OrderedJson folders = OrderedJson::object();
+  folders["g1"] = OrderedJson::array({OrderedJson{{"name", "B"}, {"ids", {"s1"}}}});
+  platform::runUntilComplete(screen.saveGroups({{"g1", {"s1", "s2"}}}, folders));
+  EXPECT_EQ(store().getString(diroVeshFoldersKey(account_.uid)), R"({"g1":[{"name":"B","ids":["s1"]}]})");
+  EXPECT_EQ(diroVeshFoldersFor(screen.orbs()[0], screen.library()).size(), 1u);
+}
+
+TEST_F(VeshOrbsScreenTest, RememberingACopyWaitsForItsDestinationAndWritesNothingForAnotherBinding) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  DiroVeshOrbsScreen& screen = open();
+  const DiroVeshShare share = screen.shares().at(0);
+  platform::runUntilComplete(screen.rememberCopy(share, std::filesystem::path("/home/me/notes.txt"), std::nullopt));
+  const OrderedJson stored = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey(account_.uid)).value_or(""));
+  ASSERT_TRUE(stored.contains("s1"));
+  EXPECT_EQ(stored["s1"]["path"], "/home/me/notes.txt");
+  EXPECT_EQ(stored["s1"]["share"]["receiverUid"], account_.uid);
+  EXPECT_TRUE(screen.library().rememberedCopies.contains("s1"));
+
+  // A destination that fails: the failure is passed on and nothing is written.
+  const std::string before = fileText(storeFile_);
+  files::DiroStorageCheck refused = [] { return refuseCard(); };
+  EXPECT_EQ(testing::failureOf(screen.rememberCopy(share, std::nullopt, std::nullopt, true, refused)),
+            "The selected SD card is unavailable or changed. Reopen it before continuing.");
+  EXPECT_EQ(fileText(storeFile_), before);
+
+  // The account changes while the destination is checked: nothing is written, nothing fails.
+  platform::Completer<void> checked;
+  files::DiroStorageCheck waiting = [checked] { return until(checked); };
+  testing::StartedTask<void> remembering =
+      testing::startTask(screen.rememberCopy(share, std::nullopt, std::nullopt, true, waiting));
+  switchUser();
+  checked.complete();
+  ASSERT_TRUE(testing::pumpUntil([&] { return remembering.done(); }, "the copy"));
+  EXPECT_EQ(remembering.failure(), "");
+  EXPECT_EQ(fileText(storeFile_), before);
+}
+
+// A store whose file name leaves no room for the name of the temporary file it is written
+// through: every write is refused by the file system, and the setters answer false.
+class RefusingStoreTest : public VeshOrbsScreenTest {
+ protected:
+  RefusingStoreTest() { storeFile_ = storeFolder_ / std::string(250, 'p'); }
+};
+
+TEST_F(RefusingStoreTest, RefusedWritesShowTheirNoticesAndChangeNothing) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  DiroVeshOrbsScreen& screen = open();
+  ASSERT_FALSE(store().setString("probe", "x")) << "the store must refuse writes here";
+
+  EXPECT_FALSE(platform::runUntilComplete(screen.saveCollectionDefinitions({{"g", "G", {"alice"}}})));
+  EXPECT_TRUE(testing::pumpUntil([&] { return snackBar() == "Files are safe, but this shared grouping was not saved."; },
+                                 "the definitions notice"));
+  EXPECT_TRUE(screen.library().definitions.empty());
+  window_.host().hideCurrentSnackBar();
+
+  platform::runUntilComplete(screen.saveGroups({{"g1", {"s1"}}}));
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] { return snackBar() == "Copies are safe, but this grouping could not be remembered."; }, "the groups notice"));
+  EXPECT_TRUE(screen.library().groups.empty());
+
+  EXPECT_EQ(testing::failureOf(screen.rememberCopy(screen.shares().at(0), std::nullopt, std::nullopt, true)),
+            "Could not remember saved copy");
+  EXPECT_FALSE(screen.library().rememberedCopies.contains("s1"));
+}
+
+TEST_F(VeshOrbsScreenTest, RenamingAndUnmergingFromTheCollectionMenu) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  seedShare("s2", "carol", "Carol", "photo.jpg");
+  DiroVeshOrbsScreen& screen = open();
+  testing::press(window(), "shared-files-view-files");
+  ASSERT_TRUE(waitFor("shared-files-directory"));
+  testing::findRow(window(), "shared-folder-sender_alice");
+  EXPECT_FALSE(testing::maybeFind(window(), "shared-collection-unmerge", ui::Reach::all));
+
+  // Cancelling the prompt leaves everything as it was.
+  testing::press(window(), "shared-folder-actions-sender_alice");
+  ASSERT_TRUE(waitFor("shared-collection-rename"));
+  testing::press(window(), "shared-collection-rename");
+  ASSERT_TRUE(waitFor("shared-collection-name"));
+  EXPECT_EQ(testing::find<Gtk::Entry>(window(), "shared-collection-name-input").get_text(), "Alice");
+  testing::press(window(), "shared-collection-cancel");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window(), "shared-collection-name"); }, "closed"));
+  EXPECT_FALSE(store().contains(diroSharedCollectionsKey(account_.uid)));
+
+  // A blank name is no name; a name with spaces around is kept without them.
+  testing::press(window(), "shared-folder-actions-sender_alice");
+  ASSERT_TRUE(waitFor("shared-collection-rename"));
+  testing::press(window(), "shared-collection-rename");
+  ASSERT_TRUE(waitFor("shared-collection-name"));
+  Gtk::Entry& entry = testing::find<Gtk::Entry>(window(), "shared-collection-name-input");
+  entry.select_region(0, -1);
+  testing::typeInto(entry, "   ");
+  testing::press(window(), "shared-collection-save");
+  ASSERT_TRUE(testing::maybeFind(window(), "shared-collection-name")) << "still asking";
+  entry.select_region(0, -1);
+  testing::typeInto(entry, "  Acme Ltd ");
+  testing::press(window(), "shared-collection-save");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !screen.library().definitions.empty(); }, "the saved definition"));
+  EXPECT_EQ(screen.library().definitions,
+            (std::vector<DiroSharedCollectionDefinition>{{"sender_alice", "Acme Ltd", {"alice"}}}));
+  EXPECT_EQ(store().getString(diroSharedCollectionsKey(account_.uid)),
+            R"([{"id":"sender_alice","name":"Acme Ltd","senderUids":["alice"]}])");
+  settle();
+  EXPECT_EQ(testing::textOf(testing::findRow(window(), "shared-folder-sender_alice")), "Acme Ltd\n1 file\n1\n");
+
+  // A collection of two senders can be unmerged.
+  ASSERT_TRUE(platform::runUntilComplete(screen.saveCollectionDefinitions({{"group_1", "Team", {"alice", "carol"}}})));
+  settle();
+  EXPECT_EQ(testing::textOf(testing::findRow(window(), "shared-folder-group_1")), "Team\n2 files\n2\n");
+  testing::press(window(), "shared-folder-actions-group_1");
+  ASSERT_TRUE(waitFor("shared-collection-unmerge"));
+  testing::press(window(), "shared-collection-unmerge");
+  ASSERT_TRUE(testing::pumpUntil([&] { return screen.library().definitions.empty(); }, "the unmerge"));
+  EXPECT_EQ(store().getString(diroSharedCollectionsKey(account_.uid)), "[]");
+  settle();
+  EXPECT_TRUE(testing::maybeFind(window(), "shared-folder-sender_carol"));
+}
+
+// ---- How it looks -----------------------------------------------------------------------------
+
+class VeshOrbsScreenLooksTest : public ::testing::TestWithParam<std::tuple<testing::PresentationCase, int, int>> {};
+
+TEST_P(VeshOrbsScreenLooksTest, ReceivedSharesInTheDaraView) {
+  const auto& [look, width, height] = GetParam();
+  struct Shot : VeshOrbsScreenTest {
+    Shot(const testing::PresentationCase& l, int w, int h) : VeshOrbsScreenTest(l, w, h) {}
+    void TestBody() override {}
+  } shot(look, width, height);
+  shot.seedShare("s1", "alice", "Alice", "notes.txt");
+  shot.seedShare("s2", "alice", "Alice", "plan.pdf", true);
+  shot.seedShare("s3", "carol", "Carol", "photo.jpg");
+  shot.open();
+  if (width > 760) EXPECT_TRUE(testing::showsText(shot.window(), "Your shared library"));
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  testing::saveScreenshot(shot.window(), look.screenshotName("shared-files-" + size));
+  testing::press(shot.window(), "shared-files-view-files");
+  ASSERT_TRUE(shot.waitFor("shared-folder-sender_alice"));
+  shot.settle();
+  testing::saveScreenshot(shot.window(), look.screenshotName("shared-files-directory-" + size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPresentation, VeshOrbsScreenLooksTest,
+    ::testing::Combine(::testing::ValuesIn(testing::allPresentations()), ::testing::Values(360), ::testing::Values(720)),
+    [](const auto& info) {
+      std::string name = std::get<0>(info.param).name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(Tablet, VeshOrbsScreenLooksTest,
+                         ::testing::Combine(::testing::Values(testing::allPresentations().front()), ::testing::Values(1440),
+                                            ::testing::Values(900)));
+
+}  // namespace
+}  // namespace diro::cloud::pages
