@@ -330,6 +330,32 @@ void tap(Gtk::Widget& widget) {
   pump();
 }
 
+void chooseInDropDown(Gtk::ComboBoxText& dropDown, const std::string& text) {
+  int wanted = 0;
+  bool found = false;
+  for (const Gtk::TreeRow& entry : dropDown.get_model()->children()) {
+    Glib::ustring shown;
+    entry.get_value(0, shown);
+    if (shown == text) {
+      found = true;
+      break;
+    }
+    ++wanted;
+  }
+  if (!found) throw ScreenTestFailure("The drop-down " + describe(dropDown) + " has no entry \"" + text + "\".");
+  tap(dropDown);
+  GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(dropDown.gobj()));
+  if (!menus) throw ScreenTestFailure("The drop-down " + describe(dropDown) + " opened no menu.");
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menus->data));
+  GtkWidget* item = GTK_WIDGET(g_list_nth_data(items, static_cast<guint>(wanted)));
+  g_list_free(items);
+  if (!item || !pumpUntil([item] { return gtk_widget_get_mapped(item); }, "the drop-down's menu shown")) {
+    throw ScreenTestFailure("The menu of the drop-down " + describe(dropDown) + " did not show \"" + text + "\".");
+  }
+  pumpFrame(*Glib::wrap(item));
+  tap(*Glib::wrap(item));
+}
+
 WindowPoint pointOnScreen(Gtk::Widget& widget) {
   const WidgetWatch watch(widget);
   return aimAt(widget, watch);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/box.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -132,6 +133,26 @@ TEST(ScreenKitMovingTest, AButtonThatMovesAsThePointerArrivesIsFollowed) {
   press(window, "save");
   EXPECT_TRUE(moved);
   EXPECT_EQ(presses, std::vector<std::string>{"save"});
+}
+
+TEST_F(ScreenKitTest, ADropDownChoiceGoesThroughItsMenu) {
+  Gtk::ComboBoxText colours;
+  ui::setKey(colours, "colours");
+  for (const char* colour : {"Red", "Green", "Blue"}) colours.append(colour);
+  colours.set_active(0);
+  std::vector<std::string> chosen;
+  colours.signal_changed().connect([&] { chosen.push_back(colours.get_active_text()); });
+  content.pack_start(colours);
+  colours.show();
+  pumpFrame(window);
+
+  chooseInDropDown(colours, "Blue");
+  pump();
+  EXPECT_EQ(chosen, std::vector<std::string>{"Blue"});
+  EXPECT_THROW(chooseInDropDown(colours, "Purple"), ScreenTestFailure);
+  colours.set_sensitive(false);
+  EXPECT_THROW(chooseInDropDown(colours, "Red"), ScreenTestFailure) << "a user cannot open it";
+  EXPECT_EQ(chosen.size(), 1u);
 }
 
 TEST_F(ScreenKitTest, TypingInsertsAtTheCursor) {

@@ -3,8 +3,10 @@
 
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/pages/account_page.h>
+#include <diro/accounts/pages/account_palettes.h>
 #include <diro/accounts/pages/account_route_guard.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/dashboard/community_colors.h>
 #include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
@@ -250,6 +252,30 @@ TEST(AccountPageScreenshotTest, TheFormInEachPresentation) {
     page.type("diro-account-username", "alice");
     pumpFrame(page.window.window());
     diro::testing::saveScreenshot(page.window.window(), look.screenshotName("account-360x720"));
+  }
+}
+
+// The wide-screen palette: a presentation's, only from 760 pixels of width.
+TEST(AccountTabletPaletteTest, ComesFromThePresentationOnWideScreensOnly) {
+  struct Case {
+    int width;
+    bool presented;
+    bool expected;
+  };
+  for (const Case& shown : {Case{1440, true, true}, Case{760, true, true}, Case{759, true, false},
+                            Case{1440, false, false}}) {
+    SCOPED_TRACE(std::to_string(shown.width) + (shown.presented ? " presented" : " bare"));
+    diro::testing::TestWindow window(shown.width, 900);
+    Gtk::Box root;
+    Gtk::Label inside{"inside"};
+    root.pack_start(inside);
+    std::optional<diro::testing::Presented> presented;
+    if (shown.presented) presented.emplace(root, diro::testing::allPresentations().front());
+    window.show(root);
+    pumpFrame(window.window());
+    const dashboard::DiroDashPalette* palette = accountTabletPalette(inside);
+    EXPECT_EQ(palette != nullptr, shown.expected);
+    if (palette) EXPECT_EQ(palette, dashboard::diroCommunityPalette(inside));
   }
 }
 

@@ -165,29 +165,11 @@ class LiteUniversityTest : public ::testing::Test {
     testing::press(dynamic_cast<Gtk::Button&>(testing::findRow(window_, key)));
     testing::pump();
   }
-  // Opens the answer field's menu with a tap and picks `text` with the keys.
+  // Picks `text` in the answer field of question `question`.
   void choose(int question, const std::string& text) {
     Gtk::Widget& row = testing::findRow(window_, "university-question-" + std::to_string(question));
     auto& field = testing::find<Gtk::ComboBoxText>(row, "university-answer-" + std::to_string(question));
-    int wanted = 0;
-    for (const Gtk::TreeRow& entry : field.get_model()->children()) {
-      Glib::ustring shown;
-      entry.get_value(0, shown);
-      if (shown == text) break;
-      ++wanted;
-    }
-    // The tap opens the field's menu; the entry is tapped in it.
-    testing::tap(field);
-    testing::pump();
-    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(field.gobj()));
-    ASSERT_NE(menus, nullptr) << "no menu opened";
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menus->data));
-    GtkWidget* item = GTK_WIDGET(g_list_nth_data(items, static_cast<guint>(wanted)));
-    g_list_free(items);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(testing::pumpUntil([&] { return gtk_widget_get_mapped(item); }, "the menu shown"));
-    testing::pumpFrame(*Glib::wrap(item));
-    testing::tap(*Glib::wrap(item));
+    testing::chooseInDropDown(field, text);
     testing::pump();
     EXPECT_EQ(std::string(field.get_active_text()), text);
   }

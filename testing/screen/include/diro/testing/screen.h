@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
@@ -77,6 +78,10 @@ bool showsText(Gtk::Widget& root, const std::string& text);
 // taps themselves (barriers, event boxes, rows). Throws ScreenTestFailure as press() does when
 // the point belongs to a widget that is neither `widget`, inside it nor around it.
 void tap(Gtk::Widget& widget);
+
+// Picks `text` in a drop-down as a user does: a tap opens its menu, and a tap on the entry that
+// reads `text` chooses it. Throws ScreenTestFailure when no entry reads `text` or no menu opens.
+void chooseInDropDown(Gtk::ComboBoxText& dropDown, const std::string& text);
 
 // The point in the middle of the part of `widget` that is on screen, in its toplevel window's
 // coordinates, after turning the wheel over the scrolled areas around it until as much of it
