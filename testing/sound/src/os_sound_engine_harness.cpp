@@ -19,11 +19,15 @@ OsSoundEngineHarness::OsSoundEngineHarness(Options options) : package(options.ve
     if (unresolvable.count(relativePath) != 0) throw std::runtime_error("OS sound asset is missing or is not a regular file");
     return root + relativePath;
   };
-  dependencies.persistSettings = [this](sound::DiroOsSoundSettingsState settings) -> platform::Task<void> {
-    if (persistFailure) throw std::runtime_error(*persistFailure);
-    persisted.push_back(settings);
-    co_return;
-  };
+  if (options.persistSettings) {
+    dependencies.persistSettings = std::move(options.persistSettings);
+  } else {
+    dependencies.persistSettings = [this](sound::DiroOsSoundSettingsState settings) -> platform::Task<void> {
+      if (persistFailure) throw std::runtime_error(*persistFailure);
+      persisted.push_back(settings);
+      co_return;
+    };
+  }
   dependencies.playbackBackendReady = [this] {
     if (healthTestsThrow) throw std::runtime_error("The sound service went away.");
     return backendReady;

@@ -10,14 +10,12 @@
 namespace diro::programs {
 namespace {
 
-constexpr int kButtonHeight = 52;
-
 std::unique_ptr<Gtk::Button> button(const ProgramLook& look, ProgramButtonOptions options, bool primary) {
   auto button = std::make_unique<Gtk::Button>();
   ui::setKey(*button, options.key);
   button->get_style_context()->add_class(primary ? "diro-filled" : "diro-outlined");
   button->set_hexpand(true);
-  button->set_size_request(-1, kButtonHeight);
+  button->set_size_request(-1, options.height);
 
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   content->set_halign(Gtk::ALIGN_CENTER);

@@ -28,9 +28,11 @@ struct ProgramButtonOptions {
   // None: the button is disabled.
   std::function<void()> action;
   bool pressSound = true;
+  // The least height in pixels.
+  int height = 52;
 };
 
-// Full width, at least 52 pixels high, the label on one line in 15-pixel heavy type.
+// Full width, at least 52 pixels high (or as asked), the label on one line in 15-pixel heavy type.
 std::unique_ptr<Gtk::Button> primaryButton(const ProgramLook& look, ProgramButtonOptions options);
 // The same outlined, the label in bold.
 std::unique_ptr<Gtk::Button> secondaryButton(const ProgramLook& look, ProgramButtonOptions options);

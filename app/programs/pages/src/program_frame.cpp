@@ -3,11 +3,8 @@
 #include "program_list.h"
 
 #include <diro/boost/pages/native_controls.h>
-#include <diro/boost/pages/native_tablet_frame.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
-#include <diro/ui/subtree_theme.h>
-#include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
 
 namespace diro::programs {
@@ -62,24 +59,12 @@ NativeProgramFrame::NativeProgramFrame(NativeProgramFrameOptions options, std::u
   body->set_vexpand(true);
   column->pack_start(*Gtk::manage(body.release()), Gtk::PACK_EXPAND_WIDGET);
 
-  // The page paints its own background on a phone; the tablet frame leaves it off on its card.
-  auto ground = std::make_unique<ui::DecoratedBox>(ui::BoxDecoration{});
-  ground_ = ground.get();
-  ground->add(*Gtk::manage(column.release()));
-
-  auto themed = std::make_unique<ui::SubtreeTheme>();
-  themed_ = themed.get();
-  themed->set_visible_window(false);
-  themed->add(*Gtk::manage(boost::diroNativeTabletFrame(std::move(ground)).release()));
-
-  dashboard::DiroPhoneScaffold::Options scaffold;
-  scaffold.onBack = options_.onBack ? options_.onBack : [] {};
-  scaffold.onHome = options_.onHome ? options_.onHome : [] {};
-  scaffold.homeLabel = "Diro Home";
-  scaffold.homeSemanticLabel = "Return to Diro Home";
-  scaffold_ = Gtk::make_managed<dashboard::DiroPhoneScaffold>(scaffold, std::move(themed));
-  ui::setKey(*scaffold_, "native-account-personal-" + options_.programId);
-  pack_start(*scaffold_, Gtk::PACK_EXPAND_WIDGET);
+  chrome_ = std::make_unique<ProgramChrome>(
+      *this,
+      ProgramChromeOptions{.onBack = options_.onBack,
+                           .onHome = options_.onHome,
+                           .key = "native-account-personal-" + options_.programId},
+      std::move(column));
   show_all_children();
   applyLook(look());
 }
@@ -92,8 +77,7 @@ void NativeProgramFrame::setTitle(const std::string& title) {
 }
 
 void NativeProgramFrame::applyLook(const ProgramLook& look) {
-  themed_->setTheme(std::make_shared<const ui::ThemeData>(programControlsTheme(ui::Theme::of(*this), look)));
-  ground_->setDecoration({.color = look.background});
+  chrome_->applyLook(look);
   divider_->setDecoration({.color = look.border});
 
   const bool tablet = look.tablet;

@@ -14,6 +14,7 @@
 // runs the back action while the page is the one shown; a page with inner views steps back
 // through them there. The scaffold is keyed "native-account-personal-" + the program id.
 
+#include "program_chrome.h"
 #include "program_look.h"
 
 #include <diro/dashboard/phone_scaffold.h>
@@ -27,8 +28,7 @@
 
 namespace diro::ui {
 class DecoratedBox;
-class SubtreeTheme;
-}  // namespace diro::ui
+}
 
 namespace diro::programs {
 
@@ -56,15 +56,13 @@ class NativeProgramFrame : public Gtk::Box {
 
   Gtk::Label& titleLabel() { return *title_; }
   Gtk::Label& subtitleLabel() { return *subtitle_; }
-  dashboard::DiroPhoneScaffold& scaffold() { return *scaffold_; }
+  dashboard::DiroPhoneScaffold& scaffold() { return chrome_->scaffold(); }
 
  private:
   void applyLook(const ProgramLook& look);
 
   NativeProgramFrameOptions options_;
-  dashboard::DiroPhoneScaffold* scaffold_ = nullptr;
-  ui::SubtreeTheme* themed_ = nullptr;
-  ui::DecoratedBox* ground_ = nullptr;
+  std::unique_ptr<ProgramChrome> chrome_;
   ui::DecoratedBox* header_ = nullptr;
   Gtk::Box* headerRow_ = nullptr;
   ui::DecoratedBox* iconBox_ = nullptr;

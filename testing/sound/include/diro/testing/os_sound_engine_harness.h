@@ -64,6 +64,10 @@ class OsSoundEngineHarness {
     // A real folder: the package is written there and sounds resolve to its files, for tests
     // whose sounds must exist on disk (a recording they are mixed into).
     std::optional<std::filesystem::path> filesRoot;
+    // Where the engine stores settings before they become current (the preferences file, for
+    // tests of what lands on disk); none: they are kept in `persisted`, failing while
+    // `persistFailure` is set.
+    std::function<platform::Task<void>(sound::DiroOsSoundSettingsState)> persistSettings;
   };
 
   OsSoundEngineHarness() : OsSoundEngineHarness(Options{}) {}
