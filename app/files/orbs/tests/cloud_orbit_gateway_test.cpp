@@ -127,6 +127,8 @@ TEST_F(CloudOrbitGatewayTest, OpeningChecksTheRecordAndDiravOpensTheVault) {
   for (const char* reserved : {"loading_dock", "server"}) {
     auto sheet = testing::startTask(gateway->openOrbit(*page_, DiroOrbitRecord(reserved, reserved, DiroOrbitLocation::cloud, "")));
     ASSERT_TRUE(waitFor("cloud-orbit-screen")) << reserved;
+    // While its first read runs, the screen shows its loading state in the bar's place.
+    ASSERT_TRUE(settled()) << reserved;
     EXPECT_FALSE(sheet.done());
     tapKey("cloud-orbit-up");
     ASSERT_TRUE(sheet.finish());

@@ -39,17 +39,6 @@ class CloudOrbitScreenTest : public CloudOrbitsTest {
     ASSERT_TRUE(waitFor("cloud-orbit-screen"));
     ASSERT_TRUE(settled());
   }
-  bool settled() {
-    return testing::pumpUntil(
-        [&] {
-          DiroCloudOrbitScreen* screen = this->screen();
-          return screen && !screen->loading() && !screen->busy();
-        },
-        "the Cloud Orbit to settle");
-  }
-  DiroCloudOrbitScreen* screen() {
-    return dynamic_cast<DiroCloudOrbitScreen*>(testing::maybeFind(window(), "cloud-orbit-screen", ui::Reach::all));
-  }
   bool sheetClosed() {
     return testing::pumpUntil([&] { return sheet_ && sheet_->done(); }, "the sheet to close");
   }
@@ -212,7 +201,7 @@ TEST_F(CloudOrbitScreenTest, APickedFileIsAddedAndALinkIsNotChosen) {
   EXPECT_TRUE(testing::showsText(window(), "This Cloud Orbit is empty."));
   tapKey("cloud-orbit-upload");
   ASSERT_TRUE(waitFor("cloud-picker"));
-  testing::findRow(window(), "cloud-picker-entry-" + window_.path("shortcut.txt"));
+  ASSERT_TRUE(waitForRow("cloud-picker-entry-" + window_.path("shortcut.txt")));
   tapKey("cloud-picker-entry-" + window_.path("shortcut.txt"));
   EXPECT_EQ(window_.nextSnackBar(), kDiroPickerLinkSentence);
   EXPECT_TRUE(testing::maybeFind(window(), "cloud-picker"));
@@ -293,8 +282,9 @@ TEST_F(CloudOrbitScreenTest, AFailedFirstReadOffersARetryAndALaterOneKeepsWhatWa
   tapKey("cloud-orbit-refresh");
   ASSERT_TRUE(waitFor("cloud-orbit-refresh-failed"));
   EXPECT_TRUE(testing::showsText(window(), "Refresh failed. Retry"));
-  EXPECT_TRUE(testing::maybeFind(window(), "cloud-orbit-child-rome"));
-  EXPECT_TRUE(testing::maybeFind(window(), "cloud-orbit-file-f-notes"));
+  // The notice's row comes first; the list builds the rows below it on its next frame.
+  EXPECT_TRUE(waitFor("cloud-orbit-child-rome"));
+  EXPECT_TRUE(waitFor("cloud-orbit-file-f-notes"));
 }
 
 TEST_F(CloudOrbitScreenTest, ARefusedUploadSaysWhyInTheServicesWords) {

@@ -8,7 +8,9 @@
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/files/orbs/cloud_orbit_gateway.h>
+#include <diro/files/orbs/cloud_orbit_screen.h>
 #include <diro/testing/fake_firebase_backend.h>
+#include <diro/testing/list_rows.h>
 #include <diro/testing/started_task.h>
 
 #include "orb_screens_fixture.h"
@@ -112,6 +114,31 @@ class CloudOrbitsTest : public ::testing::Test {
   Gtk::Widget& window() { return window_.window().window(); }
   bool waitFor(const std::string& key) {
     return testing::pumpUntil([&] { return testing::maybeFind(window(), key) != nullptr; }, key);
+  }
+  // The open Cloud Orbit screen has read its folder and runs nothing.
+  bool settled() {
+    return testing::pumpUntil(
+        [&] {
+          DiroCloudOrbitScreen* screen = this->screen();
+          return screen && !screen->loading() && !screen->busy();
+        },
+        "the Cloud Orbit to settle");
+  }
+  DiroCloudOrbitScreen* screen() {
+    return dynamic_cast<DiroCloudOrbitScreen*>(testing::maybeFind(window(), "cloud-orbit-screen", ui::Reach::all));
+  }
+  // Waits for a shown list to have the row `key` (the picker reads its folder after it opens).
+  bool waitForRow(const std::string& key) {
+    return testing::pumpUntil(
+        [&] {
+          try {
+            testing::findRow(window(), key);
+            return true;
+          } catch (const testing::ScreenTestFailure&) {
+            return false;
+          }
+        },
+        key);
   }
   bool waitForText(const std::string& text) {
     return testing::pumpUntil([&] { return testing::showsText(window(), text); }, text);
