@@ -296,8 +296,8 @@ Gtk::Widget& DiroFriendCalendar::monthSlot(year_month_day date, int slot) {
   button->get_style_context()->add_class("diro-outlined");
   const page_services::DiroTextSizeController* text = page_services::DiroTextSizeScope::maybeOf(*this);
   const double scale = text ? text->value() : 1.0;
-  button->set_size_request(static_cast<int>(std::clamp(48 * scale, 48.0, 96.0)),
-                           static_cast<int>(std::clamp(32 * scale + 24, 52.0, 120.0)));
+  const vuruza::CalendarSlotSize size = vuruza::calendarSlotSize(scale);
+  button->set_size_request(size.width, size.height);
   ui::ButtonFinish finish;
   finish.shape = ui::ShapeBorder{12, std::nullopt, std::nullopt};
   const ui::ColorScheme& scheme = ui::Theme::of(*this).colorScheme;

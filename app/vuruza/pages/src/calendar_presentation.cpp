@@ -8,6 +8,9 @@
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace diro::vuruza {
 namespace {
 
@@ -17,6 +20,11 @@ constexpr int kFramePadding = 24;
 const char* iconFor(bool received) { return received ? "call-incoming-symbolic" : "x-office-calendar-symbolic"; }
 
 }  // namespace
+
+CalendarSlotSize calendarSlotSize(double textScale) {
+  return {.width = static_cast<int>(std::lround(std::clamp(48 * textScale, 48.0, 96.0))),
+          .height = static_cast<int>(std::lround(std::clamp(32 * textScale + 24, 52.0, 120.0)))};
+}
 
 ui::Argb DiroCalendarOrigin::color(const Gtk::Widget& context, bool received) {
   const bool night = ui::Theme::of(context).colorScheme.brightness == ui::Brightness::dark;

@@ -7,6 +7,7 @@
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
+#include <diro/page_services/text_size.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/column_parts.h>
@@ -36,8 +37,6 @@ namespace {
 using std::chrono::year_month_day;
 
 constexpr int kPadding = 16;
-constexpr int kSlotWidth = 48;
-constexpr int kSlotHeight = 52;
 constexpr ui::Argb kAwakeSavedSlot = 0xFF26534E;
 constexpr ui::Argb kDreamSavedSlot = 0xFF263653;
 
@@ -145,7 +144,13 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, buildPage(), &DiroDashCalendarFrame::build);
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
   modelChanges_ = model_->listen([this] { rebuildSoon_.ask(); });
-  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { rebuildSoon_.ask(); });
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    // The text scale above may be another one in this place.
+    page_services::DiroTextSizeController* textSize = page_services::DiroTextSizeScope::maybeOf(*this);
+    textSizeChanges_ = textSize ? textSize->listen([this] { followScreenMetrics(); }) : platform::Subscription();
+    followScreenMetrics();
+    rebuildSoon_.ask();
+  });
   model_->start();
   rebuild();
   scheduleTodayCenter();
@@ -156,6 +161,7 @@ DiroSimpleCalendar::~DiroSimpleCalendar() {
   rebuildSoon_.cancel();
   centerSoon_.cancel();
   modelChanges_ = {};
+  textSizeChanges_ = {};
   model_->close();
 }
 
@@ -202,6 +208,24 @@ void DiroSimpleCalendar::on_size_allocate(Gtk::Allocation& allocation) {
     rebuildSoon_.ask();
     if (!model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
   }
+  followScreenMetrics();
+}
+
+double DiroSimpleCalendar::textScale() const {
+  const page_services::DiroTextSizeController* textSize = page_services::DiroTextSizeScope::maybeOf(*this);
+  return textSize ? textSize->value() : 1.0;
+}
+
+void DiroSimpleCalendar::followScreenMetrics() {
+  const ui::MediaQueryData media = ui::MediaQuery::of(*this);
+  const ScreenMetrics now{media.width, media.height, media.viewInsets, textScale()};
+  if (lastMetrics_ == now) return;
+  lastMetrics_ = now;
+  // Only the month view follows them: its slots grow with the text and its last rows reach
+  // the middle of the screen; the editor's fields are never rebuilt under the user's typing.
+  if (!model_->ready() || model_->selectedDay()) return;
+  rebuildSoon_.ask();
+  if (model_->monthIsCurrent()) scheduleTodayCenter();
 }
 
 void DiroSimpleCalendar::rebuildBar() {
@@ -399,7 +423,8 @@ Gtk::Widget& DiroSimpleCalendar::slotButton(year_month_day date, int slot, bool 
   const bool filled = found != day.end();
   auto* button = Gtk::make_managed<ui::FinishedButton>(slotFinish(filled, awake, ui::Theme::of(*this).colorScheme.outline));
   ui::setKey(*button, "calendar-slot-" + std::to_string(static_cast<unsigned>(date.day())) + "-" + std::to_string(slot));
-  button->set_size_request(kSlotWidth, kSlotHeight);
+  const CalendarSlotSize size = refined ? calendarSlotSize(textScale()) : CalendarSlotSize{};
+  button->set_size_request(size.width, size.height);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 3);
   content->set_halign(Gtk::ALIGN_CENTER);
   if (awake) {
@@ -618,6 +643,10 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
     bool enabled;
     std::vector<std::string> readers;
     bool saving = false;
+    // Whether the dialog is still shown: its widgets are touched only then.
+    bool open = true;
+    // The switch and the friends' check boxes, disabled while saving.
+    std::vector<Gtk::Widget*> inputs;
   };
   auto state = std::make_shared<DialogState>(DialogState{sharing.enabled, sharing.readers});
   auto content = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -637,6 +666,7 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
   switchRow->pack_start(ui::wrappingLabel("Share with selected friends"), Gtk::PACK_EXPAND_WIDGET);
   switchRow->pack_start(*toggle, Gtk::PACK_SHRINK);
   box.pack_start(*switchRow, Gtk::PACK_SHRINK);
+  state->inputs.push_back(toggle);
   for (const CalendarSharing::Friend& friendEntry : sharing.friends) {
     auto* check = Gtk::make_managed<Gtk::CheckButton>(friendEntry.name);
     ui::setKey(*check, "calendar-sharing-friend-" + friendEntry.uid);
@@ -648,35 +678,51 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
       if (!check->get_active() && at != state->readers.end()) state->readers.erase(at);
     });
     box.pack_start(*check, Gtk::PACK_SHRINK);
+    state->inputs.push_back(check);
   }
   if (sharing.friends.empty()) box.pack_start(ui::wrappingLabel("Add friends in your Vadov List to choose them here."), Gtk::PACK_SHRINK);
   Gtk::Label& error = ui::wrappingLabel("");
   ui::setKey(error, "calendar-sharing-error");
   box.pack_start(error, Gtk::PACK_SHRINK);
+  auto* progress = Gtk::make_managed<Gtk::ProgressBar>();
+  ui::setKey(*progress, "calendar-sharing-progress");
+  progress->set_no_show_all(true);
+  box.pack_start(*progress, Gtk::PACK_SHRINK);
   auto confirmLabel = [online, state] { return online || !state->enabled ? "Save sharing" : "Share this month"; };
   ui::DialogAction confirm{.label = confirmLabel(), .key = "calendar-sharing-confirm", .filled = true};
-  confirm.onPressed = [this, state, &error, ticket](Gtk::Button& button) {
+  confirm.onPressed = [this, state, &error, progress, ticket](Gtk::Button& button) {
     if (state->saving) return;
-    state->saving = true;
-    button.set_sensitive(false);
     ui::Route* route = ui::Route::maybeOf(button);
-    auto run = [](CalendarPageModel& model, std::shared_ptr<DialogState> state, Gtk::Label* error, Gtk::Button* button,
-                  ui::Route* route, platform::LifetimeTicket ticket) -> platform::Task<void> {
+    auto* cancel = dynamic_cast<Gtk::Button*>(ui::findByKey(*button.get_toplevel(), "calendar-sharing-cancel"));
+    // While saving nothing in the dialog can be changed, and it cannot be left.
+    auto setSaving = [state, progress, &button, cancel](bool saving) {
+      state->saving = saving;
+      for (Gtk::Widget* input : state->inputs) input->set_sensitive(!saving);
+      button.set_sensitive(!saving);
+      if (cancel) cancel->set_sensitive(!saving);
+      progress->set_visible(saving);
+      if (saving) progress->pulse();
+    };
+    std::function<void(bool)> saving = setSaving;
+    saving(true);
+    auto run = [](CalendarPageModel& model, std::shared_ptr<DialogState> state, Gtk::Label* error,
+                  std::function<void(bool)> setSaving, ui::Route* route,
+                  platform::LifetimeTicket ticket) -> platform::Task<void> {
       try {
         platform::Task<void> confirming = model.confirmSharing(state->enabled, state->readers);
         co_await std::move(confirming);
         ticket.check();
-        if (route) route->close();
+        if (route && state->open) route->close();
       } catch (const platform::GuardLost&) {
         throw;
       } catch (...) {
         ticket.check();
-        state->saving = false;
+        if (!state->open) co_return;
         error->set_text(kSharingNotSaved);
-        button->set_sensitive(true);
+        setSaving(false);
       }
     };
-    lifetime_.spawn(run(*model_, state, &error, &button, route, ticket), "Saving calendar sharing");
+    lifetime_.spawn(run(*model_, state, &error, saving, route, ticket), "Saving calendar sharing");
   };
   toggle->property_active().signal_changed().connect([state, toggle, confirmLabel] {
     state->enabled = toggle->get_active();
@@ -709,7 +755,8 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
     });
   }
   if (!model_->collaborationCurrent()) signedOut();
-  closed.then([this, ticket, watching](const std::any&) {
+  closed.then([this, ticket, watching, state](const std::any&) {
+    state->open = false;
     *watching = {};
     if (ticket.holds()) model_->sharingClosed();
   });

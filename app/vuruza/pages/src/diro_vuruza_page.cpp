@@ -22,6 +22,7 @@
 #include <atkmm/object.h>
 #include <glib.h>
 #include <gtkmm/button.h>
+#include <gtkmm/frame.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/togglebutton.h>
@@ -60,6 +61,36 @@ Gtk::Button& actionButton(const std::string& label, const std::string& key, bool
   if (filled) button->get_style_context()->add_class("suggested-action");
   ui::setKey(*button, key);
   return *button;
+}
+
+// A card of the page: on a phone the theme's card; on a tablet no card of its own, the content
+// on a dashboard surface, the emphasised (frosted) one for the hero.
+std::unique_ptr<Gtk::Widget> vuruzaCard(Gtk::Widget& content, bool tablet, bool major) {
+  if (tablet) {
+    auto surface = std::make_unique<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
+        .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16),
+        .frost = major});
+    surface->add(content);
+    return surface;
+  }
+  auto card = std::make_unique<Gtk::Frame>();
+  card->get_style_context()->add_class("diro-card");
+  card->set_shadow_type(Gtk::SHADOW_NONE);
+  content.set_margin_start(16);
+  content.set_margin_end(16);
+  content.set_margin_top(16);
+  content.set_margin_bottom(16);
+  card->add(content);
+  return card;
+}
+
+// The tab chips: on a tablet on a dashboard surface of their own.
+Gtk::Widget& vuruzaTabStrip(Gtk::Widget& chips, bool tablet) {
+  if (!tablet) return chips;
+  auto* surface = Gtk::make_managed<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
+      .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(12)});
+  surface->add(chips);
+  return *surface;
 }
 
 VuruzaDateTime localNow(const platform::Clock& clock) {
@@ -117,8 +148,9 @@ DiroVuruzaPage::DiroVuruzaPage(Options options)
   ui::setKey(*this, "vuruza-page");
   barSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   pack_start(*barSlot_, Gtk::PACK_SHRINK);
-  bodySlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  auto body = std::unique_ptr<Gtk::Box>(bodySlot_);
+  // The body's window alone owns it, in either form.
+  auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  bodySlot_ = body.get();
   pack_start(vuruzaTabletWindow(*this, std::move(body), false), Gtk::PACK_EXPAND_WIDGET);
 
   auto header = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -150,8 +182,15 @@ DiroVuruzaPage::~DiroVuruzaPage() {
   model_->close();
 }
 
+void DiroVuruzaPage::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  // The body's window switches its form by itself; the cards and the tabs follow here.
+  if (dashboard::diroIsTablet(*this) != tablet_) rebuildSoon_.ask();
+}
+
 void DiroVuruzaPage::rebuild() {
   rebuildSoon_.cancel();
+  tablet_ = dashboard::diroIsTablet(*this);
   // The bar.
   for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
   auto* title = Gtk::make_managed<Gtk::Label>("Vuruza");
@@ -212,11 +251,11 @@ void DiroVuruzaPage::rebuild() {
   std::vector<VuruzaCardItem> items;
   if (model_->tab() == VuruzaTab::discover) {
     for (VuruzaExperience& experience : model_->visibleSuggestions()) {
-      items.push_back({std::move(experience), std::nullopt, model_->saving()});
+      items.push_back({std::move(experience), std::nullopt, model_->saving(), tablet_});
     }
   } else {
     for (const VuruzaRecord& record : model_->collectionFor(model_->tab())) {
-      items.push_back({record.experience(), record, model_->saving()});
+      items.push_back({record.experience(), record, model_->saving(), tablet_});
     }
   }
   cards_.assign(std::move(items));
@@ -228,12 +267,9 @@ void DiroVuruzaPage::rebuildHeader() {
   Gtk::Box& column = *dynamicHeader_;
   const VuruzaStore& store = model_->store();
 
-  auto* hero = Gtk::make_managed<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
-      .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16)});
-  ui::setKey(*hero, "vuruza-hero");
   auto* heroColumn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   Gtk::Label& heroTitle = ui::wrappingLabel("Make room for a memory.", "diro-headline-small");
-  if (dashboard::diroIsTablet(*this)) ui::setOwnLook(heroTitle, "font-family: \"Libre Caslon Display\"; font-size: 30px;");
+  if (tablet_) ui::setOwnLook(heroTitle, "font-family: \"Libre Caslon Display\"; font-size: 30px;");
   heroColumn->pack_start(heroTitle, Gtk::PACK_SHRINK);
   heroColumn->pack_start(ui::wrappingLabel("A new place, a shared meal, a meaningful adventure. Create moments worth "
                                            "remembering and discover new possibilities beyond familiar routines."),
@@ -248,7 +284,8 @@ void DiroVuruzaPage::rebuildHeader() {
   choose.set_halign(Gtk::ALIGN_START);
   choose.signal_clicked().connect([this] { lifetime_.spawn(preferences(), "Opening Vuruza preferences"); });
   heroColumn->pack_start(choose, Gtk::PACK_SHRINK);
-  hero->add(*heroColumn);
+  Gtk::Widget* hero = Gtk::manage(vuruzaCard(*heroColumn, tablet_, true).release());
+  ui::setKey(*hero, "vuruza-hero");
   column.pack_start(*hero, Gtk::PACK_SHRINK);
 
   auto* tabs = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 8, .runSpacing = 8});
@@ -257,7 +294,9 @@ void DiroVuruzaPage::rebuildHeader() {
     tabs->add(chip(entry.label, std::string("vuruza-tab-") + entry.keyWord, model_->tab() == tab,
                    [this, tab] { model_->selectTab(tab); }));
   }
-  column.pack_start(*tabs, Gtk::PACK_SHRINK);
+  Gtk::Widget& tabStrip = vuruzaTabStrip(*tabs, tablet_);
+  ui::setKey(tabStrip, "vuruza-tabs");
+  column.pack_start(tabStrip, Gtk::PACK_SHRINK);
 
   if (std::optional<std::string> status = model_->statusText()) {
     Gtk::Label& text = ui::wrappingLabel(*status);
@@ -322,8 +361,6 @@ void DiroVuruzaPage::rebuildHeader() {
 std::unique_ptr<Gtk::Widget> DiroVuruzaPage::card(const VuruzaCardItem& item) {
   const VuruzaExperience& experience = item.experience;
   const std::optional<VuruzaRecord>& record = item.record;
-  auto surface = std::make_unique<dashboard::DiroDashSurface>(dashboard::DiroDashSurface::Options{
-      .borderRadius = dashboard::CornerRadii::all(24), .insets = dashboard::DiroDashSurfaceInsets::all(16)});
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   column->pack_start(ui::wrappingLabel(experience.title(), "diro-title-large"), Gtk::PACK_SHRINK);
   column->pack_start(ui::wrappingLabel(experience.description()), Gtk::PACK_SHRINK);
@@ -401,9 +438,9 @@ std::unique_ptr<Gtk::Widget> DiroVuruzaPage::card(const VuruzaCardItem& item) {
   }
   for (Gtk::Widget* button : actions->get_children()) button->set_sensitive(!item.saving);
   column->pack_start(*actions, Gtk::PACK_SHRINK);
-  surface->add(*column);
-  surface->show_all();
-  return surface;
+  std::unique_ptr<Gtk::Widget> card = vuruzaCard(*column, item.tablet, false);
+  card->show_all();
+  return card;
 }
 
 void DiroVuruzaPage::open(std::string address) {

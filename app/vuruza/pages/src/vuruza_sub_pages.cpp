@@ -11,6 +11,7 @@
 #include <diro/ui/route.h>
 #include <diro/ui/wrap.h>
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
@@ -25,6 +26,33 @@ std::string keyWord(const std::string& text) {
   for (char c : text) key += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '-';
   return key;
 }
+
+// The responsive chrome that follows the tablet rule where it stands: a page is built before it
+// is shown, so whether it is a tablet page is known only once it is laid out in its window,
+// and again after every resize.
+class FollowingTabletWindow : public dashboard::DiroDashResponsiveChrome {
+ public:
+  using dashboard::DiroDashResponsiveChrome::DiroDashResponsiveChrome;
+  ~FollowingTabletWindow() override { pendingSwitch_.disconnect(); }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    dashboard::DiroDashResponsiveChrome::on_size_allocate(allocation);
+    const bool wanted = dashboard::diroIsTablet(*this);
+    pendingSwitch_.disconnect();
+    if (wanted == tablet()) return;
+    // The tree may not change while GTK lays it out: switch right after.
+    pendingSwitch_ = Glib::signal_idle().connect(
+        [this, wanted] {
+          setTablet(wanted);
+          return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE);
+  }
+
+ private:
+  sigc::connection pendingSwitch_;
+};
 
 }  // namespace
 
@@ -48,6 +76,7 @@ dashboard::DiroDashResponsiveChrome& vuruzaTabletWindow(Gtk::Widget& context, st
     }
     auto* surface = Gtk::make_managed<dashboard::DiroDashSurface>(
         dashboard::DiroDashSurface::Options{.borderRadius = dashboard::CornerRadii::all(24)});
+    ui::setKey(*surface, "vuruza-panel");
     surface->set_margin_start(24);
     surface->set_margin_end(24);
     surface->set_margin_top(24);
@@ -56,8 +85,7 @@ dashboard::DiroDashResponsiveChrome& vuruzaTabletWindow(Gtk::Widget& context, st
     backdrop->add(*surface);
     return backdrop;
   };
-  return *Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(dashboard::diroIsTablet(context), std::move(child),
-                                                                 builder);
+  return *Gtk::make_managed<FollowingTabletWindow>(dashboard::diroIsTablet(context), std::move(child), builder);
 }
 
 Gtk::Box& vuruzaSubPageFrame(Gtk::Widget& context, const std::string& title, std::unique_ptr<Gtk::Widget> content) {

@@ -11,6 +11,7 @@
 #include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -28,7 +29,8 @@ inline std::chrono::system_clock::time_point fixedMorning() {
 }
 
 // The backend function "diroSocialCalendar" as a table: `answer` gives each request's reply
-// (throwing for a refusal); with `holdMonths` every "month" waits until the test lets it go.
+// (throwing for a refusal); with `holdMonths` every "month", and every request of an operation
+// in `holdOperations`, waits until the test lets it go.
 class ScriptedCalendar {
  public:
   ScriptedCalendar() {
@@ -46,6 +48,7 @@ class ScriptedCalendar {
 
   std::function<Json(const Json&)> answer = [](const Json&) { return Json::object(); };
   bool holdMonths = false;
+  std::vector<std::string> holdOperations;
 
   // The requests of one operation, in the order sent.
   std::vector<Json> sent(const std::string& operation) const {
@@ -56,7 +59,7 @@ class ScriptedCalendar {
     return matching;
   }
   std::size_t heldCount() const { return held_.size(); }
-  // Lets the held "month" request `index` answer with `reply` ({"fail": true} refuses).
+  // Lets the held request `index` answer with `reply` ({"fail": true} refuses).
   void release(std::size_t index, Json reply) { held_.at(index).second.complete(std::move(reply)); }
 
   // The account signs out: the home closes the model.
@@ -68,7 +71,9 @@ class ScriptedCalendar {
  private:
   platform::Task<Json> call(Json arguments) {
     requests_.push_back(arguments);
-    if (holdMonths && arguments.value("operation", "") == "month") {
+    const std::string operation = arguments.value("operation", "");
+    if ((holdMonths && operation == "month") ||
+        std::find(holdOperations.begin(), holdOperations.end(), operation) != holdOperations.end()) {
       platform::Completer<Json> reply;
       held_.emplace_back(arguments, reply);
       Json given = co_await reply;

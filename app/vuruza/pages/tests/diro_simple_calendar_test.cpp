@@ -8,6 +8,7 @@
 #include "../../tests/vuruza_fixtures.h"
 
 #include <diro/page_services/appearance.h>
+#include <diro/page_services/text_size.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
@@ -36,6 +37,7 @@ class CalendarScreen {
                           std::optional<page_services::DiroAppearance> appearance = std::nullopt)
       : clock_(testing::fixedMorning()), zone_("UTC"), window_(width, height), presented_(root_, look) {
     scopes_.push_back(sound::DiroOsSoundScope::attach(root_, *sounds_.engine));
+    scopes_.push_back(page_services::DiroTextSizeScope::attach(root_, textSize));
     if (appearance) {
       appearance_.setValue(*appearance);
       scopes_.push_back(page_services::DiroAppearanceScope::attach(root_, appearance_));
@@ -85,6 +87,7 @@ class CalendarScreen {
 
   TemporaryHome home;
   int left = 0;
+  page_services::DiroTextSizeController textSize{1.0, "/nonexistent/text-size"};
   diro::testing::TestWindow& window() { return window_; }
   ui::Navigator& navigator() { return navigator_; }
 
@@ -212,16 +215,61 @@ TEST(CalendarPage, MonthArrowsTurnTheYear) {
   EXPECT_TRUE(diro::testing::maybeFind(screen.window().window(), "calendar-day-31"));
 }
 
-TEST(CalendarPage, TodaysRowIsCentred) {
-  CalendarScreen screen;
-  screen.open();
+// How far the centre of today's row (the 7th) lies from the list's centre.
+double todayOffCentre(CalendarScreen& screen) {
   for (int i = 0; i < 10; ++i) screen.settle();
   Gtk::Widget& row = diro::testing::find(screen.window().window(), "calendar-row-7");
   Gtk::Widget& list = diro::testing::find(screen.window().window(), "calendar-list");
   int x = 0, y = 0;
-  ASSERT_TRUE(row.translate_coordinates(list, 0, 0, x, y));
-  const double rowCentre = y + row.get_allocated_height() / 2.0;
-  EXPECT_NEAR(rowCentre, list.get_allocated_height() / 2.0, 2.0);
+  EXPECT_TRUE(row.translate_coordinates(list, 0, 0, x, y));
+  return y + row.get_allocated_height() / 2.0 - list.get_allocated_height() / 2.0;
+}
+
+TEST(CalendarPage, TodaysRowIsCentred) {
+  CalendarScreen screen;
+  screen.open();
+  EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
+}
+
+TEST(CalendarPage, TheRefinedSlotsGrowWithTheTextScale) {
+  struct Case {
+    const char* what;
+    std::optional<page_services::DiroAppearance> appearance;
+    double scale;
+    int width, height;
+  } cases[] = {
+      {"plain, at 1.5", std::nullopt, 1.5, 48, 52},
+      {"refined, at 1.0", page_services::DiroAppearance::dream, 1.0, 48, 56},
+      {"refined, at 1.25", page_services::DiroAppearance::awake, 1.25, 60, 64},
+      {"refined, at 1.5", page_services::DiroAppearance::dream, 1.5, 72, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
+    screen.textSize.setValue(c.scale);
+    screen.open();
+    Gtk::Widget& slot = diro::testing::find(screen.window().window(), "calendar-slot-7-0");
+    EXPECT_EQ(slot.get_allocated_width(), c.width);
+    EXPECT_EQ(slot.get_allocated_height(), c.height);
+  }
+}
+
+TEST(CalendarPage, AChangedTextScaleRelaysTheMonthWithTodayStillCentred) {
+  CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, page_services::DiroAppearance::awake);
+  screen.open();
+  EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
+  screen.textSize.setValue(1.5);
+  EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
+  Gtk::Widget& slot = diro::testing::find(screen.window().window(), "calendar-slot-7-5");
+  EXPECT_EQ(slot.get_allocated_width(), 72);
+  EXPECT_EQ(slot.get_allocated_height(), 72);
+  // The day view does not follow it; back in the month the slots have the new size.
+  screen.press("calendar-day-7");
+  screen.textSize.setValue(1.0);
+  screen.settle();
+  EXPECT_EQ(screen.title(), "3/7/2026");
+  screen.press("calendar-back");
+  EXPECT_EQ(diro::testing::find(screen.window().window(), "calendar-slot-7-5").get_allocated_height(), 56);
 }
 
 // --- online ---
@@ -329,6 +377,47 @@ TEST_F(OnlineCalendarScreen, SharingFromTheDeviceSharesTheMonthOnlyWhenSwitchedO
     EXPECT_EQ(online.sent("save").size(), c.publishedDays);
     EXPECT_FALSE(diro::testing::maybeFind(screen.window().window(), "calendar-sharing-confirm"));
   }
+}
+
+TEST_F(OnlineCalendarScreen, WhileSharingIsSavedTheDialogHoldsStillAndAFailureKeepsItOpen) {
+  ScriptedCalendar online;
+  online.answer = [](const Json& request) -> Json {
+    const std::string operation = request.value("operation", "");
+    if (operation == "settings") return Json{{"initialized", true}, {"enabled", true}, {"readers", Json::array({"u1"})}};
+    if (operation == "friends") return Json{{"friends", Json::array({Json{{"name", "Ada"}, {"uid", "u1"}}})}};
+    if (operation == "month") return testing::monthReply(Json::object());
+    return Json::object();
+  };
+  online.holdOperations = {"share"};
+  CalendarScreen screen;
+  screen.open(online.collaboration());
+  Gtk::Window& window = screen.window().window();
+  auto sensitive = [&](const char* key) { return diro::testing::find(window, key).get_sensitive(); };
+  const char* controls[] = {"calendar-sharing-switch", "calendar-sharing-friend-u1", "calendar-sharing-cancel",
+                            "calendar-sharing-confirm"};
+
+  screen.press("calendar-sharing");
+  EXPECT_FALSE(diro::testing::maybeFind(window, "calendar-sharing-progress"));
+  screen.press("calendar-sharing-confirm");
+  ASSERT_EQ(online.heldCount(), 1u);
+  for (const char* key : controls) EXPECT_FALSE(sensitive(key)) << key;
+  EXPECT_TRUE(diro::testing::maybeFind(window, "calendar-sharing-progress"));
+  online.release(0, Json{{"fail", true}});
+  screen.settle();
+  EXPECT_TRUE(screen.shows(kSharingNotSaved));
+  for (const char* key : controls) EXPECT_TRUE(sensitive(key)) << key;
+  EXPECT_FALSE(diro::testing::maybeFind(window, "calendar-sharing-progress"));
+
+  // Left by the system back while saving: the late failure finds nothing to change.
+  screen.press("calendar-sharing-confirm");
+  ASSERT_EQ(online.heldCount(), 2u);
+  EXPECT_TRUE(screen.navigator().maybePop());
+  screen.settle();
+  EXPECT_FALSE(diro::testing::maybeFind(window, "calendar-sharing-confirm"));
+  online.release(1, Json{{"fail", true}});
+  screen.settle();
+  EXPECT_FALSE(screen.shows(kSharingNotSaved));
+  EXPECT_EQ(screen.title(), "Calendar");
 }
 
 TEST_F(OnlineCalendarScreen, SigningOutWithTheSharingDialogOpenLeavesItOnlyToClose) {

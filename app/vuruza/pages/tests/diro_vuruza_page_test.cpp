@@ -8,11 +8,13 @@
 #include "../../tests/vuruza_fixtures.h"
 #include "vuruza_page_fixtures.h"
 
+#include <diro/dashboard/dash_backdrop.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/started_task.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
@@ -30,8 +32,9 @@ using testing::readText;
 
 class VuruzaScreen {
  public:
-  explicit VuruzaScreen(const diro::testing::PresentationCase& look = diro::testing::allPresentations().front())
-      : clock_(system_clock::time_point(seconds(1772877600))), presented_(root_, look) {
+  explicit VuruzaScreen(const diro::testing::PresentationCase& look = diro::testing::allPresentations().front(),
+                        int width = 360, int height = 720)
+      : clock_(system_clock::time_point(seconds(1772877600))), window_(width, height), presented_(root_, look) {
     root_.pack_start(navigator_);
     window_.show(root_);
     store_ = VuruzaStore::onDevice("uid-ada", {.clock = &clock_});
@@ -226,6 +229,58 @@ TEST(VuruzaPage, AnAccountChangeWithTheNotesPageOpenWritesNothing) {
   EXPECT_EQ(readText(screen.store_->file()), before);
 }
 
+bool onBackdrop(Gtk::Widget& widget) {
+  return ui::findAncestor(widget, [](Gtk::Widget& at) { return dynamic_cast<dashboard::DiroDashBackdrop*>(&at); }) !=
+         nullptr;
+}
+dashboard::DiroDashSurface* surfaceAround(Gtk::Widget& widget) {
+  return dynamic_cast<dashboard::DiroDashSurface*>(
+      ui::findAncestor(widget, [](Gtk::Widget& at) { return dynamic_cast<dashboard::DiroDashSurface*>(&at); }));
+}
+
+TEST(VuruzaPage, OnATabletTheCardsAndTabsStandOnDashboardSurfacesAndATurnKeepsThePage) {
+  VuruzaScreen screen(diro::testing::allPresentations().front(), 1440, 900);
+  DiroVuruzaPage& page = screen.open();
+  screen.press("vuruza-find");
+  screen.discovery.release(0, {experience("harbour"), experience("museum", 60, "Museum night")});
+  screen.settle();
+  Gtk::Window& window = screen.window().window();
+  // Whether the list, the hero, the tabs and (with suggestions) a card's button are shown, each
+  // on a dashboard surface (and the list on the backdrop) or not.
+  auto form = [&](bool tablet, bool withCard) {
+    Gtk::Widget* list = diro::testing::maybeFind(window, "vuruza-list");
+    Gtk::Widget* hero = diro::testing::maybeFind(window, "vuruza-hero");
+    Gtk::Widget* tabs = diro::testing::maybeFind(window, "vuruza-tabs");
+    Gtk::Widget* consider = diro::testing::maybeFind(window, "vuruza-consider-harbour");
+    if (!list || !hero || !tabs || (withCard && !consider)) return false;
+    return onBackdrop(*list) == tablet && (surfaceAround(*hero) != nullptr) == tablet &&
+           (dynamic_cast<dashboard::DiroDashSurface*>(tabs) != nullptr) == tablet &&
+           (!withCard || (surfaceAround(*consider) != nullptr) == tablet);
+  };
+  EXPECT_TRUE(form(true, true));
+  EXPECT_NE(dynamic_cast<dashboard::DiroDashSurface*>(&diro::testing::find(window, "vuruza-hero")), nullptr);
+  // The sub-pages stand in a panel on the backdrop.
+  screen.press("vuruza-preferences");
+  EXPECT_TRUE(onBackdrop(diro::testing::find(window, "vuruza-save-preferences")));
+  EXPECT_TRUE(screen.has("vuruza-panel"));
+  screen.press("diro-app-bar-back");
+
+  // Turned to a phone: the theme's cards and nothing on the backdrop.
+  window.resize(360, 720);
+  diro::testing::pumpUntil([&] { return form(false, true); }, "the phone form");
+  screen.press("vuruza-preferences");
+  EXPECT_FALSE(onBackdrop(diro::testing::find(window, "vuruza-save-preferences")));
+  EXPECT_FALSE(screen.has("vuruza-panel"));
+  screen.press("diro-app-bar-back");
+  // What was typed stays through a turn.
+  screen.press("vuruza-mode-switch");
+  diro::testing::typeInto(diro::testing::find(window, "vuruza-issue"), "Rained out");
+  window.resize(1440, 900);
+  diro::testing::pumpUntil([&] { return form(true, false); }, "the tablet form again");
+  EXPECT_EQ(page.model().issue().text(), "Rained out");
+  EXPECT_TRUE(screen.has("vuruza-issue"));
+}
+
 TEST(VuruzaScreenshots, ThePageWithSuggestions) {
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
     SCOPED_TRACE(look.name);
@@ -235,6 +290,22 @@ TEST(VuruzaScreenshots, ThePageWithSuggestions) {
     screen.discovery.release(0, {experience("harbour"), experience("museum", 60, "Museum night")});
     screen.settle();
     diro::testing::saveScreenshot(screen.window().window(), look.screenshotName("vuruza-360x720"));
+  }
+}
+
+TEST(VuruzaScreenshots, TheTabletPageInEveryPresentation) {
+  for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
+    SCOPED_TRACE(look.name);
+    VuruzaScreen screen(look, 1440, 900);
+    screen.open();
+    screen.press("vuruza-find");
+    screen.discovery.release(0, {experience("harbour"), experience("museum", 60, "Museum night")});
+    screen.settle();
+    // Only the hero is the emphasised surface, frosted in the glass style.
+    auto& hero = diro::testing::find<dashboard::DiroDashSurface>(screen.window().window(), "vuruza-hero");
+    EXPECT_EQ(hero.blursBehind(), look.style == dashboard::DiroDashVisualStyle::cloudWhite);
+    EXPECT_FALSE(surfaceAround(diro::testing::find(screen.window().window(), "vuruza-consider-harbour"))->blursBehind());
+    diro::testing::saveScreenshot(screen.window().window(), look.screenshotName("vuruza-1440x900"));
   }
 }
 

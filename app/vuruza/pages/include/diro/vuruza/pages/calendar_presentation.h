@@ -5,7 +5,9 @@
 //     palettes (the accent for a received one, the primary for the user's own);
 //   - DiroCalendarOriginLabel: that colour's icon and "Yours" or "Received · from <name>";
 //   - DiroDashCalendarFrame: the tablet frame, the page on the dashboard backdrop in a frosted
-//     surface at most 1120 wide.
+//     surface at most 1120 wide;
+//   - CalendarSlotSize: a month row's slot button, 48 x 52, or grown with the text scale
+//     (calendarSlotSize).
 //
 //   auto* label = Gtk::make_managed<DiroCalendarOriginLabel>(appointment.isReceived(), appointment.fromName);
 //   auto* frame = Gtk::make_managed<DiroDashCalendarFrame>(*page);
@@ -22,6 +24,16 @@
 #include <string>
 
 namespace diro::vuruza {
+
+// A slot button of a month row: 48 x 52 by default.
+struct CalendarSlotSize {
+  int width = 48;
+  int height = 52;
+  bool operator==(const CalendarSlotSize&) const = default;
+};
+// The slot button that follows the text scale: 48 scaled (48..96) wide and 32 scaled plus 24
+// (52..120) high, so a larger number and its check mark still fit.
+CalendarSlotSize calendarSlotSize(double textScale);
 
 class DiroCalendarOrigin {
  public:

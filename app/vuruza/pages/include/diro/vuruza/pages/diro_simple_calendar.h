@@ -15,6 +15,7 @@
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/platform/signal.h>
 #include <diro/ui/anchoring.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/rebuild_soon.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
@@ -69,6 +70,9 @@ class DiroSimpleCalendar : public Gtk::Box {
   Gtk::Widget& agendaCard(std::chrono::year_month_day date, int slot);
   Gtk::Widget& message(const std::string& text, const std::string& key);
   void scheduleTodayCenter();
+  // Remembers the screen's size, insets and text scale; a change lays the month out again.
+  void followScreenMetrics();
+  double textScale() const;
   void centerToday();
   void askToImport();
   void openSharing();
@@ -86,6 +90,14 @@ class DiroSimpleCalendar : public Gtk::Box {
   Gtk::Box* column_ = nullptr;
   std::map<unsigned, Gtk::Widget*> dayRows_;
   bool tablet_ = false;
+  struct ScreenMetrics {
+    double width, height;
+    ui::SafeAreaInsets viewInsets;
+    double textScale;
+    bool operator==(const ScreenMetrics&) const = default;
+  };
+  std::optional<ScreenMetrics> lastMetrics_;
+  platform::Subscription textSizeChanges_;
   double barWidth_ = -1;
   int centerAttempts_ = 0;
   ui::TextField titleField_;

@@ -34,6 +34,8 @@ struct VuruzaCardItem {
   VuruzaExperience experience;
   std::optional<VuruzaRecord> record;
   bool saving = false;
+  // The card's form: a dashboard surface on a tablet, the theme's card on a phone.
+  bool tablet = false;
   bool operator==(const VuruzaCardItem&) const = default;
 };
 
@@ -58,6 +60,9 @@ class DiroVuruzaPage : public Gtk::Box {
   // "2026-03-07 09:05 EST": the moment on the device's clock, with its zone's abbreviation.
   static std::string dateText(const VuruzaDateTime& moment);
 
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
  private:
   void rebuild();
   void rebuildHeader();
@@ -76,6 +81,7 @@ class DiroVuruzaPage : public Gtk::Box {
   ui::ListView* list_ = nullptr;
   ui::TextField issueField_;
   Gtk::Box* dynamicHeader_ = nullptr;
+  bool tablet_ = false;
   ui::AppLifecycle lifecycle_;
   platform::Subscription lifecycleChanges_;
   platform::Subscription modelChanges_;

@@ -8,7 +8,8 @@
 //   - VuruzaOwnershipGate: shows its page while the account that opened Vuruza is signed in,
 //     and "Your account changed. Reopen Vuruza to continue." from the moment it is not;
 //   - vuruzaTabletWindow: on a tablet the content on the dashboard backdrop (in a surface for a
-//     panel), on a phone the content alone, the same widget in both.
+//     panel), on a phone the content alone, the same widget in both; it follows the tablet rule
+//     once laid out in its window, and after every resize.
 
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/platform/change_notifier.h>
