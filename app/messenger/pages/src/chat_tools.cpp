@@ -18,6 +18,11 @@ DiroChatToolsTab::DiroChatToolsTab(std::string handleKey, platform::Clock& clock
   panel_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
   panel_.set_transition_duration(180);
   panel_.set_reveal_child(false);
+  tools_.set_row_spacing(8);
+  tools_.set_column_spacing(8);
+  tools_.set_column_homogeneous(true);
+  tools_.set_margin_bottom(10);
+  panel_.add(tools_);
   pack_start(panel_, Gtk::PACK_SHRINK);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::TOUCH_MASK);
   pointers_ = ui::listenToPointers(handleSlot_, [this](const ui::PointerEvent& event) { onPointer(event); });
@@ -152,21 +157,15 @@ Gtk::Widget& DiroChatToolsTab::tool(const std::string& label, const char* icon, 
 }
 
 void DiroChatToolsTab::buildPanel() {
-  panel_.remove();
-  auto* grid = Gtk::make_managed<Gtk::Grid>();
-  grid->set_row_spacing(8);
-  grid->set_column_spacing(8);
-  grid->set_column_homogeneous(true);
-  grid->set_margin_bottom(10);
+  for (Gtk::Widget* child : tools_.get_children()) tools_.remove(*child);
   if (palette_) {
-    grid->attach(tool("Word Board", "view-grid-symbolic", actions_.wordBoard), 0, 0);
+    tools_.attach(tool("Word Board", "view-grid-symbolic", actions_.wordBoard), 0, 0);
   } else {
-    grid->attach(tool("Echo", "audio-volume-high-symbolic", nullptr), 0, 0);
+    tools_.attach(tool("Echo", "audio-volume-high-symbolic", nullptr), 0, 0);
   }
-  grid->attach(tool("Prayer Share", "emblem-favorite-symbolic", actions_.prayerShare), 1, 0);
-  grid->attach(tool("AirDrop", "network-wireless-symbolic", actions_.airDrop), 0, 1);
-  grid->attach(tool("Animated Emojis", "face-smile-symbolic", actions_.animatedEmojis), 1, 1);
-  panel_.add(*grid);
+  tools_.attach(tool("Prayer Share", "emblem-favorite-symbolic", actions_.prayerShare), 1, 0);
+  tools_.attach(tool("AirDrop", "network-wireless-symbolic", actions_.airDrop), 0, 1);
+  tools_.attach(tool("Animated Emojis", "face-smile-symbolic", actions_.animatedEmojis), 1, 1);
   panel_.show_all();
 }
 

@@ -5,6 +5,10 @@
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/dashboard/action_finish.h>
+#include <diro/dashboard/community_colors.h>
+#include <diro/ui/anchoring.h>
+#include <diro/ui/button_finish.h>
 #include <diro/ui/keyboard_inset.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
@@ -148,7 +152,8 @@ dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string&
 
 std::unique_ptr<ui::ListView> veshCollection(std::vector<Gtk::Widget*> head, ui::ListModel& model,
                                              ui::ListView::RowBuilder buildRow, ui::ListPadding padding,
-                                             bool keyboardDismissOnDrag, bool anchorAtEnd, int rowSpacing) {
+                                             bool keyboardDismissOnDrag, bool anchorAtEnd, int rowSpacing,
+                                             std::string storageKey) {
   auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   for (Gtk::Widget* view : head) {
     view->set_hexpand(true);
@@ -160,7 +165,8 @@ std::unique_ptr<ui::ListView> veshCollection(std::vector<Gtk::Widget*> head, ui:
                                                             .rowSpacing = rowSpacing,
                                                             .padding = padding,
                                                             .anchorAtEnd = anchorAtEnd,
-                                                            .dropFocusOnDrag = keyboardDismissOnDrag});
+                                                            .dropFocusOnDrag = keyboardDismissOnDrag,
+                                                            .storageKey = std::move(storageKey)});
 }
 
 VeshScrollPadding veshKeyboardScrollPadding(const Gtk::Widget& context) {
@@ -203,7 +209,18 @@ Gtk::Widget& veshListCard(const Gtk::Widget& context, VeshListCardOptions option
   subtitle.set_ellipsize(Pango::ELLIPSIZE_END);
   words->pack_start(subtitle, Gtk::PACK_SHRINK);
   row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
-  if (options.trailing) row->pack_start(*options.trailing, Gtk::PACK_SHRINK);
+  // With controls of its own, the icon and the words are what a tap opens.
+  Gtk::Box* outer = row;
+  if (options.trailing) {
+    row->set_border_width(0);
+    outer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    outer->set_border_width(14);
+    Gtk::Button& main = tappable(*row, options.key, options.onTap);
+    main.set_hexpand(true);
+    outer->pack_start(main, Gtk::PACK_EXPAND_WIDGET);
+    options.trailing->set_valign(Gtk::ALIGN_CENTER);
+    outer->pack_start(*options.trailing, Gtk::PACK_SHRINK);
+  }
   if (!options.badge.empty()) {
     Gtk::Label& badge = veshText(options.badge, veshReadable(c.accent, c.surface, c.ink), 9, 600);
     badge.set_xalign(1);
@@ -211,13 +228,17 @@ Gtk::Widget& veshListCard(const Gtk::Widget& context, VeshListCardOptions option
     badge.set_ellipsize(Pango::ELLIPSIZE_END);
     badge.set_line_wrap(false);
     ui::setKey(badge, options.key + "-badge");
-    row->pack_start(badge, Gtk::PACK_SHRINK);
+    outer->pack_start(badge, Gtk::PACK_SHRINK);
   } else {
     auto* chevron = Gtk::make_managed<ui::TintedIcon>("go-next-symbolic", 18, c.muted);
     ui::setKey(*chevron, options.key + "-chevron");
-    row->pack_start(*chevron, Gtk::PACK_SHRINK);
+    outer->pack_start(*chevron, Gtk::PACK_SHRINK);
   }
-  auto& card = veshCard(*row, c.surface, c.awake ? 10 : 19, c.border, c.awake);
+  auto& card = veshCard(*outer, c.surface, c.awake ? 10 : 19, c.border, c.awake);
+  if (options.trailing) {
+    ui::setKey(card, options.key + "-frame");
+    return card;
+  }
   return tappable(card, options.key, std::move(options.onTap));
 }
 
@@ -336,6 +357,99 @@ Gtk::Widget& veshStatus(const Gtk::Widget& context, const std::string& message) 
   auto& note = veshCard(*row, ui::withOpacity(c.panel, 0.48), c.awake ? 8.25 : 15, c.panel);
   ui::setKey(note, "vesh-status");
   return note;
+}
+
+}  // namespace diro::messenger
+
+namespace diro::messenger {
+
+namespace {
+
+constexpr const char* kButtonLabelKey = "vesh-button-label";
+
+}  // namespace
+
+Gtk::Button& veshButton(const Gtk::Widget& context, VeshButtonOptions options) {
+  const VeshColors c = VeshColors::of(context);
+  const ui::Argb colour = options.colour.value_or(c.action);
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  content->set_halign(Gtk::ALIGN_CENTER);
+  ui::Argb ink = c.ink;
+  std::string look = "border-radius: " + std::string(c.awake ? "10px" : "16px") + "; font-weight: 800; min-height: " +
+                     std::to_string(options.height - 2) + "px; padding: 0 14px; box-shadow: none; background-image: none;";
+  switch (options.style) {
+    case VeshButtonStyle::filled:
+      ink = options.ink.value_or(dashboard::diroAccentInk(colour));
+      look += " background-color: " + ui::cssColor(colour) + "; border: none;";
+      break;
+    case VeshButtonStyle::outlined:
+      ink = veshReadable(colour, c.background, c.ink);
+      look += " background-color: transparent; border: 1px solid " + ui::cssColor(colour) + ";";
+      break;
+    case VeshButtonStyle::text:
+      ink = veshReadable(colour, c.surface, c.ink);
+      look += " background-color: transparent; border: none;";
+      break;
+  }
+  if (!options.icon.empty()) content->pack_start(*Gtk::make_managed<ui::TintedIcon>(options.icon, 18, ink), Gtk::PACK_SHRINK);
+  Gtk::Label& label = veshText(options.label, ink, 14, 800);
+  label.set_line_wrap(false);
+  label.set_ellipsize(Pango::ELLIPSIZE_END);
+  ui::setKey(label, kButtonLabelKey);
+  content->pack_start(label, Gtk::PACK_SHRINK);
+  button->add(*content);
+  button->set_size_request(-1, options.height);
+  ui::setOwnLook(*button, look);
+  if (!options.key.empty()) ui::setKey(*button, options.key);
+  if (auto accessible = button->get_accessible()) accessible->set_name(options.label);
+  return *button;
+}
+
+void veshSetLabel(Gtk::Button& button, const std::string& label, const std::string& icon) {
+  if (auto* text = dynamic_cast<Gtk::Label*>(ui::findByKey(button, kButtonLabelKey, ui::Reach::all))) text->set_text(label);
+  if (auto accessible = button.get_accessible()) accessible->set_name(label);
+  auto* content = dynamic_cast<Gtk::Box*>(button.get_child());
+  if (icon.empty() || !content) return;
+  std::vector<Gtk::Widget*> parts = content->get_children();
+  auto* old = parts.empty() ? nullptr : dynamic_cast<ui::TintedIcon*>(parts.front());
+  if (!old || old->iconName() == icon) return;
+  auto* fresh = Gtk::make_managed<ui::TintedIcon>(icon, old->pixelSize(), old->colour());
+  content->remove(*old);
+  content->pack_start(*fresh, Gtk::PACK_SHRINK);
+  content->reorder_child(*fresh, 0);
+  fresh->show();
+}
+
+void veshEnable(Gtk::Widget& control, bool enabled) {
+  control.set_sensitive(enabled);
+  control.set_opacity(enabled ? 1.0 : 0.45);
+}
+
+Gtk::Button& veshIconButton(const Gtk::Widget& context, const char* icon, const std::string& tooltip,
+                            const std::string& key) {
+  const VeshColors c = VeshColors::of(context);
+  if (c.awake || c.palette) return dashboard::diroIconButton(icon, tooltip, key);
+  auto* button = Gtk::make_managed<ui::FinishedButton>(dashboard::diroItalianActionFinish());
+  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  button->set_tooltip_text(tooltip);
+  button->get_style_context()->add_class("diro-icon");
+  if (auto accessible = button->get_accessible()) accessible->set_name(tooltip);
+  ui::setKey(*button, key);
+  return *button;
+}
+
+VeshKeyboardPadded::VeshKeyboardPadded(int extra) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), extra_(extra) {
+  set_margin_bottom(extra_);
+  anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    media_.cancel();
+    if (ui::MediaQuery* query = ui::MediaQuery::maybeOf(*this)) media_ = query->listen([this] { follow(); });
+    follow();
+  });
+}
+
+void VeshKeyboardPadded::follow() {
+  set_margin_bottom(extra_ + static_cast<int>(ui::MediaQuery::of(*this).viewInsets.bottom));
 }
 
 }  // namespace diro::messenger

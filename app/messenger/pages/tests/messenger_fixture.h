@@ -51,7 +51,11 @@ class Member {
     uid = backend.addAccount(accounts::DiroUsername::firebaseEmail(name), accounts::testing::SignedInTestAccount::kPassword);
     auth = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
     signedIn = platform::runUntilComplete(auth->signIn(name, accounts::testing::SignedInTestAccount::kPassword));
-    collaboration = makeAccountCollaboration(auth, [](Gtk::Widget&, std::string) -> platform::Task<void> { co_return; });
+    // As the home wires it: the collaboration opens conversations through the navigator built
+    // in the same step, which a test sets once it has one.
+    collaboration = makeAccountCollaboration(auth, [this](Gtk::Widget& context, std::string chatId) {
+      return opensConversations ? opensConversations(context, std::move(chatId)) : nothing();
+    });
     accounts::DiroOnlineDependencies dependencies;
     dependencies.config = config;
     dependencies.clock = &clock;
@@ -64,8 +68,11 @@ class Member {
     auth->dispose();
   }
 
+  static platform::Task<void> nothing() { co_return; }
+
   std::string uid;
   bool signedIn = false;
+  DiroSocialCollaboration::ConversationOpener opensConversations;
   std::shared_ptr<accounts::DiroAuthController> auth;
   std::shared_ptr<DiroSocialCollaboration> collaboration;
   std::shared_ptr<accounts::DiroOnlineService> service;

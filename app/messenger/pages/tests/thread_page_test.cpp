@@ -213,6 +213,40 @@ TEST_F(ThreadTest, LeavingWhileASendRunsKeepsTheDraft) {
   EXPECT_EQ(session.messageDrafts[kChat], "On its way");
 }
 
+// A bubbles load that waits for `gate`. A plain function, as heldSend.
+platform::Task<DiroSocialBubbleSnapshot> heldBubbles(std::shared_ptr<platform::Completer<void>> gate,
+                                                     DiroOptionalSocialOperation<DiroSocialBubbleSnapshot, std::string> real,
+                                                     std::string chatId) {
+  co_await *gate;
+  co_return co_await (*real)(chatId);
+}
+
+// A popped page goes only at a later turn of the main loop; a refresh that ends in between
+// rebuilds the composer's chat tools in a page that left its window. (GTK 3's revealer gave a
+// child added then the window it had destroyed, and the test program aborted.)
+TEST_F(ThreadTest, ARefreshEndingAfterThePageLeftItsWindowRebuildsTheToolsSafely) {
+  auto gate = std::make_shared<platform::Completer<void>>();
+  DiroSocialAdapter waiting = alice->adapter;
+  waiting.conversationBubbles = [gate, real = alice->adapter.conversationBubbles](std::string chatId) {
+    return heldBubbles(gate, real, std::move(chatId));
+  };
+  Gtk::Box holder(Gtk::ORIENTATION_VERTICAL);
+  root.pack_start(holder, Gtk::PACK_EXPAND_WIDGET);
+  window.show(root);
+  auto thread = std::make_unique<VeshThreadPage>(session, conversation(), waiting, false, clock);
+  holder.pack_start(*thread, Gtk::PACK_EXPAND_WIDGET);
+  thread->show_all();
+  pumpFrames();
+  ASSERT_TRUE(thread->refreshing());
+  holder.remove(*thread);
+  gate->complete();
+  ASSERT_TRUE(pumpUntil([&] { return !thread->refreshing(); }, "the refresh"));
+  holder.pack_start(*thread, Gtk::PACK_EXPAND_WIDGET);
+  pumpFrames();
+  EXPECT_NE(maybeFind(window, "vesh-chat-tool-Prayer Share", ui::Reach::all), nullptr);
+  holder.remove(*thread);
+}
+
 TEST_F(ThreadTest, LeavingKeepsWhatTheComposerHoldsAndReopeningShowsIt) {
   openThread();
   diro::testing::typeInto(composer(), "Later");

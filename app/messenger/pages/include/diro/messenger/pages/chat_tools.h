@@ -21,6 +21,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/revealer.h>
 
 #include <functional>
@@ -65,6 +66,9 @@ class DiroChatToolsTab : public Gtk::Box {
   bool expanded_ = false;
   Gtk::Box handleSlot_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Revealer panel_;
+  // The revealer's one child, kept: GTK 3's revealer gives a child added after it was
+  // unrealized (a popped page that still refreshes) the window it destroyed.
+  Gtk::Grid tools_;
   Gtk::Widget* handle_ = nullptr;
   Gtk::Label* handleLabel_ = nullptr;
   Gtk::Widget* upArrow_ = nullptr;

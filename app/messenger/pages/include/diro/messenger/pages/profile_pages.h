@@ -10,6 +10,7 @@
 // showing the last result until the new read completes.
 
 #include <diro/messenger/pages/vesh_kit.h>
+#include <diro/messenger/pages/vesh_navigation.h>
 #include <diro/messenger/social_adapter.h>
 #include <diro/messenger/vesh_session.h>
 #include <diro/platform/lifetime.h>
@@ -25,10 +26,13 @@
 
 namespace diro::messenger {
 
-class VeshProfilePage : public Gtk::Box {
+class VeshProfilePage : public Gtk::Box, public VeshSessionView {
  public:
   VeshProfilePage(VeshSession& session, DiroSocialAdapter adapter);
   ~VeshProfilePage() override;
+  // A load refilled the session: the numbers and the location follow; the fields keep what
+  // the user typed.
+  void sessionChanged() override { rebuild(); }
 
   bool saving() const { return saving_; }
 

@@ -10,6 +10,7 @@
 //   scaffold.setBody(veshAppBar(*this, "Ada", "CONVERSATION"), std::move(body));
 
 #include <diro/dashboard/app_bar.h>
+#include <diro/platform/listener_list.h>
 #include <diro/platform/text_editing.h>
 #include <diro/ui/color.h>
 #include <diro/ui/decorated_box.h>
@@ -88,11 +89,12 @@ dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string&
                                   std::vector<Gtk::Widget*> actions = {});
 
 // A list of `model`'s rows under a kept head: the head views in a full-width column above
-// row 0. The list ends the keyboard only when asked (keyboardDismissOnDrag).
+// row 0. The list ends the keyboard only when asked (keyboardDismissOnDrag). With a storage key
+// it keeps its place in the page storage of its route, and takes it up again when built anew.
 std::unique_ptr<ui::ListView> veshCollection(std::vector<Gtk::Widget*> head, ui::ListModel& model,
                                              ui::ListView::RowBuilder buildRow, ui::ListPadding padding,
                                              bool keyboardDismissOnDrag = false, bool anchorAtEnd = false,
-                                             int rowSpacing = 0);
+                                             int rowSpacing = 0, std::string storageKey = {});
 
 // The room a focused messenger field keeps clear around itself: 20 across, 90 above and the
 // keyboard's height plus 120 below.
@@ -110,6 +112,8 @@ struct VeshWideActionOptions {
 };
 Gtk::Widget& veshWideAction(const Gtk::Widget& context, VeshWideActionOptions options);
 
+// A card's own controls (`trailing`) sit beside its tappable part, never inside it: a button
+// inside a button would take no click of its own.
 struct VeshListCardOptions {
   std::string icon, title, subtitle, badge, key;
   Gtk::Widget* trailing = nullptr;
@@ -142,5 +146,41 @@ Gtk::Widget& veshEmpty(const Gtk::Widget& context, const std::string& icon, cons
                        const std::string& message);
 // The status note, keyed "vesh-status".
 Gtk::Widget& veshStatus(const Gtk::Widget& context, const std::string& message);
+
+// The pages' buttons: filled (the action colour, or the one given, behind a readable label),
+// outlined (a line and label in that colour) or text; an icon before the label when given; at
+// least `height` high. Managed.
+enum class VeshButtonStyle { filled, outlined, text };
+struct VeshButtonOptions {
+  std::string label, icon, key;
+  VeshButtonStyle style = VeshButtonStyle::filled;
+  int height = 50;
+  std::optional<ui::Argb> colour;
+  // The label's colour on a filled button; else the readable ink on its colour.
+  std::optional<ui::Argb> ink;
+};
+Gtk::Button& veshButton(const Gtk::Widget& context, VeshButtonOptions options);
+// A kit button's label, and its icon when one is given (else the icon stays).
+void veshSetLabel(Gtk::Button& button, const std::string& label, const std::string& icon = {});
+// Enables or disables a control; a disabled one is drawn faded.
+void veshEnable(Gtk::Widget& control, bool enabled);
+
+// An icon button of the kit: outside the awake appearance and without a community palette it
+// wears the Italian finish, else the theme's own. Managed.
+Gtk::Button& veshIconButton(const Gtk::Widget& context, const char* icon, const std::string& tooltip,
+                            const std::string& key);
+
+// A column whose bottom margin follows the on-screen keyboard's inset (the media query's
+// bottom view inset), plus `extra`: a dialog's content moves up by what the keyboard covers.
+class VeshKeyboardPadded : public Gtk::Box {
+ public:
+  explicit VeshKeyboardPadded(int extra = 0);
+
+ private:
+  void follow();
+  int extra_;
+  platform::Subscription anchoring_;
+  platform::Subscription media_;
+};
 
 }  // namespace diro::messenger
