@@ -7,10 +7,9 @@
 
 #include "poll_until.h"
 
-#include "private_system_bus.h"
-
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/private_bus.h>
 #include <diro/testing/private_pulse_server.h>
 #include <diro/testing/required_peer.h>
 #include <diro/testing/temporary_directory.h>
@@ -256,7 +255,10 @@ class MockedSessionTest : public ::testing::Test {
 
   void SetUp() override {
     DIRO_REQUIRE_PEER(pulse_.running()) << pulse_.failure();
-    bus_.emplace(std::vector<std::string>{"networkmanager", "logind", "bluez5"});
+    bus_.emplace(diro::testing::BusKind::system,
+                 std::vector<diro::testing::MockService>{{"networkmanager", "org.freedesktop.NetworkManager"},
+                                                         {"logind", "org.freedesktop.login1"},
+                                                         {"bluez5", "org.bluez"}});
     DIRO_REQUIRE_PEER(bus_->running()) << bus_->failure();
     setenv("PULSE_SERVER", pulse_.address().c_str(), 1);
     backlight_.writeFile("brightness", "128\n");
@@ -292,7 +294,7 @@ class MockedSessionTest : public ::testing::Test {
   }
 
   diro::testing::PrivatePulseServer pulse_;
-  std::optional<testing::PrivateSystemBus> bus_;
+  std::optional<diro::testing::PrivateBus> bus_;
   diro::testing::TemporaryDirectory backlightDirectory_;
   diro::testing::FixtureTree backlight_{backlightDirectory_.path()};
   DiroLinuxDeviceDependencies dependencies_;
