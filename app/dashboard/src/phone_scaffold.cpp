@@ -12,6 +12,8 @@
 #include <glibmm/markup.h>
 #include <gtkmm/image.h>
 
+#include <vector>
+
 namespace diro::dashboard {
 namespace {
 
@@ -21,6 +23,12 @@ constexpr ui::Argb kNativeHeader = 0xFF10254B;
 constexpr ui::Argb kNativeBorder = 0x33FFFFFF;
 constexpr ui::Argb kAwakeButton = 0xFF70E1C6, kAwakeOnButton = 0xFF0B1412, kAwakeBorder = 0x3370E1C6;
 constexpr ui::Argb kDreamButton = 0xFFF4C95D, kDreamOnButton = 0xFF070B18, kDreamBorder = 0x33F4C95D;
+
+// Every scaffold alive, so that the one a route asks can answer for the others on that route.
+std::vector<DiroPhoneScaffold*>& liveScaffolds() {
+  static std::vector<DiroPhoneScaffold*> scaffolds;
+  return scaffolds;
+}
 
 }  // namespace
 
@@ -72,6 +80,7 @@ DiroPhoneScaffold::DiroPhoneScaffold(Options options, std::unique_ptr<Gtk::Widge
         const DiroPhoneScaffoldLook current = look();
         return DiroStripColors{current.header, current.border};
       })), home_(*Gtk::make_managed<HomeButton>(*this)) {
+  liveScaffolds().push_back(this);
   set_app_paintable(true);
   ui::setKey(*this, "diro-phone-scaffold");
   ui::setKey(home_, "diro-phone-home");
@@ -107,6 +116,7 @@ DiroPhoneScaffold::DiroPhoneScaffold(Options options, std::unique_ptr<Gtk::Widge
 }
 
 DiroPhoneScaffold::~DiroPhoneScaffold() {
+  std::erase(liveScaffolds(), this);
   pendingGuard_.disconnect();
   guard_.cancel();
 }
@@ -161,7 +171,21 @@ void DiroPhoneScaffold::guardRoute() {
 
 bool DiroPhoneScaffold::onPopAttempt() {
   // A retained tab that is not shown is not mapped: its scaffold keeps quiet.
-  if (get_mapped() && options_.onBack) options_.onBack();
+  if (get_mapped()) {
+    if (options_.onBack) options_.onBack();
+    return false;
+  }
+  // A route asks its guards only up to the first refusal, and every scaffold refuses: when the
+  // first one asked is hidden (a program keeps its workspaces in a stack on one route, each
+  // with its scaffold), the scaffold shown on that route answers instead.
+  const std::shared_ptr<ui::Route> route = route_.lock();
+  if (!route) return false;
+  const std::vector<DiroPhoneScaffold*> scaffolds = liveScaffolds();
+  for (DiroPhoneScaffold* scaffold : scaffolds) {
+    if (scaffold == this || scaffold->route_.lock() != route || !scaffold->get_mapped()) continue;
+    if (scaffold->options_.onBack) scaffold->options_.onBack();
+    break;
+  }
   return false;
 }
 

@@ -147,5 +147,44 @@ TEST(DiroPhoneScaffoldTest, TwoScaffoldsUnderOneRouteEachKeepTheirBackGuard) {
   EXPECT_FALSE(route->isActive()) << "with no scaffold left the page goes";
 }
 
+// A program that keeps its workspaces in a stack on one route, each with its scaffold: the one
+// shown answers back, whichever was placed first.
+TEST(DiroPhoneScaffoldTest, TheShownWorkspaceOfAStackAnswersBack) {
+  testing::TestWindow window;
+  ui::Navigator navigator;
+  window.show(navigator);
+  int backFirst = 0, backSecond = 0, home = 0;
+  auto workspaces = std::make_unique<Gtk::Stack>();
+  Gtk::Stack& stack = *workspaces;
+  auto* first = Gtk::make_managed<DiroPhoneScaffold>(counting(backFirst, home), std::make_unique<Gtk::Label>("menu"));
+  auto* second = Gtk::make_managed<DiroPhoneScaffold>(counting(backSecond, home), std::make_unique<Gtk::Label>("tool"));
+  stack.add(*first, "first");
+  stack.add(*second, "second");
+  (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("first"), ui::RouteSettings{"first"}));
+  auto route = std::make_shared<ui::PageRoute>(std::move(workspaces), ui::RouteSettings{"workspaces"});
+  (void)navigator.push(route);
+  testing::pumpFrame(navigator);
+
+  struct Step {
+    Gtk::Widget* shown;
+    int first, second;
+  };
+  for (const Step& step : {Step{second, 0, 1}, Step{first, 1, 1}, Step{second, 1, 2}}) {
+    stack.set_visible_child(*step.shown);
+    testing::pump();
+    EXPECT_TRUE(navigator.maybePop());
+    testing::pump();
+    EXPECT_EQ(backFirst, step.first);
+    EXPECT_EQ(backSecond, step.second) << "one back for the scaffold shown";
+    EXPECT_TRUE(route->isCurrent());
+  }
+  // A scaffold on another route is never asked to stand in.
+  (void)navigator.push(std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Label>("top"), ui::RouteSettings{"top"}));
+  testing::pumpFrame(navigator);
+  EXPECT_TRUE(navigator.maybePop());
+  testing::pump();
+  EXPECT_EQ(backFirst + backSecond, 3);
+}
+
 }  // namespace
 }  // namespace diro::dashboard

@@ -36,6 +36,26 @@ struct PageLook {
   std::optional<page_services::DiroAppearance> appearance;
 };
 
+// A look a page's screenshots are taken in, with the screenshot name's ending.
+struct ScreenshotLook {
+  std::string name;
+  PageLook look;
+};
+
+// Every look the input programs follow: the presentations on a phone ("-360x720") and a tablet
+// ("-1440x900"), and a phone's awake and dream colours without a presentation.
+inline std::vector<ScreenshotLook> screenshotLooks() {
+  std::vector<ScreenshotLook> looks;
+  for (const PresentationCase& presentation : allPresentations()) {
+    looks.push_back({presentation.screenshotName("-360x720"), {.presentation = &presentation}});
+    looks.push_back(
+        {presentation.screenshotName("-1440x900"), {.width = 1440, .height = 900, .presentation = &presentation}});
+  }
+  looks.push_back({"-awake-360x720", {.appearance = page_services::DiroAppearance::awake}});
+  looks.push_back({"-dream-360x720", {}});
+  return looks;
+}
+
 // $HOME pointed at a fresh folder for as long as it lives, and the notebook file in it.
 class TemporaryHome {
  public:

@@ -333,18 +333,7 @@ namespace {
 // presentations on a phone and a tablet, and a phone's awake and dream colours without one. Each
 // screenshot is held to the readable-text rule.
 TEST(BoostToolPageTest, ScreenshotsInEveryLook) {
-  struct Case {
-    std::string name;
-    PageLook look;
-  };
-  std::vector<Case> cases;
-  for (const PresentationCase& presentation : allPresentations()) {
-    cases.push_back({presentation.screenshotName("-360x720"), {.presentation = &presentation}});
-    cases.push_back({presentation.screenshotName("-1440x900"), {.width = 1440, .height = 900, .presentation = &presentation}});
-  }
-  cases.push_back({"-awake-360x720", {.appearance = page_services::DiroAppearance::awake}});
-  cases.push_back({"-dream-360x720", {}});
-  for (const Case& c : cases) {
+  for (const ScreenshotLook& c : screenshotLooks()) {
     SCOPED_TRACE(c.name);
     {
       ToolScreen screen(DiroNativeBoostRoute::priority, c.look);

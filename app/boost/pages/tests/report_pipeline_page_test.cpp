@@ -314,18 +314,7 @@ TEST(ReportPipelinePageTest, TheMinistryProgramRunsTheMinistryReport) {
 // The page after a full run in every look it follows, each screenshot held to the readable-text
 // rule.
 TEST(ReportPipelinePageTest, ScreenshotsInEveryLook) {
-  struct Case {
-    std::string name;
-    PageLook look;
-  };
-  std::vector<Case> cases;
-  for (const PresentationCase& presentation : allPresentations()) {
-    cases.push_back({presentation.screenshotName("-360x720"), {.presentation = &presentation}});
-    cases.push_back({presentation.screenshotName("-1440x900"), {.width = 1440, .height = 900, .presentation = &presentation}});
-  }
-  cases.push_back({"-awake-360x720", {.appearance = page_services::DiroAppearance::awake}});
-  cases.push_back({"-dream-360x720", {}});
-  for (const Case& c : cases) {
+  for (const ScreenshotLook& c : screenshotLooks()) {
     SCOPED_TRACE(c.name);
     PipelineScreen screen(boost3d(), c.look);
     screen.run.replies[1] = "Monday: taxes and the bank. Tuesday: the garden, before the rain comes in.";

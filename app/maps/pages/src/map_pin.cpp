@@ -9,6 +9,9 @@ namespace diro::maps {
 
 DiroMapPin::DiroMapPin(Kind kind, const std::string& key, const std::string& label) : kind_(kind) {
   set_size_request(kSize, kSize);
+  // Drawn on the map's own surface, as the tiles are, so that the order in which the map puts
+  // its layers is the order they are painted in.
+  set_has_window(false);
   ui::setKey(*this, key);
   if (!label.empty()) setLabel(label);
 }

@@ -4,7 +4,6 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/color.h>
 #include <diro/ui/dialog.h>
-#include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 
 #include <gdkmm/general.h>
@@ -111,12 +110,13 @@ class MissionariesMap::Tile : public Gtk::Overlay {
   platform::Lifetime lifetime_;
 };
 
-// The route: one stroked path through the points, which ignores touches.
+// The route: one stroked path through the points. Without a window of its own it takes no
+// touches (they go to the map under it) and is painted in the layout's order.
 class MissionariesMap::RouteLine : public Gtk::DrawingArea {
  public:
   RouteLine() {
     ui::setKey(*this, "map-route-line");
-    ui::letPointersThrough(*this);
+    set_has_window(false);
   }
   void setPoints(std::vector<DiroMapPixel> points) {
     points_ = std::move(points);
@@ -267,6 +267,7 @@ void MissionariesMap::rebuild() {
   topLeft_ = diroMapViewTopLeft(zoom_, anchor, target, width_, height_, pan_);
 
   std::map<std::string, std::unique_ptr<Tile>> kept;
+  bool tilesAdded = false;
   for (const DiroMapTilePlacement& placement : diroMapTilesCovering(zoom_, topLeft_, width_, height_)) {
     const std::string key = placement.key();
     auto found = tiles_.find(key);
@@ -278,11 +279,22 @@ void MissionariesMap::rebuild() {
     } else {
       tile = std::make_unique<Tile>(placement, loader_);
       canvas_.put(*tile, 0, 0);
+      tilesAdded = true;
     }
     kept.emplace(key, std::move(tile));
   }
   for (auto& [key, tile] : tiles_) canvas_.remove(*tile);
   tiles_ = std::move(kept);
+  if (tilesAdded) {
+    // The layout paints its children, none of which has a window of its own, in the order they
+    // were put: the route, the user's pin and the destination go back on top of the tiles just
+    // added, in that order, or the ground would cover them.
+    for (Gtk::Widget* layer : {static_cast<Gtk::Widget*>(routeLine_.get()), static_cast<Gtk::Widget*>(userPin_.get()),
+                               static_cast<Gtk::Widget*>(destinationPin_.get())}) {
+      canvas_.remove(*layer);
+      canvas_.put(*layer, 0, 0);
+    }
+  }
 
   const auto onScreen = [this](double latitude, double longitude) {
     const DiroMapPixel world = project(zoom_, latitude, longitude);
@@ -326,10 +338,6 @@ void MissionariesMap::placeLayer() {
   at(*routeLine_, 0, 0);
   at(*userPin_, userPoint_.x - kPinSize / 2.0, userPoint_.y - kPinSize / 2.0);
   at(*destinationPin_, destinationPoint_.x - kPinSize / 2.0, destinationPoint_.y - kPinSize / 2.0);
-  // The user's pin over the route, the destination over both.
-  if (routeLine_->get_window()) routeLine_->get_window()->raise();
-  if (userPin_->get_window()) userPin_->get_window()->raise();
-  if (destinationPin_->get_window()) destinationPin_->get_window()->raise();
 }
 
 void MissionariesMap::zoomBy(int steps) {

@@ -1,5 +1,6 @@
 #include "map_tiles_fixture.h"
 
+#include <diro/maps/pages/map_pin.h>
 #include <diro/maps/pages/missionaries_map.h>
 
 #include <diro/testing/screen.h>
@@ -174,6 +175,24 @@ TEST_F(MissionariesMapTest, TwoFingersZoomByWholeStepsAndNeverPan) {
   touchAt(1, TouchPhase::end, {30, 400});
   testing::pump();
   EXPECT_EQ(map.accessibleValue(), "Zoom 18, pan 0,0");
+}
+
+TEST_F(MissionariesMapTest, PinsStandOverTheLoadedTiles) {
+  MissionariesMap::Parameters parameters = at();
+  parameters.showUser = true;
+  parameters.destinationLatitude = kLatitude + 0.0005;
+  parameters.destinationLongitude = kLongitude + 0.0005;
+  MissionariesMap& map = show(parameters);
+  ASSERT_TRUE(testing::pumpUntil([&] { return middleTileStatus().empty(); }, "the middle tile drawn"));
+  settle();
+  testing::pumpFrame(map);
+  const ui::Argb ground = testing::drawnPixel(map, 20, 300);
+  for (const char* key : {"map-user-pin", "map-destination-pin"}) {
+    Gtk::Widget& pin = testing::find<Gtk::Widget>(map, key);
+    int x = 0, y = 0;
+    pin.translate_coordinates(map, DiroMapPin::kSize / 2, DiroMapPin::kSize / 2, x, y);
+    EXPECT_NE(testing::drawnPixel(map, x, y), ground) << key << " is drawn over the tiles";
+  }
 }
 
 TEST_F(MissionariesMapTest, PinsAndTheRouteFollowTheParameters) {
