@@ -25,28 +25,6 @@ namespace {
 
 using namespace diro::programs::testing;
 
-// Every page opened by its program builder's two actions.
-template <class Page>
-class PageScreen : public ProgramScreen {
- public:
-  explicit PageScreen(PageLook look = {}) : ProgramScreen(look) { open(std::make_unique<Page>(back(), home())); }
-
-  int pressSounds() { return harness.sounds.count(sound::DiroOsSoundEvent::primaryPress); }
-  std::string title(const std::string& program) { return text(program + "-frame-title"); }
-  int count(const std::string& key) { return static_cast<int>(ui::findAllByKey(screen(), key).size()); }
-};
-
-// Nothing a page does reaches the disk: the test's home stays empty.
-class NothingStored {
- public:
-  ~NothingStored() {
-    EXPECT_TRUE(std::filesystem::is_empty(std::getenv("HOME"))) << "a page wrote under the home folder";
-  }
-
- private:
-  boost::testing::TemporaryHome home_;
-};
-
 TEST(WalletPageTest, EveryFigureIsNotLoadedAndRefreshSendsNothing) {
   NothingStored nothingStored;
   PageScreen<DiroNativeWalletPage> screen;
@@ -377,46 +355,33 @@ TEST(AcornPageTest, LivingPagesAreWaitingAndTheBackChainEndsInLeaving) {
 // Each page in a phone's dream colours, in Blue Linen and Royal Glass by night on a phone, and on
 // a tablet: every text readable.
 TEST(PersonalPagesTest, ScreenshotsInEveryLook) {
-  struct Case {
-    std::string name;
-    PageLook look;
-  };
-  const PresentationCase& linen = allPresentations().front();
-  const PresentationCase& glassNight = allPresentations().back();
-  const std::vector<Case> cases = {
-      {"-dream-360x720", {.appearance = page_services::DiroAppearance::dream}},
-      {"-awake-360x720", {.appearance = page_services::DiroAppearance::awake}},
-      {"-360x720", {.presentation = &linen}},
-      {"-glass-night-360x720", {.presentation = &glassNight}},
-      {"-1440x900", {.width = 1440, .height = 900, .presentation = &linen}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, look] : programLooks()) {
+    SCOPED_TRACE(name);
     {
-      PageScreen<DiroNativeWalletPage> wallet(c.look);
+      PageScreen<DiroNativeWalletPage> wallet(look);
       wallet.tap("wallet-refresh");
-      saveScreenshot(wallet.harness.window().window(), "wallet" + c.name);
+      saveScreenshot(wallet.harness.window().window(), "wallet" + name);
     }
     {
-      MailScreen mail(c.look);
+      MailScreen mail(look);
       mail.write("ada@example.org", "Sunday supper", "Bring the bread and the long table cloth, please.");
-      saveScreenshot(mail.harness.window().window(), "mail-center" + c.name);
+      saveScreenshot(mail.harness.window().window(), "mail-center" + name);
     }
     {
-      TutorialScreen tutorial(c.look);
+      TutorialScreen tutorial(look);
       tutorial.tap("tutorial-next-name");
-      saveScreenshot(tutorial.harness.window().window(), "tutorial" + c.name);
+      saveScreenshot(tutorial.harness.window().window(), "tutorial" + name);
     }
     {
-      ZazevScreen zazev(c.look);
+      ZazevScreen zazev(look);
       zazev.ask("Where does the word hope first appear?");
-      saveScreenshot(zazev.harness.window().window(), "zazev" + c.name);
+      saveScreenshot(zazev.harness.window().window(), "zazev" + name);
     }
     {
-      AcornScreen acorn(c.look);
+      AcornScreen acorn(look);
       acorn.type("acorn-search-field", "psalms");
       acorn.tap("acorn-search");
-      saveScreenshot(acorn.harness.window().window(), "acorn" + c.name);
+      saveScreenshot(acorn.harness.window().window(), "acorn" + name);
     }
   }
 }
