@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxtst-dev libxi-dev libx11-dev libatspi2.0-dev at-spi2-core xvfb xauth x11-utils imagemagick libgl1-mesa-dri mesa-utils dbus-daemon
   pulseaudio pulseaudio-utils sox espeak-ng fonts-noto-core fonts-noto-color-emoji libfontconfig-dev python3 poppler-utils
-  python3-dbusmock network-manager
+  python3-dbusmock network-manager systemd
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly ffmpeg
   openssl
