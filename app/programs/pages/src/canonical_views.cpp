@@ -219,6 +219,9 @@ ui::RouteResult pushCanonical(const Gtk::Widget& context, std::unique_ptr<Gtk::W
   return ui::Navigator::of(context).push(dashboard::diroSpiritRoute(std::move(page), std::move(settings)));
 }
 
-void canonicalPop(const Gtk::Widget& context) { ui::popPageFrom(context); }
+void canonicalPop(const Gtk::Widget& context, std::any result) {
+  ui::Navigator* navigator = ui::Navigator::maybeOf(context);
+  if (navigator != nullptr && navigator->canPop()) navigator->pop(std::move(result));
+}
 
 }  // namespace diro::programs

@@ -32,6 +32,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/switch.h>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,7 +110,8 @@ class CanonicalSwitchRow : public Gtk::Box {
 // otherwise). Throws StateError when no navigator holds `context`.
 ui::RouteResult pushCanonical(const Gtk::Widget& context, std::unique_ptr<Gtk::Widget> page,
                               ui::RouteSettings settings = {});
-// Pops the page that holds `context` from its navigator (nothing when it is the first one).
-void canonicalPop(const Gtk::Widget& context);
+// Pops the page that holds `context` from its navigator (nothing when it is the first one),
+// completing the page's push with `result`.
+void canonicalPop(const Gtk::Widget& context, std::any result = {});
 
 }  // namespace diro::programs
