@@ -305,7 +305,7 @@ TEST_F(DazaRaPageTest, HowGivingWorksOpensAndCloses) {
 
 TEST_F(DazaRaPageTest, Screenshots) {
   openLoaded();
-  press(window_, "gala-country-TD");
+  press(testing::findRow(window_, "gala-country-TD"), "gala-country-TD");
   testing::pumpFrame(window_);
   page_->worldList()->jumpToOffset(0);
   testing::pumpFrame(window_);
