@@ -161,6 +161,12 @@ const std::vector<std::string>& scrubbedEnvironmentVariables() {
   return kVariables;
 }
 
+ToolRunner defaultToolRunner() {
+  return [](std::filesystem::path program, std::vector<std::string> arguments) {
+    return runProcess(std::move(program), std::move(arguments));
+  };
+}
+
 Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::string> arguments,
                                ProcessOptions options) {
   options.cancel.throwIfCancelled();

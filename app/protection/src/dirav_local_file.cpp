@@ -83,12 +83,6 @@ std::string decodedMountPoint(std::string text) {
 
 }  // namespace
 
-DiroToolRunner diroDefaultToolRunner() {
-  return [](std::filesystem::path program, std::vector<std::string> arguments) {
-    return platform::runProcess(std::move(program), std::move(arguments));
-  };
-}
-
 platform::Task<std::optional<std::string>> diroLocalDiravIdentity(std::filesystem::path file) {
   std::error_code missing;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing))) co_return std::nullopt;

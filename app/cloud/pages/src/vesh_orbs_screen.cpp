@@ -1,5 +1,9 @@
 #include <diro/cloud/pages/vesh_orbs_screen.h>
 
+#include "shared_file_picker.h"
+
+#include <diro/cloud/pages/share_file.h>
+
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/platform/preferences.h>
 #include <diro/ui/anchoring.h>
@@ -350,7 +354,20 @@ platform::Task<void> DiroVeshOrbsScreen::initiateDropped(DiroVeshOrb dragged, Di
 
 void DiroVeshOrbsScreen::openOrb(const DiroVeshOrb&) {}
 
-platform::Task<void> DiroVeshOrbsScreen::sendFile() { co_return; }
+platform::Task<void> DiroVeshOrbsScreen::sendFile() {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  const std::optional<std::string> uid = auth_ ? auth_->uid() : std::nullopt;
+  if (!uid) co_return;
+  auto picking = pickDiroSharedFile(*this, home_, parameters_.loadDirectory);
+  const std::optional<std::filesystem::path> file = co_await std::move(picking);
+  if (!file || !ticket.holds() || auth_->uid() != uid) co_return;
+  DiroShareFileOptions sharingOptions{options_.makeHttpClient, options_.vesh, {}};
+  auto sharing = showDiroShareFile(*this, auth_, *file, std::nullopt, std::move(sharingOptions));
+  co_await std::move(sharing);
+  if (!ticket.holds() || auth_->uid() != uid) co_return;
+  // The Sent tab shows the new share once it is listed.
+  startLoad();
+}
 
 platform::Task<void> DiroVeshOrbsScreen::combine() { co_return; }
 

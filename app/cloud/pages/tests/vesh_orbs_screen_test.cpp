@@ -17,6 +17,7 @@
 #include <diro/ui/route.h>
 
 #include <gtkmm/box.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
@@ -602,6 +603,146 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Tablet, VeshOrbsScreenLooksTest,
                          ::testing::Combine(::testing::Values(testing::allPresentations().front()), ::testing::Values(1440),
                                             ::testing::Values(900)));
+
+TEST_F(VeshOrbsScreenTest, TheSendPickerWalksDownFromHomeAndBackAndAnswersWithOneFile) {
+  const std::filesystem::path home = home_.path();
+  std::filesystem::create_directories(home / "Docs");
+  std::filesystem::create_directories(home / "Quiet");
+  std::ofstream(home / "Docs" / "report.txt") << "r";
+  std::ofstream(home / "Quiet" / ".hidden") << "h";
+  std::filesystem::create_symlink(home / "Docs" / "report.txt", home / "Quiet" / "link.txt");
+  open();
+  const std::size_t listings = account_.backend.requests(diro::testing::FakeFirestore::kRunQuery).size();
+
+  // Cancelling answers nothing and nothing is reloaded.
+  testing::press(window(), "shared-files-send");
+  ASSERT_TRUE(waitForText("Choose a file to send"));
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home / "Docs").string()));
+  EXPECT_FALSE(testing::maybeFind(window(), "shared-picker-parent")) << "never above the start folder";
+  testing::press(window(), "shared-picker-cancel");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window(), "shared-file-picker"); }, "closed"));
+  settle();
+  EXPECT_EQ(account_.backend.requests(diro::testing::FakeFirestore::kRunQuery).size(), listings);
+
+  // Down into a folder of only a hidden file and a link, back up, and down to a file.
+  testing::press(window(), "shared-files-send");
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home / "Quiet").string()));
+  testing::press(window(), "shared-picker-entry-" + (home / "Quiet").string());
+  ASSERT_TRUE(waitForText("This folder is empty."));
+  testing::press(window(), "shared-picker-parent");
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home / "Docs").string()));
+  EXPECT_FALSE(testing::maybeFind(window(), "shared-picker-parent"));
+  testing::press(window(), "shared-picker-entry-" + (home / "Docs").string());
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home / "Docs" / "report.txt").string()));
+  testing::press(window(), "shared-picker-entry-" + (home / "Docs" / "report.txt").string());
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window(), "shared-file-picker"); }, "chosen"));
+  // The share dialog opens for the chosen file; once it closes the screen lists its shares again.
+  ASSERT_TRUE(waitFor("shared-file-dialog-body"));
+  EXPECT_TRUE(waitForText("report.txt"));
+  testing::press(window(), "shared-file-cancel");
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] { return account_.backend.requests(diro::testing::FakeFirestore::kRunQuery).size() > listings; },
+      "the reload"));
+}
+
+TEST_F(VeshOrbsScreenTest, AFolderThatCannotBeListedOffersARetry) {
+  std::filesystem::remove_all(home_.path());
+  open();
+  testing::press(window(), "shared-files-send");
+  ASSERT_TRUE(waitFor("shared-picker-retry"));
+  EXPECT_TRUE(testing::showsText(window(), "Folder unavailable. Retry"));
+  std::filesystem::create_directories(home_.path());
+  std::ofstream(home_.path() / "a.txt") << "a";
+  testing::press(window(), "shared-picker-retry");
+  EXPECT_TRUE(waitFor("shared-picker-entry-" + (home_.path() / "a.txt").string()));
+  testing::press(window(), "shared-picker-cancel");
+}
+
+TEST_F(VeshOrbsScreenTest, TheShareDialogSendsOneCopyToTheChosenVadov) {
+  auto& db = account_.backend.firestore();
+  db.seed("users/" + account_.uid, {{"displayName", "Me"}, {"vadovIds", Json::array({otherUid_})}});
+  db.seed("users/" + otherUid_, {{"displayName", "Other"}, {"username", "other"}});
+  std::ofstream(home_.path() / "report.txt") << "plain bytes";
+  open();
+  testing::press(window(), "shared-files-send");
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home_.path() / "report.txt").string()));
+  testing::press(window(), "shared-picker-entry-" + (home_.path() / "report.txt").string());
+  ASSERT_TRUE(waitFor("shared-file-vadov-none"));
+  EXPECT_FALSE(testing::find<Gtk::Button>(window(), "shared-file-send").get_sensitive());
+  auto& choice = testing::find<Gtk::ComboBoxText>(window(), "shared-file-vadov-none");
+  choice.set_active_id(otherUid_);
+  settle();
+  ASSERT_TRUE(testing::find<Gtk::Button>(window(), "shared-file-send").get_sensitive());
+  testing::saveScreenshot(window(), "share-dialog-360x720");
+  testing::press(window(), "shared-file-send");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !testing::maybeFind(window(), "shared-file-dialog-body"); }, "sent"));
+  EXPECT_TRUE(testing::pumpUntil([&] { return snackBar() == "Sent to Shared Files."; }, "the notice"));
+  std::vector<std::string> shares;
+  for (const std::string& path : db.paths()) {
+    if (path.rfind("orb_vesh/", 0) == 0) shares.push_back(path);
+  }
+  ASSERT_EQ(shares.size(), 1u);
+  const Json share = db.document(shares[0])->plain();
+  EXPECT_EQ(share["receiverUid"], otherUid_);
+  EXPECT_EQ(share["fileName"], "report.txt");
+  EXPECT_EQ(fileText(home_.path() / "report.txt"), "plain bytes") << "the original is unchanged";
+}
+
+TEST_F(VeshOrbsScreenTest, AFailedSendKeepsItsCopyAndADroppedVadovIsClearedAndReloaded) {
+  auto& db = account_.backend.firestore();
+  db.seed("users/" + account_.uid, {{"displayName", "Me"}, {"vadovIds", Json::array({otherUid_, "carol0"})}});
+  db.seed("users/" + otherUid_, {{"displayName", "Other"}});
+  db.seed("users/carol0", {{"displayName", "Carol"}});
+  std::ofstream(home_.path() / "report.txt") << "plain bytes";
+  open();
+  testing::press(window(), "shared-files-send");
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home_.path() / "report.txt").string()));
+  testing::press(window(), "shared-picker-entry-" + (home_.path() / "report.txt").string());
+  ASSERT_TRUE(waitFor("shared-file-vadov-none"));
+
+  // The announcement fails after the upload.
+  testing::find<Gtk::ComboBoxText>(window(), "shared-file-vadov-none").set_active_id("carol0");
+  settle();
+  account_.backend.scriptNext(diro::testing::FakeFirestore::kCommit, {.status = 503, .body = "{}"});
+  testing::press(window(), "shared-file-send");
+  ASSERT_TRUE(waitForText("Could not send. Check your connection and sharing permissions."));
+  EXPECT_EQ(account_.backend.requests(diro::testing::FakeObjectStorage::kUpload).size(), 1u);
+
+  // Carol leaves the Vadov List: her sentence, the choice cleared, the list read again.
+  db.seed("users/" + account_.uid, {{"displayName", "Me"}, {"vadovIds", Json::array({otherUid_})}});
+  testing::press(window(), "shared-file-send");
+  ASSERT_TRUE(waitForText("Choose someone on your Vadov List. This person is no longer available for sharing."));
+  ASSERT_TRUE(waitFor("shared-file-vadov-none"));
+  auto& choice = testing::find<Gtk::ComboBoxText>(window(), "shared-file-vadov-none");
+  EXPECT_EQ(testing::textOf(choice).find("Carol"), std::string::npos);
+  EXPECT_FALSE(testing::find<Gtk::Button>(window(), "shared-file-send").get_sensitive());
+
+  // Another contact gets the same copy, uploaded once.
+  choice.set_active_id(otherUid_);
+  settle();
+  testing::press(window(), "shared-file-send");
+  EXPECT_TRUE(testing::pumpUntil([&] { return snackBar() == "Sent to Shared Files."; }, "the notice"));
+  EXPECT_EQ(account_.backend.requests(diro::testing::FakeObjectStorage::kUpload).size(), 1u);
+  std::size_t shares = 0;
+  for (const std::string& path : db.paths()) shares += path.rfind("orb_vesh/", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(shares, 1u);
+}
+
+TEST_F(VeshOrbsScreenTest, AVadovListThatCannotLoadOffersARetry) {
+  auto& db = account_.backend.firestore();
+  db.seed("users/" + account_.uid, {{"displayName", "Me"}, {"vadovIds", Json::array()}});
+  std::ofstream(home_.path() / "report.txt") << "plain bytes";
+  open();
+  testing::press(window(), "shared-files-send");
+  ASSERT_TRUE(waitFor("shared-picker-entry-" + (home_.path() / "report.txt").string()));
+  account_.backend.scriptNext(diro::testing::FakeFirestore::kGet, {.status = 403, .body = "{}"});
+  testing::press(window(), "shared-picker-entry-" + (home_.path() / "report.txt").string());
+  ASSERT_TRUE(waitForText("Your Vadov List could not load. Check your connection and retry."));
+  EXPECT_FALSE(testing::find<Gtk::Button>(window(), "shared-file-send").get_sensitive());
+  testing::press(window(), "shared-file-retry");
+  EXPECT_TRUE(waitForText("Your Vadov List is empty. Add a Vadov in Kaelo Online before sending a file."));
+  testing::press(window(), "shared-file-cancel");
+}
 
 }  // namespace
 }  // namespace diro::cloud::pages

@@ -107,6 +107,8 @@ class DiroOrbCloud : public DiroOrbsService, public std::enable_shared_from_this
       bool includeNested = false, std::optional<std::string> parentSphereId = std::nullopt);
 
   bool busy() const { return busy_; }
+  // True while the bound user is signed in and the owner still wants results.
+  bool isCurrentAccount() const { return !uid().empty() && isCurrentAccount_ && isCurrentAccount_(); }
 
   // ---- Steps, public for the tests of their rules ----
   // Field text pairs in write order.

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,11 @@ const std::vector<std::string>& scrubbedEnvironmentVariables();
 // Runs `program` (an absolute path; anything else is an ArgumentError) with `arguments`.
 Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::string> arguments,
                                ProcessOptions options = {});
+
+// Runs a system tool by absolute path with default options; tests hand in a fake one.
+using ToolRunner = std::function<Task<ProcessResult>(std::filesystem::path, std::vector<std::string>)>;
+// The runner that calls runProcess.
+ToolRunner defaultToolRunner();
 
 class ToolNotFound : public std::runtime_error {
  public:

@@ -18,9 +18,8 @@
 namespace diro::protection {
 
 // Runs a system tool by absolute path; the production runner is platform::runProcess.
-using DiroToolRunner = std::function<platform::Task<platform::ProcessResult>(std::filesystem::path,
-                                                                             std::vector<std::string>)>;
-DiroToolRunner diroDefaultToolRunner();
+using DiroToolRunner = platform::ToolRunner;
+inline DiroToolRunner diroDefaultToolRunner() { return platform::defaultToolRunner(); }
 
 // The identity in the head of the file (its first 1,024 bytes), or nothing when the file is
 // missing or not protected. The errors of DiroDiravEnvelope::identity and of reading.
