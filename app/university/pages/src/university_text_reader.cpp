@@ -7,6 +7,7 @@
 #include "university_parts.h"
 
 #include <diro/page_services/appearance.h>
+#include <diro/ui/widget_watch.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/route.h>
@@ -164,7 +165,7 @@ void DiroLiteUniversity::toggleBookmark(const ZuvoReadingAssignment& reading, in
   preferences().setStringList(zuvoBookmarksKey(reading.id), texts);
 }
 
-void DiroLiteUniversity::fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignment& reading, std::shared_ptr<bool> shown) {
+void DiroLiteUniversity::fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignment& reading) {
   for (Gtk::Widget* child : rows.get_children()) rows.remove(*child);
   if (bookmarks_.empty()) {
     Gtk::Label& none = detail::universityText(*this, "No bookmarks yet. Use Save bookmark on a page.");
@@ -182,12 +183,14 @@ void DiroLiteUniversity::fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignme
     row->pack_start(*entry, Gtk::PACK_EXPAND_WIDGET);
     row->pack_start(detail::universityIconButton("edit-delete-symbolic", "Remove bookmark",
                                                  "university-bookmark-remove-" + std::to_string(mark),
-                                                 [this, rows = &rows, reading, mark, shown] {
+                                                 [this, rows = &rows, reading, mark] {
                                                    toggleBookmark(reading, mark);
-                                                   // The row pressed goes with the refresh: after its click.
-                                                   ui::scheduleMicrotask([this, rows, reading, shown,
+                                                   // The row pressed goes with the refresh: after its click,
+                                                   // and only while the dialog still shows the rows.
+                                                   auto watch = std::make_shared<ui::WidgetWatch>(*rows);
+                                                   ui::scheduleMicrotask([this, rows, reading, watch,
                                                                           ticket = lifetime_.ticket()] {
-                                                     if (ticket.holds() && *shown) fillBookmarks(*rows, reading, shown);
+                                                     if (ticket.holds() && watch->mounted()) fillBookmarks(*rows, reading);
                                                    });
                                                  }),
                     Gtk::PACK_SHRINK);
@@ -198,8 +201,7 @@ void DiroLiteUniversity::fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignme
 
 void DiroLiteUniversity::showBookmarks(ZuvoReadingAssignment reading) {
   std::unique_ptr<Gtk::Box> content = detail::universityDialogContent(*this, 320);
-  auto shown = std::make_shared<bool>(true);
-  fillBookmarks(*content, reading, shown);
+  fillBookmarks(*content, reading);
   ui::RouteResult result = ui::showAlertDialog(
       *this,
       ui::AlertDialog{.title = "Saved bookmarks",
@@ -207,8 +209,7 @@ void DiroLiteUniversity::showBookmarks(ZuvoReadingAssignment reading) {
                       .actions = {{.label = "Close", .key = "university-bookmarks-close"}},
                       .scrollable = true},
       {.key = "university-bookmarks-dialog"});
-  result.then([this, reading, shown, ticket = lifetime_.ticket()](const std::any& value) {
-    *shown = false;
+  result.then([this, reading, ticket = lifetime_.ticket()](const std::any& value) {
     if (!ticket.holds() || !value.has_value() || !openReading_ || openReading_->id != reading.id) return;
     showReaderPage(reading, std::any_cast<int>(value));
   });

@@ -7,6 +7,7 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/platform/utf16_text.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/widget_watch.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
@@ -291,9 +292,11 @@ void ZuvoBookReader::fillBookmarks(Gtk::Box& rows) {
     Gtk::Button& remove = detail::universityIconButton("edit-delete-symbolic", "Remove bookmark", "zuvo-remove-" + std::to_string(block),
                                       [this, rows = &rows, block] {
                                         removeBookmark(block);
-                                        // The row being pressed goes with the refresh: after its click.
-                                        ui::scheduleMicrotask([this, rows, alive = std::weak_ptr<bool>(bookmarksOpen_)] {
-                                          if (!alive.expired()) fillBookmarks(*rows);
+                                        // The row being pressed goes with the refresh: after its click,
+                                        // and only while the dialog still shows the rows.
+                                        auto watch = std::make_shared<ui::WidgetWatch>(*rows);
+                                        ui::scheduleMicrotask([this, rows, watch, ticket = lifetime_.ticket()] {
+                                          if (ticket.holds() && watch->mounted()) fillBookmarks(*rows);
                                         });
                                       });
     row->pack_start(remove, Gtk::PACK_SHRINK);
@@ -305,7 +308,6 @@ void ZuvoBookReader::fillBookmarks(Gtk::Box& rows) {
 void ZuvoBookReader::showBookmarks() {
   std::unique_ptr<Gtk::Box> content = detail::universityDialogContent(*this, 400);
   Gtk::Box& rows = *content;
-  bookmarksOpen_ = std::make_shared<bool>(true);
   fillBookmarks(rows);
   ui::RouteResult result = ui::showAlertDialog(
       *this, ui::AlertDialog{.title = "Saved bookmarks", .content = std::move(content),
@@ -313,7 +315,6 @@ void ZuvoBookReader::showBookmarks() {
       {.key = "zuvo-bookmarks-dialog"});
   result.then([this, ticket = lifetime_.ticket()](const std::any& value) {
     if (!ticket.holds()) return;
-    bookmarksOpen_.reset();
     if (value.has_value()) jumpToBlock(std::any_cast<int>(value));
   });
 }

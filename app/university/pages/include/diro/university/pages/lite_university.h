@@ -143,7 +143,7 @@ class DiroLiteUniversity : public Gtk::Box {
   void showReaderPage(const ZuvoReadingAssignment& reading, int page);
   void toggleBookmark(const ZuvoReadingAssignment& reading, int page);
   void showBookmarks(ZuvoReadingAssignment reading);
-  void fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignment& reading, std::shared_ptr<bool> shown);
+  void fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignment& reading);
   void goToPage(ZuvoReadingAssignment reading);
   void changeFontSize(int steps);
 

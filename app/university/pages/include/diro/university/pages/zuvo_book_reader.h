@@ -115,8 +115,6 @@ class ZuvoBookReader : public Gtk::Box {
   std::unique_ptr<ui::ListView> list_;
   sigc::connection scrolled_;
   sigc::connection allocated_;
-  // Set while the bookmarks dialog is open: its rows are refreshed only then.
-  std::shared_ptr<bool> bookmarksOpen_;
   platform::Lifetime lifetime_;
 };
 
