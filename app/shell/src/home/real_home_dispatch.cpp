@@ -1,12 +1,9 @@
 #include <diro/shell/real_home.h>
 
 #include <diro/accounts/pages/account_page.h>
-#include <diro/bible/pages/lite_bible.h>
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/dashboard/dash_website_opener.h>
 #include <diro/dashboard/spirit_route.h>
-#include <diro/devices/pages/diro_calculator_page.h>
-#include <diro/devices/pages/diro_terminal_screen.h>
 #include <diro/page_services/ring_press_binding.h>
 #include <diro/platform/errors.h>
 #include <diro/shell/placeholder_home.h>
@@ -62,10 +59,12 @@ void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::strin
       return;
     case Kind::opener:
       if (target.name == "_openTempleSuite") return openTempleSuite();
-      if (target.name == "_openPhone") return openPhone(target.argument == "messages: true");
       break;
     case Kind::page:
       break;
+  }
+  if (openCommunityTarget(target) || openProgramTarget(target) || openAppTarget(target) || openToolTarget(target)) {
+    return;
   }
   std::unique_ptr<Gtk::Widget> page = buildPage(target);
   if (!page) {
@@ -73,21 +72,6 @@ void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::strin
     page = buildPlaceholderPage(target.name, entry ? entry->title : id);
   }
   open(std::move(page));
-}
-
-std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& target) {
-  if (target.name == "DiroCalculatorPage") return std::make_unique<devices::DiroCalculatorPage>();
-  if (target.name == "DiroTerminalScreen") return std::make_unique<devices::DiroTerminalScreen>();
-  if (target.name == "DiroLiteBible") {
-    return std::make_unique<bible::DiroLiteBible>([this](std::string text) { return revealBibleVerse(std::move(text)); });
-  }
-  return nullptr;
-}
-
-void RealDiroHome::openTempleSuite() { open(buildPlaceholderPage("_openTempleSuite", "Rorade Zizer")); }
-
-void RealDiroHome::openPhone(bool messages) {
-  open(buildPlaceholderPage("_openPhone", messages ? "Messages" : "Phone"));
 }
 
 void RealDiroHome::openAccount() { open(std::make_unique<accounts::DiroAccountPage>(setup_.session)); }

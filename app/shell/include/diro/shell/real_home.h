@@ -23,6 +23,7 @@
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/correction/speech_front_end.h>
 #include <diro/shell/caffeinate.h>
+#include <diro/shell/home_assistant_set.h>
 #include <diro/shell/home_dashboard.h>
 #include <diro/shell/home_sound_stack.h>
 #include <diro/shell/real_home_destinations.h>
@@ -174,6 +175,9 @@ class RealDiroHome : public Gtk::Box {
   std::optional<std::string> incomingCallDialogFor() const;
   maps::DiroLocationService& locationService() { return *locationService_; }
   wellbeing::DiroGlowController& glow() { return *glow_; }
+  // The per-user clients of the user signed in (none before they are built).
+  const DiroHomeAssistantSet* assistantSet() const { return assistants_.get(); }
+  const DiroHomeCommunity* community() const { return community_.get(); }
 
  protected:
   void on_hierarchy_changed(Gtk::Widget* previous) override;
@@ -191,8 +195,6 @@ class RealDiroHome : public Gtk::Box {
   // Dispatch (real_home_dispatch.cpp).
   void dispatchRingPressDestination(const std::string& id);
   void openTarget(const DiroRealHomeTarget& target, const std::string& id);
-  std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
-  void openTempleSuite();
   void openAccount();
   void openBible();
   DiroHomeChatSetup chatSetup();
@@ -248,6 +250,32 @@ class RealDiroHome : public Gtk::Box {
   bool anchored_ = false;
   bool leftWindow_ = false;
   bool disposed_ = false;
+
+  // Each group of openers below opens the targets it owns and answers false for the others.
+
+  // The assistant set and the community connection, the community openers, the assistant
+  // system routes and the desktop (real_home_assistant_set.cpp, real_home_community.cpp).
+  bool openCommunityTarget(const DiroRealHomeTarget& target);
+  std::unique_ptr<DiroHomeAssistantSet> assistants_;
+  std::unique_ptr<DiroHomeCommunity> community_;
+
+  // The native programs, the Boost opener, the program hub and their adapter bundles
+  // (real_home_programs.cpp).
+  bool openProgramTarget(const DiroRealHomeTarget& target);
+
+  // The app openers (real_home_openers.cpp).
+  bool openAppTarget(const DiroRealHomeTarget& target);
+
+  // The plain pages of the fixed ids and of the game family (real_home_pages.cpp); none for a
+  // target that is not one of them.
+  std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
+
+  // The assistant tool openers: shop, lessons, jobs, Vuruza, Riduzoviv
+  // (real_home_tool_openers.cpp).
+  bool openToolTarget(const DiroRealHomeTarget& target);
+
+  // The temple suite (real_home_temple_suite.cpp).
+  void openTempleSuite();
 
   std::unique_ptr<Gtk::Widget> view_;
   // Ends first in the destructor: late steps find the home gone.

@@ -1,0 +1,151 @@
+#pragma once
+
+// The real home alone under a navigator at 360 x 720, as a page that has no tab host above it,
+// with two accounts on the loopback fake backend (signed out at first), a manual clock, a
+// scripted calling client, a recording OS sound engine and a journal of its own. Tests of the
+// home's openers derive from RealHomeFixture and reach the home through `home`.
+
+#include <diro/shell/real_home.h>
+
+#include <diro/accounts/diro_username.h>
+#include <diro/accounts/testing/fake_conversation_functions.h>
+#include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/platform/errors.h>
+#include <diro/platform/task.h>
+#include <diro/testing/temporary_directory.h>
+#include <diro/testing/screen.h>
+#include <diro/ui/navigator.h>
+#include <diro/ui/route.h>
+#include <diro/wellbeing/journal_store.h>
+
+#include <diro/sound/call_audio_router.h>
+#include <diro/sound/testing/scripted_calling_client.h>
+
+#include "root_test_support.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+
+namespace diro::shell::home_testing {
+
+inline constexpr const char* kPassword = "correct horse";
+
+// Two accounts on the loopback fake backend and a signed-out session controller.
+struct Accounts {
+  Accounts() : backend(accounts::testing::fakeHostsFor(config)) {
+    alice = backend.addAccount(accounts::DiroUsername::firebaseEmail("alice"), kPassword);
+    bob = backend.addAccount(accounts::DiroUsername::firebaseEmail("bob"), kPassword);
+    controller = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
+  }
+  ~Accounts() { controller->dispose(); }
+  void signIn(const std::string& username) { ASSERT_TRUE(platform::runUntilComplete(controller->signIn(username, kPassword))); }
+
+  accounts::FirebaseProjectConfig config = accounts::testing::testProjectConfig();
+  diro::testing::FakeFirebaseBackend backend;
+  std::string alice;
+  std::string bob;
+  std::shared_ptr<accounts::DiroAuthController> controller;
+};
+
+// The call audio router's pactl on a phone with an earpiece and a loudspeaker.
+inline platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem::path, std::vector<std::string> arguments,
+                                                         sound::CallAudioRunOptions) {
+  const std::string sink = "alsa_output.phone";
+  if (arguments == std::vector<std::string>{"get-default-sink"}) co_return sound::CallAudioProcessResult{0, sink, ""};
+  if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
+    co_return sound::CallAudioProcessResult{
+        0,
+        platform::Json::array({{{"name", sink},
+                                {"active_port", sound::kEarpiecePort},
+                                {"ports", platform::Json::array({{{"name", sound::kEarpiecePort}, {"availability", "available"}},
+                                                                 {{"name", sound::kSpeakerPort}, {"availability", "available"}}})}}})
+            .dump(),
+        ""};
+  }
+  co_return sound::CallAudioProcessResult{0, "", ""};
+}
+
+// The home alone under a navigator, as a page that has no tab host above it; calls come from a
+// scripted calling client, the OS sounds go to a recording engine and the alerts are counted.
+class RealHomeFixture : public ::testing::Test {
+ protected:
+  RealHomeFixture() {
+    RealDiroHome::Setup setup;
+    setup.session = accounts.controller;
+    setup.dependencies.clock = &clock;
+    setup.dependencies.callingClient = calls;
+    setup.dependencies.callAudio = phoneAudio;
+    setup.dependencies.alert = [this] { ++alerts; };
+    setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
+    setup.journal = &journal;
+    setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
+      openedLinks.push_back(std::move(link));
+      throw StateError("Your computer browser could not open this address.");
+      co_return;
+    };
+    auto built = std::make_unique<RealDiroHome>(std::move(setup));
+    home = built.get();
+    (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
+    window.show(navigator);
+    diro::testing::pumpFrame(window.window());
+    // The OS sounds play once the sound stack runs, a frame or two after the home is shown.
+    EXPECT_TRUE(diro::testing::pumpUntil([&] { return home->soundStack().osSoundRuntime() != nullptr; }, "the OS sounds"));
+  }
+
+  void open(const std::string& id) {
+    platform::runUntilComplete(home->openRingPressDestination(id));
+    diro::testing::pump();
+    diro::testing::pumpFrame(window.window());
+  }
+  std::size_t routes() const { return navigator.history().size(); }
+
+  void invite(const std::string& callId, const std::string& number) {
+    calls->deliver({.method = sound::DiroCallingSocketMessage::kInvite,
+                    .invitation = sound::DiroCallInvitation{callId, number, std::string("Caller")}});
+    diro::testing::pump();
+  }
+  // Alice's phone registered with the calling service through the real phone service.
+  void registerPhone() {
+    accounts.backend.function("getTambloClientToken", [](const diro::testing::FakeCallableRequest&) {
+      return diro::testing::FakeFirebaseBackend::result({{"token", "calling-token"}, {"phoneNumber", "+12125550100"}});
+    });
+    accounts.signIn("alice");
+    bool registered = false;
+    platform::spawn([](RealDiroHome* home, bool* done) -> platform::Task<void> {
+      co_await home->voice().registerClient();
+      *done = true;
+    }(home, &registered));
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return !calls->connects.empty(); }, "the phone connecting"));
+    calls->deliver({.method = sound::DiroCallingSocketMessage::kClientReady});
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return registered; }, "the phone registered"));
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  }
+  bool dialogShown() { return diro::testing::maybeFind(window, "diro-incoming-call") != nullptr; }
+  // The texts of the labels under the incoming-call dialog.
+  std::vector<std::string> dialogTexts() {
+    std::vector<std::string> texts;
+    std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) visit(*child);
+      }
+    };
+    if (Gtk::Widget* dialog = diro::testing::maybeFind(window, "diro-incoming-call")) visit(*dialog);
+    return texts;
+  }
+  int played(sound::DiroOsSoundEvent event) const { return sounds->count(event); }
+
+  Accounts accounts;
+  platform::ManualClock clock;
+  diro::testing::TemporaryDirectory journalHome;
+  wellbeing::DiroJournalStore journal{journalHome.path() / "journal", clock};
+  std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
+  std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
+  int alerts = 0;
+  std::vector<std::string> openedLinks;
+  diro::testing::TestWindow window{360, 720, clock};
+  ui::Navigator navigator;
+  RealDiroHome* home = nullptr;
+};
+
+}  // namespace diro::shell::home_testing
