@@ -63,7 +63,8 @@ void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::strin
     case Kind::page:
       break;
   }
-  if (openCommunityTarget(target) || openProgramTarget(target) || openAppTarget(target) || openToolTarget(target)) {
+  if (openCommunityTarget(target) || openProgramTarget(target) || openAppTarget(target) || openToolTarget(target) ||
+      openPlainAppTarget(target)) {
     return;
   }
   std::unique_ptr<Gtk::Widget> page = buildPage(target);

@@ -6,6 +6,8 @@
 
 namespace diro::shell {
 
+bool RealDiroHome::openPlainAppTarget(const DiroRealHomeTarget&) { return false; }
+
 std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& target) {
   if (target.name == "DiroCalculatorPage") return std::make_unique<devices::DiroCalculatorPage>();
   if (target.name == "DiroTerminalScreen") return std::make_unique<devices::DiroTerminalScreen>();

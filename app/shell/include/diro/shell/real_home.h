@@ -266,8 +266,10 @@ class RealDiroHome : public Gtk::Box {
   // The app openers (real_home_openers.cpp).
   bool openAppTarget(const DiroRealHomeTarget& target);
 
-  // The plain pages of the fixed ids and of the game family (real_home_pages.cpp); none for a
+  // The plain pages of the fixed ids and of the game family, and the openers of fitness,
+  // VeriVude, rewards, the inventory and the verse memory (real_home_pages.cpp); none for a
   // target that is not one of them.
+  bool openPlainAppTarget(const DiroRealHomeTarget& target);
   std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
 
   // The assistant tool openers: shop, lessons, jobs, Vuruza, Riduzoviv
