@@ -11,6 +11,7 @@
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/errors.h>
+#include <diro/rings/daily_activity_reporter.h>
 #include <diro/platform/task.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/screen.h>
@@ -78,6 +79,7 @@ class RealHomeFixture : public ::testing::Test {
     setup.dependencies.alert = [this] { ++alerts; };
     setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
     setup.journal = &journal;
+    setup.dailyActivity = &dailyActivity;
     setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
       openedLinks.push_back(std::move(link));
       throw StateError("Your computer browser could not open this address.");
@@ -143,6 +145,15 @@ class RealHomeFixture : public ::testing::Test {
   std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
   int alerts = 0;
   std::vector<std::string> openedLinks;
+  // The root's reporter, as the rewards portal is given it (no usage file).
+  rings::DiroDailyActivityReporter dailyActivity{
+      [this](std::string function, platform::Json data) {
+        return accounts.controller->callAuthenticated(std::move(function), std::move(data));
+      },
+      [this] { return accounts.controller->uid(); },
+      [this] { return accounts.controller->status() == accounts::DiroAuthStatus::signedIn; },
+      [](const std::string&) { return std::optional<std::filesystem::path>(); },
+      rings::DiroDailyActivityDependencies{.clock = &clock}};
   diro::testing::TestWindow window{360, 720, clock};
   ui::Navigator navigator;
   RealDiroHome* home = nullptr;

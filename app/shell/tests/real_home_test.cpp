@@ -9,6 +9,7 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/dashboard/dash_route_frame.h>
 #include <diro/devices/pages/diro_calculator_page.h>
+#include <diro/games/pages/seven_game_page.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
 #include <diro/testing/failure_of.h>
@@ -68,8 +69,11 @@ TEST_F(RealHomeTest, PagesArePushedInTheRouteFrameAndTheHomeIdsAndButtonGoBack) 
             nullptr);
   open("games/memory");
   ASSERT_EQ(routes(), 3u);
-  EXPECT_NE(maybeFind(window, "diro-placeholder-page"), nullptr) << "the game page is not on this phone yet";
-  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "SevenGamePage");
+  auto* game = dynamic_cast<games::SevenGamePage*>(&dynamic_cast<dashboard::DiroDashRouteFrame&>(
+      *dynamic_cast<ui::PageRoute&>(*navigator.history().back()).page()).page());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->kind(), games::GameKind::memory);
+  EXPECT_EQ(maybeFind(window, "diro-placeholder-page"), nullptr);
 
   open("home/word");
   EXPECT_EQ(routes(), 1u) << "every pushed page is gone";

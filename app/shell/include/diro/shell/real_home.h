@@ -271,6 +271,12 @@ class RealDiroHome : public Gtk::Box {
   // target that is not one of them.
   bool openPlainAppTarget(const DiroRealHomeTarget& target);
   std::unique_ptr<Gtk::Widget> buildPage(const DiroRealHomeTarget& target);
+  // The inventory view, keyed by the user it shows.
+  std::unique_ptr<Gtk::Widget> buildInventory();
+  // The verse-memory screen over the store of the user signed in now ("signed-out" for nobody).
+  std::unique_ptr<Gtk::Widget> buildVerseMemory();
+  void openVeriVude();
+  void openRewards();
 
   // The assistant tool openers: shop, lessons, jobs, Vuruza, Riduzoviv
   // (real_home_tool_openers.cpp).
