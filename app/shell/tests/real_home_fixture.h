@@ -8,11 +8,13 @@
 #include <diro/shell/real_home.h>
 
 #include <diro/accounts/diro_username.h>
+#include <diro/accounts/online/online_service.h>
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/errors.h>
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/platform/task.h>
+#include <diro/testing/fake_ostrel_backend.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
@@ -80,10 +82,17 @@ class RealHomeFixture : public ::testing::Test {
     setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
     setup.journal = &journal;
     setup.dailyActivity = &dailyActivity;
+    setup.onChillModeChanged = [this](bool chill) { chillModes.push_back(chill); };
     setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
       openedLinks.push_back(std::move(link));
       throw StateError("Your computer browser could not open this address.");
       co_return;
+    };
+    // The per-user clients reach the fake assistant backend and the fake document database.
+    setup.dependencies.ostrel = {.origin = ostrel.origin(), .httpClientFactory = ostrel.apiClientFactory()};
+    setup.dependencies.onlineService = [this](std::shared_ptr<accounts::DiroAuthController> session) {
+      return accounts::DiroOnlineService::forAccount(session, accounts.backend.httpClientFactory()(),
+                                                     {.config = accounts.config, .clock = &clock});
     };
     auto built = std::make_unique<RealDiroHome>(std::move(setup));
     home = built.get();
@@ -139,11 +148,14 @@ class RealHomeFixture : public ::testing::Test {
 
   Accounts accounts;
   platform::ManualClock clock;
+  diro::testing::FakeOstrelBackend ostrel;
   diro::testing::TemporaryDirectory journalHome;
   wellbeing::DiroJournalStore journal{journalHome.path() / "journal", clock};
   std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
   std::shared_ptr<testing_support::RecordingSoundEngine> sounds = std::make_shared<testing_support::RecordingSoundEngine>();
   int alerts = 0;
+  // What the home asked the root's chill-mode callback, in order.
+  std::vector<bool> chillModes;
   std::vector<std::string> openedLinks;
   // The root's reporter, as the rewards portal is given it (no usage file).
   rings::DiroDailyActivityReporter dailyActivity{

@@ -94,6 +94,7 @@ void RealDiroHome::start() {
   callStates_ = voice_->listen([this](const sound::DiroCallSnapshot& snapshot) { handleGlobalCallState(snapshot); });
 
   startSoundStack();
+  schedulePerUserClients();
 }
 
 // The filter, the OS sound runtime over it and the sound glow, started (and the glow handed to
@@ -171,6 +172,7 @@ DiroHomeChatSetup RealDiroHome::chatSetup() {
   DiroHomeChatSetup chat{
       .session = setup_.session,
       .speech = setup_.dependencies.speech ? setup_.dependencies.speech : correction::DiroSpeechFrontEnd::shared(),
+      .onOpenCommunity = [this] { openKaeloOnline(); },
       .onConnectAccount = [this] { openAccount(); }};
   // Conversations go into the journal directly while it is open, else through its page.
   wellbeing::DiroJournalStore* journal = setup_.journal ? setup_.journal : wellbeing::DiroJournalStore::maybeShared();
@@ -186,8 +188,18 @@ DiroHomeChatSetup RealDiroHome::chatSetup() {
   return chat;
 }
 
-// A change of user: the per-user set is closed and connected again; the shared services stay.
-void RealDiroHome::replaceOnlineIdentity() { ++identityReplacements_; }
+// A change of user: the per-user sets are closed and connected again, with nothing waiting in
+// between; the shared services stay.
+void RealDiroHome::replaceOnlineIdentity() {
+  ++identityReplacements_;
+  if (disposed_) return;
+  closeOstrel();
+  assistants_.reset();
+  connectOstrel();
+  closeOnline();
+  community_.reset();
+  connectOnline();
+}
 
 void RealDiroHome::selectDestination(int pane) {
   if (pane < 0 || pane > 2 || pane == selectedPane()) return;
@@ -196,7 +208,8 @@ void RealDiroHome::selectDestination(int pane) {
 
 int RealDiroHome::selectedPane() const { return dashboard_ ? dashboard_->selected() : 0; }
 
-// The fixed order: light show, sound stack, ringing and calls, installed apps, radio, location.
+// The fixed order: light show, sound stack, ringing and calls, installed apps, radio, the
+// community and the assistant set, location.
 void RealDiroHome::dispose() {
   if (disposed_) return;
   disposed_ = true;
@@ -208,6 +221,8 @@ void RealDiroHome::dispose() {
   if (voice_) voice_->dispose();
   if (apps_) apps_->dispose();
   radio_->dispose();
+  closeOnline();
+  closeOstrel();
   if (locationService_) locationService_->dispose();
 }
 

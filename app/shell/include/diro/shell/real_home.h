@@ -12,6 +12,7 @@
 //   };
 
 #include <diro/accounts/ostrel_source_route.h>
+#include <diro/accounts/ostrel_transport.h>
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/devices/device_controller.h>
 #include <diro/devices/diro_app_store.h>
@@ -52,6 +53,9 @@
 
 namespace diro::sound {
 class DiroPhoneService;
+}
+namespace diro::ui {
+class AppLifecycle;
 }
 
 namespace diro::shell {
@@ -98,6 +102,12 @@ class RealDiroHome : public Gtk::Box {
     std::shared_ptr<correction::DiroSpeechFrontEnd> speech;
     // Opens a web link in the computer's browser; none: the dashboard's source-website opener.
     std::function<platform::Task<void>(std::string link)> openLink;
+    // The per-user clients (group A): the assistant backend of the transport, Vuruza and the
+    // shop recommendations (none: this build's origin and plain clients), and the community
+    // service of a session controller (none: DiroOnlineService::forAccount with its defaults).
+    accounts::DiroOstrelTransport::Dependencies ostrel;
+    std::function<std::shared_ptr<accounts::DiroOnlineService>(std::shared_ptr<accounts::DiroAuthController>)>
+        onlineService;
   };
 
   struct Setup {
@@ -256,8 +266,27 @@ class RealDiroHome : public Gtk::Box {
   // The assistant set and the community connection, the community openers, the assistant
   // system routes and the desktop (real_home_assistant_set.cpp, real_home_community.cpp).
   bool openCommunityTarget(const DiroRealHomeTarget& target);
+  // Both sets are built after the first frame (schedulePerUserClients), or when something asks
+  // for them first (connectPerUserClients builds what is missing).
+  void schedulePerUserClients();
+  void connectPerUserClients();
+  void connectOstrel();
+  void closeOstrel();
+  void connectOnline();
+  void closeOnline();
+  // What the assistant's device settings call to change chill mode.
+  std::function<void(bool)> chillModeSetter();
+  void openKaeloOnline();
+  void openOnlineDestination(const std::string& destination);
+  void openNativeOstrelSystemRoute(const std::string& route);
+  void openDesktop();
+  std::unique_ptr<Gtk::Widget> desktop();
   std::unique_ptr<DiroHomeAssistantSet> assistants_;
   std::unique_ptr<DiroHomeCommunity> community_;
+  // The window's lifecycle, which the Vuruza session follows.
+  std::shared_ptr<ui::AppLifecycle> lifecycle_;
+  // Opens the targets no supported destination id reaches, in tests.
+  friend struct RealHomeCommunityTestAccess;
 
   // The native programs, the Boost opener, the program hub and their adapter bundles
   // (real_home_programs.cpp).
