@@ -118,6 +118,43 @@ TEST_F(RealHomeAssistantTest, SignedOutTheSharedMembersExistAndThoseThatNeedAnOw
   EXPECT_EQ(set().providers.boundIdentity(), "");
 }
 
+TEST_F(RealHomeAssistantTest, WithoutAnAssistantBackendOriginThereIsNoTransportAndNoSession) {
+  // A second home whose build names no assistant backend (the empty origin the transport refuses).
+  RealDiroHome::Setup setup;
+  setup.session = accounts.controller;
+  setup.dependencies.clock = &clock;
+  setup.dependencies.callingClient = std::make_shared<sound::testing::ScriptedCallingClient>();
+  setup.dependencies.callAudio = home_testing::phoneAudio;
+  auto engine = std::make_shared<testing_support::RecordingSoundEngine>();
+  setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(engine->harness.engine);
+  setup.journal = &journal;
+  setup.dependencies.onlineService = [this](std::shared_ptr<accounts::DiroAuthController> session) {
+    return accounts::DiroOnlineService::forAccount(session, accounts.backend.httpClientFactory()(), {.config = accounts.config});
+  };
+  setup.dependencies.ostrel.origin = "";
+  ASSERT_EQ(accounts::ostrelBackendOrigin(), "") << "this build names an assistant backend";
+  auto other = std::make_unique<RealDiroHome>(std::move(setup));
+  RealDiroHome* unconfigured = other.get();
+  diro::testing::TestWindow otherWindow{360, 720, clock};
+  ui::Navigator otherNavigator;
+  (void)otherNavigator.push(std::make_shared<ui::PageRoute>(std::move(other), ui::RouteSettings{"home", {}}));
+  otherWindow.show(otherNavigator);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return unconfigured->assistantSet() != nullptr; }, "the set"));
+
+  signIn("alice");
+  const DiroHomeAssistantSet& bare = *unconfigured->assistantSet();
+  EXPECT_EQ(bare.ownerUid, accounts.alice);
+  EXPECT_EQ(bare.transport, nullptr);
+  EXPECT_EQ(bare.session, nullptr);
+  EXPECT_NE(bare.friends, nullptr);
+  EXPECT_NE(bare.newsClient, nullptr);
+  EXPECT_NE(bare.localContext, nullptr);
+  EXPECT_EQ(bare.shopRecommendations, nullptr);
+  // The first home, given its backend, has both.
+  EXPECT_NE(set().transport, nullptr);
+  EXPECT_NE(set().session, nullptr);
+}
+
 TEST_F(RealHomeAssistantTest, SignedInEveryMemberIsBuiltForTheOwner) {
   signIn("alice");
   EXPECT_EQ(set().connectedUid, accounts.alice);
