@@ -97,8 +97,9 @@ DiroDashWorkspace::DiroDashWorkspace(DiroDashWorkspaceParts parts)
   chats_.pack_start(divider_, Gtk::PACK_SHRINK);
   chats_.pack_start(parts_.personaPanes, Gtk::PACK_EXPAND_WIDGET);
   chats_.pack_start(parts_.personaTabs, Gtk::PACK_SHRINK);
+  // The panels are made once the workspace is under its presentation (before its first frame
+  // is laid out): made before, in the default palette, they would be made again at once.
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { follow(); });
-  apply();
   show_all();
 }
 

@@ -54,6 +54,10 @@ OrvonixOsPinephoneApp::OrvonixOsPinephoneApp(Setup setup)
   ui::setKey(*this, "orvonix-os-root");
   set_visible_window(false);
   get_style_context()->add_class("diro-dash-root");
+  iconHoldMap_ = signal_map().connect([this] {
+    iconHoldMap_.disconnect();
+    iconHoldRelease_ = ui::addIdleAfterFrameCallback(*this, [this] { iconHold_.reset(); });
+  });
   start();
 }
 
@@ -162,6 +166,8 @@ void OrvonixOsPinephoneApp::buildFrame() {
 OrvonixOsPinephoneApp::~OrvonixOsPinephoneApp() {
   // Whatever the tear-down below sets off finds the root gone.
   lifetime_.end();
+  iconHoldMap_.disconnect();
+  iconHoldRelease_.cancel();
   lifecycleSubscription_.cancel();
   if (journal_) journal_->lock();
   keySubscription_.cancel();

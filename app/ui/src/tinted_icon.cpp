@@ -3,18 +3,54 @@
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
 
+#include <vector>
+
 namespace diro::ui {
+
+namespace {
+
+int holds = 0;
+// The icons made while held, in the order they were made; one that goes leaves the list.
+std::vector<TintedIcon*>& heldIcons() {
+  static std::vector<TintedIcon*> icons;
+  return icons;
+}
+
+}  // namespace
+
+TintedIconHold::TintedIconHold() { ++holds; }
+
+TintedIconHold::~TintedIconHold() {
+  if (--holds > 0) return;
+  std::vector<TintedIcon*> icons = std::move(heldIcons());
+  heldIcons().clear();
+  for (TintedIcon* icon : icons) {
+    icon->held_ = false;
+    icon->load();
+  }
+}
+
+bool TintedIconHold::active() { return holds > 0; }
 
 TintedIcon::TintedIcon(std::string name, int pixelSize, Argb colour)
     : name_(std::move(name)), pixelSize_(pixelSize), colour_(colour) {
   set_size_request(pixelSize_, pixelSize_);
+  if (TintedIconHold::active()) {
+    held_ = true;
+    heldIcons().push_back(this);
+    return;
+  }
   load();
+}
+
+TintedIcon::~TintedIcon() {
+  if (held_) std::erase(heldIcons(), this);
 }
 
 void TintedIcon::setColour(Argb colour) {
   if (colour == colour_) return;
   colour_ = colour;
-  load();
+  if (!held_) load();
 }
 
 bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

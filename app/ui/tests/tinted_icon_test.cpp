@@ -57,5 +57,27 @@ TEST(TintedIconTest, ASymbolicIconTakesTheColourAtItsSizeAndTakesANewOne) {
   EXPECT_EQ(unknown.get_pixbuf()->get_width(), 20);
 }
 
+// Under a hold, icons wait for the last hold to end; one that goes meanwhile is skipped, and a
+// colour given meanwhile is the one it loads in.
+TEST(TintedIconTest, IconsMadeUnderAHoldLoadWhenTheLastHoldEnds) {
+  auto outer = std::make_unique<TintedIconHold>();
+  auto inner = std::make_unique<TintedIconHold>();
+  TintedIcon kept("go-previous-symbolic", 16, 0xFF3366CC);
+  auto gone = std::make_unique<TintedIcon>("go-next-symbolic", 16, 0xFF3366CC);
+  kept.setColour(0xFFE8C58F);
+  EXPECT_FALSE(kept.get_pixbuf());
+  gone.reset();
+  inner.reset();
+  EXPECT_TRUE(TintedIconHold::active());
+  EXPECT_FALSE(kept.get_pixbuf()) << "another hold is still there";
+  outer.reset();
+  EXPECT_FALSE(TintedIconHold::active());
+  ASSERT_TRUE(kept.get_pixbuf());
+  EXPECT_EQ(onlyInk(kept.get_pixbuf()), 0xFFE8C58Fu);
+
+  TintedIcon later("go-previous-symbolic", 16, 0xFF3366CC);
+  EXPECT_TRUE(later.get_pixbuf()) << "made without a hold, it loads at once";
+}
+
 }  // namespace
 }  // namespace diro::ui

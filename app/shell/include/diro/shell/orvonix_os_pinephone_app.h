@@ -41,6 +41,8 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/pointer_events.h>
+#include <diro/ui/scheduling.h>
+#include <diro/ui/tinted_icon.h>
 #include <diro/wellbeing/journal_store.h>
 #include <diro_engine/binary_messenger.h>
 
@@ -126,6 +128,11 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   dashboard::DiroDashPresentation& presentation() { return presentation_; }
 
  private:
+  // The icons of the first screen load once its first frame is on screen.
+  std::unique_ptr<ui::TintedIconHold> iconHold_ = std::make_unique<ui::TintedIconHold>();
+  sigc::connection iconHoldMap_;
+  ui::ScheduledStep iconHoldRelease_;
+
   void start();
   void buildFrame();
   void rebuild();

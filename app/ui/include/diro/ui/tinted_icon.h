@@ -19,6 +19,7 @@ namespace diro::ui {
 class TintedIcon : public Gtk::Image {
  public:
   TintedIcon(std::string name, int pixelSize, Argb colour);
+  ~TintedIcon() override;
 
   const std::string& iconName() const { return name_; }
   int pixelSize() const { return pixelSize_; }
@@ -29,10 +30,27 @@ class TintedIcon : public Gtk::Image {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
+  friend class TintedIconHold;
   void load();
   std::string name_;
   int pixelSize_;
   Argb colour_;
+  bool held_ = false;
+};
+
+// While a hold exists, icons made wait to load until the last hold ends, and then load (those
+// still alive) in the order they were made. The application holds them from its start until the
+// loop is idle after its first frame: the icon theme's first lookup and the start of the SVG
+// renderer would otherwise be a tenth of the work before that frame. Main thread only.
+class TintedIconHold {
+ public:
+  TintedIconHold();
+  ~TintedIconHold();
+  TintedIconHold(const TintedIconHold&) = delete;
+  TintedIconHold& operator=(const TintedIconHold&) = delete;
+
+  // Whether icons made now wait.
+  static bool active();
 };
 
 }  // namespace diro::ui
