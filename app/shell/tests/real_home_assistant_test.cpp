@@ -367,8 +367,12 @@ TEST_F(RealHomeAssistantTest, TheSystemRoutesAndTheDesktopOpenTheirPages) {
   auto* core = findOfType<desktop::DiroNativeOstrelCore>(topPage());
   ASSERT_NE(core, nullptr);
   EXPECT_EQ(core->route(), desktop::DiroNativeOstrelRoute::coreGovernor);
-  navigator.pop();
-  diro::testing::pump();
+  // Back: first to the route list, then off the navigator.
+  diro::testing::press(window, "native-desktop-tool-back");
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return !core->route(); }, "the route list"));
+  diro::testing::pumpFrame(window.window());
+  diro::testing::press(window, "native-desktop-tool-back");
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 1u; }, "the page closed"));
 
   openTarget({Kind::opener, "_openDesktop", ""});
   ASSERT_EQ(routes(), 2u);
