@@ -63,6 +63,8 @@ void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::strin
     case Kind::page:
       break;
   }
+  // An opener hands pages the per-user clients: one that runs before they are built builds them.
+  connectPerUserClients();
   if (openCommunityTarget(target) || openProgramTarget(target) || openAppTarget(target) || openToolTarget(target) ||
       openPlainAppTarget(target)) {
     return;
