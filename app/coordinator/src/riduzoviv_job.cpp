@@ -123,7 +123,13 @@ Task<void> RiduzovivJob::drive(std::shared_ptr<Running> running) {
     }
   }
   self->running_ = nullptr;
-  self->notifyUnlessClosed();
+  if (running->lost && !self->isDisposed()) {
+    // Closed by the lost lock, not by the user or an account change: the page still open on
+    // this account has to learn that the run is over and why.
+    self->notifyListeners();
+  } else {
+    self->notifyUnlessClosed();
+  }
   running->done.tryComplete(result);
 }
 

@@ -5,9 +5,12 @@
 // map the test fills.
 
 #include <diro/coordinator/riduzoviv_client.h>
+#include <diro/coordinator/riduzoviv_job.h>
 #include <diro/coordinator/riduzoviv_store.h>
 #include <diro/coordinator/riduzoviv_transport.h>
 #include <diro/coordinator/testing/fake_riduzoviv_coordinator.h>
+#include <diro/platform/change_notifier.h>
+#include <diro/platform/errors.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 #include <diro/testing/temporary_directory.h>
@@ -75,6 +78,32 @@ std::shared_ptr<StartedRun> start(platform::Task<std::string> task);
 std::shared_ptr<StartedRun> start(platform::Task<OrderedJson> task);
 // Pumps the main loop until `predicate` holds (at most ten seconds); false when it never did.
 bool pumpUntil(const std::function<bool()>& predicate);
+
+// The account session as a job or page listens to it.
+class FakeSession : public platform::ChangeNotifier {
+ public:
+  void changed() { notifyListeners(); }
+};
+
+// The sleep lock as the job sees it: granted, refused or failing to start, and lost on demand.
+struct ScriptedLock {
+  int acquired = 0;
+  int released = 0;
+  std::function<void()> onLost;
+  std::optional<std::string> refusal;  // a StateError of acquire
+  bool held() const { return acquired > released; }
+  RiduzovivKeepAliveAcquirer acquirer() {
+    return [this](std::function<void()> lost) -> platform::Task<RiduzovivKeepAliveRelease> {
+      if (refusal) throw StateError(*refusal);
+      ++acquired;
+      onLost = std::move(lost);
+      co_return [this]() -> platform::Task<void> {
+        ++released;
+        co_return;
+      };
+    };
+  }
+};
 
 // Plans: issues i1..iN titled "Issue iN", and operations given as {id, capability, input}.
 struct PlannedCall {

@@ -15,37 +15,14 @@ namespace {
 
 using platform::OrderedJson;
 using platform::Task;
+using testing::FakeSession;
 using testing::pumpUntil;
 using testing::RiduzovivHarness;
+using testing::ScriptedLock;
 using testing::start;
 namespace sentences = riduzoviv_job_sentences;
 
 constexpr const char* kJournal = "Everything on my mind.";
-
-class FakeSession : public platform::ChangeNotifier {
- public:
-  void changed() { notifyListeners(); }
-};
-
-// The sleep lock as the job sees it: granted, refused or failing to start, and lost on demand.
-struct ScriptedLock {
-  int acquired = 0;
-  int released = 0;
-  std::function<void()> onLost;
-  std::optional<std::string> refusal;  // a StateError of acquire
-  bool held() const { return acquired > released; }
-  RiduzovivKeepAliveAcquirer acquirer() {
-    return [this](std::function<void()> lost) -> Task<RiduzovivKeepAliveRelease> {
-      if (refusal) throw StateError(*refusal);
-      ++acquired;
-      onLost = std::move(lost);
-      co_return [this]() -> Task<void> {
-        ++released;
-        co_return;
-      };
-    };
-  }
-};
 
 struct JobFixture {
   RiduzovivHarness phone;
@@ -119,12 +96,14 @@ TEST(RiduzovivJob, AnotherUserSigningInClosesTheJobAndKeepsThePendingRun) {
   f.phone.coordinator.holdNext("status");
   auto run = start(f.job->run("r1", kJournal));
   ASSERT_TRUE(pumpUntil([&] { return f.phone.coordinator.requests().size() == 1; }));
+  const int before = f.notifications;
   f.phone.signedIn = "user-2";
   f.session.changed();
   EXPECT_TRUE(f.job->closed());
   EXPECT_EQ(f.closes, 1);
   ASSERT_TRUE(pumpUntil([&] { return run->done; }));
   EXPECT_NE(run->failure, "");
+  EXPECT_EQ(f.notifications, before) << "nothing more is told about another account's run";
   EXPECT_EQ(f.lock.released, 1);
   EXPECT_EQ(f.phone.store->pendingId(), "r1");
   f.phone.signedIn = "user-1";
@@ -136,8 +115,10 @@ TEST(RiduzovivJob, ALostLockInterruptsTheRun) {
   f.phone.coordinator.holdNext("status");
   auto run = start(f.job->run("r1", kJournal));
   ASSERT_TRUE(pumpUntil([&] { return f.phone.coordinator.requests().size() == 1; }));
+  const int before = f.notifications;
   f.lock.onLost();
   ASSERT_TRUE(pumpUntil([&] { return run->done; }));
+  EXPECT_EQ(f.notifications, before + 1) << "the end of the run is told, though the job closed";
   EXPECT_EQ(f.job->failure(), sentences::kInterrupted);
   EXPECT_TRUE(f.job->closed());
   EXPECT_EQ(f.phone.store->pendingId(), "r1");

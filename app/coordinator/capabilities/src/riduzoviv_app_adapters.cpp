@@ -1,9 +1,9 @@
 #include <diro/coordinator/riduzoviv_app_adapters.h>
 
 #include <diro/boost/boost_pipeline.h>
-#include <diro/boost/zarizud_material.h>
 #include <diro/devices/diro_ostrel_friends.h>
 #include <diro/jobs/jobs_service.h>
+#include <diro/media/ostrel_tube_client.h>
 #include <diro/vuruza/vuruza_client.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/text_helpers.h>
@@ -29,6 +29,7 @@ constexpr const char* kPhaseUnknown = "Phase outcome is unknown; not repeated.";
 constexpr const char* kInvalidVuruza = "Invalid Riduzoviv Vuruza settings.";
 constexpr const char* kInvalidSpend = "Invalid Vuruza spending limit.";
 constexpr const char* kInvalidTravel = "Invalid Vuruza travel settings.";
+constexpr std::size_t kTubeLines = 8;
 
 struct BoostId {
   const char* id;
@@ -90,7 +91,9 @@ struct Shared {
 Task<std::string> boostCall(std::shared_ptr<Shared> shared, DiroBoostEndpoint endpoint, std::string input) {
   shared->guard.check();
   if (endpoint == DiroBoostEndpoint::zarizud) {
-    auto preparing = boost::diroZarizudMaterialLoader().payload(input);
+    boost::DiroZarizudMaterialLoader& material =
+        shared->inputs.zarizudMaterial ? *shared->inputs.zarizudMaterial : boost::diroZarizudMaterialLoader();
+    auto preparing = material.payload(input);
     input = co_await std::move(preparing);
   }
   auto client = shared->chatClient();
@@ -255,6 +258,44 @@ Task<std::string> chefCall(std::shared_ptr<Shared> shared, std::string input) {
   co_return recipe.body + "\nSource books: " + books;
 }
 
+Task<Json> tubeSelection(accounts::OstrelContextSelector select, std::string query) {
+  auto selecting = localSelection(std::move(select), std::move(query));
+  OrderedJson selection = co_await std::move(selecting);
+  co_return Json::parse(selection.dump());
+}
+
+// The first videos of a lesson search, one line each with its watch address.
+Task<std::string> tubeCall(std::shared_ptr<Shared> shared, std::string topic) {
+  shared->guard.check();
+  std::optional<media::DiroOstrelTubeContextSelector> selector;
+  if (shared->inputs.localContext && shared->inputs.localContext->select) {
+    selector = [select = shared->inputs.localContext->select](std::string query) {
+      return tubeSelection(select, std::move(query));
+    };
+  }
+  media::DiroOstrelTubeClient client(
+      [shared](std::string name, Json data) {
+        return shared->guard.guardedCallable(shared->inputs.callable, std::move(name), std::move(data));
+      },
+      shared->inputs.currentUser, shared->inputs.owner, std::move(selector));
+  std::vector<media::DiroYoutubeVideo> videos;
+  std::exception_ptr failure;
+  try {
+    auto searching = client.search(std::move(topic));
+    videos = co_await std::move(searching);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  client.close();
+  if (failure) std::rethrow_exception(failure);
+  std::string text;
+  for (std::size_t i = 0; i < videos.size() && i < kTubeLines; ++i) {
+    media::DiroOstrelTubeLesson watched{.video = videos[i]};
+    text += (text.empty() ? "" : "\n") + videos[i].title + " \u2014 " + videos[i].channel + "; " + watched.sourceUrl();
+  }
+  co_return text;
+}
+
 Task<std::string> jobsCall(std::shared_ptr<Shared> shared, std::string input) {
   shared->guard.check();
   const OrderedJson request = platform::parseOrderedJson(input, "The job search request");
@@ -381,6 +422,7 @@ void riduzovivAppAdapters(RiduzovivCapabilityMap& map, RiduzovivAppInputs inputs
   if (shared->inputs.localContext) {
     map.add("dizododav.study", [shared](std::string input, RiduzovivCallContext) { return studyCall(shared, std::move(input)); });
   }
+  map.add("tube.search", [shared](std::string input, RiduzovivCallContext) { return tubeCall(shared, std::move(input)); });
   map.add("jobs.search", [shared](std::string input, RiduzovivCallContext) { return jobsCall(shared, std::move(input)); });
   map.add("chef.recipe", [shared](std::string input, RiduzovivCallContext) { return chefCall(shared, std::move(input)); });
   if (shared->inputs.localContext && shared->inputs.vuruzaPreferences &&

@@ -5,13 +5,14 @@
 // and its owner still signed in ("Account changed." otherwise); tokens and backend calls pass
 // the same check, so nothing is sent for an account that is gone. boost.3d and boost.ministry
 // journal each of their ten model calls, so a resumed report replays finished phases and never
-// sends a phase whose outcome is unknown.
+// sends a phase whose outcome is unknown. tube.search answers the first eight lesson videos.
 //
 //   RiduzovivCapabilityMap map;
 //   addRiduzovivLocalCapabilities(map, locals);
 //   riduzovivAppAdapters(map, {.active = active, .currentUser = uid, .owner = owner, ...});
 
 #include <diro/accounts/ostrel_transport.h>
+#include <diro/boost/zarizud_material.h>
 #include <diro/coordinator/chef_corpus.h>
 #include <diro/coordinator/riduzoviv_capabilities.h>
 #include <diro/coordinator/riduzoviv_client.h>
@@ -67,6 +68,8 @@ struct RiduzovivAppInputs {
   study::DizododavStudyDependencies studyService;
   // Nothing: the packaged culinary library.
   DiroChefCorpusLoader chefCorpus;
+  // Nothing: the application's Zarizud study material. Must outlive the map.
+  boost::DiroZarizudMaterialLoader* zarizudMaterial = nullptr;
 };
 
 // The checks every capability, token and backend call of one map passes.

@@ -15,6 +15,7 @@
 #include <diro/coordinator/riduzoviv_store.h>
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/task.h>
+#include <diro/platform/timer.h>
 
 #include <gtkmm/box.h>
 
@@ -52,6 +53,8 @@ struct RiduzovivPageOptions {
   std::function<void(const std::string& appId)> openApp;
   // Opens the video lessons with the topic as the first search.
   std::function<void(const std::string& topic)> openLessons;
+  // Nothing: the system clock. Times the save after the last edit.
+  platform::Clock* clock = nullptr;
 };
 
 class RiduzovivPage : public Gtk::Box {
