@@ -57,10 +57,18 @@ class DiroPhoneService;
 namespace diro::ui {
 class AppLifecycle;
 }
+namespace diro::boost {
+struct DiroNativeBoostMissionInputAdapters;
+enum class DiroNativeBoostRoute;
+}  // namespace diro::boost
+namespace diro::programs {
+struct DiroCanonicalProfileAdapters;
+}
 
 namespace diro::shell {
 
 class OrvonixOsPinephoneApp;
+class DiroRenderChatClient;
 
 class RealDiroHome : public Gtk::Box {
  public:
@@ -108,6 +116,10 @@ class RealDiroHome : public Gtk::Box {
     accounts::DiroOstrelTransport::Dependencies ostrel;
     std::function<std::shared_ptr<accounts::DiroOnlineService>(std::shared_ptr<accounts::DiroAuthController>)>
         onlineService;
+    // (Native programs) The chat service client of one Boost or report request, given its
+    // token provider; none: a client of the build's chat service.
+    std::function<std::shared_ptr<DiroRenderChatClient>(std::function<platform::Task<std::string>()> token)>
+        boostChatClient;
   };
 
   struct Setup {
@@ -289,8 +301,31 @@ class RealDiroHome : public Gtk::Box {
   friend struct RealHomeCommunityTestAccess;
 
   // The native programs, the Boost opener, the program hub and their adapter bundles
-  // (real_home_programs.cpp).
+  // (real_home_programs.cpp, real_home_program_pages.cpp, real_home_program_adapters.cpp).
   bool openProgramTarget(const DiroRealHomeTarget& target);
+  friend class RealHomeProgramsAccess;
+  void openNativeProgram(DiroNativeProgram program);
+  void openBoostRoute(std::optional<boost::DiroNativeBoostRoute> route, bool ministry);
+  std::unique_ptr<Gtk::Widget> buildNativeOsHub();
+  // Built anew for every opening.
+  boost::DiroNativeBoostMissionInputAdapters connectedBoostAdapters();
+  programs::DiroCanonicalProfileAdapters connectedProfileAdapters();
+  // The program pages the home builds itself, each given the back and home actions.
+  using ProgramPageBuilder = std::function<std::unique_ptr<Gtk::Widget>(
+      const Gtk::Widget& context, std::function<void()> back, std::function<void()> home)>;
+  ProgramPageBuilder programBuilderOf(DiroNativeProgram program);
+  std::unique_ptr<Gtk::Widget> connectedProfilePage(std::function<void()> back, std::function<void()> home);
+  std::unique_ptr<Gtk::Widget> buildCalendar(std::function<void()> back);
+  std::unique_ptr<Gtk::Widget> buildMail();
+  std::unique_ptr<Gtk::Widget> buildMaps(std::function<void()> back, std::function<void()> home);
+  std::unique_ptr<Gtk::Widget> buildDoorways(std::function<void()> back, std::function<void()> home);
+  // The openers the programs share with the launchers and the suite.
+  void openOstrelBoost();
+  void openOstrelPaint();
+  std::unique_ptr<Gtk::Widget> buildUniversity();
+  void openSystemSounds();
+  std::unique_ptr<Gtk::Widget> buildConnectedNews();
+  std::unique_ptr<Gtk::Widget> buildRedezAzedaruzPage();
 
   // The app openers (real_home_openers.cpp).
   bool openAppTarget(const DiroRealHomeTarget& target);
