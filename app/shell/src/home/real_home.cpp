@@ -208,10 +208,11 @@ void RealDiroHome::selectDestination(int pane) {
 
 int RealDiroHome::selectedPane() const { return dashboard_ ? dashboard_->selected() : 0; }
 
-// The fixed order: light show, sound stack, ringing and calls, installed apps, radio, the
-// community and the assistant set, location.
+// The fixed order: the kept report job, light show, sound stack, ringing and calls, installed
+// apps, radio, the community and the assistant set, location.
 void RealDiroHome::dispose() {
   if (disposed_) return;
+  closeReportJob();
   disposed_ = true;
   glow_->setEnabled(false);
   if (soundStack_) soundStack_->dispose();

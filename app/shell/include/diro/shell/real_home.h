@@ -14,6 +14,7 @@
 #include <diro/accounts/ostrel_source_route.h>
 #include <diro/accounts/ostrel_transport.h>
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/coordinator/riduzoviv_job.h>
 #include <diro/devices/device_controller.h>
 #include <diro/devices/diro_app_store.h>
 #include <diro/maps/location_service.h>
@@ -22,6 +23,7 @@
 #include <diro/platform/lifetime.h>
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_activity_reporter.h>
+#include <diro/shopping/shop_records.h>
 #include <diro/correction/speech_front_end.h>
 #include <diro/shell/caffeinate.h>
 #include <diro/shell/home_assistant_set.h>
@@ -342,9 +344,37 @@ class RealDiroHome : public Gtk::Box {
   void openVeriVude();
   void openRewards();
 
-  // The assistant tool openers: shop, lessons, jobs, Vuruza, Riduzoviv
-  // (real_home_tool_openers.cpp).
+  // The assistant tool openers: shop, lessons, jobs, Vuruza (real_home_tool_openers.cpp) and
+  // Riduzoviv with the report job the home keeps across openings (real_home_riduzoviv.cpp).
   bool openToolTarget(const DiroRealHomeTarget& target);
+  void openOstrelShop(shopping::OstrelShopTab tab);
+  void openOstrelTube(std::optional<std::string> initialQuery);
+  std::unique_ptr<Gtk::Widget> buildJobs();
+  // True while `owner` is not empty and still signed in.
+  std::function<bool()> jobsOwnerProbe(const std::string& owner) const;
+  // Opens a Jobs page's link for `owner`; fails with "Account changed." for anyone else.
+  std::function<platform::Task<void>(std::string address)> jobsLinkOpener(const std::string& owner);
+  platform::Task<void> openVuruza();
+  // A report job with the store of the user it runs for.
+  struct KeptReportJob {
+    std::shared_ptr<coordinator::RiduzovivJob> job;
+    std::shared_ptr<coordinator::RiduzovivStore> store;
+  };
+  void openRiduzoviv();
+  KeptReportJob buildRiduzovivJob(const std::string& uid);
+  void showRiduzoviv(const KeptReportJob& kept);
+  void openRiduzovivApp(const std::string& appId);
+  // A notice of the tool openers ("Sign in to open Vuruza." and the like), for 4 s.
+  void showToolNotice(const std::string& text);
+  // True while the home is alive and shown: what a callback handed to a page checks first.
+  std::function<bool()> mountedProbe();
+  void closeReportJob();
+  // At most one report job, for one user; closed first when the home goes.
+  std::optional<KeptReportJob> reportJob_;
+  // The sleep lock a report holds while it runs; none: the job's own (systemd-inhibit).
+  coordinator::RiduzovivKeepAliveAcquirer riduzovivKeepAlive_;
+  // Reaches the openers and the kept job in tests.
+  friend class RealHomeToolOpenersProbe;
 
   // The temple suite (real_home_temple_suite.cpp).
   void openTempleSuite();
