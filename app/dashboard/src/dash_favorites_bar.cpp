@@ -31,15 +31,6 @@ constexpr int kSlotMinWidth = 94;
 constexpr int kSlotMaxWidth = 160;
 constexpr int kSlotHeight = 64;
 
-// The icon theme's symbolic icon of the glyph's name when it has one, else a generic one.
-std::string iconNameOf(const ui::DiroMaterialIcon& icon) {
-  auto theme = Gtk::IconTheme::get_default();
-  for (const std::string& name : {icon.glyph + "-symbolic", icon.glyph}) {
-    if (!icon.glyph.empty() && theme->has_icon(name)) return name;
-  }
-  return "applications-system-symbolic";
-}
-
 Gtk::Label& label(const std::string& text, ui::Argb colour, int lines = 1) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -146,7 +137,7 @@ class DiroDashFavoritesBar::ManageDialog : public Gtk::Box {
       lines->pack_start(label("Favorite " + favoriteNumber(i), palette.ink), Gtk::PACK_SHRINK);
       const DiroRingPressDestination* destination = bar_->destinationFor(bar_->slots_[i]);
       if (destination) {
-        content->pack_start(*Gtk::make_managed<ui::TintedIcon>(iconNameOf(destination->icon), 24, palette.action),
+        content->pack_start(*Gtk::make_managed<ui::TintedIcon>(ui::iconNameOf(destination->icon), 24, palette.action),
                             Gtk::PACK_SHRINK);
         lines->pack_start(label(destination->title, palette.muted, 2), Gtk::PACK_SHRINK);
       } else {
@@ -255,7 +246,7 @@ class DiroDashFavoritesBar::Picker : public Gtk::Box {
     button->set_relief(Gtk::RELIEF_NONE);
     ui::setKey(*button, "dash-favorite-choice-" + destination.id);
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    content->pack_start(*Gtk::make_managed<ui::TintedIcon>(iconNameOf(destination.icon), 24, palette_.action),
+    content->pack_start(*Gtk::make_managed<ui::TintedIcon>(ui::iconNameOf(destination.icon), 24, palette_.action),
                         Gtk::PACK_SHRINK);
     auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     lines->pack_start(label(destination.title, palette_.ink, 2), Gtk::PACK_SHRINK);
@@ -503,7 +494,7 @@ void DiroDashFavoritesBar::rebuild() {
     button->set_tooltip_text(destination->title);
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     content->set_valign(Gtk::ALIGN_CENTER);
-    content->pack_start(*Gtk::make_managed<ui::TintedIcon>(iconNameOf(destination->icon), 22, palette.action),
+    content->pack_start(*Gtk::make_managed<ui::TintedIcon>(ui::iconNameOf(destination->icon), 22, palette.action),
                         Gtk::PACK_SHRINK);
     auto& title = label(destination->title, palette.action);
     title.set_xalign(0.5);

@@ -24,6 +24,8 @@ bool isFile(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
+Task<void> nothing() { co_return; }
+
 std::int64_t epochMilliseconds(std::chrono::system_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
 }
@@ -40,6 +42,8 @@ DiroEyeTrackingLinux::DiroEyeTrackingLinux(DiroEyeTrackingController& controller
 
 DiroEyeTrackingLinux::~DiroEyeTrackingLinux() {
   lifetime_.end();
+  // Also a worker whose stop is still waiting for it: it must not outlive its page.
+  if (process_) process_->kill();
   DiroCameraCoordination::clearBackgroundRelease(registration_);
 }
 
@@ -62,7 +66,9 @@ void DiroEyeTrackingLinux::registerRelease() {
 
 Task<void> DiroEyeTrackingLinux::start() {
   if (!disposed_) registerRelease();
-  co_await steps_.run([this] { return startStep(); });
+  // A step whose turn comes after the object went does nothing.
+  Task<void> queued = steps_.run([this, ticket = lifetime_.ticket()] { return ticket.holds() ? startStep() : nothing(); });
+  co_await std::move(queued);
 }
 
 Task<void> DiroEyeTrackingLinux::startStep() {
@@ -147,7 +153,8 @@ void DiroEyeTrackingLinux::onExit(std::uint64_t generation) {
 }
 
 Task<void> DiroEyeTrackingLinux::stop() {
-  co_await steps_.run([this] { return stopStep(); });
+  Task<void> queued = steps_.run([this, ticket = lifetime_.ticket()] { return ticket.holds() ? stopStep() : nothing(); });
+  co_await std::move(queued);
 }
 
 Task<void> DiroEyeTrackingLinux::stopStep() {
@@ -178,7 +185,9 @@ Task<void> DiroEyeTrackingLinux::learnFromTap(std::string subject, DiroEyePoint 
       {"subject", subject},
   };
   // Queued outside the co_await: a lambda with captures inside one is destroyed twice by GCC 12.
-  Task<void> queued = learning_.run([this, text = record.dump()] { return learnStep(text); });
+  Task<void> queued = learning_.run([this, ticket = lifetime_.ticket(), text = record.dump()] {
+    return ticket.holds() ? learnStep(text) : nothing();
+  });
   co_await std::move(queued);
 }
 

@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -294,6 +296,24 @@ TEST_F(EyeWorkerTest, AWorkerThatIgnoresTheStopIsKilledTenSecondsLater) {
   ASSERT_TRUE(stopping.finish());
   EXPECT_EQ(made_->status(), "Camera cleanup timed out");
   EXPECT_FALSE(client().running());
+}
+
+// The client going while its stop still waits for a worker that ignores it (a page closed with
+// tracking on): the worker is killed with it, and the start queued behind the stop touches
+// nothing of the client when its turn comes.
+TEST_F(EyeWorkerTest, AWorkerEndsWithItsClientAndAStartQueuedBehindItsStopDoesNothing) {
+  writeWorker("signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+              "print('holding the camera', file=sys.stderr, flush=True)\n"
+              "time.sleep(60)\n");
+  platform::runUntilComplete(client().start());
+  ASSERT_TRUE(waitFor([&] { return made_->status() == "holding the camera"; }));
+  const pid_t worker = *client().workerPid();
+  auto stopping = testing::startTask(client().stop());
+  auto starting = testing::startTask(client().start());
+  client_.reset();
+  ASSERT_TRUE(stopping.finish() && starting.finish()) << "both end without the grace period";
+  EXPECT_TRUE(waitFor([&] { return ::kill(worker, 0) != 0; })) << "the worker is gone with its client";
+  EXPECT_EQ(made_->status(), "holding the camera") << "nothing reached the controller afterwards";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/online/online_service.h>
+#include <diro/devices/diro_eye_tracking.h>
+#include <diro/devices/diro_linux_apps.h>
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/errors.h>
@@ -68,6 +70,10 @@ inline platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem:
   co_return sound::CallAudioProcessResult{0, "", ""};
 }
 
+inline platform::Task<devices::DiroLinuxAppsProcessResult> flatpakOutput(std::string output) {
+  co_return devices::DiroLinuxAppsProcessResult{0, std::move(output), ""};
+}
+
 // The home alone under a navigator, as a page that has no tab host above it; calls come from a
 // scripted calling client, the OS sounds go to a recording engine and the alerts are counted.
 class RealHomeFixture : public ::testing::Test {
@@ -94,6 +100,11 @@ class RealHomeFixture : public ::testing::Test {
       return accounts::DiroOnlineService::forAccount(session, accounts.backend.httpClientFactory()(),
                                                      {.config = accounts.config, .clock = &clock});
     };
+    setup.dependencies.templePreferences = &suitePreferences;
+    setup.dependencies.eyeTracking = &eyeTracking;
+    setup.dependencies.eyeTrackingHome = suiteHome.path().string();
+    setup.dependencies.linuxApps = std::make_shared<devices::DiroLinuxAppsService>(devices::DiroLinuxAppsDependencies{
+        .runProcess = [this](std::vector<std::string>) { return flatpakOutput(flatpakListing); }});
     auto built = std::make_unique<RealDiroHome>(std::move(setup));
     home = built.get();
     (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(built), ui::RouteSettings{"home", {}}));
@@ -166,6 +177,14 @@ class RealHomeFixture : public ::testing::Test {
       [this] { return accounts.controller->status() == accounts::DiroAuthStatus::signedIn; },
       [](const std::string&) { return std::optional<std::filesystem::path>(); },
       rings::DiroDailyActivityDependencies{.clock = &clock}};
+  // The temple suite's own: its use counts' store, the gaze selection (off until a test writes
+  // its preference) and the gaze worker's HOME; and what the fake flatpak lists as installed
+  // ("id\tname\taarch64" lines), which the home's apps controller reads on refresh().
+  diro::testing::TemporaryDirectory suiteHome;
+  platform::PreferenceStore suitePreferences{suiteHome.path() / "preferences.json"};
+  devices::DiroEyeTrackingController eyeTracking{
+      {.preferenceFile = suiteHome.path() / ".local/share/diro/eye-tracking.json", .clock = &clock}};
+  std::string flatpakListing;
   diro::testing::TestWindow window{360, 720, clock};
   ui::Navigator navigator;
   RealDiroHome* home = nullptr;

@@ -124,7 +124,7 @@ TEST_F(RealHomeTest, TheDashboardsTabsSelectTheChatsAndItsTempleButtonOpensTheSu
   EXPECT_NE(maybeFind(window, "chat-composer-god"), nullptr);
   diro::testing::press(window, "dash-temple");
   ASSERT_TRUE(pumpUntil([&] { return routes() == 2u; }, "the temple suite's page"));
-  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "_openTempleSuite");
+  EXPECT_NE(maybeFind(window, "temple-suite"), nullptr) << "the suite, not a placeholder";
 }
 
 // A service chat opens as a page, the "bible" one on the dark ground, and its back closes it;

@@ -3,11 +3,43 @@
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
 
+#include <map>
+#include <string_view>
 #include <vector>
 
 namespace diro::ui {
 
 namespace {
+
+// The freedesktop icon that stands in for a Material glyph the theme does not have by name.
+const std::map<std::string_view, std::string_view>& standIns() {
+  static const std::map<std::string_view, std::string_view> icons = {
+      {"account_circle", "avatar-default-symbolic"},   {"apps", "view-app-grid-symbolic"},
+      {"auto_stories", "accessories-dictionary-symbolic"}, {"bubble_chart", "emblem-shared-symbolic"},
+      {"calculate", "accessories-calculator-symbolic"}, {"calendar_month", "x-office-calendar-symbolic"},
+      {"camera_alt", "camera-photo-symbolic"},         {"chat_bubble_outline", "chat-message-new-symbolic"},
+      {"church", "user-home-symbolic"},                {"edit_note", "document-edit-symbolic"},
+      {"explore", "find-location-symbolic"},           {"favorite_border", "emblem-favorite-symbolic"},
+      {"fitness_center", "emoji-activities-symbolic"}, {"flashlight_on", "media-flash-symbolic"},
+      {"folder", "folder-symbolic"},                   {"graphic_eq", "audio-x-generic-symbolic"},
+      {"insights", "power-profile-performance-symbolic"}, {"inventory_2", "package-x-generic-symbolic"},
+      {"language", "web-browser-symbolic"},            {"local_fire_department", "starred-symbolic"},
+      {"mail_outline", "mail-unread-symbolic"},        {"menu_book", "accessories-dictionary-symbolic"},
+      {"mic_none", "audio-input-microphone-symbolic"}, {"move_to_inbox", "mail-send-receive-symbolic"},
+      {"navigation", "mark-location-symbolic"},        {"newspaper", "x-office-document-symbolic"},
+      {"nightlight_round", "night-light-symbolic"},    {"palette", "applications-graphics-symbolic"},
+      {"people_outline", "system-users-symbolic"},     {"play_circle_outline", "media-playback-start-symbolic"},
+      {"public", "network-workgroup-symbolic"},        {"radio", "audio-speakers-symbolic"},
+      {"school", "help-contents-symbolic"},            {"science", "applications-science-symbolic"},
+      {"self_improvement", "weather-clear-night-symbolic"}, {"settings_suggest", "preferences-system-symbolic"},
+      {"shopping_bag", "system-software-install-symbolic"}, {"sports_esports", "applications-games-symbolic"},
+      {"storefront", "system-software-install-symbolic"}, {"terminal", "utilities-terminal-symbolic"},
+      {"video_collection", "folder-videos-symbolic"},  {"videocam", "camera-video-symbolic"},
+      {"work_outline", "x-office-address-book-symbolic"}, {"workspace_premium", "starred-symbolic"},
+  };
+  return icons;
+}
+
 
 int holds = 0;
 // The icons made while held, in the order they were made; one that goes leaves the list.
@@ -31,6 +63,18 @@ TintedIconHold::~TintedIconHold() {
 }
 
 bool TintedIconHold::active() { return holds > 0; }
+
+std::string iconNameOf(const DiroMaterialIcon& icon) {
+  auto theme = Gtk::IconTheme::get_default();
+  if (icon.glyph.empty()) return "applications-system-symbolic";
+  for (const std::string& name : {icon.glyph + "-symbolic", icon.glyph}) {
+    if (theme->has_icon(name)) return name;
+  }
+  if (auto found = standIns().find(icon.glyph); found != standIns().end() && theme->has_icon(std::string(found->second))) {
+    return std::string(found->second);
+  }
+  return "applications-system-symbolic";
+}
 
 TintedIcon::TintedIcon(std::string name, int pixelSize, Argb colour)
     : name_(std::move(name)), pixelSize_(pixelSize), colour_(colour) {

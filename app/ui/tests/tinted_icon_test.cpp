@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/icontheme.h>
 
 namespace diro::ui {
 namespace {
@@ -77,6 +78,18 @@ TEST(TintedIconTest, IconsMadeUnderAHoldLoadWhenTheLastHoldEnds) {
 
   TintedIcon later("go-previous-symbolic", 16, 0xFF3366CC);
   EXPECT_TRUE(later.get_pixbuf()) << "made without a hold, it loads at once";
+}
+
+// A glyph names its symbolic icon when the theme has one, then its own icon, then one of a like
+// meaning, else a generic one.
+TEST(TintedIconTest, AGlyphNamesTheThemesSymbolicIconThenItsOwnThenAGenericOne) {
+  auto theme = Gtk::IconTheme::get_default();
+  ASSERT_TRUE(theme->has_icon("edit-find-symbolic"));
+  EXPECT_EQ(iconNameOf({"edit-find", DiroIconStyle::outlined}), "edit-find-symbolic");
+  ASSERT_TRUE(theme->has_icon("utilities-terminal-symbolic"));
+  EXPECT_EQ(iconNameOf({"terminal", DiroIconStyle::rounded}), "utilities-terminal-symbolic") << "a like icon";
+  EXPECT_EQ(iconNameOf({"no-such-glyph-here", DiroIconStyle::rounded}), "applications-system-symbolic");
+  EXPECT_EQ(iconNameOf({}), "applications-system-symbolic");
 }
 
 }  // namespace

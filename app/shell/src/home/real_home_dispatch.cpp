@@ -58,7 +58,7 @@ void RealDiroHome::openTarget(const DiroRealHomeTarget& target, const std::strin
     case Kind::home:
       return;
     case Kind::opener:
-      if (target.name == "_openTempleSuite") return openTempleSuite();
+      if (target.name == "_openTempleSuite") return openTempleTarget(target);
       break;
     case Kind::page:
       break;

@@ -21,6 +21,7 @@
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
 #include <diro/platform/lifetime.h>
+#include <diro/platform/preferences.h>
 #include <diro/platform/timer.h>
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/shopping/shop_records.h>
@@ -52,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace diro::sound {
 class DiroPhoneService;
@@ -67,10 +69,15 @@ namespace diro::programs {
 struct DiroCanonicalProfileAdapters;
 }
 
+namespace diro::devices {
+class DiroEyeTrackingController;
+}
+
 namespace diro::shell {
 
 class OrvonixOsPinephoneApp;
 class DiroRenderChatClient;
+struct SuiteSection;
 
 class RealDiroHome : public Gtk::Box {
  public:
@@ -122,6 +129,11 @@ class RealDiroHome : public Gtk::Box {
     // token provider; none: a client of the build's chat service.
     std::function<std::shared_ptr<DiroRenderChatClient>(std::function<platform::Task<std::string>()> token)>
         boostChatClient;
+    // The temple suite: the store of its use counts (none: the shared preferences), the gaze
+    // selection (none: the process-wide one) and the gaze worker's HOME (none: the environment's).
+    platform::PreferenceStore* templePreferences = nullptr;
+    devices::DiroEyeTrackingController* eyeTracking = nullptr;
+    std::optional<std::string> eyeTrackingHome;
   };
 
   struct Setup {
@@ -376,8 +388,15 @@ class RealDiroHome : public Gtk::Box {
   // Reaches the openers and the kept job in tests.
   friend class RealHomeToolOpenersProbe;
 
-  // The temple suite (real_home_temple_suite.cpp).
-  void openTempleSuite();
+  // The temple suite (real_home_temple_suite.cpp, simple_suite_page.h): the catalogue in its
+  // order, opened as "/temple"; a target's argument "category: <name>" shows that section only.
+  void openTempleSuite(std::optional<std::string> category = std::nullopt);
+  void openTempleTarget(const DiroRealHomeTarget& target);
+  std::vector<SuiteSection> templeCatalogue();
+  SuiteSection rewardsSection();
+  // Opens the destination a suite entry names through the group that owns it.
+  std::function<void()> suiteOpens(DiroRealHomeTarget target, std::string title);
+  void openSuiteBible();
 
   std::unique_ptr<Gtk::Widget> view_;
   // Ends first in the destructor: late steps find the home gone.

@@ -9,12 +9,18 @@
 //   auto* icon = Gtk::make_managed<ui::TintedIcon>("starred-symbolic", 27, palette.accent);
 
 #include <diro/ui/color.h>
+#include <diro/ui/material_icon.h>
 
 #include <gtkmm/image.h>
 
 #include <string>
 
 namespace diro::ui {
+
+// The icon theme's name for a Material glyph: its symbolic icon when the theme has one, else the
+// glyph's own name when it has that, else the freedesktop icon of a like meaning when the theme
+// has it (a menu book is a dictionary, a terminal a terminal), else a generic application icon.
+std::string iconNameOf(const DiroMaterialIcon& icon);
 
 class TintedIcon : public Gtk::Image {
  public:
