@@ -1,4 +1,7 @@
 #include <diro/cloud/byte_stream.h>
+#include <diro/platform/errors.h>
+
+#include <fstream>
 
 namespace diro::cloud {
 namespace {
@@ -22,6 +25,34 @@ class MemoryStream final : public DiroByteStream {
  private:
   std::string bytes_;
   bool given_;
+};
+
+class FileStream final : public DiroByteStream {
+ public:
+  explicit FileStream(const std::filesystem::path& path) : in_(path, std::ios::binary) {
+    if (!in_) throw StateError("File unavailable");
+  }
+
+  platform::Task<std::optional<std::string>> next() override {
+    if (!in_.is_open()) co_return std::nullopt;
+    std::string chunk(64 * 1024, '\0');
+    in_.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    chunk.resize(static_cast<std::size_t>(in_.gcount()));
+    if (in_.bad()) throw StateError("File unavailable");
+    if (chunk.empty()) {
+      in_.close();
+      co_return std::nullopt;
+    }
+    co_return chunk;
+  }
+
+  platform::Task<void> cancel() override {
+    in_.close();
+    co_return;
+  }
+
+ private:
+  std::ifstream in_;
 };
 
 class HttpStream final : public DiroByteStream, public std::enable_shared_from_this<HttpStream> {
@@ -69,6 +100,10 @@ class HttpStream final : public DiroByteStream, public std::enable_shared_from_t
 std::shared_ptr<DiroByteStream> diroHttpByteStream(platform::HttpBodyStream body,
                                                    platform::CancellationSource cancel) {
   return std::make_shared<HttpStream>(std::move(body), std::move(cancel));
+}
+
+std::shared_ptr<DiroByteStream> diroFileByteStream(const std::filesystem::path& file) {
+  return std::make_shared<FileStream>(file);
 }
 
 std::shared_ptr<DiroByteStream> diroByteStreamOf(std::string bytes) {

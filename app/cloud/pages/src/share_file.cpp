@@ -2,12 +2,16 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/cloud/orb_cloud.h>
+#include <diro/cloud/orb_download.h>
+#include <diro/cloud/private_directory.h>
 #include <diro/cloud/vesh_sharing.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/lifetime.h>
+#include <diro/platform/private_files.h>
 #include <diro/platform/text_editing.h>
 #include <diro/platform/text_helpers.h>
+#include <diro/protection/pages/dirav_viewer.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
@@ -314,11 +318,46 @@ platform::Task<void> showDiroShareFile(const Gtk::Widget& context, std::shared_p
 platform::Task<void> showDiroShareFile(const Gtk::Widget& context, std::shared_ptr<accounts::DiroAuthController> auth,
                                        std::optional<std::filesystem::path> file, std::optional<DiroOrbFile> cloudFile,
                                        DiroShareFileOptions options) {
-  // The context may go while the dialog is open.
+  // The context may go while the dialogs are open.
   ui::WidgetWatch watch(const_cast<Gtk::Widget&>(context));
   if (!auth || !watch.mounted()) co_return;
+  const std::optional<std::string> uid = auth->uid();
+  // The unlocked copy lives exactly as long as the share dialog.
+  DiroPrivateDirectory unlocked;
   try {
-    auto showing = showDiroShareFilePlain(context, auth, std::move(file), std::move(cloudFile), std::move(options));
+    std::optional<platform::Bytes> plain;
+    if (file) {
+      auto unlocking = protection::pages::diroDiravLocalBytes(context, auth, *file, options.dirav);
+      plain = co_await std::move(unlocking);
+    } else if (cloudFile && cloudFile->dirav) {
+      protection::DiroDiravTarget target{"cloud", cloudFile->id};
+      auto unlocking = protection::pages::diroDiravCloudBytes(context, auth, std::move(target), options.dirav);
+      plain = co_await std::move(unlocking);
+    }
+    if (plain) {
+      Gtk::Widget* shown = watch.mounted();
+      if (!shown || auth->uid() != uid || auth->status() != accounts::DiroAuthStatus::signedIn) co_return;
+      ui::AlertDialog confirm{
+          .title = "Share an unlocked copy?",
+          .message = "Your original remains protected. The recipient receives a separate copy and can set their own "
+                     "Dirav.",
+          .actions = {{.label = "Cancel", .value = false, .key = "shared-file-unlocked-cancel"},
+                      {.label = "Continue", .value = true, .key = "shared-file-unlocked-continue", .filled = true}}};
+      ui::RouteResult answered = ui::showAlertDialog(*shown, std::move(confirm), {.key = "shared-file-unlocked-dialog"});
+      const std::optional<bool> sure = co_await answered.as<bool>();
+      if (sure != true) co_return;
+      auto making = diroMakePrivateDirectory("diro-dirav-share-", "Cannot secure shared copy", options.dirav.runTool,
+                                             options.dirav.temporaryRoot.value_or(std::filesystem::path()));
+      unlocked = co_await std::move(making);
+      const std::string name = diroSafeDownloadName(file ? file->filename().string() : cloudFile->name);
+      const std::filesystem::path copy = unlocked.path() / name;
+      platform::writePrivateFile(copy, platform::ByteView(*plain));
+      file = copy;
+      cloudFile.reset();
+    }
+    Gtk::Widget* shown = watch.mounted();
+    if (!shown || auth->uid() != uid) co_return;
+    auto showing = showDiroShareFilePlain(*shown, auth, std::move(file), std::move(cloudFile), std::move(options));
     co_await std::move(showing);
   } catch (const platform::GuardLost&) {
     throw;

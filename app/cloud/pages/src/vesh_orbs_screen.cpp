@@ -352,8 +352,6 @@ platform::Task<void> DiroVeshOrbsScreen::initiateDropped(DiroVeshOrb dragged, Di
   co_await std::move(initiating);
 }
 
-void DiroVeshOrbsScreen::openOrb(const DiroVeshOrb&) {}
-
 platform::Task<void> DiroVeshOrbsScreen::sendFile() {
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   const std::optional<std::string> uid = auth_ ? auth_->uid() : std::nullopt;
@@ -361,16 +359,12 @@ platform::Task<void> DiroVeshOrbsScreen::sendFile() {
   auto picking = pickDiroSharedFile(*this, home_, parameters_.loadDirectory);
   const std::optional<std::filesystem::path> file = co_await std::move(picking);
   if (!file || !ticket.holds() || auth_->uid() != uid) co_return;
-  DiroShareFileOptions sharingOptions{options_.makeHttpClient, options_.vesh, {}};
+  DiroShareFileOptions sharingOptions{options_.makeHttpClient, options_.vesh, options_.cloud, options_.dirav};
   auto sharing = showDiroShareFile(*this, auth_, *file, std::nullopt, std::move(sharingOptions));
   co_await std::move(sharing);
   if (!ticket.holds() || auth_->uid() != uid) co_return;
   // The Sent tab shows the new share once it is listed.
   startLoad();
 }
-
-platform::Task<void> DiroVeshOrbsScreen::combine() { co_return; }
-
-platform::Task<void> DiroVeshOrbsScreen::initiate(DiroVeshOrb, DiroVeshOrb) { co_return; }
 
 }  // namespace diro::cloud::pages

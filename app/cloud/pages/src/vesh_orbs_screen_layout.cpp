@@ -6,6 +6,8 @@
 
 #include <diro/cloud/pages/vesh_orbs_screen.h>
 
+#include "vesh_page_parts.h"
+
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
@@ -37,24 +39,6 @@ constexpr const char* kRefreshFailed = "Could not refresh Shared Files. Saved co
 
 std::string filesWord(std::size_t count) { return count == 1 ? "file" : "files"; }
 
-void colour(Gtk::Widget& widget, ui::Argb ink, const std::string& more = {}) {
-  ui::setOwnLook(widget, "color: " + ui::cssColor(ink) + ";" + more);
-}
-
-Gtk::Button& labelledButton(const char* icon, const std::string& text, const std::string& key, const char* style) {
-  auto* button = Gtk::make_managed<Gtk::Button>();
-  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  if (icon) {
-    auto* glyph = Gtk::make_managed<Gtk::Image>();
-    glyph->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-    line->pack_start(*glyph, Gtk::PACK_SHRINK);
-  }
-  line->pack_start(*Gtk::make_managed<Gtk::Label>(text), Gtk::PACK_SHRINK);
-  button->add(*line);
-  if (style) button->get_style_context()->add_class(style);
-  ui::setKey(*button, key);
-  return *button;
-}
 
 struct Segment {
   const char* label;

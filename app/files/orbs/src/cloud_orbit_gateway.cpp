@@ -4,6 +4,7 @@
 
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/cloud/orb_records.h>
+#include <diro/cloud/pages/share_file.h>
 #include <diro/files/orbs/cloud_file_picker.h>
 #include <diro/files/orb_directory.h>
 #include <diro/protection/pages/dirav_vault_page.h>
@@ -164,6 +165,10 @@ platform::Task<void> DiroTambloCloudOrbitGateway::openOrbit(Gtk::Widget& context
     protection::pages::DiroDiravPickFile pickFile = [home](Gtk::Widget& from) { return pickDiroCloudFile(from, home); };
     protection::pages::DiroDiravVaultPageOptions options;
     options.services = dependencies_.screen.dirav;
+    options.share = [](const Gtk::Widget& context, std::shared_ptr<accounts::DiroAuthController> auth,
+                       cloud::DiroOrbFile file) {
+      return cloud::pages::showDiroShareFile(context, std::move(auth), std::nullopt, std::move(file));
+    };
     auto vault = std::make_unique<protection::pages::DiroDiravVaultPage>(auth_, home_, std::move(pickFile),
                                                                          std::move(options));
     ui::RouteResult closed = ui::Navigator::of(context).push(

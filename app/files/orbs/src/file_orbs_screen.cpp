@@ -3,6 +3,7 @@
 #include "orb_page_parts.h"
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/cloud/pages/share_file.h>
 #include <diro/cloud/pages/vesh_orbs_screen.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
@@ -559,6 +560,10 @@ platform::Task<void> DiroFileOrbsScreen::openDirav() {
   protection::pages::DiroDiravPickFile pickFile = [home](Gtk::Widget& from) { return pickDiroCloudFile(from, home); };
   protection::pages::DiroDiravVaultPageOptions options;
   options.services = inputs_.cloud.screen.dirav;
+  options.share = [](const Gtk::Widget& context, std::shared_ptr<accounts::DiroAuthController> auth,
+                     cloud::DiroOrbFile file) {
+    return cloud::pages::showDiroShareFile(context, std::move(auth), std::nullopt, std::move(file));
+  };
   auto page = std::make_unique<protection::pages::DiroDiravVaultPage>(inputs_.auth, home_, std::move(pickFile),
                                                                       std::move(options));
   ui::RouteResult closed =

@@ -1,7 +1,6 @@
 #include "dirav_parts.h"
 
 #include <diro/accounts/diro_auth_controller.h>
-#include <diro/cloud/pages/share_file.h>
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_backdrop.h>
@@ -71,12 +70,6 @@ DiroDiravVaultPage::DiroDiravVaultPage(std::shared_ptr<accounts::DiroAuthControl
       files_([](const Json& entry) { return "dirav-vault-file-" + textOf(entry, "id"); }) {
   ui::setKey(*this, "dirav-vault");
   get_style_context()->add_class("diro-scaffold");
-  if (!options_.share) {
-    options_.share = [](const Gtk::Widget& context, std::shared_ptr<accounts::DiroAuthController> auth,
-                        cloud::DiroOrbFile file) {
-      return cloud::pages::showDiroShareFile(context, std::move(auth), std::nullopt, std::move(file));
-    };
-  }
   try {
     vault_ = DiroDiravVault::auth(auth_, options_.services.client, options_.services.vault);
   } catch (const std::exception&) {
@@ -345,7 +338,7 @@ platform::Task<void> DiroDiravVaultPage::savePhone(Json entry) {
 }
 
 platform::Task<void> DiroDiravVaultPage::share(Json entry) {
-  if (busy_) co_return;
+  if (busy_ || !options_.share) co_return;
   setBusy(true);
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   cloud::DiroOrbFile file;
@@ -391,11 +384,10 @@ platform::Task<void> DiroDiravVaultPage::fileActions(Json entry) {
   if (busy_) co_return;
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   const bool ready = isReady(entry);
-  const std::vector<std::pair<const char*, const char*>> actions =
-      ready ? std::vector<std::pair<const char*, const char*>>{{"Open", "open"},
-                                                               {"Save phone copy", "save"},
-                                                               {"Send copy", "share"}}
+  std::vector<std::pair<const char*, const char*>> actions =
+      ready ? std::vector<std::pair<const char*, const char*>>{{"Open", "open"}, {"Save phone copy", "save"}}
             : std::vector<std::pair<const char*, const char*>>{{"Resume upload", "open"}, {"Cancel upload", "cancel"}};
+  if (ready && options_.share) actions.emplace_back("Send copy", "share");
   auto menu = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   menu->set_border_width(16);
   ui::setKey(*menu, "dirav-vault-actions");

@@ -8,6 +8,7 @@
 #include <diro/platform/http.h>
 #include <diro/platform/task.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class DiroByteStream {
 
 // The stream of one chunk of bytes held in memory (none when `bytes` is empty).
 std::shared_ptr<DiroByteStream> diroByteStreamOf(std::string bytes);
+
+// A local file, 64 KiB at a time; StateError "File unavailable" when it cannot be opened or read.
+std::shared_ptr<DiroByteStream> diroFileByteStream(const std::filesystem::path& file);
 
 // The body of an opened HTTP reply, chunk by chunk. `cancel` should be the source whose token
 // the request carried: cancel() then also stops a read in flight, and the connection closes at

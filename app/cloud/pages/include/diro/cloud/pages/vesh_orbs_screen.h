@@ -19,6 +19,7 @@
 //   auto page = std::make_unique<DiroVeshOrbsScreen>(auth, home, discoverDiroRemovableMounts,
 //                                                    loadDiroDownloads, loadDiroDirectory);
 
+#include <diro/cloud/orb_cloud.h>
 #include <diro/cloud/pages/vesh_orbit_canvas.h>
 #include <diro/cloud/shared_file_collections.h>
 #include <diro/cloud/vesh_library.h>
@@ -29,6 +30,7 @@
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
 #include <diro/platform/value_notifier.h>
+#include <diro/protection/pages/dirav_services.h>
 #include <diro/ui/app_lifecycle.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/list_model.h>
@@ -76,6 +78,13 @@ struct DiroVeshOrbsOptions {
   // The store of the four records; the application's when null.
   platform::PreferenceStore* preferences = nullptr;
   ui::FrameSource* frames = nullptr;
+  // The own Cloud Dara of saved copies (its project is the account controller's).
+  DiroOrbDependencies cloud;
+  // The Dirav dialogs, the viewer and the chooser; their tool runner ("/bin/chmod") and
+  // temporary directory also make the screen's private view and import directories.
+  protection::pages::DiroDiravServices dirav;
+  // How the card guards read the mount table; the screen's mount finder when it has none.
+  files::DiroOrbSdGuardDependencies sd;
 };
 
 class DiroVeshOrbsScreen : public Gtk::Box {
@@ -129,6 +138,22 @@ class DiroVeshOrbsScreen : public Gtk::Box {
   platform::Task<void> rememberCopy(DiroVeshShare share, std::optional<std::filesystem::path> local,
                                     std::optional<DiroOrbFile> cloud, bool dirav = false,
                                     files::DiroStorageCheck validateDestination = {});
+  // Shows the orb sheet of one level of an orb: the top level when `folderTree` is none (its
+  // tree is the stored one of the orb's group), else a folder whose back action is `onBack`.
+  platform::Task<void> openOrbLevel(DiroVeshOrb shares, std::optional<std::vector<platform::OrderedJson>> folderTree,
+                                    std::function<void()> onBack);
+  // Open (save false) or Save copy (save true) of a received share.
+  platform::Task<void> download(DiroVeshShare share, bool save);
+  // Writes the plain bytes of `share` into `directory` under a fresh name: from the Dirav
+  // service, the remembered local or cloud copy, or the sender's copy (never for a lost copy).
+  platform::Task<std::filesystem::path> copyTo(DiroVeshShare share, std::filesystem::path directory,
+                                               files::DiroStorageCheck validateDestination);
+  // The remembered copy of the share in the bound user's own Cloud Dara.
+  std::optional<DiroOrbFile> ownedCloudFile(const DiroVeshShare& share) const;
+  // Saves the user's own copies of `shares` after asking where; true when every one was saved
+  // and remembered.
+  platform::Task<bool> importShares(std::vector<DiroVeshShare> shares, bool combine, bool initiate,
+                                    std::vector<platform::OrderedJson> folderTree);
   // Asks for a collection's name; the trimmed name, or nothing.
   platform::Task<std::optional<std::string>> promptCollectionName(std::string initialName);
   platform::Task<void> renameCollection(DiroSharedFileCollection collection);
@@ -166,9 +191,12 @@ class DiroVeshOrbsScreen : public Gtk::Box {
   void toggleSpin();
   platform::Task<void> combineDropped(DiroVeshOrb dragged, DiroVeshOrb target);
   platform::Task<void> initiateDropped(DiroVeshOrb dragged, DiroVeshOrb target);
-  // Opening an orb, sending a file, combining and initiating are the next steps' (the orb
-  // sheet, the send picker and the grouping of copies); until they are built they do nothing.
+  // Opening an orb and its folders, and the sheet's actions (vesh_orbs_screen_opening.cpp).
   void openOrb(const DiroVeshOrb& orb);
+  platform::Task<void> separate(DiroVeshOrb shares);
+  platform::Task<void> protectWithDirav(DiroVeshOrb shares);
+  std::shared_ptr<DiroOrbCloud> ownCloud(std::function<bool()> isCurrent) const;
+  // Sending a file; combining and initiating, which save copies first (vesh_orbs_screen_import.cpp).
   platform::Task<void> sendFile();
   platform::Task<void> combine();
   platform::Task<void> initiate(DiroVeshOrb dragged, DiroVeshOrb target);

@@ -49,7 +49,8 @@ using DiroDiravShareFile = std::function<platform::Task<void>(
 
 struct DiroDiravVaultPageOptions {
   DiroDiravServices services;
-  // None: the share dialog of the cloud pages.
+  // The share dialog of the cloud pages, which sit above this library and open their Dirav
+  // dialogs from here; the page's openers hand it in. None: no "Send copy" action.
   DiroDiravShareFile share;
 };
 
