@@ -415,7 +415,7 @@ TEST_F(RealHomeToolsTest, ReportRecommendationsOpenTheirAppsAndUnknownOnesTheTem
 
   openTool({Kind::opener, "_openRiduzovivApp", "app: unknown"});
   ASSERT_EQ(routes(), 2u);
-  EXPECT_EQ(placeholderTitle(), "_openTempleSuite");
+  EXPECT_NE(maybeFind(topPage(), "temple-suite"), nullptr) << "the temple suite";
 
   const struct {
     const char* appId;

@@ -302,7 +302,9 @@ TEST_F(TempleSuiteDashboardTest, TheHubShowsTheSuiteAndItsTapsCount) {
   ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "temple-suite-riduzoviv") != nullptr; }, "the face's tiles"));
   diro::testing::press(window, "temple-suite-riduzoviv");
   waitForClicks("Productivity", "Riduzoviv", 1);
-  EXPECT_TRUE(pumpUntil([&] { return routes() == 3u; }, "Riduzoviv opened"));
+  // Signed out, Riduzoviv answers with its sign-in notice instead of a page.
+  EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "diro-home-tool-notice") != nullptr; }, "Riduzoviv's notice"));
+  EXPECT_EQ(routes(), 2u);
 }
 
 // ---- The rules on their own
