@@ -8,6 +8,7 @@
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/dashboard/dash_route_frame.h>
+#include <diro/desktop/pages/lite_desktop.h>
 #include <diro/devices/pages/diro_calculator_page.h>
 #include <diro/games/pages/seven_game_page.h>
 #include <diro/platform/errors.h>
@@ -264,7 +265,10 @@ TEST_F(RealHomeTest, AnIncomingCallRingsGetsItsDialogAndAnsweringOpensThePhone) 
   ASSERT_TRUE(pumpUntil([&] { return routes() == 2u && !dialogShown(); }, "the phone opening"));
   EXPECT_EQ(home->voice().current().stage, sound::DiroCallStage::active);
   EXPECT_EQ(played(sound::DiroOsSoundEvent::callConnected), 1);
-  EXPECT_EQ(find<Gtk::Label>(window, "diro-placeholder-title").get_text(), "_openPhone");
+  EXPECT_NE(dynamic_cast<desktop::DiroLiteDesktop*>(
+                &dynamic_cast<dashboard::DiroDashRouteFrame&>(find(window, "diro-route-frame")).page()),
+            nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "lite-active-call") != nullptr; }, "the call on the phone's calls page"));
   clock.advance(std::chrono::milliseconds(6000));
   EXPECT_EQ(alerts, 4) << "the ringing stopped";
   EXPECT_EQ(played(sound::DiroOsSoundEvent::callIncoming), 1);

@@ -9,7 +9,6 @@
 #include <diro/messenger/pages/social_navigator.h>
 #include <diro/messenger/social_navigation.h>
 #include <diro/messenger/social_records.h>
-#include <diro/shell/product_version.h>
 #include <diro/ui/navigator.h>
 
 #include <optional>
@@ -98,18 +97,7 @@ void RealDiroHome::openNativeOstrelSystemRoute(const std::string& route) {
 void RealDiroHome::openDesktop() { open(desktop()); }
 
 std::unique_ptr<Gtk::Widget> RealDiroHome::desktop() {
-  return std::make_unique<desktop::DiroLiteDesktop>(desktop::DiroLiteDesktopOptions{
-      .platform = kPlatformLabel,
-      .nativeLinux = true,
-      .bridgeLabel = kBridgeLabel,
-      .efficiencyMode = ostrelChillMode_,
-      .onEfficiencyModeChanged = setup_.onChillModeChanged,
-      .versionLine = diroProductVersionLine(),
-      .phoneMode = false,
-      .messagesMode = false,
-      .auth = setup_.session,
-      .voice = voice_,
-      .clock = &clock_});
+  return std::make_unique<desktop::DiroLiteDesktop>(liteDesktopOptions());
 }
 
 }  // namespace diro::shell

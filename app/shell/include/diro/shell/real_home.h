@@ -68,6 +68,13 @@ enum class DiroNativeBoostRoute;
 namespace diro::programs {
 struct DiroCanonicalProfileAdapters;
 }
+// What the app openers build and keep (real_home_openers.cpp).
+namespace diro::desktop {
+struct DiroLiteDesktopOptions;
+}
+namespace diro::study {
+class DizododavProgress;
+}
 
 namespace diro::devices {
 class DiroEyeTrackingController;
@@ -341,8 +348,29 @@ class RealDiroHome : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildConnectedNews();
   std::unique_ptr<Gtk::Widget> buildRedezAzedaruzPage();
 
-  // The app openers (real_home_openers.cpp).
+  // The app openers (real_home_openers.cpp, real_home_faith_openers.cpp).
   bool openAppTarget(const DiroRealHomeTarget& target);
+  // The lite desktop's values as the home hands them, the phone and messages flags off (the
+  // desktop opener's; the phone opener turns them on).
+  desktop::DiroLiteDesktopOptions liteDesktopOptions() const;
+  static platform::Task<void> openSound(platform::LifetimeTicket ticket, RealDiroHome* home,
+                                        std::shared_ptr<DiroHomeSoundStack> stack);
+  void openWalmart();
+  void openZuVaderezuz();
+  // A link opener for the pages of `ownerUid` that does nothing once the home is gone.
+  std::function<platform::Task<void>(std::string link)> linkOpenerFor(std::string ownerUid);
+  // "section: <name>"; sacraments for none (or a name that is no section).
+  std::unique_ptr<Gtk::Widget> buildChurch(const std::string& argument) const;
+  std::unique_ptr<Gtk::Widget> buildAlephReader() const;
+  void openThroneRoom();
+  void openDizododavLibrary();
+  // Opens the living chat of "kaelo", "god" or "word" with `initialDraft`; nothing for others.
+  void openDizododavZarezeDudo(const std::string& personaId, const std::string& initialDraft);
+  // The local corpus's selection for a question, asked of the local context of the user signed
+  // in when it is asked ("Divizivir UL is unavailable." without one, or once the home is gone).
+  std::function<platform::Task<platform::OrderedJson>(std::string question)> dizododavSelector(bool conqueror);
+  // The study-time tracker the Divizivir handed up last (none before).
+  std::shared_ptr<study::DizododavProgress> dizododavProgress_;
 
   // The plain pages of the fixed ids and of the game family, and the openers of fitness,
   // VeriVude, rewards, the inventory and the verse memory (real_home_pages.cpp); none for a

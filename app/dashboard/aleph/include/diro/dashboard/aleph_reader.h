@@ -46,6 +46,8 @@ class DiroLiteAlephReader : public Gtk::Box {
   void setEntries(std::vector<DiroAlephEntry> entries);
 
   bool loading() const { return loading_; }
+  // Why the last load failed (none after a load that succeeded).
+  std::exception_ptr loadError() const { return loadError_; }
   DiroAlephVolume volume() const { return volume_; }
 
  private:

@@ -74,6 +74,7 @@ class ZuVaderezuzPage : public Gtk::Box {
 
   // The page bound to another account: the Portfolio opens again for it.
   void setAccount(std::shared_ptr<ZuVaderezuzAccount> account);
+  const std::shared_ptr<ZuVaderezuzAccount>& account() const { return account_; }
 
   // Whether the page counts as on screen for its reloads, and whether a request runs.
   bool shownForReloads() const { return visible_; }

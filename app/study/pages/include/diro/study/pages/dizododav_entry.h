@@ -47,6 +47,15 @@ class DizododavEntry : public Gtk::Box {
   ~DizododavEntry() override;
 
   DizododavPage& page() { return *page_; }
+  // The workspace's living-chat action: the shell's persona chat for `persona` with `text` in
+  // its input (nothing when the shell gave no opener).
+  void openLivingChat(const std::string& persona, const std::string& text) const {
+    if (setup_.livingChatOpener) setup_.livingChatOpener(persona, text);
+  }
+  // The local personal-corpus context for a question, as the shell selects it.
+  platform::Task<platform::Json> selectLocalContext(std::string question) const {
+    return setup_.localContextSelector(std::move(question));
+  }
   const std::shared_ptr<DizododavProgress>& tracker() const { return tracker_; }
 
  private:
