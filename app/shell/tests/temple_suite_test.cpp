@@ -10,7 +10,10 @@
 #include "../src/home/suite_sections.h"
 
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/dashboard/dash_route_frame.h>
 #include <diro/dashboard/temple_hub.h>
+#include <diro/messenger/pages/inbox_page.h>
+#include <diro/university/dorod3o/diro_science_center_page.h>
 #include <diro/platform/json.h>
 #include <diro/testing/list_rows.h>
 #include <diro/ui/button_finish.h>
@@ -202,6 +205,31 @@ TEST_F(TempleSuiteTest, TapsMakeAtMostFiveFavesTiesInCatalogueOrderAndOnlyRecent
 }
 
 // The info button opens the entry's text with one Close button.
+// The suite's own entries open their pages: the Science Center, and the community's Dropbox
+// over the home's community connection.
+TEST_F(TempleSuiteTest, TheScienceCenterAndTheDropboxOpenTheirPages) {
+  const struct {
+    const char* section;
+    const char* name;
+    std::function<bool(Gtk::Widget&)> opened;
+  } cases[] = {
+      {"Tools & Media", "Science Center",
+       [](Gtk::Widget& page) { return dynamic_cast<university::DiroScienceCenterPage*>(&page) != nullptr; }},
+      {"Kaelo Online", "Kaelo Online Dropbox",
+       [](Gtk::Widget& page) { return dynamic_cast<messenger::DiroSocialInboxPage*>(&page) != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openSuite();
+    tapTile(c.section, c.name);
+    ASSERT_TRUE(pumpUntil([&] { return routes() == 3u; }, "the entry's page"));
+    auto& frame = dynamic_cast<dashboard::DiroDashRouteFrame&>(find(*dynamic_cast<ui::PageRoute&>(*navigator.history().back()).page(), "diro-route-frame"));
+    EXPECT_TRUE(c.opened(frame.page()));
+    back(2);
+    back(1);
+  }
+}
+
 TEST_F(TempleSuiteTest, AnInfoButtonShowsTheEntrysTextAndCloses) {
   openSuite();
   Gtk::Widget& row = findRow(window, "temple-row-Local discovery:Craigslist");

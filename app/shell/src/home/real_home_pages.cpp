@@ -23,11 +23,15 @@
 #include <diro/media/pages/youtube_screen.h>
 #include <diro/media/youtube_search.h>
 #include <diro/platform/errors.h>
+#include <diro/messenger/pages/inbox_page.h>
 #include <diro/rings/pages/connected_rewards_page.h>
+#include <diro/rings/pages/daza_ra_page.h>
 #include <diro/rings/pages/store_page.h>
 #include <diro/shell/home_inventory_view.h>
 #include <diro/shell/home_verse_memory.h>
 #include <diro/shell/placeholder_home.h>
+#include <diro/university/dorod3o/diro_science_center_page.h>
+#include <diro/wellbeing/pages/glow_page.h>
 #include <diro/sound/radio_screen.h>
 #include <diro/sound/voice_recorder_page.h>
 #include <diro/sound/voice_recordings.h>
@@ -227,6 +231,16 @@ std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& t
           return session->callAuthenticated(std::move(function), std::move(data));
         }));
   }
+  // The temple suite's own entries.
+  if (name == "DiroScienceCenterPage") return std::make_unique<university::DiroScienceCenterPage>(session);
+  if (name == "DiroSocialInboxPage" && community_ && community_->collaboration) {
+    return std::make_unique<messenger::DiroSocialInboxPage>(community_->collaboration, clock_);
+  }
+  if (name == "DiroDazaRaPage") {
+    return std::make_unique<rings::pages::DiroDazaRaPage>(
+        scopeOf(*session, ""), [session] { return session->uid(); }, *session, session);
+  }
+  if (name == "DiroGlowPage") return std::make_unique<wellbeing::DiroGlowPage>(scopeOf(*session, "signed-out"), *glow_);
   if (name == "SevenGamePage") {
     const std::optional<std::string> kindName = argumentValue(target, "kind");
     const std::optional<games::GameKind> kind = kindName ? games::gameKindNamed(*kindName) : std::nullopt;
