@@ -108,8 +108,10 @@ class TempleSuiteTest : public home_testing::RealHomeFixture {
 // entries and the section of only a hidden one never show; the route is "/temple".
 TEST_F(TempleSuiteTest, TheCatalogueShowsInOrderWithTheInstalledAppsAndWithoutItsHiddenEntries) {
   flatpakListing = "org.example.Notes\tNotes\taarch64\n";
-  runUntilComplete(home->apps().refresh());
   openSuite();
+  // Opening the suite reads the installed apps, and the suite shows them once they are read.
+  ASSERT_TRUE(pumpUntil([&] { return list().model().count() > 0 && tilesOf("System & Apps").size() == 7u; },
+                        "the installed app's tile"));
   EXPECT_EQ(ui::Route::maybeOf(find<Gtk::Widget>(window, "temple-suite"))->settings().name, "/temple");
   const std::vector<std::string> keys = rowKeys();
   std::vector<std::string> headings;

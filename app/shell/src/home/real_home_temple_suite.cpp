@@ -230,6 +230,8 @@ void RealDiroHome::openTempleSuite(std::optional<std::string> category) {
       .preferences = dependencies.templePreferences,
   });
   open(std::move(suite), sound::DiroOsSoundRouteSettings{"/temple", false, sound::DiroOsSoundEvent::templeEntered});
+  // The installed apps as they are now: the suite shows them again once they are read.
+  lifetime_.spawn(apps_->refresh(), "Reading the installed apps");
 }
 
 }  // namespace diro::shell
