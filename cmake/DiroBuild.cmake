@@ -35,12 +35,27 @@ endif()
 # Links run in a pool of their own, sized by the memory, so a build with as many jobs as cores
 # compiles at full speed without running several of its largest links at once.
 cmake_host_system_information(RESULT _diro_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
-math(EXPR _diro_link_jobs "${_diro_memory_mib} / 3072")
+math(EXPR _diro_link_jobs "${_diro_memory_mib} / 4096")
 if(_diro_link_jobs LESS 1)
   set(_diro_link_jobs 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS diro_link=${_diro_link_jobs})
 set(CMAKE_JOB_POOL_LINK diro_link)
+# The programs that link the whole application (the shell's tests and the application library)
+# take about 6 GB each to link with sanitizers: they run in a smaller pool of their own, beside
+# the other one, so that both together stay within the memory.
+math(EXPR _diro_large_link_jobs "${_diro_memory_mib} / 8192")
+if(_diro_large_link_jobs LESS 1)
+  set(_diro_large_link_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS diro_large_link=${_diro_large_link_jobs})
+
+# diro_large_link(<target>...): links each target in the pool of the largest links.
+function(diro_large_link)
+  foreach(target IN LISTS ARGN)
+    set_property(TARGET ${target} PROPERTY JOB_POOL_LINK diro_large_link)
+  endforeach()
+endfunction()
 if(DIRO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
