@@ -314,25 +314,16 @@ class RealInputTest : public ::testing::Test {
   std::unique_ptr<Child> shell_;
 };
 
-// What a page of an app that is not built yet says.
-bool isPlaceholder(const Node& node) {
-  const std::string ending = ": this app is not on this phone yet.";
-  const std::string name = node.name();
-  return node.role() == ATSPI_ROLE_LABEL && name.size() > ending.size() &&
-         name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-// The placeholder page of the destination titled `title` says so in its sentence.
-std::string placeholderSentence(const std::string& title) { return title + ": this app is not on this phone yet."; }
+// The temple suite's title, shown while its page is.
+bool isTempleSuiteTitle(const Node& node) { return node.role() == ATSPI_ROLE_LABEL && node.name() == "Rorade Zizer"; }
 
 TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
-  // A click on the dashboard's Temple button opens the temple suite's page (not built yet).
+  // A click on the dashboard's Temple button opens the temple suite's page.
   Node temple = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple");
   ASSERT_TRUE(temple) << "the home shows the dashboard's Temple button";
   click(*temple.middle());
-  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isTempleSuiteTitle)); }, 20s))
       << "the temple suite's page opened";
-  ASSERT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence("Rorade Zizer")));
 
   // Its back control brings the home back.
   Node back = showing([](const Node& node) {
@@ -342,7 +333,7 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
   click(*back.middle());
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple")); }, 20s))
       << "the home is back";
-  EXPECT_FALSE(showing(isPlaceholder));
+  EXPECT_FALSE(showing(isTempleSuiteTitle));
 
   // Nothing on the dashboard scrolls while the home opens so few pages (the picker of
   // favourites offers two): the wheel comes back here when the home opens every app.
@@ -361,11 +352,10 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
   }
   ASSERT_TRUE(focused && focused.name() == "Temple") << "Tab gave the Temple button the focus";
   key(XK_Return);
-  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isPlaceholder)); }, 20s))
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isTempleSuiteTitle)); }, 20s))
       << "Return opened the temple suite's page";
-  EXPECT_TRUE(showingNamed(ATSPI_ROLE_LABEL, placeholderSentence("Rorade Zizer")));
   key(XK_Left, XK_Alt_L);
-  ASSERT_TRUE(waitUntil([&] { return !showing(isPlaceholder); }, 20s)) << "Alt+Left went back";
+  ASSERT_TRUE(waitUntil([&] { return !showing(isTempleSuiteTitle); }, 20s)) << "Alt+Left went back";
 }
 
 }  // namespace
