@@ -392,6 +392,8 @@ TEST_F(VeshOrbSheetTest, TheDiravActionRemembersTheProtectedCopyAndReloads) {
   ASSERT_TRUE(waitFor("dirav-chooser-0"));
   EXPECT_TRUE(testing::showsText(window(), "notes.txt"));
   testing::press(window(), "dirav-chooser-0");
+  // The set-up dialog opens a step after the choice, not at once.
+  ASSERT_TRUE(waitFor("dirav-setup-password-input"));
   testing::typeInto(testing::find(window(), "dirav-setup-password-input"), kDiravPassword);
   testing::typeInto(testing::find(window(), "dirav-setup-confirm-input"), kDiravPassword);
   const std::vector<std::string> answers{"Rex", "Elm Road", "Ms Ada"};
