@@ -1,5 +1,7 @@
 #include <diro/shell/real_home.h>
 
+#include <diro/platform/lifetime.h>
+
 #include <diro/coordinator/pages/riduzoviv_page.h>
 #include <diro/coordinator/riduzoviv_client.h>
 #include <diro/coordinator/riduzoviv_store.h>
@@ -55,13 +57,14 @@ void RealDiroHome::openRiduzoviv() {
 RealDiroHome::KeptReportJob RealDiroHome::buildRiduzovivJob(const std::string& uid) {
   const std::shared_ptr<accounts::DiroAuthController> session = setup_.session;
   const DiroHomeAssistantSet* set = assistants_.get();
-  // Off once the job closes: every capability, token and backend call of the job fails then.
-  auto activity = std::make_shared<bool>(true);
+  // Ends when the job closes (or goes): every capability, token and backend call of the job
+  // fails from then on.
+  auto activity = std::make_shared<platform::Lifetime>();
   coordinator::RiduzovivUidGetter currentUser = [session] { return session->uid(); };
   std::shared_ptr<coordinator::RiduzovivStore> store = coordinator::RiduzovivStore::onDevice(uid);
   DiroHomeRiduzovivWiring wiring = diroHomeRiduzovivWiring({.session = session,
                                                             .uid = uid,
-                                                            .active = [activity] { return *activity; },
+                                                            .active = [ticket = activity->ticket()] { return ticket.holds(); },
                                                             .store = store,
                                                             .conquerorContext = set ? set->conquerorContext : nullptr,
                                                             .localContext = set ? set->localContext : nullptr,
@@ -80,7 +83,7 @@ RealDiroHome::KeptReportJob RealDiroHome::buildRiduzovivJob(const std::string& u
       .session = session.get(),
       .client = client,
       .signedInUid = currentUser,
-      .onClose = [activity] { *activity = false; },
+      .onClose = [activity] { activity->end(); },
       .store = store,
       .keepAlive = riduzovivKeepAlive_,
       .clock = &clock_,
