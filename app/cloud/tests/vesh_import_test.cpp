@@ -38,6 +38,21 @@ OrderedJson folderNode(const std::string& name, std::vector<std::string> ids, Or
   return node;
 }
 
+// Folders "L0" to "L<deepest>", each inside the one before, the deepest holding share s1; a
+// combined import of it.
+DiroVeshImportRequest nestedImport(int deepest, const std::filesystem::path& destination) {
+  OrderedJson node = folderNode("L" + std::to_string(deepest), {"s1"});
+  for (int level = deepest - 1; level >= 0; --level) {
+    node = folderNode("L" + std::to_string(level), {}, OrderedJson::array({node}));
+  }
+  DiroVeshImportRequest request;
+  request.shares = test::orbOf({"s1"});
+  request.combine = true;
+  request.folderTree = {node};
+  request.destination = destination;
+  return request;
+}
+
 // The import over alice's Cloud Dara on the fake backend, with a copy step that writes each
 // share's name as its bytes, a card that the test can pull out, and the records it remembers.
 class VeshImportTest : public OrbCloudTest {
@@ -183,16 +198,7 @@ TEST_F(VeshImportTest, AnSdSaveWithoutACapturedCardSavesNothing) {
 }
 
 TEST_F(VeshImportTest, ATreeThirtyFourLevelsDeepFailsBeforeAnyCopy) {
-  OrderedJson node = folderNode("L33", {"s1"});
-  for (int level = 32; level >= 0; --level) {
-    node = folderNode("L" + std::to_string(level), {}, OrderedJson::array({node}));
-  }
-  DiroVeshImportRequest request;
-  request.shares = test::orbOf({"s1"});
-  request.combine = true;
-  request.folderTree = {node};
-  request.destination = downloads_;
-  const DiroVeshImportOutcome outcome = import(request);
+  const DiroVeshImportOutcome outcome = import(nestedImport(33, downloads_));
   EXPECT_FALSE(outcome.saved);
   EXPECT_THAT(*outcome.notice, StartsWith("Could not save copies."));
   EXPECT_THAT(copied_, IsEmpty());
@@ -203,16 +209,7 @@ TEST_F(VeshImportTest, ATreeThirtyFourLevelsDeepFailsBeforeAnyCopy) {
 }
 
 TEST_F(VeshImportTest, TheThirtyThirdLevelIsStillAllowed) {
-  OrderedJson node = folderNode("L32", {"s1"});
-  for (int level = 31; level >= 0; --level) {
-    node = folderNode("L" + std::to_string(level), {}, OrderedJson::array({node}));
-  }
-  DiroVeshImportRequest request;
-  request.shares = test::orbOf({"s1"});
-  request.combine = true;
-  request.folderTree = {node};
-  request.destination = downloads_;
-  EXPECT_TRUE(import(request).saved);
+  EXPECT_TRUE(import(nestedImport(32, downloads_)).saved);
 }
 
 TEST_F(VeshImportTest, ACombinedCloudSaveIntoTheLoadingDockMakesItsFolderAtTheTopLevel) {
