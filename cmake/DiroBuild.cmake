@@ -32,6 +32,13 @@ if(DIRO_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# Static libraries are thin archives: they name their objects instead of holding a second copy
+# of each (several gigabytes in the sanitized tree). Nothing installs or ships them.
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Links run in a pool of their own, sized by the memory, so a build with as many jobs as cores
 # compiles at full speed without running several of its largest links at once.
 cmake_host_system_information(RESULT _diro_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)

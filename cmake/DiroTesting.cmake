@@ -9,22 +9,50 @@ function(diro_add_test)
   if(NOT DIRO_BUILD_TESTS)
     return()
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  if(T_SCREEN)
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} diro_testing_screen_main)
+  _diro_test_program(${T_NAME} "${T_SCREEN}" "${T_SOURCES}" "${T_LIBS}")
+  _diro_register_test(${T_NAME} ${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+endfunction()
+
+# diro_add_screen_tests_in_one_program(PROGRAM program PREFIX prefix SOURCES ... LIBS ...
+#                                      [TIMEOUT seconds] [LABELS ...])
+# Screen test files that all link the same large libraries (a whole home is about a gigabyte
+# per program with the sanitizers) share one program built from all of them; each file is
+# still a CTest test of its own, <PREFIX><the file's stem>, which runs only the tests that
+# file defines (the screen main's --diro_source).
+function(diro_add_screen_tests_in_one_program)
+  cmake_parse_arguments(T "" "PROGRAM;PREFIX;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT DIRO_BUILD_TESTS)
+    return()
+  endif()
+  _diro_test_program(${T_PROGRAM} TRUE "${T_SOURCES}" "${T_LIBS}")
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(stem ${source} NAME_WE)
+    get_filename_component(file ${source} NAME)
+    _diro_register_test(${T_PREFIX}${stem} ${T_PROGRAM} "${T_TIMEOUT}" "${T_LABELS}" --diro_source=${file})
+  endforeach()
+endfunction()
+
+function(_diro_test_program program screen sources libs)
+  add_executable(${program} ${sources})
+  if(screen)
+    target_link_libraries(${program} PRIVATE ${libs} diro_testing_screen_main)
   else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${program} PRIVATE ${libs} GTest::gmock GTest::gtest_main)
   endif()
   if(TARGET diro_testing_leak_rules)
-    target_link_libraries(${T_NAME} PRIVATE diro_testing_leak_rules)
+    target_link_libraries(${program} PRIVATE diro_testing_leak_rules)
   endif()
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+# _diro_register_test(name program timeout labels [argument...])
+function(_diro_register_test name program timeout labels)
   # Every test program gets a virtual X server of its own (screens, GL, and GTK's own start-up).
-  add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/testing/with_display.sh $<TARGET_FILE:${T_NAME}>)
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/testing/with_display.sh $<TARGET_FILE:${program}> ${ARGN})
+  if(NOT timeout)
+    set(timeout 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${labels}"
     ENVIRONMENT "DIRO_BUNDLE_DIR=${DIRO_BUNDLE_DIR};DIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=0;LSAN_OPTIONS=suppressions=${DIRO_LEAK_SUPPRESSIONS}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
