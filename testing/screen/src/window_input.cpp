@@ -217,20 +217,30 @@ void uncover(GtkWidget* window, RootPoint point) {
 }
 
 // GDK holds back the latest pointer move until the next frame of the window (moves are
-// merged and handed out once per frame), so a move has arrived only after that frame.
+// merged and handed out once per frame): a frame releases the moves queued before its
+// flush-events phase, at its resume-events phase. The frame waited for is therefore one whose
+// flush-events comes after this call; the end of a frame already under way (its paint) would
+// leave a move that arrived during it undelivered.
 void waitForNextFrame(GtkWidget* window) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
   if (!clock) {
     drain();
     return;
   }
-  bool painted = false;
-  const gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }),
-                                                  &painted);
+  struct Progress {
+    bool flushed = false;
+    bool resumed = false;
+  } progress;
+  const gulong flushing = g_signal_connect_swapped(
+      clock, "flush-events", G_CALLBACK(+[](Progress* seen) { seen->flushed = true; }), &progress);
+  const gulong resuming = g_signal_connect_swapped(
+      clock, "resume-events", G_CALLBACK(+[](Progress* seen) { seen->resumed = seen->resumed || seen->flushed; }),
+      &progress);
   gdk_frame_clock_request_phase(clock, static_cast<GdkFrameClockPhase>(GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS |
                                                                         GDK_FRAME_CLOCK_PHASE_AFTER_PAINT));
-  const bool drawn = waitFor([&painted] { return painted; });
-  g_signal_handler_disconnect(clock, handler);
+  const bool drawn = waitFor([&progress] { return progress.resumed; });
+  g_signal_handler_disconnect(clock, flushing);
+  g_signal_handler_disconnect(clock, resuming);
   if (!drawn) throw ScreenTestFailure("The window " + describe(window) + " drew no frame within 2 s.");
   drain();
 }
