@@ -60,18 +60,6 @@ Gtk::Widget* forwardArrow(const CardLook& look) {
   return arrow;
 }
 
-// The muted ink of a hint, darkened toward the ink where the card's wash (softAccent over the
-// surface, which the surface's gradient and shadows darken further: hence the margin over
-// 4.5:1) would leave it too faint to read.
-ui::Argb hintInk(const DiroDashPalette& palette) {
-  const ui::Argb ground = ui::mix(palette.surface, palette.softAccent, 0.25);
-  ui::Argb ink = palette.muted;
-  for (double t = 0.1; ui::contrastRatio(ink, ground) < 5.4 && t <= 1.0; t += 0.1) {
-    ink = ui::mix(palette.muted, palette.ink, t);
-  }
-  return ink;
-}
-
 // The hint under a title: two lines at most, in a box exactly two lines tall.
 Gtk::Label* hintBox(const DiroDashSuiteAction& action, const CardLook& look) {
   Gtk::Label* hint =
@@ -83,6 +71,20 @@ Gtk::Label* hintBox(const DiroDashSuiteAction& action, const CardLook& look) {
 }
 
 }  // namespace
+
+ui::Argb readableInk(ui::Argb faint, ui::Argb ink, ui::Argb ground, double ratio) {
+  ui::Argb readable = faint;
+  for (double t = 0.1; ui::contrastRatio(readable, ground) < ratio && t <= 1.0; t += 0.1) {
+    readable = ui::mix(faint, ink, t);
+  }
+  return readable;
+}
+
+// The card's wash is softAccent over the surface, which the surface's gradient and shadows
+// darken further: hence the margin over 4.5:1.
+ui::Argb hintInk(const DiroDashPalette& palette) {
+  return readableInk(palette.muted, palette.ink, ui::mix(palette.surface, palette.softAccent, 0.25), 5.4);
+}
 
 ui::TextStyle titleStyle(const DiroDashPalette& palette) {
   return {.size = 20, .weight = 600, .height = 1.25, .color = palette.ink};

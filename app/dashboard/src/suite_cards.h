@@ -29,6 +29,12 @@ struct CardLook {
   double textScale;
 };
 
+// `faint` darkened toward `ink` as far as it takes to reach `ratio` of contrast on `ground`.
+ui::Argb readableInk(ui::Argb faint, ui::Argb ink, ui::Argb ground, double ratio);
+// The muted ink of a hint on a card, darkened toward the ink where the card would leave it too
+// faint to read.
+ui::Argb hintInk(const DiroDashPalette& palette);
+
 // A label of `text` in `style` at the look's scale: wrapping when `lines` is 0, else at most
 // that many lines with an ellipsis.
 Gtk::Label* styledLabel(const std::string& text, const ui::TextStyle& style, double textScale, int lines = 0);

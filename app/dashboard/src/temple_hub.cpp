@@ -83,7 +83,8 @@ class CoverView : public Gtk::Box {
       remove(*child);
       ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
     }
-    const DiroDashPalette& palette = diroDashMaterialTheme(*this).palette();
+    const DiroDashThemeData theme = diroDashMaterialTheme(*this);
+    const DiroDashPalette& palette = theme.palette();
     const DiroDashSuiteCategory& category = diroDashSuiteCategory(face_);
     const bool compact = compact_;
     const int square = std::max(1, static_cast<int>(side_));
@@ -127,8 +128,17 @@ class CoverView : public Gtk::Box {
     Gtk::Label* name = suite::styledLabel(std::string(category.name),
                                           suite::displayStyle(palette.ink, compact ? 30 : 48, 1.12), textScale_);
     column->pack_start(*name, Gtk::PACK_SHRINK);
-    Gtk::Label* description = suite::styledLabel(std::string(category.description),
-                                                 {.size = compact ? 14.0 : 18.0, .color = palette.muted}, textScale_);
+    // The description is muted ink, darkened where the cover would leave it too faint: on glass
+    // the frost lets the backdrop through (at its thinnest, 42 % of the surface over the
+    // backdrop's accent-tinted end).
+    const bool frosted = !cube_ && theme.visualStyle == DiroDashVisualStyle::cloudWhite;
+    const ui::Argb backdrop = ui::mix(palette.background, palette.accent, theme.night ? 0.14 : 0.10);
+    const ui::Argb ground = frosted ? ui::mix(backdrop, palette.surface, 0.42)
+                                    : ui::mix(palette.surface, palette.softAccent, 0.25);
+    Gtk::Label* description = suite::styledLabel(
+        std::string(category.description),
+        {.size = compact ? 14.0 : 18.0, .color = suite::readableInk(palette.muted, palette.ink, ground, 5.4)},
+        textScale_);
     description->set_margin_top(12);
     column->pack_start(*description, Gtk::PACK_SHRINK);
     Gtk::Label* explore = suite::styledLabel("Explore", {.size = 16, .color = palette.action}, textScale_, 1);

@@ -334,6 +334,11 @@ TEST_F(TempleHubTest, TheFlatStageShowsTheFanOnlyWhileItSlides) {
 TEST_F(TempleHubTest, ScreenshotsOfTheFlatCoversAndTheCubeMidTurn) {
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
     SCOPED_TRACE(look.name);
+    // The phone's compact cover sets its description smaller, where faint ink stops being
+    // readable first.
+    show(360, 720, std::nullopt, false, look);
+    diro::testing::saveScreenshot(window_->window(), look.screenshotName("temple-covers-360x720"));
+    close();
     show(1440, 900, std::nullopt, false, look);
     diro::testing::saveScreenshot(window_->window(), look.screenshotName("temple-covers-1440x900"));
     close();
