@@ -8,6 +8,7 @@
 
 #include "diro_engine/application_host.h"
 #include "diro_engine/plugin_registrar.h"
+#include "diro_engine/relocation_tables.h"
 
 namespace diro::engine {
 namespace {
@@ -170,6 +171,7 @@ void EngineView::startApplication() {
   // and the first text measured waits for it. Made now, that reading runs while the
   // application library loads instead of holding back the first layout.
   pango_cairo_font_map_get_default();
+  const std::vector<std::uintptr_t> loadedBefore = loadedObjectBases();
   dlerror();
   library_ = dlopen(project_.applicationLibraryPath.c_str(), applicationLibraryFlags());
   if (!library_) {
@@ -177,6 +179,8 @@ void EngineView::startApplication() {
     showStartError(std::string("The application library could not be loaded: ") + (why ? why : "unknown error"));
     return;
   }
+  // The library and everything it brought are bound now: their relocation tables are read.
+  releaseRelocationTablesSince(loadedBefore);
   auto entry = reinterpret_cast<DiroApplicationMain>(dlsym(library_, DIRO_APPLICATION_MAIN_SYMBOL));
   if (!entry) {
     showStartError("The application library has no entry point.");

@@ -1,13 +1,39 @@
 // A stand-in for libshell_app: tells the test its entry-point arguments and shows two controls,
-// the first of which reports its clicks.
+// the first of which reports its clicks. Like the real library it has a relocation table of
+// many pages (a table of pointers to a toolkit function, each bound when it is loaded).
 #include <gtk/gtk.h>
 
 #include "diro_engine/application_host.h"
 #include "diro_engine/method_channel.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
 using namespace diro::engine;
+
+namespace {
+
+using Show = void (*)(GtkWidget*);
+constexpr std::size_t kBoundEntries = 8192;
+
+template <std::size_t... Index>
+constexpr std::array<Show, sizeof...(Index)> showEntries(std::index_sequence<Index...>) {
+  return {((void)Index, &gtk_widget_show)...};
+}
+
+const std::array<Show, kBoundEntries> boundEntries = showEntries(std::make_index_sequence<kBoundEntries>());
+
+}  // namespace
+
+// How many entries of the table hold the toolkit function's address; all of them once bound.
+extern "C" __attribute__((visibility("default"))) std::size_t diro_fake_bound_entries() {
+  // Read through a pointer the compiler cannot see through, so the entries are read as they are.
+  const Show* volatile table = boundEntries.data();
+  std::size_t bound = 0;
+  for (std::size_t i = 0; i < kBoundEntries; ++i) bound += table[i] == &gtk_widget_show;
+  return bound;
+}
 
 extern "C" __attribute__((visibility("default"))) void diro_application_main(ApplicationHost* host) {
   EncodableList arguments;

@@ -1,10 +1,20 @@
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <diro/testing/window_input.h>
 
 #include "diro_engine/engine_view.h"
 #include "diro_engine/method_channel.h"
+#include "diro_engine/relocation_tables.h"
 
 using namespace diro::engine;
 
@@ -112,6 +122,68 @@ TEST_F(EngineViewTest, TheKeyboardReachesTheApplicationAndTheFocusComesBackToIt)
   gtk_widget_hide(childNamed(view->widget(), "fake-first"));
   view->takeFocusBack();
   EXPECT_EQ(focusOf(window), nullptr);
+  gtk_widget_destroy(window);
+}
+
+// Whether the page at `address` is in this process's memory (the present bit of its entry in
+// /proc/self/pagemap).
+bool pagePresent(std::uintptr_t address) {
+  const int pagemap = open("/proc/self/pagemap", O_RDONLY);
+  if (pagemap < 0) return true;
+  std::uint64_t entry = 0;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const bool read = pread(pagemap, &entry, sizeof entry, static_cast<off_t>(address / page * sizeof entry)) == sizeof entry;
+  close(pagemap);
+  return !read || (entry >> 63) != 0;
+}
+
+// Whether [begin, end) lies in one read-only private mapping of the file at `path`.
+bool inReadOnlyMappingOf(const std::string& path, std::uintptr_t begin, std::uintptr_t end) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, file;
+    fields >> range >> permissions >> offset >> device >> inode >> file;
+    const auto dash = range.find('-');
+    const std::uintptr_t low = std::stoull(range.substr(0, dash), nullptr, 16);
+    const std::uintptr_t high = std::stoull(range.substr(dash + 1), nullptr, 16);
+    if (file == path && permissions == "r--p" && low <= begin && end <= high) return true;
+  }
+  return false;
+}
+
+TEST_F(EngineViewTest, GivesBackTheLibrarysRelocationTablesOnceItIsBoundAndKeepsWhatTheLoaderWrote) {
+  EngineView* view = EngineView::create(EngineProject::besideDirectory(FAKE_BUNDLE_DIR));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window), view->widget());
+  bool drawn = false;
+  view->onFirstFrame([&] { drawn = true; });
+  gtk_widget_show_all(window);
+  ASSERT_TRUE(pumpUntil([&] { return drawn; }));
+  ASSERT_TRUE(view->startError().empty()) << view->startError();
+
+  char resolved[PATH_MAX];
+  ASSERT_NE(realpath(view->project().applicationLibraryPath.c_str(), resolved), nullptr);
+  void* library = dlopen(resolved, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  link_map* map = nullptr;
+  ASSERT_EQ(dlinfo(library, RTLD_DI_LINKMAP, &map), 0);
+  std::size_t bytes = 0;
+  for (const PageRange& range : relocationTablePages(map->l_addr)) {
+    bytes += range.end - range.begin;
+    EXPECT_TRUE(inReadOnlyMappingOf(resolved, range.begin, range.end)) << std::hex << range.begin;
+    for (std::uintptr_t page = range.begin; page < range.end; page += static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE))) {
+      EXPECT_FALSE(pagePresent(page)) << "a relocation table page is still mapped at 0x" << std::hex << page;
+    }
+  }
+  // The fake's 8192 bound entries alone take 192 KiB of relocations.
+  EXPECT_GE(bytes, 160u * 1024);
+  // Every entry the loader wrote still holds its function: no page it wrote was given back.
+  auto boundEntries = reinterpret_cast<std::size_t (*)()>(dlsym(library, "diro_fake_bound_entries"));
+  ASSERT_NE(boundEntries, nullptr);
+  EXPECT_EQ(boundEntries(), 8192u);
+  dlclose(library);
   gtk_widget_destroy(window);
 }
 
