@@ -102,7 +102,7 @@ void DiroDashBackdrop::paintLayer(const LayerKey& key) {
   auto layer = Cairo::Context::create(layer_);
   paintBase(layer, key);
   ambientPainter().paint(layer, key.width, key.height);
-  if (auto weave = weavePainter()) weave->paint(layer, key.width, key.height);
+  if (auto weave = weavePainter()) weave->paintWithoutKeeping(layer, key.width, key.height);
   layerKey_ = key;
   ++layerPaints_;
 }

@@ -144,16 +144,24 @@ Cairo::RefPtr<Cairo::ImageSurface> cachedWeave(const WeaveKey& key,
   return kept.front().second;
 }
 
-}  // namespace
-
-void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
-  if (std::ceil(w) <= 0 || std::ceil(h) <= 0) return;
-  auto image = cachedWeave(WeaveKey{thread, night, w, h}, [&] { return weave(w, h); });
+void composite(const Cairo::RefPtr<Cairo::Context>& cr, const Cairo::RefPtr<Cairo::ImageSurface>& image, double w, double h) {
   cr->save();
   cr->set_source(image, 0, 0);
   cr->rectangle(0, 0, w, h);
   cr->fill();
   cr->restore();
+}
+
+}  // namespace
+
+void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
+  if (std::ceil(w) <= 0 || std::ceil(h) <= 0) return;
+  composite(cr, cachedWeave(WeaveKey{thread, night, w, h}, [&] { return weave(w, h); }), w, h);
+}
+
+void LinenWeavePainter::paintWithoutKeeping(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
+  if (std::ceil(w) <= 0 || std::ceil(h) <= 0) return;
+  composite(cr, weave(w, h), w, h);
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> LinenWeavePainter::weave(double w, double h) const {

@@ -145,6 +145,16 @@ std::pair<int, double> difference(int width, int height, const Painting& a, cons
   return {largest, static_cast<double>(total) / (width * height * 4)};
 }
 
+TEST(DashPaintersTest, TheWeaveNotKeptIsTheKeptOne) {
+  const DiroDashPalette& p = diroDashPaletteOf(Style::royalLinen, true);
+  const LinenWeavePainter weave{p.ink, true};
+  auto [largest, mean] = difference(
+      97, 61, [&](auto& cr, double w, double h) { weave.paint(cr, w, h); },
+      [&](auto& cr, double w, double h) { weave.paintWithoutKeeping(cr, w, h); }, p.background);
+  EXPECT_EQ(largest, 0);
+  EXPECT_EQ(mean, 0.0);
+}
+
 TEST(DashPaintersTest, AmbientLightAndWeaveMatchCairosGradientsAndHairlines) {
   struct Case {
     int width;

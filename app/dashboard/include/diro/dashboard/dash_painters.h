@@ -27,8 +27,11 @@ struct AmbientLightPainter {
 struct LinenWeavePainter {
   ui::Argb thread;
   bool night;
-  // Paints the weave, drawn once for each colour and size in use.
+  // Paints the weave, drawn once for each colour and size in use and kept for the next paint.
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  // Paints the same weave without keeping it, for a caller that keeps what it paints (the
+  // backdrop's layer): a kept copy of the window-sized weave would be a second megabyte.
+  void paintWithoutKeeping(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
   bool operator==(const LinenWeavePainter&) const = default;
 
  private:
