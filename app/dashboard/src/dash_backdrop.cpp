@@ -98,7 +98,16 @@ void DiroDashBackdrop::paintBase(const Cairo::RefPtr<Cairo::Context>& cr, const 
 }
 
 void DiroDashBackdrop::paintLayer(const LayerKey& key) {
-  layer_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(key.width, 1), std::max(key.height, 1));
+  const int width = std::max(key.width, 1);
+  const int height = std::max(key.height, 1);
+  // Kept beside the window's own pixels (an X pixmap, on the display server's side): a layer
+  // in this process's memory costs its megabyte here, and on its way to the window it fills
+  // pages of a shared-memory pool as well.
+  if (Glib::RefPtr<Gdk::Window> window = get_window()) {
+    layer_ = window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
+  } else {
+    layer_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  }
   auto layer = Cairo::Context::create(layer_);
   paintBase(layer, key);
   ambientPainter().paint(layer, key.width, key.height);

@@ -65,7 +65,7 @@ class DiroDashBackdrop : public Gtk::EventBox {
   void paintBase(const Cairo::RefPtr<Cairo::Context>& cr, const LayerKey& key) const;
   void paintLayer(const LayerKey& key);
   DiroDashMaterialWatch watch_{*this};
-  Cairo::RefPtr<Cairo::ImageSurface> layer_;
+  Cairo::RefPtr<Cairo::Surface> layer_;
   std::optional<LayerKey> layerKey_;
   int layerPaints_ = 0;
   sigc::connection deferredLayer_;
