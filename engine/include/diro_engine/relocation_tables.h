@@ -2,8 +2,8 @@
 
 // The relocation tables of shared libraries opened with immediate binding. The dynamic loader
 // reads each table once, while it binds the library, and never again; the pages stay mapped in
-// the process all the same (5.6 MB for the application library, whose vtables alone take
-// 235,000 relocations). They lie in a read-only part of the library's file mapping, so giving
+// the process all the same (5.6 MB for the application library: 235,000 relocations, most
+// of them for its vtables). They lie in a read-only part of the library's file mapping, so giving
 // them back loses nothing: should anything read them again, they come back from the file.
 
 #include <cstddef>
