@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,15 @@ Gtk::Widget& findRow(Gtk::Widget& root, std::string_view key, double alignment) 
   collectShownLists(root.gobj(), &lists);
   for (ui::ListView* list : lists) {
     if (!list->scrollToKey(key, alignment)) continue;
-    pumpFrame(*list);
-    if (Gtk::Widget* row = maybeFind(*list, key)) return *row;
+    // The jump lands in the list's next layout, and the rows that come into view are built and
+    // measured in the layouts after it: under load not always within the first frame.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    Gtk::Widget* row = nullptr;
+    do {
+      pumpFrame(*list);
+      row = maybeFind(*list, key);
+    } while (!row && std::chrono::steady_clock::now() < deadline);
+    if (row) return *row;
     throw ScreenTestFailure("The list has a row with the key \"" + std::string(key) +
                             "\", but it is not shown after scrolling to it.");
   }
