@@ -35,6 +35,17 @@ void pumpFor(gint64 milliseconds) {
 class EngineViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (Xvfb)"; }
+
+  // Shows `view` in a window of its own until its first frame; returns the window.
+  static GtkWidget* showUntilFirstFrame(EngineView* view) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window), view->widget());
+    bool drawn = false;
+    view->onFirstFrame([&] { drawn = true; });
+    gtk_widget_show_all(window);
+    EXPECT_TRUE(pumpUntil([&] { return drawn; })) << "no first frame";
+    return window;
+  }
 };
 
 TEST_F(EngineViewTest, StartsTheApplicationWithItsArgumentsAndSignalsTheFirstFrame) {
@@ -155,12 +166,7 @@ bool inReadOnlyMappingOf(const std::string& path, std::uintptr_t begin, std::uin
 
 TEST_F(EngineViewTest, GivesBackTheLibrarysRelocationTablesOnceItIsBoundAndKeepsWhatTheLoaderWrote) {
   EngineView* view = EngineView::create(EngineProject::besideDirectory(FAKE_BUNDLE_DIR));
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_container_add(GTK_CONTAINER(window), view->widget());
-  bool drawn = false;
-  view->onFirstFrame([&] { drawn = true; });
-  gtk_widget_show_all(window);
-  ASSERT_TRUE(pumpUntil([&] { return drawn; }));
+  GtkWidget* window = showUntilFirstFrame(view);
   ASSERT_TRUE(view->startError().empty()) << view->startError();
 
   char resolved[PATH_MAX];
@@ -189,12 +195,7 @@ TEST_F(EngineViewTest, GivesBackTheLibrarysRelocationTablesOnceItIsBoundAndKeeps
 
 TEST_F(EngineViewTest, MissingLibraryShowsTheReasonInsteadOfCrashing) {
   EngineView* view = EngineView::create(EngineProject::besideDirectory("/nonexistent"));
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_container_add(GTK_CONTAINER(window), view->widget());
-  bool drawn = false;
-  view->onFirstFrame([&] { drawn = true; });
-  gtk_widget_show_all(window);
-  ASSERT_TRUE(pumpUntil([&] { return drawn; }));
+  GtkWidget* window = showUntilFirstFrame(view);
   EXPECT_NE(view->startError().find("could not be loaded"), std::string::npos);
   gtk_widget_destroy(window);
 }
