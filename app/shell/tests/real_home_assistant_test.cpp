@@ -35,17 +35,6 @@ namespace {
 
 using Kind = DiroRealHomeTarget::Kind;
 
-template <class T>
-T* findOfType(Gtk::Widget& root) {
-  if (auto* hit = dynamic_cast<T*>(&root)) return hit;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (T* hit = findOfType<T>(*child)) return hit;
-    }
-  }
-  return nullptr;
-}
-
 // What a task ended with: its value or its error's sentence.
 template <class T>
 struct Outcome {
@@ -285,7 +274,7 @@ TEST_F(RealHomeAssistantTest, TheGiftOpenerRefusesWithoutItsOwnerAndGivesThePage
   DiroHomeGiftOpener opener = diroHomeGiftOpener(accounts.controller, accounts.alice);
   auto given = start(opener(*home, withPeer));
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 2u; }, "the gift page"));
-  ASSERT_NE(findOfType<rings::pages::DiroInventoryAirdropPage>(topPage()), nullptr);
+  ASSERT_NE(diro::testing::firstOfType<rings::pages::DiroInventoryAirdropPage>(topPage()), nullptr);
   navigator.pop(true);
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return given->done; }, "the gift's result"));
   EXPECT_EQ(given->value, std::optional<std::optional<bool>>(true)) << given->error;
@@ -330,7 +319,7 @@ TEST_F(RealHomeAssistantTest, TheChatsCommunityActionOpensKaeloOnlineAtHome) {
                                        "the empty conversation"));
   diro::testing::press(window, "dash-chat-explore");
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 2u; }, "the community"));
-  auto* online = findOfType<messenger::DiroLiteKaeloOnline>(topPage());
+  auto* online = diro::testing::firstOfType<messenger::DiroLiteKaeloOnline>(topPage());
   ASSERT_NE(online, nullptr);
   EXPECT_EQ(online->hub().section(), messenger::DiroSocialSection::home);
 }
@@ -340,7 +329,7 @@ TEST_F(RealHomeAssistantTest, TheCommunityDestinationsOpenTheirSectionsAndPages)
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
   open("social/section/rooms");
   ASSERT_EQ(routes(), 2u);
-  auto* online = findOfType<messenger::DiroLiteKaeloOnline>(topPage());
+  auto* online = diro::testing::firstOfType<messenger::DiroLiteKaeloOnline>(topPage());
   ASSERT_NE(online, nullptr);
   EXPECT_EQ(online->hub().section(), messenger::DiroSocialSection::rooms);
   navigator.pop();
@@ -348,15 +337,15 @@ TEST_F(RealHomeAssistantTest, TheCommunityDestinationsOpenTheirSectionsAndPages)
 
   open("social/vadov");
   ASSERT_EQ(routes(), 2u);
-  EXPECT_EQ(findOfType<messenger::DiroLiteKaeloOnline>(topPage()), nullptr);
-  EXPECT_TRUE(diro::testing::pumpUntil([&] { return findOfType<messenger::VeshContactsPage>(topPage()) != nullptr; },
+  EXPECT_EQ(diro::testing::firstOfType<messenger::DiroLiteKaeloOnline>(topPage()), nullptr);
+  EXPECT_TRUE(diro::testing::pumpUntil([&] { return diro::testing::firstOfType<messenger::VeshContactsPage>(topPage()) != nullptr; },
                                        "alice's Vadov"));
   navigator.pop();
   diro::testing::pump();
 
   openTarget({Kind::opener, "_openKaeloOnline", ""});
   ASSERT_EQ(routes(), 2u);
-  online = findOfType<messenger::DiroLiteKaeloOnline>(topPage());
+  online = diro::testing::firstOfType<messenger::DiroLiteKaeloOnline>(topPage());
   ASSERT_NE(online, nullptr);
   EXPECT_EQ(online->hub().section(), messenger::DiroSocialSection::home);
 }
@@ -364,7 +353,7 @@ TEST_F(RealHomeAssistantTest, TheCommunityDestinationsOpenTheirSectionsAndPages)
 TEST_F(RealHomeAssistantTest, TheSystemRoutesAndTheDesktopOpenTheirPages) {
   openTarget({Kind::opener, "_openNativeOstrelSystemRoute", "route: coreGovernor"});
   ASSERT_EQ(routes(), 2u);
-  auto* core = findOfType<desktop::DiroNativeOstrelCore>(topPage());
+  auto* core = diro::testing::firstOfType<desktop::DiroNativeOstrelCore>(topPage());
   ASSERT_NE(core, nullptr);
   EXPECT_EQ(core->route(), desktop::DiroNativeOstrelRoute::coreGovernor);
   // Back: first to the route list, then off the navigator.
@@ -376,7 +365,7 @@ TEST_F(RealHomeAssistantTest, TheSystemRoutesAndTheDesktopOpenTheirPages) {
 
   openTarget({Kind::opener, "_openDesktop", ""});
   ASSERT_EQ(routes(), 2u);
-  EXPECT_NE(findOfType<desktop::DiroLiteDesktop>(topPage()), nullptr);
+  EXPECT_NE(diro::testing::firstOfType<desktop::DiroLiteDesktop>(topPage()), nullptr);
   EXPECT_FALSE(diroProductVersionLine().empty());
 }
 

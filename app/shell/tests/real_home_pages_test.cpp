@@ -51,18 +51,6 @@ using diro::testing::maybeFind;
 using diro::testing::pumpUntil;
 using platform::Json;
 
-// The first widget of type T in `root`'s subtree, `root` included.
-template <class T>
-T* firstOf(Gtk::Widget& root) {
-  if (auto* found = dynamic_cast<T*>(&root)) return found;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (T* found = firstOf<T>(*child)) return found;
-    }
-  }
-  return nullptr;
-}
-
 bool hasLabel(Gtk::Widget& root, const std::string& text) {
   if (auto* label = dynamic_cast<Gtk::Label*>(&root); label && label->get_text() == text) return true;
   if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
@@ -84,7 +72,7 @@ class RealHomePagesTest : public home_testing::RealHomeFixture {
   }
   template <class T>
   T* shown() {
-    return firstOf<T>(shownPage());
+    return diro::testing::firstOfType<T>(shownPage());
   }
   void closePages() {
     navigator.popUntil([](const ui::Route& route) { return route.isFirst(); });
@@ -119,7 +107,7 @@ class RealHomePagesTest : public home_testing::RealHomeFixture {
 TEST_F(RealHomePagesTest, EveryPlainIdOpensItsPage) {
   using Check = std::function<bool(Gtk::Widget&)>;
   auto is = []<class T>(std::type_identity<T>) -> Check {
-    return [](Gtk::Widget& page) { return firstOf<T>(page) != nullptr; };
+    return [](Gtk::Widget& page) { return diro::testing::firstOfType<T>(page) != nullptr; };
   };
   auto inArea = [](std::string area, Check inner) -> Check {
     return [area, inner](Gtk::Widget& page) {

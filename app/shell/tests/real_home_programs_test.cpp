@@ -60,18 +60,6 @@ using programs::DiroCanonicalAdapterState;
 using sound::DiroOsSoundEvent;
 using Access = RealHomeProgramsAccess;
 
-// The first widget of type W under `root`, or null.
-template <class W>
-W* firstUnder(Gtk::Widget& root) {
-  if (auto* found = dynamic_cast<W*>(&root)) return found;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (W* found = firstUnder<W>(*child)) return found;
-    }
-  }
-  return nullptr;
-}
-
 class RealHomeProgramsTest : public home_testing::RealHomeFixture {
  protected:
   RealHomeProgramsTest() {
@@ -96,7 +84,7 @@ class RealHomeProgramsTest : public home_testing::RealHomeFixture {
   template <class W>
   W* shown() {
     auto* route = dynamic_cast<ui::PageRoute*>(navigator.currentRoute().get());
-    return route && route->page() ? firstUnder<W>(*route->page()) : nullptr;
+    return route && route->page() ? diro::testing::firstOfType<W>(*route->page()) : nullptr;
   }
   void backToHome() {
     navigator.popUntil([](const ui::Route& route) { return route.isFirst(); });
@@ -121,7 +109,7 @@ TEST_F(RealHomeProgramsTest, EachProgramOpensItsPageAndOneWithoutABuilderShowsTh
   const auto university = [&]() -> university::DiroLiteUniversity* {
     auto* theme = shown<dashboard::DiroDreamAreaTheme>();
     if (!theme || theme->areaId() != "codex-university") return nullptr;
-    return firstUnder<university::DiroLiteUniversity>(*theme);
+    return diro::testing::firstOfType<university::DiroLiteUniversity>(*theme);
   };
   open("os/university");
   ASSERT_NE(university(), nullptr);

@@ -54,6 +54,19 @@ W& find(Gtk::Widget& root, std::string_view key, ui::Reach reach = ui::Reach::sh
   return *typed;
 }
 
+// The first widget of type W in `root`'s subtree (`root` included, shown or not), depth
+// first, or null.
+template <class W>
+W* firstOfType(Gtk::Widget& root) {
+  if (auto* typed = dynamic_cast<W*>(&root)) return typed;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (W* typed = firstOfType<W>(*child)) return typed;
+    }
+  }
+  return nullptr;
+}
+
 // Clicks `button` with the mouse as a user would: the pointer goes to the middle of the part
 // of it that is on screen (the lists and scrolled areas around it turned with the wheel first
 // until it is in view), the primary button goes down and up there through the window system,
