@@ -32,6 +32,37 @@ if(DIRO_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# Every function in a section of its own, so that a library's link can lay out the functions
+# that run together next to each other (diro_lay_out_startup_functions).
+add_compile_options(-ffunction-sections)
+
+# diro_lay_out_startup_functions(<shared library> <list>): the functions named in <list> (mangled,
+# one per line, "#" starts a comment) are laid out together at the start of the library's code.
+# The kernel maps the code around each page first touched, 64 KB at a time, so start-up
+# functions spread among the code of screens not yet opened make most of that code resident.
+# Names the code no longer has are skipped, so a list made before a change still works.
+function(diro_lay_out_startup_functions target list)
+  file(STRINGS ${list} _functions REGEX "^[^#]")
+  set(_order "")
+  foreach(_function IN LISTS _functions)
+    # The sections a function can be in: plain, and the ones the compiler names for code it
+    # deems hot or runs only while the program starts.
+    string(APPEND _order ".text.${_function}\n.text.hot.${_function}\n.text.startup.${_function}\n")
+    # A complete-object constructor or destructor that is the same code as the base-object one
+    # is an alias of it, in the base-object one's section.
+    string(REGEX REPLACE "([CD])1([EI])" "\\12\\2" _base "${_function}")
+    if(NOT _base STREQUAL _function)
+      string(APPEND _order ".text.${_base}\n")
+    endif()
+  endforeach()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_section_order.txt)
+  file(CONFIGURE OUTPUT ${_file} CONTENT "${_order}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  # Of the linkers every Debian has, only gold takes an order of input sections.
+  target_link_options(${target} PRIVATE -fuse-ld=gold "-Wl,--section-ordering-file=${_file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_file})
+endfunction()
+
 # Static libraries are thin archives: they name their objects instead of holding a second copy
 # of each (several gigabytes in the sanitized tree). Nothing installs or ships them.
 foreach(_lang C CXX)

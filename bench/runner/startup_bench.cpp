@@ -4,6 +4,12 @@
 // the run weighs on both alike. For each start: wall time from fork to the first-frame marker,
 // and the proportional set size 2 s after the marker (/proc/PID/smaps_rollup). The counters
 // are the medians of each program and the ratios of the shell's median to the yardstick's.
+// The programs' own files are dropped from the page cache first, so that they are read from the
+// disk as after an installation or a reboot: a file the linker has just written is held in the
+// page cache in other pieces than one the kernel reads, and the kernel maps every cached piece
+// that a first touch falls in, so a freshly linked library would look larger than it is.
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +46,28 @@ std::optional<long> numberAfter(const std::string& path, const std::string& key)
     if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
   }
   return std::nullopt;
+}
+
+// Writes back and drops from the page cache what the file holds there (nothing when it cannot
+// be opened).
+void dropFromPageCache(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// The program and the shared libraries in the lib/ beside it.
+void dropProgramFromPageCache(const std::string& program) {
+  dropFromPageCache(program);
+  const std::string lib = program.substr(0, program.rfind('/') + 1) + "lib";
+  if (DIR* dir = opendir(lib.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::string(entry->d_name).find(".so") != std::string::npos) dropFromPageCache(lib + "/" + entry->d_name);
+    }
+    closedir(dir);
+  }
 }
 
 int mappedLibraries(pid_t pid) {
@@ -99,6 +127,8 @@ void BM_StartupAgainstBareWindow(benchmark::State& state) {
   const std::string marker = dir + "/first-frame";
   const std::string home = dir + "/home";
   g_mkdir_with_parents(home.c_str(), 0700);
+  dropProgramFromPageCache(RUNNER_PROGRAM);
+  dropProgramFromPageCache(BARE_WINDOW_PROGRAM);
 
   // One start of the yardstick that is not counted: the first GL client of a fresh X server
   // has Mesa set up its screen (LLVM included), which no later client pays.
