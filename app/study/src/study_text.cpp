@@ -2,15 +2,13 @@
 #include <diro/platform/utf16_text.h>
 #include <diro/study/study_text.h>
 
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <memory>
+#include <cstdint>
 #include <set>
-#include <stdexcept>
 
 namespace diro::study {
 namespace {
@@ -29,19 +27,12 @@ std::size_t letterRunEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The ICU form of the Unicode study word; compiled once, cloned per thread through matchers.
-const icu::RegexPattern& unicodeWordPattern() {
-  static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError error;
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-        icu::UnicodeString::fromUTF8("[\\p{L}\\p{N}_]+(?:[\xE2\x80\x99'-][\\p{L}\\p{N}_]+)*"), 0, error,
-        status));
-    if (U_FAILURE(status)) throw std::logic_error("The study word pattern does not compile.");
-    return compiled;
-  }();
-  return *pattern;
+// A character of a Unicode study word: a letter, a number or the low line.
+bool isUnicodeWordCharacter(UChar32 c) {
+  return c == '_' || (c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0);
 }
+
+bool isUnicodeJoiner(UChar32 c) { return c == '\'' || c == '-' || c == 0x2019; }
 
 }  // namespace
 
@@ -83,28 +74,45 @@ bool hasStudyWord(std::string_view text) {
 }
 
 std::vector<WordSpan> unicodeStudyWords(std::string_view text) {
-  icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> matcher(unicodeWordPattern().matcher(unicode, status));
-  if (U_FAILURE(status)) throw std::runtime_error("The study word pattern cannot run.");
-  // Map UTF-16 offsets back to bytes while walking forward.
-  std::vector<WordSpan> words;
-  std::int32_t unit = 0;
-  std::size_t byte = 0;
-  auto byteOf = [&](std::int32_t target) {
-    while (unit < target) {
-      UChar32 c = unicode.char32At(unit);
-      unit += U16_LENGTH(c);
-      byte += static_cast<std::size_t>(U8_LENGTH(c));
-    }
-    return byte;
+  // Runs of word characters joined by single joiners, each word as long as it goes (leftmost,
+  // greedy), walked on the UTF-8 itself so that the spans are byte offsets into `text`; a byte
+  // that is not valid UTF-8 is no character of a word.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  auto next = [&](std::int32_t at, UChar32& c) {
+    U8_NEXT(bytes, at, length, c);
+    return at;
   };
-  while (matcher->find(status) && U_SUCCESS(status)) {
-    std::int32_t start = matcher->start(status);
-    std::int32_t end = matcher->end(status);
-    std::size_t startByte = byteOf(start);
-    words.push_back({startByte, byteOf(end)});
+  auto wordRunEnd = [&](std::int32_t at) {
+    while (at < length) {
+      UChar32 c;
+      const std::int32_t after = next(at, c);
+      if (!isUnicodeWordCharacter(c)) break;
+      at = after;
+    }
+    return at;
+  };
+  std::vector<WordSpan> words;
+  std::int32_t at = 0;
+  while (at < length) {
+    UChar32 c;
+    const std::int32_t after = next(at, c);
+    if (!isUnicodeWordCharacter(c)) {
+      at = after;
+      continue;
+    }
+    std::int32_t end = wordRunEnd(after);
+    while (end < length) {
+      UChar32 joiner;
+      const std::int32_t afterJoiner = next(end, joiner);
+      if (!isUnicodeJoiner(joiner) || afterJoiner >= length) break;
+      UChar32 following;
+      const std::int32_t afterFollowing = next(afterJoiner, following);
+      if (!isUnicodeWordCharacter(following)) break;
+      end = wordRunEnd(afterFollowing);
+    }
+    words.push_back({static_cast<std::size_t>(at), static_cast<std::size_t>(end)});
+    at = end;
   }
   return words;
 }

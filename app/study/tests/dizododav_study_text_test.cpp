@@ -4,6 +4,7 @@
 #include <diro/study/dizododav_codex_passage.h>
 #include <diro/study/dizododav_living_turn.h>
 #include <diro/study/dizododav_study_text.h>
+#include <diro/study/study_text.h>
 
 #include "study_fixture.h"
 
@@ -32,6 +33,38 @@ codex::DiroCodexBook book(const std::string& id, const Json& blocks) {
 std::optional<accounts::OstrelConquerorPassage> passageIn(const Json& blocks,
                                                           const std::vector<std::string>& keywords = {"key"}) {
   return dizododavCodexPassage("b", book("b", blocks), keywords);
+}
+
+// Words are runs of letters, numbers and "_" in any script, joined by single ’ ' or -; spans
+// are bytes of the UTF-8 text, also after characters that take two UTF-16 units or bytes that
+// are not UTF-8 at all.
+TEST(UnicodeStudyWords, LetterRunsJoinedBySingleJoinersAsByteSpans) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"In the beginning", {"In", "the", "beginning"}},
+      {"don\xE2\x80\x99t rock-'n-roll o'", {"don\xE2\x80\x99t", "rock", "n-roll", "o"}},
+      {"a--b a-", {"a", "b", "a"}},
+      {"\xC3\x89lohim, \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE6\x97\xA5\xE6\x9C\xAC", {"\xC3\x89lohim", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xE6\x97\xA5\xE6\x9C\xAC"}},
+      {"v3_x \xD9\xA3\xD9\xA4 \xE2\x85\xA2", {"v3_x", "\xD9\xA3\xD9\xA4", "\xE2\x85\xA2"}},
+      // A mathematical letter (two UTF-16 units) inside a word, an emoji (no letter) between.
+      {"x\xF0\x9D\x90\x80y\xF0\x9F\x98\x80z", {"x\xF0\x9D\x90\x80y", "z"}},
+      // A combining accent is not a letter of its own.
+      {"cafe\xCC\x81s", {"cafe", "s"}},
+      {"a\xFF" "b \xC3" "c", {"a", "b", "c"}},
+      {"", {}},
+      {"-' \xE2\x80\x99", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found;
+    for (const WordSpan& word : unicodeStudyWords(c.text)) {
+      ASSERT_LE(word.end, c.text.size()) << c.text;
+      found.emplace_back(word.in(c.text));
+    }
+    EXPECT_EQ(found, c.words) << c.text;
+  }
 }
 
 TEST(DizododavStudyKeywords, ComeFromTheQuestionOrFromTheChosenVerses) {

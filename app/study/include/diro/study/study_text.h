@@ -28,7 +28,8 @@ std::vector<WordSpan> studyWords(std::string_view text);
 std::vector<std::string> distinctStudyWords(std::string_view text);
 bool hasStudyWord(std::string_view text);
 
-// The Unicode study words of `text` (ICU classes), in order.
+// The Unicode study words of `text` (runs of letters, numbers and "_" joined by single ’ ' or -),
+// in order, as byte spans.
 std::vector<WordSpan> unicodeStudyWords(std::string_view text);
 
 // Unicode white space (and the byte-order mark) removed from both ends.
