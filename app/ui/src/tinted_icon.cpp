@@ -1,9 +1,13 @@
 #include <diro/ui/tinted_icon.h>
 
+#include "icon_raster_cache.h"
+
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +44,79 @@ const std::map<std::string_view, std::string_view>& standIns() {
   return icons;
 }
 
+
+// The icon's file rendered at its size: a symbolic icon rendered in opaque white gives its
+// coverage as its alpha (the toolkit draws a symbolic icon as one group, so its colour's alpha
+// multiplies the whole, as a tint of the coverage does); nullopt when it cannot be rendered or a
+// part of it keeps a colour of its own, which is then drawn as the toolkit draws it.
+std::optional<IconRaster> render(Gtk::IconInfo& info) {
+  Gdk::RGBA white;
+  white.set_rgba(1, 1, 1, 1);
+  bool symbolic = false;
+  Glib::RefPtr<Gdk::Pixbuf> pixbuf;
+  try {
+    pixbuf = info.load_symbolic(white, white, white, white, symbolic);
+  } catch (const Glib::Error&) {
+    return std::nullopt;
+  }
+  if (!pixbuf || pixbuf->get_n_channels() != 4 || !pixbuf->get_has_alpha() || pixbuf->get_bits_per_sample() != 8) {
+    return std::nullopt;
+  }
+  IconRaster raster{symbolic ? IconRasterKind::coverage : IconRasterKind::rgba, pixbuf->get_width(),
+                    pixbuf->get_height(), {}};
+  raster.pixels.reserve(std::size_t(raster.width) * raster.height * (symbolic ? 1 : 4));
+  for (int y = 0; y < raster.height; ++y) {
+    const guint8* row = pixbuf->get_pixels() + std::size_t(y) * pixbuf->get_rowstride();
+    if (!symbolic) {
+      raster.pixels.insert(raster.pixels.end(), row, row + std::size_t(raster.width) * 4);
+      continue;
+    }
+    for (int x = 0; x < raster.width; ++x) {
+      const guint8* p = row + x * 4;
+      if (p[3] != 0 && (p[0] != 255 || p[1] != 255 || p[2] != 255)) return std::nullopt;
+      raster.pixels.push_back(p[3]);
+    }
+  }
+  return raster;
+}
+
+// An SVG icon's rendering, from the user's cache when it has one for the file as it is now, else
+// rendered and stored; nullopt for other files, which load as the toolkit loads them.
+std::optional<IconRaster> svgRaster(Gtk::IconInfo& info, int pixelSize) {
+  const std::string file = info.get_filename();
+  if (!file.ends_with(".svg")) return std::nullopt;
+  // Taken before rendering: a file changed meanwhile does not match its entry next time.
+  const std::optional<IconSourceStamp> stamp = stampOfIconFile(file);
+  const std::optional<IconRasterCache> cache = stamp ? IconRasterCache::user() : std::nullopt;
+  if (cache) {
+    if (std::optional<IconRaster> kept = cache->find(file, pixelSize, *stamp)) return kept;
+  }
+  std::optional<IconRaster> raster = render(info);
+  // A failed write costs the next start a rendering, nothing more.
+  if (raster && cache) cache->store(file, pixelSize, *stamp, *raster);
+  return raster;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> pixbufOf(const IconRaster& raster, Argb colour) {
+  auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, raster.width, raster.height);
+  const std::size_t rowBytes = std::size_t(raster.width) * 4;
+  for (int y = 0; y < raster.height; ++y) {
+    guint8* row = pixbuf->get_pixels() + std::size_t(y) * pixbuf->get_rowstride();
+    if (raster.kind == IconRasterKind::rgba) {
+      std::copy_n(raster.pixels.data() + y * rowBytes, rowBytes, row);
+      continue;
+    }
+    const std::uint8_t* coverage = raster.pixels.data() + std::size_t(y) * raster.width;
+    for (int x = 0; x < raster.width; ++x) {
+      guint8* p = row + x * 4;
+      p[0] = redOf(colour);
+      p[1] = greenOf(colour);
+      p[2] = blueOf(colour);
+      p[3] = static_cast<guint8>((coverage[x] * alphaOf(colour) + 127) / 255);
+    }
+  }
+  return pixbuf;
+}
 
 int holds = 0;
 // The icons made while held, in the order they were made; one that goes leaves the list.
@@ -94,8 +171,15 @@ TintedIcon::~TintedIcon() {
 void TintedIcon::setColour(Argb colour) {
   if (colour == colour_) return;
   colour_ = colour;
-  if (!held_) load();
+  if (held_) return;
+  if (!raster_) {
+    load();
+  } else if (raster_->kind == IconRasterKind::coverage) {
+    show(*raster_);
+  }  // a full-colour icon does not take the colour
 }
+
+void TintedIcon::show(const IconRaster& raster) { set(pixbufOf(raster, colour_)); }
 
 bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   Glib::RefPtr<Gdk::Pixbuf> pixbuf = get_pixbuf();
@@ -111,9 +195,16 @@ void TintedIcon::load() {
   Gtk::IconInfo info = theme->lookup_icon(name_, pixelSize_, Gtk::ICON_LOOKUP_FORCE_SIZE);
   if (!info) info = theme->lookup_icon("image-missing", pixelSize_, Gtk::ICON_LOOKUP_FORCE_SIZE);
   if (!info) {
+    raster_.reset();
     clear();
     return;
   }
+  if (std::optional<IconRaster> raster = svgRaster(info, pixelSize_)) {
+    raster_ = std::make_unique<const IconRaster>(std::move(*raster));
+    show(*raster_);
+    return;
+  }
+  raster_.reset();
   Gdk::RGBA ink;
   ink.set_rgba(redOf(colour_) / 255.0, greenOf(colour_) / 255.0, blueOf(colour_) / 255.0, alphaOf(colour_) / 255.0);
   bool symbolic = false;

@@ -4,7 +4,9 @@
 // that colour their icons from a palette (a symbolic icon takes the colour; a full-colour one
 // is shown as it is). A name the theme does not have shows its "image-missing" icon. It is always
 // drawn in its colour: a disabled ancestor does not dim it (a card drawn turned is disabled while
-// it turns, and keeps its look).
+// it turns, and keeps its look). An SVG icon is rendered once per file and pixel size and kept
+// in the user's cache (a symbolic one as its coverage, for every colour), so a later start
+// draws it without starting the SVG renderer, and a new colour renders nothing.
 //
 //   auto* icon = Gtk::make_managed<ui::TintedIcon>("starred-symbolic", 27, palette.accent);
 
@@ -13,9 +15,12 @@
 
 #include <gtkmm/image.h>
 
+#include <memory>
 #include <string>
 
 namespace diro::ui {
+
+struct IconRaster;
 
 // The icon theme's name for a Material glyph: its symbolic icon when the theme has one, else the
 // glyph's own name when it has that, else the freedesktop icon of a like meaning when the theme
@@ -38,10 +43,13 @@ class TintedIcon : public Gtk::Image {
  private:
   friend class TintedIconHold;
   void load();
+  void show(const IconRaster& raster);
   std::string name_;
   int pixelSize_;
   Argb colour_;
   bool held_ = false;
+  // The rendering of an SVG icon, kept to draw it in a new colour.
+  std::unique_ptr<const IconRaster> raster_;
 };
 
 // While a hold exists, icons made wait to load until the last hold ends, and then load (those
