@@ -175,11 +175,11 @@ void TintedIcon::setColour(Argb colour) {
   if (!raster_) {
     load();
   } else if (raster_->kind == IconRasterKind::coverage) {
-    show(*raster_);
+    setRaster(*raster_);
   }  // a full-colour icon does not take the colour
 }
 
-void TintedIcon::show(const IconRaster& raster) { set(pixbufOf(raster, colour_)); }
+void TintedIcon::setRaster(const IconRaster& raster) { set(pixbufOf(raster, colour_)); }
 
 bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   Glib::RefPtr<Gdk::Pixbuf> pixbuf = get_pixbuf();
@@ -201,7 +201,7 @@ void TintedIcon::load() {
   }
   if (std::optional<IconRaster> raster = svgRaster(info, pixelSize_)) {
     raster_ = std::make_unique<const IconRaster>(std::move(*raster));
-    show(*raster_);
+    setRaster(*raster_);
     return;
   }
   raster_.reset();

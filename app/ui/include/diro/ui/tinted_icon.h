@@ -43,7 +43,7 @@ class TintedIcon : public Gtk::Image {
  private:
   friend class TintedIconHold;
   void load();
-  void show(const IconRaster& raster);
+  void setRaster(const IconRaster& raster);
   std::string name_;
   int pixelSize_;
   Argb colour_;
