@@ -6,6 +6,7 @@
 #include <gtkmm/icontheme.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -155,6 +156,16 @@ std::string iconNameOf(const DiroMaterialIcon& icon) {
 
 TintedIcon::TintedIcon(std::string name, int pixelSize, Argb colour)
     : name_(std::move(name)), pixelSize_(pixelSize), colour_(colour) {
+  start();
+}
+
+TintedIcon::TintedIcon(std::string name, int pixelSize, StyleColour)
+    : name_(std::move(name)), pixelSize_(pixelSize), colour_(0), followsStyle_(true) {
+  colour_ = styleColourNow();
+  start();
+}
+
+void TintedIcon::start() {
   set_size_request(pixelSize_, pixelSize_);
   if (TintedIconHold::active()) {
     held_ = true;
@@ -169,19 +180,48 @@ TintedIcon::~TintedIcon() {
 }
 
 void TintedIcon::setColour(Argb colour) {
+  if (!followsStyle_) tint(colour);
+}
+
+void TintedIcon::tint(Argb colour) {
   if (colour == colour_) return;
   colour_ = colour;
   if (held_) return;
   if (!raster_) {
-    load();
+    // An icon of its style's colour that is not kept is the image's icon name, coloured by GTK.
+    if (!followsStyle_) load();
   } else if (raster_->kind == IconRasterKind::coverage) {
     setRaster(*raster_);
   }  // a full-colour icon does not take the colour
 }
 
-void TintedIcon::setRaster(const IconRaster& raster) { set(pixbufOf(raster, colour_)); }
+Argb TintedIcon::styleColourNow() {
+  const Gdk::RGBA colour = get_style_context()->get_color(get_state_flags());
+  auto byte = [](double channel) { return Argb(std::lround(std::clamp(channel, 0.0, 1.0) * 255)); };
+  return byte(colour.get_alpha()) << 24 | byte(colour.get_red()) << 16 | byte(colour.get_green()) << 8 |
+         byte(colour.get_blue());
+}
+
+// A change of the widget's state (or an ancestor's) that changes its colour restyles it.
+void TintedIcon::on_style_updated() {
+  Gtk::Image::on_style_updated();
+  if (followsStyle_) tint(styleColourNow());
+}
+
+void TintedIcon::setRaster(const IconRaster& raster) {
+  Glib::RefPtr<Gdk::Pixbuf> pixbuf = pixbufOf(raster, colour_);
+  // GTK dims a full-colour image for an insensitive widget but not a symbolic icon, whose
+  // insensitive colour is its style's; an image of a surface is drawn without that effect.
+  if (followsStyle_ && raster.kind == IconRasterKind::coverage) {
+    set(Gdk::Cairo::create_surface_from_pixbuf(pixbuf, 1));
+  } else {
+    set(pixbuf);
+  }
+}
 
 bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // Drawn by GTK as the image it holds, with the theme's icon effect where GTK applies one.
+  if (followsStyle_) return Gtk::Image::on_draw(cr);
   Glib::RefPtr<Gdk::Pixbuf> pixbuf = get_pixbuf();
   if (!pixbuf) return true;
   Gdk::Cairo::set_source_pixbuf(cr, pixbuf, (get_allocated_width() - pixbuf->get_width()) / 2,
@@ -193,18 +233,22 @@ bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 void TintedIcon::load() {
   Glib::RefPtr<Gtk::IconTheme> theme = Gtk::IconTheme::get_default();
   Gtk::IconInfo info = theme->lookup_icon(name_, pixelSize_, Gtk::ICON_LOOKUP_FORCE_SIZE);
-  if (!info) info = theme->lookup_icon("image-missing", pixelSize_, Gtk::ICON_LOOKUP_FORCE_SIZE);
-  if (!info) {
-    raster_.reset();
-    clear();
-    return;
-  }
-  if (std::optional<IconRaster> raster = svgRaster(info, pixelSize_)) {
+  if (!info && !followsStyle_) info = theme->lookup_icon("image-missing", pixelSize_, Gtk::ICON_LOOKUP_FORCE_SIZE);
+  if (std::optional<IconRaster> raster = info ? svgRaster(info, pixelSize_) : std::nullopt) {
     raster_ = std::make_unique<const IconRaster>(std::move(*raster));
     setRaster(*raster_);
     return;
   }
   raster_.reset();
+  if (followsStyle_) {
+    set_pixel_size(pixelSize_);
+    set_from_icon_name(name_, Gtk::ICON_SIZE_BUTTON);
+    return;
+  }
+  if (!info) {
+    clear();
+    return;
+  }
   Gdk::RGBA ink;
   ink.set_rgba(redOf(colour_) / 255.0, greenOf(colour_) / 255.0, blueOf(colour_) / 255.0, alphaOf(colour_) / 255.0);
   bool symbolic = false;

@@ -4,10 +4,13 @@
 
 #include <diro/platform/private_files.h>
 #include <diro/testing/scoped_environment.h>
+#include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/tinted_icon.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -310,6 +314,195 @@ TEST_F(IconRasterCacheTest, AnIconIsDrawnWhenItsEntryCannotBeWritten) {
       left.push_back(item.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{cache.entryPath(file, 27).filename().string()});
+  }
+}
+
+// Icons of their style's colour beside images of the same icon names, under a style that
+// colours them by their class, their own state and their parent's, and dims them when
+// insensitive.
+class StyleColouredIconTest : public IconRasterCacheTest {
+ protected:
+  void SetUp() override {
+    IconRasterCacheTest::SetUp();
+    style->load_from_data(
+        ".diro-test-icons image { color: #3366cc; }"
+        ".diro-test-icons.diro-test-other image { color: rgba(232, 197, 143, 0.5); }"
+        ".diro-test-icons image:hover { color: #20a040; }"
+        ".diro-test-icons:hover image { color: #a02040; }"
+        ".diro-test-icons image:disabled { color: #808080; -gtk-icon-effect: dim; }");
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style,
+                                               GTK_STYLE_PROVIDER_PRIORITY_USER);
+    row.get_style_context()->add_class("diro-test-icons");
+  }
+  void TearDown() override { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), style); }
+
+  Glib::RefPtr<Gtk::CssProvider> style = Gtk::CssProvider::create();
+  testing::TestWindow window{200, 100};
+  Gtk::Box row{Gtk::ORIENTATION_HORIZONTAL, 8};
+};
+
+// What `widget` draws on its own on a transparent surface.
+Cairo::RefPtr<Cairo::ImageSurface> drawnAlone(Gtk::Widget& widget) {
+  testing::pumpFrame(widget);
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, widget.get_allocated_width(),
+                                             widget.get_allocated_height());
+  gtk_widget_draw(widget.gobj(), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  return surface;
+}
+
+std::uint32_t premultipliedAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y) {
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, surface->get_data() + y * surface->get_stride() + x * 4, sizeof pixel);
+  return pixel;
+}
+
+// The largest difference of two drawings' premultiplied channels, INT_MAX when their sizes differ.
+int largestDifference(const Cairo::RefPtr<Cairo::ImageSurface>& a, const Cairo::RefPtr<Cairo::ImageSurface>& b) {
+  if (a->get_width() != b->get_width() || a->get_height() != b->get_height()) return INT_MAX;
+  int largest = 0;
+  for (int y = 0; y < a->get_height(); ++y) {
+    for (int x = 0; x < a->get_width(); ++x) {
+      const std::uint32_t p = premultipliedAt(a, x, y);
+      const std::uint32_t q = premultipliedAt(b, x, y);
+      for (int shift : {0, 8, 16, 24}) largest = std::max(largest, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+    }
+  }
+  return largest;
+}
+
+Argb straightOf(std::uint32_t premultiplied) {
+  const int alpha = alphaOf(premultiplied);
+  if (alpha == 0) return 0;
+  auto straight = [alpha](int channel) { return Argb(std::min(255, (channel * 255 + alpha / 2) / alpha)); };
+  return Argb(alpha) << 24 | straight(redOf(premultiplied)) << 16 | straight(greenOf(premultiplied)) << 8 |
+         straight(blueOf(premultiplied));
+}
+
+Argb straightAt(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y) {
+  return straightOf(premultipliedAt(surface, x, y));
+}
+
+// The straight colour of the drawing's most covered pixel.
+Argb mostCoveredColour(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+  std::uint32_t most = 0;
+  for (int y = 0; y < surface->get_height(); ++y) {
+    for (int x = 0; x < surface->get_width(); ++x) {
+      const std::uint32_t pixel = premultipliedAt(surface, x, y);
+      if (alphaOf(pixel) > alphaOf(most)) most = pixel;
+    }
+  }
+  return straightOf(most);
+}
+
+int largestChannelDifference(Argb a, Argb b) {
+  return std::max({std::abs(alphaOf(a) - alphaOf(b)), std::abs(redOf(a) - redOf(b)), std::abs(greenOf(a) - greenOf(b)),
+                   std::abs(blueOf(a) - blueOf(b))});
+}
+
+// Drawn as the image of its name is, in every state: a kept symbolic icon in the very colour its
+// style gives, a full-colour one dimmed by the theme's icon effect when insensitive, an icon
+// with a part of its own colour and a name the theme lacks as the image draws them.
+TEST_F(StyleColouredIconTest, IsDrawnAsTheImageOfItsNameInEveryState) {
+  struct Icon {
+    const char* name;
+    int size;
+    bool kept;
+    bool tinted;
+  };
+  const Icon icons[] = {
+      {"go-previous-symbolic", 23, true, true},
+      {"starred-symbolic", 26, true, true},
+      {"diro-test-disc-symbolic", 27, true, true},
+      {"diro-test-badge", 24, true, false},  // full colour: dimmed when insensitive
+      {"diro-test-mixed-symbolic", 20, false, false},
+      {"no-such-icon-anywhere", 22, false, false},
+  };
+  struct Step {
+    const char* what;
+    std::function<void(Gtk::Widget& image, Gtk::Widget& icon)> change;
+    Argb ink;  // of a tinted icon's most covered pixel
+  };
+  const Step steps[] = {
+      {"as made", [](Gtk::Widget&, Gtk::Widget&) {}, 0xFF3366CC},
+      {"another class on the parent",
+       [this](Gtk::Widget&, Gtk::Widget&) { row.get_style_context()->add_class("diro-test-other"); }, 0x80E8C58F},
+      {"its own hover",
+       [this](Gtk::Widget& image, Gtk::Widget& icon) {
+         row.get_style_context()->remove_class("diro-test-other");
+         for (Gtk::Widget* widget : {&image, &icon}) widget->set_state_flags(Gtk::STATE_FLAG_PRELIGHT, false);
+       },
+       0xFF20A040},
+      {"its parent's hover",
+       [this](Gtk::Widget& image, Gtk::Widget& icon) {
+         for (Gtk::Widget* widget : {&image, &icon}) widget->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT);
+         row.set_state_flags(Gtk::STATE_FLAG_PRELIGHT, false);
+       },
+       0xFFA02040},
+      {"insensitive",
+       [this](Gtk::Widget&, Gtk::Widget&) {
+         row.unset_state_flags(Gtk::STATE_FLAG_PRELIGHT);
+         row.set_sensitive(false);
+       },
+       0xFF808080},  // a symbolic icon is not dimmed: its insensitive colour is its style's
+      {"sensitive again", [this](Gtk::Widget&, Gtk::Widget&) { row.set_sensitive(true); }, 0xFF3366CC},
+  };
+  window.show(row);
+  for (const Icon& c : icons) {
+    SCOPED_TRACE(c.name);
+    Gtk::Image image;
+    image.set_from_icon_name(c.name, Gtk::ICON_SIZE_BUTTON);
+    image.set_pixel_size(c.size);
+    TintedIcon icon(c.name, c.size, styleColour);
+    row.pack_start(image, Gtk::PACK_SHRINK);
+    row.pack_start(icon, Gtk::PACK_SHRINK);
+    row.show_all();
+    const std::string file = iconFile(c.name, c.size);
+    EXPECT_EQ(!file.empty() && std::filesystem::exists(cache.entryPath(file, c.size)), c.kept);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(image, icon);
+      testing::pumpFrame(window.window());
+      const Cairo::RefPtr<Cairo::ImageSurface> expected = drawnAlone(image);
+      const Cairo::RefPtr<Cairo::ImageSurface> drawn = drawnAlone(icon);
+      EXPECT_LE(largestDifference(drawn, expected), 2);
+      if (c.tinted) {
+        EXPECT_LE(largestChannelDifference(mostCoveredColour(drawn), step.ink), 2) << std::hex << mostCoveredColour(drawn);
+      }
+    }
+    row.remove(image);
+    row.remove(icon);
+  }
+}
+
+// A second icon of its style's colour is drawn from the entry (here altered on disk, its first
+// row fully covered), and a new colour of its style tints what it holds, the file and the entry
+// gone.
+TEST_F(StyleColouredIconTest, IsDrawnFromTheEntryAndTakesANewColourWithoutReadingAnything) {
+  const std::string name = "diro-test-disc-symbolic";
+  const std::string file = iconFile(name, 27);
+  { TintedIcon first(name, 27, styleColour); }
+  std::optional<IconRaster> altered = cache.find(file, 27, stampOf(file));
+  ASSERT_TRUE(altered);
+  std::fill_n(altered->pixels.begin(), altered->width, 255);
+  ASSERT_TRUE(cache.store(file, 27, stampOf(file), *altered));
+
+  TintedIcon icon(name, 27, styleColour);
+  row.pack_start(icon, Gtk::PACK_SHRINK);
+  window.show(row);
+  std::filesystem::remove(file);
+  std::filesystem::remove(cache.entryPath(file, 27));
+  for (const auto& [otherClass, ink] : {std::pair{false, 0xFF3366CCu}, std::pair{true, 0x80E8C58Fu}}) {
+    SCOPED_TRACE(otherClass);
+    if (otherClass) row.get_style_context()->add_class("diro-test-other");
+    testing::pumpFrame(window.window());
+    EXPECT_EQ(icon.colour(), ink);
+    const Cairo::RefPtr<Cairo::ImageSurface> drawn = drawnAlone(icon);
+    ASSERT_EQ(drawn->get_width(), 27);
+    const int top = (drawn->get_height() - 27) / 2;  // centred in the row
+    for (int x = 0; x < drawn->get_width(); ++x) {
+      ASSERT_LE(largestChannelDifference(straightAt(drawn, x, top), ink), 1) << "pixel " << x;
+    }
   }
 }
 

@@ -8,7 +8,14 @@
 // in the user's cache (a symbolic one as its coverage, for every colour), so a later start
 // draws it without starting the SVG renderer, and a new colour renders nothing.
 //
+// Made with `styleColour` instead of a colour, the icon takes the colour its style gives for the
+// widget's state (a button's hover, an insensitive widget's colour), tinted again whenever that
+// changes, and is drawn by GTK as the image of its icon name is (a full-colour icon dimmed by the
+// theme's icon effect when insensitive, a symbolic one in its insensitive colour only). An icon
+// with parts of a colour of their own is then loaded as an image's icon name is.
+//
 //   auto* icon = Gtk::make_managed<ui::TintedIcon>("starred-symbolic", 27, palette.accent);
+//   auto* back = Gtk::make_managed<ui::TintedIcon>("go-previous-symbolic", 23, ui::styleColour);
 
 #include <diro/ui/color.h>
 #include <diro/ui/material_icon.h>
@@ -27,26 +34,40 @@ struct IconRaster;
 // has it (a menu book is a dictionary, a terminal a terminal), else a generic application icon.
 std::string iconNameOf(const DiroMaterialIcon& icon);
 
+// The tag of an icon drawn in the colour of its style.
+struct StyleColour {
+  explicit constexpr StyleColour() = default;
+};
+inline constexpr StyleColour styleColour{};
+
 class TintedIcon : public Gtk::Image {
  public:
   TintedIcon(std::string name, int pixelSize, Argb colour);
+  TintedIcon(std::string name, int pixelSize, StyleColour);
   ~TintedIcon() override;
 
   const std::string& iconName() const { return name_; }
   int pixelSize() const { return pixelSize_; }
+  // The colour it is drawn in (for an icon of its style's colour, the one its style gives now).
   Argb colour() const { return colour_; }
+  // Ignored by an icon of its style's colour.
   void setColour(Argb colour);
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_style_updated() override;
 
  private:
   friend class TintedIconHold;
+  void start();
   void load();
   void setRaster(const IconRaster& raster);
+  void tint(Argb colour);
+  Argb styleColourNow();
   std::string name_;
   int pixelSize_;
   Argb colour_;
+  bool followsStyle_ = false;
   bool held_ = false;
   // The rendering of an SVG icon, kept to draw it in a new colour.
   std::unique_ptr<const IconRaster> raster_;
