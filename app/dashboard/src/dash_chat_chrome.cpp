@@ -6,12 +6,12 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubutton.h>
@@ -27,10 +27,7 @@ namespace {
 Gtk::Button* iconButton(const char* icon, int size, const char* tooltip, const char* key,
                         const std::function<void()>& action) {
   auto* button = Gtk::make_managed<Gtk::Button>();
-  auto* image = Gtk::make_managed<Gtk::Image>();
-  image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-  image->set_pixel_size(size);
-  button->set_image(*image);
+  button->set_image(*Gtk::make_managed<ui::TintedIcon>(icon, size, ui::styleColour));
   button->get_style_context()->add_class("diro-icon");
   button->set_tooltip_text(tooltip);
   button->set_size_request(48, 48);
@@ -167,9 +164,7 @@ DiroDashEmptyConversation::DiroDashEmptyConversation(std::function<void()> onBeg
     return true;
   });
   badge->add(*disc);
-  auto* sparkles = Gtk::make_managed<Gtk::Image>();
-  sparkles->set_from_icon_name("starred-symbolic", Gtk::ICON_SIZE_BUTTON);
-  sparkles->set_pixel_size(26);
+  auto* sparkles = Gtk::make_managed<ui::TintedIcon>("starred-symbolic", 26, ui::styleColour);
   sparkles->get_style_context()->add_class("diro-icon-color");
   badge->add_overlay(*sparkles);
   badge->set_halign(Gtk::ALIGN_CENTER);
