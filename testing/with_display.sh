@@ -22,10 +22,15 @@ stop() {  # stop PID: TERM, then KILL if it is still there after two seconds
 session_bus=()
 if command -v dbus-run-session >/dev/null 2>&1; then session_bus=(dbus-run-session --); fi
 
+# A cache of its own too: what the shell keeps there between starts (rendered icons, for one)
+# would otherwise land in the cache of whoever runs the tests and carry over between tests.
+cache_home=$(mktemp -d)
+export XDG_CACHE_HOME="$cache_home"
+
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'stop "$xvfb_pid"; rm -f "$display_file"' EXIT
+trap 'stop "$xvfb_pid"; rm -f "$display_file"; rm -rf "$cache_home"' EXIT
 for _ in $(seq 1 200); do
   [ -s "$display_file" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
