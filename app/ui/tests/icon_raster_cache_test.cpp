@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
 
 #include <fcntl.h>
@@ -324,19 +323,16 @@ class StyleColouredIconTest : public IconRasterCacheTest {
  protected:
   void SetUp() override {
     IconRasterCacheTest::SetUp();
-    style->load_from_data(
-        ".diro-test-icons image { color: #3366cc; }"
-        ".diro-test-icons.diro-test-other image { color: rgba(232, 197, 143, 0.5); }"
-        ".diro-test-icons image:hover { color: #20a040; }"
-        ".diro-test-icons:hover image { color: #a02040; }"
-        ".diro-test-icons image:disabled { color: #808080; -gtk-icon-effect: dim; }");
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style,
-                                               GTK_STYLE_PROVIDER_PRIORITY_USER);
     row.get_style_context()->add_class("diro-test-icons");
   }
-  void TearDown() override { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), style); }
 
-  Glib::RefPtr<Gtk::CssProvider> style = Gtk::CssProvider::create();
+  // Stands in for a theme: colours for the icon's own states and its parent's.
+  testing::ScreenStyleSheet style{".diro-test-icons image { color: #3366cc; }"
+                                  ".diro-test-icons.diro-test-other image { color: rgba(232, 197, 143, 0.5); }"
+                                  ".diro-test-icons image:hover { color: #20a040; }"
+                                  ".diro-test-icons:hover image { color: #a02040; }"
+                                  ".diro-test-icons image:disabled { color: #808080; -gtk-icon-effect: dim; }",
+                                  GTK_STYLE_PROVIDER_PRIORITY_USER};
   testing::TestWindow window{200, 100};
   Gtk::Box row{Gtk::ORIENTATION_HORIZONTAL, 8};
 };

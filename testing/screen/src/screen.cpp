@@ -10,6 +10,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -558,5 +559,14 @@ void TestWindow::show(Gtk::Widget& content) {
   input::focusWindow(GTK_WIDGET(window_.gobj()));
   pumpFrame(window_);
 }
+
+ScreenStyleSheet::ScreenStyleSheet(const std::string& css, int priority) : provider_(Gtk::CssProvider::create()) {
+  if (!css.empty()) load(css);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_, priority);
+}
+
+ScreenStyleSheet::~ScreenStyleSheet() { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), provider_); }
+
+void ScreenStyleSheet::load(const std::string& css) { provider_->load_from_data(css); }
 
 }  // namespace diro::testing

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <gdkmm/screen.h>
 #include <gtkmm/box.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
@@ -34,15 +33,7 @@ std::string hex(ui::Argb colour) {
 
 class ReadableTextTest : public ::testing::Test {
  protected:
-  ReadableTextTest() {
-    provider_ = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    column_.set_spacing(4);
-  }
-  ~ReadableTextTest() override {
-    Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), provider_);
-  }
+  ReadableTextTest() { column_.set_spacing(4); }
 
   // A label with `key` in `ink` on a swatch of `background`, at `pixels` and `weight`.
   Gtk::Label& swatch(const std::string& key, const std::string& text, ui::Argb ink, ui::Argb background,
@@ -55,7 +46,7 @@ class ReadableTextTest : public ::testing::Test {
     css_ += ".swatch-" + key + " { background-color: " + hex(background) + "; padding: 6px; }\n" +
             ".swatch-" + key + " label { color: " + hex(ink) + "; font-size: " + std::to_string(pixels) +
             "px; font-weight: " + std::to_string(weight) + "; }\n";
-    provider_->load_from_data(css_);
+    style_.load(css_);
     column_.pack_start(*box, Gtk::PACK_SHRINK);
     swatches_.push_back(std::move(box));
     return *label;
@@ -71,7 +62,7 @@ class ReadableTextTest : public ::testing::Test {
   TestWindow window_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   std::vector<std::unique_ptr<Gtk::EventBox>> swatches_;
-  Glib::RefPtr<Gtk::CssProvider> provider_;
+  ScreenStyleSheet style_;
   std::string css_;
 };
 
@@ -128,7 +119,7 @@ TEST_F(ReadableTextTest, ReadsColoursFromPixelsAndLeavesOutWhatNobodyCanSeeOrUse
   disabled.set_sensitive(false);
   // An entry's placeholder and a text view's text, drawn in the page's grey on its grey.
   css_ += "@define-color placeholder_text_color #454545;\nentry.murky, entry.murky text, textview.murky text { color: #444444; background-color: #3A3A3A; }\n";
-  provider_->load_from_data(css_);
+  style_.load(css_);
   Gtk::Entry search;
   search.set_placeholder_text("Search the library");
   search.get_style_context()->add_class("murky");
@@ -200,7 +191,7 @@ TEST_F(ReadableTextTest, AnEasedColourChangeDoesNotKeepTheHiddenTextOnScreen) {
   auto settings = Gtk::Settings::get_default();
   settings->property_gtk_enable_animations() = true;
   css_ += "entry.eased, entry.eased text { color: #000000; background-color: #FFFFFF; transition: all 10s linear; }\n";
-  provider_->load_from_data(css_);
+  style_.load(css_);
   Gtk::Entry name;
   name.set_text("Ruth");
   name.get_style_context()->add_class("eased");

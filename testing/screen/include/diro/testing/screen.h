@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
@@ -195,6 +196,22 @@ class TestWindow {
  private:
   Gtk::Window window_;
   ui::OverlayHost host_;
+};
+
+// A style sheet of the test's own for the whole screen, as long as it lives: rules with states
+// and descendants (hover, disabled, a class on an ancestor) that a widget's own look cannot
+// give and that stand in for a theme. load() replaces the rules.
+class ScreenStyleSheet {
+ public:
+  explicit ScreenStyleSheet(const std::string& css = {}, int priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  ~ScreenStyleSheet();
+  ScreenStyleSheet(const ScreenStyleSheet&) = delete;
+  ScreenStyleSheet& operator=(const ScreenStyleSheet&) = delete;
+
+  void load(const std::string& css);
+
+ private:
+  Glib::RefPtr<Gtk::CssProvider> provider_;
 };
 
 }  // namespace diro::testing
