@@ -1,21 +1,12 @@
 #include <diro/desktop/doorways_dirav.h>
 
+#include <diro/platform/fnv_hash.h>
 #include <diro/platform/utf16_text.h>
 
 #include <cstdint>
 
 namespace diro::desktop {
 namespace {
-
-// FNV-1a over the label's bytes: the same label gives the same id on every run.
-std::uint64_t labelHash(const std::string& label) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char byte : label) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  }
-  return hash;
-}
 
 std::string flag(bool value) { return value ? "true" : "false"; }
 
@@ -30,7 +21,7 @@ DiroDoorwaysCoordinate diroDoorwaysLocalCoordinate(const DiroDoorwaysMatrix& mat
 
 DiroDoorwaysDiravRecord diroDoorwaysPrepareRecord(const DiroDoorwaysMatrix& matrix, const std::string& label,
                                                   bool singleDirav, bool doubleDirav) {
-  return {.id = "local-" + std::to_string(labelHash(label)) + "-" + flag(singleDirav) + "-" + flag(doubleDirav),
+  return {.id = "local-" + std::to_string(platform::fnv1a64(label)) + "-" + flag(singleDirav) + "-" + flag(doubleDirav),
           .fileLabel = label,
           .coordinate = diroDoorwaysLocalCoordinate(matrix, label),
           .singleDirav = singleDirav,

@@ -1,5 +1,6 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/fnv_hash.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,15 @@
 
 namespace diro::platform {
 namespace {
+
+// The published FNV-1a 64-bit values: names and checksums kept on disk depend on them.
+TEST(CryptoTest, FnvHashMatchesKnownAnswers) {
+  EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ull);
+  EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(fnv1a64("foobar"), 0x85944171f73967e8ull);
+  const std::uint8_t high[] = {0xFF, 0x00};  // bytes above 127 and a zero byte count as themselves
+  EXPECT_EQ(fnv1a64(high, sizeof high), 0x0a99a607b6f60beaull);
+}
 
 TEST(CryptoTest, DigestsMatchKnownAnswers) {
   struct Case {

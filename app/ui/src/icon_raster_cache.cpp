@@ -1,5 +1,6 @@
 #include "icon_raster_cache.h"
 
+#include <diro/platform/fnv_hash.h>
 #include <diro/platform/paths.h>
 #include <diro/platform/private_files.h>
 
@@ -21,15 +22,11 @@ bool isKeptPixelSize(int pixelSize) { return pixelSize >= 1 && pixelSize <= 1024
 
 std::size_t bytesPerPixel(IconRasterKind kind) { return kind == IconRasterKind::rgba ? 4 : 1; }
 
-// FNV-1a, for the pixels' checksum (the entries are written without waiting for the disk, so
-// pixels a crash left unwritten behind a whole header are told from the rendering) and for the
+// FNV-1a serves the pixels' checksum (the entries are written without waiting for the disk, so
+// pixels a crash left unwritten behind a whole header are told from the rendering) and the
 // entries' names (a cryptographic hash would load its library at start; two keys that share a
 // name only take turns, since an entry holds its own key).
-std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t size) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
+using platform::fnv1a64;
 
 void put(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -74,7 +71,7 @@ std::string encodeIconEntry(const std::string& source, int pixelSize, const Icon
   put(out, std::uint32_t(source.size()), 4);
   put(out, std::uint64_t(stamp.modifiedNanoseconds), 8);
   put(out, stamp.bytes, 8);
-  put(out, fnv1a(raster.pixels.data(), raster.pixels.size()), 8);
+  put(out, fnv1a64(raster.pixels.data(), raster.pixels.size()), 8);
   out += source;
   out.append(reinterpret_cast<const char*>(raster.pixels.data()), raster.pixels.size());
   return out;
@@ -101,7 +98,7 @@ std::optional<IconRaster> decodeIconEntry(std::string_view entry, const std::str
 
   IconRaster raster{IconRasterKind(kind), int(width), int(height), {}};
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(entry.data() + layout::kPathAt + pathLength);
-  if (fnv1a(pixels, pixelBytes) != get(entry, layout::kChecksumAt, 8)) return std::nullopt;
+  if (fnv1a64(pixels, pixelBytes) != get(entry, layout::kChecksumAt, 8)) return std::nullopt;
   raster.pixels.assign(pixels, pixels + pixelBytes);
   if (!fitsPixelSize(raster, pixelSize)) return std::nullopt;
   return raster;
@@ -119,7 +116,7 @@ std::filesystem::path IconRasterCache::entryPath(const std::string& source, int 
   const std::string key = source + '\n' + std::to_string(pixelSize);
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.icon",
-                static_cast<unsigned long long>(fnv1a(reinterpret_cast<const std::uint8_t*>(key.data()), key.size())));
+                static_cast<unsigned long long>(fnv1a64(key)));
   return directory_ / name;
 }
 
