@@ -16,6 +16,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly ffmpeg
   openssl
+  libnotify-bin xdg-utils flatpak v4l-utils nodejs valgrind
 )
 
 missing=()
