@@ -72,9 +72,11 @@ const std::vector<std::string>& DiroBibleRepository::books() {
 
 platform::Task<void> DiroBibleRepository::load() {
   if (loaded()) co_return;
+  platform::LifetimeTicket ticket = lifetime_.ticket();
   auto start = [this] { return readIndex(source_); };
   platform::Task<Indexed> sharing = pending_.get(start);
   Indexed indexed = co_await std::move(sharing);
+  ticket.check();
   if (!loaded()) {  // set together, once
     text_ = std::move(indexed.text);
     index_ = std::move(indexed.index);

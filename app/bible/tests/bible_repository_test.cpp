@@ -183,6 +183,17 @@ TEST_F(BibleRepositoryTest, ConcurrentLoadsShareOneReadAndAFailedLoadIsReadAgain
   EXPECT_EQ(repository.verses("Revelation", 1), (std::vector<DiroBibleVerse>{{1, "Revelation begins."}}));
 }
 
+// A page's own repository may be destroyed while its load reads the text: the load then ends
+// without touching it.
+TEST_F(BibleRepositoryTest, ARepositoryDestroyedDuringItsLoadIsNotTouchedWhenTheReadEnds) {
+  provide(textWith());
+  auto repository = std::make_unique<DiroBibleRepository>();
+  auto loading = testing::startTask(repository->load());
+  repository.reset();
+  ASSERT_TRUE(loading.finish());
+  EXPECT_NE(loading.failure(), "") << "the load of a repository that went ended quietly";
+}
+
 TEST(BibleRepositoryAssetTest, ThePackagedTextHoldsTheWholeCanon) {
   platform::AssetBundle::setRootForTesting(std::filesystem::path(DIRO_BIBLEDOC_ASSET).parent_path().parent_path().parent_path());
   DiroBibleRepository repository;

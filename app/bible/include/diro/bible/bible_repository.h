@@ -14,6 +14,7 @@
 //   for (const DiroBibleVerse& verse : repository.verses("Psalm", 23)) ...
 
 #include <diro/bible/bible_chapter_index.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
 
@@ -52,7 +53,8 @@ class DiroBibleRepository {
   static const std::vector<std::string>& books();
 
   // FormatError "Bible integrity check failed: <n> keys, <m> canonical books missing." when
-  // the text does not hold exactly the 66 books; the shape's own FormatErrors otherwise.
+  // the text does not hold exactly the 66 books; the shape's own FormatErrors otherwise;
+  // GuardLost when the repository is destroyed before the load ends.
   platform::Task<void> load();
   bool loaded() const { return text_ != nullptr; }
 
@@ -85,6 +87,9 @@ class DiroBibleRepository {
   std::list<std::pair<std::string, std::vector<DiroBibleVerse>>> decoded_;
   platform::SharedPending<Indexed> pending_;
   TextSource source_;
+  // A page's own repository may go while its load still runs; the load then ends with
+  // GuardLost instead of storing into it.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::bible
