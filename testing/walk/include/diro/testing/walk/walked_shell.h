@@ -1,0 +1,66 @@
+#pragma once
+
+// The whole shell as the program builds it (the root view, its tab host and the real home), in
+// a window of the given size on the test display, for tests that walk through every
+// destination of the home: the look gallery, the accessibility check, the soak and the
+// destination benchmark. Behind it stand the loopback fakes of the services its pages load
+// from (the accounts backend with a signed-in user, the assistant backend),
+// a manual clock (nothing on screen moves with the time of day), a recording OS sound engine,
+// a journal and preferences of its own, and a fake flatpak. Every other host is refused, so
+// nothing but loopback is ever contacted.
+//
+//   diro::testing::WalkedShell shell({.width = 360, .height = 720});
+//   diro::testing::HomeWalk walk(shell);
+//   for (const auto& destination : diro::testing::HomeWalk::destinations()) {
+//     Gtk::Widget& page = walk.open(destination.id);
+//     ...
+//     walk.back();
+//   }
+
+#include <diro/dashboard/dash_palette.h>
+#include <diro/platform/timer.h>
+
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+
+namespace diro::shell {
+class OrvonixOsPinephoneApp;
+class RealDiroHome;
+}  // namespace diro::shell
+
+namespace diro::testing {
+
+struct WalkedShellOptions {
+  int width = 360;
+  int height = 720;
+  dashboard::DiroDashVisualStyle style = dashboard::DiroDashVisualStyle::royalLinen;
+  bool night = false;
+  // Signed in as a user of the fake accounts backend, as a phone's owner is; else signed out.
+  bool signedIn = true;
+};
+
+class WalkedShell {
+ public:
+  explicit WalkedShell(WalkedShellOptions options = {});
+  ~WalkedShell();
+  WalkedShell(const WalkedShell&) = delete;
+  WalkedShell& operator=(const WalkedShell&) = delete;
+
+  Gtk::Window& window();
+  shell::OrvonixOsPinephoneApp& root();
+  shell::RealDiroHome& home();
+  platform::ManualClock& clock();
+  const WalkedShellOptions& options() const;
+
+  // The visual style and the day or night form, changed as the root's own menu changes them;
+  // returns once the new look is drawn.
+  void present(dashboard::DiroDashVisualStyle style, bool night);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace diro::testing

@@ -1,0 +1,174 @@
+#include <diro/testing/walk/walked_shell.h>
+
+#include <diro/accounts/diro_auth_controller.h>
+#include <diro/dashboard/aleph_loader.h>
+#include <diro/platform/asset_bundle.h>
+#include <diro/shell/pinephone_platform.h>
+#include <diro/ui/application_fonts.h>
+#include <diro/accounts/diro_username.h>
+#include <diro/accounts/online/online_service.h>
+#include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/devices/diro_eye_tracking.h>
+#include <diro/devices/diro_linux_apps.h>
+#include <diro/platform/http.h>
+#include <diro/platform/preferences.h>
+#include <diro/platform/task.h>
+#include <diro/shell/orvonix_os_pinephone_app.h>
+#include <diro/shell/real_home.h>
+#include <diro/shell/shell_session.h>
+#include <diro/sound/call_audio_router.h>
+#include <diro/sound/testing/scripted_calling_client.h>
+#include <diro/testing/fake_firebase_backend.h>
+#include <diro/testing/fake_ostrel_backend.h>
+#include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/screen.h>
+#include <diro/testing/temporary_directory.h>
+#include <diro/wellbeing/journal_store.h>
+
+namespace diro::testing {
+
+namespace {
+
+constexpr const char* kPassword = "correct horse";
+
+// The call audio router's pactl on a phone with an earpiece and a loudspeaker.
+platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem::path, std::vector<std::string> arguments,
+                                                         sound::CallAudioRunOptions) {
+  const std::string sink = "alsa_output.phone";
+  if (arguments == std::vector<std::string>{"get-default-sink"}) co_return sound::CallAudioProcessResult{0, sink, ""};
+  if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
+    co_return sound::CallAudioProcessResult{
+        0,
+        platform::Json::array({{{"name", sink},
+                                {"active_port", sound::kEarpiecePort},
+                                {"ports", platform::Json::array({{{"name", sound::kEarpiecePort}, {"availability", "available"}},
+                                                                 {{"name", sound::kSpeakerPort}, {"availability", "available"}}})}}})
+            .dump(),
+        ""};
+  }
+  co_return sound::CallAudioProcessResult{0, "", ""};
+}
+
+// No Linux apps installed (flatpak lists nothing).
+platform::Task<devices::DiroLinuxAppsProcessResult> noFlatpakApps(std::vector<std::string>) {
+  co_return devices::DiroLinuxAppsProcessResult{0, "", ""};
+}
+
+// The packaged assets and fonts of the program that the build makes, as the program's start
+// takes them from its bundle.
+bool useProgramBundle() {
+  const std::filesystem::path assets = DIRO_WALK_BUNDLE_ASSETS;
+  platform::AssetBundle::setRootForTesting(assets);
+  shell::configurePinephoneImageCache();
+  ui::addApplicationFonts(assets / "fonts");
+  dashboard::DiroAlephMeshSource::setAssetsPath(assets);
+  return true;
+}
+
+}  // namespace
+
+// In the order they depend on each other: the fakes and the stores first, the window, then
+// the root that uses them all; destroyed the other way round.
+struct WalkedShell::Parts {
+  explicit Parts(WalkedShellOptions given)
+      : bundle(useProgramBundle()),
+        options(given),
+        backend(accounts::testing::fakeHostsFor(config)),
+        window(given.width, given.height, clock) {
+    // Only loopback is ever contacted: a page that reaches for a host no fake stands in for is
+    // refused at once, as when the phone is offline.
+    platform::HttpClient::shared().setRefuseUnroutedHosts(true);
+    owner = backend.addAccount(accounts::DiroUsername::firebaseEmail("walker"), kPassword);
+    controller = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
+    if (options.signedIn) {
+      platform::runUntilComplete(controller->signIn("walker", kPassword));
+    }
+    sounds.harness.clock.advanceOnEveryReading();
+
+    shell::OrvonixOsPinephoneApp::Setup setup;
+    setup.session = std::make_shared<shell::DiroAuthControllerSession>(controller);
+    setup.clock = &clock;
+    setup.preferences = &preferences;
+    setup.journal = &journal;
+    setup.stateHome = home.path() / "state";
+    setup.deviceController = nullptr;
+    setup.homeBuilder = [this](shell::OrvonixOsPinephoneApp& root) {
+      shell::RealDiroHome::Setup home = shell::RealDiroHome::Setup::from(root, controller);
+      shell::RealDiroHome::Dependencies& d = home.dependencies;
+      d.clock = &clock;
+      d.callingClient = calls;
+      d.callAudio = phoneAudio;
+      d.alert = [] {};
+      d.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds.harness.engine);
+      d.ostrel = {.origin = ostrel.origin(), .httpClientFactory = ostrel.apiClientFactory()};
+      d.onlineService = [this](std::shared_ptr<accounts::DiroAuthController> session) {
+        return accounts::DiroOnlineService::forAccount(session, backend.httpClientFactory()(),
+                                                       {.config = config, .clock = &clock});
+      };
+      d.templePreferences = &preferences;
+      d.eyeTracking = &eyeTracking;
+      d.eyeTrackingHome = this->home.path().string();
+      d.linuxApps = std::make_shared<devices::DiroLinuxAppsService>(
+          devices::DiroLinuxAppsDependencies{.runProcess = noFlatpakApps});
+      auto built = std::make_unique<shell::RealDiroHome>(std::move(home));
+      realHome = built.get();
+      return built;
+    };
+    root = std::make_unique<shell::OrvonixOsPinephoneApp>(std::move(setup));
+    root->presentation().onVisualStyleChanged()(options.style);
+    root->presentation().onNightChanged()(options.night);
+    window.show(*root);
+    pumpFrame(window.window());
+    if (!pumpUntil([&] { return realHome != nullptr && realHome->get_mapped(); }, "the home on screen",
+                   std::chrono::seconds(20))) {
+      throw ScreenTestFailure("The shell did not show its home.");
+    }
+  }
+  ~Parts() {
+    root.reset();
+    pump();
+    controller->dispose();
+    platform::HttpClient::shared().setRefuseUnroutedHosts(false);
+  }
+
+  bool bundle;
+  WalkedShellOptions options;
+  accounts::FirebaseProjectConfig config = accounts::testing::testProjectConfig();
+  FakeFirebaseBackend backend;
+  FakeOstrelBackend ostrel;
+  std::string owner;
+  std::shared_ptr<accounts::DiroAuthController> controller;
+  platform::ManualClock clock;
+  TemporaryDirectory home;
+  platform::PreferenceStore preferences{home.path() / "preferences.json"};
+  wellbeing::DiroJournalStore journal{home.path() / "journal", clock};
+  devices::DiroEyeTrackingController eyeTracking{
+      {.preferenceFile = home.path() / ".local/share/diro/eye-tracking.json", .clock = &clock}};
+  std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
+  struct Sounds {
+    OsSoundEngineHarness harness;
+  } sounds;
+  TestWindow window;
+  std::unique_ptr<shell::OrvonixOsPinephoneApp> root;
+  shell::RealDiroHome* realHome = nullptr;
+};
+
+WalkedShell::WalkedShell(WalkedShellOptions options) : parts_(std::make_unique<Parts>(options)) {}
+WalkedShell::~WalkedShell() = default;
+
+Gtk::Window& WalkedShell::window() { return parts_->window.window(); }
+shell::OrvonixOsPinephoneApp& WalkedShell::root() { return *parts_->root; }
+shell::RealDiroHome& WalkedShell::home() { return *parts_->realHome; }
+platform::ManualClock& WalkedShell::clock() { return parts_->clock; }
+const WalkedShellOptions& WalkedShell::options() const { return parts_->options; }
+
+void WalkedShell::present(dashboard::DiroDashVisualStyle style, bool night) {
+  parts_->options.style = style;
+  parts_->options.night = night;
+  root().presentation().onVisualStyleChanged()(style);
+  root().presentation().onNightChanged()(night);
+  pump();
+  pumpFrame(window());
+}
+
+}  // namespace diro::testing
