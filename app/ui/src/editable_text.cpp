@@ -4,6 +4,7 @@
 #include <diro/ui/anchoring.h>
 #include <diro/ui/focus.h>
 #include <diro/ui/keyboard_inset.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/route.h>
 #include <diro/ui/widget_tree.h>
 
@@ -17,7 +18,8 @@ namespace {
 
 std::pair<Gtk::InputPurpose, Gtk::InputHints> inputPurposeFor(const KeyboardType& keyboard,
                                                               bool obscure, bool autocorrect,
-                                                              bool suggestions) {
+                                                              bool suggestions,
+                                                              TextCapitalization capitalization) {
   Gtk::InputPurpose purpose = Gtk::INPUT_PURPOSE_FREE_FORM;
   switch (keyboard.kind) {
     case KeyboardKind::number:
@@ -50,6 +52,7 @@ std::pair<Gtk::InputPurpose, Gtk::InputHints> inputPurposeFor(const KeyboardType
   hints |= autocorrect ? Gtk::INPUT_HINT_SPELLCHECK : Gtk::INPUT_HINT_NO_SPELLCHECK;
   if (suggestions) hints |= Gtk::INPUT_HINT_WORD_COMPLETION;
   if (keyboard.kind == KeyboardKind::none) hints |= Gtk::INPUT_HINT_INHIBIT_OSK;
+  if (capitalization == TextCapitalization::sentences && !obscure) hints |= Gtk::INPUT_HINT_UPPERCASE_SENTENCES;
   return {purpose, hints};
 }
 
@@ -87,6 +90,7 @@ EditableText::EditableText(platform::TextEditingController* controller, TextFiel
   }
   get_style_context()->add_class("diro-text-field");
   if (!options_.key.empty()) setKey(*this, options_.key);
+  if (options_.scrollPadding > 0) keepRoomAboveKeyboard(*this, options_.scrollPadding);
   // The window's focus manager follows the focus from the first field on, so it can hand the
   // focus back after a dialog even when nothing else asked for it; and the focused field is
   // kept in view when the on-screen keyboard takes room.
@@ -280,6 +284,7 @@ std::optional<platform::TextEditingValue> EditableText::userEdited(
   const platform::TextEditingValue old = controller_->value();
   platform::TextEditingValue next = proposed;
   if (next.text != old.text && !next.isComposing()) {
+    next = platform::applyTypingAssists(typingAssists(), old, std::move(next));
     next = platform::applyFormatters(options_.inputFormatters, old, std::move(next));
   }
   std::optional<platform::TextEditingValue> rewrite;
@@ -290,6 +295,17 @@ std::optional<platform::TextEditingValue> EditableText::userEdited(
   refreshFooter();
   if (next.text != old.text && options_.onChanged) options_.onChanged(next.text);
   return rewrite;
+}
+
+platform::TypingAssists EditableText::typingAssists() const {
+  // An open on-screen keyboard shifts for a sentence itself (the input hint asks it to), and
+  // a letter its user typed in lower case there is meant so.
+  const bool capitals = options_.textCapitalization == TextCapitalization::sentences && !options_.obscureText &&
+                        !MediaQuery::of(*this).keyboardOpen();
+  const bool punctuation = !options_.obscureText;
+  return {.capitalizeSentences = capitals,
+          .smartQuotes = options_.smartQuotes && punctuation,
+          .smartDashes = options_.smartDashes && punctuation};
 }
 
 void EditableText::submit() {
@@ -349,8 +365,8 @@ void EditableText::setObscureText(bool obscure) {
 }
 
 void EditableText::applyInputPurpose(Gtk::Widget& editing) {
-  auto [purpose, hints] = inputPurposeFor(keyboardType_, options_.obscureText,
-                                          options_.autocorrect, options_.enableSuggestions);
+  auto [purpose, hints] = inputPurposeFor(keyboardType_, options_.obscureText, options_.autocorrect,
+                                          options_.enableSuggestions, options_.textCapitalization);
   g_object_set(editing.gobj(), "input-purpose", static_cast<GtkInputPurpose>(purpose),
                "input-hints", static_cast<GtkInputHints>(hints), nullptr);
 }

@@ -236,6 +236,9 @@ MultilineTextField::MultilineTextField(platform::TextEditingController* controll
   view_.set_right_margin(8);
   view_.set_top_margin(6);
   view_.set_bottom_margin(6);
+  // The field's own class, which the theme's field rules (fill, outline, text) style, as they
+  // style every entry.
+  view_.get_style_context()->add_class("diro-field");
   view_.get_style_context()->add_class("diro-text-area");
   applyInputPurpose(view_);
   applyReadOnly(readOnly());

@@ -118,9 +118,15 @@ TEST_F(KeyboardInsetTest, ABottomInsetThatGrowsScrollsTheFieldInAListAboveIt) {
 }
 
 // A widget given room above the keyboard is shown whole with that room free below it when the
-// focus inside it is scrolled into view; without it, just above the keyboard.
+// focus inside it is scrolled into view; without it, just above the keyboard. A field's own
+// scroll padding is room asked around the field.
 TEST_F(KeyboardInsetTest, RoomAskedAroundAFieldIsKeptFreeAboveTheKeyboard) {
-  for (const int room : {0, 100}) {
+  struct Case {
+    int room;
+    bool askedByTheField;
+  };
+  for (const Case c : {Case{0, false}, Case{100, false}, Case{84, true}}) {
+    const int room = c.room;
     SCOPED_TRACE(room);
     MediaQuery media({360, 720, {}, {}});
     Gtk::Box root;
@@ -129,9 +135,10 @@ TEST_F(KeyboardInsetTest, RoomAskedAroundAFieldIsKeptFreeAboveTheKeyboard) {
     Gtk::Box wrapped(Gtk::ORIENTATION_VERTICAL);
     Gtk::Label label("Notes");
     wrapped.pack_start(label);
-    TextField notes({.key = "notes", .label = "Notes"});
+    TextField notes({.key = "notes", .label = "Notes", .scrollPadding = c.askedByTheField ? room : 0});
     wrapped.pack_start(notes);
-    if (room > 0) keepRoomAboveKeyboard(wrapped, room);
+    if (room > 0 && !c.askedByTheField) keepRoomAboveKeyboard(wrapped, room);
+    Gtk::Widget& shown = c.askedByTheField ? static_cast<Gtk::Widget&>(notes) : wrapped;
     CountListModel model(30);
     ListView list(model, [&](int index) -> std::unique_ptr<Gtk::Widget> {
       if (index == 9) {
@@ -148,10 +155,10 @@ TEST_F(KeyboardInsetTest, RoomAskedAroundAFieldIsKeptFreeAboveTheKeyboard) {
     testing::pumpFrame(window.window());
     notes.requestFocus();
     testing::pump();
-    ASSERT_GT(placeInWindow(wrapped).second, 420 - room) << "the keyboard will need a scroll";
+    ASSERT_GT(placeInWindow(shown).second, 420 - room) << "the keyboard will need a scroll";
     media.update({360, 720, {}, {0, 0, 0, 300}});
     for (int i = 0; i < 3; ++i) testing::pumpFrame(window.window());
-    const auto [top, bottom] = placeInWindow(wrapped);
+    const auto [top, bottom] = placeInWindow(shown);
     EXPECT_LE(bottom, 420 - room);
     EXPECT_GT(bottom, 420 - room - 10) << "scrolled only as far as needed";
     EXPECT_GE(top, 0);

@@ -3,6 +3,7 @@
 #include <diro/testing/screen.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/focus.h>
+#include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -10,6 +11,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+
+#include <diro/platform/utf16_text.h>
 
 #include <memory>
 #include <string>
@@ -340,6 +343,63 @@ TEST_F(TextFieldTest, AFieldWithALimitCountsItsCharactersUnderTheHelpLine) {
   EXPECT_FALSE(testing::maybeFind(window, "code-helper"));
   EXPECT_FALSE(testing::maybeFind(window, "code-counter"));
   page->remove(code);
+}
+
+// Keys typed into fields that ask for capitals, curly quotes and dashes, one field of each
+// kind; the on-screen keyboard is asked to shift for sentences, and while it is open the
+// letters its user typed stay as they came.
+TEST_F(TextFieldTest, TypedSentencesStartWithACapitalAndQuotesAndDashesTurnTypographic) {
+  const TextFieldOptions assisted{.key = "assisted",
+                                  .textCapitalization = TextCapitalization::sentences,
+                                  .smartQuotes = true,
+                                  .smartDashes = true};
+  struct Case {
+    const char* name;
+    bool multiline;
+    bool keyboardOpen;
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"one line", false, false, "he said \"it's--fine.\" so we go", "He said \u201Cit\u2019s\u2014fine.\u201D So we go"},
+      {"several lines", true, false, "dear friend,\nthank you. see you", "Dear friend,\nThank you. See you"},
+      {"keyboard open", false, true, "lower case. 'quoted'", "lower case. \u2018quoted\u2019"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediaQuery media({360, 720, {}, {0, 0, 0, c.keyboardOpen ? 260.0 : 0.0}});
+    Gtk::Box holder;
+    ScopeAttachment mediaScope = media.attachTo(holder);
+    std::unique_ptr<EditableText> field;
+    if (c.multiline) {
+      field = std::make_unique<MultilineTextField>(assisted);
+    } else {
+      field = std::make_unique<TextField>(assisted);
+    }
+    holder.pack_start(*field, Gtk::PACK_SHRINK);
+    page->pack_start(holder, Gtk::PACK_SHRINK);
+    page->show_all();
+    testing::pumpFrame(window);
+    field->requestFocus();
+    testing::pump();
+    testing::typeInto(*field, c.typed);
+    EXPECT_EQ(field->controller().text(), c.expected);
+    const int end = platform::utf16Length(c.expected);
+    EXPECT_EQ(field->controller().selection(), TextSelection::collapsed(end)) << "the caret after the last key";
+    GtkInputHints hints;
+    g_object_get(field->editingWidget().gobj(), "input-hints", &hints, nullptr);
+    EXPECT_TRUE(hints & GTK_INPUT_HINT_UPPERCASE_SENTENCES) << "the on-screen keyboard shifts for sentences";
+    page->remove(holder);
+  }
+
+  // A field that does not ask takes every key as it comes.
+  page->nameField.requestFocus();
+  testing::pump();
+  testing::typeInto(page->nameField, "a \"b\"");
+  EXPECT_EQ(page->name.text(), "a \"b\"");
+  GtkInputHints hints;
+  g_object_get(page->nameField.entry().gobj(), "input-hints", &hints, nullptr);
+  EXPECT_FALSE(hints & GTK_INPUT_HINT_UPPERCASE_SENTENCES);
 }
 
 TEST_F(TextFieldTest, TheHintStartsWhereTheTextDoesAfterAnIcon) {

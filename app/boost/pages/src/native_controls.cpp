@@ -116,8 +116,6 @@ std::unique_ptr<ui::MultilineTextField> nativeTextField(platform::TextEditingCon
                                        .hint = options.hint,
                                        .minLines = options.minLines,
                                        .maxLines = options.maxLines});
-  // The theme's field rules (fill, border, text) style a text view that carries "diro-field".
-  field->textView().get_style_context()->add_class("diro-field");
   field->textView().get_style_context()->add_class("diro-body-large");
   field->textView().property_input_hints() = Gtk::INPUT_HINT_UPPERCASE_SENTENCES;
   // A long label (a report's prompt) wraps instead of widening the field past the page.

@@ -133,7 +133,6 @@ void DiroNativeVuzuviza::show() {
                                                        .keyboardType = ui::KeyboardType{ui::KeyboardKind::none},
                                                        .minLines = 3,
                                                        .maxLines = 6});
-                    field->textView().get_style_context()->add_class("diro-field");
                     field->textView().set_cursor_visible(true);
                     field->textView().override_font(Pango::FontDescription("18px"));
                     return field;

@@ -85,10 +85,7 @@ std::unique_ptr<ui::TextField> programTextField(platform::TextEditingController&
 
 std::unique_ptr<ui::MultilineTextField> programMultilineField(platform::TextEditingController& controller,
                                                               ui::TextFieldOptions options) {
-  auto field = std::make_unique<ui::MultilineTextField>(controller, std::move(options));
-  // The theme's field rules (fill, outline, text) style a text view that carries "diro-field".
-  field->textView().get_style_context()->add_class("diro-field");
-  return field;
+  return std::make_unique<ui::MultilineTextField>(controller, std::move(options));
 }
 
 std::unique_ptr<Gtk::Widget> programDropdown(const ProgramLook& look, ProgramDropdownOptions options) {

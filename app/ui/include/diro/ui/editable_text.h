@@ -10,6 +10,7 @@
 // the focus with EditableText::maybeOf(focusWidget).
 
 #include <diro/platform/text_editing.h>
+#include <diro/platform/typing_assists.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
 
@@ -59,6 +60,9 @@ struct KeyboardType {
 // What the keyboard's action key does (and what pressing Enter in the field means).
 enum class TextInputAction { none, done, go, search, send, next, previous, newline };
 
+// Which letters start with a capital: none on their own, or the first of every sentence.
+enum class TextCapitalization { none, sentences };
+
 struct TextFieldOptions {
   // The field's key; its parts are keyed from it: "<key>-input" (the Gtk::Entry or
   // Gtk::TextView), "<key>-label", "<key>-error", "<key>-helper", "<key>-counter",
@@ -85,6 +89,13 @@ struct TextFieldOptions {
   std::optional<TextInputAction> textInputAction;
   bool autocorrect = true;
   bool enableSuggestions = true;
+  // Sentences start with a capital: the on-screen keyboard is asked to shift for them, and
+  // while none is open the field itself capitalises a letter typed where a sentence starts
+  // (see platform::TypingAssists).
+  TextCapitalization textCapitalization = TextCapitalization::none;
+  // A straight quote typed becomes a curly one; two hyphens typed become an em dash.
+  bool smartQuotes = false;
+  bool smartDashes = false;
   // Run in order on every change the user makes.
   platform::TextInputFormatters inputFormatters;
   // The new text after every change the user makes (not after changes of the controller).
@@ -101,6 +112,9 @@ struct TextFieldOptions {
   bool autofocus = false;
   // A tap anywhere outside the field removes its focus (see FocusManager).
   bool unfocusOnTapOutside = false;
+  // When the focused field is scrolled into view above the on-screen keyboard, this many
+  // pixels stay free below it (see keepRoomAboveKeyboard).
+  int scrollPadding = 0;
 };
 
 // A part of a field's text drawn fainter than the rest (a replacement fading in): a range of
@@ -138,6 +152,7 @@ class EditableText : public Gtk::Box {
   TextInputAction textInputAction() const { return textInputAction_; }
   bool autocorrect() const { return options_.autocorrect; }
   bool enableSuggestions() const { return options_.enableSuggestions; }
+  TextCapitalization textCapitalization() const { return options_.textCapitalization; }
   bool obscureText() const { return options_.obscureText; }
   const platform::TextInputFormatters& inputFormatters() const { return options_.inputFormatters; }
   const std::function<void(const std::string&)>& onChanged() const { return options_.onChanged; }
@@ -223,6 +238,9 @@ class EditableText : public Gtk::Box {
 
  private:
   void followController();
+  // What is done to each character typed, from the options and whether an on-screen keyboard
+  // is open.
+  platform::TypingAssists typingAssists() const;
   // Hands the controller's opacity runs to the widget when they changed.
   void refreshTextOpacity();
   // The footer: the error or the help line, and the counter.
