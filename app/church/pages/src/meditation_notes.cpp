@@ -39,9 +39,13 @@ MeditationNotesWorkspace::MeditationNotesWorkspace(std::vector<std::string> note
       field_(input_, {.key = "lite-meditate-note-input",
                       .label = "REFLECTION",
                       .hint = "Write what is on your heart",
+                      .textCapitalization = ui::TextCapitalization::sentences,
+                      .smartQuotes = true,
+                      .smartDashes = true,
                       .minLines = 1,
                       .maxLines = 3,
-                      .unfocusOnTapOutside = true}) {
+                      .unfocusOnTapOutside = true,
+                      .scrollPadding = 84}) {
   ui::setKey(*this, "lite-meditate-notes-workspace");
   backdrop_ = Gtk::make_managed<LiteBackdrop>();
   pack_start(*backdrop_, Gtk::PACK_EXPAND_WIDGET);

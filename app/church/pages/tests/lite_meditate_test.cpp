@@ -305,6 +305,18 @@ TEST_F(LiteMeditateTest, ReflectionsLastAsLongAsTheMeditationScreen) {
   EXPECT_EQ(text("lite-meditate-notes-empty"), "Your reflection space is ready.");
 }
 
+// Typed on a keyboard of the window system (no on-screen keyboard): sentences start with a
+// capital, quotes curl and two hyphens make a dash, as the reflection is kept.
+TEST_F(LiteMeditateTest, AReflectionIsTypedInSentencesWithTypographicPunctuation) {
+  open();
+  press("lite-meditate-notes");
+  testing::typeInto(testing::find(navigator_, "lite-meditate-note-input"),
+                    "be still--and know. it's \"here\"\nthank you");
+  press("lite-meditate-note-save");
+  testing::pumpFrame(navigator_);
+  EXPECT_EQ(text("lite-meditate-note-text-0"), "Be still\u2014and know. It\u2019s \u201Chere\u201D\nThank you");
+}
+
 TEST_F(LiteMeditateTest, TheComposerStaysAboveAKeyboardThatCoversTheBottom) {
   ui::MediaQuery media({.width = 360, .height = 720});
   scopes_.push_back(media.attachTo(root_));

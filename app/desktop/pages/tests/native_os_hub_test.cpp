@@ -120,12 +120,14 @@ TEST(NativeOsHubTest, AProgramInNeitherMapOpensTheWorkspaceWhoseDraftStaysAsType
     static_cast<Gtk::Window*>(input.get_toplevel())->unset_focus();
     screen.harness.settle();
   }
-  typeInto(find(screen.root(), "native-os-draft-chef-input"), " word ");
+  // Typed on a keyboard of the window system, the draft's sentences start with capitals.
+  typeInto(find(screen.root(), "native-os-draft-chef-input"), " word. and more ");
   press(screen.root(), "native-os-keep-draft-chef");
   screen.harness.settle();
   EXPECT_EQ(find<Gtk::Label>(screen.root(), "native-os-draft-status").get_text(),
             "Draft kept locally for this open session. It was not uploaded or synchronized.");
-  EXPECT_EQ(find<ui::MultilineTextField>(screen.root(), "native-os-draft-chef").controller().text(), " word ");
+  EXPECT_EQ(find<ui::MultilineTextField>(screen.root(), "native-os-draft-chef").controller().text(),
+            " Word. And more ");
 
   // Back removes the page; opened again, the draft is gone.
   EXPECT_TRUE(screen.harness.navigator().maybePop());

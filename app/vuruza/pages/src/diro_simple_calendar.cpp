@@ -128,6 +128,7 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
       titleField_(model_->title(), {.key = "calendar-appointment-title",
                                     .label = "Appointment",
                                     .textInputAction = ui::TextInputAction::next,
+                                    .textCapitalization = ui::TextCapitalization::sentences,
                                     .unfocusOnTapOutside = true}),
       timeField_(model_->time(), {.key = "calendar-appointment-time",
                                   .label = "Time",
@@ -137,6 +138,7 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
       contingencyField_(model_->contingency(), {.key = "calendar-appointment-contingency",
                                                 .label = "Contingency plan (optional)",
                                                 .textInputAction = ui::TextInputAction::done,
+                                                .textCapitalization = ui::TextCapitalization::sentences,
                                                 .minLines = 2,
                                                 .maxLines = 4,
                                                 .unfocusOnTapOutside = true}) {

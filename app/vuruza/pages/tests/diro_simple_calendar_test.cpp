@@ -109,11 +109,13 @@ TEST(CalendarPage, ASlotSavesItsAppointmentToTheFileOwnerOnly) {
   EXPECT_EQ(screen.title(), "Calendar");
   screen.press("calendar-slot-7-0");
   EXPECT_EQ(screen.title(), "Appointment 1");
-  screen.type("calendar-appointment-title", "  Dentist ");
+  // Typed on a keyboard of the window system: the names start their sentences with capitals.
+  screen.type("calendar-appointment-title", "  dentist ");
   screen.type("calendar-appointment-time", "9:00 AM");
+  screen.type("calendar-appointment-contingency", "call ahead. bring the card");
   screen.press("calendar-save-appointment");
   EXPECT_EQ(readText(screen.home.calendar()),
-            R"({"version":1,"days":{"2026-3-7":{"0":{"title":"Dentist","time":"9:00 AM","contingency":""}}}})");
+            R"({"version":1,"days":{"2026-3-7":{"0":{"title":"Dentist","time":"9:00 AM","contingency":"Call ahead. Bring the card"}}}})");
   EXPECT_EQ(testing::modeOf(screen.home.calendar()), 0600u);
   EXPECT_EQ(screen.title(), "Calendar");
   // The day view shows it as the user's own.

@@ -5,7 +5,6 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/editable_text.h>
-#include <diro/ui/keyboard_inset.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
@@ -95,14 +94,16 @@ void NativeProgramWorkspace::rebuild() {
                   }});
   const std::string field = "native-os-draft-" + programId;
   rows.push_back({field, "", [this, field, title = std::string(info.title)] {
-                    auto draft = tools::multilineField(*this, 
-                        draft_, ui::TextFieldOptions{.key = field, .label = title + " local draft",
-                                                     .hint = "Write notes, ideas, or next steps...",
-                                                     
-                                                     .minLines = 4, .maxLines = 8});
                     // The keep button below stays in sight while writing.
-                    ui::keepRoomAboveKeyboard(*draft, kDraftRoomAboveKeyboard);
-                    return draft;
+                    return tools::multilineField(
+                        *this, draft_,
+                        ui::TextFieldOptions{.key = field,
+                                             .label = title + " local draft",
+                                             .hint = "Write notes, ideas, or next steps...",
+                                             .textCapitalization = ui::TextCapitalization::sentences,
+                                             .minLines = 4,
+                                             .maxLines = 8,
+                                             .scrollPadding = kDraftRoomAboveKeyboard});
                   }});
   const std::string keep = "native-os-keep-draft-" + programId;
   rows.push_back({keep, "", [this, keep] {
