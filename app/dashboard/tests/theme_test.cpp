@@ -50,7 +50,7 @@ TEST(DashThemeTest, EachPaletteGivesItsComponentColours) {
     // The style sheet carries what the record says, in the classes pages use.
     const std::string css = ui::themeCss(theme);
     EXPECT_NE(css.find(".diro-app-bar { background-color: " + ui::cssColor(c.barBackground)), std::string::npos);
-    EXPECT_NE(css.find("entry:focus, textview.diro-field:focus { border-radius: 18px;border: 1.5px solid " +
+    EXPECT_NE(css.find("entry:focus { border-radius: 18px;border: 1.5px solid " +
                        ui::cssColor(c.focusedBorder)),
               std::string::npos)
         << css;

@@ -174,6 +174,7 @@ void EditableText::decorate(Gtk::Widget& body) {
     } else {
       style->remove_class("diro-field-focused");
     }
+    stateChanged();
   });
   setErrorText(options_.errorText);
   helper_->set_text(options_.helperText);
@@ -350,6 +351,7 @@ void EditableText::setErrorText(std::string text) {
     get_style_context()->add_class("diro-field-invalid");
   }
   refreshFooter();
+  stateChanged();
 }
 
 void EditableText::setReadOnly(bool readOnly) {

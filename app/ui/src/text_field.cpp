@@ -1,6 +1,8 @@
 #include <diro/ui/text_field.h>
 
 #include <diro/platform/utf16_text.h>
+#include <diro/ui/anchoring.h>
+#include <diro/ui/theme_host.h>
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
@@ -236,27 +238,25 @@ MultilineTextField::MultilineTextField(platform::TextEditingController* controll
   view_.set_right_margin(8);
   view_.set_top_margin(6);
   view_.set_bottom_margin(6);
-  // The field's own class, which the theme's field rules (fill, outline, text) style, as they
-  // style every entry.
+  // The field's own class, which the theme's field rules (text, padding) style, as they style
+  // every entry.
   view_.get_style_context()->add_class("diro-field");
   view_.get_style_context()->add_class("diro-text-area");
   applyInputPurpose(view_);
   applyReadOnly(readOnly());
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.set_shadow_type(Gtk::SHADOW_IN);
   scroller_.set_propagate_natural_height(true);
   scroller_.add(view_);
+  frame_.add(scroller_);
   hint_.set_text(this->options().hint);
   hint_.set_xalign(0);
   hint_.set_yalign(0);
-  hint_.set_margin_start(10);
-  hint_.set_margin_top(7);
   hint_.set_halign(Gtk::ALIGN_START);
   hint_.set_valign(Gtk::ALIGN_START);
   hint_.get_style_context()->add_class("diro-field-hint");
   hint_.set_no_show_all(true);
   if (!key().empty()) setKey(hint_, key() + "-hint");
-  overlay_.add(scroller_);
+  overlay_.add(frame_);
   overlay_.add_overlay(hint_);
   overlay_.set_overlay_pass_through(hint_, true);
   Glib::RefPtr<Gtk::TextBuffer> buffer = view_.get_buffer();
@@ -283,8 +283,85 @@ MultilineTextField::MultilineTextField(platform::TextEditingController* controll
       },
       false);
   view_.signal_style_updated().connect([this] { fitLines(); });
+  // A new theme restyles the field.
+  signal_style_updated().connect([this] { dressFrame(); });
+  frameAnchoring_ = onAnchored(*this, [this](Gtk::Window&) { dressFrame(); });
+  // The theme's padding and outline move where the text starts: the hint follows the text.
+  overlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &MultilineTextField::placeHint), false);
   decorate(overlay_);
+  dressFrame();
   fitLines();
+}
+
+void MultilineTextField::setTextMargins(int horizontal, int vertical) {
+  if (view_.get_left_margin() == horizontal && view_.get_top_margin() == vertical) return;
+  view_.set_left_margin(horizontal);
+  view_.set_right_margin(horizontal);
+  view_.set_top_margin(vertical);
+  view_.set_bottom_margin(vertical);
+  fitLines();
+}
+
+void MultilineTextField::dressFrame() {
+  // Outside every theme the toolkit's own frame, with some room around the text.
+  if (!ThemeHost::maybeOf(*this)) {
+    scroller_.set_shadow_type(Gtk::SHADOW_IN);
+    frame_.setDecorationHidden(true);
+    frame_.set_border_width(0);
+    setTextMargins(8, 6);
+    return;
+  }
+  // The theme's fill, and its outline by the field's state, as an entry of the theme has them;
+  // the theme's padding is the room around the text, as in an entry.
+  const InputDecorationTheme& input = Theme::of(*this).inputDecoration;
+  const bool padded = input.contentPadding.horizontal > 0 || input.contentPadding.vertical > 0;
+  setTextMargins(padded ? 0 : 8, padded ? 0 : 6);
+  const ShapeBorder& shape = hasFocus()                                   ? input.focusedBorder
+                             : !errorText().empty() && input.errorBorder ? *input.errorBorder
+                                                                          : input.enabledBorder.value_or(input.border);
+  BoxDecoration decoration{.borderRadius = shape.radius, .corners = shape.form};
+  if (input.filled && alphaOf(input.fillColor) > 0) decoration.color = input.fillColor;
+  if (shape.side && shape.side->width > 0) {
+    decoration.borderColor = shape.side->color;
+    decoration.borderWidth = shape.side->width;
+  }
+  scroller_.set_shadow_type(Gtk::SHADOW_NONE);
+  frame_.setDecoration(decoration);
+  frame_.setDecorationHidden(false);
+  // The text inside the outline; a wider focused outline does not move it.
+  const double widest = std::max({input.border.side ? input.border.side->width : 0.0,
+                                  input.focusedBorder.side ? input.focusedBorder.side->width : 0.0,
+                                  input.enabledBorder && input.enabledBorder->side ? input.enabledBorder->side->width : 0.0});
+  const auto inset = static_cast<guint>(std::ceil(widest));
+  if (frame_.get_border_width() != inset) frame_.set_border_width(inset);
+}
+
+Gtk::Border MultilineTextField::viewFrame() {
+  Glib::RefPtr<Gtk::StyleContext> style = view_.get_style_context();
+  const Gtk::StateFlags state = style->get_state();
+  const Gtk::Border padding = style->get_padding(state);
+  const Gtk::Border border = style->get_border(state);
+  Gtk::Border frame;
+  frame.set_left(padding.get_left() + border.get_left());
+  frame.set_right(padding.get_right() + border.get_right());
+  frame.set_top(padding.get_top() + border.get_top());
+  frame.set_bottom(padding.get_bottom() + border.get_bottom());
+  return frame;
+}
+
+bool MultilineTextField::placeHint(Gtk::Widget* child, Gdk::Rectangle& place) {
+  if (child != &hint_) return false;
+  // Where the first character is drawn: the view's outline and padding, then its margins (in
+  // the view, which may lie inside the overlay by a frame of its scroller).
+  const Gdk::Point text = textLayoutOrigin();
+  int x = text.get_x(), y = text.get_y();
+  view_.translate_coordinates(overlay_, text.get_x(), text.get_y(), x, y);
+  int minimum = 0, natural = 0, height = 0, unused = 0;
+  hint_.get_preferred_width(minimum, natural);
+  const int width = std::max(minimum, std::min(natural, overlay_.get_allocated_width() - x));
+  hint_.get_preferred_height_for_width(width, unused, height);
+  place = Gdk::Rectangle(x, y, width, height);
+  return true;
 }
 
 MultilineTextField::~MultilineTextField() {
@@ -293,13 +370,12 @@ MultilineTextField::~MultilineTextField() {
 
 void MultilineTextField::fitLines() {
   const int line = lineHeight();
-  const int frame = view_.get_top_margin() + view_.get_bottom_margin() + 2;
+  const Gtk::Border outline = viewFrame();
+  const int frame = view_.get_top_margin() + view_.get_bottom_margin() + outline.get_top() + outline.get_bottom();
+  // GTK refuses a minimum above the maximum of the moment: the old maximum goes first.
+  scroller_.set_max_content_height(-1);
   scroller_.set_min_content_height(std::max(1, minLines()) * line + frame);
-  if (maxLines()) {
-    scroller_.set_max_content_height(std::max(*maxLines(), std::max(1, minLines())) * line + frame);
-  } else {
-    scroller_.set_max_content_height(-1);
-  }
+  if (maxLines()) scroller_.set_max_content_height(std::max(*maxLines(), std::max(1, minLines())) * line + frame);
 }
 
 void MultilineTextField::valueShown() {

@@ -140,8 +140,12 @@ std::string color(Argb c) { return "color: " + cssColor(c) + ";"; }
 std::string background(Argb c) { return "background-image: none; background-color: " + cssColor(c) + ";"; }
 
 void inputRules(Sheet& sheet, const InputDecorationTheme& input, const ColorScheme& scheme) {
-  sheet.rule({"entry", "textview.diro-field"}, "background-image: none; background-color: " +
-                                                   cssColor(input.fillColor) + "; " + shape(input.border));
+  sheet.rule({"entry"}, "background-image: none; background-color: " + cssColor(input.fillColor) + "; " +
+                           shape(input.border));
+  // A multi-line field paints its fill and outline from this record itself (a text view draws
+  // no outline, and its text area would square the corners off): its text view lets them
+  // through.
+  sheet.rule({"textview.diro-field", "textview.diro-field text"}, "background-image: none; background-color: transparent;");
   // Every part of a field takes its colour from the theme: the scheme's, unless a style below
   // gives its own.
   if (alphaOf(scheme.onSurface) > 0) sheet.rule({"entry", "textview.diro-field text"}, color(scheme.onSurface));
@@ -152,9 +156,8 @@ void inputRules(Sheet& sheet, const InputDecorationTheme& input, const ColorSche
   if (alphaOf(scheme.error) > 0) {
     sheet.rule({".diro-field-error", ".diro-field-invalid .diro-field-label"}, color(scheme.error));
   }
-  sheet.rule({"textview.diro-field text"}, "background-color: " + cssColor(input.fillColor) + ";");
-  sheet.rule({"entry:focus", "textview.diro-field:focus"}, shape(input.focusedBorder));
-  if (input.enabledBorder) sheet.rule({"entry:not(:focus)", "textview.diro-field:not(:focus)"}, shape(*input.enabledBorder));
+  sheet.rule({"entry:focus"}, shape(input.focusedBorder));
+  if (input.enabledBorder) sheet.rule({"entry:not(:focus)"}, shape(*input.enabledBorder));
   if (input.errorBorder) sheet.rule({"entry.error", ".diro-field-invalid entry"}, shape(*input.errorBorder));
   if (input.contentPadding.horizontal > 0 || input.contentPadding.vertical > 0) {
     sheet.rule({"entry", "textview.diro-field"}, padding(input.contentPadding));

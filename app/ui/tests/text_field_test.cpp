@@ -5,6 +5,8 @@
 #include <diro/ui/focus.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/own_look.h>
+#include <diro/ui/theme_host.h>
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -402,6 +404,47 @@ TEST_F(TextFieldTest, TypedSentencesStartWithACapitalAndQuotesAndDashesTurnTypog
   EXPECT_FALSE(hints & GTK_INPUT_HINT_UPPERCASE_SENTENCES);
 }
 
+// Under a theme, a multi-line field wears the theme's field decoration as an entry does: its
+// fill, its rounded outline, the focused outline while it has the focus and the error outline
+// while it shows an error, drawn around its text.
+TEST_F(TextFieldTest, AMultiLineFieldWearsTheThemesFillAndOutlinesByItsState) {
+  ThemeData theme;
+  theme.inputDecoration.fillColor = 0xFFEEEEDD;
+  theme.inputDecoration.border = {.radius = 12, .side = BorderSide{0xFFAA2222, 2}};
+  theme.inputDecoration.focusedBorder = {.radius = 12, .side = BorderSide{0xFF2222AA, 2}};
+  theme.inputDecoration.errorBorder = ShapeBorder{.radius = 12, .side = BorderSide{0xFF22AA22, 2}};
+  ThemeHost host;
+  host.setTheme(theme);
+  Gtk::Box themed(Gtk::ORIENTATION_VERTICAL);
+  ScopeAttachment scope = host.attachTo(themed);
+  MultilineTextField story({.key = "story", .minLines = 3, .maxLines = 3});
+  themed.pack_start(story, Gtk::PACK_SHRINK);
+  page->pack_start(themed, Gtk::PACK_SHRINK);
+  page->show_all();
+  testing::pumpFrame(window);
+  // The frame around the scroller of the text.
+  Gtk::Widget& frame = *story.textView().get_parent()->get_parent();
+  auto pixel = [&](int x, int y) {
+    int inWindowX = 0, inWindowY = 0;
+    frame.translate_coordinates(window.window(), x, y, inWindowX, inWindowY);
+    return testing::drawnPixel(window.window(), inWindowX, inWindowY);
+  };
+  const int middle = frame.get_allocated_height() / 2;
+  const int right = frame.get_allocated_width() - 1;
+  EXPECT_EQ(pixel(0, middle), 0xFFAA2222u) << "the outline";
+  EXPECT_EQ(pixel(right, middle), 0xFFAA2222u);
+  EXPECT_EQ(pixel(right / 2, middle), 0xFFEEEEDDu) << "the fill, through the text view";
+  EXPECT_NE(pixel(1, 1), 0xFFEEEEDDu) << "a rounded corner";
+  testing::tap(story.textView());
+  ASSERT_TRUE(story.hasFocus());
+  EXPECT_EQ(pixel(0, middle), 0xFF2222AAu) << "the focused outline";
+  story.setErrorText("Too short.");
+  page->nameField.requestFocus();
+  testing::pump();
+  EXPECT_EQ(pixel(0, middle), 0xFF22AA22u) << "the error outline";
+  page->remove(themed);
+}
+
 TEST_F(TextFieldTest, TheHintStartsWhereTheTextDoesAfterAnIcon) {
   TextField search({.key = "search", .hint = "Search in Candles"});
   search.entry().set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
@@ -422,6 +465,28 @@ TEST_F(TextFieldTest, TheHintStartsWhereTheTextDoesAfterAnIcon) {
   gtk_entry_get_text_area(search.entry().gobj(), &text);
   EXPECT_EQ(hintX, text.x) << "where typed text would start";
   page->remove(search);
+
+  // A multi-line field whose style pads its text (as the theme's field rules do).
+  MultilineTextField note({.key = "padded", .hint = "A few words", .minLines = 2, .maxLines = 3});
+  setOwnLook(note.textView(), "padding: 14px 22px;");
+  page->pack_start(note, Gtk::PACK_SHRINK);
+  page->show_all();
+  testing::pumpFrame(window);
+  auto& noteHint = testing::find<Gtk::Label>(window, "padded-hint");
+  const Gdk::Point origin = note.textLayoutOrigin();
+  int textX = 0, textY = 0;
+  note.textView().translate_coordinates(note, origin.get_x(), origin.get_y(), textX, textY);
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] {
+        noteHint.translate_coordinates(note, 0, 0, hintX, hintY);
+        return hintX == textX && hintY == textY;
+      },
+      "the hint where the text starts"))
+      << hintX << "," << hintY << " against " << textX << "," << textY;
+  EXPECT_GE(textX, 22);
+  EXPECT_GE(note.textView().get_parent()->get_allocated_height(), 2 * note.lineHeight() + 28)
+      << "two lines and the padding";
+  page->remove(note);
 }
 
 }  // namespace

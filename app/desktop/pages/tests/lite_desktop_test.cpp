@@ -15,15 +15,19 @@
 #include <diro/testing/list_rows.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
+#include <diro/ui/text_field.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/textview.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace diro::desktop {
 namespace {
@@ -273,6 +277,73 @@ TEST_F(LiteDesktopTest, MessagesKeepTheDraftRefuseTheThreeHundredSixtyFirstChara
   EXPECT_EQ(kept.size(), 360u);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), 'b'), 1);
   EXPECT_EQ(kept.find('c'), std::string::npos) << "the 361st character is refused";
+}
+
+// The send button's lock and words, and the draft's outline: the border colour at rest and the
+// accent while focused (without a palette), its corners 15 px in the dream appearance and 8.25
+// in the awake one, as drawn on screen.
+TEST_F(LiteDesktopTest, TheSendButtonAndTheDraftWearTheirOwnSizesOutlineAndCorners) {
+  using page_services::DiroAppearance;
+  for (const DiroAppearance appearance : {DiroAppearance::dream, DiroAppearance::awake}) {
+    SCOPED_TRACE(appearance == DiroAppearance::awake ? "awake" : "dream");
+    open({.look = {.refined = true}});
+    harness_->appearance().setValue(appearance);
+    tap("lite-dock-messages");
+    const lite::LiteColours c = lite::liteColours(root());
+
+    Gtk::Widget& send = find(root(), "lite-message-send");
+    std::vector<ui::TintedIcon*> icons;
+    std::vector<Gtk::Label*> words;
+    std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& at) {
+      if (auto* icon = dynamic_cast<ui::TintedIcon*>(&at)) icons.push_back(icon);
+      if (auto* label = dynamic_cast<Gtk::Label*>(&at)) words.push_back(label);
+      if (auto* container = dynamic_cast<Gtk::Container*>(&at))
+        for (Gtk::Widget* child : container->get_children()) collect(*child);
+    };
+    collect(send);
+    ASSERT_EQ(icons.size(), 1u);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(icons[0]->pixelSize(), 18) << "an 18 px lock";
+    EXPECT_EQ(icons[0]->get_allocated_width(), 18);
+    EXPECT_EQ(words[0]->get_text(), "SEND WHEN ADAPTER IS READY");
+    // 11 pt in the lite pages' measure, where a point is a pixel: 11 px.
+    const Pango::FontDescription font = words[0]->get_style_context()->get_font(words[0]->get_state_flags());
+    EXPECT_EQ(font.get_size(), std::lround(11 * 72.0 / 96 * PANGO_SCALE));
+    EXPECT_EQ(font.get_weight(), Pango::WEIGHT_SEMIBOLD);
+
+    // The draft's outline and fill, drawn around its text, read off the window as it shows.
+    auto& field = find<ui::MultilineTextField>(root(), "lite-message-draft");
+    // The frame the field paints around the scroller of its text.
+    Gtk::Widget& frame = *field.textView().get_parent()->get_parent();
+    Gtk::Widget& window = *frame.get_toplevel();
+    const auto pixel = [&](int x, int y) {
+      int inWindowX = 0, inWindowY = 0;
+      frame.translate_coordinates(window, x, y, inWindowX, inWindowY);
+      return drawnPixel(window, inWindowX, inWindowY);
+    };
+    const int middle = frame.get_allocated_height() / 2;
+    auto outline = [&] { return pixel(0, middle); };
+    const ui::Argb fill = pixel(frame.get_allocated_width() - 4, middle);
+    EXPECT_NE(fill, pixel(-4, middle)) << "the fill stands out of the panel";
+    EXPECT_NE(outline(), c.accent);
+    diro::testing::tap(field.textView());
+    harness_->settle();
+    EXPECT_TRUE(field.hasFocus());
+    EXPECT_EQ(outline(), c.accent) << "the accent outline while focused";
+    // Three pixels in from a corner lie inside an 8.25 px arc and outside a 15 px one. The fill
+    // lets a little of the backdrop's gradient through: near it is in it.
+    const auto filled = [&](ui::Argb drawn) {
+      return std::abs(ui::redOf(drawn) - ui::redOf(fill)) <= 6 && std::abs(ui::greenOf(drawn) - ui::greenOf(fill)) <= 6 &&
+             std::abs(ui::blueOf(drawn) - ui::blueOf(fill)) <= 6;
+    };
+    const int right = frame.get_allocated_width() - 1, bottom = frame.get_allocated_height() - 1;
+    for (const auto& [x, y] : {std::pair{3, 3}, {right - 3, 3}, {3, bottom - 3}, {right - 3, bottom - 3}}) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(filled(pixel(x, y)), appearance == DiroAppearance::awake) << std::hex << pixel(x, y) << " " << fill;
+    }
+    harness_->navigator().pop();
+    harness_->settle();
+  }
 }
 
 TEST_F(LiteDesktopTest, ChillModeTellsTheHomeOnceAndThePillFollows) {

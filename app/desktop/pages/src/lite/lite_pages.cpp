@@ -2,10 +2,11 @@
 
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/drag_unfocus.h>
-#include <diro/ui/keyboard_inset.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/subtree_theme.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/text_field.h>
 
 #include <gtkmm/grid.h>
@@ -70,7 +71,7 @@ MessagesLitePage::MessagesLitePage(const Gtk::Widget& context, LiteDesktopState&
   Gtk::Button& send = liteButton(context, "lite-message-send", "lock", "SEND WHEN ADAPTER IS READY", true,
                                  [this] { state_.guardMessage(); },
                                  c.palette ? c.primary : (c.awake ? 0xFF237C71 : 0xFF234D7C),
-                                 c.palette ? c.onPrimary : 0xFFFFFFFF);
+                                 c.palette ? c.onPrimary : 0xFFFFFFFF, {.iconSize = 18, .textSize = 11, .weight = 600});
   panel->pack_start(send, Gtk::PACK_SHRINK);
   body->pack_start(*panel, Gtk::PACK_EXPAND_WIDGET);
   // The panel fills the page; where the page is shorter (the desktop gives the keyboard its
@@ -87,6 +88,21 @@ MessagesLitePage::MessagesLitePage(const Gtk::Widget& context, LiteDesktopState&
   followKeyboard();
   show_all();
   refresh();
+}
+
+std::shared_ptr<const ui::ThemeData> MessagesLitePage::draftTheme() const {
+  // Filled with the surface colour, outlined in the border colour (in the accent while focused,
+  // without a palette), with the appearance's corners. The kit's field paints them from here.
+  const LiteColours c = liteColours(context_);
+  auto theme = std::make_shared<ui::ThemeData>(ui::Theme::of(context_));
+  ui::InputDecorationTheme& input = theme->inputDecoration;
+  const double radius = c.awake ? 8.25 : 15;
+  input.fillColor = c.surface;
+  input.filled = true;
+  input.border = {.radius = radius, .side = ui::BorderSide{c.border, 1}};
+  input.enabledBorder = input.border;
+  input.focusedBorder = {.radius = radius, .side = ui::BorderSide{c.palette ? c.border : c.accent, 1}};
+  return theme;
 }
 
 void MessagesLitePage::followKeyboard() {
@@ -121,14 +137,15 @@ void MessagesLitePage::refresh() {
     options.maxLines = 3;
     options.unfocusOnTapOutside = true;
     options.onChanged = [this](const std::string&) { state_.draftChanged(); };
-    auto* field = Gtk::make_managed<ui::MultilineTextField>(state_.draftController(), options);
-    // Filled with the surface colour, text in the ink colour.
-    ui::setOwnLook(field->textView(), "background-image: none; background-color: " + ui::cssColor(c.surface) +
-                                          "; color: " + ui::cssColor(c.ink) + ";");
     // The send button and the notice below the draft stay in sight while writing.
-    ui::keepRoomAboveKeyboard(*field, kDraftRoomAboveKeyboard);
-    fieldSlot_.pack_start(*field, Gtk::PACK_SHRINK);
-    field->show_all();
+    options.scrollPadding = kDraftRoomAboveKeyboard;
+    auto* field = Gtk::make_managed<ui::MultilineTextField>(state_.draftController(), options);
+    ui::setOwnLook(field->textView(), "color: " + ui::cssColor(c.ink) + ";");
+    auto* dressed = Gtk::make_managed<ui::SubtreeTheme>();
+    dressed->setTheme(draftTheme());
+    dressed->add(*field);
+    fieldSlot_.pack_start(*dressed, Gtk::PACK_SHRINK);
+    dressed->show_all();
   }
   if (state_.messageNotice() != noticeShown_) {
     noticeShown_ = state_.messageNotice();

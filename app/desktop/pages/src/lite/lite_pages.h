@@ -6,6 +6,8 @@
 #include "lite/lite_desktop_state.h"
 #include "lite/lite_views.h"
 
+#include <diro/ui/theme_data.h>
+
 #include <gtkmm/switch.h>
 
 namespace diro::desktop::lite {
@@ -17,6 +19,8 @@ class MessagesLitePage : public Gtk::Box {
 
  private:
   void followKeyboard();
+  // The theme of the draft field: its fill, text colour, outline and corners.
+  std::shared_ptr<const ui::ThemeData> draftTheme() const;
   const Gtk::Widget& context_;
   LiteDesktopState& state_;
   LitePageShell* shell_ = nullptr;

@@ -83,7 +83,7 @@ Gtk::Widget& liteIcon(const std::string& name, int size, ui::Argb colour) {
 
 Gtk::Button& liteButton(const Gtk::Widget& context, const std::string& key, const std::string& icon,
                         const std::string& label, bool filled, std::function<void()> action,
-                        std::optional<ui::Argb> fill, std::optional<ui::Argb> ink) {
+                        std::optional<ui::Argb> fill, std::optional<ui::Argb> ink, LiteButtonType type) {
   const LiteColours c = liteColours(context);
   const ui::Argb background = fill.value_or(filled ? c.primary : ui::withOpacity(c.panel, 0.0));
   const ui::Argb foreground = ink.value_or(filled ? c.onPrimary : c.ink);
@@ -91,8 +91,10 @@ Gtk::Button& liteButton(const Gtk::Widget& context, const std::string& key, cons
   if (!key.empty()) ui::setKey(*button, key);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   row->set_halign(Gtk::ALIGN_CENTER);
-  if (!icon.empty()) row->pack_start(liteIcon(icon, 20, foreground), Gtk::PACK_SHRINK);
-  if (!label.empty()) row->pack_start(liteLabel(label, liteTextLook(14, 700, foreground)), Gtk::PACK_SHRINK);
+  if (!icon.empty()) row->pack_start(liteIcon(icon, type.iconSize, foreground), Gtk::PACK_SHRINK);
+  if (!label.empty()) {
+    row->pack_start(liteLabel(label, liteTextLook(type.textSize, type.weight, foreground)), Gtk::PACK_SHRINK);
+  }
   button->add(*row);
   ui::setOwnLook(*button, liteBoxLook(background, filled ? std::nullopt : std::optional<ui::Argb>(c.border),
                                       c.radius, 6) +

@@ -51,11 +51,19 @@ void clearBox(Gtk::Box& box);
 Gtk::Label& liteLabel(const std::string& text, const std::string& look, bool wrap = false);
 Gtk::Widget& liteIcon(const std::string& name, int size, ui::Argb colour);
 
+// The sizes of a lite button's icon (px) and label (pt as px) and the label's weight.
+struct LiteButtonType {
+  int iconSize = 20;
+  double textSize = 14;
+  int weight = 700;
+};
+
 // A button with an icon and a label (or only an icon), filled or outlined; the action runs
 // under the press sound; none leaves it disabled.
 Gtk::Button& liteButton(const Gtk::Widget& context, const std::string& key, const std::string& icon,
                         const std::string& label, bool filled, std::function<void()> action,
-                        std::optional<ui::Argb> fill = std::nullopt, std::optional<ui::Argb> ink = std::nullopt);
+                        std::optional<ui::Argb> fill = std::nullopt, std::optional<ui::Argb> ink = std::nullopt,
+                        LiteButtonType type = {});
 
 Gtk::Widget& statusPill(const Gtk::Widget& context, const std::string& text, ui::Argb colour);
 Gtk::Widget& inlineNotice(const Gtk::Widget& context, const std::string& text, ui::Argb colour);

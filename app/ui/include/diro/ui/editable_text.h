@@ -212,6 +212,8 @@ class EditableText : public Gtk::Box {
   virtual void applyObscureText(bool) {}
   // After the field took a value, from the user or the controller.
   virtual void valueShown() {}
+  // After the field took or lost the focus, or its error text changed.
+  virtual void stateChanged() {}
   // Draws `runs` (none: the whole text at full opacity) over the text the widget shows.
   virtual void applyTextOpacity(const std::vector<TextOpacityRun>& runs) = 0;
 

@@ -14,6 +14,7 @@
 //
 // A field without a controller makes its own.
 
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/editable_text.h>
 
 #include <gtkmm/entry.h>
@@ -73,16 +74,28 @@ class MultilineTextField : public EditableText {
   void writeWidget(const platform::TextEditingValue& value) override;
   void applyReadOnly(bool readOnly) override;
   void valueShown() override;
+  void stateChanged() override { dressFrame(); }
   void applyTextOpacity(const std::vector<TextOpacityRun>& runs) override;
 
  private:
   MultilineTextField(platform::TextEditingController* controller, TextFieldOptions options);
+  // The view's outline and padding on each side, as its style gives them.
+  Gtk::Border viewFrame();
+  // The fill and outline around the text, from the theme's field decoration and the field's
+  // focus and error.
+  void dressFrame();
+  // The view's margins around its text, on each side.
+  void setTextMargins(int horizontal, int vertical);
   void fitLines();
+  // The hint starts where the view's text does (the overlay's placement of its children).
+  bool placeHint(Gtk::Widget* child, Gdk::Rectangle& place);
 
   Gtk::Overlay overlay_;
+  DecoratedBox frame_{BoxDecoration{}};
   Gtk::ScrolledWindow scroller_;
   Gtk::TextView view_;
   Gtk::Label hint_;
+  platform::Subscription frameAnchoring_;
 };
 
 }  // namespace diro::ui
