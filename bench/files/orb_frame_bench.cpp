@@ -38,7 +38,7 @@ struct Scene {
     Glib::RefPtr<Pango::Layout> label = Pango::Layout::create(cr);
     label->set_text(names[static_cast<std::size_t>(i)]);
     return paintDiroOrbBody(label, 0xD9FFFFFF, "folder-symbolic", placements[static_cast<std::size_t>(i)].diameter(),
-                            {colours[static_cast<std::size_t>(i)], false});
+                            {colours[static_cast<std::size_t>(i)], 0});
   }
   // One frame at `angle`; `bodyOf` gives each orb's body.
   template <class BodyOf>

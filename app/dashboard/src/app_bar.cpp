@@ -187,6 +187,14 @@ void DiroAppBar::applyOwnLook() {
   if (options_.leading) takeForeground(*options_.leading);
 }
 
+void DiroAppBar::setColours(ui::Argb background, ui::Argb foreground) {
+  if (options_.backgroundColor == background && options_.foregroundColor == foreground) return;
+  options_.backgroundColor = background;
+  options_.foregroundColor = foreground;
+  applyOwnLook();
+  if (leadingImplied_ && leadingControl_) takeForeground(*leadingControl_);
+}
+
 void DiroAppBar::takeForeground(Gtk::Widget& widget) {
   // The title and the icon controls draw in the bar's foreground, over the theme's rule for
   // the bar's buttons; text actions keep their own colours.

@@ -12,6 +12,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/styled_text.h>
 #include <diro/ui/route.h>
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/theme_host.h>
@@ -100,6 +101,10 @@ DiroCodexModelScreen::DiroCodexModelScreen(std::string url, std::string title,
       *this,
       [this](Gtk::Window& window) {
         if (!themed_) build();
+        // The colours follow the appearance while the screen is open.
+        page_services::DiroAppearanceController* appearance = page_services::DiroAppearanceScope::maybeOf(*this);
+        appearanceChanges_ = appearance ? appearance->listen([this] { paint(); }) : platform::Subscription();
+        paint();
         windowResized_.disconnect();
         windowWidth_ = window.get_allocated_width();
         windowHeight_ = window.get_allocated_height();
@@ -141,15 +146,9 @@ DiroCodexModelScreen::~DiroCodexModelScreen() {
 // What the page shows.
 
 void DiroCodexModelScreen::build() {
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  const ui::Argb ground = dashboard::diroCommunityBackground(*this, awake ? kAwakeGround : kDreamGround);
-  const ui::Argb topbar = dashboard::diroCommunityTopbar(*this, awake ? kAwakeGround : kDreamGround);
-  const ui::Argb headerInk = dashboard::diroCommunityHeaderInk(*this, kInk);
-  const ui::Argb ink = dashboard::diroCommunityInk(*this, kInk);
-
   themed_ = Gtk::make_managed<ui::SubtreeTheme>();
   themed_->setTheme(std::make_shared<const ui::ThemeData>(diroCodexTheme(ui::Theme::of(*this), true)));
-  auto* background = Gtk::make_managed<ui::ColoredBox>(ground);
+  background_ = Gtk::make_managed<ui::ColoredBox>(kDreamGround);
   column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
 
   titleLabel_ = Gtk::make_managed<Gtk::Label>(title_);
@@ -158,7 +157,7 @@ void DiroCodexModelScreen::build() {
   titleLabel_->set_ellipsize(Pango::ELLIPSIZE_END);
   titleLabel_->set_single_line_mode(true);
   titleLabel_->set_tooltip_text(title_);
-  ui::setOwnLook(*titleLabel_, labelLook(headerInk, 22) + " letter-spacing: -0.32px;");
+  ui::applyTextStyle(*titleLabel_, {.size = 22, .height = 1.2, .letterSpacing = -0.32});
   reset_ = &dashboard::diroIconButton("zoom-fit-best-symbolic", "Reset model view", "artifact-model-reset");
   reset_->signal_clicked().connect(sound::DiroOsSoundControls::press(*reset_, [this] { send("reset"); }));
   rotate_ = &dashboard::diroIconButton("object-rotate-right-symbolic", "Rotate for 10 seconds", "artifact-model-rotate");
@@ -167,13 +166,13 @@ void DiroCodexModelScreen::build() {
   // tracking stay on the label inside.
   auto* title = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   title->pack_start(*titleLabel_, Gtk::PACK_EXPAND_WIDGET);
-  column_->pack_start(*Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
-                          .title = title,
-                          .actions = {reset_, rotate_},
-                          .toolbarHeight = 48,
-                          .backgroundColor = topbar,
-                          .foregroundColor = headerInk}),
-                      Gtk::PACK_SHRINK);
+  bar_ = Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
+      .title = title,
+      .actions = {reset_, rotate_},
+      .toolbarHeight = 48,
+      .backgroundColor = kDreamGround,
+      .foregroundColor = kInk});
+  column_->pack_start(*bar_, Gtk::PACK_SHRINK);
 
   body_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   // The viewport: the whole area takes the gestures, even where nothing is drawn; the native
@@ -183,7 +182,7 @@ void DiroCodexModelScreen::build() {
   viewport_->set_vexpand(true);
   viewport_->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
                         Gdk::TOUCH_MASK | Gdk::TOUCHPAD_GESTURE_MASK);
-  measured_ = Gtk::make_managed<ui::ColoredBox>(ground);
+  measured_ = Gtk::make_managed<ui::ColoredBox>(kDreamGround);
   ui::setKey(*measured_, "artifact-model-viewport-box");
   viewportText_ = Gtk::make_managed<Gtk::Label>();
   ui::setKey(*viewportText_, "artifact-model-viewport-text");
@@ -193,7 +192,6 @@ void DiroCodexModelScreen::build() {
   viewportText_->set_valign(Gtk::ALIGN_CENTER);
   viewportText_->set_margin_start(24);
   viewportText_->set_margin_end(24);
-  ui::setOwnLook(*viewportText_, labelLook(ink, 16));
   measured_->add(*viewportText_);
   viewport_->add(*measured_);
   body_->pack_start(*viewport_, Gtk::PACK_EXPAND_WIDGET);
@@ -211,7 +209,6 @@ void DiroCodexModelScreen::build() {
   messageText_->set_justify(Gtk::JUSTIFY_CENTER);
   messageText_->set_margin_start(24);
   messageText_->set_margin_end(24);
-  ui::setOwnLook(*messageText_, labelLook(ink, 16));
   message_->pack_start(*messageText_, Gtk::PACK_SHRINK);
   retry_ = Gtk::make_managed<Gtk::Button>("Retry");
   ui::setKey(*retry_, "artifact-model-retry");
@@ -225,15 +222,31 @@ void DiroCodexModelScreen::build() {
   body_->pack_start(*message_, Gtk::PACK_EXPAND_WIDGET);
 
   column_->pack_start(*body_, Gtk::PACK_EXPAND_WIDGET);
-  background->add(*column_);
-  themed_->add(*background);
+  background_->add(*column_);
+  themed_->add(*background_);
   pack_start(*themed_, Gtk::PACK_EXPAND_WIDGET);
   themed_->show_all();
   // What rebuild() shows or hides keeps its state when a container shows all its children.
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{viewport_, viewportText_, message_, retry_}) {
     part->set_no_show_all(true);
   }
+  paint();
   rebuild();
+}
+
+void DiroCodexModelScreen::paint() {
+  if (!themed_) return;
+  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
+  const ui::Argb ground = dashboard::diroCommunityBackground(*this, awake ? kAwakeGround : kDreamGround);
+  const ui::Argb topbar = dashboard::diroCommunityTopbar(*this, awake ? kAwakeGround : kDreamGround);
+  const ui::Argb headerInk = dashboard::diroCommunityHeaderInk(*this, kInk);
+  const ui::Argb ink = dashboard::diroCommunityInk(*this, kInk);
+  background_->setDecoration({.color = ground});
+  measured_->setDecoration({.color = ground});
+  bar_->setColours(topbar, headerInk);
+  ui::setOwnLook(*titleLabel_, "color: " + ui::cssColor(headerInk) + ";");
+  ui::setOwnLook(*viewportText_, labelLook(ink, 16));
+  ui::setOwnLook(*messageText_, labelLook(ink, 16));
 }
 
 void DiroCodexModelScreen::rebuild() {

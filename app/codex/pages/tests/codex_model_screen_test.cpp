@@ -5,6 +5,7 @@
 
 #include "model_screen_fixture.h"
 
+#include <diro/page_services/appearance.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
@@ -461,6 +462,40 @@ TEST_F(CodexModelScreenTest, TwoScreensInTwoTabsEachTakeTheViewBackWhenShownAgai
   EXPECT_EQ(ship->status(), DiroCodexModelScreen::kOpening);
   tabs.remove(*lamp);
   tabs.remove(*ship);
+}
+
+// Outside a dashboard palette the screen's ground and bar take the appearance's colour, and
+// follow a change of the appearance while the screen is open; the title's one line is 1.2
+// times its 22 px high.
+TEST_F(CodexModelScreenTest, TheGroundFollowsTheAppearanceWhileOpenAndTheTitleKeepsItsLineHeight) {
+  runner.removeHandler();
+  page_services::DiroAppearanceController appearance(page_services::DiroAppearance::dream);
+  Gtk::Box root;
+  ui::ScopeAttachment scope = page_services::DiroAppearanceScope::attach(root, appearance);
+  auto page = screenOf();
+  root.pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
+  window.show(root);
+  ASSERT_TRUE(screen::pumpUntil([&] { return shows(DiroCodexModelScreen::kNoViewer); }, "no viewer"));
+  auto drawnAt = [&](const char* key, int x, int y) {
+    Gtk::Widget& widget = screen::find(window.window(), key);
+    int inWindowX = 0, inWindowY = 0;
+    widget.translate_coordinates(window.window(), x, y, inWindowX, inWindowY);
+    return screen::drawnPixel(window.window(), inWindowX, inWindowY);
+  };
+  // The ground beside the failure sentence, and the bar beside its title.
+  const auto ground = [&] { return drawnAt("artifact-model-message", 2, 2); };
+  EXPECT_EQ(ground(), 0xFF090D1Au);
+  EXPECT_EQ(drawnAt("diro-app-bar", 4, 4), 0xFF090D1Au);
+  appearance.setValue(page_services::DiroAppearance::awake);
+  screen::pumpFrame(window.window());
+  EXPECT_EQ(ground(), 0xFF0C1715u) << "the awake ground while the screen stays open";
+  EXPECT_EQ(drawnAt("diro-app-bar", 4, 4), 0xFF0C1715u);
+
+  auto& title = screen::find<Gtk::Label>(window.window(), "artifact-model-title");
+  int width = 0, height = 0;
+  title.get_layout()->get_pixel_size(width, height);
+  EXPECT_NEAR(height, 22 * 1.2, 1) << "one line of 26.4 px";
+  root.remove(*page);
 }
 
 TEST_F(CodexModelScreenTest, TheFailureReadsInTheCodexThemeAndInEveryPresentation) {

@@ -18,6 +18,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/styled_text.h>
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
@@ -366,6 +367,7 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildCard(int index) {
                                                        : alephTextLook(look.action, 11, 600)),
                     Gtk::PACK_SHRINK);
   Gtk::Label& text = label(entry.text, alephTextLook(look.ink, tabletForm_ ? 16 : 15, 500));
+  if (tabletForm_) ui::applyTextStyle(text, {.size = 16, .weight = 500, .height = 1.5});
   text.set_lines(3);
   text.set_ellipsize(Pango::ELLIPSIZE_END);
   words->pack_start(text, Gtk::PACK_SHRINK);

@@ -13,6 +13,7 @@
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/styled_text.h>
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/theme_host.h>
 
@@ -79,6 +80,7 @@ void AlephReadingPage::build() {
   text_ = Gtk::make_managed<Gtk::Label>();
   ui::setKey(*text_, "aleph-reading-text");
   ui::setOwnLook(*text_, alephTextLook(look.ink, 19, 400));
+  ui::applyTextStyle(*text_, {.size = 19, .weight = 400, .height = 1.66});
   text_->set_line_wrap(true);
   text_->set_xalign(0);
   text_->set_selectable(true);

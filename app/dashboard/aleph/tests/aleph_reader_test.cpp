@@ -231,6 +231,70 @@ TEST_F(AlephReaderTest, Screenshots) {
   diro::testing::saveScreenshot(window_->window(), "aleph-reading-360x720");
 }
 
+// How far apart the lines of a shown label lie, in pixels, from the first line's top to the
+// next one's.
+std::vector<double> lineSteps(Gtk::Label& label) {
+  std::vector<double> tops;
+  Pango::LayoutIter line = label.get_layout()->get_iter();
+  do {
+    int top = 0, bottom = 0;
+    line.get_line_yrange(top, bottom);
+    tops.push_back(static_cast<double>(top) / PANGO_SCALE);
+  } while (line.next_line());
+  std::vector<double> steps;
+  for (std::size_t i = 1; i < tops.size(); ++i) steps.push_back(tops[i] - tops[i - 1]);
+  return steps;
+}
+
+// The reading's text at 19 px with lines 1.66 times that apart, and the text of a card in the
+// tablet form at 16 px with lines 1.5 times that apart, as they are shown.
+TEST_F(AlephReaderTest, TheReadingAndTheTabletCardsSpaceTheirLinesAsTheirTypeSays) {
+  const std::string longText =
+      "In the beginning was the Word, and the Word was with God, and the Word was God. The same was in "
+      "the beginning with God. All things were made by him; and without him was not any thing made. In him "
+      "was life; and the life was the light of men. And the light shineth in darkness; and the darkness "
+      "comprehended it not. There was a man sent from God, whose name was John.";
+  struct Case {
+    int width;
+    const char* key;
+    double size, height;
+  };
+  for (const Case c : {Case{360, "aleph-reading-text", 19, 1.66}, Case{1440, "aleph-entry-aleph-3-text", 16, 1.5}}) {
+    SCOPED_TRACE(c.key);
+    HeldLoader loader;
+    diro::testing::TestWindow window(c.width, c.width > 760 ? 900 : 720);
+    // The tablet form is the presentation's.
+    Gtk::Box root;
+    testing::Presented presented(root, testing::allPresentations().front());
+    ui::Navigator navigator;
+    root.pack_start(navigator);
+    window.show(root);
+    navigator.push(std::make_shared<ui::PageRoute>(
+        std::make_unique<DiroLiteAlephReader>(std::vector<DiroAlephEntry>{}, loader.loader()), ui::RouteSettings{"/aleph"}));
+    loader.answer({aleph(3, 1, longText)});
+    ASSERT_TRUE(pumpUntil([&] { return maybeFind(window.window(), "aleph-entry-aleph-3") != nullptr; }, "the reading"));
+    Gtk::Label* text = nullptr;
+    if (c.width > 760) {
+      // The card's text: its longest label.
+      std::function<void(Gtk::Widget&)> look = [&](Gtk::Widget& at) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&at); label && label->get_text() == longText) text = label;
+        if (auto* container = dynamic_cast<Gtk::Container*>(&at))
+          for (Gtk::Widget* child : container->get_children()) look(*child);
+      };
+      look(find<Gtk::Widget>(window.window(), "aleph-entry-aleph-3"));
+    } else {
+      press(window.window(), "aleph-entry-aleph-3");
+      ASSERT_TRUE(pumpUntil([&] { return maybeFind(window.window(), "aleph-reading-page") != nullptr; }, "the page"));
+      text = &find<Gtk::Label>(window.window(), "aleph-reading-text");
+    }
+    ASSERT_NE(text, nullptr);
+    diro::testing::pumpFrame(window.window());
+    const std::vector<double> steps = lineSteps(*text);
+    ASSERT_GE(steps.size(), 2u) << "the text wraps to three lines or more";
+    for (double step : steps) EXPECT_NEAR(step, c.size * c.height, 0.6);
+  }
+}
+
 TEST(AlephReaderPresentations, ThePhoneAndTabletFormsInEachPresentation) {
   struct Size {
     int width, height;

@@ -26,6 +26,8 @@ constexpr double kTouchSlop = 8;
 constexpr std::uint32_t kLongPress = 500;
 constexpr std::uint32_t kDoubleTap = 300;
 constexpr double kCentreRadius = 46;
+// A drop target's ring and glow come and go over this time.
+constexpr std::chrono::milliseconds kHighlightChange{150};
 
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, std::uint32_t argb, double opacity = 1) {
   cr->set_source_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
@@ -73,6 +75,7 @@ DiroOrbCanvas::DiroOrbCanvas(DiroOrbCanvasInputs inputs, ui::FrameSource& frames
             if (open && inputs_.onOpenCenter) inputs_.onOpenCenter();
           },
           frames),
+      highlighter_(area_, [this](ui::FrameTime elapsed) { moveHighlights(elapsed); }, frames),
       lifecycle_(area_) {
   ui::setKey(*this, "canvas-" + inputs_.path);
   ui::setKey(area_, "orbs-orbit-canvas");
@@ -202,13 +205,16 @@ void DiroOrbCanvas::rebuildItems() {
     item.placement = placementFor(item.path, index);
     items_.push_back(std::move(item));
   }
-  // A body painted for the same look is kept.
+  // A body painted for the same look is kept, and so is a highlight on its way.
   for (Item& item : items_) {
     for (Item& old : previous) {
-      if (old.path == item.path && old.label == item.label && old.colour == item.colour && old.body.surface &&
+      if (old.path != item.path) continue;
+      item.highlight = old.highlight;
+      if (old.label == item.label && old.colour == item.colour && old.body.surface &&
           old.body.diameter == item.placement.diameter()) {
         item.body = old.body;
         item.bodyIsTarget = old.bodyIsTarget;
+        item.bodyHighlight = old.bodyHighlight;
       }
     }
   }
@@ -306,7 +312,10 @@ DiroOrbPoint DiroOrbCanvas::centreOnScreen() const {
 
 void DiroOrbCanvas::paintBody(Item& item) {
   const bool target = gestures_.targetOrb() == item.path;
-  if (item.body.surface && item.body.diameter == item.placement.diameter() && item.bodyIsTarget == target) return;
+  if (item.body.surface && item.body.diameter == item.placement.diameter() && item.bodyIsTarget == target &&
+      item.bodyHighlight == item.highlight) {
+    return;
+  }
   Glib::RefPtr<Pango::Layout> label = area_.create_pango_layout(target ? "Release to organize" : item.label);
   Pango::FontDescription font = area_.get_style_context()->get_font();
   font.set_size(11 * PANGO_SCALE);
@@ -318,8 +327,9 @@ void DiroOrbCanvas::paintBody(Item& item) {
     if (auto* presentation = dashboard::DiroDashPresentation::maybeOf(*this)) labelColour = presentation->palette().action;
   }
   const char* icon = target ? "insert-object-symbolic" : item.miscellaneous ? "text-x-generic-symbolic" : "folder-symbolic";
-  item.body = paintDiroOrbBody(label, labelColour, icon, item.placement.diameter(), {item.colour, target});
+  item.body = paintDiroOrbBody(label, labelColour, icon, item.placement.diameter(), {item.colour, item.highlight});
   item.bodyIsTarget = target;
+  item.bodyHighlight = item.highlight;
   ++bodiesPainted_;
 }
 
@@ -365,6 +375,7 @@ bool DiroOrbCanvas::onDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->stroke();
   }
   // The orbs near the view, each from its painted body.
+  followTarget();
   const DiroOrbRegion region = diroOrbVisibleRegion(viewport_.transform(), width, height);
   orbsDrawn_ = 0;
   for (Item& item : items_) {
@@ -626,6 +637,47 @@ void DiroOrbCanvas::tapOrb(const std::string& path, bool longPress) {
     }
     return;
   }
+}
+
+double DiroOrbCanvas::highlightOf(const std::string& orbPath) const {
+  for (const Item& item : items_) {
+    if (item.path == orbPath) return item.highlight;
+  }
+  return 0;
+}
+
+void DiroOrbCanvas::followTarget() {
+  bool moving = false;
+  for (Item& item : items_) {
+    const double goal = gestures_.targetOrb() == item.path ? 1 : 0;
+    if (item.highlight == goal) continue;
+    if (ui::animationsDisabled()) {
+      item.highlight = goal;
+    } else {
+      moving = true;
+    }
+  }
+  if (moving && !highlighter_.isActive()) {
+    lastHighlightFrame_.reset();
+    highlighter_.start();
+  }
+}
+
+void DiroOrbCanvas::moveHighlights(ui::FrameTime elapsed) {
+  // Each frame moves every highlight by its share of 150 ms towards its goal; the ticker stops
+  // once all have arrived.
+  const double step = lastHighlightFrame_ ? std::chrono::duration<double>(elapsed - *lastHighlightFrame_) /
+                                                std::chrono::duration<double>(kHighlightChange)
+                                          : 0;
+  lastHighlightFrame_ = elapsed;
+  bool moving = false;
+  for (Item& item : items_) {
+    const double goal = gestures_.targetOrb() == item.path ? 1 : 0;
+    item.highlight = goal > item.highlight ? std::min(goal, item.highlight + step) : std::max(goal, item.highlight - step);
+    moving = moving || item.highlight != goal;
+  }
+  area_.queue_draw();
+  if (!moving) highlighter_.stop();
 }
 
 void DiroOrbCanvas::tapCentre(std::uint32_t time) {

@@ -44,13 +44,11 @@ void paintDiroOrbSphere(const Cairo::RefPtr<Cairo::Context>& cr, double x, doubl
   const double radius = diameter / 2;
   const Rgb colour = rgbOf(look.colour);
   cr->save();
-  // The soft drop shadow, then the glow.
+  const double lit = std::clamp(look.target, 0.0, 1.0);
+  const auto between = [lit](double rest, double target) { return rest + (target - rest) * lit; };
+  // The soft drop shadow, then the glow: the orb's colour at rest, a wider cyan one as a target.
   glow(cr, x, y + radius * 0.12, radius, {0, 0, 0}, 0.28, 10);
-  if (look.target) {
-    glow(cr, x, y, radius + 5, rgbOf(0xFF8EE7FF), 0.7, 30);
-  } else {
-    glow(cr, x, y, radius, colour, 0.22, 15);
-  }
+  glow(cr, x, y, radius + between(0, 5), blend(colour, rgbOf(0xFF8EE7FF), lit), between(0.22, 0.7), between(15, 30));
   auto ball = Cairo::RadialGradient::create(x - 0.36 * radius, y - 0.4 * radius, 0, x - 0.36 * radius,
                                             y - 0.4 * radius, 0.95 * diameter);
   const Rgb light = blend(colour, {1, 1, 1}, 0.78);
@@ -61,14 +59,10 @@ void paintDiroOrbSphere(const Cairo::RefPtr<Cairo::Context>& cr, double x, doubl
   cr->set_source(ball);
   cr->arc(x, y, radius, 0, 2 * std::numbers::pi);
   cr->fill_preserve();
-  if (look.target) {
-    const Rgb cyan = rgbOf(0xFFB7F2FF);
-    cr->set_source_rgb(cyan.r, cyan.g, cyan.b);
-    cr->set_line_width(3);
-  } else {
-    cr->set_source_rgba(1, 1, 1, 0.45);
-    cr->set_line_width(1);
-  }
+  // The ring: 1 unit of 45 % white at rest, 3 units of pale cyan as a target.
+  const Rgb ring = blend({1, 1, 1}, rgbOf(0xFFB7F2FF), lit);
+  cr->set_source_rgba(ring.r, ring.g, ring.b, between(0.45, 1));
+  cr->set_line_width(between(1, 3));
   cr->stroke();
   cr->restore();
 }

@@ -216,6 +216,88 @@ testing::WindowPoint onWindow(Gtk::Widget& widget, DiroOrbPoint point) {
   return {static_cast<double>(x), static_cast<double>(y)};
 }
 
+// Carried over another orb while organizing, that orb's ring and glow come over 150 ms of
+// frames, and go over 150 ms when the finger moves off it again; then nothing ticks.
+TEST(OrbDirectoryScreen, ADropTargetsHighlightComesAndGoesOverAHundredAndFiftyMilliseconds) {
+  WithAnimations animations;
+  OrbScreenWindow window(testing::allPresentations().front(), 1000, 900);
+  DiroOrbDirectoryScreen& screen = window.open(window.inputs());
+  testing::press(window.window(), "orbs-stop-spin");
+  DiroOrbCanvas& canvas = *screen.canvas();
+  const std::string beta = window.path("Beta");
+  const DiroOrbLayout alphaPlace = *canvas.placementOf(window.path("Alpha"));
+  const DiroOrbLayout betaPlace = *canvas.placementOf(beta);
+  const DiroOrbPoint carried = diroRotated(betaPlace.dx() - alphaPlace.dx(), betaPlace.dy() - alphaPlace.dy(), canvas.angle());
+  const DiroOrbPoint start = *canvas.orbOnScreen(window.path("Alpha"));
+  const testing::WindowPoint from = onWindow(canvas, start);
+  const testing::WindowPoint over = onWindow(canvas, {start.x + carried.x, start.y + carried.y});
+  auto moveTo = [&](testing::WindowPoint to, std::uint32_t time) {
+    for (int step = 1; step <= 8; ++step) {
+      const double share = step / 8.0;
+      testing::touch(canvas, testing::TouchPhase::update, 7,
+                     {from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share}, time + 20 * step);
+    }
+    testing::pump();
+    testing::pumpFrame(canvas);
+  };
+  auto frames = [&](int milliseconds) { window.frames().advance(std::chrono::milliseconds(milliseconds)); };
+
+  testing::touch(canvas, testing::TouchPhase::begin, 7, from, 1000);
+  moveTo(over, 1000);
+  ASSERT_EQ(canvas.gestures().targetOrb(), beta);
+  EXPECT_EQ(canvas.highlightOf(beta), 0) << "nothing yet before a frame";
+  frames(16);  // the first frame of the change
+  frames(75);
+  EXPECT_NEAR(canvas.highlightOf(beta), 0.5, 0.01) << "halfway after 75 ms";
+  EXPECT_TRUE(canvas.highlightMoving());
+  frames(75);
+  EXPECT_EQ(canvas.highlightOf(beta), 1);
+  EXPECT_FALSE(canvas.highlightMoving()) << "settled, the canvas asks for no more frames";
+
+  // The finger goes back where it started: the highlight goes the same way.
+  for (int step = 1; step <= 8; ++step) {
+    const double share = step / 8.0;
+    testing::touch(canvas, testing::TouchPhase::update, 7,
+                   {over.x + (from.x - over.x) * share, over.y + (from.y - over.y) * share}, 2000 + 20 * step);
+  }
+  testing::pump();
+  testing::pumpFrame(canvas);
+  ASSERT_EQ(canvas.gestures().targetOrb(), std::nullopt);
+  frames(16);
+  frames(100);
+  EXPECT_NEAR(canvas.highlightOf(beta), 1 - 100.0 / 150, 0.01);
+  frames(50);
+  EXPECT_EQ(canvas.highlightOf(beta), 0);
+  EXPECT_FALSE(canvas.highlightMoving());
+  testing::touch(canvas, testing::TouchPhase::end, 7, from, 2400);
+  testing::pump();
+}
+
+// When the kept placements cannot be written, the canvas says so for four seconds, and the orb
+// stays where the pinch put it.
+TEST(OrbDirectoryScreen, APlacementThatCannotBeSavedSaysSoAndTheOrbKeepsItsNewSize) {
+  OrbScreenWindow window;
+  DiroOrbDirectoryScreen& page = window.open(window.inputs());
+  // A folder where the placements are kept: no file can be written there.
+  const std::filesystem::path kept = diroFileOrbsPath(window.home());
+  std::filesystem::remove(kept);
+  std::filesystem::create_directories(kept);
+  DiroOrbCanvas& canvas = *page.canvas();
+  const DiroOrbPoint beta = *canvas.orbOnScreen(window.path("Beta"));
+  auto at = [&](double dx) { return onWindow(canvas, {beta.x + dx, beta.y}); };
+  testing::touch(canvas, testing::TouchPhase::begin, 1, at(-8), 1000);
+  testing::touch(canvas, testing::TouchPhase::begin, 2, at(8), 1010);
+  for (int step = 1; step <= 6; ++step) {
+    testing::touch(canvas, testing::TouchPhase::update, 1, at(-8 - 8 * step), 1010 + 20 * step);
+    testing::touch(canvas, testing::TouchPhase::update, 2, at(8 + 8 * step), 1015 + 20 * step);
+  }
+  testing::touch(canvas, testing::TouchPhase::end, 1, at(-56), 1200);
+  testing::touch(canvas, testing::TouchPhase::end, 2, at(56), 1210);
+  testing::pump();
+  EXPECT_EQ(window.nextSnackBar(), "Orb placement could not be saved.");
+  EXPECT_EQ(canvas.placementOf(window.path("Beta"))->diameter(), 220) << "the new size stays on screen";
+}
+
 TEST(OrbDirectoryScreen, AFolderOpensAsACardThatWalksInPlaceAndCloses) {
   OrbScreenWindow window;
   // The stored default is the canvas; a card still starts with the list.

@@ -102,6 +102,9 @@ class DiroAppBar : public Gtk::Box {
   bool keyboardOpen() const;
   // The button finish in force now (phone or tablet), if the caller gave one.
   const std::optional<ui::ButtonFinish>& buttonFinish() const;
+  // New colours of the bar's own (an appearance that changed), for the bar, its title and its
+  // icon controls.
+  void setColours(ui::Argb background, ui::Argb foreground);
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;

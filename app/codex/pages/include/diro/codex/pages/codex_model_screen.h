@@ -29,6 +29,10 @@
 #include <optional>
 #include <string>
 
+namespace diro::dashboard {
+class DiroAppBar;
+}
+
 namespace diro::ui {
 class ColoredBox;
 class SubtreeTheme;
@@ -83,6 +87,8 @@ class DiroCodexModelScreen : public Gtk::Box {
   };
 
   void build();
+  // The colours of the appearance and the community palette in force.
+  void paint();
   void rebuild();
   bool mounted() const;
   bool shouldShow() const { return resumed_ && tickerEnabled_ && routeCurrent_; }
@@ -151,6 +157,8 @@ class DiroCodexModelScreen : public Gtk::Box {
   Pointer lastTapAt_;
 
   ui::SubtreeTheme* themed_ = nullptr;
+  ui::ColoredBox* background_ = nullptr;
+  dashboard::DiroAppBar* bar_ = nullptr;
   Gtk::Box* column_ = nullptr;
   Gtk::Label* titleLabel_ = nullptr;
   Gtk::Button* reset_ = nullptr;
@@ -169,6 +177,7 @@ class DiroCodexModelScreen : public Gtk::Box {
   platform::Subscription motionSetting_;
   platform::Subscription pointerEvents_;
   platform::Subscription mediaChanges_;
+  platform::Subscription appearanceChanges_;
   sigc::connection mapped_;
   sigc::connection unmapped_;
   sigc::connection windowResized_;

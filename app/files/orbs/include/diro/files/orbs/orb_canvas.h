@@ -74,6 +74,10 @@ class DiroOrbCanvas : public Gtk::Overlay {
   int orbsDrawn() const { return orbsDrawn_; }
   // Whether the centre artwork shows its giggle.
   bool giggling() const { return giggling_; }
+  // How far an orb is lit as the drop target now: 0 at rest, 1 when the highlight has come.
+  double highlightOf(const std::string& orbPath) const;
+  // The highlight moves on the frame clock.
+  bool highlightMoving() const { return highlighter_.isActive(); }
 
  private:
   struct Item {
@@ -84,6 +88,10 @@ class DiroOrbCanvas : public Gtk::Overlay {
     std::optional<DiroDirectoryEntry> folder;
     DiroOrbLayout placement{0, 0, 88};
     DiroOrbBody body;
+    // How far the orb is lit as the drop target (0 to 1, moving over 150 ms), and what its
+    // body was painted for.
+    double highlight = 0;
+    double bodyHighlight = 0;
     bool bodyIsTarget = false;
   };
   enum class Owner { none, orb, centre, background };
@@ -111,6 +119,10 @@ class DiroOrbCanvas : public Gtk::Overlay {
   void tapOrb(const std::string& path, bool longPress);
   void tapCentre(std::uint32_t time);
   void wiggle(bool giggle);
+  // Starts the orbs' highlights towards the drop target as it is now (at once without
+  // animations), and moves them on each frame.
+  void followTarget();
+  void moveHighlights(ui::FrameTime elapsed);
   void showParentBar();
   std::uint32_t inkColour() const;
 
@@ -147,6 +159,8 @@ class DiroOrbCanvas : public Gtk::Overlay {
   int orbsDrawn_ = 0;
   ui::RepeatingMotion rotation_;
   ui::FrameTicker wiggle_;
+  ui::FrameTicker highlighter_;
+  std::optional<ui::FrameTime> lastHighlightFrame_;
   ui::AppLifecycle lifecycle_;
   platform::Subscription lifecycleChanges_;
   platform::Subscription animationChanges_;

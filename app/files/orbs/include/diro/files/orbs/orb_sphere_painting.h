@@ -20,8 +20,10 @@ void applyDiroOrbView(const Cairo::RefPtr<Cairo::Context>& cr, const DiroOrbView
 
 struct DiroOrbSphereLook {
   std::uint32_t colour = 0xFF1565C0;
-  // The orb something is about to be dropped on: a cyan ring and a brighter glow.
-  bool target = false;
+  // How far the orb is lit as the one something is about to be dropped on, from 0 (at rest: a
+  // faint white ring and a glow of its colour) to 1 (a cyan ring and a brighter cyan glow);
+  // between the two while the highlight comes or goes.
+  double target = 0;
 };
 
 // The sphere of `diameter` centred at (x, y).
