@@ -155,6 +155,7 @@ std::unique_ptr<Gtk::Widget> RememberThatVerseScreen::buildDiscover() {
                                         .hint = "Search love, peace, work, greatness…",
                                         .textInputAction = ui::TextInputAction::search,
                                         .onSubmitted = [this](const std::string& query) { search(query); }});
+  field->entry().set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   searchRow->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& picker = dashboard::diroIconButton("accessories-dictionary-symbolic", "Choose a verse by reference",
                                                   "choose-a-verse");

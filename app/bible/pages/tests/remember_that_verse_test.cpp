@@ -186,6 +186,14 @@ TEST_F(RememberThatVerseTest, TapsWhileATapIsHandledCountOnce) {
 TEST_F(RememberThatVerseTest, SearchesKeepTheChipAndSayWhenNothingMatched) {
   RememberThatVerseScreen& screen = open();
   auto& field = testing::find<Gtk::Widget>(window_.window(), "remember-verse-search");
+  // A search icon stands before the text, and the hint starts after it.
+  Gtk::Entry& entry = testing::find<ui::TextField>(window_.window(), "remember-verse-search").entry();
+  EXPECT_EQ(entry.get_icon_name(Gtk::ENTRY_ICON_PRIMARY), "system-search-symbolic");
+  const Gdk::Rectangle icon = entry.get_icon_area(Gtk::ENTRY_ICON_PRIMARY);
+  EXPECT_GT(icon.get_width(), 0);
+  int hintX = 0, hintY = 0;
+  testing::find<Gtk::Widget>(window_.window(), "remember-verse-search-hint").translate_coordinates(entry, 0, 0, hintX, hintY);
+  EXPECT_GE(hintX, icon.get_x() + icon.get_width());
   testing::typeInto(field, "...!?\n");
   EXPECT_EQ(screen.notice().value_or(""), "No verses matched that search.");
   EXPECT_EQ(window_.text("remember-discover-notice"), "No verses matched that search.");

@@ -13,8 +13,10 @@
 #include <diro/platform/worker.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/drag_unfocus.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/theme_host.h>
 #include <diro/ui/zoom_pan_image.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -32,6 +34,7 @@ using pages::makeLabel;
 namespace {
 
 constexpr const char* kReadFailure = "This file could not be read.";
+constexpr double kPictureTint = 0.08;
 
 Gtk::Image& glyph(const char* icon, int size, const std::string& key) {
   auto* image = Gtk::make_managed<Gtk::Image>();
@@ -213,7 +216,11 @@ Gtk::Widget& DiroFileViewerScreen::buildPicture() {
   image->set_hexpand(true);
   image->set_vexpand(true);
   ui::setKey(*image, "file-image-viewer");
-  return *image;
+  // The picture lies on a light tint of the theme's accent, which shows where it is not.
+  auto* tint = Gtk::make_managed<ui::ColoredBox>(ui::withOpacity(ui::Theme::of(*this).colorScheme.primary, kPictureTint));
+  ui::setKey(*tint, "file-image-backdrop");
+  tint->add(*image);
+  return *tint;
 }
 
 Gtk::Widget& DiroFileViewerScreen::buildPlay() {

@@ -125,6 +125,24 @@ TEST_F(FileViewerTest, DrawsPicturesInAZoomableAreaAndSaysWhenOneCannotBeDecoded
   window.open(viewer((folder_.path() / "photo.png").string()));
   ASSERT_TRUE(testing::pumpUntil([&] { return window.shows("file-image-viewer"); }, "the picture decodes"));
   auto& image = testing::find<ui::ZoomPanImage>(window.window(), "file-image-viewer");
+  // Above and below the fitted picture, its backdrop: a light tint of the theme's accent over
+  // the page's ground.
+  Gtk::Widget& backdrop = testing::find<Gtk::Widget>(window.window(), "file-image-backdrop");
+  auto drawnAt = [&](Gtk::Widget& widget, int x, int y) {
+    int inWindowX = 0, inWindowY = 0;
+    widget.translate_coordinates(window.window().window(), x, y, inWindowX, inWindowY);
+    return testing::drawnPixel(window.window().window(), inWindowX, inWindowY);
+  };
+  const ui::ThemeData& theme = ui::Theme::of(image);
+  const ui::Argb shown = drawnAt(backdrop, backdrop.get_allocated_width() / 2, 2);
+  auto mix = [](int tint, int under) { return static_cast<int>(std::lround(tint * 0.08 + under * 0.92)); };
+  const ui::Argb under = theme.scaffoldBackground;
+  for (auto [drawn, tint, base] : {std::tuple{ui::redOf(shown), ui::redOf(theme.colorScheme.primary), ui::redOf(under)},
+                                    std::tuple{ui::greenOf(shown), ui::greenOf(theme.colorScheme.primary), ui::greenOf(under)},
+                                    std::tuple{ui::blueOf(shown), ui::blueOf(theme.colorScheme.primary), ui::blueOf(under)}}) {
+    EXPECT_NEAR(drawn, mix(tint, base), 2) << std::hex << shown << " over " << under;
+  }
+  EXPECT_NE(shown, under) << "tinted";
   testing::scroll(image, -2);
   EXPECT_GT(image.scale(), 1.2);
 
