@@ -24,6 +24,7 @@ ZezozorGame::ZezozorGame(ZezozorClaimReward claimReward, ZezozorCurrentUserId cu
       preferences_(dependencies_.preferences ? *dependencies_.preferences : platform::PreferenceStore::shared()),
       clock_(dependencies_.clock ? *dependencies_.clock : platform::systemClock()),
       progress_(preferences_),
+      comboBanner_(dependencies_.frames ? *dependencies_.frames : ui::frameClockSource()),
       ticker_(*this, [this](ui::FrameTime elapsed) { onFrame(elapsed); },
               dependencies_.frames ? *dependencies_.frames : ui::frameClockSource(), ui::PausedTime::counts,
               ui::FrameTickerUse::simulation),

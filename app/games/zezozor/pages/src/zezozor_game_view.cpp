@@ -197,15 +197,6 @@ Gtk::Widget& ZezozorGame::buildArenaArea() {
   transientBoundary_.set_visible_window(false);
   transientBoundary_.set_halign(Gtk::ALIGN_CENTER);
   transientBoundary_.set_valign(Gtk::ALIGN_START);
-  ui::setKey(comboBanner_, "zezozor-combo-banner");
-  ui::setKey(comboText_, "zezozor-combo-status");
-  comboText_.set_margin_start(12);
-  comboText_.set_margin_end(12);
-  comboText_.set_margin_top(4);
-  comboText_.set_margin_bottom(4);
-  comboBanner_.add(comboText_);
-  comboBanner_.set_no_show_all(true);
-  comboText_.show();
   transientBoundary_.add(comboBanner_);
   arenaLayers_.add_overlay(transientBoundary_);
   arenaLayers_.set_overlay_pass_through(transientBoundary_, true);
@@ -348,20 +339,7 @@ void ZezozorGame::refreshHud(const ZezozorSnapshot& state, const ZezozorScreenLa
   safeChip_.setDecoration(panel(state.snowMode(), 10));
 }
 
-void ZezozorGame::refreshBanner(const ZezozorSnapshot& state) {
-  const ZezozorComboBanner banner = zezozorComboBanner(state);
-  comboBanner_.set_visible(banner.shown);
-  if (!banner.shown) return;
-  const ui::Argb colour = banner.snow ? C::kIce : banner.milestone ? C::kGold : C::kOrange;
-  setZezozorText(comboText_, banner.text,
-                 {.size = banner.fontSize, .colour = colour, .heavy = true, .letterSpacing = banner.milestone ? 1.5 : 0.5},
-                 textScale());
-  setZezozorAccessible(comboText_, banner.semantics);
-  comboBanner_.setDecoration({.color = ui::withOpacity(C::kBackground, banner.milestone ? 0.85 : 0.7),
-                              .borderRadius = 14,
-                              .borderColor = banner.milestone ? ui::withOpacity(colour, 0.9) : ui::withOpacity(colour, 0.4),
-                              .borderWidth = banner.milestone ? 2.0 : 1.0});
-}
+void ZezozorGame::refreshBanner(const ZezozorSnapshot& state) { comboBanner_.show(zezozorComboBanner(state), textScale()); }
 
 void ZezozorGame::refreshMeters(const ZezozorSnapshot& state, const ZezozorScreenLayout& layout) {
   const double s = textScale();

@@ -10,6 +10,7 @@
 //
 //   ZezozorGame game(rewards->claimFunction(), [auth] { return auth->uid(); });
 
+#include <diro/games/zezozor/pages/zezozor_combo_banner.h>
 #include <diro/games/zezozor/pages/zezozor_controls.h>
 #include <diro/games/zezozor/pages/zezozor_feedback.h>
 #include <diro/games/zezozor/pages/zezozor_painters.h>
@@ -213,8 +214,7 @@ class ZezozorGame : public Gtk::Box {
   Gtk::EventBox arenaBoundary_;
   ZezozorCanvas<ZezozorArenaPainter> arena_;
   Gtk::EventBox transientBoundary_;
-  ui::DecoratedBox comboBanner_{ui::BoxDecoration{}};
-  Gtk::Label comboText_;
+  ZezozorComboBannerView comboBanner_;
   ui::DecoratedBox meters_{ui::BoxDecoration{}};
   Gtk::Box meterRows_{Gtk::ORIENTATION_VERTICAL, 4};
   Gtk::Label waterLabel_;
