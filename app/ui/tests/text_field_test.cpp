@@ -438,9 +438,10 @@ TEST_F(TextFieldTest, AMultiLineFieldWearsTheThemesFillAndOutlinesByItsState) {
   testing::tap(story.textView());
   ASSERT_TRUE(story.hasFocus());
   EXPECT_EQ(pixel(0, middle), 0xFF2222AAu) << "the focused outline";
-  story.setErrorText("Too short.");
   page->nameField.requestFocus();
   testing::pump();
+  EXPECT_EQ(pixel(0, middle), 0xFFAA2222u) << "at rest again";
+  story.setErrorText("Too short.");
   EXPECT_EQ(pixel(0, middle), 0xFF22AA22u) << "the error outline";
   page->remove(themed);
 }
