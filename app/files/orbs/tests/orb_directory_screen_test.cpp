@@ -216,6 +216,20 @@ testing::WindowPoint onWindow(Gtk::Widget& widget, DiroOrbPoint point) {
   return {static_cast<double>(x), static_cast<double>(y)};
 }
 
+// Two fingers on the orb at `centre` move apart from 16 to 112 pixels and lift.
+void pinchApart(DiroOrbCanvas& canvas, DiroOrbPoint centre) {
+  auto at = [&](double dx) { return onWindow(canvas, {centre.x + dx, centre.y}); };
+  testing::touch(canvas, testing::TouchPhase::begin, 1, at(-8), 1000);
+  testing::touch(canvas, testing::TouchPhase::begin, 2, at(8), 1010);
+  for (int step = 1; step <= 6; ++step) {
+    testing::touch(canvas, testing::TouchPhase::update, 1, at(-8 - 8 * step), 1010 + 20 * step);
+    testing::touch(canvas, testing::TouchPhase::update, 2, at(8 + 8 * step), 1015 + 20 * step);
+  }
+  testing::touch(canvas, testing::TouchPhase::end, 1, at(-56), 1200);
+  testing::touch(canvas, testing::TouchPhase::end, 2, at(56), 1210);
+  testing::pump();
+}
+
 // Carried over another orb while organizing, that orb's ring and glow come over 150 ms of
 // frames, and go over 150 ms when the finger moves off it again; then nothing ticks.
 TEST(OrbDirectoryScreen, ADropTargetsHighlightComesAndGoesOverAHundredAndFiftyMilliseconds) {
@@ -283,17 +297,7 @@ TEST(OrbDirectoryScreen, APlacementThatCannotBeSavedSaysSoAndTheOrbKeepsItsNewSi
   std::filesystem::remove(kept);
   std::filesystem::create_directories(kept);
   DiroOrbCanvas& canvas = *page.canvas();
-  const DiroOrbPoint beta = *canvas.orbOnScreen(window.path("Beta"));
-  auto at = [&](double dx) { return onWindow(canvas, {beta.x + dx, beta.y}); };
-  testing::touch(canvas, testing::TouchPhase::begin, 1, at(-8), 1000);
-  testing::touch(canvas, testing::TouchPhase::begin, 2, at(8), 1010);
-  for (int step = 1; step <= 6; ++step) {
-    testing::touch(canvas, testing::TouchPhase::update, 1, at(-8 - 8 * step), 1010 + 20 * step);
-    testing::touch(canvas, testing::TouchPhase::update, 2, at(8 + 8 * step), 1015 + 20 * step);
-  }
-  testing::touch(canvas, testing::TouchPhase::end, 1, at(-56), 1200);
-  testing::touch(canvas, testing::TouchPhase::end, 2, at(56), 1210);
-  testing::pump();
+  pinchApart(canvas, *canvas.orbOnScreen(window.path("Beta")));
   EXPECT_EQ(window.nextSnackBar(), "Orb placement could not be saved.");
   EXPECT_EQ(canvas.placementOf(window.path("Beta"))->diameter(), 220) << "the new size stays on screen";
 }
@@ -416,17 +420,7 @@ TEST(OrbDirectoryScreen, APinchWhileBrowsingResizesAnOrbAndKeepsIt) {
   OrbScreenWindow window;
   DiroOrbDirectoryScreen& page = window.open(window.inputs());
   DiroOrbCanvas& canvas = *page.canvas();
-  const DiroOrbPoint beta = *canvas.orbOnScreen(window.path("Beta"));
-  auto at = [&](double dx) { return onWindow(canvas, {beta.x + dx, beta.y}); };
-  testing::touch(canvas, testing::TouchPhase::begin, 1, at(-8), 1000);
-  testing::touch(canvas, testing::TouchPhase::begin, 2, at(8), 1010);
-  for (int step = 1; step <= 6; ++step) {
-    testing::touch(canvas, testing::TouchPhase::update, 1, at(-8 - 8 * step), 1010 + 20 * step);
-    testing::touch(canvas, testing::TouchPhase::update, 2, at(8 + 8 * step), 1015 + 20 * step);
-  }
-  testing::touch(canvas, testing::TouchPhase::end, 1, at(-56), 1200);
-  testing::touch(canvas, testing::TouchPhase::end, 2, at(56), 1210);
-  testing::pump();
+  pinchApart(canvas, *canvas.orbOnScreen(window.path("Beta")));
   const std::string key = diroOrbLayoutKey(window.home(), window.path("Beta"));
   DiroFileOrbStore store(diroFileOrbsPath(window.home()));
   ASSERT_TRUE(testing::pumpUntil([&] { return platform::runUntilComplete(store.load()).layout(key).has_value(); },
