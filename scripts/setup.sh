@@ -17,6 +17,9 @@ packages=(
   gstreamer1.0-plugins-ugly ffmpeg
   openssl
   libnotify-bin xdg-utils flatpak v4l-utils nodejs valgrind
+  # Sources of packaged data the build writes: the King James text with its reader, the
+  # English word list.
+  bible-kjv bible-kjv-text wamerican
 )
 
 missing=()

@@ -3,11 +3,13 @@
 #include <diro/platform/shared_result.h>
 #include <diro/platform/worker.h>
 
+#include "elvar_sealed_digest.h"
+
 namespace diro::bible {
 namespace {
 
-// The SHA-256 of the shipped edition, set by the build (DIRO_ELVAR_SHA256).
-constexpr std::string_view kSealedDigest = DIRO_ELVAR_SHA256;
+// The SHA-256 of the shipped edition, sealed by the build that packaged it.
+constexpr std::string_view kSealedDigest = DIRO_ELVAR_SEALED_DIGEST;
 constexpr const char* kAssetName = "assets/bible/elvar_complete.json";
 
 using SharedBible = std::shared_ptr<const ElvarBible>;

@@ -40,6 +40,14 @@ TEST(ElvarDecoding, TheShippedEditionHasEveryBookChapterAndVerse) {
   // The verse index runs in Bible order.
   EXPECT_EQ(bible.verses().front()->reference(), ElvarReference(1, 1, 1));
   EXPECT_EQ(bible.verses().back()->reference(), ElvarReference(66, 22, 21));
+  // Real verses stand at their references; the chapters that only the longer Esther and
+  // Daniel have say that this text lacks them.
+  EXPECT_EQ(bible.verse(ElvarReference(1, 1, 1)).text(), "In the beginning God created the heaven and the earth.");
+  EXPECT_EQ(bible.verse(ElvarReference(43, 11, 35)).text(), "Jesus wept.");
+  EXPECT_EQ(bible.verse(ElvarReference(66, 22, 21)).text(), "The grace of our Lord Jesus Christ be with you all. Amen.");
+  EXPECT_EQ(bible.chapter(17, 10).size(), 3u);
+  EXPECT_NE(bible.verse(ElvarReference(17, 11, 1)).text().find("additions to Esther"), std::string::npos);
+  EXPECT_NE(bible.verse(ElvarReference(27, 14, 1)).text().find("Bel and the Dragon"), std::string::npos);
 }
 
 TEST(ElvarDecoding, OneChangedByteIsRefusedBeforeAnythingIsParsed) {

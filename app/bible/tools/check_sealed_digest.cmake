@@ -1,9 +1,6 @@
-# cmake -DFILE=<asset> -DEXPECTED=<sha256 hex> [-DSETTING=<cache setting>] -P check_sealed_digest.cmake
-# Fails the build when the written asset is not the sealed edition, so a changed generator
-# cannot ship an asset that the library would refuse at run time.
-if(NOT SETTING)
-  set(SETTING DIRO_ELVAR_SHA256)
-endif()
+# cmake -DFILE=<asset> -DEXPECTED=<sha256 hex> -DSETTING=<cache setting> -P check_sealed_digest.cmake
+# Fails the build when the written asset is not the sealed one, so a changed generator cannot
+# ship an asset that the library would refuse at run time.
 file(SHA256 "${FILE}" actual)
 if(NOT actual STREQUAL EXPECTED)
   file(REMOVE "${FILE}")

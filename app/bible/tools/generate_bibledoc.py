@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the stand-in second Bible text from the Elvar edition: one root object of the 66
-canonical book names, each an object of chapters ("1", "2", ...), each an object of verses
-("1": text). Book i of the edition becomes canonical book i.
+"""Writes the stand-in second Bible text from the King James text (public domain) that Debian
+packages: one root object of the 66 canonical book names, each an object of chapters ("1",
+"2", ...), each an object of verses ("1": text). Book i of the King James text becomes
+canonical book i; every verse is the King James verse, word for word.
 
-usage: generate_bibledoc.py ELVAR_EDITION OUTPUT
+usage: generate_bibledoc.py BIBLE_READER OUTPUT
 """
-import json
-import os
 import sys
+
+from kjv_text import read_kjv, write_json
 
 CANONICAL = [
     "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth",
@@ -25,23 +26,11 @@ CANONICAL = [
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    with open(sys.argv[1], encoding="utf-8") as source:
-        edition = json.load(source)
-    books = sorted(edition["books"], key=lambda book: book["book_number"])
-    if len(books) != len(CANONICAL):
-        sys.exit("The edition does not hold 66 books.")
+    kjv = read_kjv(sys.argv[1])
     document = {}
-    for name, book in zip(CANONICAL, books):
-        document[name] = {
-            str(chapter["chapter"]): {str(verse["verse"]): verse["text"] for verse in chapter["verses"]}
-            for chapter in book["chapters"]
-        }
-    target = sys.argv[2]
-    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
-    pending = target + ".pending"
-    with open(pending, "w", encoding="utf-8") as out:
-        out.write(json.dumps(document, ensure_ascii=False, separators=(",", ":")) + "\n")
-    os.replace(pending, target)
+    for name, (_, chapters) in zip(CANONICAL, kjv):
+        document[name] = {str(chapter): {str(verse): text for verse, text in verses} for chapter, verses in chapters}
+    write_json(sys.argv[2], document)
 
 
 if __name__ == "__main__":

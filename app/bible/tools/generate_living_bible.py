@@ -56,7 +56,7 @@ def story_asset(counts):
     scenes = []
     ids = [scene[0] for scene in SCENES]
     for index, (scene_id, title, location, speaker, art, (book, chapter, verse, end)) in enumerate(SCENES):
-        end = min(end, counts[(book, chapter)])  # the stand-in edition's chapters are shorter
+        end = min(end, counts[(book, chapter)])  # a scene never reads past its chapter
         verse = min(verse, end)
         onward = ids[(index + 1) % len(ids)]
         choices = [

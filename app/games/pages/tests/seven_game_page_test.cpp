@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace diro::games {
 namespace {
 
@@ -216,6 +218,33 @@ TEST_F(SevenGamePageTest, AWordGameWaitsForTheWordsAndAFailureOffersRetry) {
   open(GameKind::alphabet);
   waitFor([&] { return enabled("seven-game-start"); }, "the words for the next page");
   EXPECT_FALSE(shown("seven-game-words-status"));
+}
+
+// The dictionary the build packages (from Debian's English word list) holds words of every
+// length the three games draw and nothing they could never match; each word game starts on it.
+TEST_F(SevenGamePageTest, ThePackagedDictionaryServesEveryWordGame) {
+  const std::string packaged = test::fileContent(DIRO_GAME_DICTIONARY);
+  const GameWords words = parseGameWords(packaged);
+  EXPECT_GT(gameWordsOfLengths(words, {4}).size(), 2000u);
+  EXPECT_GT(gameWordsOfLengths(words, {2, 3}).size(), 700u);
+  for (const char* word : {"ox", "bee", "road", "garden", "wonderful"}) EXPECT_TRUE(words.contains(word)) << word;
+  for (const std::string& word : words) {
+    ASSERT_TRUE(std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) << word;
+  }
+  // Proper names are no words of a word game: "Aaron" is in the list only with its capital.
+  EXPECT_FALSE(words.contains("aaron"));
+
+  writeWords(packaged);
+  for (GameKind kind : {GameKind::alphabet, GameKind::vozozev, GameKind::weapons}) {
+    SCOPED_TRACE(gameKindTitle(kind));
+    SevenGamePage& page = open(kind);
+    waitFor([&] { return enabled("seven-game-start"); }, "the words");
+    EXPECT_FALSE(shown("seven-game-words-status"));
+    press("seven-game-start");
+    EXPECT_TRUE(page.started());
+    navigator_.pop();
+    testing::pump();
+  }
 }
 
 TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
