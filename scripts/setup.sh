@@ -18,8 +18,8 @@ packages=(
   openssl
   libnotify-bin xdg-utils flatpak v4l-utils nodejs valgrind
   # Sources of packaged data the build writes: the King James text with its reader, the
-  # English word list.
-  bible-kjv bible-kjv-text wamerican
+  # English word list, the world's country outlines and the ISO country names.
+  bible-kjv bible-kjv-text wamerican python3-geopandas iso-codes
 )
 
 missing=()

@@ -91,6 +91,13 @@ class DazaRaPageTest : public ::testing::Test {
     DazaRaDirectory::forgetLoadForTesting();
     DazaRaShape::forgetLoadForTesting();
   }
+  // The directory and world the build packages, in place of the test's own.
+  void writePackagedFiles() {
+    std::filesystem::copy_file(DIRO_DAZA_RA_DIRECTORY, bundle_ / "assets/common/daza_ra_directory.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(DIRO_DAZA_RA_WORLD, bundle_ / "assets/common/daza_ra_world.json",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   void writeFiles(bool directory = true, bool world = true) {
     if (directory) std::ofstream(bundle_ / "assets/common/daza_ra_directory.json") << directoryJson().dump();
     if (world) std::ofstream(bundle_ / "assets/common/daza_ra_world.json") << worldJson().dump();
@@ -109,12 +116,28 @@ class DazaRaPageTest : public ::testing::Test {
     testing::pumpFrame(navigator_);
     return *page_;
   }
-  DiroDazaRaPage& openLoaded(std::string uid = kOwner) {
-    writeFiles();
+  DiroDazaRaPage& openLoaded(std::string uid = kOwner, bool packaged = false) {
+    if (packaged) {
+      writePackagedFiles();
+    } else {
+      writeFiles();
+    }
     open(window_, std::move(uid));
     EXPECT_TRUE(pumpUntil([&] { return page_->map() != nullptr; }, "the world"));
     testing::pumpFrame(window_);
     return *page_;
+  }
+  // Taps the map at a place of the world.
+  void tapMap(double longitude, double latitude) {
+    DazaRaMap& map = *page_->map();
+    testing::pointOnScreen(map);  // scrolled into view
+    int x = 0;
+    int y = 0;
+    map.translate_coordinates(window_.window(), 0, 0, x, y);
+    const double width = map.get_allocated_width();
+    const double height = map.get_allocated_height();
+    testing::clickAt(window_, {x + (longitude + 180) / 360 * width, y + (90 - latitude) / 180 * height});
+    testing::pump();
   }
   // The keys of the rows under the search field, in order.
   std::vector<std::string> rowKeys() {
@@ -223,19 +246,43 @@ TEST_F(DazaRaPageTest, TheMapChoosesAndTheChoiceShowsOnTheMap) {
   // Egypt (30 E, 27 N) has only a marker; Brazil's square holds (-50, -10).
   for (auto [longitude, latitude, name] : {std::tuple{30.0, 27.0, "EG · Egypt"}, {-50.0, -12.0, "BR · Brazil"}}) {
     const std::string code = std::string(name).substr(0, 2);
-    testing::pointOnScreen(map);  // scrolled into view
-    int x = 0;
-    int y = 0;
-    map.translate_coordinates(window_.window(), 0, 0, x, y);
-    const double width = map.get_allocated_width();
-    const double height = map.get_allocated_height();
-    testing::clickAt(window_, {x + (longitude + 180) / 360 * width, y + (90 - latitude) / 180 * height});
-    testing::pump();
+    tapMap(longitude, latitude);
     ASSERT_TRUE(page_->selected()) << code;
     EXPECT_EQ(page_->selected()->code, code);
     EXPECT_TRUE(testing::showsText(testing::findRow(window_, "gala-recipient"), name));
   }
   EXPECT_EQ(map.get_allocated_width(), 2 * map.get_allocated_height());
+}
+
+// The directory and world the build packages: real countries with real outlines, found by the
+// map and the search, each with the one plainly marked entry that stands where the product's
+// researched organisation would.
+TEST_F(DazaRaPageTest, ThePackagedDirectoryListsRealCountriesWithTheirOutlines) {
+  std::ifstream packaged(DIRO_DAZA_RA_DIRECTORY);
+  const std::size_t countries = Json::parse(packaged)["countries"].size();
+  EXPECT_GT(countries, 150u);
+  openLoaded(kOwner, /*packaged=*/true);
+  EXPECT_TRUE(testing::showsText(find<Gtk::Widget>(window_, "gala-hero"), std::to_string(countries) + " countries"));
+  EXPECT_EQ(listedCodes(), (std::vector<std::string>{"AF", "AL", "DZ", "AO", "AR"}));
+  // Inside their outlines, away from any marker: Brazil's west, Kenya, Mongolia.
+  for (auto [longitude, latitude, name] :
+       {std::tuple{-60.0, -8.0, "BR · Brazil"}, {38.0, 1.0, "KE · Kenya"}, {103.0, 47.0, "MN · Mongolia"}}) {
+    tapMap(longitude, latitude);
+    ASSERT_TRUE(page_->selected()) << name;
+    EXPECT_EQ(page_->selected()->code, std::string(name).substr(0, 2));
+    Gtk::Widget& recipient = testing::findRow(window_, "gala-recipient");
+    EXPECT_TRUE(testing::showsText(recipient, name));
+    EXPECT_EQ(find<Gtk::Label>(recipient, "gala-organization").get_text(), "No organization researched yet");
+    EXPECT_EQ(find<Gtk::Label>(recipient, "gala-contact-email").get_text(), "not-researched@example.org");
+  }
+  // The open sea selects nothing: the last choice stays.
+  tapMap(-30.0, 0.0);
+  EXPECT_EQ(page_->selected()->code, "MN");
+  testing::typeInto(searchField(), "ke");
+  EXPECT_EQ(listedCodes(), (std::vector<std::string>{"KE"}));
+  searchField().controller().setText("");
+  testing::typeInto(searchField(), "guinea");
+  EXPECT_EQ(listedCodes(), (std::vector<std::string>{"GQ", "GN", "GW", "PG"}));
 }
 
 TEST_F(DazaRaPageTest, OwnerButtonsFollowTheSignedInAccount) {
@@ -304,8 +351,9 @@ TEST_F(DazaRaPageTest, HowGivingWorksOpensAndCloses) {
 }
 
 TEST_F(DazaRaPageTest, Screenshots) {
-  openLoaded();
-  press(testing::findRow(window_, "gala-country-TD"), "gala-country-TD");
+  openLoaded(kOwner, /*packaged=*/true);
+  testing::typeInto(searchField(), "ke");
+  press(testing::findRow(window_, "gala-country-KE"), "gala-country-KE");
   testing::pumpFrame(window_);
   page_->worldList()->jumpToOffset(0);
   testing::pumpFrame(window_);
