@@ -23,17 +23,19 @@ std::filesystem::path programRoot() {
   return program.parent_path() / "data" / kAssetBundleName;
 }
 
-std::string readWhole(const std::filesystem::path& path, const std::string& name) {
+// Pages show this failure as it is, so it names no file: the user can do nothing with a path
+// inside the program's own installation.
+constexpr const char* kUnreadableAsset = "Data that comes with the program could not be read.";
+
+std::string readWhole(const std::filesystem::path& path) {
   std::error_code error;
   std::ifstream in(path, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(path, error)) {
-    throw StateError("The asset " + name + " could not be read.");
-  }
+  if (!in || !std::filesystem::is_regular_file(path, error)) throw StateError(kUnreadableAsset);
   // Read in one piece: assets run to tens of megabytes, too many for a character at a time.
   std::string content;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) content.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw StateError("The asset " + name + " could not be read.");
+  if (in.bad()) throw StateError(kUnreadableAsset);
   return content;
 }
 
@@ -59,16 +61,16 @@ void AssetBundle::setRootForTesting(std::filesystem::path root) {
 
 Task<std::string> AssetBundle::read(std::string name) {
   const std::filesystem::path path = checkedPath(root(), name);
-  return runOnWorker([path, name = std::move(name)] { return readWhole(path, name); });
+  return runOnWorker([path] { return readWhole(path); });
 }
 
 Task<std::vector<std::string>> AssetBundle::readAll(std::vector<std::string> names) {
   std::vector<std::filesystem::path> paths;
   const std::filesystem::path bundle = root();
   for (const std::string& name : names) paths.push_back(checkedPath(bundle, name));
-  return runOnWorker([paths = std::move(paths), names = std::move(names)] {
+  return runOnWorker([paths = std::move(paths)] {
     std::vector<std::string> contents;
-    for (std::size_t i = 0; i < paths.size(); ++i) contents.push_back(readWhole(paths[i], names[i]));
+    for (const std::filesystem::path& path : paths) contents.push_back(readWhole(path));
     return contents;
   });
 }

@@ -29,9 +29,16 @@ TEST_F(AssetBundleTest, ReadsAnAssetWholeFromTheMovedRoot) {
 }
 
 TEST_F(AssetBundleTest, RefusesMissingAssetsAndNamesOutsideTheBundle) {
-  EXPECT_THROW(runUntilComplete(AssetBundle::read("assets/missing.json")), StateError);
+  // Pages show the failure as it is: one sentence that names no file of the installation.
   std::filesystem::create_directories(bundle_ / "assets/folder");
-  EXPECT_THROW(runUntilComplete(AssetBundle::read("assets/folder")), StateError);
+  for (const char* name : {"assets/missing.json", "assets/folder"}) {
+    try {
+      runUntilComplete(AssetBundle::read(name));
+      ADD_FAILURE() << name << " was read";
+    } catch (const StateError& error) {
+      EXPECT_STREQ(error.what(), "Data that comes with the program could not be read.") << name;
+    }
+  }
   for (const char* name : {"", "/etc/passwd", "../outside", "assets/../../outside"}) {
     EXPECT_THROW(runUntilComplete(AssetBundle::read(name)), ArgumentError) << name;
   }

@@ -7,6 +7,10 @@
 
 #include "fitness_page_fixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <set>
+
 namespace diro::wellbeing::testing {
 namespace {
 
@@ -67,6 +71,35 @@ TEST_F(FitnessDietTest, ALockedIngredientStaysThroughRegenerationUntilItsAllerge
   waitForMessage("choice 2 is no longer eligible.");
   EXPECT_EQ(ingredient(1), second) << "the suggestion shown stays";
   EXPECT_EQ(readState(), stored);
+}
+
+// The catalogue the build packages: every meal type mixes its number of distinct foods of it,
+// and a meal locks in.
+TEST_F(FitnessDietTest, ThePackagedCatalogueMixesEveryMealTypeAndLocksOneIn) {
+  std::ifstream packaged(DIRO_FOOD_CATALOGUE);
+  const std::string text((std::istreambuf_iterator<char>(packaged)), std::istreambuf_iterator<char>());
+  const DiroFoodCatalog catalogue = DiroFoodCatalog::fromJsonString(text);
+  EXPECT_GT(catalogue.foods().size(), 150u);
+  std::set<std::string> names;
+  for (const DiroFood& food : catalogue.foods()) names.insert(food.name);
+  installFoods(text);
+  open(noonOn(2026y / March / 7));
+  press("fitness-segment-diet");
+  waitFor("diet-generate");
+  for (auto [type, count] : {std::pair{"breakfast", 5}, {"lunch", 5}, {"dinner", 6}, {"snack", 3}}) {
+    SCOPED_TRACE(type);
+    press(std::string("diet-meal-type-") + type);
+    generate();
+    std::set<std::string> shown;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_TRUE(names.contains(ingredient(i))) << ingredient(i);
+      shown.insert(ingredient(i));
+    }
+    EXPECT_EQ(shown.size(), std::size_t(count));
+    EXPECT_EQ(maybeFind(window, "diet-ingredient-" + std::to_string(count)), nullptr);
+  }
+  press("diet-lock-meal");
+  waitForMessage("Snack 1 locked for 2026-03-07.");
 }
 
 TEST_F(FitnessDietTest, ALunchLockedInIsPlannedForTheDayAndASecondLockInAsksFirst) {

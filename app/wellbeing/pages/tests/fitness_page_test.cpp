@@ -241,7 +241,7 @@ TEST_F(FitnessExercisesTest, AMissingFoodCatalogueShowsItsFailureAndKeepsTheFile
   writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3)}));
   const std::string stored = readState();
   open();
-  waitUntil([&] { return messageText().find(DiroFoodCatalog::kAssetName) != std::string::npos; }, "the asset's failure");
+  waitForMessage("Data that comes with the program could not be read.");
   endMessage();
   // Nothing was applied: the stored workout is not shown, and a change is refused.
   EXPECT_TRUE(showsText(find(window, "fitness-my-workout"), "Your exercises and progress"));
