@@ -180,8 +180,18 @@ std::unique_ptr<Gtk::Widget> DiroVeriVudePage::buildItem(int index) {
     case Item::Kind::footer:
       break;
   }
+  // The footer leads to the Dara file manager, where recordings are copied into the Music
+  // folder; without an opener it stays an empty line.
   auto footer = std::make_unique<Gtk::Box>();
   footer->set_size_request(-1, 1);
+  if (setup_.openDara) {
+    footer->set_margin_top(8);
+    Gtk::Button& dara = textButton("folder-symbolic", "Open Dara", "Open the Dara file manager", "verivude-open-dara");
+    dara.set_halign(Gtk::ALIGN_START);
+    dara.signal_clicked().connect(DiroOsSoundControls::press(dara, [open = setup_.openDara] { open(); }));
+    footer->pack_start(dara, Gtk::PACK_SHRINK);
+  }
+  footer->show_all();
   return footer;
 }
 

@@ -26,13 +26,15 @@ using testing::VeriVudeFixture;
 class VeriVudeScreen {
  public:
   VeriVudeScreen(std::shared_ptr<DiroVeriVudeLibrary> library, accounts::DiroAuthController* auth,
-                 std::optional<diro::testing::PresentationCase> look = std::nullopt)
+                 std::optional<diro::testing::PresentationCase> look = std::nullopt,
+                 std::function<void()> openDara = nullptr)
       : window(360, 720) {
     if (look) presented.emplace(root, *look);
     root.pack_start(navigator);
     window.show(root);
     DiroVeriVudePageSetup setup = DiroVeriVudePageSetup::forLibrary(library, VeriVudeFixture::kCreator);
     setup.auth = auth;
+    setup.openDara = std::move(openDara);
     auto owned = std::make_unique<DiroVeriVudePage>(std::move(setup));
     page = owned.get();
     (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned), ui::RouteSettings{"verivude"}));
@@ -146,12 +148,50 @@ TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgain) {
   host.remove(*page);
 }
 
+// The footer's "Open Dara" opens the file manager through the page's opener, and only a page
+// given one shows it.
+TEST_F(VeriVudePageTest, TheFooterOpensDara) {
+  int openings = 0;
+  {
+    VeriVudeScreen screen(fixture_.signedOutLibrary(), nullptr, std::nullopt, [&] { ++openings; });
+    Gtk::Widget& dara = find(screen.window, "verivude-open-dara");
+    EXPECT_TRUE(showsText(dara, "Open Dara"));
+    EXPECT_EQ(dara.get_tooltip_text(), "Open the Dara file manager");
+    press(screen.window, "verivude-open-dara");
+    EXPECT_EQ(openings, 1);
+  }
+  VeriVudeScreen without(fixture_.signedOutLibrary(), nullptr);
+  EXPECT_NE(maybeFind(without.window, "verivude-footer"), nullptr);
+  EXPECT_EQ(maybeFind(without.window, "verivude-open-dara"), nullptr);
+}
+
+// The catalogue the build packages: ten recordings that claim no wave type or association,
+// each playable once its named file is in the Music folder.
+TEST_F(VeriVudePageTest, ThePackagedCatalogueListsTenRecordingsThatPlayFromMusic) {
+  std::filesystem::copy_file(DIRO_VERIVUDE_CATALOG, fixture_.bundle / kDiroVeriVudeCatalogAsset,
+                             std::filesystem::copy_options::overwrite_existing);
+  fixture_.addMusic("Music/VeriVude/verivude-03.mp3", "third");
+  VeriVudeScreen screen(fixture_.signedOutLibrary(), nullptr);
+  ASSERT_EQ(screen.page->tracks().size(), 10u);
+  for (const DiroVeriVudeTrack& track : screen.page->tracks()) {
+    EXPECT_EQ(track.waveType, std::nullopt) << track.id;
+    EXPECT_EQ(track.programAssociation, std::nullopt) << track.id;
+    EXPECT_FALSE(track.waveVerified) << track.id;
+  }
+  EXPECT_EQ(screen.source("recording-01"), "Shared recording unavailable");
+  EXPECT_EQ(screen.source("recording-03"), "Music");
+  EXPECT_EQ(find(screen.window, "verivude-play-recording-03").get_tooltip_text(), "Play VeriVude recording 3");
+  press(screen.window, "verivude-play-recording-03");
+  ASSERT_TRUE(pumpUntil([&] { return screen.player() != nullptr; }, "the player"));
+  EXPECT_EQ(screen.player()->path(), (fixture_.home / "Music/VeriVude/verivude-03.mp3").string());
+}
+
 TEST_F(VeriVudePageTest, TheCollectionInEveryPresentation) {
   fixture_.addMusic("Music/alpha.mp3", "local");
   fixture_.listShared({VeriVudeFixture::sharedItem("theta")});
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {
     SCOPED_TRACE(look.name);
-    VeriVudeScreen screen(fixture_.library(), fixture_.account.controller.get(), look);
+    VeriVudeScreen screen(fixture_.library(), fixture_.account.controller.get(), look, [] {});
     diro::testing::saveScreenshot(screen.window.window(), look.screenshotName("verivude-360x720"));
   }
 }

@@ -2,7 +2,8 @@
 
 // DiroVeriVudePage: the VeriVude recordings. One list (its place kept under the page-storage key
 // "verivude-collection") shows the collection's header, one row per recording saying where it
-// plays from ("Music", "Free listening" or "Shared recording unavailable") and an empty footer.
+// plays from ("Music", "Free listening" or "Shared recording unavailable") and a footer with
+// "Open Dara" (the file manager) when the page is given its opener.
 // A playable recording opens in the native media player (its local file, else its shared
 // stream); when the player closes the list loads again, so a file copied into Music meanwhile
 // shows. The page closes its library when it goes.
@@ -35,7 +36,7 @@ struct DiroVeriVudePageSetup {
   std::function<platform::Task<std::shared_ptr<cloud::DiroByteStream>>(DiroVeriVudeTrack)> open;
   // Kept for the player's own issue; the page does not call it.
   std::function<platform::Task<std::string>(DiroVeriVudeTrack)> sharedAudioUri;
-  // Opens the Dara file manager (the footer that would show it stays empty).
+  // Opens the Dara file manager: the footer's "Open Dara" (no button without it).
   std::function<void()> openDara;
   std::function<void()> close;
   accounts::DiroAuthController* auth = nullptr;
