@@ -16,6 +16,8 @@
 #include <gtkmm/button.h>
 
 #include <any>
+#include <cstdio>
+#include <memory>
 
 namespace diro::files {
 namespace {
@@ -44,8 +46,9 @@ class MediaPickerTest : public ::testing::Test {
  protected:
   std::string root() const { return fs::canonical(folder_.path()).string(); }
 
-  DiroMediaPickerScreen& openPicker(const std::string& start, DiroDirectoryLoader loader = loadDiroDirectory) {
-    auto picker = std::make_unique<DiroMediaPickerScreen>(root(), "/nowhere/default-song.mp3", start, std::move(loader));
+  DiroMediaPickerScreen& openPicker(const std::string& start, DiroDirectoryLoader loader = loadDiroDirectory,
+                                    std::string includedSong = "/nowhere/default-song.mp3") {
+    auto picker = std::make_unique<DiroMediaPickerScreen>(root(), std::move(includedSong), start, std::move(loader));
     DiroMediaPickerScreen& shown = *picker;
     auto route = std::make_shared<ui::PageRoute>(std::move(picker), ui::RouteSettings{"media-picker"});
     // The result may come after the test, when the window's routes go: it is kept apart.
@@ -168,6 +171,30 @@ TEST_F(MediaPickerTest, AnUnavailableFolderOffersARetryAndTheWayOut) {
   testing::press(window_.window(), "media-default-song");
   ASSERT_TRUE(testing::pumpUntil([&] { return result_->closed; }, "the picker closes"));
   EXPECT_EQ(result_->chosen, "/nowhere/default-song.mp3");
+}
+
+// The song the build packages in place of the product's own is a real recording: "Included
+// song" gives its path, and ffmpeg's probe reads half a minute of MP3 audio there.
+TEST_F(MediaPickerTest, TheIncludedSongIsAnMp3TheBuildPackages) {
+  platform::AssetBundle::setRootForTesting(DIRO_BUNDLE_ASSETS);
+  const std::string song = diroDefaultMediaPath();
+  platform::AssetBundle::setRootForTesting({});
+  openPicker(root(), loadDiroDirectory, song);
+  testing::press(window_.window(), "media-default-song");
+  ASSERT_TRUE(testing::pumpUntil([&] { return result_->closed; }, "the picker closes"));
+  ASSERT_EQ(result_->chosen, song);
+  ASSERT_TRUE(fs::is_regular_file(song)) << song;
+  const std::string probe = "/usr/bin/ffprobe -v error -show_entries stream=codec_name:format=duration -of csv=p=0 '" + song + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> reading(::popen(probe.c_str(), "r"), ::pclose);
+  ASSERT_TRUE(reading);
+  std::string described;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, reading.get())) described += buffer;
+  EXPECT_NE(described.find("mp3"), std::string::npos) << described;
+  const std::size_t end = described.find_last_of("0123456789");
+  const std::size_t start = described.find_last_not_of("0123456789.", end);
+  ASSERT_NE(end, std::string::npos) << described;
+  EXPECT_GE(std::stod(described.substr(start + 1, end - start)), 30.0) << described;
 }
 
 TEST_F(MediaPickerTest, ALateListingNeverReplacesTheOneAskedForAfterIt) {
