@@ -3,6 +3,7 @@
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/time_limit.h>
+#include <diro/platform/worker.h>
 
 #include <glib.h>
 
@@ -22,6 +23,32 @@ constexpr platform::Milliseconds kFetchWait{20000};
 // The whole fetch, on the store's clock (the transport's own bound runs per read).
 constexpr platform::Milliseconds kFetchLimit{22000};
 constexpr const char* kSeparator = " \u2022 ";
+
+// The saved edition's text, else the packaged first-run edition's. It holds nothing of the
+// store, which may be gone when a read given up after its time limit ends.
+platform::Task<std::optional<std::string>> readStoredText(
+    std::function<platform::Task<std::optional<std::string>>()> readSaved,
+    std::function<platform::Task<std::string>()> readFirstRun, std::filesystem::path preferences) {
+  std::optional<std::string> saved;
+  if (readSaved) {
+    platform::Task<std::optional<std::string>> reading = readSaved();
+    saved = co_await std::move(reading);
+  } else {
+    // A store of its own over the same file, read on a worker: the application's store
+    // belongs to the main loop, and every change to it is written to the file at once.
+    platform::Task<std::optional<std::string>> reading = platform::runOnWorker([file = std::move(preferences)] {
+      platform::PreferenceStore store(file);
+      return store.getString(DiroNewsStore::kSavedEditionKey);
+    });
+    saved = co_await std::move(reading);
+  }
+  if (saved) co_return saved;
+  platform::Task<std::string> firstRun =
+      readFirstRun ? readFirstRun() : platform::AssetBundle::read(DiroNewsStore::kFirstRunAsset);
+  std::string text = co_await std::move(firstRun);
+  co_return text;
+}
+
 }  // namespace
 
 std::string DiroNewsStoreDependencies::defaultEndpoint() {
@@ -65,16 +92,12 @@ platform::Task<bool> DiroNewsStore::runLoad() {
   try {
     std::optional<std::string> text;
     try {
-      text = preferences().getString(kSavedEditionKey);
-      if (!text) {
-        platform::Task<std::string> firstRun = dependencies_.readFirstRunEdition
-                                                   ? dependencies_.readFirstRunEdition()
-                                                   : platform::AssetBundle::read(kFirstRunAsset);
-        // A read that hangs counts as no edition; the refresh still runs.
-        platform::Task<std::string> bounded = platform::withTimeLimit(
-            std::move(firstRun), clock(), kStorageLimit, "The packaged edition could not be read in time.");
-        text = co_await std::move(bounded);
-      }
+      // A read that hangs counts as no edition; the refresh still runs.
+      platform::Task<std::optional<std::string>> reading = readStoredText(
+          dependencies_.readSavedEdition, dependencies_.readFirstRunEdition, preferences().file());
+      platform::Task<std::optional<std::string>> bounded = platform::withTimeLimit(
+          std::move(reading), clock(), kStorageLimit, "The saved edition could not be read in time.");
+      text = co_await std::move(bounded);
     } catch (const platform::GuardLost&) {
       throw;
     } catch (const std::exception&) {

@@ -224,6 +224,52 @@ TEST_F(NewsStoreTest, AFirstRunReadThatHangsIsGivenUpAfterFiveSecondsAndConnecti
   EXPECT_FALSE(store.edition());
 }
 
+// The saved edition is read off the main loop; a read that hangs (a stalled disk) is given up
+// after five seconds like the packaged one, and the refresh runs without it.
+TEST_F(NewsStoreTest, ASavedEditionReadThatHangsIsGivenUpAfterFiveSeconds) {
+  DiroNewsStoreDependencies dependencies =
+      test::loopbackNewsDependencies(server_, preferences_, clock_, edition("packaged", now(), Json::array({story("p", now())})));
+  platform::Completer<std::optional<std::string>> hanging;
+  int reads = 0;
+  dependencies.readSavedEdition = [hanging, &reads]() -> platform::Task<std::optional<std::string>> {
+    ++reads;
+    platform::Completer<std::optional<std::string>> waiting = hanging;
+    co_return co_await waiting;
+  };
+  server_.route("/news/edition", ScriptedResponse::text("busy", 503));
+  auto store = std::make_unique<DiroNewsStore>(std::move(dependencies));
+  bool loaded = false;
+  platform::spawn([](DiroNewsStore& s, bool& done) -> platform::Task<void> {
+    co_await s.load();
+    done = true;
+  }(*store, loaded));
+  platform::drainMainLoop();
+  EXPECT_EQ(reads, 1);
+  clock_.advance(milliseconds(4999));
+  platform::drainMainLoop();
+  EXPECT_TRUE(server_.requests().empty()) << "still reading the saved edition";
+  clock_.advance(milliseconds(1));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return loaded; }, seconds(5)));
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_FALSE(store->edition()) << "neither the saved nor the packaged edition";
+  EXPECT_EQ(store->status(), "News is unavailable. Try again when connected.");
+  // The read ending late, even after the store is gone, changes nothing.
+  store.reset();
+  hanging.complete(edition("late", now(), Json::array({story("a", now())})));
+  platform::drainMainLoop();
+}
+
+// Without a seam the saved edition comes from the preference file, read on a worker.
+TEST_F(NewsStoreTest, TheSavedEditionIsReadFromThePreferenceFile) {
+  ASSERT_TRUE(preferences_.setString(DiroNewsStore::kSavedEditionKey,
+                                     edition("kept", now() - hours(1), Json::array({story("k", now() - hours(1))}))));
+  server_.route("/news/edition", ScriptedResponse::text("busy", 503));
+  std::unique_ptr<DiroNewsStore> store = makeStore(edition("packaged", now(), Json::array({story("p", now())})));
+  runUntilComplete(store->load());
+  ASSERT_TRUE(store->edition());
+  EXPECT_EQ(store->edition()->editionId, "kept");
+}
+
 TEST_F(NewsStoreTest, AStoryLeavesAnOpenPageWhenItsSeventyTwoHoursEnd) {
   const auto oldest = now() - hours(71);
   preferences_.setString("orvonix_times_edition_v1",

@@ -32,6 +32,9 @@ struct DiroNewsStoreDependencies {
   platform::PreferenceStore* preferences = nullptr;
   // The packaged first-run edition; none: the asset bundle's.
   std::function<platform::Task<std::string>()> readFirstRunEdition;
+  // The saved edition's text, none when nothing is saved; none: read from the preference
+  // store's file on a worker, so that a slow disk holds up no frame.
+  std::function<platform::Task<std::optional<std::string>>()> readSavedEdition;
   platform::Clock* clock = nullptr;
 
   static std::string defaultEndpoint();
@@ -45,7 +48,7 @@ class DiroNewsStore : public platform::ChangeNotifier {
   static constexpr std::size_t kLargestEdition = 1024 * 1024;
   // Opening a connection to the news endpoint.
   static constexpr platform::Milliseconds kConnectionLimit{10000};
-  // Reading the packaged first-run edition.
+  // Reading the saved (or else the packaged first-run) edition.
   static constexpr platform::Milliseconds kStorageLimit{5000};
 
   explicit DiroNewsStore(Dependencies dependencies = {});
