@@ -343,7 +343,7 @@ TEST_F(VeshOrbSheetTest, OnlyTheLastCardCaptureCounts) {
   seedShare("s1", "alice", "Alice", "notes.txt");
   open();
   auto saving = testing::startTask(screen_->importShares(screen_->orbs()[0], false, false, {}));
-  holdMountRead_ = true;
+  mountReadsToHold_ = 1;
   chooseDestination("sd");
   ASSERT_TRUE(waitFor("shared-save-loading"));
   EXPECT_FALSE(confirmable()) << "while the card is captured";
@@ -352,13 +352,40 @@ TEST_F(VeshOrbSheetTest, OnlyTheLastCardCaptureCounts) {
   ASSERT_TRUE(testing::pumpUntil([&] { return confirmable(); }, "the second capture"));
   // The first capture ends late, with the card gone: its failure is void.
   cardOutAfter_ = 0;
-  heldMountRead_.complete();
+  heldMountReads_.front().complete();
   for (int i = 0; i < 5; ++i) settle();
   EXPECT_EQ(testing::maybeFind(window(), "shared-save-card-error"), nullptr);
   EXPECT_TRUE(confirmable());
   testing::press(window(), "shared-save-cancel");
   ASSERT_TRUE(saving.finish());
   EXPECT_FALSE(screen_->busy());
+}
+
+// A replaced capture that fails while the newer one still runs sets no card error either: the
+// dialog drawn when the newer one ends would show it.
+TEST_F(VeshOrbSheetTest, AReplacedCaptureFailingBeforeTheNewerOneEndsShowsNoCardError) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  open();
+  auto saving = testing::startTask(screen_->importShares(screen_->orbs()[0], false, false, {}));
+  mountReadsToHold_ = 2;
+  chooseDestination("sd");
+  ASSERT_TRUE(waitFor("shared-save-loading"));
+  chooseDestination("local");
+  chooseDestination("sd");
+  ASSERT_TRUE(testing::pumpUntil([&] { return heldMountReads_.size() == 2; }, "both captures reading"));
+  // The first capture fails with the card gone; then the card is back for the second.
+  cardOutAfter_ = 0;
+  heldMountReads_.front().complete();
+  for (int i = 0; i < 5; ++i) settle();
+  EXPECT_FALSE(confirmable()) << "the second capture still runs";
+  cardOutAfter_.reset();
+  heldMountReads_.back().complete();
+  ASSERT_TRUE(testing::pumpUntil([&] { return confirmable(); }, "the second capture"));
+  for (int i = 0; i < 5; ++i) settle();
+  EXPECT_EQ(testing::maybeFind(window(), "shared-save-card-error"), nullptr);
+  EXPECT_FALSE(testing::showsText(window(), "This SD card is unavailable or changed. Choose it again after mounting."));
+  testing::press(window(), "shared-save-cancel");
+  ASSERT_TRUE(saving.finish());
 }
 
 TEST_F(VeshOrbSheetTest, AShareItsSenderProtectedOpensWithThePlainBytesOfTheDiravService) {

@@ -88,9 +88,10 @@ class VeshOrbsScreenTest : public ::testing::Test {
     made.frames = &frames_;
     made.dirav = diravServices();
     made.sd.readMountInfo = [this]() -> platform::Task<std::string> {
-      if (holdMountRead_) {
-        holdMountRead_ = false;
-        co_await until(heldMountRead_);
+      if (mountReadsToHold_ > 0) {
+        --mountReadsToHold_;
+        platform::Completer<void> held = heldMountReads_.emplace_back();
+        co_await until(held);
       }
       std::string table = "22 1 0:21 / / rw - ext4 /dev/root rw\n";
       if (cardIn()) table += "40 22 179:1 / " + card_.string() + " rw shared:7 - vfat /dev/mmcblk0p1 rw\n";
@@ -252,9 +253,10 @@ class VeshOrbsScreenTest : public ::testing::Test {
   testing::TemporaryDirectory media_{"diro-vesh-media"};
   std::filesystem::path card_ = media_.path();
   std::optional<std::size_t> cardOutAfter_;
-  // The next read of the mount table waits until heldMountRead_ completes.
-  bool holdMountRead_ = false;
-  platform::Completer<void> heldMountRead_;
+  // The next reads of the mount table, this many, each wait until its entry of heldMountReads_
+  // (in the order of the reads) completes.
+  int mountReadsToHold_ = 0;
+  std::deque<platform::Completer<void>> heldMountReads_;
   std::string otherUid_;
   testing::TemporaryDirectory home_{"diro-vesh-home"};
   testing::TemporaryDirectory storeFolder_{"diro-vesh-store"};
