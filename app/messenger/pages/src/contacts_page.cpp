@@ -77,7 +77,7 @@ void VeshContactsPage::build() {
                          /*keyboardDismissOnDrag=*/true, false, 10);
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   body->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
-  scaffold_->setParts(&veshAppBar(*this, "Contacts", "SEARCH & KEEP"), std::move(body));
+  scaffold_->setParts(&veshAppBar(*this, "Contacts", "SEARCH & KEEP", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), std::move(body));
   scaffold_->show_all();
   rebuild();
 }

@@ -86,7 +86,7 @@ void VeshPrayerPage::build() {
   ui::setKey(*list_, "vesh-prayer-scroll");
   auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
-  scaffold_->setParts(&veshAppBar(*this, "Prayer Share", "KAELO ONLINE"), std::move(column));
+  scaffold_->setParts(&veshAppBar(*this, "Prayer Share", "KAELO ONLINE", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), std::move(column));
   scaffold_->show_all();
   rebuild();
 }

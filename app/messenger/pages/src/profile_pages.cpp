@@ -103,7 +103,7 @@ void VeshProfilePage::build() {
   ui::setKey(*scroll, "vesh-profile-scroll");
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   body->pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
-  scaffold_->setParts(&veshAppBar(*this, "Your Profile", "KAELO ONLINE"), std::move(body));
+  scaffold_->setParts(&veshAppBar(*this, "Your Profile", "KAELO ONLINE", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), std::move(body));
   scaffold_->show_all();
   rebuild();
 }

@@ -107,7 +107,7 @@ void VeshTrendingRoomsPage::build() {
   empty_->set_no_show_all(true);
   list_ = veshCollection({&title, empty_}, rooms_, [this](int i) { return buildRow(i); }, {20, 18, 20, 28},
                          /*keyboardDismissOnDrag=*/true, false, 10);
-  placeList(*scaffold_, veshAppBar(*this, "Trending Rooms", "KAELO ONLINE"), list_);
+  placeList(*scaffold_, veshAppBar(*this, "Trending Rooms", "KAELO ONLINE", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), list_);
   rebuild();
 }
 
@@ -182,7 +182,7 @@ void VeshTrendingRoomDetailPage::build() {
   open.signal_clicked().connect([this] { lifetime_.spawn(openConversation(), "Opening the room"); });
   list_ = veshCollection({&title, join_, &statusSlot_, &open}, noRows_, [](int) { return nullptr; }, {20, 18, 20, 28},
                          /*keyboardDismissOnDrag=*/true);
-  placeList(*scaffold_, veshAppBar(*this, topic, "TRENDING ROOM"), list_);
+  placeList(*scaffold_, veshAppBar(*this, topic, "TRENDING ROOM", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), list_);
   rebuild();
 }
 
@@ -266,7 +266,7 @@ void VeshPrivateRoomsPage::build() {
   empty_->set_no_show_all(true);
   list_ = veshCollection({&field, &create, &statusSlot_, empty_}, rooms_, [this](int i) { return buildRow(i); },
                          {20, 18, 20, 28}, /*keyboardDismissOnDrag=*/true, false, 10);
-  placeList(*scaffold_, veshAppBar(*this, "My Private Rooms", "KAELO ONLINE"), list_);
+  placeList(*scaffold_, veshAppBar(*this, "My Private Rooms", "KAELO ONLINE", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), list_);
   rebuild();
 }
 
@@ -377,7 +377,7 @@ void VeshRoomPage::build() {
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   body->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   body->pack_start(*composer_, Gtk::PACK_SHRINK);
-  scaffold_->setParts(&veshAppBar(*this, room_.name, "PUBLIC ROOM"), std::move(body));
+  scaffold_->setParts(&veshAppBar(*this, room_.name, "PUBLIC ROOM", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), std::move(body));
   scaffold_->show_all();
   rebuild();
 }

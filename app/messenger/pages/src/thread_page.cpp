@@ -87,7 +87,7 @@ void VeshThreadPage::build() {
     profile.signal_clicked().connect([this] { lifetime_.spawn(openPeerProfile(), "Opening the friend's profile"); });
     actions.push_back(&profile);
   }
-  auto* bar = &veshAppBar(*this, conversation_.title, "CONVERSATION", actions);
+  auto* bar = &veshAppBar(*this, conversation_.title, "CONVERSATION", actions, {.onCollaborationReplaced = [this] { rebuild(); }});
 
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   body_ = body.get();

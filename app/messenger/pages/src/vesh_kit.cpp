@@ -7,6 +7,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/community_colors.h>
+#include <diro/messenger/social_collaboration_scope.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/keyboard_inset.h>
@@ -123,8 +124,31 @@ void VeshRoyalScaffold::setParts(Gtk::Widget* appBar, std::unique_ptr<Gtk::Widge
   column_.show_all();
 }
 
+namespace {
+
+// What a top bar keeps of its dependency on the collaboration scope; freed with the bar.
+struct CollaborationDependency {
+  platform::Subscription anchoring;
+  platform::Subscription replaced;
+};
+
+// Looked up again each time the bar comes into a window: the scope above it may be another one.
+void dependOnCollaborationScope(dashboard::DiroAppBar& bar, std::function<void()> onReplaced) {
+  auto* dependency = new CollaborationDependency;
+  g_object_set_data_full(G_OBJECT(bar.gobj()), "diro-vesh-collaboration-dependency", dependency,
+                         [](gpointer data) { delete static_cast<CollaborationDependency*>(data); });
+  dependency->anchoring = ui::onAnchored(
+      bar,
+      [&bar, dependency, onReplaced = std::move(onReplaced)](Gtk::Window&) {
+        (void)DiroSocialCollaborationScope::maybeOf(bar, onReplaced, dependency->replaced);
+      },
+      [dependency] { dependency->replaced.cancel(); });
+}
+
+}  // namespace
+
 dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string& title, const std::string& label,
-                                  std::vector<Gtk::Widget*> actions) {
+                                  std::vector<Gtk::Widget*> actions, VeshAppBarCollaboration collaboration) {
   const VeshColors colors = VeshColors::of(context);
   auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   heading->set_valign(Gtk::ALIGN_CENTER);
@@ -138,7 +162,7 @@ dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string&
   heading->pack_start(big, Gtk::PACK_SHRINK);
   auto* divider = Gtk::make_managed<ui::ColoredBox>(colors.border);
   divider->set_size_request(-1, 1);
-  return *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
+  auto& bar = *Gtk::make_managed<dashboard::DiroAppBar>(dashboard::DiroAppBar::Options{
       .title = heading,
       .automaticallyImplyLeading = true,
       .actions = std::move(actions),
@@ -148,6 +172,10 @@ dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string&
       .backgroundColor = colors.topbar,
       .foregroundColor = colors.headerInk,
       .elevation = 0});
+  if (!collaboration.collaboration && collaboration.onCollaborationReplaced) {
+    dependOnCollaborationScope(bar, std::move(collaboration.onCollaborationReplaced));
+  }
+  return bar;
 }
 
 std::unique_ptr<ui::ListView> veshCollection(std::vector<Gtk::Widget*> head, ui::ListModel& model,

@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/dash_palette.h>
 #include <diro/messenger/pages/vesh_kit.h>
+#include <diro/messenger/social_collaboration_scope.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/anchoring.h>
@@ -33,6 +34,64 @@ TEST(VeshKit, TheScaffoldTakesTheGivenBackgroundOnlyWithoutAPalette) {
                 : 0xFF123456;
     EXPECT_EQ(scaffold.background().color(), expected);
   }
+}
+
+std::shared_ptr<DiroSocialCollaboration> standaloneCollaboration() {
+  return std::make_shared<DiroSocialCollaboration>(
+      [](std::string, platform::Json) -> platform::Task<platform::Json> { co_return platform::Json::object(); },
+      [](Gtk::Widget&, std::string) -> platform::Task<void> { co_return; },
+      [] { return std::optional<std::string>("uid-1"); });
+}
+
+// A page builds its top bar before it has a place; once the page is shown under a scope, the
+// page is rebuilt each time that scope's collaboration becomes another object, and a bar moved
+// under another scope follows that one.
+TEST(VeshKit, TheTopBarRebuildsItsPageWhenItsScopesCollaborationIsReplaced) {
+  platform::ManualClock clock;
+  diro::testing::TestWindow window(360, 720, clock);
+  Gtk::Box root(Gtk::ORIENTATION_HORIZONTAL);
+  Gtk::Box firstHost(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Box secondHost(Gtk::ORIENTATION_VERTICAL);
+  root.pack_start(firstHost, Gtk::PACK_EXPAND_WIDGET);
+  root.pack_start(secondHost, Gtk::PACK_EXPAND_WIDGET);
+  auto first = standaloneCollaboration();
+  auto other = standaloneCollaboration();
+  DiroSocialCollaborationScope scope(firstHost, first);
+  DiroSocialCollaborationScope secondScope(secondHost, first);
+  window.show(root);
+
+  int rebuilds = 0;
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Widget& bar = veshAppBar(*page, "Contacts", "SEARCH & KEEP", {}, {.onCollaborationReplaced = [&] { ++rebuilds; }});
+  page->pack_start(bar, Gtk::PACK_SHRINK);
+  scope.setCollaboration(other);
+  EXPECT_EQ(rebuilds, 0) << "not yet under the scope";
+  firstHost.pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
+  page->show_all();
+  diro::testing::pumpFrame(window.window());
+  EXPECT_TRUE(diro::testing::showsText(bar, "Contacts"));
+
+  scope.setCollaboration(other);
+  EXPECT_EQ(rebuilds, 0) << "the same object is no replacement";
+  scope.setCollaboration(first);
+  EXPECT_EQ(rebuilds, 1);
+
+  // Moved under the other scope, the bar hears that one only.
+  firstHost.remove(*page);
+  secondHost.pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
+  scope.setCollaboration(other);
+  EXPECT_EQ(rebuilds, 1);
+  secondScope.setCollaboration(other);
+  EXPECT_EQ(rebuilds, 2);
+
+  // A bar given its collaboration depends on no scope; a gone bar hears nothing.
+  Gtk::Widget& given = veshAppBar(secondHost, "Mail", "KAELO ONLINE", {},
+                                  {.collaboration = first.get(), .onCollaborationReplaced = [&] { rebuilds += 10; }});
+  secondHost.pack_start(given, Gtk::PACK_SHRINK);
+  secondHost.remove(*page);
+  page.reset();
+  secondScope.setCollaboration(first);
+  EXPECT_EQ(rebuilds, 2);
 }
 
 TEST(VeshKit, ACardShowsItsBadgeEvenZeroAndTheChevronOnlyWithoutOne) {

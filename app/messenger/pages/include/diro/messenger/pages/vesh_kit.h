@@ -31,6 +31,8 @@
 
 namespace diro::messenger {
 
+class DiroSocialCollaboration;
+
 // The colours of one messenger page where `context` stands, resolved afresh on each call.
 struct VeshColors {
   ui::Argb background;
@@ -83,10 +85,19 @@ class VeshRoyalScaffold : public ui::SubtreeTheme {
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
 };
 
+// What the top bar knows of the account's collaboration. Without one, once the bar is in the
+// tree it depends on the nearest DiroSocialCollaborationScope: each time that scope's
+// collaboration is replaced by another object, `onCollaborationReplaced` (the page's rebuild)
+// runs. The bar shows nothing of the collaboration.
+struct VeshAppBarCollaboration {
+  DiroSocialCollaboration* collaboration = nullptr;
+  std::function<void()> onCollaborationReplaced;
+};
+
 // The two-line top bar: `label` small above `title`, the given actions, a 1 px divider in the
 // border colour, the top-bar colour behind and the header ink in front.
 dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string& title, const std::string& label,
-                                  std::vector<Gtk::Widget*> actions = {});
+                                  std::vector<Gtk::Widget*> actions = {}, VeshAppBarCollaboration collaboration = {});
 
 // A list of `model`'s rows under a kept head: the head views in a full-width column above
 // row 0. The list ends the keyboard only when asked (keyboardDismissOnDrag). With a storage key
