@@ -253,7 +253,16 @@ void DiroSocialInboxPage::showSnapshot(std::vector<platform::Json> entries, bool
 }
 
 platform::Task<void> DiroSocialInboxPage::load(bool more) {
-  if (busy_ || !collaboration_->isCurrent()) co_return;
+  if (busy_) co_return;
+  if (!collaboration_->isCurrent()) {
+    // Nobody to load for (a page opened signed out): the page says so rather than stay blank;
+    // a sentence already shown (the account went) stays.
+    if (!error_) {
+      error_ = kLoadFailed;
+      refreshRows();
+    }
+    co_return;
+  }
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   busy_ = true;
   refreshRows();

@@ -287,6 +287,20 @@ TEST_F(InboxPageTest, EmptyFailedAndSignedOutDropboxes) {
   EXPECT_EQ(calls("list").size(), lists) << "a model that is not current sends nothing";
 }
 
+// Opened while nobody is signed in (the model not current), the Dropbox says so at once instead
+// of staying blank, and asks nothing of the service.
+TEST_F(InboxPageTest, ADropboxOpenedSignedOutSaysSoAtOnce) {
+  alice->collaboration->close();
+  page = &open(std::make_unique<DiroSocialInboxPage>(alice->collaboration, clock));
+  ASSERT_TRUE(pumpUntil([&] { return shown("vesh-inbox-error"); }, "the sentence"));
+  EXPECT_EQ(textAt("vesh-inbox-error"), "Dropbox could not be opened. Sign in and try again.");
+  EXPECT_FALSE(page->busy());
+  press(window, "vesh-inbox-refresh");
+  pumpFrames();
+  EXPECT_EQ(textAt("vesh-inbox-error"), "Dropbox could not be opened. Sign in and try again.");
+  EXPECT_TRUE(calls("list").empty());
+}
+
 TEST_F(InboxPageTest, TheLabelsDotGoesOutOnceThePageReportedEverythingSeen) {
   post(entry("e1", "chat", "Hello"));
   post(entry("e2", "prayer", "Amen"));
