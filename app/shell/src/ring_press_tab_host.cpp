@@ -528,6 +528,8 @@ void DiroRingPressTabHost::rebuild() {
   homeScope_.update(binding_, &pageCovered_, !pageShown);
   for (const auto& tab : keptTabs()) {
     if (tab->scope) tab->scope->update(binding_, tab->covered.get(), tab == active_ && hasPage(*tab));
+    // A dialog or sheet of a tab that is not shown goes out of sight with it.
+    if (tab->navigator) tab->navigator->setOffstage(!(pageShown && tab == active_));
   }
   if (pageShown && active_->layer) {
     layers_.set_visible_child(*active_->layer);

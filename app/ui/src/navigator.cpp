@@ -262,10 +262,16 @@ Gtk::Widget* Navigator::topPage() const {
   return nullptr;
 }
 
+void Navigator::setOffstage(bool offstage) {
+  if (offstage == offstage_) return;
+  offstage_ = offstage;
+  showTopPage();
+}
+
 void Navigator::showTopPage() {
   bool pageAbove = false;
   for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
-    (*it)->setCovered(pageAbove);
+    (*it)->setCovered(offstage_ || pageAbove);
     if ((*it)->isPage()) pageAbove = true;
   }
   // Pages in history order, a page that is leaving on top of them all; the top page is shown,

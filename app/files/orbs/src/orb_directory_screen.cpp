@@ -69,17 +69,19 @@ DiroOrbDirectoryScreen::DiroOrbDirectoryScreen(DiroOrbDirectoryInputs inputs)
     };
   }
   if (!inputs_.handoffs.importToVault) {
-    inputs_.handoffs.importToVault = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file,
-                                                           std::string home, DiroStorageCheck validateStorage) {
+    inputs_.handoffs.importToVault = [auth = inputs_.auth, dirav = inputs_.dirav](
+                                         const Gtk::Widget& context, std::filesystem::path file, std::string home,
+                                         DiroStorageCheck validateStorage) {
       protection::pages::DiroDiravImportOptions options;
       options.validateStorage = std::move(validateStorage);
       return protection::pages::showDiroDiravCloudImport(context, auth, std::move(file), std::move(home),
-                                                         std::move(options));
+                                                         std::move(options), dirav);
     };
   }
   if (!inputs_.handoffs.openFile) {
-    inputs_.handoffs.openFile = [auth = inputs_.auth](const Gtk::Widget& context, std::filesystem::path file) {
-      return protection::pages::diroOpenDiravLocal(context, auth, std::move(file));
+    inputs_.handoffs.openFile = [auth = inputs_.auth, dirav = inputs_.dirav](const Gtk::Widget& context,
+                                                                            std::filesystem::path file) {
+      return protection::pages::diroOpenDiravLocal(context, auth, std::move(file), dirav);
     };
   }
   get_style_context()->add_class("diro-scaffold");
@@ -750,7 +752,8 @@ platform::Task<void> DiroOrbDirectoryScreen::dirav() {
     co_await std::move(importing);
   };
   platform::Task<std::optional<protection::DiroDiravTarget>> choosing =
-      protection::pages::showDiroDiravFileChooser(*this, inputs_.auth, std::move(choices), std::move(options));
+      protection::pages::showDiroDiravFileChooser(*this, inputs_.auth, std::move(choices), std::move(options),
+                                                  inputs_.dirav);
   co_await std::move(choosing);
   ticket.check();
   reread();

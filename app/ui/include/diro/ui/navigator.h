@@ -82,6 +82,12 @@ class Navigator : public Gtk::Box {
   // source must outlive the navigator.
   void setFrameSource(FrameSource& frames);
 
+  // Whether the navigator stands hidden behind another view (a tab that is not shown). Its
+  // modal routes are then covered: their dialogs and sheets live in the window's overlay host,
+  // outside the navigator, and would stay on screen over whatever is shown instead.
+  void setOffstage(bool offstage);
+  bool offstage() const { return offstage_; }
+
  private:
   friend class PageRoute;
   void addPage(Gtk::Widget& page);
@@ -106,6 +112,7 @@ class Navigator : public Gtk::Box {
   FrameSource* frames_;
   std::unique_ptr<RunningTransition> transition_;
   std::unique_ptr<FrameTicker> ticker_;
+  bool offstage_ = false;
 };
 
 // For a page's own back and home controls, from any widget of the page; they pop outright,

@@ -16,6 +16,7 @@
 #include <diro/files/orbs/orb_canvas.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
+#include <diro/protection/pages/dirav_services.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/list_model.h>
 
@@ -67,6 +68,9 @@ struct DiroOrbDirectoryInputs {
   // The home folder a vault import keeps its records in.
   std::string home;
   DiroOrbFileHandoffs handoffs;
+  // What the Dirav steps of the default hand-offs use (the service's client, clock, location);
+  // the defaults are the application's.
+  protection::pages::DiroDiravServices dirav;
   // The engine's seams, for tests.
   DiroOrbFileOperationsDependencies engine;
   ui::FrameSource* frames = nullptr;
