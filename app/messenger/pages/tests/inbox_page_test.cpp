@@ -285,6 +285,7 @@ TEST_F(InboxPageTest, EmptyFailedAndSignedOutDropboxes) {
   clock.advance(DiroSocialInboxPage::kPollPeriod);
   pumpFrames();
   EXPECT_EQ(calls("list").size(), lists) << "a model that is not current sends nothing";
+  EXPECT_EQ(textAt("vesh-inbox-error"), "Sign in again to open your Dropbox.") << "the sentence stays";
 }
 
 // Opened while nobody is signed in (the model not current), the Dropbox says so at once instead
