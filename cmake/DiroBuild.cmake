@@ -153,6 +153,20 @@ function(diro_use_gtk_pch target)
   target_precompile_headers(${target} REUSE_FROM diro_gtk_pch)
 endfunction()
 
+# diro_write_packaged_asset(<target> OUTPUTS <file>... COMMAND <command> [<argument>...]
+#                           [DEPENDS <file>...] COMMENT <text> [FOR <library>...])
+# Writes packaged data into the asset bundle in place of data made outside this repository:
+# COMMAND makes OUTPUTS whenever one of DEPENDS changes, as part of every build (the custom
+# target <target>), and each FOR library is built only after it.
+function(diro_write_packaged_asset target)
+  cmake_parse_arguments(A "" "COMMENT" "OUTPUTS;COMMAND;DEPENDS;FOR" ${ARGN})
+  add_custom_command(OUTPUT ${A_OUTPUTS} COMMAND ${A_COMMAND} DEPENDS ${A_DEPENDS} COMMENT "${A_COMMENT}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${A_OUTPUTS})
+  foreach(library IN LISTS A_FOR)
+    add_dependencies(${library} ${target})
+  endforeach()
+endfunction()
+
 # diro_require_sha256_setting(<variable>): fails the configuration unless the setting holds a
 # SHA-256 digest written as 64 lower-case hexadecimal digits.
 function(diro_require_sha256_setting variable)

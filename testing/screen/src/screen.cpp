@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/textview.h>
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +282,15 @@ std::string textOf(Gtk::Widget& root, ui::Reach reach) {
   std::string out;
   collectText(root, reach, out);
   return out;
+}
+
+std::string textViewsText(Gtk::Widget& root) {
+  std::string text;
+  if (auto* view = dynamic_cast<Gtk::TextView*>(&root)) text += view->get_buffer()->get_text();
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) text += textViewsText(*child);
+  }
+  return text;
 }
 
 bool showsText(Gtk::Widget& root, const std::string& text) {

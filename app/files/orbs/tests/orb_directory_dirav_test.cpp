@@ -12,7 +12,6 @@
 #include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
-#include <gtkmm/textview.h>
 
 #include <fstream>
 
@@ -29,15 +28,6 @@ std::string readText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The text of every text view under `widget` (the file viewer's reader).
-std::string readerText(Gtk::Widget& widget) {
-  std::string text;
-  if (auto* view = dynamic_cast<Gtk::TextView*>(&widget)) text += view->get_buffer()->get_text();
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) text += readerText(*child);
-  }
-  return text;
-}
 
 class OrbDirectoryDiravTest : public ::testing::Test {
  protected:
@@ -119,7 +109,7 @@ TEST_F(OrbDirectoryDiravTest, AProtectedFileOpensOnlyAfterItsVerification) {
   tapRow(notes);
   answer();
   Gtk::Widget& viewer = waitFor("dirav-viewer");
-  EXPECT_TRUE(testing::pumpUntil([&] { return readerText(viewer).find("secret notes") != std::string::npos; },
+  EXPECT_TRUE(testing::pumpUntil([&] { return diro::testing::textViewsText(viewer).find("secret notes") != std::string::npos; },
                                  "the notes"));
   window_.navigator().maybePop();
   ASSERT_TRUE(gone("dirav-viewer"));

@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <gtkmm/textview.h>
 
 #include <fstream>
 
@@ -25,6 +24,7 @@ using diro::testing::pumpUntil;
 using diro::testing::showsText;
 using diro::testing::startTask;
 using diro::testing::textOf;
+using diro::testing::textViewsText;
 using diro::testing::typeInto;
 
 std::string readText(const std::filesystem::path& path) {
@@ -32,15 +32,6 @@ std::string readText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The text of every text view under `widget` (the file viewer's reader).
-std::string readerText(Gtk::Widget& widget) {
-  std::string text;
-  if (auto* view = dynamic_cast<Gtk::TextView*>(&widget)) text += view->get_buffer()->get_text();
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) text += readerText(*child);
-  }
-  return text;
-}
 
 class DiravProtectAndOpenTest : public DiravScreenTest {
  protected:
@@ -110,13 +101,13 @@ TEST_F(DiravProtectAndOpenTest, NotesAreProtectedLockedByWrongAnswersAndShownWit
   auto right = startTask(diroOpenDiravLocal(page(), account_.controller, notes_, services()));
   answer(kPassword);
   waitFor("dirav-viewer");
-  EXPECT_TRUE(pumpUntil([&] { return readerText(window()).find("secret notes") != std::string::npos; }, "the notes"));
+  EXPECT_TRUE(pumpUntil([&] { return textViewsText(window()).find("secret notes") != std::string::npos; }, "the notes"));
   EXPECT_TRUE(viewDirectoryLeft()) << "the unlocked copy lives while the viewer is open";
 
   signOut();
   ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-viewer-locked") != nullptr; }, "the locked viewer"));
   EXPECT_EQ(textOf(find(window(), "dirav-viewer")), "This file is locked.\n");
-  EXPECT_EQ(readerText(find(window(), "dirav-viewer")), "") << "the contents are gone at once";
+  EXPECT_EQ(textViewsText(find(window(), "dirav-viewer")), "") << "the contents are gone at once";
   ASSERT_TRUE(right.finish());
   EXPECT_EQ(right.failure(), "");
   EXPECT_EQ(maybeFind(window(), "dirav-viewer"), nullptr) << "the viewer closed itself";

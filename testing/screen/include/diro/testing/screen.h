@@ -84,6 +84,9 @@ void press(Gtk::Widget& root, std::string_view key);
 // Every label text under `root`, in tree order, one per line (hidden widgets' too when `reach`
 // is all).
 std::string textOf(Gtk::Widget& root, ui::Reach reach = ui::Reach::shown);
+// The text of every Gtk::TextView at or under `root`, in tree order, run together (what a
+// reader such as the file viewer shows).
+std::string textViewsText(Gtk::Widget& root);
 // Whether a shown label under `root` reads `text` in full.
 bool showsText(Gtk::Widget& root, const std::string& text);
 
