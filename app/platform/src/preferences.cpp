@@ -1,19 +1,18 @@
 #include <diro/platform/preferences.h>
 
+#include "preference_file_write.h"
+
 #include <diro/platform/paths.h>
-#include <diro/platform/private_files.h>
+#include <diro/platform/worker.h>
 
 #include <glib.h>
 
 #include <cmath>
+#include <set>
+#include <unistd.h>
 
 namespace diro::platform {
 namespace {
-
-// The largest file the store reads. A change that would make the file larger is refused
-// (ArgumentError, the old value kept), so that what is written can always be read back: a file
-// past this would lose every setting, not just the one written.
-constexpr std::uintmax_t kFileLimit = 64u * 1024u * 1024u;
 
 void requireKey(std::string_view key) {
   if (key.empty()) throw ArgumentError("A preference key must not be empty.");
@@ -21,7 +20,19 @@ void requireKey(std::string_view key) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {}
+PreferenceStore::PreferenceStore(std::filesystem::path file)
+    : PreferenceStore(std::move(file), [](int fd) { return ::fsync(fd); }) {}
+
+PreferenceStore::PreferenceStore(std::filesystem::path file, PrivateFileFlush flush)
+    : file_(std::move(file)), flush_(std::move(flush)) {}
+
+PreferenceStore::~PreferenceStore() {
+  try {
+    writeEverything(/*tell=*/false);
+  } catch (const std::exception& error) {
+    g_warning("The last preference changes could not be written to %s: %s", file_.c_str(), error.what());
+  }
+}
 
 std::filesystem::path PreferenceStore::defaultFile() {
   return diroDataDirectory() / "preferences.json";
@@ -34,73 +45,146 @@ PreferenceStore& PreferenceStore::shared() {
 
 void PreferenceStore::reload() {
   loaded_ = false;
-  values_ = Json::object();
+  written_.clear();
+  held_.clear();
   changes_.emit(std::string());
 }
+
+void PreferenceStore::flush() { writeEverything(/*tell=*/true); }
 
 void PreferenceStore::load() {
   if (loaded_) return;
   // A refused file throws before the store counts as loaded, so a later write can never
   // replace settings that were not read.
-  std::optional<std::string> text = readPrivateFile(file_, kFileLimit);
+  std::optional<std::string> text = readPrivateFile(file_, kPreferenceFileLimit);
   loaded_ = true;
-  values_ = Json::object();
-  if (!text) return;
-  Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_object()) {
-    values_ = std::move(parsed);
-    return;
+  written_.clear();
+  if (text) {
+    Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object()) {
+      for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+        written_.emplace(it.key(), std::make_shared<const Entry>(std::move(it.value())));
+      }
+    } else {
+      std::filesystem::path aside = file_;
+      aside += ".corrupt";
+      std::error_code ignored;
+      std::filesystem::rename(file_, aside, ignored);
+      g_warning("The preference file %s was not a JSON object; it was moved to %s.", file_.c_str(),
+                aside.c_str());
+    }
   }
-  std::filesystem::path aside = file_;
-  aside += ".corrupt";
-  std::error_code ignored;
-  std::filesystem::rename(file_, aside, ignored);
-  g_warning("The preference file %s was not a JSON object; it was moved to %s.", file_.c_str(),
-            aside.c_str());
+  rebuildHeld();
 }
 
-void PreferenceStore::save() {
-  std::string text;
-  try {
-    text = values_.dump(2) + "\n";
-  } catch (const Json::type_error&) {
-    throw ArgumentError("A preference text must be valid UTF-8.");
+// What is held: what the file holds with the changes not written yet over it, in order.
+void PreferenceStore::rebuildHeld() {
+  held_ = written_;
+  for (const std::vector<Change>* changes : {&writing_, &waiting_}) {
+    for (const Change& change : *changes) {
+      if (change.value) {
+        held_.insert_or_assign(change.key, change.value);
+      } else {
+        held_.erase(change.key);
+      }
+    }
   }
-  if (text.size() > kFileLimit) throw ArgumentError("The preferences would pass their size limit.");
-  writePrivateFile(file_, text);
 }
 
 const Json* PreferenceStore::find(std::string_view key) {
   requireKey(key);
   load();
-  auto found = values_.find(key);
-  return found == values_.end() ? nullptr : &*found;
+  auto found = held_.find(key);
+  return found == held_.end() ? nullptr : &found->second->value;
 }
 
-bool PreferenceStore::set(std::string_view key, Json value) {
+PreferenceWrite PreferenceStore::set(std::string_view key, Json value) {
   requireKey(key);
   load();
-  Json previous = values_;
-  values_[std::string(key)] = std::move(value);
-  if (!commit(std::move(previous))) return false;
-  changes_.emit(std::string(key));
-  return true;
+  auto entry = std::make_shared<const Entry>(std::move(value));
+  held_.insert_or_assign(std::string(key), entry);
+  return hold(key, std::move(entry));
 }
 
-// Writes what is held; puts `previous` back when the write fails, so what is held always
-// matches what is stored.
-bool PreferenceStore::commit(Json previous) {
-  try {
-    save();
-    return true;
-  } catch (const PrivateFileError& error) {
-    values_ = std::move(previous);
-    if (error.reason() == PrivateFileRefusal::ioFailure) return false;
-    throw;
-  } catch (...) {
-    values_ = std::move(previous);
-    throw;
+PreferenceWrite PreferenceStore::hold(std::string_view key, std::shared_ptr<const Entry> value) {
+  waiting_.push_back(Change{std::string(key), std::move(value)});
+  if (!waitingAnswer_) waitingAnswer_.emplace();
+  PreferenceWrite answer(*waitingAnswer_);
+  scheduleWrite();
+  changes_.emit(std::string(key));
+  return answer;
+}
+
+// Every change of this main-loop turn goes into one write, started just after it; changes
+// made while a write is under way wait for its end.
+void PreferenceStore::scheduleWrite() {
+  if (write_ || writeScheduled_) return;
+  writeScheduled_ = true;
+  postToMainLoop(
+      [alive = std::weak_ptr<int>(alive_), this] {
+        if (alive.expired()) return;
+        writeScheduled_ = false;
+        startWrite(/*onThisThread=*/false);
+      },
+      /*highPriority=*/true);
+}
+
+void PreferenceStore::startWrite(bool onThisThread) {
+  if (write_ || waiting_.empty()) return;
+  writing_ = std::move(waiting_);
+  waiting_.clear();
+  Completer<PreferenceWriteOutcome> answer = std::move(*waitingAnswer_);
+  waitingAnswer_.reset();
+  // The worker gets its own list of the held values; the values themselves are shared and
+  // never changed (a change replaces an entry).
+  write_ = std::make_shared<FileWrite>(file_, flush_, held_, std::move(answer));
+  std::shared_ptr<FileWrite> write = write_;
+  if (onThisThread) {
+    write->run();
+    finishWrite(write, /*tell=*/true);
+    return;
   }
+  detail::runInWorkerThread([write] { write->run(); },
+                            [alive = std::weak_ptr<int>(alive_), this, write] {
+                              if (alive.expired()) return;
+                              finishWrite(write, /*tell=*/true);
+                              startWrite(/*onThisThread=*/false);
+                            });
+}
+
+void PreferenceStore::finishWrite(const std::shared_ptr<FileWrite>& write, bool tell) {
+  if (write_ != write) return;  // finished already, by flush()
+  write_.reset();
+  std::vector<Change> finished = std::move(writing_);
+  writing_.clear();
+  if (write->written()) {
+    written_ = std::move(write->values());
+    write->answer().complete(PreferenceWriteOutcome{true, nullptr});
+    return;
+  }
+  // Refused: what is held goes back to what the file holds, with the later changes over it,
+  // so that what is held always matches what is or will be stored.
+  Entries before = held_;
+  rebuildHeld();
+  write->answer().complete(PreferenceWriteOutcome{false, write->error()});
+  if (!tell) return;
+  std::set<std::string> told;
+  for (const Change& change : finished) {
+    if (!told.insert(change.key).second) continue;
+    auto was = before.find(change.key);
+    auto now = held_.find(change.key);
+    const Entry* wasValue = was == before.end() ? nullptr : was->second.get();
+    const Entry* nowValue = now == held_.end() ? nullptr : now->second.get();
+    if (wasValue != nowValue) changes_.emit(change.key);
+  }
+}
+
+void PreferenceStore::writeEverything(bool tell) {
+  if (std::shared_ptr<FileWrite> write = write_) {
+    write->waitUntilFinished();
+    finishWrite(write, tell);
+  }
+  startWrite(/*onThisThread=*/true);
 }
 
 std::optional<bool> PreferenceStore::getBool(std::string_view key) {
@@ -143,36 +227,34 @@ std::optional<std::vector<std::string>> PreferenceStore::getStringList(std::stri
 
 bool PreferenceStore::contains(std::string_view key) { return find(key) != nullptr; }
 
-bool PreferenceStore::setBool(std::string_view key, bool value) { return set(key, value); }
-bool PreferenceStore::setInt(std::string_view key, std::int64_t value) { return set(key, value); }
-bool PreferenceStore::setDouble(std::string_view key, double value) {
+PreferenceWrite PreferenceStore::setBool(std::string_view key, bool value) { return set(key, value); }
+PreferenceWrite PreferenceStore::setInt(std::string_view key, std::int64_t value) { return set(key, value); }
+PreferenceWrite PreferenceStore::setDouble(std::string_view key, double value) {
   // JSON has no place for NaN or infinity; storing one would write null.
   if (!std::isfinite(value)) throw ArgumentError("A preference number must be finite.");
   return set(key, value);
 }
-bool PreferenceStore::setString(std::string_view key, std::string_view value) {
-  return set(key, std::string(value));
+PreferenceWrite PreferenceStore::setString(std::string_view key, std::string value) {
+  return set(key, Json(std::move(value)));
 }
-bool PreferenceStore::setStringList(std::string_view key, const std::vector<std::string>& value) {
+PreferenceWrite PreferenceStore::setStringList(std::string_view key, const std::vector<std::string>& value) {
   return set(key, value);
 }
 
-bool PreferenceStore::remove(std::string_view key) {
+PreferenceWrite PreferenceStore::remove(std::string_view key) {
   requireKey(key);
   load();
-  auto found = values_.find(key);
-  if (found == values_.end()) return true;
-  Json previous = values_;
-  values_.erase(found);
-  if (!commit(std::move(previous))) return false;
-  changes_.emit(std::string(key));
-  return true;
+  auto found = held_.find(key);
+  if (found == held_.end()) return PreferenceWrite::answered(true);
+  held_.erase(found);
+  return hold(key, nullptr);
 }
 
 std::vector<std::string> PreferenceStore::keys() {
   load();
   std::vector<std::string> result;
-  for (auto it = values_.begin(); it != values_.end(); ++it) result.push_back(it.key());
+  result.reserve(held_.size());
+  for (const auto& [key, entry] : held_) result.push_back(key);
   return result;
 }
 

@@ -1,4 +1,5 @@
 #include <diro/platform/preference_value.h>
+#include <diro/platform/task.h>
 
 #include <diro/testing/temporary_directory.h>
 
@@ -12,6 +13,8 @@ namespace diro::platform {
 namespace {
 
 using diro::testing::TemporaryDirectory;
+
+bool answer(const PreferenceWrite& write) { return runUntilComplete(write.result()); }
 
 class PreferenceValueTest : public ::testing::Test {
  protected:
@@ -40,8 +43,9 @@ TEST_F(PreferenceValueTest, AChangeThroughOneReachesEveryWatcherOfTheKey) {
   Subscription b = second.listen([&] { ++secondHeard; });
   Subscription c = other.listen([&] { ++otherHeard; });
   EXPECT_TRUE(first.value());
-  EXPECT_TRUE(first.set(false));
-  EXPECT_FALSE(second.value());
+  PreferenceWrite written = first.set(false);
+  EXPECT_FALSE(second.value()) << "told before it is written";
+  EXPECT_TRUE(answer(written));
   EXPECT_EQ(firstHeard, 1);
   EXPECT_EQ(secondHeard, 1);
   EXPECT_EQ(otherHeard, 0);
@@ -52,27 +56,27 @@ TEST_F(PreferenceValueTest, AChangeThroughOneReachesEveryWatcherOfTheKey) {
   ASSERT_EQ(::stat(store.file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // Setting the same value again changes nothing anyone sees.
-  EXPECT_TRUE(second.set(false));
+  EXPECT_TRUE(answer(second.set(false)));
   EXPECT_EQ(firstHeard, 1);
 }
 
 TEST_F(PreferenceValueTest, AFailedWriteKeepsTheOldValueAndSaysSo) {
   PreferenceValue<std::string> first(store, "diro.test.name.v1", "");
   PreferenceValue<std::string> second(store, "diro.test.name.v1", "");
-  ASSERT_TRUE(first.set("Ada"));
-  int heard = 0;
-  Subscription s = second.listen([&] { ++heard; });
+  ASSERT_TRUE(answer(first.set("Ada")));
+  std::vector<std::string> heard;
+  Subscription s = second.listen([&] { heard.push_back(second.value()); });
   breakTheFolder();
-  EXPECT_FALSE(first.set("Grace"));
+  EXPECT_FALSE(answer(first.set("Grace")));
   EXPECT_EQ(first.lastFailure(), "The setting could not be saved.");
   EXPECT_EQ(first.value(), "Ada");
   EXPECT_EQ(second.value(), "Ada");
-  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Grace", "Ada"})) << "shown at once, then taken back";
   EXPECT_EQ(store.getString("diro.test.name.v1"), "Ada") << "the store kept the old value too";
 }
 
 TEST_F(PreferenceValueTest, AReadThatWorksAgainClearsTheReadFailure) {
-  ASSERT_TRUE(store.setString("diro.test.name.v1", "Ada"));
+  ASSERT_TRUE(answer(store.setString("diro.test.name.v1", "Ada")));
   PreferenceValue<std::string> name(store, "diro.test.name.v1", "");
   // A file another program made readable by others is refused until it is private again.
   std::filesystem::permissions(store.file(), std::filesystem::perms::others_read,
@@ -88,13 +92,13 @@ TEST_F(PreferenceValueTest, AReadThatWorksAgainClearsTheReadFailure) {
 }
 
 TEST_F(PreferenceValueTest, ValuesOfAnotherTypeOrMissingReadAsTheFallbackAndReloadIsHeard) {
-  store.setString("diro.test.count.v1", "seven");
+  ASSERT_TRUE(answer(store.setString("diro.test.count.v1", "seven")));
   PreferenceValue<std::int64_t> count(store, "diro.test.count.v1", 3);
   PreferenceValue<std::vector<std::string>> list(store, "diro.test.list.v1", {"a"});
   EXPECT_EQ(count.value(), 3);
   EXPECT_EQ(list.value(), std::vector<std::string>{"a"});
   PreferenceStore elsewhere(store.file());
-  elsewhere.setInt("diro.test.count.v1", 9);
+  ASSERT_TRUE(answer(elsewhere.setInt("diro.test.count.v1", 9)));
   int heard = 0;
   Subscription s = count.listen([&] { ++heard; });
   store.reload();

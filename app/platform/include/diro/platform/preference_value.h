@@ -6,17 +6,19 @@
 //
 //   PreferenceValue<bool> sounds(PreferenceStore::shared(), "diro.sound.enabled.v1", true);
 //   Subscription s = sounds.listen([&] { toggle.set_active(sounds.value()); });
-//   if (!sounds.set(false)) showSnackBar(*this, {sounds.lastFailure()});
+//   if (!co_await sounds.set(false)) showSnackBar(*this, {sounds.lastFailure()});
 //
 // T is bool, std::int64_t, double, std::string or std::vector<std::string>. A stored value of
-// another type reads as the fallback. A write goes through the store (atomic, mode 600); when
-// it fails, the value stays what it was and lastFailure() says so in one sentence.
+// another type reads as the fallback. A write goes through the store (atomic, mode 600, off
+// the main loop); when it fails, the value goes back to what it was and lastFailure() says so
+// in one sentence.
 
 #include <diro/platform/change_notifier.h>
 #include <diro/platform/preferences.h>
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,14 +35,14 @@ struct PreferenceCodec;
 template <>
 struct PreferenceCodec<bool> {
   static std::optional<bool> read(PreferenceStore& s, std::string_view k) { return s.getBool(k); }
-  static bool write(PreferenceStore& s, std::string_view k, bool v) { return s.setBool(k, v); }
+  static PreferenceWrite write(PreferenceStore& s, std::string_view k, bool v) { return s.setBool(k, v); }
 };
 template <>
 struct PreferenceCodec<std::int64_t> {
   static std::optional<std::int64_t> read(PreferenceStore& s, std::string_view k) {
     return s.getInt(k);
   }
-  static bool write(PreferenceStore& s, std::string_view k, std::int64_t v) {
+  static PreferenceWrite write(PreferenceStore& s, std::string_view k, std::int64_t v) {
     return s.setInt(k, v);
   }
 };
@@ -49,14 +51,14 @@ struct PreferenceCodec<double> {
   static std::optional<double> read(PreferenceStore& s, std::string_view k) {
     return s.getDouble(k);
   }
-  static bool write(PreferenceStore& s, std::string_view k, double v) { return s.setDouble(k, v); }
+  static PreferenceWrite write(PreferenceStore& s, std::string_view k, double v) { return s.setDouble(k, v); }
 };
 template <>
 struct PreferenceCodec<std::string> {
   static std::optional<std::string> read(PreferenceStore& s, std::string_view k) {
     return s.getString(k);
   }
-  static bool write(PreferenceStore& s, std::string_view k, const std::string& v) {
+  static PreferenceWrite write(PreferenceStore& s, std::string_view k, const std::string& v) {
     return s.setString(k, v);
   }
 };
@@ -65,7 +67,7 @@ struct PreferenceCodec<std::vector<std::string>> {
   static std::optional<std::vector<std::string>> read(PreferenceStore& s, std::string_view k) {
     return s.getStringList(k);
   }
-  static bool write(PreferenceStore& s, std::string_view k, const std::vector<std::string>& v) {
+  static PreferenceWrite write(PreferenceStore& s, std::string_view k, const std::vector<std::string>& v) {
     return s.setStringList(k, v);
   }
 };
@@ -85,26 +87,27 @@ class PreferenceValue : public ChangeNotifier {
   // The stored value, or the fallback when none (or one of another type) is stored.
   const T& value() const { return value_; }
 
-  // Stores `value`. True when it was written (every watcher of the key is told); false when
-  // the write failed: the value stays as it was and lastFailure() says so.
-  bool set(T value) {
-    bool written = false;
+  // Stores `value`; every watcher of the key is told at once. The answer, once awaited, is
+  // true when it was written; false when the write failed: the value went back to what it
+  // was (the watchers are told again) and lastFailure() says so. A refusal of the store
+  // (a file it will not read or replace, a value it cannot hold) is such a failure too.
+  PreferenceWrite set(T value) {
+    Completer<PreferenceWriteOutcome> answer;
+    auto finish = [failure = lastFailure_, answer](bool written) mutable {
+      *failure = written ? std::string() : std::string(kPreferenceWriteFailed);
+      answer.tryComplete(PreferenceWriteOutcome{written, nullptr});
+    };
     try {
-      written = PreferenceCodec<T>::write(store_, key_, value);
+      PreferenceWrite writing = PreferenceCodec<T>::write(store_, key_, value);
+      writing.then([finish](const PreferenceWriteOutcome& outcome) mutable { finish(outcome.written); });
     } catch (const std::exception&) {
-      // A file the store refuses to replace, a value it cannot hold: not kept either.
-      written = false;
+      finish(false);
     }
-    if (!written) {
-      lastFailure_ = kPreferenceWriteFailed;
-      return false;
-    }
-    lastFailure_.clear();
-    return true;
+    return PreferenceWrite(std::move(answer));
   }
 
   // The sentence of the last failed read or write; empty after a success.
-  const std::string& lastFailure() const { return lastFailure_; }
+  const std::string& lastFailure() const { return *lastFailure_; }
 
  private:
   void refresh(bool notify) {
@@ -113,11 +116,11 @@ class PreferenceValue : public ChangeNotifier {
       next = PreferenceCodec<T>::read(store_, key_).value_or(fallback_);
     } catch (const std::exception&) {
       // An unreadable store keeps what was shown.
-      lastFailure_ = kPreferenceReadFailed;
+      *lastFailure_ = kPreferenceReadFailed;
       return;
     }
     // A read that works again ends the failure it reported.
-    lastFailure_.clear();
+    lastFailure_->clear();
     if (next == value_) return;
     value_ = std::move(next);
     if (notify) notifyListeners();
@@ -127,7 +130,8 @@ class PreferenceValue : public ChangeNotifier {
   std::string key_;
   T fallback_;
   T value_;
-  std::string lastFailure_;
+  // Shared with the answers of writes, which may come after this value is gone.
+  std::shared_ptr<std::string> lastFailure_ = std::make_shared<std::string>();
   Subscription changes_;
 };
 

@@ -1,18 +1,29 @@
 #pragma once
 
 // The key-value preference store: small settings under dotted, versioned keys
-// ("diro.wendril.enabled"), kept in one JSON object in a private file and rewritten
-// atomically on every change. Main thread only.
+// ("diro.wendril.enabled"), kept in one JSON object in a private file. Main thread only.
+//
+// A change is held at once (reads see it, changes() tells it) and written later on a worker
+// thread, so no change waits for the file on the main loop. Changes made while a write is
+// under way, or in one main-loop turn, are written together in the next write (coalesced),
+// each write whole through a temporary file renamed over the old one: a crash in the middle
+// leaves the old file or the new one, never part of either, and loses at most the changes
+// that were not written yet. Values that did not change are not encoded again.
 //
 // A value of another type than the one asked for reads as absent. A file that is not a JSON
 // object is moved aside (".corrupt" beside it) and the store starts empty, so nothing is lost
 // and start-up goes on.
 
 #include <diro/platform/json.h>
+#include <diro/platform/preference_write.h>
+#include <diro/platform/private_files.h>
 #include <diro/platform/signal.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +35,12 @@ class PreferenceStore {
  public:
   // The store at `file`.
   explicit PreferenceStore(std::filesystem::path file);
+  // The same, with each written file made durable by `flush` instead of fsync (tests).
+  PreferenceStore(std::filesystem::path file, PrivateFileFlush flush);
+  // Writes what is held and not written yet, after the write under way, before it goes.
+  ~PreferenceStore();
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   // The application's store: "preferences.json" in the data directory (~/.local/share/diro),
   // located on first use. Tests make a store of their own at a path of their choice.
@@ -37,38 +54,76 @@ class PreferenceStore {
   std::optional<std::vector<std::string>> getStringList(std::string_view key);
   bool contains(std::string_view key);
 
-  // Each change is written at once. A setter answers whether the write reached the file: when
-  // the file system refuses it, the store keeps the value it had and answers false. A file the
-  // store refuses to read or replace (unsafe modes or path) throws PrivateFileError; a key or
-  // value that cannot be stored throws ArgumentError.
-  bool setBool(std::string_view key, bool value);
-  bool setInt(std::string_view key, std::int64_t value);
-  bool setDouble(std::string_view key, double value);
-  bool setString(std::string_view key, std::string_view value);
-  bool setStringList(std::string_view key, const std::vector<std::string>& value);
-  bool remove(std::string_view key);
+  // Each change is held at once and written soon after (see above); its answer tells, when
+  // awaited, whether the write reached the file (PreferenceWrite). A file the store refuses
+  // to read throws PrivateFileError here, before anything changes, so settings that were not
+  // read are never overwritten; an empty key or a number that is not finite throws
+  // ArgumentError here.
+  PreferenceWrite setBool(std::string_view key, bool value);
+  PreferenceWrite setInt(std::string_view key, std::int64_t value);
+  PreferenceWrite setDouble(std::string_view key, double value);
+  PreferenceWrite setString(std::string_view key, std::string value);
+  PreferenceWrite setStringList(std::string_view key, const std::vector<std::string>& value);
+  PreferenceWrite remove(std::string_view key);
   // The keys held, in order.
   std::vector<std::string> keys();
 
-  // Forgets what was read, so the next access reads the file again.
+  // Forgets what was read, so the next access reads the file again; changes not written yet
+  // are kept over what it reads.
   void reload();
 
-  // Emitted after a key was written or removed, with that key, and after reload() with the
-  // empty key (any value may have changed). A failed write emits nothing.
+  // Blocks until every change held so far is written (or refused): for the end of the
+  // program and for tests, never for a screen.
+  void flush();
+
+  // Emitted with a key when its held value changed: at a set or removal, and again when a
+  // failed write puts the old value back; after reload() with the empty key (any value may
+  // have changed).
   Signal<std::string>& changes() { return changes_; }
 
   const std::filesystem::path& file() const { return file_; }
 
+  // One held value with its text in the file, which the writer makes once and keeps.
+  struct Entry {
+    explicit Entry(Json value) : value(std::move(value)) {}
+    Json value;
+    // Touched only by the one write under way.
+    mutable std::shared_ptr<const std::string> fileText;
+  };
+  using Entries = std::map<std::string, std::shared_ptr<const Entry>, std::less<>>;
+  class FileWrite;
+
  private:
+  // A set (value) or a removal (none).
+  struct Change {
+    std::string key;
+    std::shared_ptr<const Entry> value;
+  };
+
   const Json* find(std::string_view key);
-  bool set(std::string_view key, Json value);
-  bool commit(Json previous);
+  PreferenceWrite set(std::string_view key, Json value);
+  PreferenceWrite hold(std::string_view key, std::shared_ptr<const Entry> value);
   void load();
-  void save();
+  void rebuildHeld();
+  void scheduleWrite();
+  void startWrite(bool onThisThread);
+  void finishWrite(const std::shared_ptr<FileWrite>& write, bool tell);
+  void writeEverything(bool tell);
 
   std::filesystem::path file_;
+  PrivateFileFlush flush_;
   bool loaded_ = false;
-  Json values_ = Json::object();
+  // What the file holds as far as the store knows, and what it holds with the changes over it.
+  Entries written_;
+  Entries held_;
+  // The changes of the write under way, and those that wait for the next write.
+  std::vector<Change> writing_;
+  std::vector<Change> waiting_;
+  std::optional<Completer<PreferenceWriteOutcome>> waitingAnswer_;
+  std::shared_ptr<FileWrite> write_;
+  bool writeScheduled_ = false;
+  // Callbacks on the main loop hold it weakly, so none reaches a store that is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   Signal<std::string> changes_;
 };
 
