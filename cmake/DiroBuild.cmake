@@ -145,7 +145,10 @@ endfunction()
 # includes them reuses that header (a precompiled gtkmm.h is about 250 MB and half a minute).
 function(diro_use_gtk_pch target)
   if(NOT TARGET diro_gtk_pch)
-    file(WRITE ${CMAKE_BINARY_DIR}/diro_gtk_pch.cpp "// Carries the shared precompiled gtkmm header.\n")
+    # Written only when its text changes: a new time on it at every configuration (every run of
+    # scripts/test.sh configures) would rebuild the precompiled header and all that uses it.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/diro_gtk_pch.cpp
+         CONTENT "// Carries the shared precompiled gtkmm header.\n")
     add_library(diro_gtk_pch STATIC ${CMAKE_BINARY_DIR}/diro_gtk_pch.cpp)
     target_link_libraries(diro_gtk_pch PRIVATE PkgConfig::GTKMM)
     target_precompile_headers(diro_gtk_pch PRIVATE <gtkmm.h>)

@@ -138,10 +138,10 @@ std::optional<DiroBrowserHostProfile> DiroBrowserHostPreferences::load(const std
   return DiroBrowserHostProfile::parse(*stored);
 }
 
-void DiroBrowserHostPreferences::save(const std::string& uid, const DiroBrowserHostProfile& profile) {
+platform::Task<void> DiroBrowserHostPreferences::save(std::string uid, DiroBrowserHostProfile profile) {
   bool written = false;
   try {
-    written = store_.setString(keyFor(uid), profile.encode());
+    written = co_await store_.setString(keyFor(uid), profile.encode());
   } catch (const platform::PrivateFileError&) {
     // A store file it refuses to write (its folder gone or replaced) is a write that did not
     // happen, like a failed one; the store keeps the previous value either way.

@@ -6,6 +6,7 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <regex>
 #include <stdexcept>
@@ -51,15 +52,37 @@ ElvarBible::ElvarBible(std::vector<ElvarBook> books) : books_(std::move(books)) 
   }
 }
 
+const ElvarBible::LoweredTexts& ElvarBible::loweredTexts() const {
+  std::call_once(loweredOnce_, [this] {
+    lowered_.starts.reserve(verses_.size() + 1);
+    for (const ElvarVerse* verse : verses_) {
+      lowered_.starts.push_back(lowered_.text.size());
+      lowered_.text += detail::lowerCase(verse->text());
+    }
+    lowered_.starts.push_back(lowered_.text.size());
+  });
+  return lowered_;
+}
+
 std::vector<ElvarVerse> ElvarBible::search(std::string_view query) const {
   if (const auto reference = resolveReference(query)) return {verse(*reference)};
   const std::string needle = detail::lowerCase(detail::trimWhitespace(query));
   if (utf16Length(needle) < 2) return {};
+  const LoweredTexts& lowered = loweredTexts();
   std::vector<ElvarVerse> found;
-  for (const ElvarVerse* verse : verses_) {
-    if (detail::lowerCase(verse->text()).find(needle) == std::string::npos) continue;
-    found.push_back(*verse);
-    if (found.size() == kSearchLimit) break;
+  std::size_t from = 0;
+  while (found.size() < kSearchLimit) {
+    const std::size_t at = lowered.text.find(needle, from);
+    if (at == std::string::npos) break;
+    // The verse the match starts in; a match that runs on into the next verse is none.
+    const auto next = std::upper_bound(lowered.starts.begin(), lowered.starts.end(), at);
+    const std::size_t verse = static_cast<std::size_t>(next - lowered.starts.begin()) - 1;
+    if (at + needle.size() > *next) {
+      from = at + 1;
+      continue;
+    }
+    found.push_back(*verses_[verse]);
+    from = *next;
   }
   return found;
 }

@@ -52,10 +52,10 @@ platform::Task<void> RememberThatVerseStore::save(RememberThatVerseState state) 
   platform::PreferenceStore& store = preferences();
   if (unreadable_) {
     // Kept aside before the text that could not be read is replaced.
-    if (!store.setString(key_ + ".unreadable", *unreadable_)) throw StateError("Verse progress could not be saved.");
+    if (!co_await store.setString(key_ + ".unreadable", *unreadable_)) throw StateError("Verse progress could not be saved.");
     unreadable_.reset();
   }
-  if (!store.setString(key_, state.toJson().dump())) throw StateError("Verse progress could not be saved.");
+  if (!co_await store.setString(key_, state.toJson().dump())) throw StateError("Verse progress could not be saved.");
   co_return;
 }
 

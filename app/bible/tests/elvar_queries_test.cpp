@@ -89,6 +89,19 @@ TEST(ElvarSearch, LowerCasingIsUnicodeAware) {
   EXPECT_TRUE(bible->search("é").empty());
 }
 
+TEST(ElvarSearch, AMatchLiesWithinOneVerseAndEachVerseIsFoundOnce) {
+  auto elvar = testing::shippedElvarJson();
+  auto& verses = elvar["books"][0]["chapters"][0]["verses"];
+  verses[0]["text"] = "Zorath zorath ZORATH";
+  verses[1]["text"] = "Quelm after";
+  const auto bible = testing::decodeSealed(elvar);
+  EXPECT_EQ(keysOf(bible->search("zorath")), std::vector<std::string>{"1:1:1"});
+  // The end of one verse and the start of the next are no match.
+  EXPECT_TRUE(bible->search("zorathquelm").empty());
+  EXPECT_TRUE(bible->search("h q").empty());
+  EXPECT_EQ(keysOf(bible->search("quelm")), std::vector<std::string>{"1:1:2"});
+}
+
 TEST(ElvarSearch, RunsInTheBackground) {
   const auto bible = shippedElvar();
   EXPECT_EQ(keysOf(platform::runUntilComplete(bible->searchInBackground("John 3:16"))),

@@ -71,7 +71,7 @@ DiroMeditationLog::ReadOperation DiroMeditationLog::readPreferences(
 DiroMeditationLog::WriteOperation DiroMeditationLog::writePreferences(
     platform::PreferenceStore& store) {
   return [&store](std::string text) -> platform::Task<void> {
-    if (!store.setString(kPreferenceKey, text)) {
+    if (!co_await store.setString(kPreferenceKey, text)) {
       throw StateError("Unable to save meditation time.");
     }
     co_return;

@@ -99,7 +99,7 @@ platform::Task<void> DiroCodexBookshelf::write(std::shared_ptr<DiroCodexBookshel
   std::string text = encode(entries);
   std::vector<DiroCodexEntry> checked = decode(text);
   try {
-    if (!self->preferences_.setString(self->key_, text)) {
+    if (!co_await self->preferences_.setString(self->key_, text)) {
       throw StateError("Bookshelf could not be saved.");
     }
   } catch (...) {

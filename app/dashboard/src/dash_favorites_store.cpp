@@ -27,7 +27,7 @@ platform::Task<void> DiroDashFavoritesStore::save(std::vector<std::optional<std:
   }
   std::vector<std::string> entries;
   for (const std::optional<std::string>& slot : slots) entries.push_back(slot.value_or(""));
-  if (!preferences().setStringList(kPreferenceKey, entries)) {
+  if (!co_await preferences().setStringList(kPreferenceKey, entries)) {
     throw StateError("Favorites could not be saved");
   }
   co_return;

@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include <diro/dashboard/dash_favorites_bar.h>
 #include <diro/dashboard/dash_favorites_store.h>
 
@@ -85,7 +86,7 @@ class FavoritesTest : public ::testing::Test {
   }
 
   void storeSlots(std::vector<std::string> entries) {
-    ASSERT_TRUE(preferences_.setStringList(DiroDashFavoritesStore::kPreferenceKey, entries));
+    ASSERT_TRUE(diro::testing::written(preferences_.setStringList(DiroDashFavoritesStore::kPreferenceKey, entries)));
   }
   std::vector<std::string> stored() {
     preferences_.reload();
@@ -160,7 +161,7 @@ TEST_F(FavoritesTest, AStoredListOfAnotherShapeGivesEmptySlotsAndIsLeftAsItIs) {
     EXPECT_EQ(platform::runUntilComplete(plain.load(offered)), c.expected);
     EXPECT_EQ(contentOf(preferences_.file()), before);
   }
-  ASSERT_TRUE(preferences_.setString(DiroDashFavoritesStore::kPreferenceKey, "faith/bible"));
+  ASSERT_TRUE(diro::testing::written(preferences_.setString(DiroDashFavoritesStore::kPreferenceKey, "faith/bible")));
   EXPECT_EQ(platform::runUntilComplete(DiroDashFavoritesStore(&preferences_).load(offered)), DiroDashFavoriteSlots{});
 
   try {

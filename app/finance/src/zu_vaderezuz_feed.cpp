@@ -1,4 +1,5 @@
 #include <diro/finance/zu_vaderezuz_feed.h>
+#include <diro/platform/worker.h>
 #include <diro/platform/text_helpers.h>
 
 #include <diro/accounts/firebase_project_config.h>
@@ -181,23 +182,29 @@ std::vector<ZuVaderezuzListedEntry> readList(const OrderedJson& value, ListKind 
 platform::Task<ZuVaderezuzFeed> ZuVaderezuzFeed::load(ZuVaderezuzFeedDependencies dependencies) {
   auto fetched = fetch(dependencies, "", "Shared list unavailable.");
   HttpResponse reply = co_await std::move(fetched);
-  OrderedJson decoded = platform::parseOrderedJson(bodyText(reply), "The market list");
-  if (!decoded.is_object()) throw FormatError("Invalid market list.");
-  co_return fromMap(decoded);
+  // A reply of up to 3 MB is read and checked off the main loop.
+  platform::Task<ZuVaderezuzFeed> decoding = platform::runOnWorker([reply = std::move(reply)] {
+    OrderedJson decoded = platform::parseOrderedJson(bodyText(reply), "The market list");
+    if (!decoded.is_object()) throw FormatError("Invalid market list.");
+    return fromMap(decoded);
+  });
+  co_return co_await std::move(decoding);
 }
 
 platform::Task<ZuVaderezuzListedEntry> ZuVaderezuzFeed::loadAsset(
     std::string key, ZuVaderezuzFeedDependencies dependencies) {
   auto fetched = fetch(dependencies, "?asset=" + platform::diroUriStrictComponent(key), "Asset history unavailable.");
   HttpResponse reply = co_await std::move(fetched);
-  OrderedJson decoded = platform::parseOrderedJson(bodyText(reply), "The asset history");
-  const OrderedJson& status = memberOr(decoded, "status");
-  if (!decoded.is_object() || !memberOr(decoded, "asset").is_object() ||
-      (status != "active" && status != "stale")) {
-    throw FormatError("Invalid asset history.");
-  }
-  co_return ZuVaderezuzListedEntry{ZuVaderezuzAsset::fromMap(decoded["asset"]),
-                                   status.get<std::string>()};
+  platform::Task<ZuVaderezuzListedEntry> decoding = platform::runOnWorker([reply = std::move(reply)] {
+    OrderedJson decoded = platform::parseOrderedJson(bodyText(reply), "The asset history");
+    const OrderedJson& status = memberOr(decoded, "status");
+    if (!decoded.is_object() || !memberOr(decoded, "asset").is_object() ||
+        (status != "active" && status != "stale")) {
+      throw FormatError("Invalid asset history.");
+    }
+    return ZuVaderezuzListedEntry{ZuVaderezuzAsset::fromMap(decoded["asset"]), status.get<std::string>()};
+  });
+  co_return co_await std::move(decoding);
 }
 
 ZuVaderezuzFeed ZuVaderezuzFeed::fromMap(const OrderedJson& map) {

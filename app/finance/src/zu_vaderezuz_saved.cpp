@@ -1,4 +1,5 @@
 #include <diro/finance/zu_vaderezuz_saved.h>
+#include <diro/platform/worker.h>
 
 #include <diro/finance/zu_vaderezuz_json.h>
 #include <diro/platform/crypto.h>
@@ -81,7 +82,10 @@ platform::Task<std::shared_ptr<ZuVaderezuzSaved>> ZuVaderezuzSaved::open(
   auto turn = KeyedSerialQueues::shared().idle(saved->key_);
   co_await std::move(turn);
   saved->preferences_->reload();
-  saved->entries_ = saved->decodeStored();
+  // An archive of up to 8 MB is read off the main loop.
+  platform::Task<Items> decoding =
+      platform::runOnWorker([stored = saved->preferences_->getString(saved->key_)] { return decode(stored); });
+  saved->entries_ = co_await std::move(decoding);
   co_return saved;
 }
 
@@ -89,7 +93,6 @@ std::vector<ZuVaderezuzSavedItem> ZuVaderezuzSaved::entries() const {
   return {entries_.rbegin(), entries_.rend()};
 }
 
-Items ZuVaderezuzSaved::decodeStored() { return decode(preferences_->getString(key_)); }
 
 platform::Task<void> ZuVaderezuzSaved::save(OrderedJson asset, std::string status,
                                             AuthorisedCheck authorised) {
@@ -149,15 +152,28 @@ platform::Task<void> ZuVaderezuzSaved::writeCycle(std::shared_ptr<ZuVaderezuzSav
   requireAuthorization(authorised);
   self->preferences_->reload();
   requireAuthorization(authorised);
-  Items items = self->decodeStored();
-  mutation(items);
-  std::string text = encode(items);
+  // The archive is read, changed and written again as text off the main loop.
+  struct Changed {
+    Items items;
+    std::string text;
+  };
+  platform::Task<Changed> changing =
+      platform::runOnWorker([stored = self->preferences_->getString(self->key_), mutation] {
+        Changed changed{decode(stored), {}};
+        mutation(changed.items);
+        changed.text = encode(changed.items);
+        return changed;
+      });
+  Changed changed = co_await std::move(changing);
+  requireAuthorization(authorised);
+  Items items = std::move(changed.items);
+  std::string text = std::move(changed.text);
   if (items.size() > kEntryLimit || text.size() > kArchiveBytes) {
     throw FormatError("Saved archive is full. Remove an item before saving more.");
   }
   requireAuthorization(authorised);
   try {
-    if (!self->preferences_->setString(self->key_, text)) {
+    if (!co_await self->preferences_->setString(self->key_, text)) {
       throw StateError("The asset could not be saved.");
     }
   } catch (...) {

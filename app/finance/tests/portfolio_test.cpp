@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include <diro/finance/zu_vaderezuz_evidence.h>
 #include <diro/finance/zu_vaderezuz_json.h>
 #include <diro/finance/zu_vaderezuz_saved.h>
@@ -56,7 +57,7 @@ class ZuVaderezuzPortfolio : public ::testing::Test {
     return fresh.getString(ZuVaderezuzSaved::keyFor(uid));
   }
   void store(const std::string& text, const std::string& uid = "user-1") {
-    ASSERT_TRUE(preferences.setString(ZuVaderezuzSaved::keyFor(uid), text));
+    ASSERT_TRUE(diro::testing::written(preferences.setString(ZuVaderezuzSaved::keyFor(uid), text)));
   }
   static std::vector<std::string> idsOf(const std::vector<ZuVaderezuzSavedItem>& items) {
     std::vector<std::string> ids;

@@ -31,7 +31,7 @@ platform::Task<void> DiroJobsHistory::save(DiroSavedJobSearch search) const {
   platform::PreferenceStore& store = store_();
   check();
   const std::string text = search.toMap().dump();
-  if (!store.setString(prefix_ + platform::diroUriStrictComponent(search.id), text)) {
+  if (!co_await store.setString(prefix_ + platform::diroUriStrictComponent(search.id), text)) {
     throw StateError("Unable to save this search on the phone.");
   }
   co_return;

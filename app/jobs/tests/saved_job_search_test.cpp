@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include <diro/jobs/saved_job_search.h>
 
 #include <diro/platform/errors.h>
@@ -127,7 +128,7 @@ TEST_F(JobsHistoryTest, NewestFirstAndOneDamagedEntryFailsTheLoad) {
 
   Json version2 = Json::parse(search("200", 200000).toMap().dump());
   version2["version"] = 2;
-  ASSERT_TRUE(store_.setString(ada.prefix() + "200", version2.dump()));
+  ASSERT_TRUE(diro::testing::written(store_.setString(ada.prefix() + "200", version2.dump())));
   try {
     platform::runUntilComplete(ada.load());
     ADD_FAILURE() << "loaded";

@@ -147,7 +147,7 @@ platform::Task<bool> DiroNewsStore::runRefresh() {
           stored_ = std::move(fetched);
           bool saved = false;
           try {
-            saved = preferences().setString(kSavedEditionKey, raw);
+            saved = co_await preferences().setString(kSavedEditionKey, raw);
           } catch (const std::exception&) {
           }
           status_ = "Edition" + std::string(kSeparator) + newsDate(stored_->generatedAt) +

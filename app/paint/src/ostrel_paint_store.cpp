@@ -86,10 +86,13 @@ std::string DiroOstrelPaintStore::key(const std::string& slot) const {
 
 platform::Task<bool> DiroOstrelPaintStore::save(std::string slot, DiroPaintDocument document) {
   requireSlot(slot);
-  const std::string text = encodePaintDocument(document);
+  // Nothing bounds a painting's strokes, so its text is made and read off the main loop.
+  platform::Task<std::string> encoding =
+      platform::runOnWorker([document = std::move(document)] { return encodePaintDocument(document); });
+  std::string text = co_await std::move(encoding);
   platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(dependencies_.preferences);
   platform::PreferenceStore* preferences = co_await std::move(obtaining);
-  co_return preferences->setString(key(slot), text);
+  co_return co_await preferences->setString(key(slot), std::move(text));
 }
 
 platform::Task<std::optional<DiroPaintDocument>> DiroOstrelPaintStore::load(std::string slot) {
@@ -98,7 +101,9 @@ platform::Task<std::optional<DiroPaintDocument>> DiroOstrelPaintStore::load(std:
   platform::PreferenceStore* preferences = co_await std::move(obtaining);
   std::optional<std::string> stored = preferences->getString(key(slot));
   if (!stored) co_return std::nullopt;
-  co_return decodePaintDocument(*stored);
+  platform::Task<DiroPaintDocument> decoding =
+      platform::runOnWorker([text = std::move(*stored)] { return decodePaintDocument(text); });
+  co_return co_await std::move(decoding);
 }
 
 platform::Task<bool> DiroOstrelPaintStore::exportPng(DiroPaintDocument document) {

@@ -182,10 +182,10 @@ std::string DiroDiravVault::recordKey(const std::filesystem::path& resolved) con
   return std::string(kDiravImportRecordPrefix) + client_->uid() + "." + platform::sha256Hex(resolved.string());
 }
 
-void DiroDiravVault::storeRecord(const std::string& key, const Json& record) {
+platform::Task<void> DiroDiravVault::storeRecord(std::string key, Json record) {
   bool stored = false;
   try {
-    stored = preferences().setString(key, record.dump());
+    stored = co_await preferences().setString(key, record.dump());
   } catch (const std::exception&) {
     stored = false;
   }
@@ -342,7 +342,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
   if (pending && pending->contains("reservationId") && (*pending)["reservationId"].is_string()) {
     record["reservationId"] = (*pending)["reservationId"];
   }
-  storeRecord(key, record);
+  co_await storeRecord(key, record);
 
   const DiroDiravTarget target{"cloud", id};
   const Json resumeAsk{{"bytes", first.size}};
@@ -360,7 +360,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
                         !textOr(reply, "reservationId").empty();
     const std::string reservation = usable ? textOr(reply, "reservationId") : newReservationId();
     record["reservationId"] = reservation;
-    storeRecord(key, record);
+    co_await storeRecord(key, record);
     const Json beginning{{"name", name},     {"bytes", first.size},          {"sha256", sha256},
                          {"reservationId", reservation}, {"policy", policy}};
     reply = co_await send(client_, "vaultBegin", target, beginning);
@@ -410,7 +410,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
     if (!record.is_object()) throw StateError("The resumable import identity is unavailable.");
     const std::string reservation = newReservationId();
     record["reservationId"] = reservation;
-    storeRecord(import->recordKey, record);
+    co_await storeRecord(import->recordKey, record);
     Json policy{{"layers", import->state.value("layers", Json::array())}};
     if (import->state.contains("place") && !import->state["place"].is_null()) policy["place"] = import->state["place"];
     const Json beginning{{"name", import->name},

@@ -60,7 +60,7 @@ Task<DiroPendingGift> claimStep(PreferenceStore* preferences, std::string key, s
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (saved) co_return requireRecipient(std::move(*saved), recipientUid);
   if (!current || !current()) throw StateError(DiroPendingGiftStore::kAccountChanged);
-  if (!preferences->setString(key, gift.encode())) throw StateError(DiroPendingGiftStore::kNotKept);
+  if (!co_await preferences->setString(key, gift.encode())) throw StateError(DiroPendingGiftStore::kNotKept);
   co_return gift;
 }
 
@@ -69,7 +69,7 @@ Task<bool> clearStep(PreferenceStore* preferences, std::string key, DiroPendingG
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (!saved) co_return true;
   if (!saved->sameRequest(gift)) co_return false;
-  co_return preferences->remove(key);
+  co_return co_await preferences->remove(key);
 }
 
 }  // namespace

@@ -63,9 +63,11 @@ platform::Task<void> awaitCompleter(platform::Completer<void> completer) { co_aw
 platform::Task<void> writeKeys(platform::PreferenceStore& store, std::string clicks,
                                std::string lastUsed, bool faves) {
   try {
-    const bool written = store.setString(DiroTempleUsage::kClicksKey, clicks) &&
-                         store.setString(DiroTempleUsage::kLastUsedKey, lastUsed) &&
-                         store.setBool(DiroTempleUsage::kFavesKey, faves);
+    // The three go into one write; each answers how it went.
+    platform::PreferenceWrite clicksWritten = store.setString(DiroTempleUsage::kClicksKey, clicks);
+    platform::PreferenceWrite lastUsedWritten = store.setString(DiroTempleUsage::kLastUsedKey, lastUsed);
+    platform::PreferenceWrite favesWritten = store.setBool(DiroTempleUsage::kFavesKey, faves);
+    const bool written = co_await clicksWritten && co_await lastUsedWritten && co_await favesWritten;
     if (!written) g_debug("Rorade Zizer usage could not be saved.");
   } catch (const std::exception& error) {
     g_debug("Rorade Zizer usage could not be saved: %s", error.what());

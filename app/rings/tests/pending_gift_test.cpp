@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/task.h>
 #include <diro/rings/pending_gift.h>
@@ -127,7 +128,7 @@ TEST_F(PendingGiftStoreTest, OnlyTheSameRequestIsCleared) {
   EXPECT_TRUE(runUntilComplete(store.clear(renamed)));
   EXPECT_FALSE(preferences.contains(key));
 
-  ASSERT_TRUE(preferences.setString(key, R"({"productId":"p"})"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString(key, R"({"productId":"p"})")));
   EXPECT_EQ(failureOf(store.clear(kCandles)), "Invalid pending gift");
   EXPECT_TRUE(preferences.contains(key)) << "a value that does not read is left for review";
 }
@@ -136,15 +137,15 @@ TEST_F(PendingGiftStoreTest, EveryStepReadsWhatAnotherStoreWrote) {
   // Another copy of the store (another process) saved a request meanwhile.
   runUntilComplete(storeFor().read());
   PreferenceStore elsewhere(preferences.file());
-  ASSERT_TRUE(elsewhere.setString(key, kCandles.encode()));
+  ASSERT_TRUE(diro::testing::written(elsewhere.setString(key, kCandles.encode())));
   DiroPendingGift lamp{"lamp", "Lamp", 1, "friend-uid", "gift_lamp0000"};
   EXPECT_EQ(runUntilComplete(storeFor().claim(lamp, current(true))), kCandles);
-  ASSERT_TRUE(elsewhere.remove(key));
+  ASSERT_TRUE(diro::testing::written(elsewhere.remove(key)));
   EXPECT_EQ(runUntilComplete(storeFor().read()), std::nullopt);
 }
 
 TEST_F(PendingGiftStoreTest, ARequestTheStoreDidNotKeepIsNotClaimed) {
-  ASSERT_TRUE(preferences.setString("diro.other.v1", "kept"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString("diro.other.v1", "kept")));
   const std::filesystem::path folder = preferences.file().parent_path();
   std::filesystem::rename(folder, directory / "moved");
   std::ofstream(folder) << "not a folder";

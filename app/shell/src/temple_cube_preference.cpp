@@ -34,13 +34,13 @@ void DiroTempleCubePreference::set(bool enabled) {
   enabled_ = enabled;
   if (changed_) changed_();
   auto save = [this, ticket = lifetime_.ticket(), enabled]() -> platform::Task<void> {
+    bool written = false;
     try {
-      store_.setBool(kKey, enabled);
-      if (store_.getBool(kKey) != enabled) throw StateError("Cube preference was not saved.");
+      written = co_await store_.setBool(kKey, enabled);
     } catch (const std::exception&) {
-      if (ticket.holds() && saveFailed_) saveFailed_();
+      written = false;
     }
-    co_return;
+    if (!written && ticket.holds() && saveFailed_) saveFailed_();
   };
   platform::spawn(saves_.run(save), "Temple cube save");
 }

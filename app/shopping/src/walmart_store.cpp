@@ -56,7 +56,7 @@ Task<void> WalmartStore::saveStep(std::shared_ptr<State> state, WalmartWorkspace
   if (state->unreadable) throw StateError(kWalmartResetBeforeSaving);
   bool written = false;
   try {
-    written = state->preferences->setString(state->key, workspace.toJson().dump());
+    written = co_await state->preferences->setString(state->key, workspace.toJson().dump());
   } catch (const std::exception&) {
     written = false;
   }
@@ -72,7 +72,7 @@ Task<void> WalmartStore::reset() {
 Task<void> WalmartStore::resetStep(std::shared_ptr<State> state) {
   bool removed = false;
   try {
-    removed = state->preferences->remove(state->key);
+    removed = co_await state->preferences->remove(state->key);
   } catch (const std::exception&) {
     removed = false;
   }

@@ -263,7 +263,7 @@ platform::Task<void> DizododavSaved::write(std::function<void(Archive&)> change)
     const std::string text = archive.encode();
     if (text.size() > kDizododavSavedByteLimit) throw FormatError(kFullMessage);
     try {
-      if (!store.setString(self->key_, text)) throw StateError("Saved material could not be written.");
+      if (!co_await store.setString(self->key_, text)) throw StateError("Saved material could not be written.");
     } catch (...) {
       try {
         store.reload();

@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "study_fixture.h"
 
 #include <diro/platform/crypto.h>
@@ -46,8 +47,8 @@ class DizododavProgressTest : public ::testing::Test {
     }
   }
   void store_(std::int64_t milliseconds, std::int64_t clicks = 0) {
-    ASSERT_TRUE(store.setString(key, "{\"version\":1,\"milliseconds\":" + std::to_string(milliseconds) +
-                                         ",\"clicks\":" + std::to_string(clicks) + "}"));
+    ASSERT_TRUE(diro::testing::written(store.setString(key, "{\"version\":1,\"milliseconds\":" + std::to_string(milliseconds) +
+                                         ",\"clicks\":" + std::to_string(clicks) + "}")));
   }
 };
 
@@ -79,13 +80,13 @@ TEST_F(DizododavProgressTest, LoadsOnlyWellFormedTotals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    ASSERT_TRUE(store.setString(key, c.stored));
+    ASSERT_TRUE(diro::testing::written(store.setString(key, c.stored)));
     EXPECT_EQ(openFailure(), c.failure);
     if (*c.failure) EXPECT_EQ(store.getString(key), c.stored) << "a refused value is left as it is";
   }
   store.remove(key);
   EXPECT_EQ(open()->milliseconds(), 0);
-  ASSERT_TRUE(store.setString(key, "not json"));
+  ASSERT_TRUE(diro::testing::written(store.setString(key, "not json")));
   EXPECT_NE(openFailure(), "");
 }
 

@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "study_fixture.h"
 
 #include <diro/platform/crypto.h>
@@ -43,7 +44,7 @@ class DizododavSavedTest : public ::testing::Test {
 
   std::shared_ptr<DizododavSaved> open() { return runUntilComplete(DizododavSaved::open(owner, store)); }
   std::string openFailure() { return failureOf([&] { open(); }); }
-  void store_(const std::string& text) { ASSERT_TRUE(store.setString(key, text)); }
+  void store_(const std::string& text) { ASSERT_TRUE(diro::testing::written(store.setString(key, text))); }
   std::string storedText() {
     store.reload();
     return store.getString(key).value_or("");
@@ -237,7 +238,7 @@ TEST_F(DizododavSavedTest, FailsAWriteTheStoreRefusesAndKeepsMemory) {
   diro::testing::TemporaryDirectory other{"dizododav-refused"};
   platform::PreferenceStore refusing{other / "sub" / "preferences.json"};
   std::filesystem::create_directories(other / "sub");
-  ASSERT_TRUE(refusing.setString(key, storedText()));
+  ASSERT_TRUE(diro::testing::written(refusing.setString(key, storedText())));
   auto refused = runUntilComplete(DizododavSaved::open(owner, refusing));
   std::filesystem::remove_all(other / "sub");
   std::ofstream(other / "sub") << "x";
@@ -254,7 +255,7 @@ TEST(DizododavSavedSearch, MatchesTextsAndAcrossTheSeamWithTheCitations) {
                           studyJson("s2", "2026-03-02T09:30:00Z")}));
   diro::testing::TemporaryDirectory home{"dizododav-search"};
   platform::PreferenceStore store{home / "preferences.json"};
-  ASSERT_TRUE(store.setString(DizododavSaved::storageKey("u"), stored));
+  ASSERT_TRUE(diro::testing::written(store.setString(DizododavSaved::storageKey("u"), stored)));
   auto saved = runUntilComplete(DizododavSaved::open("u", store));
   const DizododavSavedSearch& search = saved->search();
   EXPECT_EQ(search.passagesMatching("beginning").size(), 1u);

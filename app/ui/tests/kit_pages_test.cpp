@@ -29,12 +29,8 @@ class SoundsPage : public Gtk::Box {
     toggle.set_active(sounds_.value());
     toggle.property_active().signal_changed().connect([this] {
       if (toggle.get_active() == sounds_.value()) return;
-      if (sounds_.set(toggle.get_active())) {
-        status.set_text("");
-      } else {
-        status.set_text(sounds_.lastFailure());
-        toggle.set_active(sounds_.value());
-      }
+      status.set_text("");
+      lifetime_.spawn(save(toggle.get_active()), "Saving the sounds switch");
     });
     watching_ = sounds_.listen([this] { toggle.set_active(sounds_.value()); });
     pack_start(toggle, Gtk::PACK_SHRINK);
@@ -45,8 +41,17 @@ class SoundsPage : public Gtk::Box {
   Gtk::Label status;
 
  private:
+  // The switch shows the change at once; a write that fails takes it back and says so.
+  platform::Task<void> save(bool on) {
+    platform::LifetimeTicket ticket = lifetime_.ticket();
+    const bool written = co_await sounds_.set(on);
+    ticket.check();
+    if (!written) status.set_text(sounds_.lastFailure());
+  }
+
   platform::PreferenceValue<bool> sounds_;
   platform::Subscription watching_;
+  platform::Lifetime lifetime_;
 };
 
 TEST(KitPagesTest, APreferenceWatchedByTwoPagesChangesInBothOrSaysWhyNot) {
@@ -65,13 +70,16 @@ TEST(KitPagesTest, APreferenceWatchedByTwoPagesChangesInBothOrSaysWhyNot) {
   testing::tap(first.toggle);
   EXPECT_FALSE(first.toggle.get_active());
   EXPECT_FALSE(second.toggle.get_active()) << "the other page follows";
+  store.flush();
   EXPECT_EQ(platform::PreferenceStore(store.file()).getBool("diro.test.sounds.v1"), false);
 
   // The folder turns into a file: the next write fails.
   std::filesystem::rename(folder, directory.path() / "moved");
   std::ofstream(folder) << "not a folder";
   testing::tap(second.toggle);
-  EXPECT_FALSE(second.toggle.get_active()) << "the old value stays";
+  EXPECT_TRUE(testing::pumpUntil([&] { return second.status.get_text() == "The setting could not be saved."; },
+                                 "the failure said"));
+  EXPECT_FALSE(second.toggle.get_active()) << "the old value is back";
   EXPECT_FALSE(first.toggle.get_active());
   EXPECT_EQ(second.status.get_text(), "The setting could not be saved.");
   EXPECT_EQ(first.status.get_text(), "");

@@ -81,7 +81,7 @@ platform::Task<void> DiroGlowNotes::update(std::function<void(DiroGlowNotebook&)
     platform::Json json = platform::Json::object();
     json["draft"] = notebook.draft;
     json["notes"] = std::move(notes);
-    if (!preferences->setString(key_, json.dump())) throw StateError("Reflection storage unavailable.");
+    if (!co_await preferences->setString(key_, json.dump())) throw StateError("Reflection storage unavailable.");
   };
   platform::Task<void> updating = chain_.run(step);
   co_await std::move(updating);

@@ -103,7 +103,7 @@ platform::Task<void> DiroRemoteBrowserPage::State::runBookmark(std::string saved
   try {
     std::vector<std::string> next = withBookmark(bookmarks, saved);
     platform::PreferenceValue<std::vector<std::string>> stored(preferences, bookmarkKey(), {});
-    if (!stored.set(next)) co_return;  // the store did not write: nothing changes
+    if (!co_await stored.set(next)) co_return;  // the store did not write: nothing changes
     if (!owned()) co_return;
     bookmarks = std::move(next);
     redraw();
@@ -198,7 +198,9 @@ platform::Task<void> DiroRemoteBrowserPage::State::runHostSettings() {
       std::optional<bool> yes = co_await confirmed.as<bool>();
       ticket.check();
       if (!yes.value_or(false) || !owned()) co_return;
-      hostPreferences.save(accountScope, *profile);
+      platform::Task<void> saving = hostPreferences.save(accountScope, *profile);
+      co_await std::move(saving);
+      ticket.check();
     } else {
       hostPreferences.clear(accountScope);
     }

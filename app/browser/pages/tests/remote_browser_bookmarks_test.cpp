@@ -3,6 +3,7 @@
 // desktop host (whose transport here only records where it was sent: the host itself lives on
 // a private address no test reaches).
 
+#include <diro/testing/preference_written.h>
 #include "browser_page_fixture.h"
 
 #include <diro/accounts/browser_host_profile.h>
@@ -105,7 +106,7 @@ class BrowserBookmarksTest : public BrowserPageTest {
 TEST_F(BrowserBookmarksTest, AStoredListLoadsItsFirstFiftyPublicAddresses) {
   std::vector<std::string> stored = addresses(0, 60);
   stored.insert(stored.begin() + 3, "http://plain.example.com/");
-  ASSERT_TRUE(preferences.setStringList(bookmarkKey(), stored));
+  ASSERT_TRUE(diro::testing::written(preferences.setStringList(bookmarkKey(), stored)));
   show();
   const std::vector<std::string> expected = addresses(0, 50);
   EXPECT_EQ(page->bookmarks(), expected);
@@ -144,7 +145,7 @@ TEST_F(BrowserBookmarksTest, AStoreThatRefusesTheWriteChangesNothingAndSaysNothi
 TEST_F(BrowserBookmarksTest, SavingABookmarkedPageKeepsTheOrderAndMarksItsDodureEntry) {
   const std::vector<std::string> stored = {"https://a.example.com/", "https://www.example.com/",
                                            "https://b.example.com/"};
-  ASSERT_TRUE(preferences.setStringList(bookmarkKey(), stored));
+  ASSERT_TRUE(diro::testing::written(preferences.setStringList(bookmarkKey(), stored)));
   sites = {OrderedJson{{"url", "https://www.example.com/"}, {"title", "Example"}, {"why", "Examples."}}};
   show();
   screen::press(*window, "diro-remote-surfer");

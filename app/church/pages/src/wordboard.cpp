@@ -58,7 +58,7 @@ platform::Task<std::optional<std::vector<std::string>>> DiroPreferenceWordboardS
 
 platform::Task<bool> DiroPreferenceWordboardStore::writeBank(std::string key,
                                                              std::vector<std::string> tiles) {
-  co_return store().setStringList(key, tiles);
+  co_return co_await store().setStringList(key, tiles);
 }
 
 std::string DiroWordboard::bankKey(int bank) {

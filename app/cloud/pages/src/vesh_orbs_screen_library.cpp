@@ -21,8 +21,8 @@ platform::Task<void> DiroVeshOrbsScreen::saveGroups(DiroVeshGroups groups, std::
   try {
     platform::PreferenceStore& store = preferences();
     const platform::OrderedJson trees = diroVeshFolderTreesOf(folders ? *folders : library_.folderTrees, groups);
-    if (!store.setString(diroVeshFoldersKey(*uid), trees.dump()) ||
-        !store.setString(diroVeshGroupsKey(*uid), encodeDiroVeshGroups(groups))) {
+    if (!co_await store.setString(diroVeshFoldersKey(*uid), trees.dump()) ||
+        !co_await store.setString(diroVeshGroupsKey(*uid), encodeDiroVeshGroups(groups))) {
       throw StateError("Grouping unavailable");
     }
     if (stillBound(ticket)) {
@@ -42,7 +42,7 @@ platform::Task<bool> DiroVeshOrbsScreen::saveCollectionDefinitions(std::vector<D
   const platform::LifetimeTicket ticket = bindings_.ticket();
   if (!stillBound(ticket)) co_return false;
   try {
-    if (!preferences().setString(diroSharedCollectionsKey(*uid), encodeDiroSharedCollectionDefinitions(definitions))) {
+    if (!co_await preferences().setString(diroSharedCollectionsKey(*uid), encodeDiroSharedCollectionDefinitions(definitions))) {
       throw StateError("Shared collection grouping unavailable");
     }
     if (stillBound(ticket)) {
@@ -72,7 +72,7 @@ platform::Task<void> DiroVeshOrbsScreen::rememberCopy(DiroVeshShare share, std::
   platform::OrderedJson copies = library_.rememberedCopies.is_object() ? library_.rememberedCopies
                                                                        : platform::OrderedJson::object();
   copies[share.shareId] = record;
-  if (!store.setString(diroVeshOwnedKey(*uid), copies.dump())) throw StateError("Could not remember saved copy");
+  if (!co_await store.setString(diroVeshOwnedKey(*uid), copies.dump())) throw StateError("Could not remember saved copy");
   if (!stillBound(ticket)) co_return;
   library_.rememberedCopies = std::move(copies);
   rebuildSoon_.ask();

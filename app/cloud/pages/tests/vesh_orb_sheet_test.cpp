@@ -3,6 +3,7 @@
 // again once the sender's share is gone, walking into folders and back, and combining and
 // initiating orbs through the save dialog.
 
+#include <diro/testing/preference_written.h>
 #include "vesh_orbs_screen_fixture.h"
 
 #include <diro/cloud/vesh_arranging.h>
@@ -94,10 +95,10 @@ class VeshOrbSheetTest : public VeshOrbsScreenTest {
     seedShare("a2", "alice", "Alice", "a-plan.txt");
     seedShare("c1", "carol", "Carol", "c-photo.txt");
     DiroVeshGroups groups{{"group_1", {"a1", "a2"}}, {"group_2", {"c1"}}};
-    ASSERT_TRUE(store().setString(diroVeshGroupsKey(account_.uid), encodeDiroVeshGroups(groups)));
+    ASSERT_TRUE(diro::testing::written(store().setString(diroVeshGroupsKey(account_.uid), encodeDiroVeshGroups(groups))));
     OrderedJson trees = {{"group_1", OrderedJson::array({{{"name", "Docs"}, {"ids", {"a2"}}}})},
                          {"group_2", OrderedJson::array({{{"name", "Docs"}, {"ids", {"c1"}}}})}};
-    ASSERT_TRUE(store().setString(diroVeshFoldersKey(account_.uid), trees.dump()));
+    ASSERT_TRUE(diro::testing::written(store().setString(diroVeshFoldersKey(account_.uid), trees.dump())));
   }
 };
 
@@ -188,11 +189,11 @@ TEST_F(VeshOrbSheetTest, FoldersOpenWithABackActionAndNeverOfferSeparating) {
   seedShare("s1", "alice", "Alice", "top.txt");
   seedShare("s2", "alice", "Alice", "inner.txt");
   seedShare("s3", "alice", "Alice", "deep.txt");
-  ASSERT_TRUE(store().setString(diroVeshGroupsKey(account_.uid), encodeDiroVeshGroups({{"group_1", {"s1", "s2", "s3"}}})));
+  ASSERT_TRUE(diro::testing::written(store().setString(diroVeshGroupsKey(account_.uid), encodeDiroVeshGroups({{"group_1", {"s1", "s2", "s3"}}}))));
   const OrderedJson trees = {{"group_1", OrderedJson::array({{{"name", "Docs"}, {"ids", {"s2", "s3"}},
                                                                {"folders", OrderedJson::array({{{"name", "Deep"},
                                                                                                {"ids", {"s3"}}}})}}})}};
-  ASSERT_TRUE(store().setString(diroVeshFoldersKey(account_.uid), trees.dump()));
+  ASSERT_TRUE(diro::testing::written(store().setString(diroVeshFoldersKey(account_.uid), trees.dump())));
   open();
   openSheet("s1|s2|s3");
   EXPECT_NE(sheetText().find("3 shared files"), std::string::npos);

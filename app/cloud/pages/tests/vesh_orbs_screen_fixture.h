@@ -3,6 +3,7 @@
 // The Shared Files screen under test: a user signed in to the loopback backend (a second account
 // to switch to on the same fake), its records in a store of the test's own, manual frames.
 
+#include <diro/testing/preference_written.h>
 #include <diro/cloud/pages/vesh_orbs_screen.h>
 
 #include <diro/accounts/diro_username.h>
@@ -207,7 +208,7 @@ class VeshOrbsScreenTest : public ::testing::Test {
     OrderedJson copies = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey(receiver)).value_or("{}"));
     copies[id] = diroVeshRememberedCopyRecord(share, receiver, std::filesystem::path("/home/me/" + fileName),
                                               std::nullopt, false);
-    ASSERT_TRUE(store().setString(diroVeshOwnedKey(receiver), copies.dump()));
+    ASSERT_TRUE(diro::testing::written(store().setString(diroVeshOwnedKey(receiver), copies.dump())));
   }
 
   // A finger held on the orb until it is selected.

@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "vesh_orbs_screen_fixture.h"
 
 #include <diro/ui/list_view.h>
@@ -56,7 +57,7 @@ TEST_F(VeshOrbsScreenTest, ARememberedCopyWhoseShareIsGoneStillShowsOpened) {
   // A copy kept by another receiver under this user's key does not count.
   OrderedJson copies = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey(account_.uid)).value_or("{}"));
   copies["foreign"] = decodeDiroVeshRememberedCopies(store().getString(diroVeshOwnedKey("someone-else")).value_or("{}"))["theirs"];
-  ASSERT_TRUE(store().setString(diroVeshOwnedKey(account_.uid), copies.dump()));
+  ASSERT_TRUE(diro::testing::written(store().setString(diroVeshOwnedKey(account_.uid), copies.dump())));
 
   DiroVeshOrbsScreen& screen = open();
   ASSERT_EQ(screen.orbs().size(), 1u);
@@ -254,7 +255,7 @@ TEST_F(VeshOrbitMotionTest, WithoutAnAccountOrOrbsTheOrbitStandsStill) {
 TEST_F(VeshOrbsScreenTest, SavingGroupsKeepsTheTreesOfGroupsThereAreAndEmptiesTheSelection) {
   seedShare("s1", "alice", "Alice", "notes.txt");
   seedShare("s2", "carol", "Carol", "photo.jpg");
-  ASSERT_TRUE(store().setString(diroVeshFoldersKey(account_.uid), R"({"gone":[{"name":"Old"}],"g1":[{"name":"A"}]})"));
+  ASSERT_TRUE(diro::testing::written(store().setString(diroVeshFoldersKey(account_.uid), R"({"gone":[{"name":"Old"}],"g1":[{"name":"A"}]})")));
   DiroVeshOrbsScreen& screen = open();
   ASSERT_EQ(screen.orbs().size(), 2u);
   holdOrb("s1");
@@ -315,7 +316,7 @@ class RefusingStoreTest : public VeshOrbsScreenTest {
 TEST_F(RefusingStoreTest, RefusedWritesShowTheirNoticesAndChangeNothing) {
   seedShare("s1", "alice", "Alice", "notes.txt");
   DiroVeshOrbsScreen& screen = open();
-  ASSERT_FALSE(store().setString("probe", "x")) << "the store must refuse writes here";
+  ASSERT_FALSE(diro::testing::written(store().setString("probe", "x"))) << "the store must refuse writes here";
 
   EXPECT_FALSE(platform::runUntilComplete(screen.saveCollectionDefinitions({{"g", "G", {"alice"}}})));
   EXPECT_TRUE(testing::pumpUntil([&] { return snackBar() == "Files are safe, but this shared grouping was not saved."; },

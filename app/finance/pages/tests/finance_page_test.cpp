@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include <diro/finance/pages/finance_page.h>
 
 #include <diro/dashboard/dash_presentation.h>
@@ -361,7 +362,7 @@ TEST_F(FinancePageTest, ACheckThatAnswersForAnotherAssetCountsAsFailed) {
 }
 
 TEST_F(FinancePageTest, ADamagedPortfolioIsNeverWrittenOverAndCanBeRetried) {
-  ASSERT_TRUE(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), "{not json"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), "{not json")));
   openWithList(sharedList(1));
   press(window, "zu-vaderezuz-tab-portfolio");
   EXPECT_TRUE(showsText(window, "Unable to read Portfolio. Existing material is retained."));
@@ -386,7 +387,7 @@ TEST_F(FinancePageTest, ARemovalThatCannotBeWrittenSaysSoAndKeepsTheEntry) {
   openWithList(sharedList(1));
   press(window, "zu-vaderezuz-tab-portfolio");
   Gtk::Widget& card = findRow(window, "wi-saved-" + kSavedKey);
-  ASSERT_TRUE(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), "{damaged meanwhile"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), "{damaged meanwhile")));
   press(card, "wi-saved-remove-" + kSavedKey);
   ASSERT_TRUE(pumpUntil([&] { return !snackBarText().empty(); }, "the snack bar"));
   EXPECT_EQ(snackBarText(), "Unable to remove this saved asset. Existing material is retained.\n");

@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "finance_screen_fixture.h"
 
 #include <diro/dashboard/dash_presentation.h>
@@ -90,7 +91,7 @@ OrderedJson FinanceScreenTest::listedAsset(const std::string& id, const std::str
 
 void FinanceScreenTest::storePortfolio(const std::vector<OrderedJson>& entries) {
   OrderedJson archive{{"schema", 1}, {"entries", entries}};
-  ASSERT_TRUE(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), archive.dump()));
+  ASSERT_TRUE(diro::testing::written(preferences.setString(ZuVaderezuzSaved::keyFor(signedIn.uid), archive.dump())));
 }
 
 void FinanceScreenTest::open(std::unique_ptr<Gtk::Widget> page, const std::string& name) {

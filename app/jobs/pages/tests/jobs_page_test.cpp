@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include <diro/jobs/pages/jobs_page.h>
 
 #include <diro/accounts/diro_username.h>
@@ -421,7 +422,7 @@ TEST_F(JobsPageTest, ASavedSearchOpensWithItsListingsAndReports) {
   ASSERT_TRUE(screen::pumpUntil([&] { return screen::find(window_, "jobs-history").get_sensitive(); }, "the page is enabled again"));
 
   // A damaged entry fails the whole load.
-  ASSERT_TRUE(store_.setString(DiroJobsHistory(account_.uid, [] { return true; }).prefix() + "9", "{\"version\": 2}"));
+  ASSERT_TRUE(diro::testing::written(store_.setString(DiroJobsHistory(account_.uid, [] { return true; }).prefix() + "9", "{\"version\": 2}")));
   press("jobs-history");
   waitForText("Unable to open saved searches. Please try again.");
   EXPECT_NE(screen::maybeFind(window_, "jobs-retry-save"), nullptr) << "a saved search is on screen";

@@ -184,7 +184,7 @@ DiroOstrelColorPicker::~DiroOstrelColorPicker() {
             platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(source);
             store = co_await std::move(obtaining);
           }
-          store->setInt(key, value);
+          co_await store->setInt(key, value);
         }(kept, dependencies_.preferences, key(), value),
         "Saving the last colour");
   }
@@ -306,7 +306,7 @@ platform::Task<void> DiroOstrelColorPicker::save(std::int64_t value) {
       ticket.check();
       preferences_ = preferences;
     }
-    kept = preferences_->setInt(key(), value);
+    kept = co_await preferences_->setInt(key(), value);
   } catch (...) {
     if (platform::isLifetimeStop(std::current_exception()) || !ticket.holds()) throw;
   }

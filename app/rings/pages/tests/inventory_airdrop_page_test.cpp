@@ -3,6 +3,7 @@
 // before the call, retried unchanged after a lost reply, cleared after a refusal, and the saved
 // values that put the screen into review.
 
+#include <diro/testing/preference_written.h>
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/main_loop.h>
@@ -218,7 +219,7 @@ TEST_F(AirdropTest, ASavedValueThatDoesNotReadPutsTheScreenIntoReview) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ASSERT_TRUE(preferences().setString(key(), c.saved));
+    ASSERT_TRUE(diro::testing::written(preferences().setString(key(), c.saved)));
     const int loadsBefore = inventoryLoads_;
     DiroInventoryAirdropPage& page = open();
     ASSERT_TRUE(pumpUntil([&] { return !page.loading(); }, "the review"));
@@ -287,7 +288,7 @@ TEST_F(AirdropTest, ASecondScreenOfTheChatFindsTheFirstOnesGift) {
   ASSERT_TRUE(pumpUntil([&] { return settled(second); }, "the inventory"));
   // Meanwhile another screen of the same chat saved its gift and is waiting for the backend.
   const DiroPendingGift waiting{"lamp", "Oil lamp", 1, kFriend, "gift_0123456789"};
-  ASSERT_TRUE(preferences().setString(key(), waiting.encode()));
+  ASSERT_TRUE(diro::testing::written(preferences().setString(key(), waiting.encode())));
   chooseTwoCandles();
   answerDialog("airdrop-send-confirmed");
   ASSERT_TRUE(pumpUntil([&] { return settled(second) && second.message(); }, "the other gift"));

@@ -27,7 +27,7 @@ platform::Task<std::optional<std::string>> readRemembered(platform::PreferenceSt
 }
 
 platform::Task<void> writeRemembered(platform::PreferenceStore& store, std::string id) {
-  if (!store.setString(kDizododavCommentaryKey, id)) throw StateError("Commentary preference unavailable.");
+  if (!co_await store.setString(kDizododavCommentaryKey, id)) throw StateError("Commentary preference unavailable.");
   co_return;
 }
 

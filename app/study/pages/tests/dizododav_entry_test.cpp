@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "study_screen_fixture.h"
 
 #include <diro/platform/completer.h>
@@ -155,8 +156,8 @@ TEST_F(DizododavEntryTest, TheHeaderShowsTheRankTheHoursAndTheWayOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hours);
-    ASSERT_TRUE(preferences.setString(DizododavProgress::storageKey("shown"),
-                                      "{\"version\":1,\"milliseconds\":" + std::to_string(c.milliseconds) + ",\"clicks\":0}"));
+    ASSERT_TRUE(diro::testing::written(preferences.setString(DizododavProgress::storageKey("shown"),
+                                      "{\"version\":1,\"milliseconds\":" + std::to_string(c.milliseconds) + ",\"clicks\":0}")));
     auto tracker = platform::runUntilComplete(
         DizododavProgress::open([] { return std::string("shown"); }, "shown", preferences, clock));
     DizododavProgressHeader header(tracker);

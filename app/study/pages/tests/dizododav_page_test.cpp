@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "study_screen_fixture.h"
 
 #include <diro/platform/completer.h>
@@ -19,8 +20,8 @@ using platform::OrderedJson;
 class DizododavPageTest : public StudyScreenTest {
  protected:
   void storeArchive(const std::string& owner, const OrderedJson& passages, const OrderedJson& studies = OrderedJson::array()) {
-    ASSERT_TRUE(preferences.setString(DizododavSaved::storageKey(owner),
-                                      OrderedJson{{"schema", 1}, {"passages", passages}, {"studies", studies}}.dump()));
+    ASSERT_TRUE(diro::testing::written(preferences.setString(DizododavSaved::storageKey(owner),
+                                      OrderedJson{{"schema", 1}, {"passages", passages}, {"studies", studies}}.dump())));
   }
   static OrderedJson passage(const std::string& reference, const std::string& label, const std::string& text) {
     return OrderedJson{{"reference", reference}, {"label", label}, {"text", text}, {"note", ""}, {"highlighted", false}};
@@ -114,7 +115,7 @@ TEST_F(DizododavPageTest, StudiesWithoutPassagesCountOnlyForTheMessages) {
 
 TEST_F(DizododavPageTest, AStudyOpenedWhileTheCommentaryIsReadStartsWithTheRememberedOne) {
   offerLibrary();
-  ASSERT_TRUE(preferences.setString(kDizododavCommentaryKey, "classic-commentary"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString(kDizododavCommentaryKey, "classic-commentary")));
   // The commentary's key is busy: its read waits behind this step.
   platform::Completer<void> gate;
   platform::spawn(platform::KeyedSerialQueues::shared().run(kDizododavCommentaryKey,
@@ -143,7 +144,7 @@ TEST_F(DizododavPageTest, ALibraryThatFailedToOpenIsTriedAgain) {
 }
 
 TEST_F(DizododavPageTest, AnUnreadableArchiveIsKeptAndSavingWaitsForIt) {
-  ASSERT_TRUE(preferences.setString(DizododavSaved::storageKey(signedIn.uid), "{\"schema\":2}"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString(DizododavSaved::storageKey(signedIn.uid), "{\"schema\":2}")));
   open();
   press(window, "nav-saved");
   EXPECT_TRUE(pumpUntil([&] {

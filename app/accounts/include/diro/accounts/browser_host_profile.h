@@ -63,7 +63,7 @@ class DiroBrowserHostPreferences {
   std::optional<DiroBrowserHostProfile> load(const std::string& uid);
   // StateError "Could not save the MacBook connection." when the store did not write (the
   // previous profile stays).
-  void save(const std::string& uid, const DiroBrowserHostProfile& profile);
+  platform::Task<void> save(std::string uid, DiroBrowserHostProfile profile);
   void clear(const std::string& uid);
 
  private:

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +84,7 @@ class ElvarBible : public std::enable_shared_from_this<ElvarBible> {
 
   // A reference the query names yields that one verse; otherwise the verses whose lower-cased
   // text contains the trimmed, lower-cased query (at least two UTF-16 units), in Bible order,
-  // at most 120.
+  // at most 120. The verses are lower-cased once, at the first search; safe on any thread.
   std::vector<ElvarVerse> search(std::string_view query) const;
   // The same search on a background worker.
   platform::Task<std::vector<ElvarVerse>> searchInBackground(std::string query) const;
@@ -104,6 +105,16 @@ class ElvarBible : public std::enable_shared_from_this<ElvarBible> {
   std::int64_t chapterCount_ = 0;
   std::vector<const ElvarVerse*> verses_;
   std::unordered_map<ElvarReference, const ElvarVerse*> index_;
+
+  // Every verse's lower-cased text, one after another, and where each starts (one entry more
+  // than the verses: the end).
+  struct LoweredTexts {
+    std::string text;
+    std::vector<std::size_t> starts;
+  };
+  const LoweredTexts& loweredTexts() const;
+  mutable std::once_flag loweredOnce_;
+  mutable LoweredTexts lowered_;
 };
 
 namespace detail {

@@ -119,7 +119,6 @@ class ZuVaderezuzSaved : public std::enable_shared_from_this<ZuVaderezuzSaved> {
   platform::Task<void> write(Mutation mutation, AuthorisedCheck authorised);
   static platform::Task<void> writeCycle(std::shared_ptr<ZuVaderezuzSaved> self, Mutation mutation,
                                          AuthorisedCheck authorised);
-  std::vector<ZuVaderezuzSavedItem> decodeStored();
 
   std::string uid_;
   std::string key_;

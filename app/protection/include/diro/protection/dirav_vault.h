@@ -125,7 +125,7 @@ class DiroDiravVault : public std::enable_shared_from_this<DiroDiravVault> {
   std::string newReservationId() const;
   platform::Task<std::shared_ptr<DiroDiravImport>> beginOnce(std::filesystem::path file, platform::Json policy,
                                                              std::optional<platform::Json> pending, bool& cancelled);
-  void storeRecord(const std::string& key, const platform::Json& record);
+  platform::Task<void> storeRecord(std::string key, platform::Json record);
   void forget(const std::string& key);
   platform::Task<void> proveUnchanged(const DiroDiravImport& import, std::filesystem::path path);
 

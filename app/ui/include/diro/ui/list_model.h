@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -89,8 +90,17 @@ class CountListModel final : public ListModel {
 std::optional<ListChange> diffEnds(int oldCount, int newCount,
                                    const std::function<bool(int oldIndex, int newIndex)>& same);
 
-// A model over a vector of values. Each value's key comes from `keyOf`; assign() keeps the
-// rows at both ends whose key and value are unchanged, so their widgets stay as they are.
+// The changes that turn `oldCount` rows into `newCount` rows keeping as many rows as possible
+// that `same(oldIndex, newIndex)` finds in both, in order (a shortest edit script), front to
+// back: each change's position counts the rows as they are after the changes before it. When
+// the rows differ in more than `kMostRowEdits` places, one change replaces everything between
+// the unchanged ends (diffEnds).
+inline constexpr int kMostRowEdits = 64;
+std::vector<ListChange> diffRows(int oldCount, int newCount,
+                                 const std::function<bool(int oldIndex, int newIndex)>& same);
+
+// A model over a vector of values. Each value's key comes from `keyOf`; assign() keeps every
+// row whose key and value are unchanged, so their widgets stay as they are.
 template <class T>
 class VectorListModel final : public ListModel {
  public:
@@ -106,16 +116,34 @@ class VectorListModel final : public ListModel {
   const T& at(int index) const { return items_.at(static_cast<std::size_t>(index)); }
   const std::vector<T>& items() const { return items_; }
 
-  // Takes the new values; only the rows between an unchanged start and an unchanged end are
-  // built again. Values are compared with ==.
+  // Takes the new values; only rows that changed (by key or by ==) are built again, however
+  // many unchanged rows lie between them. With several changes, each is told with the model
+  // holding the rows as they are after it, so a listener that reads the rows sees them so.
   void assign(std::vector<T> items) {
-    std::vector<T> old = std::exchange(items_, std::move(items));
-    auto change = diffEnds(static_cast<int>(old.size()), count(), [&](int o, int n) {
-      const T& before = old[static_cast<std::size_t>(o)];
-      const T& after = items_[static_cast<std::size_t>(n)];
-      return (!keyOf_ || keyOf_(before) == keyOf_(after)) && before == after;
-    });
-    if (change) notifyChanged(*change);
+    std::vector<ListChange> changes =
+        diffRows(count(), static_cast<int>(items.size()), [&](int o, int n) {
+          const T& before = items_[static_cast<std::size_t>(o)];
+          const T& after = items[static_cast<std::size_t>(n)];
+          return (!keyOf_ || keyOf_(before) == keyOf_(after)) && before == after;
+        });
+    if constexpr (std::is_copy_constructible_v<T>) {
+      if (changes.size() > 1) {
+        for (const ListChange& change : changes) {
+          const auto at = items_.begin() + change.position;
+          items_.erase(at, at + change.removed);
+          const auto from = items.begin() + change.position;
+          items_.insert(items_.begin() + change.position, from, from + change.added);
+          notifyChanged(change);
+        }
+        items_ = std::move(items);
+        return;
+      }
+    } else if (changes.size() > 1) {
+      changes = {ListChange{changes.front().position, count() - changes.front().position,
+                            static_cast<int>(items.size()) - changes.front().position}};
+    }
+    items_ = std::move(items);
+    if (!changes.empty()) notifyChanged(changes.front());
   }
 
  private:
