@@ -9,6 +9,8 @@
 #include <diro/platform/preferences.h>
 #include <diro/platform/task.h>
 
+#include "../support/main_loop_stalls.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -122,20 +124,33 @@ const Portfolio& portfolio() {
     portfolio.archive = archiveWithNotes((8'290'000 - bare) / 500);
     if (portfolio.archive.size() > diro::finance::ZuVaderezuzSaved::kArchiveBytes) std::abort();
     diro::platform::PreferenceStore store(portfolio.file);
-    if (!store.setString(diro::finance::ZuVaderezuzSaved::keyFor("bench-user"), portfolio.archive)) std::abort();
+    if (!diro::platform::runUntilComplete(
+            store.setString(diro::finance::ZuVaderezuzSaved::keyFor("bench-user"), portfolio.archive).result())) {
+      std::abort();
+    }
     return portfolio;
   }();
   return made;
 }
 
+// The opening as a page starts it, from a main-loop callback, so that the main-loop meter
+// sees the turn that runs it.
+diro::platform::Task<std::shared_ptr<diro::finance::ZuVaderezuzSaved>> openFromTheLoop(
+    diro::platform::PreferenceStore& store) {
+  co_await diro::platform::yieldToMainLoop();
+  auto opening = diro::finance::ZuVaderezuzSaved::open("bench-user", {.preferences = &store});
+  co_return co_await std::move(opening);
+}
+
 void BM_PortfolioOpen(benchmark::State& state) {
   const Portfolio& made = portfolio();
   diro::platform::PreferenceStore store(made.file);
+  MainLoopStalls stalls;
   for (auto _ : state) {
-    auto saved = diro::platform::runUntilComplete(
-        diro::finance::ZuVaderezuzSaved::open("bench-user", {.preferences = &store}), std::chrono::minutes(2));
+    auto saved = diro::platform::runUntilComplete(openFromTheLoop(store), std::chrono::minutes(2));
     benchmark::DoNotOptimize(saved);
   }
+  state.counters["longest main-loop step ms"] = stalls.longestMilliseconds();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * made.archive.size()));
   state.counters["archive_bytes"] = static_cast<double>(made.archive.size());
 }

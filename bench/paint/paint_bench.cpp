@@ -10,6 +10,8 @@
 #include <diro/paint/ostrel_paint_store.h>
 #include <diro/platform/private_files.h>
 
+#include "../support/main_loop_stalls.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -99,6 +101,14 @@ void JsonToItsOwnFile(benchmark::State& state) {
 }
 BENCHMARK(JsonToItsOwnFile)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The save as the page's timer starts it, from a main-loop callback, so that the main-loop
+// meter sees the turn that runs it.
+platform::Task<bool> saveFromTheLoop(paint::DiroOstrelPaintStore& store, const paint::DiroPaintDocument& painting) {
+  co_await platform::yieldToMainLoop();
+  platform::Task<bool> saving = store.save(paint::kDiroPaintAutosaveSlot, painting);
+  co_return co_await std::move(saving);
+}
+
 void Autosave(benchmark::State& state) {
   const std::filesystem::path directory = benchDirectory();
   platform::PreferenceStore preferences(directory / "preferences.json");
@@ -106,12 +116,15 @@ void Autosave(benchmark::State& state) {
     co_return &preferences;
   }});
   const paint::DiroPaintDocument painting = document(static_cast<int>(state.range(0)));
+  MainLoopStalls stalls;
   for (auto _ : state) {
-    if (!platform::runUntilComplete(store.save(paint::kDiroPaintAutosaveSlot, painting))) {
+    if (!platform::runUntilComplete(saveFromTheLoop(store, painting))) {
       state.SkipWithError("The autosave was not kept.");
       break;
     }
   }
+  // CPU time is the main thread's: with the writes on a worker it is what the loop gives up.
+  state.counters["longest main-loop step ms"] = stalls.longestMilliseconds();
   state.counters["file bytes"] = static_cast<double>(std::filesystem::file_size(directory / "preferences.json"));
   std::filesystem::remove_all(directory);
 }

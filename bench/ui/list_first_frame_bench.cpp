@@ -2,7 +2,8 @@
 // frame in which it is painted, in a 360 x 720 window that was already on screen: the
 // ListView of diro_ui beside a Gtk::TreeView over a Gtk::ListStore of the same rows. Both
 // include copying the rows into their model. The ListView's counters say how many row
-// widgets are alive after that frame and how many rows meet the viewport.
+// widgets are alive after that frame and how many rows meet the viewport. Then a new list of
+// rows assigned to a shown list, which rebuilds only the rows that changed.
 #include <diro/ui/list_view.h>
 #include <diro/ui/scheduling.h>
 
@@ -139,6 +140,47 @@ void BM_ListViewFirstFrame(benchmark::State& state) {
   state.counters["rows_alive"] = alive;
   state.counters["rows_in_viewport"] = inViewport;
 }
+
+// A new list of rows handed to a shown list's model (assign) up to the frame that shows it:
+// the first and the last row of the 30 on screen changed (a header and a footer), against the
+// yardstick of the first row alone changed. "rows_built" counts the row widgets built for it.
+void assignAndPaint(benchmark::State& state, bool footerToo) {
+  std::vector<Row> rows = makeRows(30);
+  BenchWindow bench;
+  diro::ui::VectorListModel<Row> model([](const Row& row) { return row.title; }, rows);
+  int built = 0;
+  diro::ui::ListView list(model, [&model, &built](int index) -> std::unique_ptr<Gtk::Widget> {
+    ++built;
+    const Row& row = model.at(index);
+    auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    box->pack_start(*Gtk::manage(new Gtk::Image(row.icon, Gtk::ICON_SIZE_MENU)), false, false);
+    box->pack_start(*Gtk::manage(new Gtk::Label(row.title)), false, false);
+    box->pack_start(*Gtk::manage(new Gtk::Label(row.subtitle)), false, false);
+    return box;
+  });
+  bench.window().add(list);
+  list.show_all();
+  waitForPaintedFrame(bench.window());
+  int turn = 0;
+  for (auto _ : state) {
+    ++turn;
+    std::vector<Row> next = rows;
+    next.front().subtitle = "Header " + std::to_string(turn);
+    if (footerToo) next.back().subtitle = "Footer " + std::to_string(turn);
+    built = 0;
+    const auto start = std::chrono::steady_clock::now();
+    model.assign(std::move(next));
+    waitForPaintedFrame(bench.window());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["rows_built"] = built;
+  bench.window().remove();
+}
+
+void BM_ListAssignHeaderChanged(benchmark::State& state) { assignAndPaint(state, false); }
+void BM_ListAssignHeaderAndFooterChanged(benchmark::State& state) { assignAndPaint(state, true); }
+BENCHMARK(BM_ListAssignHeaderChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ListAssignHeaderAndFooterChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 BENCHMARK(BM_TreeViewFirstFrame)->Arg(1000)->Arg(100000)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(20);

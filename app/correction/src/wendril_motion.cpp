@@ -51,7 +51,7 @@ WendrilMotion::WendrilMotion(Gtk::Widget& host, platform::Clock& clock, ui::Fram
     : host_(host),
       clock_(clock),
       hooks_(std::move(hooks)),
-      light_(overlay_, kLight, kLight, [this] { overlay_.queue_draw(); }, frames),
+      light_(overlay_, kLight, kLight, [this] { lightTick(); }, frames),
       breath_(overlay_, kBreeze, kBreeze, [this] { breezeTick(); }, frames) {
   ui::setKey(overlay_, "wendril-milky-silver");
   overlay_.set_can_focus(false);
@@ -82,6 +82,9 @@ void WendrilMotion::scheduleAmbient() {
 
 void WendrilMotion::stopLight() {
   light_.setValue(0);
+  shownLight_.reset();
+  shownShape_.reset();
+  overlay_.queue_draw();
 }
 
 DiroWendrilEditingController* WendrilMotion::breathing() const {
@@ -181,11 +184,54 @@ bool WendrilMotion::draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return false;
 }
 
-void WendrilMotion::paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) {
+WendrilLightShape WendrilMotion::lightShape(double width, double height) const {
+  WendrilLightShape shape;
   const double light = light_.value();
-  if (light <= 0 || light >= 1) return;
+  shape.peak = hooks_.awake && *hooks_.awake ? 0.06 : 0.04;
+  shape.cx = width / 2 + (1.6 * light - 0.8) * width / 2;
+  shape.cy = height / 2 + (-0.9) * height / 2;
+  shape.radius = 0.65 * std::min(width, height);
+  if (light <= 0 || light >= 1) return shape;
   const double wave = std::sin(std::numbers::pi * light);
-  const double g = wave * wave * (hooks_.awake && *hooks_.awake ? 0.06 : 0.04);
+  shape.g = wave * wave * shape.peak;
+  return shape;
+}
+
+WendrilLightFrame WendrilLightShape::frame() const {
+  // The bands' strongest alpha is g, the glow's 0.35 g falling to nothing over its radius: a
+  // pixel changes by one level of 255 when g does, or when the glow's centre moves by `step`.
+  const double step = radius > 0 && peak > 0 ? 0.5 * radius / (0.35 * peak * 255) : 1;
+  return {static_cast<int>(std::lround(g * 255)), static_cast<int>(std::lround(cx / step))};
+}
+
+// A frame of the light is drawn only when it shows something else than the frame on screen:
+// at 60 frames a second most of its 1,800 ms change no pixel. What is drawn again is only
+// where the light falls, the edges and the glow's square, not the whole window.
+void WendrilMotion::lightTick() {
+  const double width = overlay_.get_allocated_width();
+  const double height = overlay_.get_allocated_height();
+  const WendrilLightShape shape = lightShape(width, height);
+  const WendrilLightFrame frame = shape.frame();
+  if (shownLight_ && *shownLight_ == frame) return;
+  auto invalidate = [this](double x, double y, double w, double h) {
+    overlay_.queue_draw_area(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
+                             static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(h)) + 1);
+  };
+  invalidate(0, 0, width, kBandWidth);
+  invalidate(0, height - kBandWidth, width, kBandWidth);
+  invalidate(0, 0, kBandWidth, height);
+  invalidate(width - kBandWidth, 0, kBandWidth, height);
+  for (const std::optional<WendrilLightShape>& glow : {shownShape_, std::optional<WendrilLightShape>(shape)}) {
+    if (glow) invalidate(glow->cx - glow->radius, glow->cy - glow->radius, 2 * glow->radius, 2 * glow->radius);
+  }
+  shownLight_ = frame;
+  shownShape_ = shape;
+}
+
+void WendrilMotion::paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) {
+  const WendrilLightShape shape = lightShape(width, height);
+  const double g = shape.g;
+  if (g <= 0) return;
   struct Band {
     double x, y, w, h;      // the band
     double x0, y0, x1, y1;  // from the edge inwards
@@ -205,10 +251,7 @@ void WendrilMotion::paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double w
     cr->set_source(gradient);
     cr->fill();
   }
-  const double cx = width / 2 + (1.6 * light - 0.8) * width / 2;
-  const double cy = height / 2 + (-0.9) * height / 2;
-  const double radius = 0.65 * std::min(width, height);
-  auto glow = Cairo::RadialGradient::create(cx, cy, 0, cx, cy, radius);
+  auto glow = Cairo::RadialGradient::create(shape.cx, shape.cy, 0, shape.cx, shape.cy, shape.radius);
   addStop(glow, 0, kMilk, 0.35 * g);
   addStop(glow, 1, kMilk, 0);
   cr->rectangle(0, 0, width, height);

@@ -38,6 +38,24 @@ struct WendrilOldGlyphs {
   double originY = 0;
 };
 
+// What one frame of the ambient light shows, in steps that change a pixel by one level.
+struct WendrilLightFrame {
+  int level = 0;
+  int glowStep = 0;
+  bool operator==(const WendrilLightFrame&) const = default;
+};
+
+// The ambient light at one moment: its strength (the bands' alpha, 0 when it is not shown),
+// the strength at its peak, and its glow's circle.
+struct WendrilLightShape {
+  double g = 0;
+  double peak = 0;
+  double cx = 0;
+  double cy = 0;
+  double radius = 0;
+  WendrilLightFrame frame() const;
+};
+
 // The standard ease-in-out sine curve, cubic Bézier (0.445, 0.05), (0.55, 0.95).
 double easeInOutSine(double t);
 
@@ -73,6 +91,8 @@ class WendrilMotion {
 
  private:
   bool draw(const Cairo::RefPtr<Cairo::Context>& cr);
+  WendrilLightShape lightShape(double width, double height) const;
+  void lightTick();
   void paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height);
   void paintOldGlyphs(const Cairo::RefPtr<Cairo::Context>& cr);
   std::optional<WendrilOldGlyphs> capture(ui::EditableText& field, const DiroWendrilTextTransition& transition);
@@ -93,6 +113,10 @@ class WendrilMotion {
   DiroWendrilEditingController* breathingController_ = nullptr;
   std::optional<platform::LifetimeTicket> breathingTicket_;
   std::optional<WendrilOldGlyphs> glyphs_;
+  // The light's frame on screen and its shape, so that a frame that shows nothing new is not
+  // drawn and one that does is drawn only where the light was or is.
+  std::optional<WendrilLightFrame> shownLight_;
+  std::optional<WendrilLightShape> shownShape_;
   platform::TimerHandle ambientTimer_;
 };
 

@@ -131,10 +131,43 @@ TEST(CorrectionMotion, TheAmbientLightPassesEveryTenSecondsWhileInTheForeground)
   EXPECT_GT(ui::alphaOf(diro::testing::drawnPixel(overlay, 180, 2)), 0) << "the top band shines";
   for (int frame = 0; frame < 60; ++frame) f.frames.advance(milliseconds(16));
   EXPECT_FALSE(f.host.motion().lightRunning());
+  EXPECT_TRUE(overlayIsClear(f));
   // Turning motion off stops everything and starts no light.
   f.host.setReduceMotion(true);
   f.advance(milliseconds(10500), milliseconds(500));
   EXPECT_FALSE(f.host.motion().lightRunning());
+}
+
+TEST(CorrectionMotion, TheAmbientLightDrawsOnlyTheFramesThatShowSomethingNew) {
+  AnimationsOn animations;
+  HostFixture f(/*reduceMotion=*/false);
+  f.show();
+  Gtk::Widget& overlay = diro::testing::find(f.host, "wendril-milky-silver");
+  int drawn = 0;
+  sigc::connection counting = overlay.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        ++drawn;
+        return false;
+      },
+      /*after=*/false);
+  f.advance(milliseconds(10100), milliseconds(300));
+  ASSERT_TRUE(f.host.motion().lightRunning());
+  drawn = 0;
+  int frames = 0;
+  bool shone = false;
+  while (f.host.motion().lightRunning() && frames < 200) {
+    f.frames.advance(milliseconds(16));
+    diro::testing::pumpFrame(f.host);
+    ++frames;
+    if (frames == 56) shone = ui::alphaOf(diro::testing::drawnPixel(overlay, 180, 2)) > 0;
+  }
+  counting.disconnect();
+  EXPECT_TRUE(shone) << "the light is drawn at its peak";
+  EXPECT_GE(frames, 100);
+  // About thirty steps of one level up and down, and the glow's passage: far fewer than frames.
+  EXPECT_LT(drawn, frames / 2) << drawn << " of " << frames << " frames drawn";
+  EXPECT_GE(drawn, 10);
+  EXPECT_TRUE(overlayIsClear(f)) << "the last frame takes the light away";
 }
 
 }  // namespace
