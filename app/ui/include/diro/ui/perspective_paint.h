@@ -1,10 +1,10 @@
 #pragma once
 
 // Drawing a flat picture through a 3-D transform with perspective, which cairo (affine only)
-// cannot do in one step: the picture is cut into a grid of triangles, and each triangle is
-// drawn with the affine map that takes its three corners where the transform takes them. For
-// turns about the vertical axis (cards, cube faces) vertical lines stay straight, so a grid of
-// narrow columns keeps the error well under a pixel.
+// cannot do in one step: every device pixel the picture covers is taken back through the
+// transform into the picture and read there (one pass over the pixels), and the outline of a
+// grid of cells, each cell's corners where the transform takes them, cuts the result with
+// antialiased edges. Cells behind the eye are left out.
 //
 //   ui::Matrix4 turn = ui::Matrix4::identity();
 //   turn.setEntry(3, 2, 0.001);
