@@ -4,6 +4,8 @@
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/test_certificate_authority.h>
 
+#include <diro/platform/task.h>
+
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -150,8 +152,8 @@ TEST_F(BrowserHostProfileTest, EachUserKeepsOwnPairedHost) {
       DiroBrowserHostProfile::parse(pairing("https://10.0.0.9:8789").dump());
 
   EXPECT_EQ(preferences.load("uid-ada"), std::nullopt);
-  preferences.save("uid-ada", first);
-  preferences.save("uid-ben", second);
+  platform::runUntilComplete(preferences.save("uid-ada", first));
+  platform::runUntilComplete(preferences.save("uid-ben", second));
   EXPECT_EQ(preferences.load("uid-ada"), first);
   EXPECT_EQ(preferences.load("uid-ben"), second);
   EXPECT_EQ(DiroBrowserHostPreferences::keyFor("uid-ada"),
@@ -177,12 +179,13 @@ TEST_F(BrowserHostProfileTest, AWriteTheStoreRefusesKeepsThePreviousPairing) {
   platform::PreferenceStore store(directory / "prefs.json");
   DiroBrowserHostPreferences preferences(store);
   DiroBrowserHostProfile first = DiroBrowserHostProfile::parse(pairing().dump());
-  preferences.save("uid-ada", first);
+  platform::runUntilComplete(preferences.save("uid-ada", first));
   // The store's directory turns into a file, so its next write cannot happen.
   std::filesystem::rename(directory, home / "moved");
   std::ofstream(directory) << "not a folder";
   try {
-    preferences.save("uid-ada", DiroBrowserHostProfile::parse(pairing("https://10.0.0.9:8789").dump()));
+    platform::runUntilComplete(
+        preferences.save("uid-ada", DiroBrowserHostProfile::parse(pairing("https://10.0.0.9:8789").dump())));
     ADD_FAILURE() << "a refused write was reported as saved";
   } catch (const StateError& error) {
     EXPECT_STREQ(error.what(), "Could not save the MacBook connection.");

@@ -47,11 +47,19 @@ double easeInOutSine(double t) {
   return bezierComponent(0.05, 0.95, (low + high) / 2);
 }
 
+// On screen the light steps 20 times a second, on a timer, rather than at every frame of the
+// display: it changes by one level of 255 at most about that often, and its frames would wake
+// the program 60 times a second for nothing. Frames a test runs by hand stay as they are.
+ui::FrameSource& WendrilMotion::lightFrames(ui::FrameSource& frames) {
+  static ui::TimerFrameSource paced(std::chrono::milliseconds(50));
+  return &frames == &ui::frameClockSource() ? paced : frames;
+}
+
 WendrilMotion::WendrilMotion(Gtk::Widget& host, platform::Clock& clock, ui::FrameSource& frames, Hooks hooks)
     : host_(host),
       clock_(clock),
       hooks_(std::move(hooks)),
-      light_(overlay_, kLight, kLight, [this] { lightTick(); }, frames),
+      light_(overlay_, kLight, kLight, [this] { lightTick(); }, lightFrames(frames)),
       breath_(overlay_, kBreeze, kBreeze, [this] { breezeTick(); }, frames) {
   ui::setKey(overlay_, "wendril-milky-silver");
   overlay_.set_can_focus(false);

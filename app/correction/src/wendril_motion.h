@@ -90,6 +90,7 @@ class WendrilMotion {
   double light() const { return light_.value(); }
 
  private:
+  static ui::FrameSource& lightFrames(ui::FrameSource& frames);
   bool draw(const Cairo::RefPtr<Cairo::Context>& cr);
   WendrilLightShape lightShape(double width, double height) const;
   void lightTick();

@@ -24,9 +24,13 @@ void runJob(GTask* task, gpointer, gpointer data, GCancellable*) {
   g_task_return_boolean(task, TRUE);
 }
 
+// Touched on the main thread only.
+int jobsInFlight = 0;
+
 void jobFinished(GObject*, GAsyncResult* result, gpointer) {
   auto* work = static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(result)));
   (void)work->finished.load(std::memory_order_acquire);
+  --jobsInFlight;
   // Both closures end here, on the main loop, whatever thread drops the task last.
   auto job = std::move(work->job);
   auto done = std::move(work->done);
@@ -37,7 +41,10 @@ void deleteJob(gpointer data) { delete static_cast<WorkerJob*>(data); }
 
 }  // namespace
 
+int workerJobsInFlight() { return jobsInFlight; }
+
 void runInWorkerThread(std::function<void()> job, std::function<void()> done) {
+  ++jobsInFlight;
   // GTask delivers its callback to the thread-default context of the calling thread; the
   // default context is pushed explicitly so a worker result always lands on the main loop.
   g_main_context_push_thread_default(g_main_context_default());

@@ -9,6 +9,7 @@
 
 #include <diro/platform/errors.h>
 #include <diro/platform/task.h>
+#include <diro/testing/preference_written.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
@@ -484,7 +485,7 @@ TEST_F(RootTest, TempleCubeSetBeforeTheStoreAnswersWinsEvenWhenItsWriteFails) {
   // The store has read "on"; then its file can no longer be replaced, so the write of "off"
   // fails and the store still holds "on" when the restore reads it.
   const std::filesystem::path file = directory.path() / "preferences.json";
-  preferences.setBool(OrvonixOsPinephoneApp::kTempleCubeKey, true);
+  ASSERT_TRUE(diro::testing::written(preferences.setBool(OrvonixOsPinephoneApp::kTempleCubeKey, true)));
   std::filesystem::remove(file);
   std::filesystem::create_directory(file);
   build({}, true, [](OrvonixOsPinephoneApp& fresh) { fresh.setDashTempleCube(false); });

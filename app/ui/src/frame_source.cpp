@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <utility>
 
 namespace diro::ui {
 namespace {
@@ -38,6 +39,39 @@ class TickCallback final : public platform::detail::ListenerRegistry {
   std::function<void(FrameTime)> onFrame_;
 };
 
+// One timer of a TimerFrameSource; GLib owns it as TickCallback's are owned by GTK.
+class FrameTimer final : public platform::detail::ListenerRegistry {
+ public:
+  explicit FrameTimer(std::function<void(FrameTime)> onFrame) : onFrame_(std::move(onFrame)) {}
+
+  static platform::Subscription add(std::chrono::milliseconds period, std::function<void(FrameTime)> onFrame) {
+    auto timer = std::make_shared<FrameTimer>(std::move(onFrame));
+    auto* held = new std::shared_ptr<FrameTimer>(timer);
+    timer->id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(period.count()), &FrameTimer::fire, held,
+                                    &FrameTimer::release);
+    return platform::Subscription(timer, 1);
+  }
+
+  void remove(platform::ListenerId) override {
+    if (id_ != 0) g_source_remove(std::exchange(id_, 0));
+  }
+
+ private:
+  static gboolean fire(gpointer data) {
+    std::shared_ptr<FrameTimer> self = *static_cast<std::shared_ptr<FrameTimer>*>(data);
+    self->onFrame_(FrameTime(g_get_monotonic_time()));
+    return G_SOURCE_CONTINUE;
+  }
+  static void release(gpointer data) {
+    auto* held = static_cast<std::shared_ptr<FrameTimer>*>(data);
+    (*held)->id_ = 0;
+    delete held;
+  }
+
+  guint id_ = 0;
+  std::function<void(FrameTime)> onFrame_;
+};
+
 class FrameClockSource final : public FrameSource {
  public:
   platform::Subscription requestFrames(Gtk::Widget& widget, std::function<void(FrameTime)> onFrame) override {
@@ -50,6 +84,10 @@ class FrameClockSource final : public FrameSource {
 FrameSource& frameClockSource() {
   static FrameClockSource source;
   return source;
+}
+
+platform::Subscription TimerFrameSource::requestFrames(Gtk::Widget&, std::function<void(FrameTime)> onFrame) {
+  return FrameTimer::add(period_, std::move(onFrame));
 }
 
 platform::Subscription ManualFrameSource::requestFrames(Gtk::Widget&, std::function<void(FrameTime)> onFrame) {

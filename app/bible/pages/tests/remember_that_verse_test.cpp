@@ -171,6 +171,8 @@ TEST_F(RememberThatVerseTest, TapsWhileATapIsHandledCountOnce) {
   RememberThatVerseScreen& screen = open(storedAt(99));
   testing::press(window_.window(), "remember-tab-active");
   testing::press(window_.window(), "confirm-spoken-verse");
+  // The repetition is written first, off the main loop; then the claim goes out and waits.
+  ASSERT_TRUE(testing::pumpUntil([&] { return claim_.calls.size() == 1; }, "the claim"));
   ASSERT_TRUE(screen.busy()) << "the claim is still out";
   // The second tap lands where the button is, disabled while the first is handled.
   testing::clickAt(window_.window(), testing::pointOnScreen(testing::find<Gtk::Widget>(window_.window(), "confirm-spoken-verse")));

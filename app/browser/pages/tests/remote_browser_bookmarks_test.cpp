@@ -178,7 +178,8 @@ TEST_F(BrowserBookmarksTest, SavingABookmarkedPageKeepsTheOrderAndMarksItsDodure
 
 TEST_F(BrowserBookmarksTest, AnEmptySetupIsRefusedAndTheStoredHostStays) {
   show();
-  accounts::DiroBrowserHostPreferences(preferences).save(account.uid, accounts::DiroBrowserHostProfile::parse(phoneSetup()));
+  platform::runUntilComplete(
+      accounts::DiroBrowserHostPreferences(preferences).save(account.uid, accounts::DiroBrowserHostProfile::parse(phoneSetup())));
   const std::optional<std::string> before = storedHost();
   ASSERT_TRUE(before);
   chooseConnection("", "diro-host-mac");
@@ -189,7 +190,8 @@ TEST_F(BrowserBookmarksTest, AnEmptySetupIsRefusedAndTheStoredHostStays) {
 
 TEST_F(BrowserBookmarksTest, AChoiceMadeAfterAnotherUserSignedInIsIgnored) {
   show();
-  accounts::DiroBrowserHostPreferences(preferences).save(account.uid, accounts::DiroBrowserHostProfile::parse(phoneSetup()));
+  platform::runUntilComplete(
+      accounts::DiroBrowserHostPreferences(preferences).save(account.uid, accounts::DiroBrowserHostProfile::parse(phoneSetup())));
   screen::press(*window, "diro-remote-connection");
   ASSERT_TRUE(screen::pumpUntil([&] { return screen::maybeFind(*window, "diro-host-cloud") != nullptr; }, "the dialog"));
   const std::string firstUser = account.uid;

@@ -212,10 +212,12 @@ TEST_F(ColorPickerTest, FailuresSayWhatStillWorks) {
   redTo(1);
   EXPECT_EQ(picker.rgb(), 0x0AFF00u);
   {
+    // The write happens on a worker, while the limit holds.
     diro::testing::FileSizeLimit full(16);
     clock_.advance(250ms);
+    EXPECT_TRUE(diro::testing::pumpUntil(
+        [&] { return message() == "This color could not be saved. You can still use it now."; }, "the failure"));
   }
-  EXPECT_EQ(message(), "This color could not be saved. You can still use it now.");
   EXPECT_EQ(picker.rgb(), 0x0AFF00u);
 }
 

@@ -187,7 +187,8 @@ TEST_F(PaintPageTest, DrawingWithTheMouseAndTheKeyboardShortcuts) {
   EXPECT_EQ(text("paint-eraser-label"), "Eraser");
   // The autosave keeps the painting 500 ms after the last change.
   clock_->advance(500ms);
-  EXPECT_TRUE(preferences_.contains("diro.ostrel.paint.me.orvonix_os_paint_strokes_v1"));
+  EXPECT_TRUE(diro::testing::pumpUntil(
+      [&] { return preferences_.contains("diro.ostrel.paint.me.orvonix_os_paint_strokes_v1"); }, "the autosave"));
   diro::testing::pumpFrame(page);
   diro::testing::saveScreenshot(window_.window(), "ostrel-paint-360x720");
 }
@@ -360,8 +361,13 @@ TEST_F(PaintPageTest, TheGalleryShowsEachSlotAndOpensAPaintingAtFirstSight) {
   EXPECT_EQ(page.state().slotIndex, 1);
   EXPECT_EQ(text("paint-status"), "Opened Harbour lights.");
   clock_->advance(500ms);
-  std::optional<std::string> autosaved = preferences_.getString("diro.ostrel.paint.me.orvonix_os_paint_strokes_v1");
-  ASSERT_TRUE(autosaved);
+  std::optional<std::string> autosaved;
+  ASSERT_TRUE(diro::testing::pumpUntil(
+      [&] {
+        autosaved = preferences_.getString("diro.ostrel.paint.me.orvonix_os_paint_strokes_v1");
+        return autosaved && decodePaintDocument(*autosaved).title == "Harbour lights";
+      },
+      "the autosave"));
   EXPECT_EQ(decodePaintDocument(*autosaved).title, "Harbour lights");
   diro::testing::pumpFrame(page);
   diro::testing::saveScreenshot(window_.window(), "ostrel-paint-opened-360x720");

@@ -4,12 +4,14 @@
 
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/worker.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace diro::paint {
@@ -32,6 +34,13 @@ DiroPaintDocument painting(std::string title, PaintColor lastColor = 0xFF00AA00)
 
 class PaintPageControllerTest : public ::testing::Test {
  protected:
+  // A page's last autosave goes on after the page, through a worker: it is let finish before
+  // the store and the directory go.
+  ~PaintPageControllerTest() override {
+    platform::pumpMainLoopUntil([] { return platform::detail::workerJobsInFlight() == 0; }, std::chrono::seconds(5));
+    preferences_.flush();
+    platform::drainMainLoop();
+  }
   std::unique_ptr<PaintPageController> openPage(bool awake = false) {
     auto page = std::make_unique<PaintPageController>(
         "me too",
@@ -71,6 +80,12 @@ class PaintPageControllerTest : public ::testing::Test {
     return decodePaintDocument(*text);
   }
   int writes() const { return writes_; }
+  // The painting is encoded and decoded on a worker: these wait for it on the main loop.
+  static bool soon(const std::function<bool()>& condition) {
+    return platform::pumpMainLoopUntil(condition, std::chrono::seconds(5));
+  }
+  // Lets whatever the last step started run, so that a count that must not change is read after it.
+  static void settle() { platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(100)); }
 
   diro::testing::TemporaryDirectory directory_;
   platform::PreferenceStore preferences_{directory_ / "preferences.json"};
@@ -86,15 +101,16 @@ class PaintPageControllerTest : public ::testing::Test {
 
 TEST_F(PaintPageControllerTest, TheAutosaveWritesOnce500MsAfterTheLastChange) {
   auto page = openPage();
-  ASSERT_TRUE(page->restored());
+  ASSERT_TRUE(soon([&] { return page->restored(); }));
   EXPECT_EQ(page->state().canvasColor, kNightCanvas);
   tap(*page, 10, 10);
   clock_.advance(300ms);
   tap(*page, 20, 20);
   clock_.advance(499ms);
+  settle();
   EXPECT_EQ(writes(), 0);
   clock_.advance(1ms);
-  EXPECT_EQ(writes(), 1);
+  EXPECT_TRUE(soon([&] { return writes() == 1; }));
   std::optional<DiroPaintDocument> saved = autosaved();
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->strokes.size(), 2u);
@@ -103,10 +119,11 @@ TEST_F(PaintPageControllerTest, TheAutosaveWritesOnce500MsAfterTheLastChange) {
   // Tool, width and colour changes keep nothing; undo does.
   page->state().chooseTool(OstrelPaintTool::marker);
   clock_.advance(1000ms);
+  settle();
   EXPECT_EQ(writes(), 1);
   page->state().undo();
   clock_.advance(500ms);
-  EXPECT_EQ(writes(), 2);
+  EXPECT_TRUE(soon([&] { return writes() == 2; }));
   EXPECT_EQ(autosaved()->strokes.size(), 1u);
 }
 
@@ -117,6 +134,7 @@ TEST_F(PaintPageControllerTest, ATitleOnAnEmptyUnsizedCanvasWritesNothing) {
   page->schedule();
   clock_.advance(600ms);
   page->close();
+  settle();
   EXPECT_EQ(writes(), 0);
 }
 
@@ -135,7 +153,7 @@ TEST_F(PaintPageControllerTest, ReopeningRestoresThePaintingAndThePickedColour) 
       preferences_.remove(kColourKey);
     }
     auto page = openPage(true);
-    ASSERT_TRUE(page->restored());
+    ASSERT_TRUE(soon([&] { return page->restored(); }));
     EXPECT_EQ(page->state().color, c.expected) << c.stored.value_or(-99);
     EXPECT_EQ(page->state().strokes.size(), 1u);
     EXPECT_EQ(page->state().titleController.text(), "Fields");
@@ -150,13 +168,13 @@ TEST_F(PaintPageControllerTest, AnUnreadableAutosaveOrStoreStartsEmptyWithItsSen
   preferences_.setString(kAutosaveKey, R"({"version":1,"title":"x"})");
   preferences_.setInt(kColourKey, 0x123456);
   auto page = openPage();
-  EXPECT_TRUE(page->restored());
+  EXPECT_TRUE(soon([&] { return page->restored(); }));
   EXPECT_EQ(page->state().statusMessage, "The last painting could not be opened.");
   EXPECT_TRUE(page->state().strokes.empty());
   EXPECT_EQ(page->state().color, 0xFF800080u) << "the colour preference is not read then";
   unavailable_ = true;
   auto without = openPage();
-  EXPECT_TRUE(without->restored());
+  EXPECT_TRUE(soon([&] { return without->restored(); }));
   EXPECT_EQ(without->state().statusMessage, "The last painting could not be opened.");
 }
 
@@ -184,12 +202,12 @@ TEST_F(PaintPageControllerTest, AFailedAutosaveSaysSoAndTheNextChangeWritesAgain
   {
     diro::testing::FileSizeLimit full(64);
     clock_.advance(500ms);
+    EXPECT_TRUE(soon([&] { return page->state().statusMessage == "This painting could not be saved."; }));
   }
-  EXPECT_EQ(page->state().statusMessage, "This painting could not be saved.");
   EXPECT_FALSE(autosaved());
   tap(*page, 20, 20);
   clock_.advance(500ms);
-  ASSERT_TRUE(autosaved());
+  ASSERT_TRUE(soon([&] { return autosaved().has_value(); }));
   EXPECT_EQ(autosaved()->strokes.size(), 2u);
 }
 
@@ -197,8 +215,9 @@ TEST_F(PaintPageControllerTest, ClosingWritesOnceMoreAndAWriteLeftRunningFinishe
   auto page = openPage();
   tap(*page, 10, 10);
   page->close();
-  EXPECT_EQ(writes(), 1);
+  EXPECT_TRUE(soon([&] { return writes() == 1; }));
   clock_.advance(1000ms);
+  settle();
   EXPECT_EQ(writes(), 1) << "the timer went with the page";
   // A write that waits for the store when the page goes still lands, in order.
   gate_ = platform::Completer<void>();
@@ -271,7 +290,7 @@ TEST_F(PaintPageControllerTest, TheSheetsSaveLoadAndExportHaveTheirOwnSentences)
   EXPECT_EQ(page->state().zoom, 1);
   EXPECT_EQ(page->state().pan, (PaintPoint{}));
   clock_.advance(500ms);
-  EXPECT_EQ(writes(), before + 1);
+  EXPECT_TRUE(soon([&] { return writes() == before + 1; }));
   preferences_.setString("diro.ostrel.paint.me%20too.orvonix_os_paint_slot_6", "{}");
   EXPECT_NE(failureOf(page->loadFromSlot()), "");
   EXPECT_EQ(page->state().titleController.text(), "Kept");

@@ -26,7 +26,16 @@ class GlowPageTest : public ::testing::Test {
     platform::AssetBundle::setRootForTesting(std::filesystem::path(bundle ? bundle : "bundle") / "data" / "diro_assets");
   }
   ~GlowPageTest() override {
+    // A page that read its notebook keeps its draft as it goes, after this store's writes:
+    // the store waits for that last change before it goes.
+    bool told = false;
+    platform::Subscription draft = preferences_.changes().subscribe(
+        [&told](const std::string& key) { told = told || key == "diro.glow.v1.owner%201"; });
+    const bool keepsDraft = page_ && page_->loaded();
     page_.reset();
+    if (keepsDraft) platform::pumpMainLoopUntil([&told] { return told; }, std::chrono::seconds(5));
+    preferences_.flush();
+    diro::testing::pump();
     platform::runUntilComplete(glow_.close());
     platform::AssetBundle::setRootForTesting({});
   }

@@ -21,6 +21,10 @@ namespace detail {
 // Runs `job` on a thread of GLib's pool, then `done` on the main loop. Call on the main thread.
 void runInWorkerThread(std::function<void()> job, std::function<void()> done);
 
+// How many jobs were handed to a worker and have not come back to the main loop yet: what a
+// test waits for before it takes away what those jobs' replies will use.
+int workerJobsInFlight();
+
 class WorkerAwaiter {
  public:
   explicit WorkerAwaiter(std::function<void()> job) : job_(std::move(job)) {}

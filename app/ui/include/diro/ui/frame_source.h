@@ -29,6 +29,18 @@ class FrameSource {
 // is destroyed ends with it.
 FrameSource& frameClockSource();
 
+// Frames from a timer of its own, `period` apart: for a slow, faint motion whose visible steps
+// lie further apart than the display's frames, so that it wakes the program only that often.
+// The time given is the monotonic clock's, as the frame clock's is.
+class TimerFrameSource final : public FrameSource {
+ public:
+  explicit TimerFrameSource(std::chrono::milliseconds period) : period_(period) {}
+  platform::Subscription requestFrames(Gtk::Widget& widget, std::function<void(FrameTime)> onFrame) override;
+
+ private:
+  std::chrono::milliseconds period_;
+};
+
 // Frames that a test runs by hand.
 class ManualFrameSource final : public FrameSource {
  public:
