@@ -141,7 +141,8 @@ std::optional<DiroBrowserHostProfile> DiroBrowserHostPreferences::load(const std
 platform::Task<void> DiroBrowserHostPreferences::save(std::string uid, DiroBrowserHostProfile profile) {
   bool written = false;
   try {
-    written = co_await store_.setString(keyFor(uid), profile.encode());
+    platform::PreferenceWrite writing = store_.setString(keyFor(uid), profile.encode());
+    written = co_await writing;
   } catch (const platform::PrivateFileError&) {
     // A store file it refuses to write (its folder gone or replaced) is a write that did not
     // happen, like a failed one; the store keeps the previous value either way.

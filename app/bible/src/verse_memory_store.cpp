@@ -52,10 +52,14 @@ platform::Task<void> RememberThatVerseStore::save(RememberThatVerseState state) 
   platform::PreferenceStore& store = preferences();
   if (unreadable_) {
     // Kept aside before the text that could not be read is replaced.
-    if (!co_await store.setString(key_ + ".unreadable", *unreadable_)) throw StateError("Verse progress could not be saved.");
+    platform::PreferenceWrite keepingAside = store.setString(key_ + ".unreadable", *unreadable_);
+    const bool keptAside = co_await keepingAside;
+    if (!keptAside) throw StateError("Verse progress could not be saved.");
     unreadable_.reset();
   }
-  if (!co_await store.setString(key_, state.toJson().dump())) throw StateError("Verse progress could not be saved.");
+  platform::PreferenceWrite writing = store.setString(key_, state.toJson().dump());
+  const bool written = co_await writing;
+  if (!written) throw StateError("Verse progress could not be saved.");
   co_return;
 }
 

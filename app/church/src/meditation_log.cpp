@@ -71,7 +71,9 @@ DiroMeditationLog::ReadOperation DiroMeditationLog::readPreferences(
 DiroMeditationLog::WriteOperation DiroMeditationLog::writePreferences(
     platform::PreferenceStore& store) {
   return [&store](std::string text) -> platform::Task<void> {
-    if (!co_await store.setString(kPreferenceKey, text)) {
+    platform::PreferenceWrite writing = store.setString(kPreferenceKey, text);
+    const bool written = co_await writing;
+    if (!written) {
       throw StateError("Unable to save meditation time.");
     }
     co_return;

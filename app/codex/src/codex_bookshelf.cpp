@@ -99,7 +99,9 @@ platform::Task<void> DiroCodexBookshelf::write(std::shared_ptr<DiroCodexBookshel
   std::string text = encode(entries);
   std::vector<DiroCodexEntry> checked = decode(text);
   try {
-    if (!co_await self->preferences_.setString(self->key_, text)) {
+    platform::PreferenceWrite writing = self->preferences_.setString(self->key_, text);
+    const bool written = co_await writing;
+    if (!written) {
       throw StateError("Bookshelf could not be saved.");
     }
   } catch (...) {

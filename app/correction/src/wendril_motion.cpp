@@ -47,11 +47,12 @@ double easeInOutSine(double t) {
   return bezierComponent(0.05, 0.95, (low + high) / 2);
 }
 
-// On screen the light steps 20 times a second, on a timer, rather than at every frame of the
-// display: it changes by one level of 255 at most about that often, and its frames would wake
-// the program 60 times a second for nothing. Frames a test runs by hand stay as they are.
+// On screen the light steps 12.5 times a second, on a timer, rather than at every frame of the
+// display: at its fastest its strength changes by about two levels of 255 in a step, which no
+// eye tells apart at its faint strength, while the display's frames would wake the program 60
+// times a second. Frames a test runs by hand stay as they are.
 ui::FrameSource& WendrilMotion::lightFrames(ui::FrameSource& frames) {
-  static ui::TimerFrameSource paced(std::chrono::milliseconds(50));
+  static ui::TimerFrameSource paced(std::chrono::milliseconds(80));
   return &frames == &ui::frameClockSource() ? paced : frames;
 }
 
@@ -209,31 +210,37 @@ WendrilLightFrame WendrilLightShape::frame() const {
   // The bands' strongest alpha is g, the glow's 0.35 g falling to nothing over its radius: a
   // pixel changes by one level of 255 when g does, or when the glow's centre moves by `step`.
   const double step = radius > 0 && peak > 0 ? 0.5 * radius / (0.35 * peak * 255) : 1;
-  return {static_cast<int>(std::lround(g * 255)), static_cast<int>(std::lround(cx / step))};
+  return {static_cast<int>(std::lround(g * 255)), static_cast<int>(std::lround(0.35 * g * 255)),
+          static_cast<int>(std::lround(cx / step))};
 }
 
-// A frame of the light is drawn only when it shows something else than the frame on screen:
-// at 60 frames a second most of its 1,800 ms change no pixel. What is drawn again is only
-// where the light falls, the edges and the glow's square, not the whole window.
+// A part of the light is drawn again only when it shows something else than on screen: at 60
+// frames a second most of its 1,800 ms change no pixel. The edge bands are drawn again when
+// their strength changes by a level, the glow's square (where it was and where it is) when the
+// glow's does or it has moved far enough to change a pixel; never the whole window.
 void WendrilMotion::lightTick() {
   const double width = overlay_.get_allocated_width();
   const double height = overlay_.get_allocated_height();
   const WendrilLightShape shape = lightShape(width, height);
   const WendrilLightFrame frame = shape.frame();
-  if (shownLight_ && *shownLight_ == frame) return;
+  const WendrilLightFrame shown = shownLight_.value_or(WendrilLightFrame{-1, -1, 0});
   auto invalidate = [this](double x, double y, double w, double h) {
     overlay_.queue_draw_area(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
                              static_cast<int>(std::ceil(w)) + 1, static_cast<int>(std::ceil(h)) + 1);
   };
-  invalidate(0, 0, width, kBandWidth);
-  invalidate(0, height - kBandWidth, width, kBandWidth);
-  invalidate(0, 0, kBandWidth, height);
-  invalidate(width - kBandWidth, 0, kBandWidth, height);
-  for (const std::optional<WendrilLightShape>& glow : {shownShape_, std::optional<WendrilLightShape>(shape)}) {
-    if (glow) invalidate(glow->cx - glow->radius, glow->cy - glow->radius, 2 * glow->radius, 2 * glow->radius);
+  if (frame.bandLevel != shown.bandLevel) {
+    invalidate(0, 0, width, kBandWidth);
+    invalidate(0, height - kBandWidth, width, kBandWidth);
+    invalidate(0, 0, kBandWidth, height);
+    invalidate(width - kBandWidth, 0, kBandWidth, height);
+  }
+  if (frame.glowLevel != shown.glowLevel || (frame.glowLevel > 0 && frame.glowStep != shown.glowStep)) {
+    for (const std::optional<WendrilLightShape>& glow : {shownShape_, std::optional<WendrilLightShape>(shape)}) {
+      if (glow) invalidate(glow->cx - glow->radius, glow->cy - glow->radius, 2 * glow->radius, 2 * glow->radius);
+    }
+    shownShape_ = shape;
   }
   shownLight_ = frame;
-  shownShape_ = shape;
 }
 
 void WendrilMotion::paintLight(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) {

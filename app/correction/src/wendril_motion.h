@@ -38,9 +38,11 @@ struct WendrilOldGlyphs {
   double originY = 0;
 };
 
-// What one frame of the ambient light shows, in steps that change a pixel by one level.
+// What one frame of the ambient light shows, in steps that change a pixel by one level: the
+// edge bands' strength, and the glow's strength and place.
 struct WendrilLightFrame {
-  int level = 0;
+  int bandLevel = 0;
+  int glowLevel = 0;
   int glowStep = 0;
   bool operator==(const WendrilLightFrame&) const = default;
 };

@@ -27,7 +27,9 @@ platform::Task<void> DiroDashFavoritesStore::save(std::vector<std::optional<std:
   }
   std::vector<std::string> entries;
   for (const std::optional<std::string>& slot : slots) entries.push_back(slot.value_or(""));
-  if (!co_await preferences().setStringList(kPreferenceKey, entries)) {
+  platform::PreferenceWrite writing = preferences().setStringList(kPreferenceKey, entries);
+  const bool written = co_await writing;
+  if (!written) {
     throw StateError("Favorites could not be saved");
   }
   co_return;

@@ -173,7 +173,9 @@ platform::Task<void> ZuVaderezuzSaved::writeCycle(std::shared_ptr<ZuVaderezuzSav
   }
   requireAuthorization(authorised);
   try {
-    if (!co_await self->preferences_->setString(self->key_, text)) {
+    platform::PreferenceWrite writing = self->preferences_->setString(self->key_, text);
+    const bool written = co_await writing;
+    if (!written) {
       throw StateError("The asset could not be saved.");
     }
   } catch (...) {

@@ -31,7 +31,9 @@ platform::Task<void> DiroJobsHistory::save(DiroSavedJobSearch search) const {
   platform::PreferenceStore& store = store_();
   check();
   const std::string text = search.toMap().dump();
-  if (!co_await store.setString(prefix_ + platform::diroUriStrictComponent(search.id), text)) {
+  platform::PreferenceWrite writing = store.setString(prefix_ + platform::diroUriStrictComponent(search.id), text);
+  const bool written = co_await writing;
+  if (!written) {
     throw StateError("Unable to save this search on the phone.");
   }
   co_return;

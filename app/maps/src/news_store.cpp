@@ -147,7 +147,8 @@ platform::Task<bool> DiroNewsStore::runRefresh() {
           stored_ = std::move(fetched);
           bool saved = false;
           try {
-            saved = co_await preferences().setString(kSavedEditionKey, raw);
+            platform::PreferenceWrite writing = preferences().setString(kSavedEditionKey, raw);
+            saved = co_await writing;
           } catch (const std::exception&) {
           }
           status_ = "Edition" + std::string(kSeparator) + newsDate(stored_->generatedAt) +

@@ -92,7 +92,9 @@ platform::Task<bool> DiroOstrelPaintStore::save(std::string slot, DiroPaintDocum
   std::string text = co_await std::move(encoding);
   platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(dependencies_.preferences);
   platform::PreferenceStore* preferences = co_await std::move(obtaining);
-  co_return co_await preferences->setString(key(slot), std::move(text));
+  platform::PreferenceWrite writing = preferences->setString(key(slot), std::move(text));
+  const bool written = co_await writing;
+  co_return written;
 }
 
 platform::Task<std::optional<DiroPaintDocument>> DiroOstrelPaintStore::load(std::string slot) {

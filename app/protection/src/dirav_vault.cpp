@@ -185,7 +185,8 @@ std::string DiroDiravVault::recordKey(const std::filesystem::path& resolved) con
 platform::Task<void> DiroDiravVault::storeRecord(std::string key, Json record) {
   bool stored = false;
   try {
-    stored = co_await preferences().setString(key, record.dump());
+    platform::PreferenceWrite writing = preferences().setString(key, record.dump());
+    stored = co_await writing;
   } catch (const std::exception&) {
     stored = false;
   }

@@ -60,7 +60,9 @@ Task<DiroPendingGift> claimStep(PreferenceStore* preferences, std::string key, s
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (saved) co_return requireRecipient(std::move(*saved), recipientUid);
   if (!current || !current()) throw StateError(DiroPendingGiftStore::kAccountChanged);
-  if (!co_await preferences->setString(key, gift.encode())) throw StateError(DiroPendingGiftStore::kNotKept);
+  platform::PreferenceWrite writing = preferences->setString(key, gift.encode());
+  const bool written = co_await writing;
+  if (!written) throw StateError(DiroPendingGiftStore::kNotKept);
   co_return gift;
 }
 
@@ -69,7 +71,9 @@ Task<bool> clearStep(PreferenceStore* preferences, std::string key, DiroPendingG
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (!saved) co_return true;
   if (!saved->sameRequest(gift)) co_return false;
-  co_return co_await preferences->remove(key);
+  platform::PreferenceWrite removing = preferences->remove(key);
+  const bool removed = co_await removing;
+  co_return removed;
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ platform::Task<void> writeKeys(platform::PreferenceStore& store, std::string cli
     platform::PreferenceWrite clicksWritten = store.setString(DiroTempleUsage::kClicksKey, clicks);
     platform::PreferenceWrite lastUsedWritten = store.setString(DiroTempleUsage::kLastUsedKey, lastUsed);
     platform::PreferenceWrite favesWritten = store.setBool(DiroTempleUsage::kFavesKey, faves);
-    const bool written = co_await clicksWritten && co_await lastUsedWritten && co_await favesWritten;
+    const bool clicksKept = co_await clicksWritten;
+    const bool lastUsedKept = co_await lastUsedWritten;
+    const bool favesKept = co_await favesWritten;
+    const bool written = clicksKept && lastUsedKept && favesKept;
     if (!written) g_debug("Rorade Zizer usage could not be saved.");
   } catch (const std::exception& error) {
     g_debug("Rorade Zizer usage could not be saved: %s", error.what());

@@ -36,7 +36,8 @@ void DiroTempleCubePreference::set(bool enabled) {
   auto save = [this, ticket = lifetime_.ticket(), enabled]() -> platform::Task<void> {
     bool written = false;
     try {
-      written = co_await store_.setBool(kKey, enabled);
+      platform::PreferenceWrite writing = store_.setBool(kKey, enabled);
+      written = co_await writing;
     } catch (const std::exception&) {
       written = false;
     }

@@ -56,7 +56,8 @@ Task<void> WalmartStore::saveStep(std::shared_ptr<State> state, WalmartWorkspace
   if (state->unreadable) throw StateError(kWalmartResetBeforeSaving);
   bool written = false;
   try {
-    written = co_await state->preferences->setString(state->key, workspace.toJson().dump());
+    platform::PreferenceWrite writing = state->preferences->setString(state->key, workspace.toJson().dump());
+    written = co_await writing;
   } catch (const std::exception&) {
     written = false;
   }
@@ -72,7 +73,8 @@ Task<void> WalmartStore::reset() {
 Task<void> WalmartStore::resetStep(std::shared_ptr<State> state) {
   bool removed = false;
   try {
-    removed = co_await state->preferences->remove(state->key);
+    platform::PreferenceWrite removing = state->preferences->remove(state->key);
+    removed = co_await removing;
   } catch (const std::exception&) {
     removed = false;
   }

@@ -36,7 +36,9 @@ std::int64_t wholeMember(const OrderedJson& value, const char* member, std::int6
 // Stores `text` under `key`; a refusal or failure reloads the store and is passed on.
 platform::Task<void> writeProgress(platform::PreferenceStore& store, std::string key, std::string text) {
   try {
-    if (!co_await store.setString(key, text)) throw StateError("Progress could not be saved.");
+    platform::PreferenceWrite writing = store.setString(key, text);
+    const bool written = co_await writing;
+    if (!written) throw StateError("Progress could not be saved.");
   } catch (...) {
     try {
       store.reload();

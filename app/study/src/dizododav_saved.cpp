@@ -263,7 +263,9 @@ platform::Task<void> DizododavSaved::write(std::function<void(Archive&)> change)
     const std::string text = archive.encode();
     if (text.size() > kDizododavSavedByteLimit) throw FormatError(kFullMessage);
     try {
-      if (!co_await store.setString(self->key_, text)) throw StateError("Saved material could not be written.");
+      platform::PreferenceWrite writing = store.setString(self->key_, text);
+      const bool written = co_await writing;
+      if (!written) throw StateError("Saved material could not be written.");
     } catch (...) {
       try {
         store.reload();

@@ -44,7 +44,8 @@ class SoundsPage : public Gtk::Box {
   // The switch shows the change at once; a write that fails takes it back and says so.
   platform::Task<void> save(bool on) {
     platform::LifetimeTicket ticket = lifetime_.ticket();
-    const bool written = co_await sounds_.set(on);
+    platform::PreferenceWrite writing = sounds_.set(on);
+    const bool written = co_await writing;
     ticket.check();
     if (!written) status.set_text(sounds_.lastFailure());
   }

@@ -81,7 +81,9 @@ platform::Task<void> DiroGlowNotes::update(std::function<void(DiroGlowNotebook&)
     platform::Json json = platform::Json::object();
     json["draft"] = notebook.draft;
     json["notes"] = std::move(notes);
-    if (!co_await preferences->setString(key_, json.dump())) throw StateError("Reflection storage unavailable.");
+    platform::PreferenceWrite writing = preferences->setString(key_, json.dump());
+    const bool written = co_await writing;
+    if (!written) throw StateError("Reflection storage unavailable.");
   };
   platform::Task<void> updating = chain_.run(step);
   co_await std::move(updating);

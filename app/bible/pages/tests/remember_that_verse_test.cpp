@@ -170,6 +170,7 @@ TEST_F(RememberThatVerseTest, TapsWhileATapIsHandledCountOnce) {
   claim_.held.emplace();
   RememberThatVerseScreen& screen = open(storedAt(99));
   testing::press(window_.window(), "remember-tab-active");
+  ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("confirm-spoken-verse"); }, "the active verse"));
   testing::press(window_.window(), "confirm-spoken-verse");
   // The repetition is written first, off the main loop; then the claim goes out and waits.
   ASSERT_TRUE(testing::pumpUntil([&] { return claim_.calls.size() == 1; }, "the claim"));

@@ -103,7 +103,9 @@ platform::Task<void> DiroRemoteBrowserPage::State::runBookmark(std::string saved
   try {
     std::vector<std::string> next = withBookmark(bookmarks, saved);
     platform::PreferenceValue<std::vector<std::string>> stored(preferences, bookmarkKey(), {});
-    if (!co_await stored.set(next)) co_return;  // the store did not write: nothing changes
+    platform::PreferenceWrite writing = stored.set(next);
+    const bool written = co_await writing;
+    if (!written) co_return;  // the store did not write: nothing changes
     if (!owned()) co_return;
     bookmarks = std::move(next);
     redraw();

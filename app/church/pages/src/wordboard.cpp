@@ -58,7 +58,9 @@ platform::Task<std::optional<std::vector<std::string>>> DiroPreferenceWordboardS
 
 platform::Task<bool> DiroPreferenceWordboardStore::writeBank(std::string key,
                                                              std::vector<std::string> tiles) {
-  co_return co_await store().setStringList(key, tiles);
+  platform::PreferenceWrite writing = store().setStringList(key, tiles);
+  const bool written = co_await writing;
+  co_return written;
 }
 
 std::string DiroWordboard::bankKey(int bank) {

@@ -21,8 +21,14 @@ platform::Task<void> DiroVeshOrbsScreen::saveGroups(DiroVeshGroups groups, std::
   try {
     platform::PreferenceStore& store = preferences();
     const platform::OrderedJson trees = diroVeshFolderTreesOf(folders ? *folders : library_.folderTrees, groups);
-    if (!co_await store.setString(diroVeshFoldersKey(*uid), trees.dump()) ||
-        !co_await store.setString(diroVeshGroupsKey(*uid), encodeDiroVeshGroups(groups))) {
+    platform::PreferenceWrite writingFolders = store.setString(diroVeshFoldersKey(*uid), trees.dump());
+    const bool foldersWritten = co_await writingFolders;
+    bool groupsWritten = false;
+    if (foldersWritten) {
+      platform::PreferenceWrite writingGroups = store.setString(diroVeshGroupsKey(*uid), encodeDiroVeshGroups(groups));
+      groupsWritten = co_await writingGroups;
+    }
+    if (!foldersWritten || !groupsWritten) {
       throw StateError("Grouping unavailable");
     }
     if (stillBound(ticket)) {
@@ -42,7 +48,9 @@ platform::Task<bool> DiroVeshOrbsScreen::saveCollectionDefinitions(std::vector<D
   const platform::LifetimeTicket ticket = bindings_.ticket();
   if (!stillBound(ticket)) co_return false;
   try {
-    if (!co_await preferences().setString(diroSharedCollectionsKey(*uid), encodeDiroSharedCollectionDefinitions(definitions))) {
+    platform::PreferenceWrite writing = preferences().setString(diroSharedCollectionsKey(*uid), encodeDiroSharedCollectionDefinitions(definitions));
+    const bool written = co_await writing;
+    if (!written) {
       throw StateError("Shared collection grouping unavailable");
     }
     if (stillBound(ticket)) {
@@ -72,7 +80,9 @@ platform::Task<void> DiroVeshOrbsScreen::rememberCopy(DiroVeshShare share, std::
   platform::OrderedJson copies = library_.rememberedCopies.is_object() ? library_.rememberedCopies
                                                                        : platform::OrderedJson::object();
   copies[share.shareId] = record;
-  if (!co_await store.setString(diroVeshOwnedKey(*uid), copies.dump())) throw StateError("Could not remember saved copy");
+  platform::PreferenceWrite writing = store.setString(diroVeshOwnedKey(*uid), copies.dump());
+  const bool written = co_await writing;
+  if (!written) throw StateError("Could not remember saved copy");
   if (!stillBound(ticket)) co_return;
   library_.rememberedCopies = std::move(copies);
   rebuildSoon_.ask();

@@ -184,7 +184,8 @@ DiroOstrelColorPicker::~DiroOstrelColorPicker() {
             platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(source);
             store = co_await std::move(obtaining);
           }
-          co_await store->setInt(key, value);
+          platform::PreferenceWrite writing = store->setInt(key, value);
+          co_await writing;
         }(kept, dependencies_.preferences, key(), value),
         "Saving the last colour");
   }
@@ -306,7 +307,8 @@ platform::Task<void> DiroOstrelColorPicker::save(std::int64_t value) {
       ticket.check();
       preferences_ = preferences;
     }
-    kept = co_await preferences_->setInt(key(), value);
+    platform::PreferenceWrite writing = preferences_->setInt(key(), value);
+    kept = co_await writing;
   } catch (...) {
     if (platform::isLifetimeStop(std::current_exception()) || !ticket.holds()) throw;
   }

@@ -65,6 +65,7 @@ platform::Task<void> PaintPageController::restore() {
   try {
     platform::Task<std::optional<DiroPaintDocument>> loading = store_->load(kDiroPaintAutosaveSlot);
     std::optional<DiroPaintDocument> loaded = co_await std::move(loading);
+    ticket.check();  // the page may have gone while the painting was read
     platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(dependencies_.preferences);
     platform::PreferenceStore* preferences = co_await std::move(obtaining);
     ticket.check();

@@ -346,6 +346,8 @@ TEST_F(PaintPageTest, TheGalleryShowsEachSlotAndOpensAPaintingAtFirstSight) {
   EXPECT_DOUBLE_EQ(page.state().zoom, 2);
   diro::testing::press(window_, "paint-my-paintings");
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return shown("paint-gallery"); }, "the gallery"));
+  // The slots are read off the main loop.
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return shown("paint-gallery-slot-title-3"); }, "the slots"));
   EXPECT_EQ(text("paint-gallery-slot-title-3"), "Slot 4 could not be opened");
   EXPECT_FALSE(diro::testing::find(window_, "paint-gallery-slot-3").get_sensitive());
   EXPECT_EQ(text("paint-gallery-slot-title-0"), "Empty slot 1");

@@ -37,9 +37,13 @@ class PaintPageControllerTest : public ::testing::Test {
   // A page's last autosave goes on after the page, through a worker: it is let finish before
   // the store and the directory go.
   ~PaintPageControllerTest() override {
-    platform::pumpMainLoopUntil([] { return platform::detail::workerJobsInFlight() == 0; }, std::chrono::seconds(5));
-    preferences_.flush();
-    platform::drainMainLoop();
+    // A write that waited behind another starts only once that one has come back.
+    for (int round = 0; round < 20; ++round) {
+      platform::pumpMainLoopUntil([] { return platform::detail::workerJobsInFlight() == 0; }, std::chrono::seconds(5));
+      preferences_.flush();
+      platform::drainMainLoop();
+      if (platform::detail::workerJobsInFlight() == 0) break;
+    }
   }
   std::unique_ptr<PaintPageController> openPage(bool awake = false) {
     auto page = std::make_unique<PaintPageController>(
@@ -253,10 +257,11 @@ TEST_F(PaintPageControllerTest, TheTopBarSaveSaysWhereItSavedAndRunsOnce) {
   EXPECT_TRUE(preferences_.contains("diro.ostrel.paint.me%20too.orvonix_os_paint_slot_3"));
   gate_.reset();
   {
+    // The write happens on a worker, while the limit holds.
     diro::testing::FileSizeLimit full(64);
     page->savePainting();
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !page->state().saving; }, std::chrono::seconds(5)));
   }
-  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !page->state().saving; }, std::chrono::seconds(5)));
   EXPECT_EQ(page->state().statusMessage, "Painting was not saved. Please try again.");
   unavailable_ = true;
   page->savePainting();

@@ -27,7 +27,9 @@ platform::Task<std::optional<std::string>> readRemembered(platform::PreferenceSt
 }
 
 platform::Task<void> writeRemembered(platform::PreferenceStore& store, std::string id) {
-  if (!co_await store.setString(kDizododavCommentaryKey, id)) throw StateError("Commentary preference unavailable.");
+  platform::PreferenceWrite writing = store.setString(kDizododavCommentaryKey, id);
+  const bool written = co_await writing;
+  if (!written) throw StateError("Commentary preference unavailable.");
   co_return;
 }
 

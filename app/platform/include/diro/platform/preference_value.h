@@ -6,7 +6,9 @@
 //
 //   PreferenceValue<bool> sounds(PreferenceStore::shared(), "diro.sound.enabled.v1", true);
 //   Subscription s = sounds.listen([&] { toggle.set_active(sounds.value()); });
-//   if (!co_await sounds.set(false)) showSnackBar(*this, {sounds.lastFailure()});
+//   PreferenceWrite writing = sounds.set(false);
+//   const bool written = co_await writing;
+//   if (!written) showSnackBar(*this, {sounds.lastFailure()});
 //
 // T is bool, std::int64_t, double, std::string or std::vector<std::string>. A stored value of
 // another type reads as the fallback. A write goes through the store (atomic, mode 600, off

@@ -4,7 +4,9 @@
 // read back) at once; the file is written later, off the main loop. Awaiting the answer gives
 // whether the change reached the file:
 //
-//   if (!co_await store.setString("diro.name.v1", name)) showSnackBar(...);
+//   PreferenceWrite writing = store.setString("diro.name.v1", name);
+//   const bool written = co_await writing;   // a named answer: g++ 12 mishandles temporaries
+//   if (!written) showSnackBar(...);         // in awaited conditions
 //
 // true once the file holds it; false when the file system refused the write (the store then
 // holds the value it had again). A value the file cannot hold (text that is not UTF-8, a file
