@@ -2,7 +2,8 @@
 // DISPLAY (scripts/bench.sh runs it under one Xvfb). Each iteration starts both programs, one
 // after the other, in alternating order, so that a machine that grows busier or quieter during
 // the run weighs on both alike. For each start: wall time from fork to the first-frame marker,
-// and the proportional set size 2 s after the marker (/proc/PID/smaps_rollup). The counters
+// and the proportional and the resident set size 2 s after the marker
+// (/proc/PID/smaps_rollup). The counters
 // are the medians of each program and the ratios of the shell's median to the yardstick's.
 // The programs' own files are dropped from the page cache first, so that they are read from the
 // disk as after an installation or a reboot: a file the linker has just written is held in the
@@ -34,6 +35,7 @@ constexpr auto kFirstFrameTimeout = std::chrono::seconds(30);
 struct Start {
   double firstFrameMs = 0;
   double pssMb = 0;
+  double rssMb = 0;
   int threads = 0;
   int libraries = 0;
 };
@@ -113,6 +115,9 @@ std::optional<Start> startOnce(const char* program, const std::string& marker, c
     g_usleep(std::chrono::duration_cast<std::chrono::microseconds>(kSettleAfterFirstFrame).count());
     const std::string proc = "/proc/" + std::to_string(pid);
     start->pssMb = static_cast<double>(numberAfter(proc + "/smaps_rollup", "Pss:").value_or(0)) / 1024.0;
+    // The resident set beside it: the proportional set moves with what else maps the same
+    // libraries at that moment (other programs of the display), the resident set does not.
+    start->rssMb = static_cast<double>(numberAfter(proc + "/smaps_rollup", "Rss:").value_or(0)) / 1024.0;
     start->threads = static_cast<int>(numberAfter(proc + "/status", "Threads:").value_or(0));
     start->libraries = mappedLibraries(pid);
   }
@@ -172,6 +177,11 @@ void BM_StartupAgainstBareWindow(benchmark::State& state) {
   state.counters["shell_pss_MB"] = shellMb;
   state.counters["bare_pss_MB"] = bareMb;
   state.counters["pss_ratio"] = shellMb / bareMb;
+  const double shellRss = medianOf(shell, &Start::rssMb);
+  const double bareRss = medianOf(bare, &Start::rssMb);
+  state.counters["shell_rss_MB"] = shellRss;
+  state.counters["bare_rss_MB"] = bareRss;
+  state.counters["rss_ratio"] = shellRss / bareRss;
   state.counters["shell_threads"] = medianCount(shell, &Start::threads);
   state.counters["bare_threads"] = medianCount(bare, &Start::threads);
   state.counters["shell_libs"] = medianCount(shell, &Start::libraries);

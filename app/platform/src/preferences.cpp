@@ -23,8 +23,8 @@ void requireKey(std::string_view key) {
 PreferenceStore::PreferenceStore(std::filesystem::path file)
     : PreferenceStore(std::move(file), [](int fd) { return ::fsync(fd); }) {}
 
-PreferenceStore::PreferenceStore(std::filesystem::path file, PrivateFileFlush flush)
-    : file_(std::move(file)), flush_(std::move(flush)) {}
+PreferenceStore::PreferenceStore(std::filesystem::path file, PrivateFileFlush flush, std::size_t onTheSpotBelow)
+    : file_(std::move(file)), flush_(std::move(flush)), onTheSpotBelow_(onTheSpotBelow) {}
 
 PreferenceStore::~PreferenceStore() {
   try {
@@ -102,8 +102,54 @@ PreferenceWrite PreferenceStore::set(std::string_view key, Json value) {
   requireKey(key);
   load();
   auto entry = std::make_shared<const Entry>(std::move(value));
+  if (writesOnTheSpot(key, entry.get())) return writeOnTheSpot(key, std::move(entry));
   held_.insert_or_assign(std::string(key), entry);
   return hold(key, std::move(entry));
+}
+
+namespace {
+
+// About what `entry` takes in the file: its kept text, or for a text the text itself (its
+// escapes are few), or what a small value dumps to.
+std::size_t fileSizeOf(const std::string& key, const PreferenceStore::Entry& entry) {
+  if (entry.fileText) return entry.fileText->size();
+  if (entry.value.is_string()) return key.size() + entry.value.get_ref<const std::string&>().size() + 8;
+  return key.size() + entry.value.dump().size() + 8;
+}
+
+}  // namespace
+
+// A change is written at once, on this thread, only while no write is under way or waiting
+// (so that the file never loses a change made before it) and while the file stays small: its
+// write then costs about what a frame does, and the caller sees the answer right away.
+bool PreferenceStore::writesOnTheSpot(std::string_view key, const Entry* changed) const {
+  if (write_ || writeScheduled_ || !waiting_.empty()) return false;
+  std::size_t size = changed ? fileSizeOf(std::string(key), *changed) : 0;
+  for (const auto& [name, entry] : held_) {
+    if (name == key) continue;
+    size += fileSizeOf(name, *entry);
+    if (size >= onTheSpotBelow_) return false;
+  }
+  return size < onTheSpotBelow_;
+}
+
+PreferenceWrite PreferenceStore::writeOnTheSpot(std::string_view key, std::shared_ptr<const Entry> changed) {
+  Entries next = held_;
+  if (changed) {
+    next.insert_or_assign(std::string(key), std::move(changed));
+  } else {
+    next.erase(std::string(key));
+  }
+  FileWrite write(file_, flush_, next, Completer<PreferenceWriteOutcome>());
+  write.run();
+  // A file the store refuses to replace, or a value it cannot hold: the caller hears it now,
+  // and what is held stays as it was.
+  if (write.error()) std::rethrow_exception(write.error());
+  if (!write.written()) return PreferenceWrite::answered(false);
+  held_ = next;
+  written_ = std::move(next);
+  changes_.emit(std::string(key));
+  return PreferenceWrite::answered(true);
 }
 
 PreferenceWrite PreferenceStore::hold(std::string_view key, std::shared_ptr<const Entry> value) {
@@ -246,6 +292,7 @@ PreferenceWrite PreferenceStore::remove(std::string_view key) {
   load();
   auto found = held_.find(key);
   if (found == held_.end()) return PreferenceWrite::answered(true);
+  if (writesOnTheSpot(key, nullptr)) return writeOnTheSpot(key, nullptr);
   held_.erase(found);
   return hold(key, nullptr);
 }

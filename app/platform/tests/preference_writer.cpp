@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       for (;;) ::pause();
     }
     return ::fsync(fd);
-  });
+  }, /*onTheSpotBelow=*/0);  // every write on the worker, as a large file's
   if (mode == "paused") {
     write(store, 1, false);
     (void)store.setInt("diro.count.v1", 2);

@@ -111,9 +111,7 @@ TEST_F(PreferenceStoreTest, FailedRemovalKeepsTheValue) {
   // The file is replaced by a directory, so the store cannot write it any more.
   std::filesystem::remove(file);
   std::filesystem::create_directory(file);
-  PreferenceWrite removal = store.remove("diro.name.v1");
-  EXPECT_FALSE(store.contains("diro.name.v1")) << "held at once";
-  EXPECT_THROW(answer(removal), PrivateFileError);
+  EXPECT_THROW(store.remove("diro.name.v1"), PrivateFileError) << "a small file is written at once";
   EXPECT_EQ(store.getString("diro.name.v1"), "kept") << "what is held matches what could be stored";
 }
 
@@ -200,7 +198,7 @@ class HeldFlush {
 TEST_F(PreferenceStoreTest, ChangesOfOneTurnAndThoseMadeDuringAWriteAreWrittenTogetherOffTheMainThread) {
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
-  PreferenceStore store(file, flush.flush());
+  PreferenceStore store(file, flush.flush(), /*onTheSpotBelow=*/0);
   flush.hold();
   PreferenceWrite first = store.setInt("diro.a.v1", 1);
   PreferenceWrite second = store.setInt("diro.b.v1", 2);
@@ -228,7 +226,7 @@ TEST_F(PreferenceStoreTest, ChangesOfOneTurnAndThoseMadeDuringAWriteAreWrittenTo
 TEST_F(PreferenceStoreTest, AFailedWritePutsTheOldValuesBackAndKeepsTheChangesMadeMeanwhile) {
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
-  PreferenceStore store(file, flush.flush());
+  PreferenceStore store(file, flush.flush(), /*onTheSpotBelow=*/0);
   ASSERT_TRUE(answer(store.setString("diro.name.v1", "Ada")));
   std::vector<std::string> told;
   Subscription heard = store.changes().subscribe([&](const std::string& key) { told.push_back(key); });
@@ -260,7 +258,7 @@ TEST_F(PreferenceStoreTest, AStoreThatGoesDuringAWriteWaitsForItAndWritesTheRest
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
   {
-    PreferenceStore store(file, flush.flush());
+    PreferenceStore store(file, flush.flush(), /*onTheSpotBelow=*/0);
     flush.hold();
     (void)store.setInt("diro.a.v1", 1);
     ASSERT_TRUE(flush.waitForWrites(1));
@@ -280,7 +278,7 @@ TEST_F(PreferenceStoreTest, AStoreThatGoesDuringAWriteWaitsForItAndWritesTheRest
 TEST_F(PreferenceStoreTest, AReloadReadsTheFileAgainAndKeepsTheChangesNotWrittenYet) {
   FixtureTree tree(home_.path());
   const auto file = tree.writeFile("prefs.json", R"({"diro.other.v1": 1})", 0600);
-  PreferenceStore store(file);
+  PreferenceStore store(file, [](int fd) { return ::fsync(fd); }, /*onTheSpotBelow=*/0);
   EXPECT_EQ(store.getInt("diro.other.v1"), 1);
   // Another program replaces the file; this store changes a key before it writes.
   PreferenceStore elsewhere(file);
@@ -293,6 +291,28 @@ TEST_F(PreferenceStoreTest, AReloadReadsTheFileAgainAndKeepsTheChangesNotWritten
   PreferenceStore reopened(file);
   EXPECT_EQ(reopened.getInt("diro.other.v1"), 2);
   EXPECT_EQ(reopened.getInt("diro.mine.v1"), 5);
+}
+
+TEST_F(PreferenceStoreTest, ASmallFileIsWrittenAtOnceAndALargeOneOnAWorker) {
+  const auto file = home_ / "prefs.json";
+  HeldFlush flush;
+  PreferenceStore store(file, flush.flush());
+  PreferenceWrite small = store.setString("diro.name.v1", "Ada");
+  EXPECT_TRUE(small.isAnswered()) << "written before the setter returned";
+  EXPECT_EQ(PreferenceStore(file).getString("diro.name.v1"), "Ada");
+  const std::string painting(PreferenceStore::kOnTheSpotBelow, 'p');
+  flush.hold();
+  PreferenceWrite large = store.setString("diro.painting.v1", painting);
+  EXPECT_FALSE(large.isAnswered());
+  ASSERT_TRUE(flush.waitForWrites(2));
+  PreferenceWrite meanwhile = store.setString("diro.name.v1", "Grace");
+  EXPECT_FALSE(meanwhile.isAnswered()) << "a small change waits behind the write under way";
+  flush.release();
+  EXPECT_TRUE(answer(large) && answer(meanwhile));
+  EXPECT_NE(flush.threads()[1], std::this_thread::get_id());
+  PreferenceStore reopened(file);
+  EXPECT_EQ(reopened.getString("diro.name.v1"), "Grace");
+  EXPECT_EQ(reopened.getString("diro.painting.v1")->size(), painting.size());
 }
 
 // The writer program, its standard output read line by line.

@@ -324,7 +324,7 @@ TEST_F(PaintPageControllerTest, TheGalleryReadsTheSlotsAfterTheAutosaveAndOpensO
   tap(*page, 10, 10);
   PaintGallerySlots slots = runUntilComplete(page->gallerySlots());
   // The painting on screen reached the autosave slot first.
-  ASSERT_TRUE(autosaved());
+  ASSERT_TRUE(soon([&] { return autosaved().has_value(); }));
   EXPECT_EQ(autosaved()->strokes.size(), 1u);
   EXPECT_TRUE(slots.paintings[1]);
   EXPECT_EQ(slots.failed, (std::set<int>{3}));
@@ -339,7 +339,7 @@ TEST_F(PaintPageControllerTest, TheGalleryReadsTheSlotsAfterTheAutosaveAndOpensO
   EXPECT_EQ(page->state().color, 0xFF0000EEu);
   EXPECT_EQ(page->state().zoom, 1);
   clock_.advance(500ms);
-  EXPECT_EQ(autosaved()->title, "Two");
+  EXPECT_TRUE(soon([&] { return autosaved() && autosaved()->title == "Two"; }));
 }
 
 }  // namespace
