@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "started_program.h"
+
 #include <glib.h>
 
 namespace {
@@ -54,15 +56,6 @@ double cpuSecondsOf(const std::string& statPath) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long numberAfter(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  }
-  return 0;
-}
-
 Sample sample(pid_t pid) {
   Sample s;
   const std::string proc = "/proc/" + std::to_string(pid);
@@ -71,7 +64,7 @@ Sample sample(pid_t pid) {
       if (entry->d_name[0] == '.') continue;
       const std::string task = proc + "/task/" + entry->d_name;
       const double cpu = cpuSecondsOf(task + "/stat");
-      const long switches = numberAfter(task + "/status", "voluntary_ctxt_switches:");
+      const long switches = numberAfter(task + "/status", "voluntary_ctxt_switches:").value_or(0);
       s.allCpuSeconds += cpu;
       s.allSwitches += switches;
       if (std::to_string(pid) == entry->d_name) {
@@ -81,7 +74,7 @@ Sample sample(pid_t pid) {
     }
     closedir(tasks);
   }
-  s.writes = numberAfter(proc + "/io", "syscw:");
+  s.writes = numberAfter(proc + "/io", "syscw:").value_or(0);
   return s;
 }
 
@@ -97,15 +90,7 @@ std::optional<Idle> watch(const char* program, const std::string& dir, std::chro
   const std::string marker = dir + "/first-frame";
   const std::string home = dir + "/home-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   g_mkdir_with_parents(home.c_str(), 0700);
-  unlink(marker.c_str());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DIRO_FIRST_FRAME_FILE", marker.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    if (!freopen("/dev/null", "w", stderr)) _exit(126);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = startWithMarker(program, marker, home);
   const auto begin = std::chrono::steady_clock::now();
   while (access(marker.c_str(), F_OK) != 0) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;

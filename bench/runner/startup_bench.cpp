@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "started_program.h"
+
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -39,16 +41,6 @@ struct Start {
   int threads = 0;
   int libraries = 0;
 };
-
-// The value of the first line of `path` that begins with `key`, in the file's own unit.
-std::optional<long> numberAfter(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  }
-  return std::nullopt;
-}
 
 // Writes back and drops from the page cache what the file holds there (nothing when it cannot
 // be opened).
@@ -93,16 +85,8 @@ double median(std::vector<double> values) {
 // Starts `program` with the marker and home given, waits for its first frame, lets it settle,
 // measures it and ends it. No value when it ended or stayed silent before its first frame.
 std::optional<Start> startOnce(const char* program, const std::string& marker, const std::string& home) {
-  unlink(marker.c_str());
   const auto begin = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DIRO_FIRST_FRAME_FILE", marker.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    if (!freopen("/dev/null", "w", stderr)) _exit(126);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = startWithMarker(program, marker, home);
   std::optional<Start> start;
   while (access(marker.c_str(), F_OK) != 0) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;

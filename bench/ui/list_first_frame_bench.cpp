@@ -35,6 +35,15 @@ std::vector<Row> makeRows(int count) {
   return rows;
 }
 
+// One row of a list: its icon, title and subtitle side by side.
+std::unique_ptr<Gtk::Widget> rowWidget(const Row& row) {
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  box->pack_start(*Gtk::manage(new Gtk::Image(row.icon, Gtk::ICON_SIZE_MENU)), false, false);
+  box->pack_start(*Gtk::manage(new Gtk::Label(row.title)), false, false);
+  box->pack_start(*Gtk::manage(new Gtk::Label(row.subtitle)), false, false);
+  return box;
+}
+
 // Runs the main loop until the window has painted a frame after this call.
 void waitForPaintedFrame(Gtk::Window& window) {
   bool painted = false;
@@ -106,14 +115,7 @@ void BM_ListViewFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     diro::ui::VectorListModel<Row> model([](const Row& row) { return row.title; }, rows);
-    diro::ui::ListView list(model, [&model](int index) -> std::unique_ptr<Gtk::Widget> {
-      const Row& row = model.at(index);
-      auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-      box->pack_start(*Gtk::manage(new Gtk::Image(row.icon, Gtk::ICON_SIZE_MENU)), false, false);
-      box->pack_start(*Gtk::manage(new Gtk::Label(row.title)), false, false);
-      box->pack_start(*Gtk::manage(new Gtk::Label(row.subtitle)), false, false);
-      return box;
-    });
+    diro::ui::ListView list(model, [&model](int index) { return rowWidget(model.at(index)); });
     bench.window().add(list);
     list.show_all();
     waitForPaintedFrame(bench.window());
@@ -149,14 +151,9 @@ void assignAndPaint(benchmark::State& state, bool footerToo) {
   BenchWindow bench;
   diro::ui::VectorListModel<Row> model([](const Row& row) { return row.title; }, rows);
   int built = 0;
-  diro::ui::ListView list(model, [&model, &built](int index) -> std::unique_ptr<Gtk::Widget> {
+  diro::ui::ListView list(model, [&model, &built](int index) {
     ++built;
-    const Row& row = model.at(index);
-    auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-    box->pack_start(*Gtk::manage(new Gtk::Image(row.icon, Gtk::ICON_SIZE_MENU)), false, false);
-    box->pack_start(*Gtk::manage(new Gtk::Label(row.title)), false, false);
-    box->pack_start(*Gtk::manage(new Gtk::Label(row.subtitle)), false, false);
-    return box;
+    return rowWidget(model.at(index));
   });
   bench.window().add(list);
   list.show_all();
