@@ -47,7 +47,9 @@ class SoundsPage : public Gtk::Box {
     platform::PreferenceWrite writing = sounds_.set(on);
     const bool written = co_await writing;
     ticket.check();
-    if (!written) status.set_text(sounds_.lastFailure());
+    if (written) return;
+    status.set_text(sounds_.lastFailure());
+    toggle.set_active(sounds_.value());
   }
 
   platform::PreferenceValue<bool> sounds_;
