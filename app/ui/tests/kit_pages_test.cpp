@@ -47,7 +47,7 @@ class SoundsPage : public Gtk::Box {
     platform::PreferenceWrite writing = sounds_.set(on);
     const bool written = co_await writing;
     ticket.check();
-    if (written) return;
+    if (written) co_return;
     status.set_text(sounds_.lastFailure());
     toggle.set_active(sounds_.value());
   }
