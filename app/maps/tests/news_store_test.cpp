@@ -1,3 +1,4 @@
+#include <diro/testing/preference_written.h>
 #include "news_fixture.h"
 
 #include <diro/maps/news_store.h>
@@ -261,8 +262,8 @@ TEST_F(NewsStoreTest, ASavedEditionReadThatHangsIsGivenUpAfterFiveSeconds) {
 
 // Without a seam the saved edition comes from the preference file, read on a worker.
 TEST_F(NewsStoreTest, TheSavedEditionIsReadFromThePreferenceFile) {
-  ASSERT_TRUE(preferences_.setString(DiroNewsStore::kSavedEditionKey,
-                                     edition("kept", now() - hours(1), Json::array({story("k", now() - hours(1))}))));
+  ASSERT_TRUE(diro::testing::written(preferences_.setString(DiroNewsStore::kSavedEditionKey,
+                                     edition("kept", now() - hours(1), Json::array({story("k", now() - hours(1))})))));
   server_.route("/news/edition", ScriptedResponse::text("busy", 503));
   std::unique_ptr<DiroNewsStore> store = makeStore(edition("packaged", now(), Json::array({story("p", now())})));
   runUntilComplete(store->load());
