@@ -92,14 +92,15 @@ TEST(ElvarSearch, LowerCasingIsUnicodeAware) {
 TEST(ElvarSearch, AMatchLiesWithinOneVerseAndEachVerseIsFoundOnce) {
   auto elvar = testing::shippedElvarJson();
   auto& verses = elvar["books"][0]["chapters"][0]["verses"];
-  verses[0]["text"] = "Zorath zorath ZORATH";
-  verses[1]["text"] = "Quelm after";
+  // Words that the packaged text has nowhere else.
+  verses[0]["text"] = "Zxorath zxorath ZXORATH";
+  verses[1]["text"] = "Qxuelm after";
   const auto bible = testing::decodeSealed(elvar);
-  EXPECT_EQ(keysOf(bible->search("zorath")), std::vector<std::string>{"1:1:1"});
+  EXPECT_EQ(keysOf(bible->search("zxorath")), std::vector<std::string>{"1:1:1"});
   // The end of one verse and the start of the next are no match.
-  EXPECT_TRUE(bible->search("zorathquelm").empty());
-  EXPECT_TRUE(bible->search("h q").empty());
-  EXPECT_EQ(keysOf(bible->search("quelm")), std::vector<std::string>{"1:1:2"});
+  EXPECT_TRUE(bible->search("zxorathqxuelm").empty());
+  EXPECT_TRUE(bible->search("h qx").empty());
+  EXPECT_EQ(keysOf(bible->search("qxuelm")), std::vector<std::string>{"1:1:2"});
 }
 
 TEST(ElvarSearch, RunsInTheBackground) {

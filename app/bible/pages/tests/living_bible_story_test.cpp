@@ -286,7 +286,7 @@ TEST_F(StoryPageTest, ThePassageOpensInTheReader) {
   chosen(startedJourney(), "welcome-complete-road");
   LivingBiblePage& page = open();
   play(page);
-  EXPECT_EQ(buttonText("living-bible-read-passage"), "Read Genesis 1:1\u201326 \u00B7 exact Elvar");
+  EXPECT_EQ(buttonText("living-bible-read-passage"), "Read Genesis 1:1\u201331 \u00B7 exact Elvar");
   testing::press(window_.window(), "living-bible-read-passage");
   ASSERT_TRUE(testing::pumpUntil([&] { return window_.shows("reader-title"); }, "the reader opens"));
   ASSERT_TRUE(testing::pumpUntil([&] { return window_.text("reader-title") == "Genesis 1"; }, "the chapter shows"));
