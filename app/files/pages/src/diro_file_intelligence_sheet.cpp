@@ -1,7 +1,7 @@
 #include <diro/files/pages/file_intelligence_sheet.h>
 #include <diro/dashboard/app_bar.h>
 
-#include "files_page_parts.h"
+#include <diro/files/pages/files_page_parts.h>
 
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/dash_backdrop.h>

@@ -1,7 +1,7 @@
 #include <diro/files/pages/file_manager_screen.h>
 
 #include "directory_screen.h"
-#include "files_page_parts.h"
+#include <diro/files/pages/files_page_parts.h>
 
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_module_frame.h>

@@ -1,6 +1,6 @@
 #include <diro/files/pages/file_viewer_screen.h>
 
-#include "files_page_parts.h"
+#include <diro/files/pages/files_page_parts.h>
 
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>

@@ -1,4 +1,4 @@
-#include "files_page_parts.h"
+#include <diro/files/pages/files_page_parts.h>
 
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>

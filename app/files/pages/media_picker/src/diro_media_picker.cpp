@@ -1,6 +1,6 @@
 #include <diro/files/pages/media_picker_screen.h>
 
-#include "files_page_parts.h"
+#include <diro/files/pages/files_page_parts.h>
 
 #include <diro/dashboard/app_bar.h>
 #include <diro/files/local_file_intelligence.h>
