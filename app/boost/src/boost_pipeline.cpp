@@ -17,25 +17,6 @@ using platform::Task;
 
 constexpr std::array<const char*, 3> kProviders = {"openai", "gemini", "grok"};
 
-struct EndpointPath {
-  DiroBoostEndpoint endpoint;
-  std::string_view path;
-};
-constexpr std::array<EndpointPath, 12> kPaths = {{
-    {DiroBoostEndpoint::stressManagement, "/boost/tension"},
-    {DiroBoostEndpoint::raruz, "/boost/raruz"},
-    {DiroBoostEndpoint::davoDazi, "/boost/davodazi"},
-    {DiroBoostEndpoint::action, "/boost/action"},
-    {DiroBoostEndpoint::zarizud, "/boost/zarizud"},
-    {DiroBoostEndpoint::simulator, "/boost/simulator"},
-    {DiroBoostEndpoint::problemSolving, "/boost/reverser"},
-    {DiroBoostEndpoint::truthDetector, "/boost/truth"},
-    {DiroBoostEndpoint::deepThinking, "/boost/deepthinking"},
-    {DiroBoostEndpoint::priority, "/boost/prioritization"},
-    {DiroBoostEndpoint::boost3d, "/boost/quantum3d"},
-    {DiroBoostEndpoint::ministry3d, "/boost/ministry3d"},
-}};
-
 OrderedJson promptOf(const DiroNativeReportRequest& request, int phase) {
   return {{"schema", kDiroThreeDSchema},
           {"program", request.programId},
@@ -44,22 +25,6 @@ OrderedJson promptOf(const DiroNativeReportRequest& request, int phase) {
 }
 
 }  // namespace
-
-const std::vector<DiroBoostEndpoint>& diroBoostEndpoints() {
-  static const std::vector<DiroBoostEndpoint> endpoints = [] {
-    std::vector<DiroBoostEndpoint> all;
-    for (const EndpointPath& entry : kPaths) all.push_back(entry.endpoint);
-    return all;
-  }();
-  return endpoints;
-}
-
-std::string_view diroBoostEndpointPath(DiroBoostEndpoint endpoint) {
-  for (const EndpointPath& entry : kPaths) {
-    if (entry.endpoint == endpoint) return entry.path;
-  }
-  return {};
-}
 
 const std::vector<DiroNativePipelinePhase>& diroNumberedPipelinePhases() {
   static const std::vector<DiroNativePipelinePhase> phases = {

@@ -18,7 +18,7 @@
 #include <diro/programs/pages/native_wallet_page.h>
 #include <diro/programs/pages/system_sounds_page.h>
 #include <diro/shell/home_system_sounds.h>
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 #include <diro/sound/os_sound_route_settings.h>
 #include <diro/testing/fake_chat_service.h>
 #include <diro/testing/list_rows.h>
@@ -49,6 +49,7 @@ class RealHomeProgramsAccess {
 
 namespace {
 
+using accounts::DiroRenderChatClient;
 using diro::testing::find;
 using diro::testing::findRow;
 using diro::testing::maybeFind;

@@ -50,12 +50,12 @@ constexpr BoostId kBoosts[] = {
 
 struct LivingId {
   const char* id;
-  shell::DiroRenderEndpoint endpoint;
+  accounts::DiroRenderEndpoint endpoint;
 };
 constexpr LivingId kLiving[] = {
-    {"living.kaelo", shell::DiroRenderEndpoint::kaelo},
-    {"living.god", shell::DiroRenderEndpoint::god},
-    {"living.word", shell::DiroRenderEndpoint::word},
+    {"living.kaelo", accounts::DiroRenderEndpoint::kaelo},
+    {"living.god", accounts::DiroRenderEndpoint::god},
+    {"living.word", accounts::DiroRenderEndpoint::word},
 };
 
 // What every capability of one map shares.
@@ -81,9 +81,9 @@ struct Shared {
     return std::make_unique<accounts::DiroOstrelTransport>(std::move(providers), inputs.ostrel);
   }
 
-  std::unique_ptr<shell::DiroRenderChatClient> chatClient() const {
+  std::unique_ptr<accounts::DiroRenderChatClient> chatClient() const {
     auto self = this;
-    return std::make_unique<shell::DiroRenderChatClient>(
+    return std::make_unique<accounts::DiroRenderChatClient>(
         [self]() { return self->guard.guardedToken(self->inputs.idToken); }, inputs.chat);
   }
 };
@@ -119,14 +119,14 @@ Task<std::string> friendCall(std::shared_ptr<Shared> shared, std::string friendN
   co_return reply;
 }
 
-Task<std::string> livingCall(std::shared_ptr<Shared> shared, shell::DiroRenderEndpoint endpoint, std::string input) {
+Task<std::string> livingCall(std::shared_ptr<Shared> shared, accounts::DiroRenderEndpoint endpoint, std::string input) {
   shared->guard.check();
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
   auto client = shared->chatClient();
   auto sending = client->send(endpoint, std::move(input), "riduzoviv-" + std::to_string(micros));
-  shell::DiroRenderChatResponse response = co_await std::move(sending);
+  accounts::DiroRenderChatResponse response = co_await std::move(sending);
   co_return response.reply;
 }
 
@@ -199,7 +199,7 @@ Task<std::string> studyCall(std::shared_ptr<Shared> shared, std::string question
 
 // One model call of a journaled pipeline: replayed from its receipt, refused when it may have
 // been sent already, else sent once between a "started" and a "done:" receipt.
-Task<std::string> durablePhase(std::shared_ptr<Shared> shared, shell::DiroRenderChatClient* client,
+Task<std::string> durablePhase(std::shared_ptr<Shared> shared, accounts::DiroRenderChatClient* client,
                                std::string key, DiroBoostEndpoint endpoint, std::string provider,
                                std::string prompt) {
   shared->guard.check();
@@ -228,7 +228,7 @@ Task<std::string> durablePipeline(std::shared_ptr<Shared> shared, std::string pr
   auto client = shared->chatClient();
   const std::string prefix = context.riduzovivReportId + "/" + context.riduzovivOperationId + "/phase-";
   auto calls = std::make_shared<int>(0);
-  shell::DiroRenderChatClient* sender = client.get();
+  accounts::DiroRenderChatClient* sender = client.get();
   boost::DiroBoostRunFunction run = [shared, sender, prefix, calls](DiroBoostEndpoint endpoint, std::string provider,
                                                                    std::string prompt) {
     const int n = (*calls)++;

@@ -11,7 +11,7 @@ namespace diro::devices {
 
 using coordinator::ZazevCorpusRetriever;
 using platform::Task;
-using shell::DiroRenderEndpoint;
+using accounts::DiroRenderEndpoint;
 
 namespace {
 
@@ -41,7 +41,7 @@ struct DiroOstrelFriendsClient::State : std::enable_shared_from_this<State> {
   bool corpusAsked = false;
   platform::SharedPending<std::shared_ptr<const ZazevCorpusRetriever>> corpusLoad;
   std::shared_ptr<const ZazevCorpusRetriever> corpus;
-  std::unique_ptr<shell::DiroRenderChatClient> chat;
+  std::unique_ptr<accounts::DiroRenderChatClient> chat;
   bool closed = false;
 
   void checkOwner() const {
@@ -95,8 +95,8 @@ struct DiroOstrelFriendsClient::State : std::enable_shared_from_this<State> {
     std::string& stored = sessionIds[friendName];
     if (stored.empty()) stored = newSessionId();
     const std::string sessionId = stored;
-    Task<shell::DiroRenderChatResponse> sending = chat->send(*endpoint, message, sessionId, context);
-    shell::DiroRenderChatResponse response = co_await std::move(sending);
+    Task<accounts::DiroRenderChatResponse> sending = chat->send(*endpoint, message, sessionId, context);
+    accounts::DiroRenderChatResponse response = co_await std::move(sending);
     checkOwner();
     if (!response.sessionId.empty()) sessionIds[friendName] = response.sessionId;
     co_return response.reply;
@@ -115,7 +115,7 @@ DiroOstrelFriendsClient::DiroOstrelFriendsClient(TokenProvider tokenProvider, Ow
   state_->loadCorpus = dependencies.loadCorpus ? std::move(dependencies.loadCorpus) : &ZazevCorpusRetriever::loadDefault;
   state_->newSessionId = dependencies.newSessionId ? std::move(dependencies.newSessionId) : &platform::uuidV4;
   std::weak_ptr<State> weak = state_;
-  state_->chat = std::make_unique<shell::DiroRenderChatClient>([weak] { return State::checkedToken(weak); },
+  state_->chat = std::make_unique<accounts::DiroRenderChatClient>([weak] { return State::checkedToken(weak); },
                                                                std::move(dependencies.chat));
 }
 

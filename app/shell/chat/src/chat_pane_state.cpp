@@ -16,6 +16,9 @@ namespace diro::shell {
 
 using accounts::DiroAuthStatus;
 using accounts::DiroConversationMessage;
+using accounts::DiroRenderChatClient;
+using accounts::DiroRenderChatResponse;
+using accounts::DiroRenderEndpoint;
 using platform::LifetimeTicket;
 using platform::Task;
 

@@ -2,7 +2,7 @@
 // through the conversation history on the loopback backend, in the order they were sent.
 
 #include <diro/shell/chat_pipeline.h>
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 
 #include <diro/accounts/firebase_conversation_adapter.h>
 #include <diro/accounts/testing/fake_conversation_functions.h>
@@ -17,6 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using accounts::DiroFirebaseConversationAdapter;
+using accounts::DiroRenderChatClient;
+using accounts::DiroRenderChatResponse;
+using accounts::DiroRenderEndpoint;
 using platform::Task;
 
 TEST(ConversationTurnsTest, AnEarlierAnswerArrivingLaterIsStillStoredFirst) {

@@ -10,13 +10,14 @@
 #include <diro/maps/mission_location.h>
 #include <diro/programs/canonical_adapters.h>
 #include <diro/shell/home_system_sounds.h>
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 
 #include <utility>
 
 namespace diro::shell {
 namespace {
 
+using accounts::DiroRenderChatClient;
 using boost::DiroNativeAdapterResult;
 using boost::DiroNativeReportOutput;
 using boost::DiroNativeReportRequest;

@@ -8,6 +8,7 @@
 //   DiroNativeReportOutput output = co_await runDiroBoostPipeline(run, {
 //       .programId = "boost-3d", .request = text, .phaseIds = ids(diroNumberedPipelinePhases())});
 
+#include <diro/accounts/boost_endpoint.h>
 #include <diro/platform/task.h>
 
 #include <exception>
@@ -19,25 +20,12 @@
 
 namespace diro::boost {
 
-// The chat service's Boost paths, in order.
-enum class DiroBoostEndpoint {
-  stressManagement,
-  raruz,
-  davoDazi,
-  action,
-  zarizud,
-  simulator,
-  problemSolving,
-  truthDetector,
-  deepThinking,
-  priority,
-  boost3d,
-  ministry3d,
-};
-
-const std::vector<DiroBoostEndpoint>& diroBoostEndpoints();
-// "/boost/tension" ... "/boost/ministry3d".
-std::string_view diroBoostEndpointPath(DiroBoostEndpoint endpoint);
+// The chat service's Boost paths belong to its client (app/accounts); the pipeline and the
+// Boost slots name them as their own.
+using accounts::DiroBoostEndpoint;
+using accounts::diroBoostEndpointPath;
+using accounts::diroBoostEndpoints;
+using accounts::kDiroThreeDSchema;
 
 struct DiroNativePipelinePhase {
   std::string id;
@@ -74,8 +62,6 @@ struct DiroNativeReportOutput {
 // Sends one prompt (the JSON document) to one provider and answers the reply text.
 using DiroBoostRunFunction = std::function<platform::Task<std::string>(
     DiroBoostEndpoint endpoint, std::string provider, std::string prompt)>;
-
-inline constexpr const char* kDiroThreeDSchema = "diro.private-three-d.v1";
 
 platform::Task<DiroNativeReportOutput> runDiroBoostPipeline(DiroBoostRunFunction run,
                                                             DiroNativeReportRequest request);

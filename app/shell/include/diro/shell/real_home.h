@@ -79,11 +79,13 @@ class DizododavProgress;
 namespace diro::devices {
 class DiroEyeTrackingController;
 }
+namespace diro::accounts {
+class DiroRenderChatClient;
+}
 
 namespace diro::shell {
 
 class OrvonixOsPinephoneApp;
-class DiroRenderChatClient;
 struct SuiteSection;
 
 class RealDiroHome : public Gtk::Box {
@@ -134,7 +136,7 @@ class RealDiroHome : public Gtk::Box {
         onlineService;
     // (Native programs) The chat service client of one Boost or report request, given its
     // token provider; none: a client of the build's chat service.
-    std::function<std::shared_ptr<DiroRenderChatClient>(std::function<platform::Task<std::string>()> token)>
+    std::function<std::shared_ptr<accounts::DiroRenderChatClient>(std::function<platform::Task<std::string>()> token)>
         boostChatClient;
     // The temple suite: the store of its use counts (none: the shared preferences), the gaze
     // selection (none: the process-wide one) and the gaze worker's HOME (none: the environment's).

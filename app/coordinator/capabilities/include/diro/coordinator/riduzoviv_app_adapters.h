@@ -22,7 +22,7 @@
 #include <diro/coordinator/zidire_dare_service.h>
 #include <diro/platform/json.h>
 #include <diro/platform/task.h>
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 #include <diro/study/dizododav_study_client.h>
 #include <diro/vuruza/vuruza_records.h>
 
@@ -57,7 +57,7 @@ struct RiduzovivAppInputs {
   std::optional<vuruza::VuruzaPreferences> vuruzaPreferences;
   RiduzovivTokenGetter idToken;
   // How the chat clients reach the service (tests hand in their fake's).
-  shell::DiroRenderChatClient::Dependencies chat;
+  accounts::DiroRenderChatClient::Dependencies chat;
   // How the assistant backend transport is reached.
   accounts::DiroOstrelTransport::Dependencies ostrel;
   // The HTTP clients of Vuruza's requests (to the same origin); nothing: plain ones.

@@ -13,7 +13,7 @@
 
 #include <diro/coordinator/zazev_corpus.h>
 #include <diro/platform/task.h>
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 
 #include <functional>
 #include <memory>
@@ -30,7 +30,7 @@ class DiroOstrelFriendsClient {
 
   struct Dependencies {
     // The chat client's origin, clock and HTTP clients.
-    shell::DiroRenderChatClient::Dependencies chat;
+    accounts::DiroRenderChatClient::Dependencies chat;
     // ZazevCorpusRetriever::loadDefault when empty.
     CorpusLoader loadCorpus;
     // A random UUID (version 4) when empty.

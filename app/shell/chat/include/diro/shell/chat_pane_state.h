@@ -26,7 +26,7 @@
 #include <diro/platform/task.h>
 #include <diro/platform/text_editing.h>
 #include <diro/shell/chat_pipeline.h>
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 #include <diro/university/diro_redez_azedaruz_client.h>
 
 #include <cstdint>
@@ -88,7 +88,7 @@ class DiroChatPaneState : public platform::ChangeNotifier {
     std::function<platform::Task<std::optional<std::string>>(std::string text, std::function<bool()> stillCurrent)>
         correct;
     // How each answer's chat client reaches the service (the build's origin when empty).
-    DiroRenderChatClient::Dependencies chat;
+    accounts::DiroRenderChatClient::Dependencies chat;
     // The chef persona's culinary library (the packaged one when absent); its answer is the
     // body of the recipe Zidire Dare prepares from it through the owner's backend calls.
     coordinator::DiroChefCorpusLoader chefCorpus;

@@ -2,7 +2,7 @@
 // bodies per endpoint, how a reply is read, shared identical requests, the time budget and its
 // waits, the Boost tool and report requests, and close.
 
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 
 #include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
@@ -11,15 +11,13 @@
 
 #include <gtest/gtest.h>
 
-namespace diro::shell {
+namespace diro::accounts {
 namespace {
 
 using namespace std::chrono_literals;
 using diro::testing::JsonScriptedReply;
 using platform::OrderedJson;
 using platform::Task;
-
-using boost::DiroBoostEndpoint;
 
 template <class T>
 struct Watch {
@@ -364,4 +362,4 @@ TEST_F(RenderChatClientTest, ReportPhasesGoToTheOneReportEndpoint) {
 }
 
 }  // namespace
-}  // namespace diro::shell
+}  // namespace diro::accounts

@@ -8,7 +8,7 @@
 //
 //   DiroRenderChatClient client([&] { return auth.requireIdToken(); });
 //   DiroRenderChatResponse answer = co_await client.send(DiroRenderEndpoint::guide, "Hello", id);
-//   std::string plan = co_await client.sendBoost(boost::DiroBoostEndpoint::priority, "My week");
+//   std::string plan = co_await client.sendBoost(DiroBoostEndpoint::priority, "My week");
 //   client.close();
 //
 // Every wait is timed on the client's clock: the token and the reply head within what is left
@@ -16,7 +16,7 @@
 // for the body, reports 900 s). Opening a connection is bounded by 20 s in the HTTP client of
 // the default factory (the transport times that step itself).
 
-#include <diro/boost/boost_pipeline.h>
+#include <diro/accounts/boost_endpoint.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/http.h>
 #include <diro/platform/task.h>
@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-namespace diro::shell {
+namespace diro::accounts {
 
 enum class DiroRenderEndpoint { kaelo, word, god, counselor, guide, zovadozuz, bible, zazev, missionary };
 
@@ -107,7 +107,7 @@ class DiroRenderChatClient {
   // FormatError "Sign in to use this connected service." for a blank token, "Service returned
   // invalid JSON.", "Service returned no response."; DiroRenderChatHttpError; time-outs and
   // the size limit as for send().
-  platform::Task<std::string> sendBoost(boost::DiroBoostEndpoint endpoint, std::string request);
+  platform::Task<std::string> sendBoost(DiroBoostEndpoint endpoint, std::string request);
 
   // The report text of one phase: `prompt`, a JSON object of schema "diro.private-three-d.v1"
   // without "provider", sent with "provider" = `provider` trimmed and lower-cased to
@@ -115,7 +115,7 @@ class DiroRenderChatClient {
   // form (or the decoder's own for text that is not JSON), "Report destination does not match."
   // when `endpoint` is not ministry3d for "program" "ministry" and boost3d otherwise, "Write a
   // report request first." for a blank "request"; then as sendBoost, with 900 s waits.
-  platform::Task<std::string> sendThreeD(boost::DiroBoostEndpoint endpoint, std::string provider,
+  platform::Task<std::string> sendThreeD(DiroBoostEndpoint endpoint, std::string provider,
                                          std::string prompt);
 
   // Aborts every open request; later sends fail. Idempotent.
@@ -128,4 +128,4 @@ class DiroRenderChatClient {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace diro::shell
+}  // namespace diro::accounts

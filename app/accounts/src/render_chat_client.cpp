@@ -1,4 +1,4 @@
-#include <diro/shell/render_chat_client.h>
+#include <diro/accounts/render_chat_client.h>
 
 #include <diro/platform/cancellation.h>
 #include <diro/platform/completer.h>
@@ -17,7 +17,7 @@
 #define DIRO_CHAT_SERVICE_ORIGIN ""
 #endif
 
-namespace diro::shell {
+namespace diro::accounts {
 
 using namespace std::chrono_literals;
 using platform::Json;
@@ -352,19 +352,19 @@ Task<DiroRenderChatResponse> DiroRenderChatClient::send(DiroRenderEndpoint endpo
   co_return co_await std::move(waiting);
 }
 
-Task<std::string> DiroRenderChatClient::sendBoost(boost::DiroBoostEndpoint endpoint, std::string request) {
+Task<std::string> DiroRenderChatClient::sendBoost(DiroBoostEndpoint endpoint, std::string request) {
   std::shared_ptr<State> state = state_;
-  if (endpoint == boost::DiroBoostEndpoint::boost3d || endpoint == boost::DiroBoostEndpoint::ministry3d) {
+  if (endpoint == DiroBoostEndpoint::boost3d || endpoint == DiroBoostEndpoint::ministry3d) {
     throw FormatError("Use the report pipeline for this tool.");
   }
   platform::OrderedJson body = platform::OrderedJson::object();
   body["user"] = request;
-  const std::string path = "/private" + std::string(boost::diroBoostEndpointPath(endpoint));
+  const std::string path = "/private" + std::string(diroBoostEndpointPath(endpoint));
   Task<std::string> sending = state->sendForResponse(std::move(body), "Write a request first.", path, kToolWait);
   co_return co_await std::move(sending);
 }
 
-Task<std::string> DiroRenderChatClient::sendThreeD(boost::DiroBoostEndpoint endpoint, std::string provider,
+Task<std::string> DiroRenderChatClient::sendThreeD(DiroBoostEndpoint endpoint, std::string provider,
                                                    std::string prompt) {
   std::shared_ptr<State> state = state_;
   platform::OrderedJson report;
@@ -374,13 +374,13 @@ Task<std::string> DiroRenderChatClient::sendThreeD(boost::DiroBoostEndpoint endp
     throw FormatError(error.what());
   }
   const auto schema = report.is_object() ? report.find("schema") : report.end();
-  if (!report.is_object() || schema == report.end() || *schema != boost::kDiroThreeDSchema ||
+  if (!report.is_object() || schema == report.end() || *schema != kDiroThreeDSchema ||
       report.contains("provider")) {
     throw FormatError("A private report request is required.");
   }
   const auto program = report.find("program");
   const bool ministry = program != report.end() && *program == "ministry";
-  const boost::DiroBoostEndpoint expected = ministry ? boost::DiroBoostEndpoint::ministry3d : boost::DiroBoostEndpoint::boost3d;
+  const DiroBoostEndpoint expected = ministry ? DiroBoostEndpoint::ministry3d : DiroBoostEndpoint::boost3d;
   if (endpoint != expected) throw FormatError("Report destination does not match.");
   std::string name = trimmed(provider);
   for (char& c : name) c = static_cast<char>(g_ascii_tolower(c));
@@ -398,4 +398,4 @@ void DiroRenderChatClient::close() {
 
 bool DiroRenderChatClient::isClosed() const { return state_->closed; }
 
-}  // namespace diro::shell
+}  // namespace diro::accounts
