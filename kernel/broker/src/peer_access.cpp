@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "broker_text_rules.h"
-#include "busy_scope.h"
+#include "ostrel/core/busy_scope.h"
 
 namespace ostrel::core {
 namespace {
@@ -15,7 +15,6 @@ constexpr std::uint64_t kLongestLifetime = 300;
 constexpr std::uint32_t kTranscriptVersion = 2;
 constexpr std::string_view kPeerIdentity = "diro-peer";
 
-using detail::BusyScope;
 using detail::IsDigest;
 using detail::IsIdentifier;
 
@@ -54,41 +53,9 @@ bool EvidenceWithinBounds(const PeerEvidence& evidence) {
   return total <= kEvidenceLimit;
 }
 
-bool Contains(const std::vector<std::string>& history, const std::string& text) {
-  return std::find(history.begin(), history.end(), text) != history.end();
-}
-
 }  // namespace
 
 PeerAccess::PeerAccess(QualifiedPeerVerifier* provider) noexcept : provider_(provider) {}
-
-bool PeerAccess::End(const char* reason) noexcept {
-  if (changes_ != std::numeric_limits<std::uint64_t>::max()) ++changes_;
-  transcript_.reset();
-  state_ = PeerAccessState::kDenied;
-  reason_ = reason;
-  return false;
-}
-
-bool PeerAccess::Deny(const char* reason) noexcept { return End(reason); }
-
-void PeerAccess::Cancel() noexcept { End("canceled"); }
-
-void PeerAccess::ProviderLost() noexcept { End("provider_lost"); }
-
-// Each operation's entry: a call while another runs is re-entrant and ends the session without
-// touching `busy` (the outer call still owns it); anything a verifier throws ends the session
-// with "provider_failure".
-template <typename Steps>
-bool PeerAccess::Guarded(Steps&& steps) noexcept {
-  if (busy_) return End("reentrant_call");
-  BusyScope scope(busy_);
-  try {
-    return steps();
-  } catch (...) {
-    return End("provider_failure");
-  }
-}
 
 bool PeerAccess::Begin(const PeerBinding& binding, std::uint64_t sequence, PeerConsent consent,
                        std::uint64_t now) noexcept {

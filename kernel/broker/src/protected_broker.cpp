@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "broker_text_rules.h"
-#include "busy_scope.h"
+#include "ostrel/core/busy_scope.h"
 
 namespace ostrel::core {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "broker_text_rules.h"
-#include "busy_scope.h"
+#include "ostrel/core/busy_scope.h"
 
 namespace ostrel::core {
 namespace {
@@ -16,7 +16,6 @@ constexpr std::uint64_t kLongestLifetime = 300;
 constexpr std::uint32_t kTranscriptVersion = 2;
 constexpr std::string_view kUpdateIdentity = "update-publisher";
 
-using detail::BusyScope;
 using detail::IsDigest;
 using detail::IsIdentifier;
 
@@ -57,48 +56,16 @@ bool EvidenceWithinBounds(const EvidenceBundle& evidence) {
   return total <= kEvidenceLimit;
 }
 
-bool Contains(const std::vector<std::string>& history, const std::string& text) {
-  return std::find(history.begin(), history.end(), text) != history.end();
-}
-
 }  // namespace
 
 UpdateAdmission::UpdateAdmission(QualifiedUpdateVerifier* provider) noexcept
     : provider_(provider) {}
-
-bool UpdateAdmission::End(const char* reason) noexcept {
-  if (changes_ != std::numeric_limits<std::uint64_t>::max()) ++changes_;
-  transcript_.reset();
-  state_ = UpdateAdmissionState::kDenied;
-  reason_ = reason;
-  return false;
-}
-
-bool UpdateAdmission::Deny(const char* reason) noexcept { return End(reason); }
-
-void UpdateAdmission::Cancel() noexcept { End("canceled"); }
-
-void UpdateAdmission::ProviderLost() noexcept { End("provider_lost"); }
 
 bool UpdateAdmission::ProviderAvailable() const noexcept {
   try {
     return provider_ != nullptr && provider_->Available();
   } catch (...) {
     return false;
-  }
-}
-
-// The five session operations share their entry: a call while another runs is re-entrant and
-// ends the session without touching `busy` (the outer call still owns it); anything a verifier
-// throws ends the session with "provider_failure".
-template <typename Steps>
-bool UpdateAdmission::Guarded(Steps&& steps) noexcept {
-  if (busy_) return End("reentrant_call");
-  BusyScope scope(busy_);
-  try {
-    return steps();
-  } catch (...) {
-    return End("provider_failure");
   }
 }
 

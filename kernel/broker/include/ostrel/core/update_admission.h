@@ -8,6 +8,7 @@
 
 #include "ostrel/core/broker_interfaces.h"
 #include "ostrel/core/broker_records.h"
+#include "ostrel/core/broker_session.h"
 
 namespace ostrel::core {
 
@@ -23,13 +24,11 @@ enum class UpdateAdmissionState : std::uint32_t {
 // Carries the admission of one update artifact at a time: disclosure approved and the request
 // bound to a transcript, five bound proofs, the user's approval of the one named artifact (a
 // one-use grant), re-validation before preparation, and consumption once the admission is
-// confirmed current. Same threading rules as PeerAccess.
-class UpdateAdmission {
+// confirmed current. Every refusal ends the session with a reason word (BrokerSession: also
+// its threading rules).
+class UpdateAdmission : private detail::BrokerSession<UpdateAdmissionState, UpdateTranscript> {
  public:
   explicit UpdateAdmission(QualifiedUpdateVerifier* provider) noexcept;
-
-  UpdateAdmission(const UpdateAdmission&) = delete;
-  UpdateAdmission& operator=(const UpdateAdmission&) = delete;
 
   bool Begin(const UpdateBinding& binding, std::uint64_t sequence, DisclosureDecision decision,
              std::uint64_t now) noexcept;
@@ -41,17 +40,13 @@ class UpdateAdmission {
   bool CheckLive(std::uint64_t now) noexcept;
   bool ProviderAvailable() const noexcept;
 
-  // `reason` must be a static text.
-  bool Deny(const char* reason) noexcept;
-  void Cancel() noexcept;
-  void ProviderLost() noexcept;
-
-  UpdateAdmissionState State() const noexcept { return state_; }
-  std::string_view Reason() const noexcept { return reason_; }
+  using BrokerSession::Cancel;
+  using BrokerSession::Deny;
+  using BrokerSession::ProviderLost;
+  using BrokerSession::Reason;
+  using BrokerSession::State;
 
  private:
-  template <typename Steps>
-  bool Guarded(Steps&& steps) noexcept;
   bool BeginSteps(const UpdateBinding& binding, std::uint64_t sequence,
                   DisclosureDecision decision, std::uint64_t now);
   bool VerifySteps(const EvidenceBundle& evidence, std::uint64_t now);
@@ -60,17 +55,8 @@ class UpdateAdmission {
   bool MayPrepareSteps(const std::string& artifact, std::uint64_t now);
   bool ConsumeSteps(const std::string& artifact, std::uint64_t now);
   bool LiveSteps(std::uint64_t now);
-  bool End(const char* reason) noexcept;
-  bool Moved(std::uint64_t remembered) const noexcept { return changes_ != remembered; }
 
   QualifiedUpdateVerifier* provider_;
-  UpdateAdmissionState state_ = UpdateAdmissionState::kIdle;
-  const char* reason_ = "idle";
-  std::optional<UpdateTranscript> transcript_;
-  std::uint64_t last_now_ = 0;
-  std::uint64_t last_sequence_ = 0;
-  std::uint64_t changes_ = 0;
-  bool busy_ = false;
   std::vector<std::string> challenge_history_;
   std::vector<std::string> request_history_;
 };
