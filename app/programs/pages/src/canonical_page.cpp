@@ -69,13 +69,19 @@ void CanonicalPage::applyLook(const ProgramLook& look) {
   subtitle_->set_line_wrap_mode(Pango::WRAP_WORD);
 }
 
-std::unique_ptr<CanonicalPage> canonicalPageOverList(CanonicalPageOptions options, std::unique_ptr<ProgramList> list) {
-  ProgramList* rows = list.get();
+std::unique_ptr<CanonicalPage> canonicalPageOverList(Gtk::Box& page, const std::string& listKey, ProgramList*& list,
+                                                     CanonicalPageOptions options) {
+  auto body = std::make_unique<ProgramList>(listKey);
+  ProgramList* rows = body.get();
+  list = rows;
   options.lookChanged = [rows, own = std::move(options.lookChanged)](const ProgramLook& look) {
     if (own) own(look);
     rows->rebuildAll();
   };
-  return std::make_unique<CanonicalPage>(std::move(options), std::move(list));
+  auto canonical = std::make_unique<CanonicalPage>(std::move(options), std::move(body));
+  page.pack_start(*canonical, Gtk::PACK_EXPAND_WIDGET);
+  canonical->show();
+  return canonical;
 }
 
 }  // namespace diro::programs

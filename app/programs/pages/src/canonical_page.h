@@ -10,9 +10,8 @@
 // gives a palette (760 pixels and more) the title is 32 pixels in "Libre Caslon Display" over
 // a 15-pixel subtitle, and the whole column sits in the input programs' tablet frame.
 //
-//   auto list = std::make_unique<ProgramList>("rud-diagnostics-list");
-//   page_ = canonicalPageOverList({.title = "RUD Diagnostics", .subtitle = "...",
-//                                  .onBack = back, .onHome = home}, std::move(list));
+//   page_ = canonicalPageOverList(*this, "rud-diagnostics-list", list_,
+//                                 {.title = "RUD Diagnostics", .subtitle = "...", .onBack = back, .onHome = home});
 
 #include "program_chrome.h"
 #include "program_look.h"
@@ -68,8 +67,10 @@ class CanonicalPage : public Gtk::Box {
   ProgramLookWatch watch_;
 };
 
-// A page over one program list, whose rows are built again in each new look (after the page's
-// own `lookChanged`).
-std::unique_ptr<CanonicalPage> canonicalPageOverList(CanonicalPageOptions options, std::unique_ptr<ProgramList> list);
+// A page over a new program list keyed `listKey` (`list` is set to it), whose rows are built
+// again in each new look (after the page's own `lookChanged`); packed into `page`, which it
+// fills, and shown.
+std::unique_ptr<CanonicalPage> canonicalPageOverList(Gtk::Box& page, const std::string& listKey, ProgramList*& list,
+                                                     CanonicalPageOptions options);
 
 }  // namespace diro::programs

@@ -38,15 +38,11 @@ DiroCanonicalDiagnosticsSettings::DiroCanonicalDiagnosticsSettings(std::function
       adapters_(std::move(adapters)),
       onHome_(std::move(onHome)),
       self_(std::make_shared<DiroCanonicalDiagnosticsSettings*>(this)) {
-  auto list = std::make_unique<ProgramList>("diagnostics-settings-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "Diagnostics & Settings",
+  page_ = canonicalPageOverList(*this, "diagnostics-settings-list", list_,
+                                {.title = "Diagnostics & Settings",
                                  .subtitle = "Canonical RUD, Temple, sound, and system relationships",
                                  .onBack = std::move(onBack),
-                                 .onHome = onHome_},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = onHome_});
   loadSettings();
 }
 

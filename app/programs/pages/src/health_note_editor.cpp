@@ -16,15 +16,11 @@ HealthNoteEditorPage::HealthNoteEditorPage(std::optional<DiroHealthNote> note, s
     title_.setText(note_->title);
     content_.setText(note_->content);
   }
-  auto list = std::make_unique<ProgramList>("health-note-editor-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = note_ ? "Edit Health Note" : "New Health Note",
+  page_ = canonicalPageOverList(*this, "health-note-editor-list", list_,
+                                {.title = note_ ? "Edit Health Note" : "New Health Note",
                                  .subtitle = "Canonical title and content fields",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

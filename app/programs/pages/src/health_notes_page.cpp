@@ -19,15 +19,11 @@ constexpr const char* kDocumentIcon = "text-x-generic-symbolic";
 
 DiroHealthNotesPage::DiroHealthNotesPage(std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onHome_(std::move(onHome)) {
-  auto list = std::make_unique<ProgramList>("health-notes-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "Health Notes",
+  page_ = canonicalPageOverList(*this, "health-notes-list", list_,
+                                {.title = "Health Notes",
                                  .subtitle = "Zovadozuz notebook · personal records, not medical diagnosis",
                                  .onBack = std::move(onBack),
-                                 .onHome = onHome_},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = onHome_});
   notes_.load();
   describe();
 }

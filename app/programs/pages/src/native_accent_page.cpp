@@ -70,17 +70,13 @@ std::unique_ptr<Gtk::Button> revisionRow(const ProgramLook& look, int index, con
 
 DiroNativeAccentPage::DiroNativeAccentPage(std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-  auto list = std::make_unique<ProgramList>("accent-list");
-  list_ = list.get();
-  frame_ = programFrameOverList({.programId = "accent",
+  frame_ = programFrameOverList(*this, "accent-list", list_,
+                                {.programId = "accent",
                                  .title = "Accénts",
                                  .subtitle = "Create or improve → revise → history → export",
                                  .icon = kAccentIcon,
                                  .onBack = std::move(onBack),
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-  frame_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

@@ -18,17 +18,13 @@ constexpr const char* kRecipeIcon = "accessories-dictionary-symbolic";
 
 DiroNativeChefPage::DiroNativeChefPage(std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-  auto list = std::make_unique<ProgramList>("chef-list");
-  list_ = list.get();
-  frame_ = programFrameOverList({.programId = "chef",
+  frame_ = programFrameOverList(*this, "chef-list", list_,
+                                {.programId = "chef",
                                  .title = "Zidire Dare",
                                  .subtitle = "Corpus retrieval → authenticated JSON meal → durable save",
                                  .icon = kChefIcon,
                                  .onBack = std::move(onBack),
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-  frame_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

@@ -92,17 +92,13 @@ std::unique_ptr<Gtk::Widget> slider(const ProgramLook& look, const std::string& 
 
 DiroNativePaintPage::DiroNativePaintPage(std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-  auto list = std::make_unique<ProgramList>("paint-list");
-  list_ = list.get();
-  frame_ = programFrameOverList({.programId = "paint",
+  frame_ = programFrameOverList(*this, "paint-list", list_,
+                                {.programId = "paint",
                                  .title = "Orvonix Paint",
                                  .subtitle = "Palette → freehand brush or eraser → save slot → export",
                                  .icon = kPaintIcon,
                                  .onBack = std::move(onBack),
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-  frame_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

@@ -49,18 +49,14 @@ DiroNativeProfilePage::DiroNativeProfilePage(std::function<void()> onBack, std::
     refresh_->signal_clicked().connect([this] { load(); });
     trailing.reset(refresh_);
   }
-  auto list = std::make_unique<ProgramList>("profile-overview-list");
-  list_ = list.get();
-  frame_ = programFrameOverList({.programId = "profile",
+  frame_ = programFrameOverList(*this, "profile-overview-list", list_,
+                                {.programId = "profile",
                                  .title = "Identity",
                                  .subtitle = "Your name and temple",
                                  .icon = kProfileIcon,
                                  .onBack = std::move(onBack),
                                  .onHome = std::move(onHome),
-                                 .trailing = std::move(trailing)},
-                                std::move(list));
-  pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-  frame_->show();
+                                 .trailing = std::move(trailing)});
   // The statistics follow the reporter while the page is open.
   if (adapters_.activity) activity_ = adapters_.activity->listen([this] { describe(); });
   describe();

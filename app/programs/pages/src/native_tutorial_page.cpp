@@ -35,17 +35,13 @@ constexpr std::array<Step, 3> kSteps{{
 
 DiroNativeTutorialPage::DiroNativeTutorialPage(std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onBack_(std::move(onBack)) {
-  auto list = std::make_unique<ProgramList>("tutorial-list");
-  list_ = list.get();
-  frame_ = programFrameOverList({.programId = "tutorial",
+  frame_ = programFrameOverList(*this, "tutorial-list", list_,
+                                {.programId = "tutorial",
                                  .title = "Tutorial",
                                  .subtitle = "Name → new name → temple",
                                  .icon = kTutorialIcon,
                                  .onBack = [this] { back(); },
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-  frame_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

@@ -24,17 +24,13 @@ std::unique_ptr<Gtk::Widget> tiles(const ProgramLook& look, std::initializer_lis
 
 DiroNativeWalletPage::DiroNativeWalletPage(std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-  auto list = std::make_unique<ProgramList>("wallet-list");
-  list_ = list.get();
-  frame_ = programFrameOverList({.programId = "wallet",
+  frame_ = programFrameOverList(*this, "wallet-list", list_,
+                                {.programId = "wallet",
                                  .title = "Universal Wallet",
                                  .subtitle = "Credits, resources and activity",
                                  .icon = kWalletIcon,
                                  .onBack = std::move(onBack),
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
-  frame_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

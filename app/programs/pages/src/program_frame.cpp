@@ -120,11 +120,16 @@ void NativeProgramFrame::applyLook(const ProgramLook& look) {
   icon->show();
 }
 
-std::unique_ptr<NativeProgramFrame> programFrameOverList(NativeProgramFrameOptions options,
-                                                         std::unique_ptr<ProgramList> list) {
-  ProgramList* rows = list.get();
+std::unique_ptr<NativeProgramFrame> programFrameOverList(Gtk::Box& page, const std::string& listKey,
+                                                         ProgramList*& list, NativeProgramFrameOptions options) {
+  auto body = std::make_unique<ProgramList>(listKey);
+  ProgramList* rows = body.get();
+  list = rows;
   options.lookChanged = [rows](const ProgramLook&) { rows->rebuildAll(); };
-  return std::make_unique<NativeProgramFrame>(std::move(options), std::move(list));
+  auto frame = std::make_unique<NativeProgramFrame>(std::move(options), std::move(body));
+  page.pack_start(*frame, Gtk::PACK_EXPAND_WIDGET);
+  frame->show();
+  return frame;
 }
 
 }  // namespace diro::programs

@@ -75,8 +75,9 @@ class NativeProgramFrame : public Gtk::Box {
 
 class ProgramList;
 
-// A frame over one program list, whose rows are built again in each new look.
-std::unique_ptr<NativeProgramFrame> programFrameOverList(NativeProgramFrameOptions options,
-                                                         std::unique_ptr<ProgramList> list);
+// A page's frame over a new program list keyed `listKey` (`list` is set to it), whose rows are
+// built again in each new look; packed into `page`, which it fills, and shown.
+std::unique_ptr<NativeProgramFrame> programFrameOverList(Gtk::Box& page, const std::string& listKey,
+                                                         ProgramList*& list, NativeProgramFrameOptions options);
 
 }  // namespace diro::programs

@@ -36,15 +36,11 @@ std::unique_ptr<Gtk::Widget> areaTile(const ProgramLook& look, const std::string
 
 DiroRudDiagnosticsPage::DiroRudDiagnosticsPage(std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onHome_(std::move(onHome)) {
-  auto list = std::make_unique<ProgramList>("rud-diagnostics-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "RUD Diagnostics",
+  page_ = canonicalPageOverList(*this, "rud-diagnostics-list", list_,
+                                {.title = "RUD Diagnostics",
                                  .subtitle = "Ostrel Core device-health boundary",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = onHome_},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = onHome_});
   load();
 }
 
@@ -79,15 +75,11 @@ void DiroRudDiagnosticsPage::describe() {
 }
 
 DiroRudInformationPage::DiroRudInformationPage(std::function<void()> onHome) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-  auto list = std::make_unique<ProgramList>("rud-information-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "RUD Information",
+  page_ = canonicalPageOverList(*this, "rud-information-list", list_,
+                                {.title = "RUD Information",
                                  .subtitle = "Keeper of the Ostrel Core",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

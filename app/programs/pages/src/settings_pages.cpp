@@ -58,15 +58,11 @@ DiroSystemSettingsPage::DiroSystemSettingsPage(bool notification3d, bool templeB
       writeNotification3d_(std::move(writeNotification3d)),
       writeTempleBells_(std::move(writeTempleBells)),
       onHome_(std::move(onHome)) {
-  auto list = std::make_unique<ProgramList>("system-settings-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "System Settings",
+  page_ = canonicalPageOverList(*this, "system-settings-list", list_,
+                                {.title = "System Settings",
                                  .subtitle = "Notifications, bells, and system controls",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = onHome_},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = onHome_});
   describe();
 }
 
@@ -127,15 +123,11 @@ void DiroSystemSettingsPage::describe() {
 DiroTempleSettingsPage::DiroTempleSettingsPage(bool templeBells, DiroCanonicalSettingWriter writeTempleBells,
                                                std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), enabled_(templeBells), writeTempleBells_(std::move(writeTempleBells)) {
-  auto list = std::make_unique<ProgramList>("temple-settings-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "Temple Settings",
+  page_ = canonicalPageOverList(*this, "temple-settings-list", list_,
+                                {.title = "Temple Settings",
                                  .subtitle = "Temple Bells harmony engine",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 

@@ -52,16 +52,12 @@ constexpr SwitchRow kGroupSwitches[] = {
 
 DiroSystemSoundsPage::DiroSystemSoundsPage(DiroCanonicalProfileAdapters adapters, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), model_(std::move(adapters)) {
-  auto list = std::make_unique<ProgramList>("os-sound-settings-list");
-  list_ = list.get();
   page_ = canonicalPageOverList(
+      *this, "os-sound-settings-list", list_,
       {.title = "System Sounds",
        .subtitle = "Choose the sound of everyday controls. Alarms keep their dedicated cues.",
        .onBack = [this] { canonicalPop(*this); },
-       .onHome = std::move(onHome)},
-      std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+       .onHome = std::move(onHome)});
   changes_ = model_.listen([this] { describe(); });
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { followScope(); });
   describe();

@@ -55,15 +55,11 @@ std::unique_ptr<Gtk::Widget> noteRow(const ProgramLook& look, const DiroTempleTe
 DiroTempleTeamNotesPage::DiroTempleTeamNotesPage(const DiroTempleTeamPersona& persona, DiroTempleTeamNotebook notebook,
                                                  std::function<void()> onBack, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), persona_(persona), notes_(notebook) {
-  auto list = std::make_unique<ProgramList>("temple-team-" + persona.id + "-notes-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = persona.notebookTitle,
+  page_ = canonicalPageOverList(*this, "temple-team-" + persona.id + "-notes-list", list_,
+                                {.title = persona.notebookTitle,
                                  .subtitle = "Canonical " + persona.name + " notes",
                                  .onBack = std::move(onBack),
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = std::move(onHome)});
   notes_.load();
   describe();
 }

@@ -57,18 +57,14 @@ class TempleTeamProfilePage : public Gtk::Box {
  public:
   TempleTeamProfilePage(const DiroTempleTeamPersona& persona, std::function<void()> onHome)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-    auto list = std::make_unique<ProgramList>(roomKey(persona, "story-list"));
-    ProgramList* rows = list.get();
-    page_ = canonicalPageOverList({.title = persona.name,
+    page_ = canonicalPageOverList(*this, roomKey(persona, "story-list"), list_,
+                                  {.title = persona.name,
                                    .subtitle = persona.personaTitle,
                                    .onBack = [this] { canonicalPop(*this); },
                                    .onHome = std::move(onHome),
-                                   .lookChanged = [rows, &persona](const ProgramLook& look) {
-                                     rows->setRows(storyRows(look, persona));
-                                   }},
-                                  std::move(list));
-    pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-    page_->show();
+                                   .lookChanged = [this, &persona](const ProgramLook& look) {
+                                     list_->setRows(storyRows(look, persona));
+                                   }});
   }
 
  private:
@@ -96,6 +92,7 @@ class TempleTeamProfilePage : public Gtk::Box {
     return rows;
   }
 
+  ProgramList* list_ = nullptr;
   std::unique_ptr<CanonicalPage> page_;
 };
 
@@ -104,16 +101,12 @@ class TempleTeamProfilePage : public Gtk::Box {
 DiroTempleTeamRoom::DiroTempleTeamRoom(const DiroTempleTeamPersona& persona, std::function<void()> onBack,
                                        std::function<void()> onHome, DiroCanonicalProfileAdapters)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), conversation_(persona), onHome_(std::move(onHome)) {
-  auto list = std::make_unique<ProgramList>(roomKey(persona, "list"));
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = conversation_.title(),
+  page_ = canonicalPageOverList(*this, roomKey(persona, "list"), list_,
+                                {.title = conversation_.title(),
                                  .subtitle = conversation_.subtitle(),
                                  .onBack = std::move(onBack),
                                  .onHome = onHome_,
-                                 .bodyKey = roomKey(persona, "body")},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .bodyKey = roomKey(persona, "body")});
   describe();
 }
 

@@ -35,15 +35,11 @@ std::unique_ptr<Gtk::Label> mutedText(const ProgramLook& look, const std::string
 ZozaziNodeEditorPage::ZozaziNodeEditorPage(DiroZozaziMapNode node, std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), node_(std::move(node)) {
   title_.setText(node_.title);
-  auto list = std::make_unique<ProgramList>("personal-node-editor-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = node_.root ? "Map Title" : "Connected Node",
+  page_ = canonicalPageOverList(*this, "personal-node-editor-list", list_,
+                                {.title = node_.root ? "Map Title" : "Connected Node",
                                  .subtitle = "Personal Zozazi Map",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = std::move(onHome)});
   describe();
 }
 
@@ -78,15 +74,11 @@ SavedZozaziMapsPage::SavedZozaziMapsPage(std::vector<DiroPersonalZozaziMap> maps
                                          std::function<void(const std::string& id)> deleteMap,
                                          std::function<void()> onHome)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), maps_(std::move(maps)), deleteMap_(std::move(deleteMap)) {
-  auto list = std::make_unique<ProgramList>("saved-zozada-vivo-list");
-  list_ = list.get();
-  page_ = canonicalPageOverList({.title = "Saved Mind Maps",
+  page_ = canonicalPageOverList(*this, "saved-zozada-vivo-list", list_,
+                                {.title = "Saved Mind Maps",
                                  .subtitle = "Load or delete a personal map",
                                  .onBack = [this] { canonicalPop(*this); },
-                                 .onHome = std::move(onHome)},
-                                std::move(list));
-  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-  page_->show();
+                                 .onHome = std::move(onHome)});
   status_ = maps_.empty() ? kZozaziStorageNotConnected : kZozaziSavedShowing;
   describe();
 }

@@ -36,21 +36,18 @@ class StatusPage : public Gtk::Box {
  public:
   StatusPage(std::function<void()> onBack, std::function<void()> onHome, std::string message, bool positive)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
-    auto list = std::make_unique<ProgramList>("status-page-list");
-    ProgramList* rows = list.get();
-    page_ = canonicalPageOverList({.title = "Status", .subtitle = "One sentence", .onBack = std::move(onBack),
+    page_ = canonicalPageOverList(*this, "status-page-list", list_,
+                                  {.title = "Status", .subtitle = "One sentence", .onBack = std::move(onBack),
                                    .onHome = std::move(onHome),
-                                   .lookChanged = [rows, message, positive](const ProgramLook& look) {
+                                   .lookChanged = [this, message, positive](const ProgramLook& look) {
                                      std::vector<ui::DescribedRow> shown;
                                      shown.push_back(canonicalStatusRow(look, "status-line", message, positive));
-                                     rows->setRows(std::move(shown));
-                                   }},
-                                  std::move(list));
-    pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
-    page_->show();
+                                     list_->setRows(std::move(shown));
+                                   }});
   }
 
  private:
+  ProgramList* list_ = nullptr;
   std::unique_ptr<CanonicalPage> page_;
 };
 
