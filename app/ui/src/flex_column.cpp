@@ -4,45 +4,20 @@
 
 namespace diro::ui {
 
-FlexColumn::FlexColumn(int gap) : gap_(gap) {
-  set_has_window(false);
-  set_redraw_on_allocate(false);
-}
+FlexColumn::FlexColumn(int gap) : gap_(gap) {}
 
-FlexColumn::~FlexColumn() {
-  while (!children_.empty()) remove(*children_.back().widget);
-}
+FlexColumn::~FlexColumn() { removeAll(); }
 
 void FlexColumn::append(Gtk::Widget& child, int flex) {
   nextFlex_ = std::max(0, flex);
   add(child);
 }
 
-void FlexColumn::on_add(Gtk::Widget* child) {
-  children_.push_back(Child{child, nextFlex_});
+detail::FlexChild FlexColumn::entryOf(Gtk::Widget& child) {
+  const Child entry{&child, nextFlex_};
   nextFlex_ = 0;
-  child->set_parent(*this);
+  return entry;
 }
-
-void FlexColumn::on_remove(Gtk::Widget* child) {
-  auto found = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.widget == child; });
-  if (found == children_.end()) return;
-  const bool wasVisible = child->get_visible();
-  children_.erase(found);
-  child->unparent();
-  if (wasVisible) queue_resize();
-}
-
-void FlexColumn::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  // A copy: a callback may remove a child.
-  std::vector<Gtk::Widget*> widgets;
-  for (const Child& child : children_) widgets.push_back(child.widget);
-  for (Gtk::Widget* widget : widgets) callback(widget->gobj(), data);
-}
-
-GType FlexColumn::child_type_vfunc() const { return Gtk::Widget::get_type(); }
-
-Gtk::SizeRequestMode FlexColumn::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
 
 std::vector<const FlexColumn::Child*> FlexColumn::shown() const {
   std::vector<const Child*> shown;

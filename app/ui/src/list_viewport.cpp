@@ -92,7 +92,7 @@ ListViewport::ListViewport(ListModel& model, ListView::RowBuilder buildRow,
                            ListViewOptions options, ListWidthListener widthChanged)
     : Glib::ObjectBase("DiroListViewport"),
       Gtk::Scrollable(),
-      Gtk::Container(),
+      ChildBuildingContainer("A list's rows come from its model and row builder; add() does nothing."),
       model_(model),
       buildRow_(std::move(buildRow)),
       header_(std::move(options.header)),
@@ -599,17 +599,12 @@ bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return Gtk::Container::on_draw(cr);
 }
 
-void ListViewport::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  // The callback may take children out (destroying a container does); walk a copy.
+std::vector<Gtk::Widget*> ListViewport::builtChildren() const {
   std::vector<Gtk::Widget*> children;
   if (indicator_) children.push_back(indicator_.get());
   if (header_) children.push_back(header_.get());
-  for (auto& [index, row] : rows_) children.push_back(row.get());
-  for (Gtk::Widget* child : children) callback(child->gobj(), data);
-}
-
-void ListViewport::on_add(Gtk::Widget*) {
-  g_critical("A list's rows come from its model and row builder; add() does nothing.");
+  for (const auto& [index, row] : rows_) children.push_back(row.get());
+  return children;
 }
 
 void ListViewport::on_remove(Gtk::Widget* widget) {
@@ -636,8 +631,6 @@ void ListViewport::on_remove(Gtk::Widget* widget) {
     return;
   }
 }
-
-GType ListViewport::child_type_vfunc() const { return G_TYPE_NONE; }
 
 Gtk::SizeRequestMode ListViewport::get_request_mode_vfunc() const {
   return Gtk::SIZE_REQUEST_CONSTANT_SIZE;

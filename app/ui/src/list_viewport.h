@@ -22,8 +22,9 @@
 #include <diro/ui/frame_ticker.h>
 #include <diro/ui/list_view.h>
 
+#include <diro/ui/child_containers.h>
+
 #include <gtkmm/adjustment.h>
-#include <gtkmm/container.h>
 #include <gtkmm/scrollable.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/stylecontext.h>
@@ -44,7 +45,7 @@ struct ListPlace {
   bool atEnd = false;
 };
 
-class ListViewport : public Gtk::Scrollable, public Gtk::Container {
+class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
  public:
   ListViewport(ListModel& model, ListView::RowBuilder buildRow, ListViewOptions options,
                ListWidthListener widthChanged);
@@ -78,10 +79,8 @@ class ListViewport : public Gtk::Scrollable, public Gtk::Container {
   void on_realize() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_style_updated() override;
-  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
-  void on_add(Gtk::Widget* widget) override;
   void on_remove(Gtk::Widget* widget) override;
-  GType child_type_vfunc() const override;
+  std::vector<Gtk::Widget*> builtChildren() const override;
 
  private:
   struct ScrollTarget {

@@ -5,48 +5,35 @@
 
 namespace diro::ui::detail {
 
-PageStack::PageStack() {
-  set_has_window(false);
-  set_redraw_on_allocate(false);
-}
+PageStack::PageStack() = default;
 
-PageStack::~PageStack() {
-  while (!pages_.empty()) remove(*pages_.back().widget);
-}
+PageStack::~PageStack() { removeAll(); }
 
 PageStack::Page* PageStack::find(Gtk::Widget& widget) {
-  auto found = std::find_if(pages_.begin(), pages_.end(), [&](const Page& page) { return page.widget == &widget; });
-  return found == pages_.end() ? nullptr : &*found;
+  auto found =
+      std::find_if(children_.begin(), children_.end(), [&](const Page& page) { return page.widget == &widget; });
+  return found == children_.end() ? nullptr : &*found;
 }
 
 void PageStack::addPage(Gtk::Widget& page) { add(page); }
 
-void PageStack::on_add(Gtk::Widget* child) {
-  pages_.push_back(Page{child, {}});
+StackedPage PageStack::entryOf(Gtk::Widget& child) {
   // Hidden until shown: a child that is not child-visible is never mapped.
-  gtk_widget_set_child_visible(child->gobj(), false);
-  child->set_parent(*this);
+  gtk_widget_set_child_visible(child.gobj(), false);
+  return Page{&child, {}};
 }
 
-void PageStack::on_remove(Gtk::Widget* child) {
-  auto found = std::find_if(pages_.begin(), pages_.end(), [&](const Page& page) { return page.widget == child; });
-  if (found == pages_.end()) return;
-  const bool wasVisible = child->get_visible();
-  pages_.erase(found);
-  child->set_opacity(1);
-  child->unparent();
-  if (wasVisible) queue_resize();
-}
+void PageStack::letGo(StackedPage& page) { page.widget->set_opacity(1); }
 
 void PageStack::order(const std::vector<Gtk::Widget*>& bottomFirst) {
   std::vector<Page> ordered;
   for (Gtk::Widget* widget : bottomFirst) {
     if (Page* page = find(*widget)) ordered.push_back(*page);
   }
-  for (const Page& page : pages_) {
+  for (const Page& page : children_) {
     if (std::find(bottomFirst.begin(), bottomFirst.end(), page.widget) == bottomFirst.end()) ordered.push_back(page);
   }
-  pages_ = std::move(ordered);
+  children_ = std::move(ordered);
   queue_draw();
 }
 
@@ -67,23 +54,11 @@ void PageStack::present(Gtk::Widget& page, PagePresentation presentation) {
   queue_draw();
 }
 
-void PageStack::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  // Bottom first: the container draws its children in this order. A copy, since a callback
-  // may remove a page.
-  std::vector<Gtk::Widget*> widgets;
-  for (const Page& page : pages_) widgets.push_back(page.widget);
-  for (Gtk::Widget* widget : widgets) callback(widget->gobj(), data);
-}
-
-GType PageStack::child_type_vfunc() const { return Gtk::Widget::get_type(); }
-
-Gtk::SizeRequestMode PageStack::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-
 // As a homogeneous stack: as large as the largest page, so switching pages never resizes.
 template <class Measure>
 void PageStack::largest(int& minimum, int& natural, Measure measure) const {
   minimum = natural = 0;
-  for (const Page& page : pages_) {
+  for (const Page& page : children_) {
     if (!page.widget->get_visible()) continue;
     int pageMinimum = 0, pageNatural = 0;
     measure(*page.widget, pageMinimum, pageNatural);
@@ -124,7 +99,7 @@ void PageStack::on_size_allocate(Gtk::Allocation& allocation) {
   // The stack's clip stays its own allocation, so a page moved down draws nothing below it.
   set_allocation(allocation);
   allocated_ = true;
-  for (Page& page : pages_) allocate(page);
+  for (Page& page : children_) allocate(page);
 }
 
 }  // namespace diro::ui::detail

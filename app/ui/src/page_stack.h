@@ -5,15 +5,20 @@
 // the one below). A page can be drawn with an opacity and moved down by a fraction of its
 // height; nothing is drawn outside the stack.
 
+#include <diro/ui/child_containers.h>
 #include <diro/ui/route_transition.h>
-
-#include <gtkmm/container.h>
 
 #include <vector>
 
 namespace diro::ui::detail {
 
-class PageStack : public Gtk::Container {
+struct StackedPage {
+  Gtk::Widget* widget;
+  PagePresentation presentation;
+};
+
+// Its children are the pages, bottom first: the container draws them in this order.
+class PageStack : public ChildListContainer<StackedPage> {
  public:
   PageStack();
   ~PageStack() override;
@@ -26,11 +31,8 @@ class PageStack : public Gtk::Container {
   void present(Gtk::Widget& page, PagePresentation presentation);
 
  protected:
-  void on_add(Gtk::Widget* child) override;
-  void on_remove(Gtk::Widget* child) override;
-  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
-  GType child_type_vfunc() const override;
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  StackedPage entryOf(Gtk::Widget& child) override;
+  void letGo(StackedPage& page) override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
@@ -38,16 +40,12 @@ class PageStack : public Gtk::Container {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
-  struct Page {
-    Gtk::Widget* widget;
-    PagePresentation presentation;
-  };
+  using Page = StackedPage;
   Page* find(Gtk::Widget& widget);
   template <class Measure>
   void largest(int& minimum, int& natural, Measure measure) const;
   void allocate(Page& page);
 
-  std::vector<Page> pages_;  // bottom first
   bool allocated_ = false;  // until GTK gives the stack its size, no page is placed
 };
 

@@ -20,6 +20,7 @@ namespace diro::ui {
 
 PagedView::PagedView(int pageCount, PageBuilder buildPage, PagedViewOptions options)
     : Glib::ObjectBase("DiroPagedView"),
+      ChildBuildingContainer("A paged view's pages come from its page builder; add() does nothing."),
       pageCount_(std::max(0, pageCount)),
       buildPage_(std::move(buildPage)),
       options_(std::move(options)),
@@ -222,14 +223,10 @@ void PagedView::on_size_allocate(Gtk::Allocation& allocation) {
 
 void PagedView::on_realize() { detail::realizeOwnWindow(*this, 0); }
 
-void PagedView::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+std::vector<Gtk::Widget*> PagedView::builtChildren() const {
   std::vector<Gtk::Widget*> children;
-  for (auto& [page, widget] : pages_) children.push_back(widget.get());
-  for (Gtk::Widget* child : children) callback(child->gobj(), data);
-}
-
-void PagedView::on_add(Gtk::Widget*) {
-  g_critical("A paged view's pages come from its page builder; add() does nothing.");
+  for (const auto& [page, widget] : pages_) children.push_back(widget.get());
+  return children;
 }
 
 void PagedView::on_remove(Gtk::Widget* widget) {
@@ -242,8 +239,6 @@ void PagedView::on_remove(Gtk::Widget* widget) {
     return;
   }
 }
-
-GType PagedView::child_type_vfunc() const { return G_TYPE_NONE; }
 
 Gtk::SizeRequestMode PagedView::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
 

@@ -4,43 +4,14 @@
 
 namespace diro::ui {
 
-Wrap::Wrap(WrapOptions options) : options_(options) {
-  set_has_window(false);
-  set_redraw_on_allocate(false);
-}
+Wrap::Wrap(WrapOptions options) : options_(options) {}
 
-Wrap::~Wrap() {
-  while (!children_.empty()) remove(*children_.back());
-}
+Wrap::~Wrap() { removeAll(); }
 
 void Wrap::setOptions(WrapOptions options) {
   options_ = options;
   queue_resize();
 }
-
-void Wrap::on_add(Gtk::Widget* child) {
-  children_.push_back(child);
-  child->set_parent(*this);
-}
-
-void Wrap::on_remove(Gtk::Widget* child) {
-  auto found = std::find(children_.begin(), children_.end(), child);
-  if (found == children_.end()) return;
-  const bool wasVisible = child->get_visible();
-  children_.erase(found);
-  child->unparent();
-  if (wasVisible) queue_resize();
-}
-
-void Wrap::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  // A callback may take children out; walk a copy.
-  const std::vector<Gtk::Widget*> children = children_;
-  for (Gtk::Widget* child : children) callback(child->gobj(), data);
-}
-
-GType Wrap::child_type_vfunc() const { return Gtk::Widget::get_type(); }
-
-Gtk::SizeRequestMode Wrap::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
 
 // At least as wide as the widest child; naturally, every child on one line.
 void Wrap::get_preferred_width_vfunc(int& minimum, int& natural) const {

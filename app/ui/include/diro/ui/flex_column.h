@@ -8,13 +8,20 @@
 //   column.append(display, 3);
 //   column.append(pad, 5);
 
-#include <gtkmm/container.h>
+#include <diro/ui/child_containers.h>
 
 #include <vector>
 
 namespace diro::ui {
 
-class FlexColumn : public Gtk::Container {
+namespace detail {
+struct FlexChild {
+  Gtk::Widget* widget;
+  int flex;
+};
+}  // namespace detail
+
+class FlexColumn : public detail::ChildListContainer<detail::FlexChild> {
  public:
   explicit FlexColumn(int gap = 0);
   ~FlexColumn() override;
@@ -23,11 +30,7 @@ class FlexColumn : public Gtk::Container {
   void append(Gtk::Widget& child, int flex);
 
  protected:
-  void on_add(Gtk::Widget* child) override;
-  void on_remove(Gtk::Widget* child) override;
-  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
-  GType child_type_vfunc() const override;
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  detail::FlexChild entryOf(Gtk::Widget& child) override;
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
@@ -35,16 +38,12 @@ class FlexColumn : public Gtk::Container {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
-  struct Child {
-    Gtk::Widget* widget;
-    int flex;
-  };
+  using Child = detail::FlexChild;
   std::vector<const Child*> shown() const;
   void measureHeight(int width, int& minimum, int& natural) const;
 
   int gap_;
   int nextFlex_ = 0;
-  std::vector<Child> children_;
 };
 
 }  // namespace diro::ui

@@ -14,9 +14,8 @@
 // overlay) listen to position(), which moves with the finger and every frame of a snap.
 
 #include <diro/platform/value_notifier.h>
+#include <diro/ui/child_containers.h>
 #include <diro/ui/frame_ticker.h>
-
-#include <gtkmm/container.h>
 
 #include <chrono>
 #include <cstdint>
@@ -45,7 +44,7 @@ struct PagedViewOptions {
   bool followsFinger = true;
 };
 
-class PagedView : public Gtk::Container {
+class PagedView : public detail::ChildBuildingContainer {
  public:
   using PageBuilder = std::function<std::unique_ptr<Gtk::Widget>(int page)>;
 
@@ -80,10 +79,8 @@ class PagedView : public Gtk::Container {
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_realize() override;
-  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
-  void on_add(Gtk::Widget* widget) override;
   void on_remove(Gtk::Widget* widget) override;
-  GType child_type_vfunc() const override;
+  std::vector<Gtk::Widget*> builtChildren() const override;
 
  private:
   struct Snap {

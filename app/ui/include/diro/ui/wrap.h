@@ -9,7 +9,7 @@
 //   ui::Wrap bar({.spacing = 8, .runSpacing = 8, .alignment = ui::WrapAlignment::spaceBetween});
 //   bar.add(back);  bar.add(colors);  ...
 
-#include <gtkmm/container.h>
+#include <diro/ui/child_containers.h>
 
 #include <vector>
 
@@ -23,7 +23,7 @@ struct WrapOptions {
   WrapAlignment alignment = WrapAlignment::start;
 };
 
-class Wrap : public Gtk::Container {
+class Wrap : public detail::ChildListContainer<Gtk::Widget*> {
  public:
   explicit Wrap(WrapOptions options = {});
   ~Wrap() override;
@@ -32,11 +32,7 @@ class Wrap : public Gtk::Container {
   void setOptions(WrapOptions options);
 
  protected:
-  void on_add(Gtk::Widget* child) override;
-  void on_remove(Gtk::Widget* child) override;
-  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
-  GType child_type_vfunc() const override;
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  Gtk::Widget* entryOf(Gtk::Widget& child) override { return &child; }
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
@@ -52,7 +48,6 @@ class Wrap : public Gtk::Container {
   std::vector<Placed> layout(int width, int& height) const;
 
   WrapOptions options_;
-  std::vector<Gtk::Widget*> children_;
 };
 
 }  // namespace diro::ui
