@@ -86,7 +86,7 @@ DiroOstrelTubePage::DiroOstrelTubePage(Inputs inputs, Options options)
       inputs_(std::move(inputs)),
       options_(std::move(options)),
       zone_(options_.timeZone ? *options_.timeZone : platform::DiroLocalTimeZone()),
-      model_(std::make_unique<TubeRowModel>()) {
+      model_(std::make_unique<ui::DescribedRowModel>()) {
   if (!inputs_.client || !inputs_.accountController) {
     throw ArgumentError("OstrelTube needs a lesson client and the account controller.");
   }
@@ -590,7 +590,7 @@ struct TubeRowContext {
   std::shared_ptr<const TubeLook> look;
   std::optional<int> width;
   bool ready = false;
-  std::vector<TubeRow> rows;
+  std::vector<ui::DescribedRow> rows;
 
   void add(std::string_view scope, const std::string& id, std::string content, TubeBuild build) {
     rows.push_back({tubeRowKey(scope, id), std::move(content), std::move(build)});
@@ -612,7 +612,7 @@ struct TubeRowContext {
   }
 };
 
-std::vector<TubeRow> DiroOstrelTubePage::rows(std::shared_ptr<const TubeLook> look) {
+std::vector<ui::DescribedRow> DiroOstrelTubePage::rows(std::shared_ptr<const TubeLook> look) {
   TubeRowContext context{look, tablet_ ? std::nullopt : std::optional<int>(kPhoneWidth), ready(), {}};
   const std::optional<int> width = context.width;
   const bool isReady = context.ready;
@@ -646,7 +646,7 @@ std::vector<TubeRow> DiroOstrelTubePage::rows(std::shared_ptr<const TubeLook> lo
 
   if (lesson_) {
     const bool saveEnabled = isReady && !saved_ && inputs_.noteStore != nullptr;
-    for (TubeRow& row : tubeDocumentRows({.lesson = shownLesson_,
+    for (ui::DescribedRow& row : tubeDocumentRows({.lesson = shownLesson_,
                                           .group = selection_,
                                           .look = *look,
                                           .maxWidth = width,

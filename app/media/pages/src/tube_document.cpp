@@ -131,7 +131,7 @@ std::unique_ptr<Gtk::Widget> tubeBullet(const std::string& text, const TubeDocum
   return row;
 }
 
-std::vector<TubeRow> tubeDocumentRows(TubeDocumentView shown) {
+std::vector<ui::DescribedRow> tubeDocumentRows(TubeDocumentView shown) {
   const auto view = std::make_shared<const TubeDocumentView>(std::move(shown));
   const DiroOstrelTubeDocument& document = view->lesson->document;
   std::vector<Piece> pieces;

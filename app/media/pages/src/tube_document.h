@@ -32,7 +32,7 @@ struct TubeDocumentView {
 };
 
 // The document's rows, keyed by the group's scope and their indexes.
-std::vector<TubeRow> tubeDocumentRows(TubeDocumentView view);
+std::vector<ui::DescribedRow> tubeDocumentRows(TubeDocumentView view);
 
 // The rows of one section: its heading, then a bullet row per bullet.
 std::vector<TubeBuild> tubeSectionBuilders(const DiroOstrelTubeSection& section,

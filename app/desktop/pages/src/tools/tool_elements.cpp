@@ -249,10 +249,10 @@ void DesktopToolShell::paint() {
   ui::setOwnLook(*backLabel_, textLook(14, 600, c.ink));
 }
 
-ToolList::ToolList(const std::string& key) : ToolList(key, std::make_unique<ui::VectorListModel<ToolRow>>([](const ToolRow& row) { return row.key; })) {}
+ToolList::ToolList(const std::string& key) : ToolList(key, std::make_unique<ui::DescribedRowModel>()) {}
 
-ToolList::ToolList(const std::string& key, std::unique_ptr<ui::VectorListModel<ToolRow>> rows)
-    : ui::ListView(*rows, [model = rows.get()](int index) { return model->at(index).build(); },
+ToolList::ToolList(const std::string& key, std::unique_ptr<ui::DescribedRowModel> rows)
+    : ui::ListView(*rows, [model = rows.get()](int index) { return model->build(index); },
                    {.rowSpacing = 0, .padding = {16, 16, 16, 24}, .dropFocusOnDrag = true, .storageKey = key}),
       owned_(std::move(rows)),
       rows_(*owned_) {

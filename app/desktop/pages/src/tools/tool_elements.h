@@ -7,8 +7,8 @@
 
 #include <diro/ui/animation_controller.h>
 #include <diro/ui/color.h>
+#include <diro/ui/described_rows.h>
 #include <diro/ui/frame_source.h>
-#include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/rebuild_soon.h>
 #include <diro/ui/text_field.h>
@@ -85,12 +85,7 @@ class DesktopToolShell : public Gtk::Box {
 
 // One row of a tool's list: the key is the row widget's, the content says what it shows (a row
 // whose key and content stay the same is not built again, so a field keeps its focus).
-struct ToolRow {
-  std::string key;
-  std::string content;
-  std::function<std::unique_ptr<Gtk::Widget>()> build;
-  bool operator==(const ToolRow& other) const { return key == other.key && content == other.content; }
-};
+using ToolRow = ui::DescribedRow;
 
 // One page of a tool: its list's key and rows.
 struct ToolPage {
@@ -106,9 +101,9 @@ class ToolList : public ui::ListView {
   void assign(std::vector<ToolRow> rows) { rows_.assign(std::move(rows)); }
 
  private:
-  ToolList(const std::string& key, std::unique_ptr<ui::VectorListModel<ToolRow>> rows);
-  std::unique_ptr<ui::VectorListModel<ToolRow>> owned_;
-  ui::VectorListModel<ToolRow>& rows_;
+  ToolList(const std::string& key, std::unique_ptr<ui::DescribedRowModel> rows);
+  std::unique_ptr<ui::DescribedRowModel> owned_;
+  ui::DescribedRowModel& rows_;
 };
 
 // A start-aligned label in `look`: wrapped over lines, else ellipsised at the end (managed).

@@ -9,6 +9,10 @@
 //   ui::DescribedRows rows_;
 //   ui::ListView list_{rows_.model(), [this](int i) { return rows_.build(i); }, {.dropFocusOnDrag = true}};
 //   rows_.setRows({{.key = "mail-status", .content = status, .build = [this] { return statusNotice(); }}});
+//
+// DescribedRowModel is the list model under it, for a screen that gives its rows at once: it
+// finds a row by its key through a map, and assign() builds again only the rows between an
+// unchanged start and an unchanged end (same key, same content).
 
 #include <diro/ui/list_model.h>
 #include <diro/ui/rebuild_soon.h>
@@ -17,7 +21,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace diro::ui {
@@ -29,6 +36,24 @@ struct DescribedRow {
   std::function<std::unique_ptr<Gtk::Widget>()> build;
 };
 
+class DescribedRowModel final : public ListModel {
+ public:
+  int count() const override { return static_cast<int>(rows_.size()); }
+  std::string keyAt(int index) const override { return rows_.at(static_cast<std::size_t>(index)).key; }
+  std::optional<int> indexOfKey(std::string_view key) const override;
+
+  // Takes the new rows; with `rebuildAll` every row is built again (a new look).
+  void assign(std::vector<DescribedRow> rows, bool rebuildAll = false);
+  // Every row is built again.
+  void rebuildAll();
+  std::unique_ptr<Gtk::Widget> build(int index) const { return rows_.at(static_cast<std::size_t>(index)).build(); }
+  const std::vector<DescribedRow>& rows() const { return rows_; }
+
+ private:
+  std::vector<DescribedRow> rows_;
+  std::unordered_map<std::string, int> indexes_;
+};
+
 class DescribedRows {
  public:
   DescribedRows();
@@ -36,9 +61,9 @@ class DescribedRows {
   DescribedRows& operator=(const DescribedRows&) = delete;
 
   // The model a ListView shows; keyed with the rows' keys.
-  ListModel& model() { return entries_; }
+  ListModel& model() { return shown_; }
   // The builder of row `index` for that ListView.
-  std::unique_ptr<Gtk::Widget> build(int index) const;
+  std::unique_ptr<Gtk::Widget> build(int index) const { return shown_.build(index); }
 
   void setRows(std::vector<DescribedRow> rows);
   void rebuildAll();
@@ -46,18 +71,11 @@ class DescribedRows {
   const std::vector<DescribedRow>& rows() const { return rows_; }
 
  private:
-  struct Entry {
-    DescribedRow row;
-    int generation = 0;
-    bool operator==(const Entry& other) const {
-      return row.key == other.row.key && row.content == other.row.content && generation == other.generation;
-    }
-  };
   void show();
 
   std::vector<DescribedRow> rows_;
-  int generation_ = 0;
-  VectorListModel<Entry> entries_;
+  bool rebuildAll_ = false;
+  DescribedRowModel shown_;
   RebuildSoon showSoon_{[this] { show(); }};
 };
 

@@ -42,15 +42,15 @@ class DiroDashResponsiveChrome;
 }  // namespace diro::dashboard
 
 namespace diro::ui {
+class DescribedRowModel;
 class ListView;
-}
+struct DescribedRow;
+}  // namespace diro::ui
 
 namespace diro::media {
 
-class TubeRowModel;
 class TubeSelectionGroup;
 struct TubeChatEntry;
-struct TubeRow;
 struct TubeRowContext;
 struct TubeLook;
 
@@ -137,7 +137,7 @@ class DiroOstrelTubePage : public Gtk::Box {
   void restyle();
   void followLayout();
   // The rows of what the state shows, drawn with `look`.
-  std::vector<TubeRow> rows(std::shared_ptr<const TubeLook> look);
+  std::vector<ui::DescribedRow> rows(std::shared_ptr<const TubeLook> look);
   void addSavedRows(TubeRowContext& context);
   void showBar(const TubeLook& look);
   std::string savedDate(const boost::DiroProductivityNote& note) const;
@@ -174,7 +174,7 @@ class DiroOstrelTubePage : public Gtk::Box {
   std::string barSignature_;
   Gtk::Box barSlot_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<dashboard::DiroAppBar> bar_;
-  std::unique_ptr<TubeRowModel> model_;
+  std::unique_ptr<ui::DescribedRowModel> model_;
   ui::ListView* list_ = nullptr;
   dashboard::DiroDashResponsiveChrome* chrome_ = nullptr;
   std::unique_ptr<dashboard::DiroDashMaterialWatch> materialWatch_;
