@@ -4,8 +4,8 @@
 
 namespace diro::ui {
 
-WidgetWatch::WidgetWatch(Gtk::Widget& widget) : widget_(&widget) {
-  widget.add_destroy_notify_callback(this, &WidgetWatch::forget);
+WidgetWatch::WidgetWatch(const Gtk::Widget& widget) : widget_(const_cast<Gtk::Widget*>(&widget)) {
+  widget_->add_destroy_notify_callback(this, &WidgetWatch::forget);
 }
 
 WidgetWatch::~WidgetWatch() {

@@ -1,51 +1,29 @@
 #include <diro/browser/pages/ostrel_review_sheets.h>
 
 #include <diro/platform/errors.h>
-#include <diro/ui/anchoring.h>
 #include <diro/ui/bottom_sheet.h>
 #include <diro/ui/route.h>
-
-#include <glib-object.h>
+#include <diro/ui/widget_watch.h>
 
 #include <memory>
 
 namespace diro::browser {
 namespace {
 
-// A widget that may be destroyed while the review waits, held without keeping it.
-class WidgetWatch {
- public:
-  explicit WidgetWatch(Gtk::Widget& widget) { g_weak_ref_init(&ref_, widget.gobj()); }
-  ~WidgetWatch() { g_weak_ref_clear(&ref_); }
-  WidgetWatch(const WidgetWatch&) = delete;
-  WidgetWatch& operator=(const WidgetWatch&) = delete;
-
-  // The widget still exists and sits in a window.
-  bool shown() const {
-    GObject* object = static_cast<GObject*>(g_weak_ref_get(&ref_));
-    if (!object) return false;
-    const bool anchored = ui::anchoringWindow(*Glib::wrap(GTK_WIDGET(object))) != nullptr;
-    g_object_unref(object);
-    return anchored;
-  }
-
- private:
-  mutable GWeakRef ref_;
-};
-
 struct Review {
   Review(OstrelBrowserController& controller, Gtk::Widget& screen, OstrelProductSnapshotRef reviewed)
       : controller(controller), screen(screen), reviewed(std::move(reviewed)) {}
 
   // The screen is shown, the session open and its account still the signed-in one.
-  bool current() const { return screen.shown() && !controller.isClosed() && controller.boundAccountSignedIn(); }
+  bool current() const { return screen.mounted() && !controller.isClosed() && controller.boundAccountSignedIn(); }
   bool productRouteOnTop() const {
     std::shared_ptr<ui::Route> route = productRoute.lock();
     return route && route->isActive() && route->isCurrent();
   }
 
   OstrelBrowserController& controller;
-  WidgetWatch screen;
+  // The screen may be destroyed while the review waits: it is watched, not kept.
+  ui::WidgetWatch screen;
   OstrelProductSnapshotRef reviewed;
   bool productOpen = true;
   bool cartPrepared = false;

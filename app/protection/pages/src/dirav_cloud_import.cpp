@@ -552,7 +552,7 @@ platform::Task<bool> showDiroDiravCloudImport(const Gtk::Widget& context,
   auto page = std::make_shared<parts::WidgetWatch>(context);
   try {
     auto vault = DiroDiravVault::auth(auth, services.client, services.vault);
-    Gtk::Widget* shown = page->get();
+    Gtk::Widget* shown = page->mounted();
     if (!shown) co_return false;
     auto dialog = std::make_unique<ImportDialog>(auth, vault, std::move(file), std::move(home), std::move(options),
                                                  std::move(services));
@@ -563,7 +563,7 @@ platform::Task<bool> showDiroDiravCloudImport(const Gtk::Widget& context,
     const std::optional<bool> locked = co_await closed.as<bool>();
     co_return locked == true;
   } catch (const std::exception&) {
-    if (Gtk::Widget* shown = page->get()) {
+    if (Gtk::Widget* shown = page->mounted()) {
       ui::showSnackBar(*shown, {.message = "Sign in and connect to the Dirav cloud service."});
     }
   }

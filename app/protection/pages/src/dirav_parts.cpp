@@ -37,20 +37,6 @@ void clear(Gtk::Container& box) {
   for (Gtk::Widget* child : box.get_children()) box.remove(*child);
 }
 
-WidgetWatch::WidgetWatch(const Gtk::Widget& widget) : ref_(std::make_unique<GWeakRef>()) {
-  g_weak_ref_init(ref_.get(), const_cast<GtkWidget*>(widget.gobj()));
-}
-
-WidgetWatch::~WidgetWatch() { g_weak_ref_clear(ref_.get()); }
-
-Gtk::Widget* WidgetWatch::get() const {
-  GObject* held = static_cast<GObject*>(g_weak_ref_get(ref_.get()));
-  if (!held) return nullptr;
-  g_object_unref(held);
-  Gtk::Widget* widget = Glib::wrap(GTK_WIDGET(held));
-  return widget && widget->get_toplevel() && widget->get_toplevel()->get_is_toplevel() ? widget : nullptr;
-}
-
 ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label) {
   return {.key = key, .label = label, .obscureText = true, .autocorrect = false, .enableSuggestions = false};
 }
@@ -58,7 +44,7 @@ ui::TextFieldOptions hiddenField(const std::string& key, const std::string& labe
 DiroDiravVerifier verifierOver(std::shared_ptr<WidgetWatch> page, DiroDiravServices services) {
   return [page, services](std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target,
                           platform::Json status) -> platform::Task<std::optional<platform::Json>> {
-    Gtk::Widget* shown = page->get();
+    Gtk::Widget* shown = page->mounted();
     if (!shown) co_return std::nullopt;
     std::optional<platform::Json> unlocked = co_await diroVerifyDirav(*shown, client, target, status, services);
     co_return unlocked;

@@ -5,12 +5,11 @@
 #include <diro/protection/dirav_opening.h>
 #include <diro/protection/pages/dirav_services.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/widget.h>
-
-#include <glib-object.h>
 
 #include <filesystem>
 #include <memory>
@@ -32,21 +31,9 @@ void addToRow(Gtk::FlowBox& row, Gtk::Widget& child);
 // Removes every child of a box (managed children go with it).
 void clear(Gtk::Container& box);
 
-// Whether the page a dialog or flow was started from is still in a window, after a wait.
-class WidgetWatch {
- public:
-  explicit WidgetWatch(const Gtk::Widget& widget);
-  ~WidgetWatch();
-  WidgetWatch(const WidgetWatch&) = delete;
-  WidgetWatch& operator=(const WidgetWatch&) = delete;
-
-  // The widget while it exists and is placed in a window, else null.
-  Gtk::Widget* get() const;
-  bool shown() const { return get() != nullptr; }
-
- private:
-  std::unique_ptr<GWeakRef> ref_;
-};
+// Whether the page a dialog or flow was started from is still in a window, after a wait
+// (`mounted()`).
+using WidgetWatch = ui::WidgetWatch;
 
 // A hidden field: "•" for each character, no autocorrection, no suggestions.
 ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label);

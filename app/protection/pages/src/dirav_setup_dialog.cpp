@@ -186,7 +186,7 @@ class SetupDialog : public DiravDialogFrame {
     DiroDiravServices services = services_;
     std::function<platform::Task<std::optional<maps::DiroLocationFix>>()> gps =
         [watch, services]() -> platform::Task<std::optional<maps::DiroLocationFix>> {
-      Gtk::Widget* shown = watch->get();
+      Gtk::Widget* shown = watch->mounted();
       if (!shown) co_return std::nullopt;
       std::optional<maps::DiroLocationFix> fix = co_await diroDiravGps(*shown, services);
       co_return fix;
@@ -225,16 +225,16 @@ platform::Task<bool> showDiroDirav(const Gtk::Widget& context, std::shared_ptr<a
   try {
     auto client = DiroDiravClient::auth(auth, services.client);
     DiroDiravUnlocking unlocking{
-        .client = client, .verify = parts::verifierOver(page, services), .shown = [page] { return page->shown(); }};
+        .client = client, .verify = parts::verifierOver(page, services), .shown = [page] { return page->mounted() != nullptr; }};
     inputs = co_await diroPrepareDiravSetup(std::move(unlocking), std::move(file), std::move(target), std::move(name),
                                             storageCheck);
   } catch (const std::exception&) {
-    if (Gtk::Widget* shown = page->get()) {
+    if (Gtk::Widget* shown = page->mounted()) {
       ui::showSnackBar(*shown, {.message = "Dirav is unavailable. Sign in and check your connection. Existing protection remains."});
     }
     co_return false;
   }
-  Gtk::Widget* shown = page->get();
+  Gtk::Widget* shown = page->mounted();
   if (!inputs || !shown) co_return false;
   DiroDiravSetup::Dependencies dependencies;
   dependencies.clock = services.clock;
@@ -244,7 +244,7 @@ platform::Task<bool> showDiroDirav(const Gtk::Widget& context, std::shared_ptr<a
     return auth->callAuthenticatedForUid(std::move(uid), std::move(function), std::move(data));
   };
   dependencies.encryption.runTool = services.runTool;
-  dependencies.shown = [dialogPage] { return dialogPage->shown(); };
+  dependencies.shown = [dialogPage] { return dialogPage->mounted() != nullptr; };
   auto setup = DiroDiravSetup::create(std::move(*inputs), std::move(dependencies));
   auto dialog = std::make_unique<SetupDialog>(setup, services);
   ui::DialogOptions options{.key = "dirav-setup-dialog", .barrierDismissible = false};
@@ -281,7 +281,7 @@ platform::Task<std::optional<DiroDiravTarget>> showDiroDiravFileChooser(
   ui::DialogOptions dialogOptions{.key = "dirav-chooser-dialog"};
   ui::RouteResult result = ui::showDialog(context, std::move(list), std::move(dialogOptions));
   const std::optional<std::size_t> chosen = co_await result.as<std::size_t>();
-  Gtk::Widget* shown = page->get();
+  Gtk::Widget* shown = page->mounted();
   if (!chosen || !shown || *chosen >= choices.size()) co_return std::nullopt;
   DiroDiravChoice choice = choices[*chosen];
   if (choice.file && options.importLocal) {

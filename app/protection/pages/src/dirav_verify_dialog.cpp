@@ -165,10 +165,10 @@ class VerifyDialog : public DiravDialogFrame {
 platform::Task<std::optional<Json>> diroVerifyDirav(const Gtk::Widget& context, std::shared_ptr<DiroDiravClient> client,
                                                     DiroDiravTarget target, Json status, DiroDiravServices services) {
   parts::WidgetWatch page(context);
-  if (status.value("protected", Json(false)) != Json(true) || !page.shown()) co_return std::nullopt;
+  if (status.value("protected", Json(false)) != Json(true) || !page.mounted()) co_return std::nullopt;
   const std::int64_t now = diroMillisOf(services.clockOrSystem().now());
   Json challenged = co_await diroDiravChallengedStatus(client, target, std::move(status), now);
-  Gtk::Widget* shown = page.get();
+  Gtk::Widget* shown = page.mounted();
   if (!shown) co_return std::nullopt;
   auto verification = DiroDiravVerification::create(client, target, std::move(challenged), services.clockOrSystem(),
                                                     services.zoneOrLocal());

@@ -20,14 +20,14 @@ DiroDiravUnlocking unlockingFrom(const Gtk::Widget& context, std::shared_ptr<acc
                                  DiroDiravServices services) {
   auto page = std::make_shared<parts::WidgetWatch>(context);
   return {.client = DiroDiravClient::auth(std::move(auth), services.client),
-          .verify = parts::verifierOver(page, services), .shown = [page] { return page->shown(); }};
+          .verify = parts::verifierOver(page, services), .shown = [page] { return page->mounted() != nullptr; }};
 }
 
 }  // namespace
 
 platform::Task<void> parts::showViewerOver(std::shared_ptr<parts::WidgetWatch> page,
                                 std::shared_ptr<accounts::DiroAuthController> auth, std::filesystem::path path) {
-  Gtk::Widget* shown = page->get();
+  Gtk::Widget* shown = page->mounted();
   if (!shown) co_return;
   auto viewer = std::make_unique<DiroDiravViewer>(auth, path.string());
   auto route = std::make_shared<ui::PageRoute>(std::move(viewer), ui::RouteSettings{"dirav-viewer"});
@@ -59,10 +59,10 @@ platform::Task<void> diroOpenDiravLocal(const Gtk::Widget& context, std::shared_
   const std::optional<std::string> uid = auth->uid();
   DiroDiravViewing viewing;
   viewing.plainBytes = [page, auth, file, services]() -> platform::Task<std::optional<platform::Bytes>> {
-    Gtk::Widget* shown = page->get();
+    Gtk::Widget* shown = page->mounted();
     if (!shown) co_return std::nullopt;
     std::optional<platform::Bytes> plain = co_await diroDiravLocalBytes(*shown, auth, file, services);
-    if (!page->shown()) co_return std::nullopt;
+    if (!page->mounted()) co_return std::nullopt;
     co_return plain;
   };
   viewing.sameAccount = [auth, uid] {

@@ -9,7 +9,8 @@
 //   if (!page) co_return;
 //
 // It hears the widget's destruction through sigc::trackable, so it holds no reference and keeps
-// nothing alive. Watch and widget may go in either order.
+// nothing alive. Watch and widget may go in either order. A watch over a widget it was given as
+// const still hands out the widget, as its owner would.
 
 #include <gtkmm/widget.h>
 
@@ -19,7 +20,7 @@ namespace diro::ui {
 
 class WidgetWatch {
  public:
-  explicit WidgetWatch(Gtk::Widget& widget);
+  explicit WidgetWatch(const Gtk::Widget& widget);
   ~WidgetWatch();
   WidgetWatch(const WidgetWatch&) = delete;
   WidgetWatch& operator=(const WidgetWatch&) = delete;
