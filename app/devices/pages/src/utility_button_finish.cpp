@@ -5,30 +5,15 @@
 #include <diro/page_services/appearance.h>
 
 namespace diro::devices {
-namespace {
-
-using ui::Argb;
-using ui::WidgetState;
-
-constexpr Argb kTransparent = 0x00000000;
-
-}  // namespace
 
 ui::ButtonFinish utilityTabletFinish(const Gtk::Widget& context) {
-  const Argb surface = dashboard::diroCommunitySurface(context, 0xFFFFFFFF);
-  const Argb panel = dashboard::diroCommunityPanel(context, 0xFFEFEFEF);
-  const Argb softAccent = dashboard::diroCommunitySoftAccent(context, 0x22000000);
-  const Argb border = dashboard::diroCommunityBorder(context, 0x33000000);
-  ui::ButtonFinish finish;
-  finish.background = {{{{WidgetState::disabled}, panel}}, surface};
-  finish.overlay = {{{{WidgetState::disabled}, kTransparent},
-                     {{WidgetState::pressed}, softAccent},
-                     {{WidgetState::focused}, softAccent},
-                     {{WidgetState::hovered}, softAccent}},
-                    kTransparent};
-  finish.side = ui::StateValue<std::optional<ui::BorderSide>>::all(ui::BorderSide{border, 1.0});
-  finish.shape = ui::ShapeBorder{14, std::nullopt, std::nullopt};
-  return finish;
+  // The four colours the finish takes, from the presentation's palette (these without one).
+  dashboard::DiroDashPalette palette{};
+  palette.surface = dashboard::diroCommunitySurface(context, 0xFFFFFFFF);
+  palette.panel = dashboard::diroCommunityPanel(context, 0xFFEFEFEF);
+  palette.softAccent = dashboard::diroCommunitySoftAccent(context, 0x22000000);
+  palette.border = dashboard::diroCommunityBorder(context, 0x33000000);
+  return dashboard::diroPaletteActionFinish(palette);
 }
 
 ui::ButtonFinish utilityButtonFinish(const Gtk::Widget& context, bool tablet) {

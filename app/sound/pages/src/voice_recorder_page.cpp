@@ -72,17 +72,6 @@ Gtk::Label& text(const std::string& content, const char* styleClass) {
   return *label;
 }
 
-// The trailing control of a row on a tablet: the palette's surface, a soft wash under the
-// finger, a border and rounded corners.
-ui::ButtonFinish tabletListenFinish(const DiroDashPalette& p) {
-  ui::ButtonFinish finish;
-  finish.background = {{{{WidgetState::disabled}, p.panel}}, p.surface};
-  finish.overlay = {{{{WidgetState::pressed}, p.softAccent}, {{WidgetState::hovered}, p.softAccent}}, 0x00000000};
-  finish.side = ui::StateValue<std::optional<ui::BorderSide>>::all(ui::BorderSide{p.border, 1});
-  finish.shape = ui::ShapeBorder{14, std::nullopt, std::nullopt};
-  return finish;
-}
-
 }  // namespace
 
 // One recording in the list: its name (and "No audio captured" for a header without audio) and
@@ -140,7 +129,7 @@ class DiroVoiceRecorderPage::Row : public Gtk::Box {
     if (auto accessible = listen_->get_accessible()) accessible->set_name(tooltip);
     Argb ink = p.onPrimary;
     if (page_.tablet_) {
-      listen_->setFinish(tabletListenFinish(p));
+      listen_->setFinish(dashboard::diroPaletteActionFinish(p));
       ink = enabled ? p.action : p.muted;
     } else {
       listen_->setFinish(page_.awake_ ? dashboard::diroAwakeActionFinish() : dashboard::diroItalianActionFinish());

@@ -57,15 +57,9 @@ const ui::ButtonFinish& actionFinish(const Gtk::Widget& context) {
 
 // On a tablet the page's icon buttons take the palette's colours.
 ui::ButtonFinish tabletFinish(const Gtk::Widget& context) {
-  ui::ButtonFinish finish;
   const dashboard::DiroDashPresentation* presentation = dashboard::DiroDashPresentation::maybeOf(context);
   if (!presentation) return actionFinish(context);
-  const dashboard::DiroDashPalette& p = presentation->palette();
-  finish.background = {{{{ui::WidgetState::disabled}, p.panel}}, p.surface};
-  finish.overlay = {{{{ui::WidgetState::pressed}, p.softAccent}, {{ui::WidgetState::hovered}, p.softAccent}}, 0};
-  finish.side = ui::StateValue<std::optional<ui::BorderSide>>::all(ui::BorderSide{p.border, 1});
-  finish.shape = ui::ShapeBorder{14, std::nullopt, std::nullopt};
-  return finish;
+  return dashboard::diroPaletteActionFinish(presentation->palette());
 }
 
 ui::FinishedButton& iconButton(const Gtk::Widget& context, const char* icon, const std::string& tooltip,
