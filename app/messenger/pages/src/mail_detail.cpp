@@ -1,5 +1,6 @@
 #include "mail_screens.h"
 
+#include <diro/accounts/pages/account_palettes.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/styled_text.h>
@@ -61,7 +62,7 @@ void DiroMailDetail::build() {
   content->pack_start(detailField("To", selectable(orNotProvided(item_.to), "diro-body-large"), "diro-mail-detail-to"),
                       Gtk::PACK_SHRINK);
   Gtk::Label& subject = selectable(item_.subject.empty() ? "(No subject)" : item_.subject, "diro-title-medium");
-  if (mailTabletPalette(*this)) {
+  if (accounts::accountTabletPalette(*this)) {
     ui::TextStyle headline = ui::Theme::of(*this).textTheme.headlineSmall;
     headline.fontFamily = "Libre Caslon Display";
     headline.fallbackFamily = "serif";

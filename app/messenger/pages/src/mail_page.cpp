@@ -3,6 +3,7 @@
 #include "collaboration_parts.h"
 #include "mail_screens.h"
 
+#include <diro/accounts/pages/account_palettes.h>
 #include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
@@ -86,7 +87,7 @@ struct FolderLook {
 FolderLook folderLook(const Gtk::Widget& context, bool selected) {
   FolderLook look;
   look.finish.shape = ui::ShapeBorder{14, std::nullopt, std::nullopt};
-  if (const dashboard::DiroDashPalette* palette = mailTabletPalette(context)) {
+  if (const dashboard::DiroDashPalette* palette = accounts::accountTabletPalette(context)) {
     look.finish.background = ui::StateValue<ui::Argb>::all(selected ? palette->softAccent : palette->surface);
     look.finish.side = ui::StateValue<std::optional<ui::BorderSide>>::all(ui::BorderSide{palette->border, 1});
     look.ink = selected ? palette->action : palette->ink;

@@ -1,10 +1,8 @@
 #include "mail_screens.h"
 
-#include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/platform/errors.h>
 #include <diro/ui/color.h>
-#include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/theme_host.h>
 
@@ -18,11 +16,6 @@ std::string mailErrorMessage(std::exception_ptr error) {
   } catch (...) {
   }
   return "DIRO Mail is temporarily unavailable. Please try again.";
-}
-
-const dashboard::DiroDashPalette* mailTabletPalette(const Gtk::Widget& context) {
-  if (ui::MediaQuery::of(context).width < dashboard::DiroDashModuleFrame::kTabletWidth) return nullptr;
-  return dashboard::diroCommunityPalette(context);
 }
 
 Gtk::Widget& mailFrame(std::unique_ptr<Gtk::Widget> body) {

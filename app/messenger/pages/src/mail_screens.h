@@ -27,9 +27,6 @@ namespace diro::messenger {
 // other failure "DIRO Mail is temporarily unavailable. Please try again.".
 std::string mailErrorMessage(std::exception_ptr error);
 
-// The palette of a tablet: a screen of 760 or more with a dashboard palette in force.
-const dashboard::DiroDashPalette* mailTabletPalette(const Gtk::Widget& context);
-
 // `body` in the dashboard module frame (at most 1120 wide, centred at the top), managed.
 Gtk::Widget& mailFrame(std::unique_ptr<Gtk::Widget> body);
 

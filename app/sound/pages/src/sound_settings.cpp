@@ -1,10 +1,10 @@
 #include <diro/ui/column_parts.h>
 #include <diro/sound/sound_settings.h>
 
+#include <diro/accounts/pages/account_palettes.h>
 #include <diro/dashboard/action_finish.h>
 #include <diro/dashboard/aleph_loader.h>
 #include <diro/dashboard/app_bar.h>
-#include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/page_services/appearance.h>
@@ -12,7 +12,6 @@
 #include <diro/sound/sound_catalog.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/dialog.h>
-#include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 
 #include <gtkmm/flowbox.h>
@@ -42,12 +41,6 @@ Gtk::Image& icon(const char* name) { return *Gtk::make_managed<Gtk::Image>(name,
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
   if (auto accessible = widget.get_accessible()) accessible->set_name(name);
-}
-
-// A page that wears the dashboard's palette on a screen at least 760 pixels wide.
-bool usesTabletPalette(const Gtk::Widget& page) {
-  return dashboard::diroCommunityPalette(page) != nullptr &&
-         ui::MediaQuery::of(page).width >= dashboard::DiroDashModuleFrame::kTabletWidth;
 }
 
 }  // namespace
@@ -309,7 +302,8 @@ void DiroSoundSettings::showState() {
 }
 
 void DiroSoundSettings::fitToScreen() {
-  const bool tablet = usesTabletPalette(*this);
+  // The dashboard's palette on a screen at least 760 pixels wide.
+  const bool tablet = accounts::accountTabletPalette(*this) != nullptr;
   const int margin = tablet ? kTabletListMargin : kListMargin;
   if (static_cast<int>(list_->get_border_width()) != margin) list_->set_border_width(margin);
   for (Gtk::Label* label : headings_) {
