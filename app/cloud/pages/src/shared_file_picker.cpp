@@ -1,7 +1,7 @@
 #include "shared_file_picker.h"
 
 #include <diro/dashboard/aleph_loader.h>
-#include <diro/platform/lifetime.h>
+#include <diro/files/folder_reader.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_model.h>
@@ -23,50 +23,26 @@ class SharedFilePicker : public Gtk::Box {
  public:
   SharedFilePicker(std::string start, files::DiroDirectoryLoader loadDirectory)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
-        loadDirectory_(std::move(loadDirectory)),
-        rows_([](const files::DiroDirectoryEntry& entry) { return "shared-picker-entry-" + entry.path; }) {
+        rows_([](const files::DiroDirectoryEntry& entry) { return "shared-picker-entry-" + entry.path; }),
+        folder_(std::move(loadDirectory), [this] { rebuild(); }, "Listing a folder to send from") {
     ui::setKey(*this, "shared-file-picker");
     set_size_request(-1, 320);
     show_all_children();
-    open(std::move(start));
+    folder_.list(std::move(start));
   }
-  ~SharedFilePicker() override { reads_.end(); }
 
  private:
-  enum class Listing { pending, failed, loaded };
-
-  void open(std::string path) {
-    reads_.nextGeneration();
-    path_ = std::move(path);
-    listing_ = Listing::pending;
-    entries_.clear();
-    rebuild();
-    reads_.spawn(read(path_), "Listing a folder to send from");
-  }
-
-  platform::Task<void> read(std::string path) {
-    const platform::LifetimeTicket ticket = reads_.ticket();
-    std::optional<files::DiroDirectoryListing> listed;
-    try {
-      platform::Task<files::DiroDirectoryListing> loading = loadDirectory_(path);
-      listed = co_await std::move(loading);
-    } catch (const platform::GuardLost&) {
-      throw;
-    } catch (const std::exception&) {
-    }
-    ticket.check();
-    listing_ = listed ? Listing::loaded : Listing::failed;
-    if (listed) {
-      for (const files::DiroDirectoryEntry& entry : listed->entries) {
-        if (entry.kind == files::DiroEntryKind::directory || entry.kind == files::DiroEntryKind::file) {
-          entries_.push_back(entry);
-        }
-      }
-    }
-    rebuild();
-  }
+  using Listing = files::DiroFolderReader::State;
 
   void rebuild() {
+    // Folders and files only.
+    std::vector<files::DiroDirectoryEntry> entries;
+    for (const files::DiroDirectoryEntry& entry : folder_.listing().entries) {
+      if (entry.kind == files::DiroEntryKind::directory || entry.kind == files::DiroEntryKind::file) {
+        entries.push_back(entry);
+      }
+    }
+    const Listing listing = folder_.state();
     for (Gtk::Widget* child : get_children()) remove(*child);
     if (!backStack_.empty()) {
       auto* back = Gtk::make_managed<Gtk::Button>("Parent folder");
@@ -78,11 +54,11 @@ class SharedFilePicker : public Gtk::Box {
       back->signal_clicked().connect([this] {
         std::string parent = backStack_.back();
         backStack_.pop_back();
-        open(std::move(parent));
+        folder_.list(std::move(parent));
       });
       pack_start(*back, Gtk::PACK_SHRINK);
     }
-    auto* where = Gtk::make_managed<Gtk::Label>(path_);
+    auto* where = Gtk::make_managed<Gtk::Label>(folder_.path());
     where->set_xalign(0);
     where->set_line_wrap(true);
     where->set_line_wrap_mode(Pango::WRAP_CHAR);
@@ -90,27 +66,27 @@ class SharedFilePicker : public Gtk::Box {
     where->set_ellipsize(Pango::ELLIPSIZE_END);
     where->get_style_context()->add_class("diro-body-small");
     pack_start(*where, Gtk::PACK_SHRINK);
-    if (listing_ != Listing::loaded) rows_.assign({});
-    if (listing_ == Listing::pending) {
+    if (listing != Listing::loaded) rows_.assign({});
+    if (listing == Listing::pending) {
       auto* loader = Gtk::make_managed<dashboard::DiroAlephLoader>(
           dashboard::DiroAlephLoader::Options{.size = 24, .color = 0xFFD8B560, .label = "Loading"});
       loader->set_halign(Gtk::ALIGN_CENTER);
       loader->set_valign(Gtk::ALIGN_CENTER);
       pack_start(*loader, Gtk::PACK_EXPAND_WIDGET);
-    } else if (listing_ == Listing::failed) {
+    } else if (listing == Listing::failed) {
       auto* retry = Gtk::make_managed<Gtk::Button>("Folder unavailable. Retry");
       retry->set_relief(Gtk::RELIEF_NONE);
       retry->set_halign(Gtk::ALIGN_CENTER);
       retry->set_valign(Gtk::ALIGN_CENTER);
       ui::setKey(*retry, "shared-picker-retry");
-      retry->signal_clicked().connect([this] { open(path_); });
+      retry->signal_clicked().connect([this] { folder_.list(folder_.path()); });
       pack_start(*retry, Gtk::PACK_EXPAND_WIDGET);
-    } else if (entries_.empty()) {
+    } else if (entries.empty()) {
       auto* empty = Gtk::make_managed<Gtk::Label>("This folder is empty.");
       empty->set_valign(Gtk::ALIGN_CENTER);
       pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
     } else {
-      rows_.assign(entries_);
+      rows_.assign(std::move(entries));
       auto* view = Gtk::make_managed<ui::ListView>(
           rows_, [this](int index) { return row(rows_.at(index)); },
           ui::ListViewOptions{.estimatedRowHeight = 48, .dropFocusOnDrag = true});
@@ -143,20 +119,17 @@ class SharedFilePicker : public Gtk::Box {
 
   void choose(const files::DiroDirectoryEntry& entry) {
     if (entry.kind == files::DiroEntryKind::directory) {
-      backStack_.push_back(path_);
-      open(entry.path);
+      backStack_.push_back(folder_.path());
+      folder_.list(entry.path);
       return;
     }
     if (ui::Route* route = ui::Route::maybeOf(*this)) route->close(std::filesystem::path(entry.path));
   }
 
-  files::DiroDirectoryLoader loadDirectory_;
-  std::string path_;
   std::vector<std::string> backStack_;
-  Listing listing_ = Listing::pending;
-  std::vector<files::DiroDirectoryEntry> entries_;
   ui::VectorListModel<files::DiroDirectoryEntry> rows_;
-  platform::Lifetime reads_;
+  // Last: its reads end before the rest goes.
+  files::DiroFolderReader folder_;
 };
 
 }  // namespace

@@ -29,73 +29,46 @@ std::string parentOf(const std::string& path) {
 DiroCloudFilePicker::DiroCloudFilePicker(std::string start, DiroDirectoryLoader loadDirectory)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       start_(std::move(start)),
-      loadDirectory_(loadDirectory ? std::move(loadDirectory) : DiroDirectoryLoader(loadDiroDirectory)),
-      path_(start_),
-      rows_([](const DiroDirectoryEntry& entry) { return "cloud-picker-entry-" + entry.path; }) {
+      rows_([](const DiroDirectoryEntry& entry) { return "cloud-picker-entry-" + entry.path; }),
+      folder_(loadDirectory ? std::move(loadDirectory) : DiroDirectoryLoader(loadDiroDirectory), [this] { rebuild(); },
+              "Listing a folder for the picker") {
   get_style_context()->add_class("diro-scaffold");
   ui::setKey(*this, "cloud-picker");
   Gtk::Button& search = dashboard::diroIconButton("system-search-symbolic", "Search phone files", "cloud-picker-search");
   search.signal_clicked().connect(sound::DiroOsSoundControls::press(search, [this] { this->search(); }));
   Gtk::Button& up = dashboard::diroIconButton("go-up-symbolic", "Parent folder", "cloud-picker-up");
   up.signal_clicked().connect(sound::DiroOsSoundControls::press(up, [this] {
-    if (path_ != "/") list(parentOf(path_));
+    if (folder_.path() != "/") folder_.list(parentOf(folder_.path()));
   }));
   up_ = &up;
   packOrbPageBar(*this, "Choose a File", {&search, &up});
   body_ = &packOrbPageBody(*this, 1240);
   show_all_children();
   anchoring_ = ui::onAnchored(*this, [this](Gtk::Window&) { rebuild(); });
-  list(path_);
+  folder_.list(start_);
 }
 
-DiroCloudFilePicker::~DiroCloudFilePicker() {
-  reads_.end();
-  lifetime_.end();
-}
-
-void DiroCloudFilePicker::list(std::string path) {
-  // The folder and its listing change together: what shows is always the folder named.
-  reads_.nextGeneration();
-  path_ = std::move(path);
-  listing_ = Listing::pending;
-  entries_ = {};
-  rebuild();
-  reads_.spawn(read(path_), "Listing a folder for the picker");
-}
-
-platform::Task<void> DiroCloudFilePicker::read(std::string path) {
-  platform::LifetimeTicket ticket = reads_.ticket();
-  std::optional<DiroDirectoryListing> read;
-  try {
-    platform::Task<DiroDirectoryListing> loading = loadDirectory_(path);
-    read = co_await std::move(loading);
-  } catch (const platform::GuardLost&) {
-    throw;
-  } catch (const std::exception&) {
-  }
-  ticket.check();
-  listing_ = read ? Listing::loaded : Listing::failed;
-  if (read) entries_ = std::move(*read);
-  rebuild();
-}
+DiroCloudFilePicker::~DiroCloudFilePicker() { lifetime_.end(); }
 
 void DiroCloudFilePicker::rebuild() {
-  if (up_) up_->set_sensitive(path_ != "/");
+  using Listing = DiroFolderReader::State;
+  if (up_) up_->set_sensitive(folder_.path() != "/");
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
   for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
-  if (listing_ != Listing::loaded) rows_.assign({});
-  if (listing_ == Listing::pending) {
+  const Listing listing = folder_.state();
+  if (listing != Listing::loaded) rows_.assign({});
+  if (listing == Listing::pending) {
     body_->pack_start(orbLoadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
-  } else if (listing_ == Listing::failed) {
+  } else if (listing == Listing::failed) {
     auto* retry = Gtk::make_managed<Gtk::Button>("Unable to read this folder. Retry");
     retry->set_relief(Gtk::RELIEF_NONE);
     retry->set_halign(Gtk::ALIGN_CENTER);
     retry->set_valign(Gtk::ALIGN_CENTER);
     ui::setKey(*retry, "cloud-picker-retry");
-    retry->signal_clicked().connect([this] { list(path_); });
+    retry->signal_clicked().connect([this] { folder_.list(folder_.path()); });
     body_->pack_start(*retry, Gtk::PACK_EXPAND_WIDGET);
   } else {
-    rows_.assign(entries_.entries);
+    rows_.assign(folder_.listing().entries);
     auto* view = Gtk::make_managed<ui::ListView>(
         rows_, [this](int index) { return row(rows_.at(index)); },
         ui::ListViewOptions{.separators = true, .padding = {8, 8, 8, 24}, .estimatedRowHeight = 56, .dropFocusOnDrag = true});
@@ -129,7 +102,7 @@ std::unique_ptr<Gtk::Widget> DiroCloudFilePicker::row(const DiroDirectoryEntry& 
 
 void DiroCloudFilePicker::choose(const DiroDirectoryEntry& entry) {
   if (entry.kind == DiroEntryKind::directory) {
-    list(entry.path);
+    folder_.list(entry.path);
     return;
   }
   // A link would hand on whatever it points at (perhaps outside the folders shown), so only

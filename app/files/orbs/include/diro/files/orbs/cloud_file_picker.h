@@ -9,6 +9,7 @@
 //   std::optional<std::filesystem::path> file = co_await pickDiroCloudFile(*this, home);
 
 #include <diro/files/file_system.h>
+#include <diro/files/folder_reader.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
 #include <diro/ui/list_model.h>
@@ -30,29 +31,20 @@ class DiroCloudFilePicker : public Gtk::Box {
   explicit DiroCloudFilePicker(std::string start, DiroDirectoryLoader loadDirectory = loadDiroDirectory);
   ~DiroCloudFilePicker() override;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return folder_.path(); }
 
  private:
-  enum class Listing { pending, failed, loaded };
-
   void rebuild();
-  void list(std::string path);
-  platform::Task<void> read(std::string path);
   void choose(const DiroDirectoryEntry& entry);
   void search();
   std::unique_ptr<Gtk::Widget> row(const DiroDirectoryEntry& entry);
 
   std::string start_;
-  DiroDirectoryLoader loadDirectory_;
-  std::string path_;
-  Listing listing_ = Listing::pending;
-  DiroDirectoryListing entries_;
   ui::VectorListModel<DiroDirectoryEntry> rows_;
   Gtk::Button* up_ = nullptr;
   Gtk::Box* body_ = nullptr;
   platform::Subscription anchoring_;
-  // A new folder moves it on, so an older listing never shows.
-  platform::Lifetime reads_;
+  DiroFolderReader folder_;
   platform::Lifetime lifetime_;
 };
 
