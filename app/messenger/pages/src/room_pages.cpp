@@ -35,6 +35,23 @@ void placeList(VeshRoyalScaffold& scaffold, Gtk::Widget& bar, std::unique_ptr<ui
   scaffold.show_all();
 }
 
+// A room list page's body: `head`, then `empty` (which the page shows while it has no rooms),
+// then the rows of `rooms`, under the page's bar titled `title`; `rebuild` runs when the
+// collaboration above the page is replaced.
+std::unique_ptr<ui::ListView> placeRoomList(VeshRoyalScaffold& scaffold, const Gtk::Widget& page, const char* title,
+                                            std::vector<Gtk::Widget*> head, Gtk::Widget& empty,
+                                            ui::ListModel& rooms, ui::ListView::RowBuilder buildRow,
+                                            std::function<void()> rebuild) {
+  empty.show_all();
+  empty.set_no_show_all(true);
+  head.push_back(&empty);
+  std::unique_ptr<ui::ListView> list = veshCollection(std::move(head), rooms, std::move(buildRow), {20, 18, 20, 28},
+                                                      /*keyboardDismissOnDrag=*/true, false, 10);
+  Gtk::Widget& bar = veshAppBar(page, title, "KAELO ONLINE", {}, {.onCollaborationReplaced = std::move(rebuild)});
+  placeList(scaffold, bar, list);
+  return list;
+}
+
 std::string roomKey(const DiroPublicRoom& room) { return room.id; }
 
 }  // namespace
@@ -103,11 +120,8 @@ void VeshTrendingRoomsPage::build() {
   empty_ = &veshEmpty(*this, "weather-clear-symbolic", "No Trending Rooms Yet",
                       "Use #hashtags in the Main Chat Room to start trends. Firebase supplies confirmed mention counts "
                       "and rooms.");
-  empty_->show_all();
-  empty_->set_no_show_all(true);
-  list_ = veshCollection({&title, empty_}, rooms_, [this](int i) { return buildRow(i); }, {20, 18, 20, 28},
-                         /*keyboardDismissOnDrag=*/true, false, 10);
-  placeList(*scaffold_, veshAppBar(*this, "Trending Rooms", "KAELO ONLINE", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), list_);
+  list_ = placeRoomList(*scaffold_, *this, "Trending Rooms", {&title}, *empty_, rooms_,
+                        [this](int i) { return buildRow(i); }, [this] { rebuild(); });
   rebuild();
 }
 
@@ -262,11 +276,8 @@ void VeshPrivateRoomsPage::build() {
   statusSlot_.set_margin_top(12);
   empty_ = &veshEmpty(*this, "system-users-symbolic", "No private rooms loaded",
                       "Create a local room draft. Firebase will provide verified membership and synchronization later.");
-  empty_->show_all();
-  empty_->set_no_show_all(true);
-  list_ = veshCollection({&field, &create, &statusSlot_, empty_}, rooms_, [this](int i) { return buildRow(i); },
-                         {20, 18, 20, 28}, /*keyboardDismissOnDrag=*/true, false, 10);
-  placeList(*scaffold_, veshAppBar(*this, "My Private Rooms", "KAELO ONLINE", {}, {.onCollaborationReplaced = [this] { rebuild(); }}), list_);
+  list_ = placeRoomList(*scaffold_, *this, "My Private Rooms", {&field, &create, &statusSlot_}, *empty_, rooms_,
+                        [this](int i) { return buildRow(i); }, [this] { rebuild(); });
   rebuild();
 }
 
