@@ -5,6 +5,7 @@
 #include <diro/platform/process.h>
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -35,12 +36,7 @@ FirebaseSession sampleSession(const std::string& uid, const std::string& idToken
   return session;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using diro::testing::readFile;
 
 class EncryptedSessionStoreTest : public ::testing::Test {
  protected:

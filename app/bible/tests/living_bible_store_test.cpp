@@ -2,6 +2,7 @@
 
 #include <diro/bible/living_bible_store.h>
 #include <diro/platform/main_loop.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@ namespace {
 
 using platform::runUntilComplete;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using diro::testing::readFile;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());

@@ -8,11 +8,12 @@
 #include <diro/platform/errors.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/fake_public_library.h>
+#include <diro/testing/file_size_limit.h>
 #include <diro/testing/glb_builder.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/test_png.h>
-#include <diro/testing/file_size_limit.h>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -69,10 +70,7 @@ std::uint32_t little32(const std::string& bytes, std::size_t at) {
          (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24);
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using diro::testing::readFile;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());

@@ -3,6 +3,7 @@
 #include <diro/platform/crypto.h>
 #include <diro/platform/task.h>
 #include <diro/testing/fake_tools.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -21,12 +22,7 @@ namespace {
 using platform::OrderedJson;
 using platform::runUntilComplete;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using diro::testing::readFile;
 
 void writeFile(const std::filesystem::path& path, const std::string& content) {
   std::filesystem::create_directories(path.parent_path());

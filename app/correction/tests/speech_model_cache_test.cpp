@@ -7,6 +7,7 @@
 #include <diro/platform/child_process.h>
 #include <diro/platform/main_loop.h>
 #include <diro/testing/loopback_https_server.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include "scripted_dictation.h"
@@ -41,10 +42,7 @@ struct ArchiveAddress {
 
 ScriptedResponse archive(const std::string& bytes) { return ScriptedResponse::text(bytes, 200, "application/zip"); }
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 class SpeechModelCacheTest : public ::testing::Test {
  protected:

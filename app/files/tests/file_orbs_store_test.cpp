@@ -4,6 +4,7 @@
 
 #include <diro/platform/worker.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gmock/gmock.h>
@@ -21,10 +22,7 @@ using diro::testing::TemporaryDirectory;
 using testing::failureOf;
 using testing::Started;
 
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 class OrbStore : public ::testing::Test {
  protected:
@@ -66,7 +64,7 @@ TEST_F(OrbStore, WithoutAFileBothReadsGiveTheDefaultsAndTheFirstChangeWritesAPri
                                                      DiroOrbitRecord("c1", " Cloud ", DiroOrbitLocation::cloud, "")},
                         layouts);
   }));
-  EXPECT_EQ(readAll(file()),
+  EXPECT_EQ(readFile(file()),
             R"({"version":2,"defaultPresentation":"directory","orbits":[)"
             R"({"id":"local-1","name":"Name local-1","location":"local","path":"/h/a"},)"
             R"({"id":"c1","name":"Cloud","location":"cloud","path":""}],)"
@@ -144,7 +142,7 @@ TEST_F(OrbStore, AChangeThatReturnsAnEqualValueLeavesTheFileUntouched) {
     return now.copyWith({}, {}, reversed);
   }));
   EXPECT_EQ(result.layouts().size(), 2u);
-  EXPECT_EQ(readAll(file()), original);
+  EXPECT_EQ(readFile(file()), original);
 }
 
 TEST_F(OrbStore, ChangesAskedBackToBackAllLandInOrderEvenAfterAFailure) {
@@ -166,7 +164,7 @@ TEST_F(OrbStore, ChangesAskedBackToBackAllLandInOrderEvenAfterAFailure) {
 
 TEST_F(OrbStore, ASizeOverTheCapIsRefusedWhenReadingAndBeforeWriting) {
   platform::runUntilComplete(store().update(appending(local("kept", "/kept"))));
-  const std::string before = readAll(file());
+  const std::string before = readFile(file());
   std::string failure = failureOf(store().update([](const DiroFileOrbPreferences& now) {
     DiroOrbLayouts layouts;
     const std::string folder = "/" + std::string(200, 'f');
@@ -176,7 +174,7 @@ TEST_F(OrbStore, ASizeOverTheCapIsRefusedWhenReadingAndBeforeWriting) {
     return now.copyWith({}, {}, layouts);
   }));
   EXPECT_EQ(failure, "Orb preferences exceed the safe size limit.");
-  EXPECT_EQ(readAll(file()), before);
+  EXPECT_EQ(readFile(file()), before);
   EXPECT_EQ(fileMode(file()), 0600u);
 
   std::string padded = withOrbits("", R"(,"pad":")");

@@ -1,10 +1,10 @@
 #include <diro/maps/maps_store.h>
 
-#include "file_text.h"
 
 #include <diro/platform/task.h>
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -16,6 +16,7 @@
 namespace diro::maps {
 namespace {
 
+using diro::testing::readFile;
 namespace fs = std::filesystem;
 using platform::Json;
 using platform::runUntilComplete;
@@ -90,7 +91,7 @@ TEST_F(MapsStoreTest, PlacesFilesThatLoadOrLockSaving) {
     const DiroMapsStoreResult saved = runUntilComplete(maps.save({placeAt("Saved", 1)}));
     EXPECT_FALSE(saved.ok);
     EXPECT_EQ(saved.message, kLocked);
-    EXPECT_EQ(test::fileText(root() / "places.json"), *c.content);
+    EXPECT_EQ(readFile(root() / "places.json"), *c.content);
     // Directions are kept apart: an unreadable places file does not block them.
     EXPECT_TRUE(runUntilComplete(maps.saveDirections({directionsNamed("1", "Trip")})).ok);
     // Once the file is gone, a load finds nothing and unlocks saving.
@@ -144,7 +145,7 @@ TEST_F(MapsStoreTest, SavingValidatesNormalisesAndKeepsTheLaterOfOneCoordinate) 
   const std::vector<DiroMapPlace> expected = {placeAt("Second", 21.4), placeAt("Third", 21.3),
                                               DiroMapPlace{"Edge", "", {85.0511, -180}}};
   EXPECT_EQ(saved.places, expected);
-  EXPECT_EQ(test::fileText(root() / "places.json"),
+  EXPECT_EQ(readFile(root() / "places.json"),
             R"([{"name":"Second","latitude":21.4,"longitude":-157.8},{"name":"Third","latitude":21.3,)"
             R"("longitude":-157.8},{"name":"Edge","latitude":85.0511,"longitude":-180.0}])");
   EXPECT_EQ(runUntilComplete(store().load()).places, expected);
@@ -162,8 +163,8 @@ TEST_F(MapsStoreTest, AFailingChmodKeepsTheOldFileAndNeverExposesThePendingOne) 
   DiroMapsStore maps = store();
   ASSERT_TRUE(runUntilComplete(maps.save({placeAt("Old", 1)})).ok);
   ASSERT_TRUE(runUntilComplete(maps.saveDirections({directionsNamed("1", "Old trip")})).ok);
-  const std::string places = test::fileText(root() / "places.json");
-  const std::string directions = test::fileText(root() / "directions.json");
+  const std::string places = readFile(root() / "places.json");
+  const std::string directions = readFile(root() / "directions.json");
   // A pending file left readable by others by an earlier attempt.
   tree_.writeFile("data/diro/orvonix-maps/places.json.pending", "leftover", 0644);
   ::chmod(root().c_str(), 0755);
@@ -179,10 +180,10 @@ TEST_F(MapsStoreTest, AFailingChmodKeepsTheOldFileAndNeverExposesThePendingOne) 
   EXPECT_FALSE(savedDirections.ok);
   EXPECT_EQ(savedDirections.message, "Saved directions could not be updated.");
 
-  EXPECT_EQ(test::fileText(root() / "places.json"), places);
-  EXPECT_EQ(test::fileText(root() / "directions.json"), directions);
+  EXPECT_EQ(readFile(root() / "places.json"), places);
+  EXPECT_EQ(readFile(root() / "directions.json"), directions);
   // When chmod ran, each pending file was already the owner's alone, in a directory of the owner's.
-  EXPECT_EQ(test::fileText(log()), "600 " + (root() / "places.json.pending").string() + "\n700 " + root().string() +
+  EXPECT_EQ(readFile(log()), "600 " + (root() / "places.json.pending").string() + "\n700 " + root().string() +
                                  "\n600 " + (root() / "directions.json.pending").string() + "\n700 " +
                                  root().string() + "\n");
   EXPECT_FALSE(fs::exists(root() / "places.json.pending"));
@@ -191,7 +192,7 @@ TEST_F(MapsStoreTest, AFailingChmodKeepsTheOldFileAndNeverExposesThePendingOne) 
   platform::ToolResolver nowhere{{home_ / "no-tools"}};
   DiroMapsStore unsecured(root(), 100, 50, &nowhere);
   EXPECT_EQ(runUntilComplete(unsecured.save({placeAt("New", 2)})).message, "Saved places could not be updated.");
-  EXPECT_EQ(test::fileText(root() / "places.json"), places);
+  EXPECT_EQ(readFile(root() / "places.json"), places);
 }
 
 TEST_F(MapsStoreTest, APendingLinkIsNeverFollowed) {
@@ -199,11 +200,11 @@ TEST_F(MapsStoreTest, APendingLinkIsNeverFollowed) {
   tree_.makeSymlink("data/diro/orvonix-maps/places.json.pending", elsewhere);
   DiroMapsStore maps = store();
   EXPECT_EQ(runUntilComplete(maps.save({placeAt("A", 1)})).message, "Saved places could not be updated.");
-  EXPECT_EQ(test::fileText(elsewhere), "not yours");
+  EXPECT_EQ(readFile(elsewhere), "not yours");
   EXPECT_FALSE(fs::exists(root() / "places.json"));
   // The link is gone with the failed attempt, so the next one lands.
   EXPECT_TRUE(runUntilComplete(maps.save({placeAt("A", 1)})).ok);
-  EXPECT_EQ(test::fileText(elsewhere), "not yours");
+  EXPECT_EQ(readFile(elsewhere), "not yours");
 }
 
 TEST_F(MapsStoreTest, SavedDirectionsRoundTripAndRefuseWhatCannotBeStored) {
@@ -220,7 +221,7 @@ TEST_F(MapsStoreTest, SavedDirectionsRoundTripAndRefuseWhatCannotBeStored) {
   EXPECT_EQ(saved.directions[0].id, "2");
   EXPECT_EQ(saved.directions[0].name, "Padded");
   EXPECT_EQ(runUntilComplete(store().loadDirections()).directions, saved.directions);
-  const std::string before = test::fileText(root() / "directions.json");
+  const std::string before = readFile(root() / "directions.json");
   EXPECT_EQ(before.substr(0, 25), R"([{"id":"2","name":"Padded)");
 
   std::vector<DiroSavedDirections> fiftyOne;
@@ -239,7 +240,7 @@ TEST_F(MapsStoreTest, SavedDirectionsRoundTripAndRefuseWhatCannotBeStored) {
     const DiroSavedDirectionsResult refused = runUntilComplete(maps.saveDirections({bad}));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "Saved directions could not be updated.");
-    EXPECT_EQ(test::fileText(root() / "directions.json"), before);
+    EXPECT_EQ(readFile(root() / "directions.json"), before);
   }
 
   // A directions file that fails to read locks saving directions, not places.
@@ -250,7 +251,7 @@ TEST_F(MapsStoreTest, SavedDirectionsRoundTripAndRefuseWhatCannotBeStored) {
   EXPECT_EQ(unreadable.message, "Saved directions could not be read. Existing data is preserved.");
   EXPECT_EQ(runUntilComplete(reopened.saveDirections({})).message,
             "Saved directions are locked because existing data could not be read.");
-  EXPECT_EQ(test::fileText(root() / "directions.json"), R"([{"id":"1"}])");
+  EXPECT_EQ(readFile(root() / "directions.json"), R"([{"id":"1"}])");
   EXPECT_TRUE(runUntilComplete(reopened.save({placeAt("A", 1)})).ok);
 }
 

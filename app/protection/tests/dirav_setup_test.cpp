@@ -6,6 +6,7 @@
 #include <diro/protection/dirav_envelope.h>
 #include <diro/protection/dirav_setup.h>
 #include <diro/protection/dirav_verification.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <sys/stat.h>
@@ -18,10 +19,7 @@ namespace {
 using diro::testing::TemporaryDirectory;
 using std::chrono::seconds;
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 class DiravSetupTest : public DiravTest {
  protected:
@@ -137,14 +135,14 @@ TEST_F(DiravSetupTest, ANewLocalFileIsConfiguredEncryptedInPlaceAndFinished) {
   EXPECT_EQ(configure["policy"]["layers"], Json::array({1}));
   EXPECT_EQ(configure["policy"]["questions"][0],
             (Json{{"question", "What was the name of your first pet?"}, {"answer", "Rex"}}));
-  EXPECT_EQ(readText(file).rfind(kDiravMagic, 0), 0u);
+  EXPECT_EQ(readFile(file).rfind(kDiravMagic, 0), 0u);
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(dirav_.item(uid(), {"local", form->inputs().target.id})->phase, "ready");
 
   // Opened again, the protected file is verified first and only configured: its envelope stays.
-  const std::string envelope = readText(file);
+  const std::string envelope = readFile(file);
   auto again = setupFor(file, std::nullopt);
   EXPECT_EQ(again->inputs().target, form->inputs().target);
   EXPECT_EQ(verifiedStatuses_.size(), 1u);
@@ -155,7 +153,7 @@ TEST_F(DiravSetupTest, ANewLocalFileIsConfiguredEncryptedInPlaceAndFinished) {
   EXPECT_EQ(operationsSince(second), (std::vector<std::string>{"configure"}));
   EXPECT_EQ(lastFrameNamed("configure")["bytes"], 8) << "the status' size, not the envelope's";
   EXPECT_EQ(lastFrameNamed("configure")["grant"], *again->inputs().grant);
-  EXPECT_EQ(readText(file), envelope);
+  EXPECT_EQ(readFile(file), envelope);
 }
 
 TEST_F(DiravSetupTest, TheGrantServesFortyFiveSecondsThenTheItemIsVerifiedAgain) {

@@ -7,6 +7,7 @@
 #include <diro/platform/preferences.h>
 #include <diro/protection/dirav_envelope.h>
 #include <diro/protection/dirav_vault.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gmock/gmock.h>
@@ -39,10 +40,7 @@ std::string patterned(std::size_t size) {
   return bytes;
 }
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 class DiravVaultTest : public DiravTest {
  protected:
@@ -302,7 +300,7 @@ TEST_F(DiravVaultTest, APhoneCopyIsSavedOnlyForBytesThatMatchTheEntry) {
                    {"sha256", platform::sha256Hex("report")}};
   const std::filesystem::path saved = run(vault_->savePhoneCopy(entry, files_.path(), platform::Bytes{'r', 'e', 'p', 'o', 'r', 't'}));
   EXPECT_EQ(saved, files_ / "report.txt");
-  EXPECT_EQ(readText(saved), "report");
+  EXPECT_EQ(readFile(saved), "report");
   Json unfinished = entry;
   unfinished["phase"] = "uploading";
   const std::vector<std::tuple<const char*, Json, std::string>> refusals = {
@@ -397,10 +395,10 @@ TEST_F(DiravDeletePhoneCopyTest, OnlyTheUnchangedFileIsDeleted) {
     otherIdentityWhen.clear();
     importThroughLink();
     if (c.change) c.change(*this);
-    const std::string before = readText(files_ / "real" / "photo.jpg");
+    const std::string before = readFile(files_ / "real" / "photo.jpg");
     EXPECT_EQ(failureOf(vault_->deletePhoneCopy(import_, confirmed_)), c.failure ? c.failure : "succeeded");
     EXPECT_EQ(std::filesystem::exists(files_ / "real" / "photo.jpg"), c.failure != nullptr);
-    if (c.failure) EXPECT_EQ(readText(files_ / "real" / "photo.jpg"), before);
+    if (c.failure) EXPECT_EQ(readFile(files_ / "real" / "photo.jpg"), before);
     EXPECT_TRUE(neighbours().empty());
   }
 }
@@ -410,7 +408,7 @@ TEST_F(DiravDeletePhoneCopyTest, AFailureAfterTheMoveAsideBringsTheFileBack) {
   // The file under its neighbour name reads as another inode.
   otherIdentityWhen = ".dirav-delete-";
   EXPECT_EQ(failureOf(vault_->deletePhoneCopy(import_, confirmed_)), "The source file or volume changed. It was kept.");
-  EXPECT_EQ(readText(files_ / "real" / "photo.jpg"), "picture bytes");
+  EXPECT_EQ(readFile(files_ / "real" / "photo.jpg"), "picture bytes");
   EXPECT_TRUE(neighbours().empty());
 }
 
@@ -423,8 +421,8 @@ TEST_F(DiravDeletePhoneCopyTest, AFileThatTookTheNameMeanwhileKeepsTheCopyAtItsN
   const std::string failure = failureOf(vault_->deletePhoneCopy(import_, confirmed_));
   ASSERT_EQ(neighbours().size(), 1u);
   EXPECT_EQ(failure, "The selected phone copy was preserved at " + neighbours()[0] + ".");
-  EXPECT_EQ(readText(neighbours()[0]), "picture bytes");
-  EXPECT_EQ(readText(files_ / "real" / "photo.jpg"), "newcomer");
+  EXPECT_EQ(readFile(neighbours()[0]), "picture bytes");
+  EXPECT_EQ(readFile(files_ / "real" / "photo.jpg"), "newcomer");
 }
 
 }  // namespace

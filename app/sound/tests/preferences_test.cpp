@@ -1,5 +1,6 @@
 #include <diro/platform/errors.h>
 #include <diro/sound/os_sound_preferences.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ const std::string kValid =
     R"({"version":1,"theme":"lucid","effectsEnabled":false,"volume":35,"interactionSoundsEnabled":true,)"
     R"("notificationSoundsEnabled":false,"systemSoundsEnabled":true,"quietMode":true,"accessibilityEmphasis":false})";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 void writeFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

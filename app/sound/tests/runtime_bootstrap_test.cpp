@@ -1,5 +1,6 @@
 #include <diro/sound/os_sound_runtime.h>
 #include <diro/testing/generated_sound_package.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/recording_sound_player.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -17,12 +18,7 @@ using testing::GeneratedSoundPackage;
 
 platform::Task<void> ready() { co_return; }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 // A generated package written to disk, a preferences file beside it, and a bootstrap over both.
 class RuntimeBootstrapTest : public ::testing::Test {

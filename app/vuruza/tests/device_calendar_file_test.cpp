@@ -15,7 +15,7 @@ using namespace std::chrono;
 using platform::runUntilComplete;
 using testing::ChmodOnDemand;
 using testing::modeOf;
-using testing::readText;
+using testing::readFile;
 using testing::TemporaryHome;
 using testing::writeText;
 
@@ -56,7 +56,7 @@ TEST(DeviceCalendarLoadTest, FilesThatBreakARuleAreNotOpened) {
     EXPECT_FALSE(loaded.ready) << c.name;
     EXPECT_EQ(loaded.message, kCalendarUnreadable) << c.name;
     EXPECT_TRUE(loaded.days.empty() && loaded.original.empty()) << c.name;
-    EXPECT_EQ(readText(home.calendar()), c.text) << c.name;
+    EXPECT_EQ(readFile(home.calendar()), c.text) << c.name;
   }
 }
 
@@ -86,7 +86,7 @@ TEST(DeviceCalendarLoadTest, AcceptedFilesKeepEveryDayAndTheirOrder) {
   loaded.days["2026-3-7"][3].title = "Call back";
   loaded.days["2026-3-8"][0] = Appointment{"New", "", "", std::nullopt, std::nullopt};
   runUntilComplete(persistDeviceCalendar(*loaded.file, loaded.days));
-  EXPECT_EQ(readText(home.calendar()),
+  EXPECT_EQ(readFile(home.calendar()),
             R"({"version":1,"days":{"notes":{"0":{"title":"Kept","time":"","contingency":""}},)"
             R"("2026-3-7":{"3":{"title":"Call back","time":" 9:00 ","contingency":"Text",)"
             R"("sourceRequestId":"r1"},"0":{"title":"Dentist","time":"","contingency":""}},)"
@@ -117,7 +117,7 @@ TEST(DeviceCalendarPersistTest, FirstSaveCreatesAnOwnerOnlyFile) {
                                                         std::string("Ana")};
   runUntilComplete(persistDeviceCalendar(home.calendar(), days));
   ::umask(oldMask);
-  EXPECT_EQ(readText(home.calendar()),
+  EXPECT_EQ(readFile(home.calendar()),
             R"({"version":1,"days":{"2026-3-7":{"0":{"title":"Dentist","time":"9:00 AM",)"
             R"("contingency":"Call","fromName":"Ana"}}}})");
   EXPECT_EQ(modeOf(home.calendar()), 0600u);
@@ -141,13 +141,13 @@ TEST(DeviceCalendarPersistTest, LeftoversAreReplacedAndAFailedChmodChangesNothin
   } catch (const FileSystemError& error) {
     EXPECT_STREQ(error.what(), "Calendar permissions could not be secured");
   }
-  EXPECT_EQ(readText(home.calendar()), R"({"version":1,"days":{}})");
+  EXPECT_EQ(readFile(home.calendar()), R"({"version":1,"days":{}})");
   // What stays behind was never readable by others.
   EXPECT_EQ(modeOf(temporary), 0600u);
 
   chmod.onChmod("");
   runUntilComplete(persistDeviceCalendar(home.calendar(), days, chmod.tools()));
-  EXPECT_NE(readText(home.calendar()).find("Secret"), std::string::npos);
+  EXPECT_NE(readFile(home.calendar()).find("Secret"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 

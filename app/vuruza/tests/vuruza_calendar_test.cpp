@@ -19,7 +19,7 @@ using testing::ChmodOnDemand;
 using testing::experience;
 using testing::experienceJson;
 using testing::modeOf;
-using testing::readText;
+using testing::readFile;
 using testing::stepJson;
 using testing::TemporaryHome;
 using testing::writeText;
@@ -59,7 +59,7 @@ class VuruzaCalendarTest : public ::testing::Test {
 
 TEST_F(VuruzaCalendarTest, AOneStepExperienceBecomesOneAppointment) {
   ASSERT_EQ(add(experience("e1"), nineOnTheSeventeenth()), "");
-  EXPECT_EQ(readText(home.calendar()),
+  EXPECT_EQ(readFile(home.calendar()),
             "{\"version\":1,\"days\":{\"2026-10-17\":{\"0\":{\"title\":\"Harbour evening\","
             "\"time\":\"09:00\u201310:30\",\"contingency\":\"Aker Brygge\\nFree\\n"
             "https://visit.example.com/walk\",\"vuruzaId\":\"e1:0:2026-10-17T09:00:00.000\"}}}}");
@@ -80,7 +80,7 @@ TEST_F(VuruzaCalendarTest, StepsTakeTheirStartDayAndTheFirstFreeSlot) {
             }()),
                 nineOnTheSeventeenth()),
             "");
-  const OrderedJson written = OrderedJson::parse(readText(home.calendar()));
+  const OrderedJson written = OrderedJson::parse(readFile(home.calendar()));
   const OrderedJson& day = written["days"]["2026-10-17"];
   EXPECT_EQ(day["2"]["title"], "Night out: Dinner");
   EXPECT_EQ(day["4"]["title"], "Night out: Night train");
@@ -92,18 +92,18 @@ TEST_F(VuruzaCalendarTest, StepsTakeTheirStartDayAndTheFirstFreeSlot) {
 
 TEST_F(VuruzaCalendarTest, AStepAlreadyThereIsNotAddedAgain) {
   ASSERT_EQ(add(experience("e1"), nineOnTheSeventeenth()), "");
-  const std::string once = readText(home.calendar());
+  const std::string once = readFile(home.calendar());
   ASSERT_EQ(add(experience("e1"), nineOnTheSeventeenth()), "");
-  EXPECT_EQ(readText(home.calendar()), once);
+  EXPECT_EQ(readFile(home.calendar()), once);
   EXPECT_EQ(commitsRun, 2) << "the caller's change is still persisted";
 
   // The Calendar page rewrote the day without "vuruzaId": title and time still match.
   writeText(home.calendar(),
             "{\"version\":1,\"days\":{\"2026-10-17\":{\"0\":{\"title\":\"Harbour evening\","
             "\"time\":\"09:00\u201310:30\",\"contingency\":\"\"}}}}");
-  const std::string rewritten = readText(home.calendar());
+  const std::string rewritten = readFile(home.calendar());
   ASSERT_EQ(add(experience("e1"), nineOnTheSeventeenth()), "");
-  EXPECT_EQ(readText(home.calendar()), rewritten);
+  EXPECT_EQ(readFile(home.calendar()), rewritten);
 }
 
 TEST_F(VuruzaCalendarTest, FilesThatBreakARuleAreLeftAsTheyWere) {
@@ -132,7 +132,7 @@ TEST_F(VuruzaCalendarTest, FilesThatBreakARuleAreLeftAsTheyWere) {
   for (const Case& c : cases) {
     writeText(home.calendar(), c.text);
     EXPECT_EQ(add(experience("e1"), nineOnTheSeventeenth()), c.failure) << c.name;
-    EXPECT_EQ(readText(home.calendar()), c.text) << c.name;
+    EXPECT_EQ(readFile(home.calendar()), c.text) << c.name;
   }
   EXPECT_EQ(commitsRun, 0);
 }
@@ -145,8 +145,8 @@ TEST_F(VuruzaCalendarTest, EverythingElseInTheFileIsWrittenBack) {
   const std::string kept =
       R"({"version":1,"days":{"2026-1-5":{"0":{"title":"A","time":"","contingency":"",)"
       R"("colour":"red"}},"2026-10-17")";
-  EXPECT_EQ(readText(home.calendar()).substr(0, kept.size()), kept);
-  EXPECT_NE(readText(home.calendar()).find(R"(}}},"owner":"shared"})"), std::string::npos);
+  EXPECT_EQ(readFile(home.calendar()).substr(0, kept.size()), kept);
+  EXPECT_NE(readFile(home.calendar()).find(R"(}}},"owner":"shared"})"), std::string::npos);
 }
 
 TEST_F(VuruzaCalendarTest, WhatIsInThePlaceOfTheFiles) {
@@ -162,7 +162,7 @@ TEST_F(VuruzaCalendarTest, WhatIsInThePlaceOfTheFiles) {
   writeText(home.path() / "elsewhere.json", R"({"version":1,"days":{}})");
   std::filesystem::create_symlink(home.path() / "elsewhere.json", home.calendar());
   EXPECT_EQ(add(experience("e1"), nineOnTheSeventeenth()), "Vuruza storage is not a regular file.");
-  EXPECT_EQ(readText(home.path() / "elsewhere.json"), R"({"version":1,"days":{}})");
+  EXPECT_EQ(readFile(home.path() / "elsewhere.json"), R"({"version":1,"days":{}})");
 }
 
 TEST_F(VuruzaCalendarTest, APageSaveJustBeforeTheRenameIsNotLost) {
@@ -173,7 +173,7 @@ TEST_F(VuruzaCalendarTest, APageSaveJustBeforeTheRenameIsNotLost) {
   chmod.onChmod("case \"$2\" in *.vuruza.tmp) printf '%s' '" + pageSave + "' > '" +
                 home.calendar().string() + "';; esac");
   EXPECT_EQ(add(experience("e1"), nineOnTheSeventeenth()), "Calendar changed. Please retry.");
-  EXPECT_EQ(readText(home.calendar()), pageSave);
+  EXPECT_EQ(readFile(home.calendar()), pageSave);
   EXPECT_FALSE(std::filesystem::exists(home.calendar().string() + ".vuruza.tmp"));
   EXPECT_EQ(commitsRun, 0);
 }
@@ -186,7 +186,7 @@ TEST_F(VuruzaCalendarTest, AFailedCommitPutsTheCalendarBack) {
   const std::string before = dayFile("2026-1-5", R"("0":)" + kSlot);
   writeText(home.calendar(), before);
   EXPECT_EQ(add(experience("e1"), nineOnTheSeventeenth(), failing), "The store could not be written.");
-  EXPECT_EQ(readText(home.calendar()), before);
+  EXPECT_EQ(readFile(home.calendar()), before);
 
   // A calendar changed again meanwhile is not touched.
   const std::string later = dayFile("2026-1-6", "");
@@ -196,7 +196,7 @@ TEST_F(VuruzaCalendarTest, AFailedCommitPutsTheCalendarBack) {
                   throw StateError("The store could not be written.");
                 }),
             "The store could not be written.");
-  EXPECT_EQ(readText(home.calendar()), later);
+  EXPECT_EQ(readFile(home.calendar()), later);
 }
 
 TEST_F(VuruzaCalendarTest, AdditionsToOneFileRunOneAtATime) {
@@ -212,7 +212,7 @@ TEST_F(VuruzaCalendarTest, AdditionsToOneFileRunOneAtATime) {
   platform::spawn(run(calendar.add(experience("a"), nineOnTheSeventeenth(), noChange)));
   platform::spawn(run(other.add(experience("b", 90, "Museum"), nineOnTheSeventeenth(), noChange)));
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return finished == 2; }, std::chrono::seconds(10)));
-  const OrderedJson day = OrderedJson::parse(readText(home.calendar()))["days"]["2026-10-17"];
+  const OrderedJson day = OrderedJson::parse(readFile(home.calendar()))["days"]["2026-10-17"];
   EXPECT_EQ(day["0"]["title"], "Harbour evening");
   EXPECT_EQ(day["1"]["title"], "Museum");
 }
@@ -230,7 +230,7 @@ TEST_F(VuruzaCalendarTest, AtomicWriteRemovesItsTemporaryFileWhenChmodFails) {
         }
       },
       FileSystemError);
-  EXPECT_EQ(readText(home.calendar()), "old");
+  EXPECT_EQ(readFile(home.calendar()), "old");
   EXPECT_FALSE(std::filesystem::exists(home.calendar().string() + ".vuruza.tmp"));
 }
 

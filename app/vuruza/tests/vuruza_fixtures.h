@@ -6,6 +6,7 @@
 #include <diro/platform/json.h>
 #include <diro/platform/process.h>
 #include <diro/testing/fake_tools.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/vuruza/vuruza_records.h>
 
@@ -84,12 +85,7 @@ inline OrderedJson ultraTripJson(std::string id, std::string startsAt) {
   return trip;
 }
 
-inline std::string readText(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());

@@ -21,7 +21,7 @@ using platform::Task;
 using testing::ChmodOnDemand;
 using testing::experience;
 using testing::modeOf;
-using testing::readText;
+using testing::readFile;
 using testing::TemporaryHome;
 using testing::writeText;
 
@@ -64,7 +64,7 @@ TEST_F(VuruzaStoreTest, AFirstChangeCreatesTheOwnersFile) {
 
   runUntilComplete(store->consider(experience("e1")));
   EXPECT_EQ(modeOf(storeFile()), 0600u);
-  EXPECT_EQ(readText(storeFile()),
+  EXPECT_EQ(readFile(storeFile()),
             R"({"version":1,"owner":"uid-ana","preferences":)" + VuruzaPreferences().toJson().dump() +
                 R"(,"records":[{"experience":)" + experience("e1").toJson().dump() +
                 R"(,"status":"considered","date":null,"notes":"","finishedAt":null}],)"
@@ -86,11 +86,11 @@ TEST_F(VuruzaStoreTest, AChangeNeedsTheFileAsThisStoreLastSawIt) {
 
   runUntilComplete(store->load());
   runUntilComplete(store->consider(experience("e1")));
-  const std::string edited = readText(storeFile()) + " ";
+  const std::string edited = readFile(storeFile()) + " ";
   writeText(storeFile(), edited);
   EXPECT_EQ(failureOf(store->consider(experience("e2"))),
             "Vuruza storage changed. Reopen it before saving.");
-  EXPECT_EQ(readText(storeFile()), edited);
+  EXPECT_EQ(readFile(storeFile()), edited);
   runUntilComplete(store->load());
   EXPECT_EQ(failureOf(store->consider(experience("e2"))), "");
   EXPECT_EQ(store->records().size(), 2u);
@@ -99,7 +99,7 @@ TEST_F(VuruzaStoreTest, AChangeNeedsTheFileAsThisStoreLastSawIt) {
 TEST_F(VuruzaStoreTest, FilesThatCannotBeLoaded) {
   runUntilComplete(store->load());
   runUntilComplete(store->consider(experience("kept")));
-  const OrderedJson good = OrderedJson::parse(readText(storeFile()));
+  const OrderedJson good = OrderedJson::parse(readFile(storeFile()));
   auto recordOf = [](const std::string& id, const char* status, OrderedJson date,
                      OrderedJson finishedAt) {
     return OrderedJson{{"experience", experience(id).toJson()}, {"status", status},
@@ -137,7 +137,7 @@ TEST_F(VuruzaStoreTest, FilesThatCannotBeLoaded) {
     c.change(file);
     writeText(storeFile(), file.dump());
     EXPECT_EQ(failureOf(store->load()), c.failure) << c.name;
-    EXPECT_EQ(readText(storeFile()), file.dump()) << c.name;
+    EXPECT_EQ(readFile(storeFile()), file.dump()) << c.name;
     ASSERT_EQ(store->records().size(), 1u) << c.name << ": a failed load changes nothing";
   }
 }
@@ -156,15 +156,15 @@ TEST_F(VuruzaStoreTest, RecordsMoveFromConsideredToCommittedToFinished) {
   EXPECT_EQ(committed.status(), kVuruzaCommitted);
   EXPECT_EQ(committed.notes(), "Bring a coat");
   EXPECT_EQ(committed.date(), nine());
-  EXPECT_NE(readText(storeFile()).find(R"("status":"committed","date":"2026-10-17T09:00:00.000")"),
+  EXPECT_NE(readFile(storeFile()).find(R"("status":"committed","date":"2026-10-17T09:00:00.000")"),
             std::string::npos)
       << "the local commit date is stored without an offset";
 
-  const std::string storeText = readText(storeFile());
-  const std::string calendarText = readText(home.calendar());
+  const std::string storeText = readFile(storeFile());
+  const std::string calendarText = readFile(home.calendar());
   runUntilComplete(store->commit(experience("e1"), nine()));
-  EXPECT_EQ(readText(storeFile()), storeText);
-  EXPECT_EQ(readText(home.calendar()), calendarText);
+  EXPECT_EQ(readFile(storeFile()), storeText);
+  EXPECT_EQ(readFile(home.calendar()), calendarText);
   EXPECT_EQ(failureOf(store->commit(experience("e1"), nine().plusMinutes(60))),
             "This experience was already committed.");
 
@@ -172,7 +172,7 @@ TEST_F(VuruzaStoreTest, RecordsMoveFromConsideredToCommittedToFinished) {
   EXPECT_EQ(store->records()[0].status(), kVuruzaFinished);
   EXPECT_EQ(store->records()[0].notes(), "Loved it");
   EXPECT_EQ(store->records()[0].finishedAt(), VuruzaDateTime::utc(std::chrono::floor<std::chrono::microseconds>(clock.now())));
-  EXPECT_NE(readText(storeFile()).find(R"("finishedAt":"2026-10-01T08:00:00.000Z")"),
+  EXPECT_NE(readFile(storeFile()).find(R"("finishedAt":"2026-10-01T08:00:00.000Z")"),
             std::string::npos);
   EXPECT_EQ(failureOf(store->commit(experience("e1"), nine())), "This experience was already committed.");
   runUntilComplete(store->consider(experience("e1")));
@@ -188,7 +188,7 @@ TEST_F(VuruzaStoreTest, ACommitWritesBothFilesOrNeither) {
   runUntilComplete(store->commit(experience("e1"), nine()));
   EXPECT_EQ(modeOf(storeFile()), 0600u);
   EXPECT_EQ(modeOf(home.calendar()), 0600u);
-  EXPECT_EQ(readText(home.calendar()),
+  EXPECT_EQ(readFile(home.calendar()),
             "{\"version\":1,\"days\":{\"2026-10-17\":{\"0\":{\"title\":\"Harbour evening\","
             "\"time\":\"09:00\u201310:30\",\"contingency\":\"Aker Brygge\\nFree\\n"
             "https://visit.example.com/walk\",\"vuruzaId\":\"e1:0:2026-10-17T09:00:00.000\"}}}}");
@@ -229,19 +229,19 @@ TEST_F(VuruzaStoreTest, ACommitWritesBothFilesOrNeither) {
     }
     std::filesystem::remove(seen);
     chmod.onChmod(c.chmodHook);
-    const std::string storeBefore = readText(storeFile());
-    const std::string calendarBefore = c.calendar ? readText(home.calendar()) : "";
+    const std::string storeBefore = readFile(storeFile());
+    const std::string calendarBefore = c.calendar ? readFile(home.calendar()) : "";
     EXPECT_EQ(failureOf(store->commit(experience("e2"), nine())), c.failure) << c.name;
-    EXPECT_EQ(readText(storeFile()), storeBefore) << c.name;
+    EXPECT_EQ(readFile(storeFile()), storeBefore) << c.name;
     EXPECT_EQ(store->records().size(), 1u) << c.name;
     if (c.chmodHook == storeCannotBeSecured) {
-      EXPECT_NE(readText(seen).find("e2:0:"), std::string::npos) << c.name;
+      EXPECT_NE(readFile(seen).find("e2:0:"), std::string::npos) << c.name;
     }
     if (c.failure == "Calendar changed. Please retry.") {
-      EXPECT_EQ(readText(home.calendar()), R"({"version":1,"days":{}})") << c.name;
+      EXPECT_EQ(readFile(home.calendar()), R"({"version":1,"days":{}})") << c.name;
     } else {
       EXPECT_EQ(std::filesystem::exists(home.calendar()), c.calendar.has_value()) << c.name;
-      if (c.calendar) EXPECT_EQ(readText(home.calendar()), calendarBefore) << c.name;
+      if (c.calendar) EXPECT_EQ(readFile(home.calendar()), calendarBefore) << c.name;
     }
   }
 }
@@ -266,7 +266,7 @@ TEST_F(VuruzaStoreTest, PreferencesAndSuggestions) {
   EXPECT_EQ(store->preferences(), oslo);
   EXPECT_TRUE(store->suggestions().empty());
   EXPECT_FALSE(store->refreshedAt());
-  EXPECT_NE(readText(storeFile()).find(R"("suggestions":[],"refreshedAt":null})"), std::string::npos);
+  EXPECT_NE(readFile(storeFile()).find(R"("suggestions":[],"refreshedAt":null})"), std::string::npos);
 }
 
 TEST_F(VuruzaStoreTest, ClosingLetsQueuedWorkFinish) {

@@ -9,6 +9,7 @@
 #include <diro/platform/main_loop.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/fake_tools.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
@@ -29,10 +30,7 @@ using platform::Json;
 
 constexpr const char* kUnableToUnlock = "Unable to unlock journal: incorrect PIN or damaged vault.";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using diro::testing::readFile;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

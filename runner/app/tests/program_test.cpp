@@ -1,3 +1,5 @@
+#include <diro/testing/read_file.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,12 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 // The whole line of `log` that holds `text`; empty when none does.
 std::string lineWith(const std::string& log, const std::string& text) {

@@ -4,6 +4,8 @@
 // (the accessibility tree of the running program), so nothing in the program is special to the
 // test.
 
+#include <diro/testing/read_file.h>
+
 #include <gtest/gtest.h>
 
 #include <atspi/atspi-constants.h>
@@ -89,10 +91,7 @@ class Child {
   pid_t pid_ = -1;
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 // The accessibility bus, where the program's screen-reader view of itself is published.
 GDBusConnection* accessibilityBus() {

@@ -1,5 +1,6 @@
 #include <diro/testing/private_bus.h>
 
+#include <diro/testing/read_file.h>
 #include <diro/testing/tool_run.h>
 
 #include <csignal>
@@ -13,11 +14,6 @@ namespace diro::testing {
 namespace {
 
 constexpr gint64 kStartLimitUs = 20 * G_USEC_PER_SEC;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <diro/testing/firebase_emulators.h>
 
 #include <diro/platform/json.h>
+#include <diro/testing/read_file.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -43,13 +44,6 @@ wait "$emulators"
 echo "The emulators exited with status $?."
 kill -KILL 0
 )sh";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

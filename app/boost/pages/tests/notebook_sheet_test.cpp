@@ -6,6 +6,7 @@
 #include "productivity_notebook_sheet.h"
 
 #include <diro/testing/list_rows.h>
+#include <diro/testing/read_file.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/expander.h>
@@ -20,12 +21,7 @@ namespace {
 
 using namespace diro::boost::testing;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using diro::testing::readFile;
 
 // A zone well ahead of UTC for as long as it lives, so a date read in local time shows.
 class TokyoTime {

@@ -11,6 +11,7 @@
 #include <diro/platform/errors.h>
 #include <diro/platform/json.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/read_file.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
@@ -24,12 +25,7 @@ namespace {
 
 using namespace diro::boost::testing;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using diro::testing::readFile;
 
 // The chat service's three-d call: records each call and answers "Report of phase n" (the master
 // "The master report"), or what `replies` scripts; with `held` each call waits for release().

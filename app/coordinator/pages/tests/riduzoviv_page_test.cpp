@@ -8,6 +8,7 @@
 #include <diro/platform/completer.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/text_field.h>
@@ -32,12 +33,7 @@ using testing::ScriptedLock;
 
 constexpr const char* kJournal = "Rent is late and I cannot sleep.";
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 OrderedJson report(const std::string& id, OrderedJson extra = OrderedJson::object()) {
   OrderedJson record = {{"id", id},
@@ -358,7 +354,7 @@ TEST_F(RiduzovivPageTest, AnotherAccountSigningInClearsThePageAndWritesNothing) 
   EXPECT_EQ(shownError(), "");
   EXPECT_FALSE(job->closed());
   EXPECT_TRUE(field().get_sensitive());
-  const std::string before = fileText(phone.store->file());
+  const std::string before = readFile(phone.store->file());
   phone.signedIn = "user-2";
   session->changed();
   screen::pump();
@@ -371,7 +367,7 @@ TEST_F(RiduzovivPageTest, AnotherAccountSigningInClearsThePageAndWritesNothing) 
   phone.clock.advance(std::chrono::seconds(5));
   close();
   screen::pump();
-  EXPECT_EQ(fileText(phone.store->file()), before) << "nothing written for the first account";
+  EXPECT_EQ(readFile(phone.store->file()), before) << "nothing written for the first account";
   EXPECT_FALSE(std::filesystem::exists(RiduzovivStore::onDevice("user-2")->file()));
 }
 
@@ -392,7 +388,7 @@ TEST_F(RiduzovivPageTest, AJournalThatCannotBeReadStaysUntouched) {
   EXPECT_FALSE(screen::maybeFind(window, "riduzoviv-loading"));
   close();
   screen::pump();
-  EXPECT_EQ(fileText(file), "{not json");
+  EXPECT_EQ(readFile(file), "{not json");
 }
 
 int expandersIn(Gtk::Widget& widget) {

@@ -1,8 +1,8 @@
 #include "map_tiles_fixture.h"
-#include "file_text.h"
 
 #include <diro/platform/task.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 namespace diro::maps {
 namespace {
 
+using diro::testing::readFile;
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using diro::testing::LoopbackHttpsServer;
@@ -61,7 +62,7 @@ TEST_F(MapTileLoaderTest, FetchesWithItsUserAgentAndKeepsTheTileAsServed) {
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.path, "/15/3/7.png");
   EXPECT_EQ(request.headers.get("User-Agent"), "DIRO-Divizivir/1.0 (+https://maker.example.test/contact)");
-  EXPECT_EQ(test::fileText(cached("15/3/7.png")), blue_);
+  EXPECT_EQ(readFile(cached("15/3/7.png")), blue_);
   EXPECT_FALSE(fs::exists(cached("15/3/7.png.pending")));
 
   EXPECT_EQ(middleOf(load(15, 3, 7)), 0x0000FFu);
@@ -92,7 +93,7 @@ TEST_F(MapTileLoaderTest, ACachedTileServesForSevenDaysAndOnlyWhenWhole) {
     const auto image = load(z, 1, 2);
     EXPECT_EQ(server_.requests().size() - before, c.fetched ? 1u : 0u);
     EXPECT_EQ(middleOf(image), c.fetched ? 0x0000FFu : 0xFF0000u);
-    EXPECT_EQ(test::fileText(cached(path)), c.fetched ? blue_ : c.cachedBytes);
+    EXPECT_EQ(readFile(cached(path)), c.fetched ? blue_ : c.cachedBytes);
   }
 }
 

@@ -1,5 +1,4 @@
 #include "map_tiles_fixture.h"
-#include "file_text.h"
 
 #include <diro/maps/pages/maps_page.h>
 #include <diro/maps/pages/maps_visual_system.h>
@@ -15,6 +14,7 @@
 #include <diro/testing/list_rows.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
@@ -30,6 +30,7 @@
 namespace diro::maps {
 namespace {
 
+using diro::testing::readFile;
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using diro::testing::LoopbackHttpsServer;
@@ -165,7 +166,7 @@ TEST_F(MapsPageTest, SavePlaceWritesPlacesJson) {
   testing::press(page, "orvonix-maps-save");
   nameIt("maps-place-name", "Beach");
   ASSERT_TRUE(waitForStatus("Saved on this device."));
-  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), R"([{"name":"Beach","latitude":21.3,"longitude":-157.8}])");
+  EXPECT_EQ(readFile(home_ / "orvonix-maps/places.json"), R"([{"name":"Beach","latitude":21.3,"longitude":-157.8}])");
   EXPECT_EQ(page.destination()->name, "Beach");
   EXPECT_TRUE(testing::maybeFind(page, "maps-chip-21.3,-157.8"));
 }
@@ -179,7 +180,7 @@ TEST_F(MapsPageTest, AFailedReadLocksSavingPlaces) {
   testing::press(page, "orvonix-maps-save");
   nameIt("maps-place-name", "Beach");
   ASSERT_TRUE(waitForStatus("Saved places are locked because existing data could not be read."));
-  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), "[{\"name\":\"A\",}]");
+  EXPECT_EQ(readFile(home_ / "orvonix-maps/places.json"), "[{\"name\":\"A\",}]");
   // The held position read is let go, so that its wait ends with the test.
   position_.hold->complete(DiroLocationResult::failed(DiroLocationStatus::unavailable, "GPS is off."));
   testing::pump();
@@ -206,7 +207,7 @@ TEST_F(MapsPageTest, DeletingTheCurrentStartClearsTheRoute) {
   EXPECT_FALSE(page.route());
   // The sheet stays open with the new list.
   EXPECT_TRUE(testing::maybeFind(window_->window(), "maps-saved-places-list"));
-  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/places.json"), R"([{"name":"Old Church St","latitude":21.31,"longitude":-157.81}])");
+  EXPECT_EQ(readFile(home_ / "orvonix-maps/places.json"), R"([{"name":"Old Church St","latitude":21.31,"longitude":-157.81}])");
 }
 
 TEST_F(MapsPageTest, AFiftyFirstDirectionUnderANewNameIsRefused) {
@@ -215,7 +216,7 @@ TEST_F(MapsPageTest, AFiftyFirstDirectionUnderANewNameIsRefused) {
   writeStore(nullptr, fifty);
   DiroMapsPage& page = open();
   ASSERT_TRUE(testing::pumpUntil([&] { return page.savedDirections().size() == 50; }, "the saved directions"));
-  const std::string before = test::fileText(home_ / "orvonix-maps/directions.json");
+  const std::string before = readFile(home_ / "orvonix-maps/directions.json");
   testing::press(page, "maps-saved-directions");
   testing::press(testing::findRow(window_->window(), "maps-directions-1"), "maps-directions-open-1");
   ASSERT_TRUE(waitForStatus("Saved directions opened."));
@@ -226,7 +227,7 @@ TEST_F(MapsPageTest, AFiftyFirstDirectionUnderANewNameIsRefused) {
   }, "the proposed name"));
   nameIt("maps-directions-name", "A new trip");
   ASSERT_TRUE(waitForStatus("Saved directions are invalid."));
-  EXPECT_EQ(test::fileText(home_ / "orvonix-maps/directions.json"), before);
+  EXPECT_EQ(readFile(home_ / "orvonix-maps/directions.json"), before);
 
   // Under a name already saved it replaces that entry and stands first.
   testing::press(page, "orvonix-maps-save-directions");

@@ -7,6 +7,7 @@
 #include <diro/accounts/diro_auth_controller.h>
 #include <diro/protection/pages/dirav_setup_dialog.h>
 #include <diro/protection/pages/dirav_viewer.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <sys/stat.h>
@@ -27,10 +28,7 @@ using diro::testing::textOf;
 using diro::testing::textViewsText;
 using diro::testing::typeInto;
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 
 class DiravProtectAndOpenTest : public DiravScreenTest {
@@ -78,7 +76,7 @@ TEST_F(DiravProtectAndOpenTest, NotesAreProtectedLockedByWrongAnswersAndShownWit
   show();
   std::ofstream(notes_) << "secret notes";
   protectNotes();
-  EXPECT_EQ(readText(notes_).rfind("QVHX0001", 0), 0u);
+  EXPECT_EQ(readFile(notes_).rfind("QVHX0001", 0), 0u);
   struct stat info {};
   ASSERT_EQ(::stat(notes_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);

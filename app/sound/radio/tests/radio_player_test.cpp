@@ -8,6 +8,7 @@
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/loopback_https_server.h>
 #include <diro/testing/private_pulse_server.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/required_peer.h>
 
 #include <gtest/gtest.h>
@@ -45,10 +46,7 @@ std::string toneWav(int seconds) {
   return wav;
 }
 
-std::string readText(const std::string& path) {
-  std::ifstream file(path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using diro::testing::readFile;
 
 DiroRadioProcessStarter fakeTool(std::filesystem::path tool) {
   return [tool](std::vector<std::string> arguments, platform::ChildProcessOptions options)
@@ -98,7 +96,7 @@ TEST(RadioPlayerTest, ThePlayerIsReadyOnlyOnceTheClockMovesAndOtherwiseGivesUp) 
   runUntilComplete(player->ready());
   runUntilComplete(player->stop());
   runUntilComplete(player->stop());
-  EXPECT_EQ(readText(moving.string() + ".args"),
+  EXPECT_EQ(readFile(moving.string() + ".args"),
             "-nodisp -autoexit -loglevel warning -stats -ss 65.432 https://radio.example.test/a.mp3\n");
 }
 

@@ -22,7 +22,7 @@ using testing::TemporaryHome;
 using testing::monthReply;
 using testing::onlineDay;
 using testing::onlineSlot;
-using testing::readText;
+using testing::readFile;
 using testing::writeText;
 
 constexpr year_month_day kMarch7{year(2026), March, day(7)};
@@ -52,7 +52,7 @@ class CalendarModelTest : public ::testing::Test {
   }
   std::optional<std::string> fileText() {
     if (!std::filesystem::exists(home_.calendar())) return std::nullopt;
-    return readText(home_.calendar());
+    return readFile(home_.calendar());
   }
 
   TemporaryHome home_;
@@ -304,7 +304,7 @@ TEST_F(OnlineCalendarTest, AnImportConflictLeavesTheFileAsItWas) {
   model_->importLocalMonth();
   settle();
   EXPECT_EQ(model_->message(), kImportFailed);
-  EXPECT_EQ(readText(home_.calendar()), local);
+  EXPECT_EQ(readFile(home_.calendar()), local);
   // The day before the conflict was saved online.
   ASSERT_EQ(online_.sent("save").size(), 1u);
   EXPECT_EQ(online_.sent("save")[0]["day"], "2026-03-02");
@@ -320,7 +320,7 @@ TEST_F(OnlineCalendarTest, SigningOutLeavesOnlyTheSignInSentence) {
   EXPECT_FALSE(model_->ready());
   EXPECT_TRUE(model_->days().empty());
   EXPECT_FALSE(model_->edit(kMarch7, 0));
-  EXPECT_EQ(readText(home_.calendar()), R"({"version":1,"days":{}})");
+  EXPECT_EQ(readFile(home_.calendar()), R"({"version":1,"days":{}})");
 }
 
 TEST_F(OnlineCalendarTest, LeavingOnlineModeSavesNoOnlineDayIntoTheFile) {

@@ -27,7 +27,7 @@ namespace {
 using platform::Json;
 using testing::ScriptedCalendar;
 using testing::TemporaryHome;
-using testing::readText;
+using testing::readFile;
 using testing::writeText;
 
 class CalendarScreen {
@@ -114,7 +114,7 @@ TEST(CalendarPage, ASlotSavesItsAppointmentToTheFileOwnerOnly) {
   screen.type("calendar-appointment-time", "9:00 AM");
   screen.type("calendar-appointment-contingency", "call ahead. bring the card");
   screen.press("calendar-save-appointment");
-  EXPECT_EQ(readText(screen.home.calendar()),
+  EXPECT_EQ(readFile(screen.home.calendar()),
             R"({"version":1,"days":{"2026-3-7":{"0":{"title":"Dentist","time":"9:00 AM","contingency":"Call ahead. Bring the card"}}}})");
   EXPECT_EQ(testing::modeOf(screen.home.calendar()), 0600u);
   EXPECT_EQ(screen.title(), "Calendar");
@@ -144,7 +144,7 @@ TEST(CalendarPage, WhatVuruzaCommitsWhileThePageIsOpenSurvivesTheNextSave) {
   ASSERT_TRUE(committed.finish());
   ASSERT_EQ(committed.failure(), "");
   screen.saveAt(0, "Dentist");
-  const std::string file = readText(screen.home.calendar());
+  const std::string file = readFile(screen.home.calendar());
   EXPECT_NE(file.find("\"Dentist\""), std::string::npos) << file;
   EXPECT_NE(file.find("\"2026-3-9\""), std::string::npos) << file;
   // The page shows Vuruza's step too now.
@@ -322,7 +322,7 @@ TEST_F(OnlineCalendarScreen, AnImportConflictShowsItsSentenceAndKeepsTheFile) {
   EXPECT_TRUE(screen.shows("Import local appointments?"));
   screen.press("calendar-import-confirm");
   EXPECT_TRUE(screen.shows(kImportFailed));
-  EXPECT_EQ(readText(screen.home.calendar()), local);
+  EXPECT_EQ(readFile(screen.home.calendar()), local);
 }
 
 TEST_F(OnlineCalendarScreen, AnAcceptedRequestInTheDayPanelReloadsTheOnlineMonth) {

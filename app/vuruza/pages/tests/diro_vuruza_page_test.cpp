@@ -28,7 +28,7 @@ using testing::Account;
 using testing::ScriptedDiscovery;
 using testing::TemporaryHome;
 using testing::experience;
-using testing::readText;
+using testing::readFile;
 
 class VuruzaScreen {
  public:
@@ -130,7 +130,7 @@ TEST(VuruzaPage, DiscoverConsiderThenCommitThroughThePickers) {
   EXPECT_EQ(page.model().tab(), VuruzaTab::commit);
   EXPECT_TRUE(diro::testing::find<Gtk::ToggleButton>(screen.window().window(), "vuruza-tab-commit").get_active());
   EXPECT_TRUE(screen.has("vuruza-saved-harbour"));
-  EXPECT_NE(readText(screen.home.calendar()).find("Harbour evening"), std::string::npos);
+  EXPECT_NE(readFile(screen.home.calendar()).find("Harbour evening"), std::string::npos);
   // Tomorrow at this time, on the device's clock.
   EXPECT_TRUE(screen.shows("Appointment: " + DiroVuruzaPage::dateText(VuruzaDateTime::local(
                                                  platform::parseIsoDateTime("2026-03-08T10:00:00Z")))));
@@ -219,14 +219,14 @@ TEST(VuruzaPage, AnAccountChangeWithTheNotesPageOpenWritesNothing) {
   screen.press("vuruza-notes-harbour");
   ASSERT_TRUE(screen.has("vuruza-notes"));
   diro::testing::typeInto(diro::testing::find(screen.window().window(), "vuruza-notes"), "Lovely");
-  const std::string before = readText(screen.store_->file());
+  const std::string before = readFile(screen.store_->file());
   screen.account.signOut();
   screen.settle();
   EXPECT_TRUE(screen.shows(kVuruzaReopenAfterAccountChange));
   EXPECT_FALSE(screen.has("vuruza-save-notes"));
   screen.press("diro-app-bar-back");
   EXPECT_TRUE(screen.shows("Sign in to open your experiences."));
-  EXPECT_EQ(readText(screen.store_->file()), before);
+  EXPECT_EQ(readFile(screen.store_->file()), before);
 }
 
 bool onBackdrop(Gtk::Widget& widget) {

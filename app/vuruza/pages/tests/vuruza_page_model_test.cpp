@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono;
 using testing::TemporaryHome;
 using testing::experience;
-using testing::readText;
+using testing::readFile;
 using testing::Account;
 using testing::ScriptedDiscovery;
 
@@ -139,7 +139,7 @@ TEST_F(VuruzaModelTest, DiscoverConsiderThenCommitPutsTheStepIntoTheCalendar) {
   EXPECT_EQ(model_->tab(), VuruzaTab::commit);
   ASSERT_EQ(model_->collectionFor(VuruzaTab::commit).size(), 1u);
   EXPECT_TRUE(model_->collectionFor(VuruzaTab::consider).empty());
-  EXPECT_NE(readText(home_.calendar()).find("Harbour evening"), std::string::npos);
+  EXPECT_NE(readFile(home_.calendar()).find("Harbour evening"), std::string::npos);
 }
 
 TEST_F(VuruzaModelTest, APastAppointmentIsRefusedAndNothingIsWritten) {
@@ -200,7 +200,7 @@ TEST_F(VuruzaModelTest, SwitchItUpNeedsAnIssueAndUltraAsksForATrip) {
 TEST_F(VuruzaModelTest, AfterTheAccountChangedNothingIsWritten) {
   model_->consider(experience("harbour"));
   settle();
-  const std::string before = readText(store_->file());
+  const std::string before = readFile(store_->file());
   account_.signOut();
   EXPECT_EQ(model_->message(), kVuruzaSignInAgain);
   EXPECT_FALSE(model_->loaded());
@@ -208,7 +208,7 @@ TEST_F(VuruzaModelTest, AfterTheAccountChangedNothingIsWritten) {
   run(model_->savePreferences(store_->preferences()));
   model_->consider(experience("museum"));
   settle();
-  EXPECT_EQ(readText(store_->file()), before);
+  EXPECT_EQ(readFile(store_->file()), before);
 }
 
 TEST_F(VuruzaModelTest, SavedPreferencesStartADiscoveryAndNotesFinish) {

@@ -2,6 +2,7 @@
 
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::runUntilComplete;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using diro::testing::readFile;
 
 DiroFitnessState sampleState(int sets) {
   return DiroFitnessState().copyWith({.workout = std::vector{DiroWorkoutItem("air_squat", DiroRepetitions{10}, sets)}});
