@@ -1,4 +1,5 @@
-// Pieces that size what a page shows: a column shared out by flex, a box with a largest size,
+// Pieces that size what a page shows: a column shared out by flex, the navigator's page stack, a
+// box with a largest size,
 // a line of text scaled down to fit, a width limit for wrapping text, and the time of day in the
 // user's format.
 
@@ -8,6 +9,8 @@
 #include <diro/ui/fitting_scroller.h>
 #include <diro/ui/time_of_day_format.h>
 #include <diro/ui/width_limit.h>
+
+#include "page_stack.h"
 
 #include <diro/testing/screen.h>
 #include <gio/gio.h>
@@ -46,6 +49,42 @@ TEST(FlexColumnTest, SharesTheHeightLeftByFlexAfterTheGapsAndTheFixedChildren) {
   EXPECT_EQ(display.get_allocation().get_y(), 40 + 14);
   EXPECT_EQ(pad.get_allocation().get_y(), 40 + 14 + left * 3 / 8 + 14);
   EXPECT_EQ(pad.get_allocated_width(), 360);
+}
+
+TEST(FlexColumnTest, AChildTakenOutGivesItsShareAndItsGapToTheOthersAndGoesBackToNoParent) {
+  testing::TestWindow window(360, 720);
+  FlexColumn column(14);
+  Block display(1), pad(1);
+  column.append(display, 1);
+  column.append(pad, 1);
+  window.show(column);
+  testing::pumpFrame(column);
+  ASSERT_EQ(pad.get_allocated_height(), (720 - 14) / 2);
+  column.remove(display);
+  testing::pumpFrame(column);
+  EXPECT_EQ(display.get_parent(), nullptr);
+  EXPECT_EQ(pad.get_allocated_height(), 720);
+  EXPECT_EQ(pad.get_allocation().get_y(), 0);
+}
+
+TEST(PageStackTest, APageTakenOutWhileFadedIsWholeAgainAndTheStackNoLongerHoldsIt) {
+  testing::TestWindow window(360, 720);
+  detail::PageStack stack;
+  Block below(1), fading(1);
+  stack.addPage(below);
+  stack.addPage(fading);
+  stack.setShown(below, true);
+  stack.setShown(fading, true);
+  window.show(stack);
+  stack.present(fading, {.opacity = 0.25, .offsetFraction = 0.5});
+  testing::pumpFrame(stack);
+  ASSERT_NEAR(fading.get_opacity(), 0.25, 0.01);
+  stack.remove(fading);
+  EXPECT_DOUBLE_EQ(fading.get_opacity(), 1);
+  EXPECT_EQ(fading.get_parent(), nullptr);
+  std::vector<Gtk::Widget*> held;
+  stack.foreach([&held](Gtk::Widget& page) { held.push_back(&page); });
+  EXPECT_EQ(held, std::vector<Gtk::Widget*>{&below});
 }
 
 TEST(MaxSizeBoxTest, TakesItsLargestSizeWhenThereIsRoomAndTheWholeRoomWhenNot) {
