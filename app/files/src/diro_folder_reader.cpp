@@ -9,8 +9,6 @@ namespace diro::files {
 DiroFolderReader::DiroFolderReader(DiroDirectoryLoader loadDirectory, std::function<void()> changed, std::string what)
     : loadDirectory_(std::move(loadDirectory)), changed_(std::move(changed)), what_(std::move(what)) {}
 
-DiroFolderReader::~DiroFolderReader() { reads_.end(); }
-
 void DiroFolderReader::list(std::string path) {
   reads_.nextGeneration();
   path_ = std::move(path);

@@ -22,8 +22,6 @@ class DiroFolderReader {
 
   // `what` names a read for the lifetime's log.
   DiroFolderReader(DiroDirectoryLoader loadDirectory, std::function<void()> changed, std::string what);
-  // Ends a read still running; `changed` is not told again.
-  ~DiroFolderReader();
   DiroFolderReader(const DiroFolderReader&) = delete;
   DiroFolderReader& operator=(const DiroFolderReader&) = delete;
 
@@ -43,6 +41,7 @@ class DiroFolderReader {
   std::string path_;
   State state_ = State::pending;
   DiroDirectoryListing listing_;
+  // Last, so that it ends first: a read still running when the reader goes tells nobody.
   platform::Lifetime reads_;
 };
 
