@@ -3,6 +3,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "broker_test_support.h"
 #include "ostrel/core/peer_access.h"
@@ -447,6 +449,24 @@ TEST_F(PeerAccessTest, LiveEndsAnExpiredSessionOrABackwardClock) {
   ASSERT_TRUE(Open(ValidPeerBinding("r2"), 2, 400));
   EXPECT_FALSE(access.Live(700));
   ExpectDenied("expired_or_missing_session");
+}
+
+TEST_F(PeerAccessTest, ASessionEndedFromOutsideIsNoLongerLive) {
+  const std::vector<std::pair<const char*, std::function<void(PeerAccess&)>>> ends = {
+      {"denied", [](PeerAccess& a) { a.Deny("user_declined"); }},
+      {"canceled", [](PeerAccess& a) { a.Cancel(); }},
+      {"provider_lost", [](PeerAccess& a) { a.ProviderLost(); }},
+  };
+  std::uint64_t sequence = 0;
+  for (const auto& [reason, end] : ends) {
+    SCOPED_TRACE(reason);
+    ++sequence;
+    ASSERT_TRUE(Open(ValidPeerBinding("ended-" + std::to_string(sequence)), sequence, 100 * sequence));
+    end(access);
+    ExpectDenied(std::string_view(reason) == "denied" ? "user_declined" : reason);
+    EXPECT_FALSE(access.Live(100 * sequence + 1));
+    ExpectDenied("expired_or_missing_session");
+  }
 }
 
 TEST_F(PeerAccessTest, WithoutAVerifierNothingOpens) {

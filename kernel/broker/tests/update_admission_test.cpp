@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "broker_test_support.h"
 #include "ostrel/core/update_admission.h"
@@ -475,6 +477,24 @@ TEST_F(UpdateAdmissionTest, WithoutAVerifierNothingOpens) {
   UpdateAdmission lonely(nullptr);
   EXPECT_FALSE(lonely.Begin(binding, 1, DisclosureDecision::kApproved, 10));
   EXPECT_EQ(lonely.Reason(), "qualified_provider_unavailable");
+}
+
+TEST_F(UpdateAdmissionTest, ASessionEndedFromOutsideIsNoLongerLive) {
+  const std::vector<std::pair<const char*, std::function<void(UpdateAdmission&)>>> ends = {
+      {"denied", [](UpdateAdmission& a) { a.Deny("user_declined"); }},
+      {"canceled", [](UpdateAdmission& a) { a.Cancel(); }},
+      {"provider_lost", [](UpdateAdmission& a) { a.ProviderLost(); }},
+  };
+  std::uint64_t sequence = 0;
+  for (const auto& [reason, end] : ends) {
+    SCOPED_TRACE(reason);
+    ++sequence;
+    ASSERT_TRUE(Open(ValidUpdateBinding("ended-" + std::to_string(sequence)), sequence, 100 * sequence));
+    end(admission);
+    ExpectDenied(std::string_view(reason) == "denied" ? "user_declined" : reason);
+    EXPECT_FALSE(admission.CheckLive(100 * sequence + 1));
+    ExpectDenied("expired_or_missing_session");
+  }
 }
 
 TEST_F(UpdateAdmissionTest, CheckLiveLeavesALiveSessionAsItIs) {
