@@ -127,6 +127,8 @@ class BoostPageHarness {
 
   TestWindow& window() { return window_; }
   ui::Navigator& navigator() { return navigator_; }
+  // The appearance above the page when the look gave one.
+  page_services::DiroAppearanceController& appearance() { return appearance_; }
   Gtk::Widget& root() { return root_; }
 
   OsSoundEngineHarness sounds;

@@ -11,6 +11,7 @@
 #include <diro/programs/pages/native_zazev_page.h>
 #include <diro/sound/os_sound_event.h>
 #include <diro/testing/list_rows.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/text_field.h>
@@ -19,6 +20,7 @@
 #include <gtkmm/clipboard.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace diro::programs {
 namespace {
@@ -54,6 +56,19 @@ TEST(WalletPageTest, EveryFigureIsNotLoadedAndRefreshSendsNothing) {
 
   screen.systemBack();
   EXPECT_EQ(screen.backs, 1) << "no inner views: the gesture leaves";
+}
+
+TEST(WalletPageTest, ANewLookBuildsTheRowsAgainInIt) {
+  NothingStored nothingStored;
+  PageScreen<DiroNativeWalletPage> screen({.appearance = page_services::DiroAppearance::dream});
+  const auto cardColour = [&screen] {
+    return find<ui::DecoratedBox>(screen.screen(), "wallet-adapter-boundary").decoration().color;
+  };
+  const std::optional<ui::Argb> dream = cardColour();
+  screen.harness.appearance().setValue(page_services::DiroAppearance::awake);
+  screen.settle();
+  EXPECT_NE(cardColour(), dream) << "the card was built again in the awake colours";
+  EXPECT_EQ(screen.text("wallet-balance-figure"), "UNAVAILABLE");
 }
 
 class MailScreen : public PageScreen<DiroNativeMailCenterPage> {
