@@ -13,6 +13,7 @@
 #include <diro/platform/timer.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/fake_tools.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/required_peer.h>
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/started_task.h>
@@ -35,12 +36,7 @@ using std::chrono::seconds;
 using testing::failureOf;
 using testing::startTask;
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -79,7 +75,7 @@ class CameraSessionTest : public ::testing::Test {
     return session;
   }
   static bool waitFor(const std::function<bool()>& condition) { return pumpMainLoopUntil(condition, seconds(10)); }
-  std::string log(const char* name) { return readText(tools_.directory() / name); }
+  std::string log(const char* name) { return readFile(tools_.directory() / name); }
 
   testing::ScopedEnvironment timeZone_{"TZ", "UTC"};
   testing::TemporaryDirectory home_;
@@ -155,7 +151,7 @@ TEST_F(CameraSessionTest, PhotosOfOneSecondTakeTheNextFreeNameAndArePrivateFromC
                                              folder + "ostrel-snap-20260101-000000-1.jpg",
                                              folder + "ostrel-snap-20260101-000000-2.jpg"}));
   for (const std::string& path : paths) {
-    EXPECT_EQ(readText(path), fakeJpeg('c')) << "the newest frame, as it came";
+    EXPECT_EQ(readFile(path), fakeJpeg('c')) << "the newest frame, as it came";
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   }
@@ -179,8 +175,8 @@ TEST_F(CameraSessionTest, APhotoNeverReplacesAFileThatTookItsNameMeanwhile) {
   ASSERT_TRUE(waitFor([&] { return frames_ == 3; }));
   const std::string path = platform::runUntilComplete(session->capturePhoto());
   EXPECT_EQ(path, home_.path().string() + "/Pictures/Ostrel Snap/ostrel-snap-20260101-000000-1.jpg");
-  EXPECT_EQ(readText(intruder), "someone else's");
-  EXPECT_EQ(readText(path), fakeJpeg('c'));
+  EXPECT_EQ(readFile(intruder), "someone else's");
+  EXPECT_EQ(readFile(path), fakeJpeg('c'));
   platform::runUntilComplete(session->dispose());
 }
 
@@ -212,7 +208,7 @@ TEST_F(CameraSessionTest, StoppingARecordingInterruptsTheChildAndReturnsTheSecur
   EXPECT_EQ(platform::runUntilComplete(session->stopRecording()), expected);
   EXPECT_FALSE(session->isRecording());
   EXPECT_FALSE(session->hasChild());
-  EXPECT_EQ(readText(expected), "fake mp4") << "written by the child on SIGINT";
+  EXPECT_EQ(readFile(expected), "fake mp4") << "written by the child on SIGINT";
   EXPECT_EQ(modeOf(expected), 0600u) << "umask 077";
   EXPECT_EQ(linesOf(log("chmod.log")), (std::vector<std::string>{"600 600:" + expected}));
   EXPECT_TRUE(session->hasLatestFrame()) << "an explicit stop keeps the newest frame";

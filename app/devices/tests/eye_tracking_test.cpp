@@ -7,6 +7,7 @@
 #include <diro/devices/diro_eye_tracking_linux.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -31,12 +32,7 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 class EyeTrackingTest : public ::testing::Test {
  protected:
@@ -191,7 +187,7 @@ class EyeWorkerTest : public EyeTrackingTest {
               "    sys.exit(0)\n" +
                   body);
   }
-  std::string workerLog() { return readText(home_.path() / ".local/share/diro/worker.log"); }
+  std::string workerLog() { return readFile(home_.path() / ".local/share/diro/worker.log"); }
   DiroEyeTrackingLinux& client() {
     if (!client_) {
       client_ = std::make_unique<DiroEyeTrackingLinux>(
@@ -251,7 +247,7 @@ TEST_F(EyeWorkerTest, TheCalibrationRecordGoesToTheLearningRunsInput) {
   platform::runUntilComplete(client().start());
   ASSERT_TRUE(waitFor([&] { return made_->candidate() == "all"; }));
   platform::runUntilComplete(client().learnFromTap("psalms", {0.25, 0.75}));
-  const platform::Json record = platform::parseJson(readText(home_.path() / ".local/share/diro/worker.log.record"));
+  const platform::Json record = platform::parseJson(readFile(home_.path() / ".local/share/diro/worker.log.record"));
   EXPECT_EQ(record, platform::parseJson(R"({"eye": [0.1], "head": [0.2, 0.3], "captured_at": )" + std::to_string(now) +
                                         R"(, "target": [0.25, 0.75], "subject": "psalms"})"));
 }

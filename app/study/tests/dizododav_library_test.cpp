@@ -6,6 +6,7 @@
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
 #include <diro/study/dizododav_library.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -25,12 +26,7 @@ using testing::failureOf;
 using testing::record;
 using testing::recordsFile;
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 // The message of a file-system error's description, or another failure's text.
 template <class Fn>
@@ -70,7 +66,7 @@ TEST_F(DizododavLibraryTest, DownloadsOnceAndKeepsAVerifiedCopy) {
   EXPECT_EQ(loadedText(), "first");
   EXPECT_EQ(fake.moduleCalls(), 1u);
   EXPECT_TRUE(fs::is_regular_file(cache / "notes-jhn.json"));
-  EXPECT_EQ(fileText(cache / "notes-jhn.manifest.json"),
+  EXPECT_EQ(readFile(cache / "notes-jhn.manifest.json"),
             runUntilComplete(library.load("notes-jhn")).manifest().canonicalForm());
   EXPECT_EQ(fake.moduleCalls(), 1u);  // the current copy is not downloaded again
 
@@ -87,18 +83,18 @@ TEST_F(DizododavLibraryTest, ReplacesBothFilesWhenTheCatalogueChangesAndKeepsThe
   EXPECT_EQ(loadedText(), "first");
   offer("2", "second");
   EXPECT_EQ(loadedText(), "second");
-  EXPECT_NE(fileText(cache / "notes-jhn.json").find("\"version\":\"2\""), std::string::npos);
-  EXPECT_NE(fileText(cache / "notes-jhn.manifest.json").find("\"version\":\"2\""), std::string::npos);
+  EXPECT_NE(readFile(cache / "notes-jhn.json").find("\"version\":\"2\""), std::string::npos);
+  EXPECT_NE(readFile(cache / "notes-jhn.manifest.json").find("\"version\":\"2\""), std::string::npos);
 
-  const std::string moduleFile = fileText(cache / "notes-jhn.json");
-  const std::string manifestFile = fileText(cache / "notes-jhn.manifest.json");
+  const std::string moduleFile = readFile(cache / "notes-jhn.json");
+  const std::string manifestFile = readFile(cache / "notes-jhn.manifest.json");
   Json manifest = offer("3", "third");
   Json corrupt{{"manifest", manifest},
                {"bytesBase64", platform::base64Encode(platform::asBytes(recordsFile(Json::array({record("x")}))))}};
   fake.setEnvelope("notes-jhn", corrupt);
   EXPECT_EQ(loadedText(), "second");
-  EXPECT_EQ(fileText(cache / "notes-jhn.json"), moduleFile);
-  EXPECT_EQ(fileText(cache / "notes-jhn.manifest.json"), manifestFile);
+  EXPECT_EQ(readFile(cache / "notes-jhn.json"), moduleFile);
+  EXPECT_EQ(readFile(cache / "notes-jhn.manifest.json"), manifestFile);
 
   // A module whose manifest is not the catalogue's is refused the same way.
   offer("4", "fourth");
@@ -116,7 +112,7 @@ TEST_F(DizododavLibraryTest, GivesUpOnAServiceSilentForTwentySeconds) {
   DizododavLibrary timed = fake.library(support.path(), &clock);
   offer("1", "first");
   EXPECT_EQ(runUntilComplete(timed.load("notes-jhn")).records().at(0).text(), "first");
-  const std::string moduleFile = fileText(cache / "notes-jhn.json");
+  const std::string moduleFile = readFile(cache / "notes-jhn.json");
   offer("2", "second");
   const auto loadedAfterSilence = [&](const std::function<void()>& stall, const std::string& hold) {
     stall();
@@ -148,7 +144,7 @@ TEST_F(DizododavLibraryTest, GivesUpOnAServiceSilentForTwentySeconds) {
   stalled.chunks = {catalogue.substr(0, 1), catalogue.substr(1)};
   stalled.holdChunksUntil = "stalled";
   EXPECT_EQ(loadedAfterSilence([&] { fake.backend().scriptNext("dizododavLibrary", stalled); }, "stalled"), "first");
-  EXPECT_EQ(fileText(cache / "notes-jhn.json"), moduleFile);
+  EXPECT_EQ(readFile(cache / "notes-jhn.json"), moduleFile);
   EXPECT_EQ(fake.moduleCalls(), 1u);
 }
 
@@ -175,7 +171,7 @@ TEST_F(DizododavLibraryTest, RebuildsALostManifestAndSkipsUnusableFiles) {
   offer("1", "first", "notes-jhn");
   runUntilComplete(library.load("notes-gen"));
   runUntilComplete(library.load("notes-jhn"));
-  const std::string manifestFile = fileText(cache / "notes-jhn.manifest.json");
+  const std::string manifestFile = readFile(cache / "notes-jhn.manifest.json");
   fs::remove(cache / "notes-jhn.manifest.json");
   // A manifest under another id's name, and one too large, are not read as such.
   fs::copy_file(cache / "notes-gen.manifest.json", cache / "notes-act.manifest.json");
@@ -185,7 +181,7 @@ TEST_F(DizododavLibraryTest, RebuildsALostManifestAndSkipsUnusableFiles) {
   std::vector<std::string> ids;
   for (const auto& manifest : runUntilComplete(library.cachedManifests())) ids.push_back(manifest.id());
   EXPECT_EQ(ids, (std::vector<std::string>{"notes-gen", "notes-jhn"}));
-  EXPECT_EQ(fileText(cache / "notes-jhn.manifest.json"), manifestFile);
+  EXPECT_EQ(readFile(cache / "notes-jhn.manifest.json"), manifestFile);
   // The oversized manifest was rewritten from its module.
   EXPECT_LE(fs::file_size(cache / "notes-gen.manifest.json"), 16384u);
 }
@@ -202,7 +198,7 @@ TEST_F(DizododavLibraryTest, RefusesSymbolicLinksInTheCache) {
   fs::create_symlink(outside, cache / "notes-jhn.json");
   EXPECT_EQ(cacheFailureOf([&] { runUntilComplete(library.load("notes-jhn")); }),
             "file system: Unsafe Divizivir cache entry.");
-  EXPECT_EQ(fileText(outside), "keep");
+  EXPECT_EQ(readFile(outside), "keep");
   EXPECT_TRUE(fs::is_symlink(cache / "notes-jhn.json"));
   for (const auto& entry : fs::directory_iterator(cache)) {
     EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
@@ -217,7 +213,7 @@ TEST_F(DizododavLibraryTest, RefusesSymbolicLinksInTheCache) {
               });
             }),
             "file system: Unsafe Divizivir cache entry.");
-  EXPECT_EQ(fileText(outside), "keep");
+  EXPECT_EQ(readFile(outside), "keep");
   EXPECT_TRUE(fs::is_symlink(cache / "notes-jhn.json"));
   for (const auto& entry : fs::directory_iterator(cache)) {
     EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();

@@ -1,12 +1,13 @@
 #include <diro/church/pages/church_screen.h>
 
+#include <diro/dashboard/dash_backdrop.h>
 #include <diro/devices/diro_system_media_process.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
-#include <diro/dashboard/dash_backdrop.h>
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/widget_tree.h>
@@ -45,12 +46,7 @@ while :; do
 done
 )sh";
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using diro::testing::readFile;
 
 class ChurchScreenTest : public ::testing::Test {
  protected:
@@ -131,10 +127,10 @@ class ChurchScreenTest : public ::testing::Test {
   }
   // Plays the recording and waits until its player listens for SIGTERM.
   void playAndWait(const char* id) {
-    const std::size_t started = countOf(fileText(scratch_ / "args"), "\n");
+    const std::size_t started = countOf(readFile(scratch_ / "args"), "\n");
     testing::press(*screen_, std::string("church-record-") + id);
     testing::pumpUntil([this] { return statusText() == "Playing"; }, "playing");
-    testing::pumpUntil([&] { return countOf(fileText(scratch_ / "args"), "\n") > started; }, "the player runs");
+    testing::pumpUntil([&] { return countOf(readFile(scratch_ / "args"), "\n") > started; }, "the player runs");
   }
   std::size_t countOf(const std::string& text, const std::string& needle) {
     std::size_t n = 0;
@@ -143,7 +139,7 @@ class ChurchScreenTest : public ::testing::Test {
   }
   testing::FakeFirestore& db() { return backend_.firestore(); }
   ui::ListView& list() { return testing::find<ui::ListView>(*screen_, "church-list"); }
-  std::size_t terms() { return countOf(fileText(scratch_ / "signals"), "TERM"); }
+  std::size_t terms() { return countOf(readFile(scratch_ / "signals"), "TERM"); }
   // The screen in another presentation: the one before it goes first.
   void reopen(DiroChurchSection section, testing::PresentationCase& look) {
     screen_.reset();
@@ -171,18 +167,18 @@ TEST_F(ChurchScreenTest, ARecordingPlaysAndASecondOneEndsTheFirst) {
   openAdvent();
   EXPECT_EQ(testing::find<Gtk::Label>(*screen_, "church-title").get_text(), "Advent");
   playAndWait("a");
-  EXPECT_EQ(fileText(scratch_ / "args"), "-nodisp -autoexit -loglevel error https://media.example.test/1.mp3\n");
+  EXPECT_EQ(readFile(scratch_ / "args"), "-nodisp -autoexit -loglevel error https://media.example.test/1.mp3\n");
   EXPECT_EQ(testing::find<Gtk::Label>(*screen_, "church-now-playing-title").get_text(), "Sermon 1");
   EXPECT_TRUE(testing::find<Gtk::Widget>(*screen_, "church-record-a").get_state_flags() & Gtk::STATE_FLAG_SELECTED);
 
   playAndWait("b");
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 1; }, "the first player ended");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "signals"), "TERM") == 1; }, "the first player ended");
   EXPECT_EQ(testing::find<Gtk::Label>(*screen_, "church-now-playing-title").get_text(), "Sermon 2");
   EXPECT_FALSE(testing::find<Gtk::Widget>(*screen_, "church-record-c").get_sensitive()) << "no audio, no tap";
 
   // Stop ends the player and the panel.
   testing::press(*screen_, "church-stop-audio");
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 2; }, "stopped");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "signals"), "TERM") == 2; }, "stopped");
   testing::pumpUntil([this] { return !testing::maybeFind(*screen_, "church-now-playing"); }, "the panel went");
   EXPECT_FALSE(screen_->playing());
 }
@@ -199,11 +195,11 @@ TEST_F(ChurchScreenTest, ATapWhileOpeningDoesNothingAndLeavingEndsThePlayer) {
   EXPECT_EQ(testing::find<Gtk::Label>(*screen_, "church-now-playing-title").get_text(), "Sermon 1");
   held_->tryComplete(player_.string());
   testing::pumpUntil([this] { return statusText() == "Playing"; }, "playing");
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "args"), "\n") == 1; }, "one player runs");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "args"), "\n") == 1; }, "one player runs");
 
   // A request stopped while the player is found starts no player.
   testing::press(*screen_, "church-stop-audio");
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 1; }, "stopped");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "signals"), "TERM") == 1; }, "stopped");
   held_.emplace();
   testing::press(*screen_, "church-record-b");
   testing::pumpUntil([this] { return statusText() == "Opening audio\u2026"; }, "opening again");
@@ -212,13 +208,13 @@ TEST_F(ChurchScreenTest, ATapWhileOpeningDoesNothingAndLeavingEndsThePlayer) {
   held_->tryComplete(player_.string());
   testing::pump();
   testing::pumpFrame(*screen_);
-  EXPECT_EQ(countOf(fileText(scratch_ / "args"), "\n"), 1u);
+  EXPECT_EQ(countOf(readFile(scratch_ / "args"), "\n"), 1u);
   EXPECT_FALSE(testing::maybeFind(*screen_, "church-now-playing"));
   EXPECT_FALSE(screen_->playing());
 
   playAndWait("a");
   screen_.reset();
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 2; }, "leaving ended the player");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "signals"), "TERM") == 2; }, "leaving ended the player");
 }
 
 TEST_F(ChurchScreenTest, ChangingTheViewStopsAudioAndClearsItsMessageButARetryKeepsIt) {
@@ -272,7 +268,7 @@ TEST_F(ChurchScreenTest, TheCurrentChipReloadsAndStopsTheAudio) {
   playAndWait("a");
   const std::size_t lists = backend_.requestCount(testing::FakeFirestore::kList);
   testing::press(*screen_, "church-section-sermons");
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "signals"), "TERM") == 1; }, "the player ended");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "signals"), "TERM") == 1; }, "the player ended");
   loaded();
   EXPECT_FALSE(testing::maybeFind(*screen_, "church-now-playing"));
   EXPECT_EQ(backend_.requestCount(testing::FakeFirestore::kList), lists + 1);
@@ -333,8 +329,8 @@ TEST_F(ChurchScreenTest, ThePanelScrollsIntoViewAndTheListKeepsItsPlaceWhenPlayb
   }
   EXPECT_EQ(list().scrollOffset(), 0);
   EXPECT_NE(testing::maybeFind(*screen_, "church-now-playing"), nullptr);
-  testing::pumpUntil([this] { return countOf(fileText(scratch_ / "args"), "\n") == 1; }, "the player runs");
-  EXPECT_EQ(fileText(scratch_ / "args"), "-nodisp -autoexit -loglevel error https://media.example.test/s25.mp3\n");
+  testing::pumpUntil([this] { return countOf(readFile(scratch_ / "args"), "\n") == 1; }, "the player runs");
+  EXPECT_EQ(readFile(scratch_ / "args"), "-nodisp -autoexit -loglevel error https://media.example.test/s25.mp3\n");
 
   // The player ends while the user reads further down: the rows stay where they are.
   auto rowTop = [this] {
@@ -397,7 +393,7 @@ TEST_F(ChurchScreenTest, TheWideLayoutCentresTheListOnTheBackdropAndKeepsPlaybac
   testing::pumpFrame(*screen_);
   EXPECT_TRUE(screen_->playing());
   EXPECT_EQ(terms(), 0u);
-  EXPECT_EQ(countOf(fileText(scratch_ / "args"), "\n"), 1u);
+  EXPECT_EQ(countOf(readFile(scratch_ / "args"), "\n"), 1u);
 }
 
 TEST_F(ChurchScreenTest, TheCollectionsInEveryPresentation) {

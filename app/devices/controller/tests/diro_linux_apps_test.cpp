@@ -10,6 +10,7 @@
 #include <diro/platform/errors.h>
 #include <diro/testing/fake_tools.h>
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/read_file.h>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -39,10 +40,7 @@ esac
 exit 2
 )SH";
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+using diro::testing::readFile;
 
 class LinuxAppsTest : public ::testing::Test {
  protected:
@@ -53,7 +51,7 @@ class LinuxAppsTest : public ::testing::Test {
   }
   void list(const std::string& listing) { tree_.writeFile("listing", listing); }
   void write(const char* name, const std::string& text) { tree_.writeFile(name, text); }
-  std::string calls() const { return fileText(tools_.directory() / "calls"); }
+  std::string calls() const { return readFile(tools_.directory() / "calls"); }
 
   diro::testing::FakeToolDirectory tools_;
   diro::testing::FixtureTree tree_{tools_.directory()};
@@ -100,7 +98,7 @@ TEST_F(LinuxAppsTest, TheToolRunsWithACleanedEnvironment) {
   unsetenv("LD_LIBRARY_PATH");
   unsetenv("GTK_IM_MODULE");
   unsetenv("DIRO_KEPT_VARIABLE");
-  const std::string environment = "\n" + fileText(tools_.directory() / "environment");
+  const std::string environment = "\n" + readFile(tools_.directory() / "environment");
   EXPECT_NE(environment.find("\nLC_ALL=C\n"), std::string::npos);
   EXPECT_NE(environment.find("\nDIRO_KEPT_VARIABLE=kept\n"), std::string::npos);
   EXPECT_EQ(environment.find("LD_LIBRARY_PATH"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <diro/protection/pages/dirav_setup_dialog.h>
 #include <diro/testing/fake_dirav_service.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ using test::OrbScreenWindow;
 constexpr const char* kPassword = "correct horse battery";
 const std::vector<std::string> kAnswers{"Rex", "Elm Road", "Ms Ada"};
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using diro::testing::readFile;
 
 
 class OrbDirectoryDiravTest : public ::testing::Test {
@@ -96,7 +94,7 @@ TEST_F(OrbDirectoryDiravTest, AProtectedFileOpensOnlyAfterItsVerification) {
   DiroOrbDirectoryScreen& screen = window_.open(inputs());
   testing::press(window_.window(), "orbs-view-list");
   protect(screen, notes);
-  ASSERT_EQ(readText(notes).rfind("QVHX0001", 0), 0u) << "the file is its envelope now";
+  ASSERT_EQ(readFile(notes).rfind("QVHX0001", 0), 0u) << "the file is its envelope now";
 
   // Closing the verification leaves it locked, and the page says so.
   tapRow(notes);
@@ -114,7 +112,7 @@ TEST_F(OrbDirectoryDiravTest, AProtectedFileOpensOnlyAfterItsVerification) {
   window_.navigator().maybePop();
   ASSERT_TRUE(gone("dirav-viewer"));
   EXPECT_TRUE(testing::pumpUntil([&] { return !screen.busy(); }, "the page free again"));
-  EXPECT_EQ(readText(notes).rfind("QVHX0001", 0), 0u) << "the file stays protected";
+  EXPECT_EQ(readFile(notes).rfind("QVHX0001", 0), 0u) << "the file stays protected";
   EXPECT_TRUE(testing::pumpUntil(
       [&] { return std::filesystem::directory_iterator(temporary_.path()) == std::filesystem::directory_iterator(); },
       "the unlocked copy gone with the viewer"));
@@ -134,7 +132,7 @@ TEST_F(OrbDirectoryDiravTest, TheDiravActionOffersTheFolderFilesAndTakesTheChose
   waitFor("dirav-import-cancel");
   testing::press(window_.window(), "dirav-import-cancel");
   ASSERT_TRUE(gone("dirav-import-dialog"));
-  EXPECT_EQ(readText(window_.path("notes.txt")), "loose") << "nothing was locked";
+  EXPECT_EQ(readFile(window_.path("notes.txt")), "loose") << "nothing was locked";
 }
 
 }  // namespace
