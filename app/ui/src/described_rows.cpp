@@ -12,15 +12,25 @@ std::optional<int> DescribedRowModel::indexOfKey(std::string_view key) const {
 }
 
 void DescribedRowModel::assign(std::vector<DescribedRow> rows, bool rebuildAll) {
-  std::vector<DescribedRow> old = std::exchange(rows_, std::move(rows));
+  std::vector<ListChange> changes;
+  if (rebuildAll) {
+    if (count() > 0 || !rows.empty()) changes.push_back({0, count(), static_cast<int>(rows.size())});
+  } else {
+    changes = diffRows(count(), static_cast<int>(rows.size()), [&](int o, int n) {
+      const DescribedRow& before = rows_[static_cast<std::size_t>(o)];
+      const DescribedRow& after = rows[static_cast<std::size_t>(n)];
+      return before.key == after.key && before.content == after.content;
+    });
+  }
+  applyRowChanges(rows_, std::move(rows), std::move(changes), [this](const ListChange& change) {
+    indexKeys();
+    notifyChanged(change);
+  });
+}
+
+void DescribedRowModel::indexKeys() {
   indexes_.clear();
   for (int i = 0; i < count(); ++i) indexes_.emplace(rows_[static_cast<std::size_t>(i)].key, i);
-  const auto change = diffEnds(static_cast<int>(old.size()), count(), [&](int o, int n) {
-    const DescribedRow& before = old[static_cast<std::size_t>(o)];
-    const DescribedRow& after = rows_[static_cast<std::size_t>(n)];
-    return !rebuildAll && before.key == after.key && before.content == after.content;
-  });
-  if (change) notifyChanged(*change);
 }
 
 void DescribedRowModel::rebuildAll() {

@@ -11,8 +11,8 @@
 //   rows_.setRows({{.key = "mail-status", .content = status, .build = [this] { return statusNotice(); }}});
 //
 // DescribedRowModel is the list model under it, for a screen that gives its rows at once: it
-// finds a row by its key through a map, and assign() builds again only the rows between an
-// unchanged start and an unchanged end (same key, same content).
+// finds a row by its key through a map, and assign() builds again only the rows that changed
+// (by key or content), as a VectorListModel does.
 
 #include <diro/ui/list_model.h>
 #include <diro/ui/rebuild_soon.h>
@@ -50,6 +50,8 @@ class DescribedRowModel final : public ListModel {
   const std::vector<DescribedRow>& rows() const { return rows_; }
 
  private:
+  void indexKeys();
+
   std::vector<DescribedRow> rows_;
   std::unordered_map<std::string, int> indexes_;
 };

@@ -99,6 +99,31 @@ inline constexpr int kMostRowEdits = 64;
 std::vector<ListChange> diffRows(int oldCount, int newCount,
                                  const std::function<bool(int oldIndex, int newIndex)>& same);
 
+// Makes `rows` into `next` by `changes` (diffRows's) and calls `told(change)` after each, with
+// `rows` as they are after it, so a listener that reads the rows sees them so. Rows that cannot
+// be copied take one change over everything from the first changed row on.
+template <class T, class Told>
+void applyRowChanges(std::vector<T>& rows, std::vector<T> next, std::vector<ListChange> changes, Told told) {
+  if constexpr (std::is_copy_constructible_v<T>) {
+    if (changes.size() > 1) {
+      for (const ListChange& change : changes) {
+        const auto at = rows.begin() + change.position;
+        rows.erase(at, at + change.removed);
+        const auto from = next.begin() + change.position;
+        rows.insert(rows.begin() + change.position, from, from + change.added);
+        told(change);
+      }
+      rows = std::move(next);
+      return;
+    }
+  } else if (changes.size() > 1) {
+    changes = {ListChange{changes.front().position, static_cast<int>(rows.size()) - changes.front().position,
+                          static_cast<int>(next.size()) - changes.front().position}};
+  }
+  rows = std::move(next);
+  if (!changes.empty()) told(changes.front());
+}
+
 // A model over a vector of values. Each value's key comes from `keyOf`; assign() keeps every
 // row whose key and value are unchanged, so their widgets stay as they are.
 template <class T>
@@ -126,24 +151,8 @@ class VectorListModel final : public ListModel {
           const T& after = items[static_cast<std::size_t>(n)];
           return (!keyOf_ || keyOf_(before) == keyOf_(after)) && before == after;
         });
-    if constexpr (std::is_copy_constructible_v<T>) {
-      if (changes.size() > 1) {
-        for (const ListChange& change : changes) {
-          const auto at = items_.begin() + change.position;
-          items_.erase(at, at + change.removed);
-          const auto from = items.begin() + change.position;
-          items_.insert(items_.begin() + change.position, from, from + change.added);
-          notifyChanged(change);
-        }
-        items_ = std::move(items);
-        return;
-      }
-    } else if (changes.size() > 1) {
-      changes = {ListChange{changes.front().position, count() - changes.front().position,
-                            static_cast<int>(items.size()) - changes.front().position}};
-    }
-    items_ = std::move(items);
-    if (!changes.empty()) notifyChanged(changes.front());
+    applyRowChanges(items_, std::move(items), std::move(changes),
+                    [this](const ListChange& change) { notifyChanged(change); });
   }
 
  private:
