@@ -113,7 +113,7 @@ TEST_F(RealHomeAssistantTest, WithoutAnAssistantBackendOriginThereIsNoTransportA
   setup.session = accounts.controller;
   setup.dependencies.clock = &clock;
   setup.dependencies.callingClient = std::make_shared<sound::testing::ScriptedCallingClient>();
-  setup.dependencies.callAudio = home_testing::phoneAudio;
+  setup.dependencies.callAudio = sound::testing::phoneCallAudio;
   auto engine = std::make_shared<testing_support::RecordingSoundEngine>();
   setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(engine->harness.engine);
   setup.journal = &journal;

@@ -24,6 +24,7 @@
 #include <diro/wellbeing/journal_store.h>
 
 #include <diro/sound/call_audio_router.h>
+#include <diro/sound/testing/phone_call_audio.h>
 #include <diro/sound/testing/scripted_calling_client.h>
 
 #include "root_test_support.h"
@@ -52,24 +53,6 @@ struct Accounts {
   std::shared_ptr<accounts::DiroAuthController> controller;
 };
 
-// The call audio router's pactl on a phone with an earpiece and a loudspeaker.
-inline platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem::path, std::vector<std::string> arguments,
-                                                         sound::CallAudioRunOptions) {
-  const std::string sink = "alsa_output.phone";
-  if (arguments == std::vector<std::string>{"get-default-sink"}) co_return sound::CallAudioProcessResult{0, sink, ""};
-  if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
-    co_return sound::CallAudioProcessResult{
-        0,
-        platform::Json::array({{{"name", sink},
-                                {"active_port", sound::kEarpiecePort},
-                                {"ports", platform::Json::array({{{"name", sound::kEarpiecePort}, {"availability", "available"}},
-                                                                 {{"name", sound::kSpeakerPort}, {"availability", "available"}}})}}})
-            .dump(),
-        ""};
-  }
-  co_return sound::CallAudioProcessResult{0, "", ""};
-}
-
 inline platform::Task<devices::DiroLinuxAppsProcessResult> flatpakOutput(std::string output) {
   co_return devices::DiroLinuxAppsProcessResult{0, std::move(output), ""};
 }
@@ -83,7 +66,7 @@ class RealHomeFixture : public ::testing::Test {
     setup.session = accounts.controller;
     setup.dependencies.clock = &clock;
     setup.dependencies.callingClient = calls;
-    setup.dependencies.callAudio = phoneAudio;
+    setup.dependencies.callAudio = sound::testing::phoneCallAudio;
     setup.dependencies.alert = [this] { ++alerts; };
     setup.dependencies.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds->harness.engine);
     setup.journal = &journal;

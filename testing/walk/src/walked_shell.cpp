@@ -17,6 +17,7 @@
 #include <diro/shell/real_home.h>
 #include <diro/shell/shell_session.h>
 #include <diro/sound/call_audio_router.h>
+#include <diro/sound/testing/phone_call_audio.h>
 #include <diro/sound/testing/scripted_calling_client.h>
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/fake_ostrel_backend.h>
@@ -30,24 +31,6 @@ namespace diro::testing {
 namespace {
 
 constexpr const char* kPassword = "correct horse";
-
-// The call audio router's pactl on a phone with an earpiece and a loudspeaker.
-platform::Task<sound::CallAudioProcessResult> phoneAudio(std::filesystem::path, std::vector<std::string> arguments,
-                                                         sound::CallAudioRunOptions) {
-  const std::string sink = "alsa_output.phone";
-  if (arguments == std::vector<std::string>{"get-default-sink"}) co_return sound::CallAudioProcessResult{0, sink, ""};
-  if (arguments == std::vector<std::string>{"--format=json", "list", "sinks"}) {
-    co_return sound::CallAudioProcessResult{
-        0,
-        platform::Json::array({{{"name", sink},
-                                {"active_port", sound::kEarpiecePort},
-                                {"ports", platform::Json::array({{{"name", sound::kEarpiecePort}, {"availability", "available"}},
-                                                                 {{"name", sound::kSpeakerPort}, {"availability", "available"}}})}}})
-            .dump(),
-        ""};
-  }
-  co_return sound::CallAudioProcessResult{0, "", ""};
-}
 
 // No Linux apps installed (flatpak lists nothing).
 platform::Task<devices::DiroLinuxAppsProcessResult> noFlatpakApps(std::vector<std::string>) {
@@ -97,7 +80,7 @@ struct WalkedShell::Parts {
       shell::RealDiroHome::Dependencies& d = home.dependencies;
       d.clock = &clock;
       d.callingClient = calls;
-      d.callAudio = phoneAudio;
+      d.callAudio = sound::testing::phoneCallAudio;
       d.alert = [] {};
       d.osSoundRuntime = std::make_shared<sound::DiroOsSoundRuntime>(sounds.harness.engine);
       d.ostrel = {.origin = ostrel.origin(), .httpClientFactory = ostrel.apiClientFactory()};
