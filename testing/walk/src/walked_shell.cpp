@@ -7,6 +7,7 @@
 #include <diro/ui/application_fonts.h>
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/online/online_service.h>
+#include <diro/accounts/render_chat_client.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/devices/diro_eye_tracking.h>
 #include <diro/devices/diro_linux_apps.h>
@@ -19,6 +20,7 @@
 #include <diro/sound/call_audio_router.h>
 #include <diro/sound/testing/phone_call_audio.h>
 #include <diro/sound/testing/scripted_calling_client.h>
+#include <diro/testing/fake_chat_service.h>
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/fake_ostrel_backend.h>
 #include <diro/testing/os_sound_engine_harness.h>
@@ -88,6 +90,11 @@ struct WalkedShell::Parts {
         return accounts::DiroOnlineService::forAccount(session, backend.httpClientFactory()(),
                                                        {.config = config, .clock = &clock});
       };
+      d.boostChatClient = [this](std::function<platform::Task<std::string>()> token) {
+        return std::make_shared<accounts::DiroRenderChatClient>(
+            std::move(token), accounts::DiroRenderChatClient::Dependencies{
+                                  .origin = chat.origin(), .clock = &clock, .makeHttpClient = chat.httpClientFactory()});
+      };
       d.templePreferences = &preferences;
       d.eyeTracking = &eyeTracking;
       d.eyeTrackingHome = this->home.path().string();
@@ -119,6 +126,7 @@ struct WalkedShell::Parts {
   accounts::FirebaseProjectConfig config = accounts::testing::testProjectConfig();
   FakeFirebaseBackend backend;
   FakeOstrelBackend ostrel;
+  FakeChatService chat;
   std::string owner;
   std::shared_ptr<accounts::DiroAuthController> controller;
   platform::ManualClock clock;

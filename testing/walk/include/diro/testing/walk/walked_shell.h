@@ -4,10 +4,10 @@
 // a window of the given size on the test display, for tests that walk through every
 // destination of the home: the look gallery, the accessibility check, the soak and the
 // destination benchmark. Behind it stand the loopback fakes of the services its pages load
-// from (the accounts backend with a signed-in user, the assistant backend),
-// a manual clock (nothing on screen moves with the time of day), a recording OS sound engine,
-// a journal and preferences of its own, and a fake flatpak. Every other host is refused, so
-// nothing but loopback is ever contacted.
+// from (the accounts backend with a signed-in user, the assistant backend, the chat service of
+// the Boost programs), a manual clock (nothing on screen moves with the time of day), a
+// recording OS sound engine, a journal and preferences of its own, and a fake flatpak. Every
+// other host is refused, so nothing but loopback is ever contacted.
 //
 //   diro::testing::WalkedShell shell({.width = 360, .height = 720});
 //   diro::testing::HomeWalk walk(shell);
