@@ -19,6 +19,40 @@ void collectHeader(const char* name, const char* value, gpointer data) {
   static_cast<HttpHeaders*>(data)->add(name, value);
 }
 
+// The decoder of a chunked reply body among the streams libsoup layered over the connection,
+// or null when the body is not chunked (or libsoup layers it otherwise).
+GInputStream* chunkedBodyDecoder(GInputStream* body) {
+  static const GType decoderType = g_type_from_name("SoupBodyInputStream");
+  if (decoderType == 0) return nullptr;
+  for (GInputStream* stream = body; stream && G_IS_FILTER_INPUT_STREAM(stream);
+       stream = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream))) {
+    if (!G_TYPE_CHECK_INSTANCE_TYPE(stream, decoderType)) continue;
+    SoupEncoding encoding = SOUP_ENCODING_NONE;
+    g_object_get(stream, "encoding", &encoding, nullptr);
+    return encoding == SOUP_ENCODING_CHUNKED ? stream : nullptr;
+  }
+  return nullptr;
+}
+
+// libsoup 3.2 (Debian 12's) takes a connection that ends in good order right after a chunk for
+// the end of a chunked body, although the last (empty) chunk never came, so the bytes so far
+// would pass for the whole body. Its decoder, asked again once the body has ended, answers at
+// once when it saw that last chunk, and otherwise goes back to the connection's stream. Held
+// busy (and the read cancelled before it starts), that stream fails such a read at once: one
+// read tells the two apart without waiting or taking a byte.
+bool endedBeforeItsLastChunk(GInputStream* body) {
+  GInputStream* decoder = chunkedBodyDecoder(body);
+  if (!decoder) return false;
+  GInputStream* below = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(decoder));
+  const bool held = below && g_input_stream_set_pending(below, nullptr);
+  auto cancelled = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+  g_cancellable_cancel(cancelled.get());
+  char byte = 0;
+  const gssize got = g_input_stream_read(decoder, &byte, 1, cancelled.get(), nullptr);
+  if (held) g_input_stream_clear_pending(below);
+  return got != 0;
+}
+
 }  // namespace
 
 void throwTransportError(const GError* error, bool timedOut, const std::string& url) {
@@ -174,6 +208,10 @@ Task<std::optional<std::string>> HttpExchange::read(std::size_t maxBytes) {
   if (size == 0) {
     finished_ = true;
     wholeDeadline_.cancel();
+    if (endedBeforeItsLastChunk(body)) {
+      throw HttpError(HttpFailure::connection,
+                      "The connection for " + url_ + " ended before the whole reply came.");
+    }
     co_return std::nullopt;
   }
   co_return chunk;

@@ -97,7 +97,14 @@ Task<std::optional<std::string>> readRest(GObjectRef<GIOStream> connection,
   while (!contentLength || body.size() < *contentLength) {
     Task<std::string> reading = readSome(input, 16384, guard, url);
     const std::string chunk = co_await std::move(reading);
-    if (chunk.empty()) break;
+    if (chunk.empty()) {
+      // What came of a body cut short is not the answer the server meant to give.
+      if (contentLength) {
+        throw HttpError(HttpFailure::connection,
+                        "The connection for " + url + " ended before the whole answer came.");
+      }
+      break;
+    }
     body += chunk;
     if (body.size() > limit) co_return std::nullopt;
   }

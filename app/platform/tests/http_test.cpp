@@ -2,6 +2,7 @@
 #include <diro/platform/main_loop.h>
 
 #include <diro/testing/loopback_https_server.h>
+#include <diro/testing/test_certificate_authority.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace diro::platform {
@@ -296,6 +301,160 @@ TEST_F(HttpClientTest, DroppedConnectionIsAConnectionFailure) {
   }
   server_.route("/after", ScriptedResponse::text("fine"));
   EXPECT_EQ(send(HttpRequest::get(url("/after"))).body, "fine") << "the client recovers";
+}
+
+// A TLS server on loopback that answers every connection with `reply`, byte for byte, and
+// then ends it in good order (close_notify, then the socket), as a server that gives up part
+// way through a body leaves the wire. It runs on a thread of its own with blocking calls.
+class VerbatimTlsServer {
+ public:
+  VerbatimTlsServer(GTlsCertificate* certificate, std::string reply)
+      : certificate_(GObjectRef<GTlsCertificate>::share(certificate)), reply_(std::move(reply)) {
+    listener_ = GObjectRef<GSocket>::adopt(
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr));
+    auto loopback = GObjectRef<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    auto any = GObjectRef<GSocketAddress>::adopt(g_inet_socket_address_new(loopback.get(), 0));
+    if (!g_socket_bind(listener_.get(), any.get(), TRUE, nullptr) ||
+        !g_socket_listen(listener_.get(), nullptr)) {
+      throw std::runtime_error("The verbatim server could not listen.");
+    }
+    auto bound = GObjectRef<GSocketAddress>::adopt(g_socket_get_local_address(listener_.get(), nullptr));
+    port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get()));
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~VerbatimTlsServer() {
+    g_cancellable_cancel(stop_.get());
+    thread_.join();
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  void serve() {
+    while (true) {
+      GSocket* accepted = g_socket_accept(listener_.get(), stop_.get(), nullptr);
+      if (!accepted) return;
+      auto socket = GObjectRef<GSocket>::adopt(accepted);
+      auto plain = GObjectRef<GIOStream>::adopt(
+          G_IO_STREAM(g_socket_connection_factory_create_connection(socket.get())));
+      auto tls = GObjectRef<GIOStream>::adopt(
+          g_tls_server_connection_new(plain.get(), certificate_.get(), nullptr));
+      if (!tls || !g_tls_connection_handshake(G_TLS_CONNECTION(tls.get()), stop_.get(), nullptr)) {
+        continue;
+      }
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const gssize got = g_input_stream_read(g_io_stream_get_input_stream(tls.get()), buffer,
+                                               sizeof buffer, stop_.get(), nullptr);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+      g_output_stream_write_all(g_io_stream_get_output_stream(tls.get()), reply_.data(),
+                                reply_.size(), nullptr, stop_.get(), nullptr);
+      g_io_stream_close(tls.get(), stop_.get(), nullptr);
+    }
+  }
+
+  GObjectRef<GTlsCertificate> certificate_;
+  std::string reply_;
+  GObjectRef<GSocket> listener_;
+  GObjectRef<GCancellable> stop_ = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+// However a body is read, one whose connection ended in good order before its last chunk, or
+// before its Content-Length, is never taken for the whole body.
+TEST(HttpBodyEndTest, ABodyThatEndsEarlyIsAFailureOnEveryRead) {
+  const char* const host = "cut.example.test";
+  diro::testing::TestCertificateAuthority authority({host});
+  HttpClient client;
+  client.setTlsDatabase(authority.database());
+  client.setRefuseUnroutedHosts(true);
+
+  auto whole = [&client](std::string url) -> Task<std::string> {
+    HttpResponse reply = co_await client.send(HttpRequest::get(url));
+    co_return reply.body;
+  };
+  auto streamedWhole = [&client](std::string url) -> Task<std::string> {
+    HttpBodyStream stream = co_await client.open(HttpRequest::get(url));
+    co_return co_await stream.readAll();
+  };
+  auto chunkByChunk = [&client](std::string url) -> Task<std::string> {
+    HttpBodyStream stream = co_await client.open(HttpRequest::get(url));
+    std::string body;
+    while (std::optional<std::string> chunk = co_await stream.readChunk(4)) body += *chunk;
+    co_return body;
+  };
+  struct Read {
+    const char* name;
+    std::function<Task<std::string>(std::string)> read;
+  };
+  const std::vector<Read> reads = {{"send", whole}, {"readAll", streamedWhole}, {"readChunk", chunkByChunk}};
+
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::optional<std::string> body;  // nullopt: a connection failure
+  };
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const Case cases[] = {
+      {"cut between chunks", chunked + "6\r\nfirst,\r\n6\r\nsecond\r\n", std::nullopt},
+      {"cut inside a chunk", chunked + "6\r\nfirst,\r\n6\r\nsec", std::nullopt},
+      {"short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly twenty bytes...",
+       std::nullopt},
+      {"every chunk", chunked + "6\r\nfirst,\r\n6\r\nsecond\r\n0\r\n\r\n", "first,second"},
+      {"every chunk, then the end of the connection",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nfirst,\r\n0\r\n\r\n",
+       "first,"},
+      {"its whole length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole", "whole"},
+  };
+  for (const Case& example : cases) {
+    VerbatimTlsServer server(authority.serverCertificate(), example.reply);
+    client.rerouteHost(host, 443, "127.0.0.1", server.port());
+    for (const Read& read : reads) {
+      SCOPED_TRACE(std::string(example.name) + ", " + read.name);
+      try {
+        const std::string body = runUntilComplete(read.read("https://cut.example.test/file"), 10000ms);
+        if (example.body) {
+          EXPECT_EQ(body, *example.body);
+        } else {
+          ADD_FAILURE() << "a cut body was taken as whole: \"" << body << "\"";
+        }
+      } catch (const HttpError& error) {
+        EXPECT_FALSE(example.body) << error.what();
+        EXPECT_EQ(error.failure(), HttpFailure::connection) << error.what();
+      }
+    }
+    client.clearRoutes();
+    client.setRefuseUnroutedHosts(true);
+  }
+}
+
+TEST(HttpBodyEndTest, ARefusedUpgradesBodyShortOfItsLengthIsAFailure) {
+  const char* const host = "cut.example.test";
+  diro::testing::TestCertificateAuthority authority({host});
+  HttpClient client;
+  client.setTlsDatabase(authority.database());
+  client.setRefuseUnroutedHosts(true);
+  VerbatimTlsServer server(authority.serverCertificate(),
+                           "HTTP/1.1 401 Unauthorized\r\nContent-Length: 100\r\n\r\n{\"error\":");
+  client.rerouteHost(host, 443, "127.0.0.1", server.port());
+  auto refused = [&client]() -> Task<std::optional<std::string>> {
+    WebSocketUpgradeRequest request;
+    request.url = "https://cut.example.test/stream";
+    Task<WebSocketUpgrade> upgrading = client.upgradeWebSocket(request);
+    WebSocketUpgrade upgrade = co_await std::move(upgrading);
+    EXPECT_EQ(upgrade.status, 401);
+    Task<std::optional<std::string>> reading = upgrade.readBody(1000);
+    co_return co_await std::move(reading);
+  };
+  try {
+    const std::optional<std::string> body = runUntilComplete(refused(), 10000ms);
+    ADD_FAILURE() << "a cut refusal was read as whole: " << body.value_or("(too large)");
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.failure(), HttpFailure::connection) << error.what();
+  }
 }
 
 TEST_F(HttpClientTest, ReplyBodyOverTheLimitIsRefused) {

@@ -153,7 +153,9 @@ class HttpBodyStream {
   const HttpHeaders& headers() const;
   bool ok() const { return status() >= 200 && status() <= 299; }
 
-  // The next chunk of at most `maxBytes`, or nullopt at the end of the body.
+  // The next chunk of at most `maxBytes`, or nullopt at the end of the body. A connection
+  // that ends before the last chunk of a chunked body, or before its Content-Length, is an
+  // HttpError (connection), never the end.
   Task<std::optional<std::string>> readChunk(std::size_t maxBytes = 64 * 1024);
   // The rest of the body; HttpError (tooLarge) past `maxBytes`.
   Task<std::string> readAll(std::size_t maxBytes = kDefaultHttpBodyLimit);
@@ -235,7 +237,8 @@ struct WebSocketUpgrade {
   // equal to "websocket" in any case; the connection then belongs to the socket.
   std::optional<WebSocket> socket;
   // Otherwise: reads the answer's body (Content-Length bytes, or up to the end), at most
-  // `limit` bytes (nullopt past it).
+  // `limit` bytes (nullopt past it); HttpError (connection) when the connection ends before
+  // the Content-Length.
   std::function<Task<std::optional<std::string>>(std::size_t limit)> readBody;
 
   bool accepted() const { return socket.has_value(); }
