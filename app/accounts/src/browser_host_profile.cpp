@@ -84,7 +84,7 @@ DiroBrowserHostProfile DiroBrowserHostProfile::parse(const std::string& text) {
           static_cast<glong>(kPairingTextLimit)) {
     invalidSetup();
   }
-  const platform::Json value = platform::Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const platform::Json value = platform::parseJsonOrDiscarded(text);
   if (!ostrelHasExactKeys(value, {"schema", "serverId", "origin", "certificateAuthority",
                                   "fingerprint"})) {
     invalidSetup();

@@ -217,7 +217,7 @@ Task<std::string> DiroOstrelTransport::State::exchangeInternet(DiroApiSession& s
   }
   std::string errorBody = co_await session.read(response, kReplyMaximum);
   std::optional<std::string> code;
-  OrderedJson error = OrderedJson::parse(errorBody, nullptr, false);
+  OrderedJson error = platform::parseOrderedJsonOrDiscarded(errorBody);
   if (error.is_object()) {
     auto inner = error.find("error");
     if (inner != error.end() && inner->is_object()) {

@@ -213,7 +213,7 @@ Task<Exchanged> DiroRenderChatClient::State::exchange(std::string path, std::str
   if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
     throw FormatError("The chat service's reply is not UTF-8 text.");
   }
-  result.value = Json::parse(bytes, nullptr, false);
+  result.value = platform::parseJsonOrDiscarded(bytes);
   if (result.value.is_discarded()) result.value = nullptr;
   co_return result;
 }
@@ -367,12 +367,7 @@ Task<std::string> DiroRenderChatClient::sendBoost(DiroBoostEndpoint endpoint, st
 Task<std::string> DiroRenderChatClient::sendThreeD(DiroBoostEndpoint endpoint, std::string provider,
                                                    std::string prompt) {
   std::shared_ptr<State> state = state_;
-  platform::OrderedJson report;
-  try {
-    report = platform::OrderedJson::parse(prompt);
-  } catch (const platform::OrderedJson::parse_error& error) {
-    throw FormatError(error.what());
-  }
+  platform::OrderedJson report = platform::parseOrderedJsonExplainingFaults(prompt);
   const auto schema = report.is_object() ? report.find("schema") : report.end();
   if (!report.is_object() || schema == report.end() || *schema != kDiroThreeDSchema ||
       report.contains("provider")) {

@@ -12,6 +12,7 @@
 #include <diro/browser/ostrel_browser_failure.h>
 #include <diro/browser/ostrel_browser_transport.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/json.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
 
@@ -69,7 +70,7 @@ class PlaybackTransport final : public OstrelBrowserTransport {
 
 // The REST readers on a text as if it were a reply.
 void readAsReply(const std::string& text) {
-  const Json reply = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json reply = diro::platform::parseJsonOrDiscarded(text);
   if (reply.is_discarded()) return;
   (void)acceptsOstrelCapabilities(reply, true);
   try {

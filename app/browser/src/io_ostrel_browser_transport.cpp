@@ -211,7 +211,7 @@ class IoMessageStream final : public OstrelBrowserMessageStream {
         co_return OstrelBrowserMessage(DiroBrowserFramePayload(std::move(message->data)));
       }
       if (characterCount(message->data) <= 8192) {
-        const Json parsed = Json::parse(message->data, nullptr, /*allow_exceptions=*/false);
+        const Json parsed = platform::parseJsonOrDiscarded(message->data);
         if (parsed.is_object() && parsed.contains("type") && parsed.at("type") == "device_auth_ok") {
           state->confirmRenewal(parsed, socket);
           continue;

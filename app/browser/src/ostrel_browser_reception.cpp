@@ -93,7 +93,7 @@ void OstrelBrowserController::Impl::receive(const OstrelBrowserMessage& message)
 
 void OstrelBrowserController::Impl::receiveText(const std::string& text) {
   if (characters(text) > kLargestText) violation("Browser message too long");
-  const Json message = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json message = platform::parseJsonOrDiscarded(text);
   if (!message.is_object()) violation("Browser message is not an object");
   if (!message.contains("type") || !message.at("type").is_string()) return;
   const std::string& type = message.at("type").get_ref<const std::string&>();

@@ -107,7 +107,7 @@ struct SurferClient::State {
     if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
       throw FormatError(kInvalidReply);
     }
-    const Json decoded = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+    const Json decoded = platform::parseJsonOrDiscarded(body);
     if (!decoded.is_object() || !decoded.contains("protocol") ||
         decoded.at("protocol") != "ostrel.surfer.v1" || !decoded.contains("requestId") ||
         decoded.at("requestId") != requestId || !decoded.contains("sites") ||

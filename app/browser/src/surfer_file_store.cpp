@@ -60,7 +60,7 @@ std::optional<Json> readDisk(const std::filesystem::path& path) {
     bytes.append(buffer, static_cast<std::size_t>(got));
     if (bytes.size() > kSurferHistoryLimit) tooLarge(path, "Dodure history is too large to read.");
   }
-  Json decoded = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  Json decoded = platform::parseJsonOrDiscarded(bytes);
   if (!decoded.is_object()) throw FormatError("Dodure history could not be read.");
   return decoded;
 }

@@ -126,7 +126,7 @@ platform::Task<DiroOrbFile> DiroOrbCloud::upload(std::string sphereId, std::file
     checkAccount();
     if (reply.status != 200) throw DiroOrbRefusal("Upload failed", reply.status);
     stored = true;
-    const Json object = Json::parse(reply.body, nullptr, false);
+    const Json object = platform::parseJsonOrDiscarded(reply.body);
     if (!object.is_object() || object.value("name", Json()) != record.storagePath ||
         detail::objectSizeText(object) != std::to_string(size)) {
       throw StateError("Uploaded object mismatch");
@@ -171,7 +171,7 @@ platform::Task<std::string> DiroOrbCloud::downloadToken(const std::string& objec
   platform::HttpResponse metadata = co_await client().send(std::move(request));
   checkAccount();
   if (metadata.status != 200) throw DiroOrbRefusal("Uploaded file metadata unavailable", metadata.status);
-  const Json object = Json::parse(metadata.body, nullptr, false);
+  const Json object = platform::parseJsonOrDiscarded(metadata.body);
   if (!object.is_object() || object.value("name", Json()) != objectName) throw StateError("Uploaded object mismatch");
   if (auto first = detail::firstDownloadToken(object)) co_return *first;
   throw StateError("Tamblo file URL unavailable");

@@ -131,7 +131,7 @@ platform::Task<std::vector<DiroVeshShare>> DiroVeshService::list(DiroVeshSide si
     }
     auto asking = request("POST", url, OrderedJson{{"structuredQuery", std::move(query)}});
     const platform::HttpResponse reply = co_await std::move(asking);
-    const Json rows = Json::parse(reply.body, nullptr, false);
+    const Json rows = platform::parseJsonOrDiscarded(reply.body);
     if (!rows.is_array()) throw FormatError("Invalid VESH response");
     std::size_t counted = 0;
     for (const Json& row : rows) {
@@ -284,7 +284,7 @@ platform::Task<DiroVeshFileCopy> DiroVeshService::uploadFileCopy(std::filesystem
   const platform::HttpResponse reply = co_await client_->send(std::move(upload));
   check();
   if (reply.status != 200) throw DiroVeshTransferException();
-  const Json object = Json::parse(reply.body, nullptr, false);
+  const Json object = platform::parseJsonOrDiscarded(reply.body);
   if (!object.is_object() || object.value("name", Json()) != copy.storagePath || detail::objectSizeText(object) != std::to_string(size)) {
     throw FormatError("Shared upload mismatch");
   }
@@ -306,7 +306,7 @@ platform::Task<std::string> DiroVeshService::copyToken(const std::string& object
   const platform::HttpResponse metadata = co_await client_->send(std::move(request));
   check();
   if (metadata.status != 200) throw DiroVeshTransferException();
-  const Json object = Json::parse(metadata.body, nullptr, false);
+  const Json object = platform::parseJsonOrDiscarded(metadata.body);
   if (!object.is_object() || object.value("name", Json()) != objectName || detail::objectSizeText(object) != std::to_string(size)) {
     throw FormatError("Shared upload mismatch");
   }
@@ -363,7 +363,7 @@ platform::Task<void> DiroVeshService::sendFileCopy(DiroVeshFileCopy copy, std::s
   // Refused, lost or timed out: the document may exist already (an earlier send of this copy).
   auto reading = request("GET", dependencies_.config.firestoreOrigin + "/v1/" + documentName(shareId), std::nullopt);
   const platform::HttpResponse reply = co_await std::move(reading);
-  const Json document = Json::parse(reply.body, nullptr, false);
+  const Json document = platform::parseJsonOrDiscarded(reply.body);
   bool same = document.is_object() && document.value("name", Json()) == documentName(shareId) &&
               document.contains("fields") && document["fields"].is_object();
   for (const auto& [key, text] : fields) {

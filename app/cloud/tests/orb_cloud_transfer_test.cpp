@@ -1,5 +1,7 @@
 #include "orb_cloud_fixture.h"
 
+#include <diro/testing/nested_json.h>
+
 #include <sys/stat.h>
 
 namespace diro::cloud {
@@ -73,13 +75,21 @@ TEST_F(OrbCloudTest, EmptyFilesAndUnusableFoldersSendNothing) {
 
 TEST_F(OrbCloudTest, AReplyOfAnotherSizeRemovesTheObject) {
   seedFolder("s1", "One");
-  const std::string object = objectOf("s1", "a.txt");
-  storage_.put(object, "abc");
-  backend_.scriptNext(FakeObjectStorage::kUpload,
-                      ScriptedResponse::json({{"name", object}, {"size", "4"}, {"downloadTokens", "t"}}));
-  EXPECT_EQ(failureOf(cloud_->uploadFile("s1", localFile("a.txt", "abc"))), "Uploaded object mismatch");
-  EXPECT_FALSE(storage_.object(object));
-  EXPECT_EQ(count(FakeObjectStorage::kDelete), 1u);
+  const ScriptedResponse replies[] = {
+      ScriptedResponse::json({{"name", objectOf("s1", "a.txt", 1)}, {"size", "4"}, {"downloadTokens", "t"}}),
+      // A name nested far deeper than a stack goes is no name either.
+      ScriptedResponse::text("{\"name\":" + diro::testing::nestedJson(300000) + ",\"size\":\"3\"}", 200,
+                             "application/json"),
+  };
+  int upload = 0;
+  for (const ScriptedResponse& reply : replies) {
+    const std::string object = objectOf("s1", "a.txt", ++upload);
+    storage_.put(object, "abc");
+    backend_.scriptNext(FakeObjectStorage::kUpload, reply);
+    EXPECT_EQ(failureOf(cloud_->uploadFile("s1", localFile("a.txt", "abc"))), "Uploaded object mismatch");
+    EXPECT_FALSE(storage_.object(object));
+    EXPECT_EQ(count(FakeObjectStorage::kDelete), static_cast<std::size_t>(upload));
+  }
   EXPECT_EQ(count(FakeFirestore::kCommit), 0u);
 }
 

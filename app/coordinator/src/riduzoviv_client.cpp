@@ -34,11 +34,8 @@ class RunningMark {
 };
 
 std::optional<OrderedJson> decodedObject(const std::string& text) {
-  try {
-    OrderedJson value = OrderedJson::parse(text);
-    if (value.is_object()) return value;
-  } catch (const OrderedJson::exception&) {
-  }
+  OrderedJson value = platform::parseOrderedJsonOrDiscarded(text);
+  if (value.is_object()) return value;
   return std::nullopt;
 }
 

@@ -33,12 +33,8 @@ class StatusFailure : public StateError {
 };
 
 StatusFailure statusFailureOf(int status, const std::string& body, const OrderedJson& request) {
-  OrderedJson decoded;
-  try {
-    decoded = OrderedJson::parse(body);
-  } catch (const OrderedJson::exception&) {
-    decoded = nullptr;  // a body that does not decode counts as absent
-  }
+  OrderedJson decoded = platform::parseOrderedJsonOrDiscarded(body);
+  if (decoded.is_discarded()) decoded = nullptr;  // a body that does not decode counts as absent
   const bool retryable = status == 422 && decoded.is_object() &&
                          decoded.value("retryable", OrderedJson()) == true;
   const bool refused = status == 401 || status == 404 || retryable;
@@ -118,12 +114,8 @@ Task<OrderedJson> RiduzovivTransport::send(OrderedJson request) {
   setup_.checkSession();
   auto saved = setup_.operations->find(key);
   if (saved != setup_.operations->end()) {
-    OrderedJson receipt;
-    try {
-      receipt = OrderedJson::parse(saved->second);
-    } catch (const OrderedJson::exception&) {
-      receipt = nullptr;
-    }
+    OrderedJson receipt = platform::parseOrderedJsonOrDiscarded(saved->second);
+    if (receipt.is_discarded()) receipt = nullptr;
     if (!receipt.is_object() || receipt.value("digest", OrderedJson()) != digest) {
       throw StateError(sentences::kInputsChanged);
     }
@@ -218,12 +210,8 @@ Task<OrderedJson> RiduzovivTransport::exchange(const OrderedJson& request, std::
       }
       body += *piece;
     }
-    OrderedJson envelope;
-    try {
-      envelope = OrderedJson::parse(body);
-    } catch (const OrderedJson::exception&) {
-      throw FormatError(sentences::kInvalidResponse);
-    }
+    OrderedJson envelope = platform::parseOrderedJsonOrDiscarded(body);
+    if (envelope.is_discarded()) throw FormatError(sentences::kInvalidResponse);
     checkRiduzovivEnvelope(envelope, reportId);
     co_return envelope;
   } catch (const platform::OperationCancelled&) {

@@ -117,9 +117,8 @@ Task<RiduzovivClient::Contribution> RiduzovivClient::contribute(std::shared_ptr<
 
   if (std::optional<std::string> prepared = saved(callKey + "/prepared")) {
     std::optional<OrderedJson> entry;
-    try {
-      entry = OrderedJson::parse(*prepared);
-    } catch (const OrderedJson::exception&) {
+    if (OrderedJson parsed = platform::parseOrderedJsonOrDiscarded(*prepared); !parsed.is_discarded()) {
+      entry = std::move(parsed);
     }
     const OrderedJson status = entry && entry->is_object() ? entry->value("status", OrderedJson())
                                                           : OrderedJson();

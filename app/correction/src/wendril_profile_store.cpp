@@ -69,7 +69,7 @@ ReadFile readBounded(const fs::path& file) {
 DiroWendrilProfile profileFrom(const std::string& bytes) {
   if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return DiroWendrilProfile::empty();
   if (toUtf16(bytes).size() > DiroWendrilProfileStore::kMaxTextUnits) return DiroWendrilProfile::empty();
-  const platform::Json json = platform::Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  const platform::Json json = platform::parseJsonOrDiscarded(bytes);
   if (json.is_discarded()) return DiroWendrilProfile::empty();
   return DiroWendrilProfile::fromJson(json);
 }

@@ -64,12 +64,8 @@ AlephMesh AlephMesh::parse(std::span<const std::uint8_t> bytes) {
   if (20 + jsonLength > bytes.size()) refuse();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + 20, jsonLength);
   if (!validUtf8(text)) refuse();
-  platform::Json document;
-  try {
-    document = platform::Json::parse(text);
-  } catch (const platform::Json::exception&) {
-    refuse();
-  }
+  const platform::Json document = platform::parseJsonOrDiscarded(text);
+  if (document.is_discarded()) refuse();
   const platform::Json& primitive = element(member(element(member(document, "meshes"), 0), "primitives"), 0);
   if (!primitive.is_object() || primitive.contains("indices")) refuse();
   const platform::Json& accessor =

@@ -49,7 +49,7 @@ platform::Task<std::vector<DiroSavedJobSearch>> DiroJobsHistory::load() const {
     if (!store.contains(key)) continue;
     std::optional<std::string> text = store.getString(key);
     if (!text) throw FormatError("Unreadable saved search.");
-    platform::Json map = platform::Json::parse(*text, nullptr, false);
+    platform::Json map = platform::parseJsonOrDiscarded(*text);
     if (map.is_discarded() || !map.is_object()) throw FormatError("Unreadable saved search.");
     searches.push_back(DiroSavedJobSearch::fromMap(map));
   }

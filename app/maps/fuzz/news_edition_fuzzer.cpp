@@ -3,6 +3,7 @@
 // labels and credits, or fails with the FormatError of its first broken rule.
 #include <diro/maps/news_records.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/json.h>
 #include <diro/platform/iso_time.h>
 
 #include <cstddef>
@@ -15,7 +16,7 @@ using diro::platform::Json;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const diro::platform::UtcTime now = diro::platform::parseIsoDateTime("2025-03-02T12:00:00Z");
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json value = diro::platform::parseJsonOrDiscarded(text);
   if (value.is_discarded() || !value.is_object()) return 0;
   try {
     const DiroNewsEdition edition = DiroNewsEdition::fromJson(value);

@@ -41,7 +41,7 @@ std::optional<Json> readArrayFile(const std::filesystem::path& file, int maxEntr
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw platform::FileSystemError("unreadable");
-  Json entries = Json::parse(text.str());
+  Json entries = platform::parseJsonOrDiscarded(text.str());
   if (!entries.is_array() || entries.size() > static_cast<std::size_t>(maxEntries)) {
     throw FormatError(formatError);
   }

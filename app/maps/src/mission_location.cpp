@@ -47,7 +47,7 @@ std::optional<Json> readAreaFile(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
-  Json value = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  Json value = platform::parseJsonOrDiscarded(text.str());
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   return value;
 }

@@ -216,7 +216,7 @@ platform::Task<std::string> DiroNewsStore::fetch(platform::CancellationToken can
 
 DiroNewsEdition DiroNewsStore::parse(const std::string& text) const {
   if (text.size() > kLargestEdition) throw FormatError("News edition too large");
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json value = platform::parseJsonOrDiscarded(text);
   if (value.is_discarded() || !value.is_object()) throw FormatError("Invalid news edition");
   return DiroNewsEdition::fromJson(value).visibleAt(now());
 }

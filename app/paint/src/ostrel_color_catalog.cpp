@@ -35,7 +35,7 @@ std::vector<std::string> wordList(const platform::Json& dictionary, const char* 
 }
 
 platform::Json decodedObject(const std::string& text) {
-  platform::Json decoded = platform::Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  platform::Json decoded = platform::parseJsonOrDiscarded(text);
   if (!decoded.is_object()) throw FormatError("An Ostrel color asset is not a JSON object.");
   return decoded;
 }

@@ -1,5 +1,9 @@
 #include <diro/platform/json.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace diro::platform {
 namespace detail {
 
@@ -40,21 +44,49 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
     --depth_;
     return Builder::end_array();
   }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    fault_ = error.what();
+    return Builder::parse_error(position, token, error);
+  }
+
+  // Why the parse stopped: the reader's account of a fault, or else the depth limit.
+  std::string fault() const {
+    if (!fault_.empty()) return fault_;
+    return "The JSON is nested deeper than " + std::to_string(kJsonDepthLimit) + " levels.";
+  }
 
  private:
   bool deeper() { return ++depth_ <= kJsonDepthLimit; }
 
   std::size_t depth_ = 0;
+  std::string fault_;
 };
 
+// The value of `text`, or nullopt with `fault` saying why there is none.
 template <class J>
-J parseOrDiscard(std::string_view text) {
+std::optional<J> parseLimited(std::string_view text, std::string* fault = nullptr) {
   J value;
   DepthLimitedBuilder<J> builder(value);
   if (!J::sax_parse(text.begin(), text.end(), &builder) || builder.is_errored()) {
-    return J(J::value_t::discarded);
+    if (fault) *fault = builder.fault();
+    return std::nullopt;
   }
   return value;
+}
+
+template <class J>
+J parseOrDiscard(std::string_view text) {
+  std::optional<J> value = parseLimited<J>(text);
+  return value ? std::move(*value) : J(J::value_t::discarded);
+}
+
+template <class J>
+J parseExplaining(std::string_view text) {
+  std::string fault;
+  std::optional<J> value = parseLimited<J>(text, &fault);
+  if (!value) throw FormatError(fault);
+  return std::move(*value);
 }
 
 template <class J>
@@ -76,6 +108,12 @@ Json parseJsonOrDiscarded(std::string_view text) { return parseOrDiscard<Json>(t
 
 OrderedJson parseOrderedJsonOrDiscarded(std::string_view text) {
   return parseOrDiscard<OrderedJson>(text);
+}
+
+Json parseJsonExplainingFaults(std::string_view text) { return parseExplaining<Json>(text); }
+
+OrderedJson parseOrderedJsonExplainingFaults(std::string_view text) {
+  return parseExplaining<OrderedJson>(text);
 }
 
 Json parseJsonObject(std::string_view text, std::string_view what) {

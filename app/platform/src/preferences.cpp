@@ -60,7 +60,7 @@ void PreferenceStore::load() {
   loaded_ = true;
   written_.clear();
   if (text) {
-    Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    Json parsed = parseJsonOrDiscarded(*text);
     if (parsed.is_object()) {
       for (auto it = parsed.begin(); it != parsed.end(); ++it) {
         written_.emplace(it.key(), std::make_shared<const Entry>(std::move(it.value())));

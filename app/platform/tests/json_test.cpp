@@ -1,5 +1,7 @@
 #include <diro/platform/json.h>
 
+#include <diro/testing/nested_json.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,14 +69,7 @@ TEST(JsonTest, OrderedJsonKeepsMemberOrderAndWorksWithTheReaders) {
   EXPECT_EQ(requireString(value, "alpha"), "x");
 }
 
-// A document nested `depth` deep, alternating lists and objects.
-std::string nested(std::size_t depth) {
-  std::string text;
-  for (std::size_t level = 0; level < depth; ++level) text += level % 2 == 0 ? "[" : "{\"a\":";
-  text += "1";
-  for (std::size_t level = depth; level-- > 0;) text += level % 2 == 0 ? "]" : "}";
-  return text;
-}
+std::string nested(std::size_t depth) { return diro::testing::nestedJson(depth); }
 
 TEST(JsonTest, DocumentsNestedBeyondTheLimitAreRefusedBeforeAnythingRecursesIntoThem) {
   EXPECT_NO_THROW(parseJson(nested(kJsonDepthLimit)));
@@ -90,6 +85,26 @@ TEST(JsonTest, DocumentsNestedBeyondTheLimitAreRefusedBeforeAnythingRecursesInto
     parseJsonObject(nested(kJsonDepthLimit + 1), "The reply");
   } catch (const FormatError& error) {
     EXPECT_STREQ(error.what(), "The reply is not valid JSON.");
+  }
+  // The parse that reports the reader's own account says which fault it met.
+  for (std::size_t depth : {kJsonDepthLimit + 1, std::size_t{200000}}) {
+    for (auto parse : {+[](std::string_view text) { (void)parseJsonExplainingFaults(text); },
+                       +[](std::string_view text) { (void)parseOrderedJsonExplainingFaults(text); }}) {
+      try {
+        parse(nested(depth));
+        ADD_FAILURE() << "took a document " << depth << " deep";
+      } catch (const FormatError& error) {
+        EXPECT_STREQ(error.what(), "The JSON is nested deeper than 512 levels.");
+      }
+    }
+  }
+  EXPECT_EQ(parseOrderedJsonExplainingFaults(nested(kJsonDepthLimit)).dump(), parseJson(nested(kJsonDepthLimit)).dump());
+  try {
+    parseJsonExplainingFaults("{\"version\": 01}");
+    ADD_FAILURE() << "took a number with a leading zero";
+  } catch (const FormatError& error) {
+    EXPECT_NE(std::string(error.what()).find("parse error at line 1, column 14"), std::string::npos)
+        << error.what();
   }
   // What the limit does not touch: long flat documents and the usual refusals.
   std::string flat = "[1";

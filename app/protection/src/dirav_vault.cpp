@@ -310,7 +310,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
   std::optional<Json> kept;
   if (preferences().contains(key)) {
     const std::optional<std::string> stored = preferences().getString(key);
-    Json parsed = stored ? Json::parse(*stored, nullptr, false) : Json();
+    Json parsed = stored ? platform::parseJsonOrDiscarded(*stored) : Json();
     if (!parsed.is_object()) throw StateError("The pending import record is unavailable.");
     const bool same = textOr(parsed, "uid") == client_->uid() && textOr(parsed, "sha256") == sha256 &&
                       textOr(parsed, "name") == name;
@@ -407,7 +407,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
   if (isTrue(import->state, "needsReservation")) {
     const std::optional<std::string> stored =
         preferences().contains(import->recordKey) ? preferences().getString(import->recordKey) : std::nullopt;
-    Json record = stored ? Json::parse(*stored, nullptr, false) : Json();
+    Json record = stored ? platform::parseJsonOrDiscarded(*stored) : Json();
     if (!record.is_object()) throw StateError("The resumable import identity is unavailable.");
     const std::string reservation = newReservationId();
     record["reservationId"] = reservation;
@@ -475,7 +475,7 @@ platform::Task<void> DiroDiravVault::cancel(Json entry) {
   for (const std::string& key : preferences().keys()) {
     if (key.rfind(prefix, 0) != 0) continue;
     const std::optional<std::string> stored = preferences().getString(key);
-    const Json record = stored ? Json::parse(*stored, nullptr, false) : Json();
+    const Json record = stored ? platform::parseJsonOrDiscarded(*stored) : Json();
     if (record.is_object() && textOr(record, "id") == id) forget(key);
   }
 }

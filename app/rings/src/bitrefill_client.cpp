@@ -490,7 +490,7 @@ Task<BitrefillToolReply> BitrefillClient::callTool(std::string name, OrderedJson
   if (structured != result.end() && structured->is_object()) {
     reply.structuredContent = *structured;
   } else if (!reply.text.empty()) {
-    OrderedJson parsed = OrderedJson::parse(reply.text, nullptr, false);
+    OrderedJson parsed = platform::parseOrderedJsonOrDiscarded(reply.text);
     if (!parsed.is_discarded()) {
       if (parsed.is_object()) reply.structuredContent = std::move(parsed);
     } else {

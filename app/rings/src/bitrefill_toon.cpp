@@ -214,7 +214,7 @@ OrderedJson scalar(std::string_view raw) {
   if (text == "false") return false;
   if (!text.empty() && text.front() == '"') {
     // Exactly one JSON string literal; a malformed one throws and ends the decode.
-    OrderedJson literal = OrderedJson::parse(text);
+    OrderedJson literal = platform::parseOrderedJsonOrDiscarded(text);
     if (!literal.is_string()) throw ToonError("Invalid string literal");
     return literal;
   }

@@ -88,12 +88,7 @@ std::string DiroPendingGift::encode() const {
 }
 
 DiroPendingGift DiroPendingGift::decode(std::string_view text) {
-  platform::Json value;
-  try {
-    value = platform::Json::parse(text);
-  } catch (const std::exception&) {
-    invalid();
-  }
+  const platform::Json value = platform::parseJsonOrDiscarded(text);
   if (!value.is_object()) invalid();
   DiroPendingGift gift;
   gift.productId = textMember(value, "productId");

@@ -105,7 +105,7 @@ void DiroTempleUsage::restore() {
     if (disposed_) return;
     favesEnabled_ = store_->getBool(kFavesKey).value_or(false);
     try {
-      readTable(Json::parse(store_->getString(kLastUsedKey).value_or("{}")), lastUsed_);
+      readTable(platform::parseJson(store_->getString(kLastUsedKey).value_or("{}"), "The recent visits"), lastUsed_);
     } catch (const std::exception& error) {
       g_debug("Temple recent visits could not be restored: %s", error.what());
     }
@@ -113,7 +113,7 @@ void DiroTempleUsage::restore() {
     notifyListeners();
     std::optional<std::string> stored = store_->getString(kClicksKey);
     if (!stored) return;
-    Json decoded = Json::parse(*stored);
+    Json decoded = platform::parseJson(*stored, "The usage counts");
     if (!decoded.is_object()) return;
     readTable(decoded, clicks_);
     clicks_ = migrateSubjects(clicks_);

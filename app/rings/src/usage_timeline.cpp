@@ -154,7 +154,7 @@ platform::Task<void> DiroUsageTimeline::restore(std::filesystem::path file) {
       if (n <= 0) co_return;
       got += static_cast<std::size_t>(n);
     }
-    platform::Json entries = platform::Json::parse(text, nullptr, false);
+    platform::Json entries = platform::parseJsonOrDiscarded(text);
     if (!entries.is_array() || entries.size() > kMaxRestoredEntries) co_return;
     for (const platform::Json& entry : entries) {
       if (!entry.is_object()) continue;

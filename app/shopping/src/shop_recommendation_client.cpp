@@ -314,7 +314,7 @@ Task<OstrelShopRecommendationReply> DiroOstrelShopRecommendationClient::exchange
   }
   call->check(*self);
   const OrderedJson decoded = detail::isUtf8(bytes)
-                                  ? OrderedJson::parse(bytes, nullptr, /*allow_exceptions=*/false)
+                                  ? platform::parseOrderedJsonOrDiscarded(bytes)
                                   : OrderedJson(OrderedJson::value_t::discarded);
   if (!decoded.is_object()) throw FormatError("Invalid Ostrel Shop response.");
   OstrelShopRecommendationReply reply =

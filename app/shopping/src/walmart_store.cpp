@@ -37,7 +37,7 @@ Task<WalmartWorkspace> WalmartStore::loadStep(std::shared_ptr<State> state) {
   if (!stored) co_return WalmartWorkspace();
   try {
     if (stored->size() > kStoredLimit) throw FormatError("Saved workspace is too large.");
-    const platform::Json decoded = platform::Json::parse(*stored);
+    const platform::Json decoded = platform::parseJson(*stored, "The saved workspace");
     if (!decoded.is_object()) throw FormatError("Invalid workspace.");
     co_return WalmartWorkspace::fromJson(decoded);
   } catch (const std::exception&) {

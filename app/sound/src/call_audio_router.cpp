@@ -92,7 +92,8 @@ Task<std::string> DiroCallAudioRouter::pactl(std::vector<std::string> arguments)
 
 Task<Json> DiroCallAudioRouter::describeFromJson(const std::string& sink) {
   std::vector<std::string> arguments{"--format=json", "list", "sinks"};
-  const Json listing = Json::parse(co_await pactl(std::move(arguments)), nullptr, /*allow_exceptions=*/false);
+  const std::string text = co_await pactl(std::move(arguments));
+  const Json listing = platform::parseJsonOrDiscarded(text);
   if (!listing.is_array()) throw FormatError("Unsupported native audio response");
   for (const Json& entry : listing) {
     if (entry.is_object() && entry.value("name", Json()) == sink) co_return entry;

@@ -1,8 +1,7 @@
 #include "json_duplicate_key_scanner.h"
 
 #include <diro/platform/errors.h>
-
-#include <nlohmann/json.hpp>
+#include <diro/platform/json.h>
 
 #include <algorithm>
 #include <set>
@@ -94,12 +93,7 @@ class DuplicateKeyScanner {
     if (std::all_of(quoted.begin(), quoted.end(), [](char c) { return c != '\\' && static_cast<unsigned char>(c) < 0x80; })) {
       return std::string(quoted.substr(1, quoted.size() - 2));
     }
-    nlohmann::json decoded;
-    try {
-      decoded = nlohmann::json::parse(quoted);
-    } catch (const nlohmann::json::parse_error& error) {
-      fail(error.what());
-    }
+    const platform::Json decoded = platform::parseJsonExplainingFaults(quoted);
     if (!decoded.is_string()) fail("JSON string is invalid");
     return decoded.get<std::string>();
   }

@@ -108,9 +108,9 @@ DiroOsSoundAsset readVariation(const Json& value, DiroOsSoundTheme theme, const 
 
 Json decode(std::string_view text) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    fail(error.what());
+    return platform::parseJsonExplainingFaults(text);
+  } catch (const FormatError&) {
+    throw;
   } catch (...) {
     fail("OS sound manifest is not valid JSON");
   }

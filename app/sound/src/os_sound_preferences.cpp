@@ -123,7 +123,7 @@ DiroOsSoundPreferencesLoadResult DiroOsSoundPreferences::loadNow() {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     return invalid("unreadable_preferences");
   }
-  platform::Json json = platform::Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  platform::Json json = platform::parseJsonOrDiscarded(text);
   if (json.is_discarded()) return invalid("invalid_json");
   try {
     // The decoder keeps the last of two equal keys; a repeated key is not "exactly nine".

@@ -49,7 +49,7 @@ const std::map<std::string, std::string>& textKeys() {
 
 // The JSON form of a listing, or none when it is not an array of objects.
 std::optional<DiroSoundEntries> decodeListing(const std::string& text) {
-  platform::Json decoded = platform::Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  platform::Json decoded = platform::parseJsonOrDiscarded(text);
   if (decoded.is_discarded() || !decoded.is_array()) return std::nullopt;
   DiroSoundEntries entries;
   for (platform::Json& element : decoded) {

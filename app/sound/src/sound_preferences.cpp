@@ -89,7 +89,7 @@ DiroSoundSetting DiroSoundPreferences::loadNow() {
     loaded_ = true;
     return {};
   }
-  const platform::Json json = platform::Json::parse(readWhole(file_), nullptr, /*allow_exceptions=*/false);
+  const platform::Json json = platform::parseJsonOrDiscarded(readWhole(file_));
   if (json.is_discarded() || !json.is_object()) throw FormatError(kInvalid);
   const std::optional<int> version = integerMember(json, "version");
   const std::optional<int> frequency = integerMember(json, "frequency");

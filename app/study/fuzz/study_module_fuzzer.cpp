@@ -5,6 +5,7 @@
 // ArgumentError.
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/json.h>
 #include <diro/study/dizododav_library.h>
 #include <diro/study/study_module.h>
 
@@ -43,7 +44,7 @@ void readServiceReply(std::string_view body) {
 // The records file under a manifest naming its digest and, when it holds a list of records,
 // their number, so that the fuzzer reaches the checks of each record.
 void readRecordsFile(std::string_view bytes) {
-  const Json document = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  const Json document = diro::platform::parseJsonOrDiscarded(bytes);
   std::size_t count = 0;
   if (document.is_object() && document.contains("records") && document["records"].is_array()) {
     count = document["records"].size();

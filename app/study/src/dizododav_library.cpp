@@ -100,7 +100,7 @@ std::optional<StudyModule> readCachedModule(const fs::path& directory, const std
   try {
     auto bytes = readRegularFile(directory / (id + ".json"), kDizododavReplyByteLimit);
     if (!bytes || !isStrictUtf8(*bytes)) return std::nullopt;
-    StudyModule module = DizododavLibrary::decodeEnvelope(OrderedJson::parse(*bytes));
+    StudyModule module = DizododavLibrary::decodeEnvelope(platform::parseOrderedJson(*bytes, "The cached module"));
     if (module.manifest().id() != id) return std::nullopt;
     return module;
   } catch (const std::exception&) {
@@ -127,7 +127,7 @@ std::vector<StudyModuleManifest> listCache(const DizododavLibrary& library) {
       try {
         auto text = readRegularFile(directory / name, kDizododavManifestFileLimit);
         if (!text || !isStrictUtf8(*text)) continue;
-        StudyModuleManifest manifest = StudyModuleManifest::fromJson(Json::parse(*text));
+        StudyModuleManifest manifest = StudyModuleManifest::fromJson(platform::parseJson(*text, "The manifest"));
         if (name != manifest.id() + ".manifest.json" || !isRegularFile(directory / (manifest.id() + ".json"))) continue;
         found.emplace(manifest.id(), manifest);
       } catch (const std::exception&) {

@@ -98,7 +98,8 @@ platform::Task<std::shared_ptr<DizododavProgress>> DizododavProgress::open(Owner
   std::int64_t milliseconds = 0;
   std::int64_t clicks = 0;
   if (std::optional<std::string> text = store.getString(key)) {
-    const OrderedJson value = OrderedJson::parse(*text);  // text that is not JSON: the reader's error
+    // Text that is not JSON: the reader's own account of it.
+    const OrderedJson value = platform::parseOrderedJsonExplainingFaults(*text);
     if (!value.is_object()) throw FormatError(kInvalid);
     auto version = value.find("version");
     if (version == value.end() || !version->is_number() || *version != 1) throw FormatError(kInvalid);

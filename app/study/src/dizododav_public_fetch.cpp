@@ -75,7 +75,7 @@ platform::Task<OrderedJson> fetch(DiroApiSession& session, std::function<void()>
   // A book may be megabytes of JSON: decode it off the main loop.
   auto decode = [bytes = std::move(bytes)]() -> std::optional<OrderedJson> {
     if (!isStrictUtf8(bytes)) return std::nullopt;
-    OrderedJson value = OrderedJson::parse(bytes, nullptr, false);
+    OrderedJson value = platform::parseOrderedJsonOrDiscarded(bytes);
     if (value.is_discarded() || !value.is_object()) return std::nullopt;
     return value;
   };

@@ -98,7 +98,7 @@ std::vector<VuruzaExperience> readReply(const std::string& body, const std::stri
                                         const VuruzaDiscoveryRequest& request,
                                         std::chrono::system_clock::time_point now) {
   if (!detail::isUtf8(body)) throw FormatError(kInvalidResponse);
-  OrderedJson reply = OrderedJson::parse(body, nullptr, /*allow_exceptions=*/false);
+  OrderedJson reply = platform::parseOrderedJsonOrDiscarded(body);
   const OrderedJson* protocol = detail::member(reply, "protocol");
   const OrderedJson* id = detail::member(reply, "requestId");
   const OrderedJson* experiences = detail::member(reply, "experiences");

@@ -30,12 +30,8 @@ DiroGlowNotebook DiroGlowNotes::read(platform::PreferenceStore& store) const {
     if (store.contains(key_)) throw FormatError(kUnreadable);
     return notebook;
   }
-  platform::Json json;
-  try {
-    json = platform::Json::parse(*stored);
-  } catch (const std::exception&) {
-    throw FormatError(kUnreadable);
-  }
+  const platform::Json json = platform::parseJsonOrDiscarded(*stored);
+  if (json.is_discarded()) throw FormatError(kUnreadable);
   const auto draft = json.is_object() ? json.find("draft") : json.end();
   const auto notes = json.is_object() ? json.find("notes") : json.end();
   if (!json.is_object() || draft == json.end() || !draft->is_string() || notes == json.end() || !notes->is_array()) {

@@ -60,7 +60,7 @@ std::string lowerAscii(std::string_view text) {
 }
 
 std::optional<platform::Json> parseJsonOrNothing(std::string_view body) {
-  platform::Json value = platform::Json::parse(body, nullptr, false);
+  platform::Json value = platform::parseJsonOrDiscarded(body);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

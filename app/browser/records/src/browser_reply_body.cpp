@@ -54,7 +54,7 @@ platform::Json decodeBrowserReplyObject(const std::string& bytes) {
   if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
     throw OstrelBrowserFailure::fromCode("unknown");
   }
-  platform::Json decoded = platform::Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  platform::Json decoded = platform::parseJsonOrDiscarded(bytes);
   if (!decoded.is_object()) throw OstrelBrowserFailure::fromCode("unknown");
   return decoded;
 }

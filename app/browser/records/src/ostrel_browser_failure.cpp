@@ -74,7 +74,7 @@ OstrelBrowserFailure OstrelBrowserFailure::fromHttp(std::string_view body) {
   if (!g_utf8_validate(body.data(), static_cast<gssize>(body.size()), nullptr)) {
     return fromCode("unknown");
   }
-  const platform::Json value = platform::Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const platform::Json value = platform::parseJsonOrDiscarded(body);
   if (!value.is_object() || value.size() != 1 || !value.contains("error")) {
     return fromCode("unknown");
   }

@@ -80,7 +80,7 @@ struct OstrelLocalContext::State : std::enable_shared_from_this<State> {
       close();
       sessionEnded();
     }
-    OrderedJson reply = OrderedJson::parse(line.text, nullptr, false);
+    OrderedJson reply = platform::parseOrderedJsonOrDiscarded(line.text);
     if (reply.is_discarded() || !reply.is_object() || reply.contains("error")) {
       close();
       sessionEnded();

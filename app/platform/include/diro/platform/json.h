@@ -30,7 +30,9 @@ namespace detail {
 
 // The deepest nesting of lists and objects that the parsers here take. Copying, comparing and
 // writing a value go down it one call per level, so a deeper document from outside would use up
-// the stack; no format this system reads comes near it.
+// the stack; no format this system reads comes near it. Text from outside (replies, files,
+// stored settings, other programs' output) is parsed only here, never with nlohmann's own
+// parse().
 inline constexpr std::size_t kJsonDepthLimit = 512;
 
 // Parses `text`; `what` names it in the FormatError ("The profile reply is not valid JSON."),
@@ -43,6 +45,11 @@ Json parseJsonOrDiscarded(std::string_view text);
 OrderedJson parseOrderedJsonOrDiscarded(std::string_view text);
 // Parses `text` and requires a JSON object at the top.
 Json parseJsonObject(std::string_view text, std::string_view what = "The data");
+// The same parse for callers whose message is the reader's own account of the fault: the
+// FormatError says where and what ("[json.exception.parse_error.101] parse error at line 1,
+// column 4: ..."), or that the document is nested deeper than kJsonDepthLimit.
+Json parseJsonExplainingFaults(std::string_view text);
+OrderedJson parseOrderedJsonExplainingFaults(std::string_view text);
 
 template <class J>
 const J& requireObject(const J& value, std::string_view what = "The value") {
