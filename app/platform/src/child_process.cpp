@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <deque>
@@ -27,8 +28,10 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
     bool open = false;
   };
 
-  GObjectRef<GSubprocess> process;
+  SpawnedChild child;
   pid_t group = 0;
+  bool outputWanted = false;
+  bool errorsWanted = false;
   GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
   Clock* clock = nullptr;
   Milliseconds gracePeriod{0};
@@ -131,7 +134,13 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
 
   void writeNext() {
     if (writing || inputClosed) return;
-    GOutputStream* input = g_subprocess_get_stdin_pipe(process.get());
+    GOutputStream* input = child.input.get();
+    if (!input) {
+      // Nothing reads what would be written.
+      queuedInput.clear();
+      closeInputNow();
+      return;
+    }
     if (queuedInput.empty()) {
       if (inputClosing) closeInputNow();
       settleDrainWaiters(true);
@@ -170,29 +179,27 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
     settleDrainWaiters(false);
     if (inputClosed) return;
     inputClosed = true;
-    g_output_stream_close(g_subprocess_get_stdin_pipe(process.get()), nullptr, nullptr);
+    if (child.input) g_output_stream_close(child.input.get(), nullptr, nullptr);
   }
 
   // ---- Exit ----
 
   void waitForExit() {
-    g_subprocess_wait_async(process.get(), nullptr, &State::waited,
-                            new std::shared_ptr<State>(shared_from_this()));
+    // Held until the end is known, so that every child is reaped and every waiter completes.
+    child.waitForEnd([self = shared_from_this()](std::optional<int> status) { self->ended(status); });
   }
 
-  static void waited(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<std::shared_ptr<State>> box(static_cast<std::shared_ptr<State>*>(data));
-    State& state = **box;
-    GSubprocess* process = G_SUBPROCESS(source);
-    g_subprocess_wait_finish(process, result, nullptr);
-    state.reaped = true;
-    if (g_subprocess_get_if_exited(process)) {
-      state.exit.exited = true;
-      state.exit.exitCode = g_subprocess_get_exit_status(process);
-    } else if (g_subprocess_get_if_signaled(process)) {
-      state.exit.signal = g_subprocess_get_term_sig(process);
+  void ended(std::optional<int> status) {
+    reaped = true;
+    if (status && WIFEXITED(*status)) {
+      exit.exited = true;
+      exit.exitCode = WEXITSTATUS(*status);
+    } else if (status && WIFSIGNALED(*status)) {
+      exit.signal = WTERMSIG(*status);
+    } else {
+      exit.known = false;
     }
-    state.finishIfDone();
+    finishIfDone();
   }
 
   // Sends `number` to the child's whole group (which outlives the child while anything it
@@ -224,30 +231,71 @@ struct ChildProcess::State : std::enable_shared_from_this<ChildProcess::State> {
   }
 };
 
+namespace {
+
+struct WaitCall {
+  GObjectRef<GSubprocess> process;
+  std::function<void(std::optional<int> status)> ended;
+};
+
+void waitedForSubprocess(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<WaitCall> call(static_cast<WaitCall*>(data));
+  GSubprocess* process = G_SUBPROCESS(source);
+  std::optional<int> status;
+  if (g_subprocess_wait_finish(process, result, nullptr)) status = g_subprocess_get_status(process);
+  call->ended(status);
+}
+
+}  // namespace
+
+SpawnedChild spawnChild(const ChildLaunch& launch) {
+  detail::LaunchSetup setup;
+  setup.flags = static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDIN_PIPE |
+      (launch.pipeOutput ? G_SUBPROCESS_FLAGS_STDOUT_PIPE : G_SUBPROCESS_FLAGS_STDOUT_SILENCE) |
+      (launch.pipeErrors ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  setup.environment = launch.environment;
+  setup.inheritEnvironment = launch.inheritEnvironment;
+  setup.workingDirectory = launch.workingDirectory;
+  setup.umask = launch.umask;
+  std::string failure;
+  detail::LaunchedChild launched = detail::launchChild(launch.program, launch.arguments, setup, failure);
+  if (!launched.process) {
+    throw StateError("The program \"" + launch.program.string() + "\" could not be started: " + failure);
+  }
+  GSubprocess* process = launched.process.get();
+  SpawnedChild child;
+  child.pid = launched.pid;
+  child.input = GObjectRef<GOutputStream>::share(g_subprocess_get_stdin_pipe(process));
+  child.output = GObjectRef<GInputStream>::share(g_subprocess_get_stdout_pipe(process));
+  child.errors = GObjectRef<GInputStream>::share(g_subprocess_get_stderr_pipe(process));
+  child.waitForEnd = [held = launched.process](std::function<void(std::optional<int> status)> ended) {
+    g_subprocess_wait_async(held.get(), nullptr, &waitedForSubprocess, new WaitCall{held, std::move(ended)});
+  };
+  return child;
+}
+
 ChildProcess::ChildProcess(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
                                                   const std::vector<std::string>& arguments,
                                                   ChildProcessOptions options) {
-  detail::LaunchSetup setup;
-  setup.flags = static_cast<GSubprocessFlags>(
-      G_SUBPROCESS_FLAGS_STDIN_PIPE |
-      (options.onOutputLine || options.onOutputBytes ? G_SUBPROCESS_FLAGS_STDOUT_PIPE
-                                                     : G_SUBPROCESS_FLAGS_STDOUT_SILENCE) |
-      (options.onErrorLine || options.onErrorBytes ? G_SUBPROCESS_FLAGS_STDERR_PIPE : G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-  setup.environment = std::move(options.environment);
-  setup.inheritEnvironment = options.inheritEnvironment;
-  setup.workingDirectory = std::move(options.workingDirectory);
-  setup.umask = options.umask;
-  std::string failure;
-  GObjectRef<GSubprocess> process = detail::launchChild(program, arguments, setup, failure);
-  if (!process) {
-    throw StateError("The program \"" + program.string() + "\" could not be started: " + failure);
-  }
+  ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.environment = std::move(options.environment);
+  launch.inheritEnvironment = options.inheritEnvironment;
+  launch.workingDirectory = std::move(options.workingDirectory);
+  launch.umask = options.umask;
+  launch.pipeOutput = options.onOutputLine || options.onOutputBytes;
+  launch.pipeErrors = options.onErrorLine || options.onErrorBytes;
+  const ChildSpawner spawn = options.spawn ? std::move(options.spawn) : ChildSpawner(spawnChild);
 
   auto state = std::make_shared<State>();
-  state->process = process;
-  state->group = detail::childPid(process.get());
+  state->child = spawn(launch);
+  state->group = state->child.pid;
+  state->outputWanted = launch.pipeOutput;
+  state->errorsWanted = launch.pipeErrors;
   state->clock = options.clock ? options.clock : &systemClock();
   state->gracePeriod = options.stopGracePeriod;
   state->interruptFirst = options.interruptBeforeTerminate;
@@ -257,8 +305,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
   state->output.deliverBytes = std::move(options.onOutputBytes);
   state->errors.deliver = std::move(options.onErrorLine);
   state->errors.deliverBytes = std::move(options.onErrorBytes);
-  state->startReading(state->output, g_subprocess_get_stdout_pipe(process.get()));
-  state->startReading(state->errors, g_subprocess_get_stderr_pipe(process.get()));
+  state->startReading(state->output, state->child.output.get());
+  state->startReading(state->errors, state->child.errors.get());
   state->waitForExit();
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
 }
@@ -276,6 +324,11 @@ ChildProcess::~ChildProcess() {
 pid_t ChildProcess::pid() const { return state_->group; }
 
 bool ChildProcess::running() const { return !state_->finished.isCompleted(); }
+
+bool ChildProcess::streamsConnected() const {
+  return state_->child.input && (!state_->outputWanted || state_->child.output) &&
+         (!state_->errorsWanted || state_->child.errors);
+}
 
 void ChildProcess::write(std::string bytes) {
   if (state_->inputClosing || state_->inputClosed || bytes.empty()) return;

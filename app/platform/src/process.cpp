@@ -146,7 +146,7 @@ class ChildIo : public std::enable_shared_from_this<ChildIo> {
 // output pipes open).
 class ProcessGroupKiller {
  public:
-  explicit ProcessGroupKiller(GSubprocess* process) : group_(detail::childPid(process)) {}
+  explicit ProcessGroupKiller(pid_t group) : group_(group) {}
   void kill() const { detail::signalGroup(group_, SIGKILL); }
 
  private:
@@ -179,13 +179,14 @@ Task<ProcessResult> runProcess(std::filesystem::path program, std::vector<std::s
   setup.inheritEnvironment = options.inheritEnvironment;
   setup.workingDirectory = std::move(options.workingDirectory);
   ProcessResult result;
-  auto process = detail::launchChild(program, arguments, setup, result.failure);
+  detail::LaunchedChild launched = detail::launchChild(program, arguments, setup, result.failure);
+  GObjectRef<GSubprocess> process = launched.process;
   if (!process) {
     result.outcome = ProcessOutcome::failedToStart;
     co_return result;
   }
 
-  ProcessGroupKiller killer(process.get());
+  ProcessGroupKiller killer(launched.pid);
   bool timedOut = false;
   Clock& clock = options.clock ? *options.clock : systemClock();
   TimerHandle deadline = clock.startTimer(options.timeout, [&timedOut, killer] {

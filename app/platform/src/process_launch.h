@@ -30,14 +30,19 @@ struct LaunchSetup {
   std::optional<mode_t> umask;
 };
 
-// Starts `program` (absolute; ArgumentError otherwise) with `arguments`. Returns nothing and
-// sets `failure` when it cannot be started.
-GObjectRef<GSubprocess> launchChild(const std::filesystem::path& program,
-                                    const std::vector<std::string>& arguments,
-                                    const LaunchSetup& setup, std::string& failure);
+struct LaunchedChild {
+  GObjectRef<GSubprocess> process;
+  // The child's process id, which its process group shares. The child writes it down itself
+  // as it starts: GSubprocess forgets the id of a child it has reaped, and a child may have
+  // ended and been reaped before the launch returns, while the group it made lives on.
+  pid_t pid = 0;
+};
 
-// The child's process id (its process group has the same id), or 0 once it has been reaped.
-pid_t childPid(GSubprocess* process);
+// Starts `program` (absolute; ArgumentError otherwise) with `arguments`. Returns no process and
+// sets `failure` when it cannot be started.
+LaunchedChild launchChild(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments, const LaunchSetup& setup,
+                          std::string& failure);
 
 // Sends `signal` to the child's whole process group. Safe from any thread.
 void signalGroup(pid_t group, int signal);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace diro::platform {
@@ -329,6 +330,37 @@ TEST_F(ChildProcessTest, DroppingARunningChildKillsAndReapsItWithoutFurtherCallb
   pumpUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); });
   drainMainLoop();
   EXPECT_EQ(output_, Lines{"first"});
+}
+
+// A child can end, and be reaped, before its start has returned, while what it started lives
+// on in its group. Here the spawn step lets the child end first; its id is still the one it
+// had, and the group it left is still signalled.
+TEST_F(ChildProcessTest, AChildThatEndedBeforeItsStartReturnedKeepsItsIdAndItsGroup) {
+  const auto record = tools_.directory() / "ids";
+  const auto quick = tools_.addShellTool("quick", "sleep 1000 &\necho \"$$ $!\" > \"$1.part\"\nmv \"$1.part\" \"$1\"\n");
+  pid_t shell = 0;
+  pid_t helper = 0;
+  ChildProcessOptions options;
+  options.spawn = [&](const ChildLaunch& launch) {
+    SpawnedChild child = spawnChild(launch);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::ifstream(record) >> shell >> helper;
+    while (std::filesystem::exists("/proc/" + std::to_string(shell)) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return child;
+  };
+  auto child = ChildProcess::start(quick, {record.string()}, options);
+  ASSERT_GT(helper, 0);
+  ASSERT_FALSE(std::filesystem::exists("/proc/" + std::to_string(shell))) << "the child has been reaped";
+  ASSERT_TRUE(processRuns(helper));
+  EXPECT_EQ(child->pid(), shell);
+  child->kill();
+  pumpUntil([&] { return !processRuns(helper); });
+  EXPECT_TRUE(runUntilComplete(child->exited(), 10000ms).ok());
 }
 
 TEST_F(ChildProcessTest, AProgramThatCannotStartIsRefused) {

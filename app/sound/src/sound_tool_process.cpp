@@ -1,6 +1,7 @@
 #include <diro/sound/sound_tool_process.h>
 
 #include <diro/platform/child_process.h>
+#include <diro/platform/errors.h>
 #include <diro/platform/task.h>
 #include <diro/platform/time_limit.h>
 
@@ -16,9 +17,12 @@ struct ToolState {
   bool stopping = false;
 };
 
+// An end that could not be read is no success.
+constexpr int kUnreadableEnd = 1;
+
 platform::Task<void> watchExit(std::shared_ptr<ToolState> state) {
   platform::ChildExit ended = co_await state->child->exited();
-  state->exit.tryComplete(ended.exited ? ended.exitCode : -ended.signal);
+  state->exit.tryComplete(!ended.known ? kUnreadableEnd : ended.exited ? ended.exitCode : -ended.signal);
 }
 
 platform::Task<void> stopChild(std::shared_ptr<ToolState> state) {
@@ -58,8 +62,11 @@ std::shared_ptr<DiroSoundToolProcess> startDiroSoundTool(const std::filesystem::
   // After SIGINT's wait the stop goes straight on to SIGKILL.
   child.stopGracePeriod = options.interruptFirst ? platform::Milliseconds(0) : options.signalWait;
   child.clock = options.clock;
+  child.spawn = std::move(options.spawn);
   auto state = std::make_shared<ToolState>();
   state->child = platform::ChildProcess::start(executable, arguments, std::move(child));
+  // Dropped at once, the child is killed with anything it started.
+  if (!state->child->streamsConnected()) throw StateError("stdio is not connected");
   platform::spawn(watchExit(state), "Watching a sound tool");
   return std::make_shared<SystemSoundTool>(state);
 }

@@ -4,11 +4,15 @@
 
 #include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
+#include <diro/testing/fake_tools.h>
 #include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace diro::sound {
 namespace {
@@ -115,6 +119,49 @@ TEST_F(VoicePlayback, SaysWhenThePlayerFailsOrCannotStart) {
   EXPECT_EQ(message(), "Audio playback is unavailable. Tap Play to try again.");
   EXPECT_FALSE(playback->starting());
   EXPECT_FALSE(playback->playing());
+}
+
+// paplay through the system's tool, its spawn step changed as each case needs: an end that
+// cannot be read counts as a failure, a player without its standard input cannot play.
+TEST(VoicePlaybackTool, APlayerWhoseEndCannotBeReadOrWhoseStreamsAreNotConnectedFails) {
+  diro::testing::FakeToolDirectory tools;
+  const std::filesystem::path player = tools.addShellTool("paplay", "sleep 0.3\n");
+  using Spawner = platform::ChildSpawner;
+  const Spawner unreadableEnd = [](const platform::ChildLaunch& launch) {
+    platform::SpawnedChild child = platform::spawnChild(launch);
+    child.waitForEnd = [wait = child.waitForEnd](std::function<void(std::optional<int>)> ended) {
+      wait([ended](std::optional<int>) { ended(std::nullopt); });
+    };
+    return child;
+  };
+  const Spawner unconnected = [](const platform::ChildLaunch& launch) {
+    platform::SpawnedChild child = platform::spawnChild(launch);
+    child.input = {};
+    return child;
+  };
+  struct Case {
+    const char* what;
+    Spawner spawn;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an end that was read", nullptr, ""},
+      {"an end that could not be read", unreadableEnd, "This recording could not be played. Tap Play to try again."},
+      {"streams that are not connected", unconnected, "Audio playback is unavailable. Tap Play to try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto playback = DiroVoicePlayback::create(
+        {.processStarter = [&](const std::filesystem::path&, const std::vector<std::string>& arguments) {
+          DiroSoundToolOptions options;
+          options.spawn = c.spawn;
+          return startDiroSoundTool(player, arguments, options);
+        }});
+    auto playing = startTask(playback->play(kRecording));
+    ASSERT_TRUE(playing.finish());
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !playback->playing(); }, 10s));
+    EXPECT_EQ(playback->message().value_or(""), c.message);
+  }
 }
 
 TEST_F(VoicePlayback, AStopInTheStartWindowEndsTheToolWithoutAMessage) {

@@ -6,6 +6,7 @@
 #include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
 #include <diro/testing/failure_of.h>
+#include <diro/testing/fake_tools.h>
 #include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -275,6 +276,29 @@ TEST_F(VoiceRecorder, TheCaptureStartsWhenItsToolStarts) {
 
 namespace diro::sound {
 namespace {
+
+// The system's tool, whose spawn step hands over a recorder without its standard input.
+TEST(VoiceRecorderTool, ARecorderWhoseStreamsAreNotConnectedIsEndedAndLeavesNoFile) {
+  diro::testing::TemporaryDirectory dir{"voice-recorder-tool"};
+  diro::testing::FakeToolDirectory tools;
+  pid_t started = 0;
+  DiroSoundToolOptions options{.interruptFirst = true};
+  options.spawn = [&started](const platform::ChildLaunch& launch) {
+    platform::SpawnedChild child = platform::spawnChild(launch);
+    started = child.pid;
+    child.input = {};
+    return child;
+  };
+  auto recorder = DiroLinuxAudioRecorder::create(
+      {.executable = tools.addShellTool("parecord", "exec sleep 1000\n"), .processStarter = diroSoundToolStarter(options)});
+  const fs::path path = dir.path() / "take.wav";
+  EXPECT_EQ(diro::testing::failureOf(recorder->start(path.string())), "stdio is not connected");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+  EXPECT_FALSE(recorder->capturing());
+  ASSERT_GT(started, 0);
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return ::kill(started, 0) != 0; }, 10s))
+      << "the refused recorder is ended and reaped";
+}
 
 TEST(VoiceRecorderTool, AMissingRecorderProgramFailsTheStartAndLeavesNoFile) {
   diro::testing::TemporaryDirectory dir{"voice-recorder-tool"};

@@ -18,9 +18,11 @@
 //   ChildExit exit = co_await child->stop();
 
 #include <diro/platform/completer.h>
+#include <diro/platform/gobject_ref.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
 
+#include <gio/gio.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -34,6 +36,41 @@
 #include <vector>
 
 namespace diro::platform {
+
+// What the spawn step is asked to start.
+struct ChildLaunch {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool inheritEnvironment = false;
+  std::optional<std::filesystem::path> workingDirectory;
+  std::optional<mode_t> umask;
+  // Whether standard output and standard error are wanted (else they go to /dev/null).
+  bool pipeOutput = false;
+  bool pipeErrors = false;
+};
+
+// A program as the spawn step started it.
+struct SpawnedChild {
+  // Its process id, which its process group shares; known also for a program that has already
+  // ended.
+  pid_t pid = 0;
+  // Its standard streams; null for one that is not connected.
+  GObjectRef<GOutputStream> input;
+  GObjectRef<GInputStream> output;
+  GObjectRef<GInputStream> errors;
+  // Waits for its end, then calls `ended` once on the main loop with its wait status (as
+  // waitpid(2) gives it), or with nullopt when the status cannot be read.
+  std::function<void(std::function<void(std::optional<int> status)> ended)> waitForEnd;
+};
+
+// Starts a program; StateError "The program ... could not be started: ..." when it cannot.
+using ChildSpawner = std::function<SpawnedChild(const ChildLaunch& launch)>;
+
+// The spawn step unless another is given: the program by absolute path (ArgumentError for a
+// relative one), never through a shell, in a process group of its own, with none of the
+// application's descriptors but the pipes asked for.
+SpawnedChild spawnChild(const ChildLaunch& launch);
 
 struct ChildProcessOptions {
   // The child's environment: exactly these variables, unless `inheritEnvironment` is set (then
@@ -67,6 +104,9 @@ struct ChildProcessOptions {
   std::optional<mode_t> umask;
   // Nothing: the system clock. It must outlive the child process object.
   Clock* clock = nullptr;
+  // Starts the program; nothing: spawnChild. Tests hand a step of their own to reach what a
+  // real program seldom does (streams that are not connected, an end that cannot be read).
+  ChildSpawner spawn;
 };
 
 // How the child ended.
@@ -74,6 +114,8 @@ struct ChildExit {
   bool exited = false;  // by itself, with `exitCode`; otherwise by `signal`
   int exitCode = -1;
   int signal = 0;
+  // False when the end could not be read: neither `exited` nor `signal` tells how it came.
+  bool known = true;
 
   bool ok() const { return exited && exitCode == 0; }
 };
@@ -90,10 +132,14 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // The child's process id, which is also its process group's.
+  // The child's process id, which is also its process group's; known also for a child that
+  // ended before start() returned (its group may live on).
   pid_t pid() const;
   // False once the child has ended and its output has been read to the end.
   bool running() const;
+  // Whether standard input, and standard output and error where the options read them, are
+  // connected to the child.
+  bool streamsConnected() const;
 
   // Queues `bytes` for the child's standard input; they are written in order. Writing after
   // closeInput(), or to a child that no longer reads, is dropped.

@@ -8,6 +8,7 @@
 // stop, which sends SIGKILL itself once `signalWait` has passed; a later SIGKILL from the owner
 // finds that escalation under way.
 
+#include <diro/platform/child_process.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/task.h>
 #include <diro/platform/timer.h>
@@ -24,7 +25,9 @@ namespace diro::sound {
 class DiroSoundToolProcess {
  public:
   virtual ~DiroSoundToolProcess() = default;
-  // Completes once with the tool's exit code, or minus the signal that ended it.
+  // Completes once with the tool's exit code, or minus the signal that ended it, or 1 (a
+  // failure, as the playback counts an exit code it cannot obtain) when its end could not be
+  // read.
   virtual platform::Completer<int> exitCode() = 0;
   // Sends `signal` (SIGINT, SIGTERM or SIGKILL); false when it could not be delivered (the
   // tool has ended).
@@ -45,9 +48,14 @@ struct DiroSoundToolOptions {
   platform::Milliseconds signalWait{3000};
   // None: the system clock.
   platform::Clock* clock = nullptr;
+  // How the child is spawned; none: the system's. Tests hand their own to reach a tool whose
+  // standard streams are not connected or whose end cannot be read.
+  platform::ChildSpawner spawn;
 };
 
-// Starts `executable` with `arguments` as a child process; the start's StateError passes on.
+// Starts `executable` with `arguments` as a child process; the start's StateError passes on,
+// and a child whose standard streams are not connected is ended and refused with the
+// StateError "stdio is not connected".
 std::shared_ptr<DiroSoundToolProcess> startDiroSoundTool(const std::filesystem::path& executable,
                                                          const std::vector<std::string>& arguments,
                                                          DiroSoundToolOptions options = {});
