@@ -179,9 +179,13 @@ void ModalRoute::setCovered(bool covered) {
   if (barrier_) barrier_->set_visible(!covered);
 }
 
-void ModalRoute::uninstall() {
+void ModalRoute::uninstall(WidgetRelease release) {
   if (!barrier_) {
-    destroyLater(std::move(content_));
+    if (release == WidgetRelease::now) {
+      content_.reset();
+    } else {
+      destroyLater(std::move(content_));
+    }
     return;
   }
   hostResized_.disconnect();
@@ -189,9 +193,14 @@ void ModalRoute::uninstall() {
   if (hostLifetime_ && hostLifetime_->holds()) host_->removeModal(*barrier_);
   hostLifetime_.reset();
   host_ = nullptr;
-  // The content goes with the barrier, later: the route may close from a handler inside it.
   std::unique_ptr<Gtk::Widget> content = std::move(content_);
   std::unique_ptr<Gtk::Widget> barrier = std::move(barrier_);
+  if (release == WidgetRelease::now) {
+    barrier.reset();
+    content.reset();
+    return;
+  }
+  // The content goes with the barrier, later: the route may close from a handler inside it.
   destroyLater(std::move(barrier));
   destroyLater(std::move(content));
 }

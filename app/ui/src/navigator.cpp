@@ -63,7 +63,7 @@ Navigator::~Navigator() {
     std::shared_ptr<Route> route = history_.back();
     history_.pop_back();
     route->popped_.tryComplete({});
-    route->uninstall();
+    route->uninstall(Route::WidgetRelease::now);
     markLeft(*route);
   }
   for (auto& observer : observers_) observer->navigator_ = nullptr;
@@ -150,7 +150,7 @@ void Navigator::popTop(std::any result) {
     leaving = std::make_unique<RunningTransition>(
         RunningTransition{*pageRoute->transition(), false, page, topPage(), pageRoute->releasePageForExit()});
   }
-  route->uninstall();
+  route->uninstall(Route::WidgetRelease::later);
   if (leaving) {
     startTransition(std::move(leaving));
   } else {
@@ -178,7 +178,7 @@ void Navigator::removeRoute(const std::shared_ptr<Route>& route, std::any result
   std::shared_ptr<Route> below = at == history_.begin() ? nullptr : *(at - 1);
   history_.erase(at);
   removed->popped_.tryComplete(std::move(result));
-  removed->uninstall();
+  removed->uninstall(Route::WidgetRelease::later);
   showTopPage();
   tellObservers([&](NavigatorObserver& observer) { observer.didRemove(removed, below); });
   markLeft(*removed);
@@ -205,7 +205,7 @@ void Navigator::replace(const std::shared_ptr<Route>& oldRoute, std::shared_ptr<
   }
   *at = newRoute;
   replaced->popped_.tryComplete({});
-  replaced->uninstall();
+  replaced->uninstall(Route::WidgetRelease::later);
   showTopPage();
   tellObservers([&](NavigatorObserver& observer) { observer.didReplace(newRoute, replaced); });
   markLeft(*replaced);

@@ -79,7 +79,7 @@ void Route::dispose() {
   if (disposed_) return;
   disposed_ = true;
   popped_.tryComplete({});
-  uninstall();
+  uninstall(WidgetRelease::later);
 }
 
 PageRoute::PageRoute(std::unique_ptr<Gtk::Widget> page, RouteSettings settings)
@@ -97,10 +97,14 @@ std::unique_ptr<Gtk::Widget> PageRoute::releasePageForExit() {
   return std::move(page_);
 }
 
-void PageRoute::uninstall() {
+void PageRoute::uninstall(WidgetRelease release) {
   if (!page_) return;
   detachScope();
   if (Navigator* at = navigator()) at->removePage(*page_);
+  if (release == WidgetRelease::now) {
+    page_.reset();
+    return;
+  }
   // The pop may come from a handler inside the page itself.
   destroyLater(std::move(page_));
 }

@@ -290,11 +290,20 @@ TEST_F(NavigatorTest, EveryKindOfChangeFromInsideAReportIsRefused) {
 TEST_F(NavigatorTest, DestroyedNavigatorCompletesItsRoutesWithNothing) {
   auto observed = std::make_shared<RecordingObserver>();
   auto route = pageRoute("orphan");
+  auto lowerGone = std::make_shared<bool>(false);
+  auto topGone = std::make_shared<bool>(false);
   {
     Navigator shortLived{{observed}};
+    (void)shortLived.push(pageRoute("lower", lowerGone));
     (void)shortLived.push(route);
+    (void)shortLived.push(pageRoute("top", topGone));
     observed->log.clear();
   }
+  // Before the loop turns again: a page must not outlive the navigator that held it (what it
+  // refers to may go next).
+  EXPECT_TRUE(*lowerGone);
+  EXPECT_TRUE(*topGone);
+  EXPECT_EQ(route->page(), nullptr);
   EXPECT_TRUE(route->popped().isCompleted());
   EXPECT_FALSE(route->popped().value().has_value());
   EXPECT_TRUE(observed->log.empty());

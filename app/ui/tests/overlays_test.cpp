@@ -340,6 +340,30 @@ TEST(OverlayWithoutHostTest, ModalNeedsAnOverlayHostAndLeavesTheNavigatorAsItWas
   EXPECT_THROW(showSnackBar(lone, {.message = "Nowhere"}), StateError);
 }
 
+// A sheet still open when its navigator goes is destroyed with it, before the loop turns.
+TEST(OverlayNavigatorGoneTest, ASheetStillOpenIsDestroyedWithItsNavigator) {
+  class Flagged : public Gtk::Box {
+   public:
+    explicit Flagged(std::shared_ptr<bool> gone) : gone_(std::move(gone)) { setKey(*this, "flagged"); }
+    ~Flagged() override { *gone_ = true; }
+
+   private:
+    std::shared_ptr<bool> gone_;
+  };
+  platform::ManualClock clock;
+  diro::testing::TestWindow window{360, 720, clock};
+  auto gone = std::make_shared<bool>(false);
+  {
+    Navigator navigator;
+    (void)navigator.push(page("home"));
+    window.show(navigator);
+    (void)showModalBottomSheet(navigator, std::make_unique<Flagged>(gone), {.key = "sheet"});
+    pumpUntil([&] { return maybeFind(window.host(), "flagged") != nullptr; }, "the sheet shows");
+  }
+  EXPECT_TRUE(*gone);
+  EXPECT_EQ(maybeFind(window.host(), "sheet"), nullptr);
+}
+
 TEST_F(OverlaysTest, ScreenshotIsWrittenAsPng) {
   pumpFrame(window.window());
   std::filesystem::path file = diro::testing::saveScreenshot(window.window(), "ui_overlays_home");

@@ -61,7 +61,7 @@ class ModalRoute : public Route {
 
  protected:
   void install(Navigator& navigator) override;
-  void uninstall() override;
+  void uninstall(WidgetRelease release) override;
   // A page pushed above the route shows over it, so the route hides until the page is gone.
   void setCovered(bool covered) override;
 

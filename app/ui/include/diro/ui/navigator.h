@@ -44,7 +44,9 @@ class Navigator : public Gtk::Box {
 
   // Throws StateError when an observer already belongs to another navigator.
   explicit Navigator(Observers observers = {});
-  // Disposes every route still held: each completes with nothing; observers are not told.
+  // Disposes every route still held: each completes with nothing, and its page (or sheet or
+  // dialog) is destroyed with the navigator; observers are not told. So a navigator is never
+  // destroyed from inside one of its pages' handlers: destroyLater() it from there.
   ~Navigator() override;
 
   // The nearest navigator at or above `widget` (through logical parents), or null.

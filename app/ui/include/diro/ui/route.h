@@ -82,11 +82,16 @@ class Route : public std::enable_shared_from_this<Route> {
   void dispose();
 
  protected:
+  // When uninstall() lets the route's widgets go: on the next turn of the main loop, for a route
+  // may leave from a handler inside them; or at once, when the navigator that holds them is
+  // itself destroyed (which is never done from inside its pages, see Navigator).
+  enum class WidgetRelease { later, now };
+
   // Shows the route in `navigator` (called once, by the navigator, when it is pushed).
   virtual void install(Navigator& navigator) = 0;
   // Takes the route off the screen and lets its widgets go (when it leaves its navigator, or
   // when it is disposed without having been pushed).
-  virtual void uninstall() = 0;
+  virtual void uninstall(WidgetRelease release) = 0;
   // Told after each change of the navigator whether a page route lies above this route.
   virtual void setCovered(bool covered) {}
   // Makes the route findable from the widgets under `root` (Route::maybeOf), and its page
@@ -124,7 +129,7 @@ class PageRoute : public Route {
 
  protected:
   void install(Navigator& navigator) override;
-  void uninstall() override;
+  void uninstall(WidgetRelease release) override;
 
  private:
   friend class Navigator;
