@@ -6,14 +6,23 @@
 #include <diro/sound/podcast_mix.h>
 
 #include <csignal>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 namespace diro::sound {
 namespace {
 
 constexpr const char* kAlreadyActive = "A voice recording is already active.";
 constexpr const char* kEffectUnavailable = "Podcast sound effect is unavailable";
+// The tool's file: a 44-byte WAV header, then 48,000 samples of two bytes each second.
+constexpr std::uintmax_t kWavHeaderBytes = 44;
+constexpr std::uintmax_t kSampleRate = 48000;
+constexpr std::uintmax_t kBytesPerSample = 2;
+constexpr platform::Milliseconds kCatchUpPoll{20};
 
 }  // namespace
 
@@ -59,13 +68,16 @@ platform::Task<void> DiroLinuxAudioRecorder::runStart(std::shared_ptr<DiroLinuxA
   std::shared_ptr<DiroRecorderProcess> process;
   try {
     process = self->options_.processStarter(
-        self->options_.executable, {"--format=s16le", "--rate=48000", "--channels=1", "--file-format=wav", path});
+        self->options_.executable,
+        {"--format=s16le", "--rate=48000", "--channels=1", "--file-format=wav",
+         "--latency-msec=" + std::to_string(kCaptureLatency.count()), path});
   } catch (...) {
     detail::removeQuietly(path);
     throw;
   }
   // Effects are placed from the moment the tool was started, not from the end of the check.
   self->started_ = self->clock_.steadyNow();
+  self->startedInRealTime_ = std::chrono::steady_clock::now();
   self->process_ = process;
   self->outputPath_ = path;
 
@@ -111,6 +123,7 @@ platform::Task<bool> DiroLinuxAudioRecorder::runStop(std::shared_ptr<DiroLinuxAu
 platform::Task<void> DiroLinuxAudioRecorder::stopProcess(std::shared_ptr<DiroLinuxAudioRecorder> self,
                                                          std::shared_ptr<DiroRecorderProcess> process) {
   const std::optional<std::string> path = self->outputPath_;
+  if (path) co_await letTheToolCatchUp(process, *path, self->startedInRealTime_);
   process->kill(SIGINT);
   std::optional<int> ended = co_await diroSoundToolExitWithin(*process, self->clock_, self->options_.stopTimeout);
   if (!ended) {
@@ -135,6 +148,26 @@ platform::Task<void> DiroLinuxAudioRecorder::stopProcess(std::shared_ptr<DiroLin
   }
   if (mixFailure) throw DiroPodcastMixFailure(*mixFailure);
   self->mixedEffects_ = true;
+}
+
+// The audio of the capture's last moments may still be on its way from the sound server to the
+// tool, and SIGINT ends the tool at once: so it is first given the time to write as much audio
+// as the capture has lasted (at most kCatchUpLimit). A tool that has not even written its file's
+// header writes nothing, and one that has ended writes no more.
+platform::Task<void> DiroLinuxAudioRecorder::letTheToolCatchUp(std::shared_ptr<DiroRecorderProcess> process,
+                                                               std::string path,
+                                                               std::chrono::steady_clock::time_point began) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto lasted = std::chrono::duration_cast<std::chrono::microseconds>(now - began);
+  const std::uintmax_t samples = static_cast<std::uintmax_t>(lasted.count()) * kSampleRate / 1000000;
+  const std::uintmax_t owed = kWavHeaderBytes + samples * kBytesPerSample;
+  const auto deadline = now + kCatchUpLimit;
+  while (!process->exitCode().isCompleted() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    const std::uintmax_t written = std::filesystem::file_size(path, error);
+    if (error || written < kWavHeaderBytes || written >= owed) co_return;
+    co_await platform::delay(platform::systemClock(), kCatchUpPoll);
+  }
 }
 
 void DiroLinuxAudioRecorder::addSoundEffect(std::string path, std::chrono::microseconds offset, double gain) {

@@ -186,6 +186,31 @@ TEST_F(VoiceRecorderPageOnServer, MixesTheOsSoundsHeardIntoTheSavedRecording) {
   diro::testing::findRow(*page, "voice-recording-" + files[0].filename().string());
 }
 
+// The test microphone, the sink's monitor fed at the sound server's own pace, hands its audio
+// over in pieces of up to two seconds unless the tool asks for less; and the last moments are
+// still on their way when Stop is pressed. A recording keeps as much audio as it lasted.
+TEST_F(VoiceRecorderPageOnServer, ARecordingKeepsAsMuchAudioAsItLasted) {
+  const fs::path silence = home.path() / "silence.wav";
+  writeBytes(silence, wavFile(std::vector<std::int16_t>(48000 * 12, 0)));
+  GSubprocess* feed = server.spawn({"/usr/bin/paplay", "--device=speaker", silence.string()});
+  ASSERT_TRUE(feed);
+  waitRealTime(500ms);
+
+  const auto pressed = std::chrono::steady_clock::now();
+  startRecording();
+  waitRealTime(3000ms - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed));
+  diro::testing::press(recordButton());
+  const double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  pumpUntil([&] { return !page->recording() && !page->busy(); }, "the stop", 20s);
+
+  const std::vector<fs::path> files = wavFilesIn(folder());
+  ASSERT_EQ(files.size(), 1u);
+  const double kept = static_cast<double>(wavSamples(readBytes(files[0])).size()) / 48000;
+  EXPECT_NEAR(kept, lasted, 0.3) << "a recording of " << lasted << " s kept " << kept << " s";
+  g_subprocess_force_exit(feed);
+  diro::testing::waitFor(feed);
+}
+
 TEST_F(VoiceRecorderPageOnServer, LeavingTheForegroundStopsTheCaptureSafely) {
   startRecording();
   diro::testing::reportWindowState(window.window(), GDK_WINDOW_STATE_ICONIFIED);

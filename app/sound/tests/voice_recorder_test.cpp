@@ -75,7 +75,7 @@ TEST_F(VoiceRecorder, RecordsIntoAPrivateFileAndStopsWithSigint) {
   ASSERT_EQ(tools.starts.size(), 1u);
   EXPECT_EQ(tools.starts[0].executable, "/usr/bin/parecord");
   EXPECT_EQ(tools.starts[0].arguments, (std::vector<std::string>{"--format=s16le", "--rate=48000", "--channels=1",
-                                                                  "--file-format=wav", path()}));
+                                                                  "--file-format=wav", "--latency-msec=50", path()}));
   EXPECT_TRUE(recorder->capturing());
   struct stat info {};
   ASSERT_EQ(::lstat(path().c_str(), &info), 0);

@@ -7,8 +7,10 @@
 // Idle -> starting -> recording -> stopping -> idle; the tool may also end by itself, which
 // returns the recorder to idle with the file as it was written. A start is refused while
 // anything is under way; concurrent stops share one stop, and a stop waits for a start in
-// flight and then stops what it started. The tool gets SIGINT, then SIGKILL when it has not
-// ended after the stop time-out; a second time-out fails the stop with the capture still set.
+// flight and then stops what it started. The tool asks the sound server for its audio in small
+// pieces; a stop first lets it write as much audio as the capture has lasted (the last piece
+// may still be on its way), then gives it SIGINT, then SIGKILL when it has not ended after the
+// stop time-out; a second time-out fails the stop with the capture still set.
 //
 //   auto recorder = DiroLinuxAudioRecorder::create();
 //   co_await recorder->start(directory + "/" + diroVoiceRecordingFileName(now));
@@ -60,6 +62,11 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   static constexpr std::size_t kMaxEffects = 512;
   // A tool that ends this soon after it started never recorded.
   static constexpr platform::Milliseconds kStartCheck{150};
+  // How long the tool may wait for each piece of audio from the sound server (its
+  // "--latency-msec"): without it the server hands audio over in pieces of up to two seconds.
+  static constexpr platform::Milliseconds kCaptureLatency{50};
+  // The longest a stop waits for the tool to write the audio it is owed before it interrupts it.
+  static constexpr platform::Milliseconds kCatchUpLimit{2000};
 
   static std::shared_ptr<DiroLinuxAudioRecorder> create() { return create(Options{}); }
   static std::shared_ptr<DiroLinuxAudioRecorder> create(Options options);
@@ -97,12 +104,18 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   static platform::Task<bool> runStop(std::shared_ptr<DiroLinuxAudioRecorder> self);
   static platform::Task<void> stopProcess(std::shared_ptr<DiroLinuxAudioRecorder> self,
                                           std::shared_ptr<DiroRecorderProcess> process);
+  static platform::Task<void> letTheToolCatchUp(std::shared_ptr<DiroRecorderProcess> process,
+                                                std::string path,
+                                                std::chrono::steady_clock::time_point began);
 
   Options options_;
   platform::Clock& clock_;
   std::shared_ptr<DiroRecorderProcess> process_;
   std::optional<std::string> outputPath_;
   std::chrono::steady_clock::time_point started_;
+  // When the tool was started, in real time: the audio it writes comes in real time, whatever
+  // clock the recorder is given.
+  std::chrono::steady_clock::time_point startedInRealTime_;
   std::optional<platform::Completer<void>> pendingStart_;
   platform::SharedPending<bool> pendingStop_;
   std::vector<DiroPodcastSoundEffect> effects_;
