@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -274,18 +275,23 @@ platform::Task<std::string> DiroCodexModelCache::resolve(std::string url) {
 }
 
 platform::Task<std::string> DiroCodexModelCache::resolveOnceAndForget(std::string url) {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
+  std::string path;
+  std::exception_ptr failure;
   try {
     platform::Task<std::string> work = resolveOnce(url);
-    std::string path = co_await std::move(work);
-    inFlight_.erase(url);
-    co_return path;
+    path = co_await std::move(work);
   } catch (...) {
-    inFlight_.erase(url);
-    throw;
+    failure = std::current_exception();
   }
+  ticket.check();  // the cache is gone, and its list of work with it
+  inFlight_.erase(url);
+  if (failure) std::rethrow_exception(failure);
+  co_return path;
 }
 
 platform::Task<std::string> DiroCodexModelCache::resolveOnce(std::string url) {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   std::filesystem::create_directories(directory_);
   const std::filesystem::path target = std::filesystem::absolute(cacheFileOf(url));
   std::optional<std::string> completed;
@@ -296,6 +302,7 @@ platform::Task<std::string> DiroCodexModelCache::resolveOnce(std::string url) {
       std::string cached = readWhole(target);
       platform::Task<std::optional<std::string>> checking = completeModel(url, std::move(cached));
       completed = co_await std::move(checking);
+      ticket.check();
       if (!completed) co_return target.string();
     } catch (const FormatError&) {
       completed.reset();  // unusable: fetched afresh below
@@ -308,9 +315,11 @@ platform::Task<std::string> DiroCodexModelCache::resolveOnce(std::string url) {
     if (!completed) {
       platform::Task<std::string> fetching = download_(url, kMaxBytes);
       std::string downloaded = co_await std::move(fetching);
+      ticket.check();
       if (downloaded.size() > kMaxBytes) tooLarge();
       platform::Task<std::optional<std::string>> completing = completeModel(url, downloaded);
       std::optional<std::string> rebuilt = co_await std::move(completing);
+      ticket.check();
       completed = rebuilt ? std::move(*rebuilt) : std::move(downloaded);
     }
     writeFlushed(part, *completed);
@@ -324,6 +333,7 @@ platform::Task<std::string> DiroCodexModelCache::resolveOnce(std::string url) {
 }
 
 platform::Task<std::optional<std::string>> DiroCodexModelCache::completeModel(std::string url, std::string bytes) {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   GlbChunks chunks = readChunks(bytes);
   OrderedJson& document = chunks.document;
   requireResources(document, chunks.bin.size());
@@ -351,6 +361,7 @@ platform::Task<std::optional<std::string>> DiroCodexModelCache::completeModel(st
         if (budget <= 0) tooLarge();
         platform::Task<std::string> fetching = download_(resolved, static_cast<std::size_t>(budget));
         imageBytes = co_await std::move(fetching);
+        ticket.check();
         if (imageBytes.size() > static_cast<std::size_t>(budget)) tooLarge();
         views.push_back(OrderedJson{{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", imageBytes.size()}});
         bin += imageBytes;
@@ -370,6 +381,7 @@ platform::Task<std::optional<std::string>> DiroCodexModelCache::completeModel(st
     auto shared = std::make_shared<const platform::Bytes>(imageBytes.begin(), imageBytes.end());
     platform::Task<void> checking = validateCodexPng(std::move(shared));
     co_await std::move(checking);
+    ticket.check();
   }
   if (!changed) co_return std::nullopt;
   document["buffers"][0]["byteLength"] = bin.size();

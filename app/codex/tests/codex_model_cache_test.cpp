@@ -4,6 +4,8 @@
 // write that leaves the old file as it was.
 
 #include <diro/codex/codex_model_cache.h>
+#include <diro/platform/completer.h>
+#include <diro/platform/main_loop.h>
 #include <diro/codex/codex_settings.h>
 #include <diro/platform/errors.h>
 #include <diro/testing/failure_of.h>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 namespace diro::codex {
 namespace {
@@ -354,6 +357,43 @@ TEST_F(CodexModelCacheTest, AFailedWriteLeavesNoPartFileAndTheOldFileUntouched) 
   EXPECT_NE(failure.find("Could not write the Codex model"), std::string::npos) << failure;
   EXPECT_TRUE(partFiles().empty());
   EXPECT_EQ(readFile(cache.cacheFileOf(modelUrl())), old);
+}
+
+platform::Task<std::string> heldDownload(platform::Completer<std::string> held) { co_return co_await held; }
+
+// A download (of the model, or of one of its textures) that returns after the cache is gone
+// ends its resolve there: nothing of the cache is touched and nothing is written.
+TEST(CodexModelCacheLifetime, ADownloadThatReturnsAfterTheCacheIsGoneEndsItsResolve) {
+  struct Case {
+    const char* what;
+    std::string model;
+    std::size_t downloadsBeforeTheEnd;  // the download held when the cache goes
+  };
+  const Case cases[] = {
+      {"the model", Model().bytes(), 1},
+      {"a texture", Model().external("../images/wood.png").bytes(), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TemporaryDirectory temporary{"codex-models-lifetime"};
+    const std::filesystem::path directory = temporary / "codex-models";
+    std::vector<platform::Completer<std::string>> downloads;
+    auto cache = std::make_unique<DiroCodexModelCache>(directory, [&downloads](std::string, std::size_t) {
+      downloads.emplace_back();
+      return heldDownload(downloads.back());
+    });
+    const std::filesystem::path file = cache->cacheFileOf(modelUrl());
+    auto resolving = testing::startTask(cache->resolve(modelUrl()));
+    for (std::size_t at = 0; at < c.downloadsBeforeTheEnd; ++at) {
+      ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return downloads.size() > at; }, std::chrono::seconds(10)));
+      if (at + 1 < c.downloadsBeforeTheEnd) downloads[at].tryComplete(c.model);
+    }
+    cache.reset();
+    downloads.back().tryComplete(c.downloadsBeforeTheEnd == 1 ? c.model : kPng);
+    ASSERT_TRUE(resolving.finish());
+    EXPECT_NE(resolving.failure(), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
 }
 
 TEST(CodexModelCacheDirectory, FollowsTheCacheHomeThenTheHome) {

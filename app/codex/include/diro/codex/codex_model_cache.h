@@ -6,13 +6,15 @@
 // binary chunk (so the file stands alone), every texture walked chunk by chunk, and written
 // by rename into the cache directory under the SHA-256 of the address. A later request for
 // the same address is answered from the disk after the same checks, without the network.
-// Concurrent requests for one address share one piece of work.
+// Concurrent requests for one address share one piece of work. Work that outlives the cache
+// (a download that returns after it was destroyed) ends there with GuardLost, touching nothing.
 //
 //   DiroCodexModelCache& cache = sharedModelCache();
 //   std::string path = co_await cache.resolve(url);
 
 #include <diro/codex/codex_library.h>
 #include <diro/platform/crypto.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
 
@@ -80,6 +82,8 @@ class DiroCodexModelCache {
   std::filesystem::path directory_;
   DiroCodexDownload download_;
   std::map<std::string, std::shared_ptr<platform::SharedPending<std::string>>> inFlight_;
+  // Declared last: it ends first, so that no work of the cache resumes into what follows.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::codex
