@@ -58,6 +58,36 @@ bool somethingAt(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The staging folder a save made, known by its device and inode as well as by its path.
+struct StagingFolder {
+  std::filesystem::path path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// Takes the staged payload out of `folder` and removes the folder, but only while what is at its
+// path is that very folder: after the destination stopped validating (a card taken out, put
+// back, remounted), that check is what tells the folder apart from anything another medium
+// holds. Anything else found in it keeps it where it is. Errors are ignored.
+void removeOwnStaging(const StagingFolder& folder) {
+  struct stat info {};
+  if (::lstat(folder.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != folder.device ||
+      info.st_ino != folder.inode) {
+    return;
+  }
+  const int directory = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (directory < 0) return;
+  struct stat opened {};
+  if (::fstat(directory, &opened) == 0 && opened.st_dev == folder.device && opened.st_ino == folder.inode) {
+    struct stat payload {};
+    if (::fstatat(directory, "payload.part", &payload, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(payload.st_mode)) {
+      ::unlinkat(directory, "payload.part", 0);
+    }
+  }
+  ::close(directory);
+  ::rmdir(folder.path.c_str());
+}
+
 Task<std::optional<std::string>> nextChunk(std::shared_ptr<DiroByteStream> stream) {
   co_return co_await stream->next();
 }
@@ -92,12 +122,18 @@ class Save {
       if (::mkdtemp(pattern.data()) == nullptr) {
         fileFailure("The staging folder could not be created", destination, "mkdtemp", errno);
       }
-      return std::filesystem::path(pattern);
+      StagingFolder made{pattern};
+      struct stat info {};
+      if (::lstat(pattern.c_str(), &info) == 0) {
+        made.device = info.st_dev;
+        made.inode = info.st_ino;
+      }
+      return made;
     });
     staging_ = co_await std::move(makeStaging);
     co_await checkDestination();
 
-    std::filesystem::path part = *staging_ / "payload.part";
+    std::filesystem::path part = staging_->path / "payload.part";
     auto openStaged = platform::runOnWorker([part] {
       int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (fd < 0) fileFailure("The download could not be staged", part, "open", errno);
@@ -198,8 +234,7 @@ class Save {
     co_await std::move(closeFinal);
     co_await checkDestination();
 
-    bool cleanable = co_await canCleanUp();
-    if (cleanable) removeQuietly(*staging_);
+    co_await removeStaging();
     co_return finalPath;
   }
 
@@ -216,10 +251,7 @@ class Save {
         }
       }
     }
-    if (staging_) {
-      bool allowed = co_await canCleanUp();
-      if (allowed) removeQuietly(*staging_);
-    }
+    if (staging_) co_await removeStaging();
   }
 
  private:
@@ -269,13 +301,26 @@ class Save {
     std::filesystem::remove_all(folder, ignored);
   }
 
+  // The staging folder goes whole while the destination validates. Where it no longer does,
+  // nothing else of the destination is touched, but the folder this save made still goes if it
+  // is there: left behind, it would keep the staged bytes hidden on the medium for good.
+  Task<void> removeStaging() {
+    bool allowed = co_await canCleanUp();
+    if (allowed) {
+      removeQuietly(staging_->path);
+      co_return;
+    }
+    auto removing = platform::runOnWorker([folder = *staging_] { removeOwnStaging(folder); });
+    co_await std::move(removing);
+  }
+
   std::function<bool()> isCurrent_;
   std::shared_ptr<DiroByteStream> stream_;
   files::DiroStorageCheck validateDestination_;
   platform::Clock& clock_;
   bool destinationValid_ = true;
   bool handedOver_ = false;
-  std::optional<std::filesystem::path> staging_;
+  std::optional<StagingFolder> staging_;
   std::optional<std::filesystem::path> final_;
 };
 

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 namespace diro::cloud {
 namespace {
 
@@ -158,24 +160,48 @@ TEST_F(DownloadSave, AnAccountChangeStopsTheSaveAndRemovesThePartlyWrittenFile) 
   EXPECT_TRUE(left().empty());
 }
 
-TEST_F(DownloadSave, AFailedDestinationCheckDeletesNothingAndIsFinal) {
-  int checks = 0;
-  int failFrom = 0;
-  files::DiroStorageCheck check = [&]() -> platform::Task<void> {
-    ++checks;
-    if (checks >= failFrom && std::filesystem::exists(folder() / "card.bin")) {
-      throw StateError("The selected SD card is unavailable or changed. Reopen it before continuing.");
-    }
-    co_return;
+// A destination that no longer validates (a card taken out, swapped or remounted) keeps the
+// final file: another medium may hold a file of that name. The staging folder this save made
+// goes, for no other medium holds that very folder; one that is no longer it stays.
+TEST_F(DownloadSave, AFailedDestinationCheckKeepsTheFinalFileButNotItsOwnStagingFolder) {
+  const std::string kUnavailable = "The selected SD card is unavailable or changed. Reopen it before continuing.";
+  struct Case {
+    const char* what;
+    // Done at the failing check, with the staging folder's path.
+    std::function<void(const std::filesystem::path&)> meanwhile;
+    std::size_t keptEntries;  // besides the empty final file
   };
-  failFrom = 1;
-  EXPECT_EQ(failureOf(save(4, "card.bin", diroByteStreamOf("data"), check)),
-            "The selected SD card is unavailable or changed. Reopen it before continuing.");
-  std::map<std::string, std::string> kept = left();
-  ASSERT_EQ(kept.size(), 3u);  // the empty final file, the staging folder and its payload
-  EXPECT_EQ(kept.at("card.bin"), "");
-  EXPECT_EQ(kept.begin()->first.substr(0, 15), ".diro-download-");
-  EXPECT_EQ(std::next(kept.begin())->second, "data");
+  const std::filesystem::path aside = base_ / "aside";
+  const Case cases[] = {
+      {"the folder still there", [](const std::filesystem::path&) {}, 0},
+      {"another folder at its name",
+       [&aside](const std::filesystem::path& staging) {
+         std::filesystem::rename(staging, aside);
+         std::filesystem::create_directory(staging);
+         std::ofstream(staging / "payload.part") << "theirs";
+       },
+       2},
+      {"something else put in it",
+       [](const std::filesystem::path& staging) { std::ofstream(staging / "notes.txt") << "mine"; }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder());
+    std::filesystem::remove_all(aside);
+    files::DiroStorageCheck check = [&]() -> platform::Task<void> {
+      if (std::filesystem::exists(folder() / "card.bin")) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+          if (entry.path().filename().string().starts_with(".diro-download-")) c.meanwhile(entry.path());
+        }
+        throw StateError(kUnavailable);
+      }
+      co_return;
+    };
+    EXPECT_EQ(failureOf(save(4, "card.bin", diroByteStreamOf("data"), check)), kUnavailable);
+    std::map<std::string, std::string> kept = left();
+    EXPECT_EQ(kept.size(), 1 + c.keptEntries);
+    EXPECT_EQ(kept.at("card.bin"), "");
+  }
 }
 
 TEST_F(DownloadSave, ACreationThatFailsWithNothingAtTheNameIsNotTakenForATakenName) {

@@ -8,7 +8,8 @@
 // checks the account and the destination storage before every step, and only then claims a
 // final name that nothing else holds ("report.pdf", then "report (1).pdf" ... "(9999)"), into
 // which it copies the staged bytes. Nothing is ever overwritten. On failure it cleans up what
-// it made, except on storage whose validation failed: there it deletes nothing.
+// it made, except on storage whose validation failed: there it deletes nothing but its own
+// staging folder, known by its device and inode, and only what it staged in it.
 
 #include <diro/cloud/byte_stream.h>
 #include <diro/files/orb_sd_guard.h>
