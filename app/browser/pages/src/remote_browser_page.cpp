@@ -1,5 +1,7 @@
 #include "remote_browser_state.h"
 
+#include <diro/platform/private_files.h>
+
 #include <diro/accounts/mac_browser_transport.h>
 #include <diro/browser/browser_address.h>
 #include <diro/devices/diro_native_browser_policy.h>
@@ -231,6 +233,10 @@ platform::Task<void> DiroRemoteBrowserPage::State::runOpen(bool fromSurfer) {
         profile = hostPreferences.load(accountScope);
       } catch (const FormatError&) {
         throw FormatError(hostSetupSentence());
+      } catch (const platform::PrivateFileError&) {
+        // A preference file that the store refuses to read (its mode, its kind) holds no pairing
+        // that can be used: the session runs on the browser service, as without a pairing, instead
+        // of every session of every page failing until the file is mended.
       }
       if (owned()) {
         controller = makeController(profile);

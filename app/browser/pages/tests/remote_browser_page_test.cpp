@@ -9,6 +9,10 @@
 
 #include <gtkmm/entry.h>
 
+#include <diro/platform/private_files.h>
+
+#include <filesystem>
+
 namespace diro::browser::testing {
 namespace {
 
@@ -42,6 +46,20 @@ TEST_F(BrowserPageTest, TheAddressBarOpensAHostASearchOrRefusesAnAddress) {
     ASSERT_TRUE(screen::pumpUntil([&] { return shows(refused.sentence); }, "the sentence")) << text();
     EXPECT_EQ(sessionQueries().size(), 2u) << "nothing opens";
   }
+}
+
+// A preference file the store refuses to read (here: not private) leaves the screen without
+// its bookmarks and its pairing, but its sessions still open, on the browser service.
+TEST_F(BrowserPageTest, AnUnreadablePreferenceFileStillLetsSessionsOpen) {
+  ASSERT_TRUE(preferences.setString("diro.unrelated", "kept"));
+  std::filesystem::permissions(preferences.file(), std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  preferences.reload();
+  ASSERT_THROW(preferences.getString("diro.unrelated"), platform::PrivateFileError);
+  show();
+  openSession("example.com");
+  EXPECT_EQ(sessionQueries(), (std::vector<std::string>{"https://example.com/"}));
+  EXPECT_FALSE(shows("Browser connection unavailable. Try opening the address again."));
 }
 
 TEST_F(BrowserPageTest, EnterOnAReadySessionNavigatesIt) {
