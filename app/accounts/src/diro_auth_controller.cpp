@@ -242,21 +242,36 @@ bool DiroAuthController::finishAction(std::exception_ptr failure) {
   return true;
 }
 
+platform::Task<void> DiroAuthController::endOtherAccount(std::optional<std::string> requested) {
+  if (!requested || !session_ || username() == requested) co_return;
+  session_.reset();
+  try {
+    co_await coordinator_->store().clear();
+  } catch (...) {
+    // A next start then finds the old session again; nothing else is lost.
+    g_message("[DIRO Auth] the saved session could not be cleared: %s",
+              detail::errorTypeName(std::current_exception()).c_str());
+  }
+}
+
 platform::Task<bool> DiroAuthController::signIn(std::string username, std::string password) {
   auto self = shared_from_this();
   if (disposed()) co_return false;
   RunningAction running(actionsRunning_);
   const platform::LifetimeTicket ticket = beginAction();
   std::exception_ptr failure;
+  std::optional<std::string> requested;
   try {
-    std::string normalized = DiroUsername::normalize(username);
+    requested = DiroUsername::normalize(username);
     DiroIdentityResult result = co_await coordinator_->signInWithUsername(
-        std::move(normalized), std::move(password), checkOf(ticket));
+        *requested, std::move(password), checkOf(ticket));
     if (!ticket.holds()) co_return false;
     session_ = result.session;
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!ticket.holds()) co_return false;
+  if (failure) co_await endOtherAccount(requested);
   if (!ticket.holds()) co_return false;
   co_return finishAction(failure);
 }
@@ -270,8 +285,10 @@ platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::
   RunningAction running(actionsRunning_);
   const platform::LifetimeTicket ticket = beginAction();
   std::exception_ptr failure;
+  std::optional<std::string> requested;
   try {
     std::string normalized = DiroUsername::normalize(username);
+    requested = normalized;
     DiroIdentityResult result = co_await coordinator_->registerWithUsername(
         detail::trimmed(name), std::move(password), normalized, checkOf(ticket));
     if (!ticket.holds()) co_return false;
@@ -286,6 +303,8 @@ platform::Task<bool> DiroAuthController::registerAccount(std::string name, std::
     failure = std::current_exception();
   }
   if (!ticket.holds()) co_return false;
+  if (failure) co_await endOtherAccount(requested);
+  if (!ticket.holds()) co_return false;
   co_return finishAction(failure);
 }
 
@@ -296,8 +315,10 @@ platform::Task<bool> DiroAuthController::recover(std::string username, std::stri
   RunningAction running(actionsRunning_);
   const platform::LifetimeTicket ticket = beginAction();
   std::exception_ptr failure;
+  std::optional<std::string> requested;
   try {
     std::string normalized = DiroUsername::normalize(username);
+    requested = normalized;
     platform::Json recovery = {{"username", normalized},
                                {"firstPet", detail::trimmed(firstPet)},
                                {"firstJob", detail::trimmed(firstJob)},
@@ -312,6 +333,8 @@ platform::Task<bool> DiroAuthController::recover(std::string username, std::stri
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!ticket.holds()) co_return false;
+  if (failure) co_await endOtherAccount(requested);
   if (!ticket.holds()) co_return false;
   co_return finishAction(failure);
 }

@@ -3,6 +3,8 @@
 #include <diro/accounts/encrypted_file_firebase_session_store.h>
 #include <diro/testing/fake_tools.h>
 
+#include <functional>
+
 namespace diro::accounts {
 namespace {
 
@@ -72,6 +74,46 @@ TEST_F(ControllerActionTest, SignInNormalizesTheUsernameAndSavesTheSession) {
   EXPECT_EQ(backend_.requests("signInWithPassword").at(0).json()["email"],
             DiroUsername::firebaseEmail("ada.l"));
   EXPECT_EQ(runUntilComplete(store->load()), auth->session());
+}
+
+// An action for another account that fails ends the signed-in account's session, in memory
+// and on disk: nothing goes on as the old account once the user set out to leave it. An attempt
+// at the same account, or a username refused before anything is asked, leaves it as it was.
+TEST_F(ControllerActionTest, AFailedSignInOfAnotherAccountEndsTheOldAccountsSession) {
+  const std::string ada = addUser("ada");
+  addUser("bea");
+  addUser("taken");
+  struct Case {
+    const char* what;
+    std::function<platform::Task<bool>(DiroAuthController&)> attempt;
+    bool adaKept;
+  };
+  const Case cases[] = {
+      {"another account's wrong password", [](DiroAuthController& auth) { return auth.signIn("bea", "wrong-password"); },
+       false},
+      {"a registration of a taken name",
+       [](DiroAuthController& auth) { return auth.registerAccount("T", "taken", "secret1", "a", "b"); }, false},
+      {"the same account's wrong password", [](DiroAuthController& auth) { return auth.signIn(" ADA ", "wrong-password"); },
+       true},
+      {"a refused username", [](DiroAuthController& auth) { return auth.signIn("a b", kPassword); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto store = std::make_shared<MemoryFirebaseSessionStore>();
+    auto auth = signedOutController(store);
+    ASSERT_TRUE(runUntilComplete(auth->signIn("ada", kPassword)));
+    EXPECT_FALSE(runUntilComplete(c.attempt(*auth)));
+    EXPECT_EQ(auth->status(), DiroAuthStatus::error);
+    EXPECT_EQ(auth->uid(), c.adaKept ? std::optional<std::string>(ada) : std::nullopt);
+    const std::optional<FirebaseSession> saved = runUntilComplete(store->load());
+    EXPECT_EQ(saved.has_value(), c.adaKept);
+    if (c.adaKept) {
+      EXPECT_NO_THROW(runUntilComplete(auth->requireIdTokenForUid(ada)));
+    } else {
+      // Nothing brings the old account back by itself.
+      EXPECT_THROW(runUntilComplete(auth->requireIdTokenForUid(ada)), StateError);
+    }
+  }
 }
 
 TEST_F(ControllerActionTest, RegistrationNamesTheAccountAndSetsRecoveryQuestions) {

@@ -88,7 +88,10 @@ class DiroAuthController : public platform::ChangeNotifier,
   // The actions return false on failure and leave the reason in message(). The latest action
   // owns the session: a restore or an earlier action that finishes after it changes nothing,
   // on disk or in memory, and returns false without a message; a restore asked for while an
-  // action runs completes at once without a change.
+  // action runs completes at once without a change. An action for another account than the
+  // signed-in one that fails ends the old account's session too, in memory and on disk: the
+  // user set out to leave it, and nothing may go on as that account while the controller says
+  // that the sign-in failed. (A username that is refused before anything is asked leaves it.)
   platform::Task<bool> signIn(std::string username, std::string password);
   // ("register" is a reserved word in C++.)
   platform::Task<bool> registerAccount(std::string name, std::string username,
@@ -116,6 +119,9 @@ class DiroAuthController : public platform::ChangeNotifier,
   // Starts an action: every operation that started before it stops at its next check.
   platform::LifetimeTicket beginAction();
   bool finishAction(std::exception_ptr failure);
+  // After a failed action for `requested` (a normalized username): ends the session when it is
+  // still another account's.
+  platform::Task<void> endOtherAccount(std::optional<std::string> requested);
   static SessionCheck checkOf(const platform::LifetimeTicket& ticket);
   bool disposed() const { return lifetime_.ended(); }
   void notify();
