@@ -107,9 +107,11 @@ platform::Task<Glib::RefPtr<Gdk::Pixbuf>> DiroMapTileLoader::load(int zoom, int 
     shared = std::make_shared<Shared>();
     inFlight_.emplace(key, shared);
   }
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   platform::Task<Glib::RefPtr<Gdk::Pixbuf>> wait =
       shared->get([this, url, cacheFile] { return loadPhysicalTile(url, cacheFile); });
   Glib::RefPtr<Gdk::Pixbuf> image = co_await std::move(wait);
+  ticket.check();
   if (const auto found = inFlight_.find(key); found != inFlight_.end() && found->second == shared &&
                                               !shared->inFlight()) {
     inFlight_.erase(found);

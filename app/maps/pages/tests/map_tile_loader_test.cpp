@@ -150,5 +150,22 @@ TEST_F(MapTileLoaderTest, LoadsOfOneTileShareOneRequest) {
   EXPECT_EQ(loader_.loadsInFlight(), 0u);
 }
 
+// A loader that goes while its tiles are on their way: the loads end when the replies come,
+// and touch nothing of it.
+TEST_F(MapTileLoaderTest, ALoaderDestroyedWhileItLoadsIsNotTouchedWhenTheTilesCome) {
+  served_ = ScriptedResponse::text(blue_, 200, "image/png");
+  served_.holdUntil = "tile";
+  auto loader = std::make_unique<DiroMapTileLoader>(DiroMapTileLoader::Dependencies{test::testTileSettings(), cache_.path(), http_});
+  auto first = testing::startTask(loader->load(8, 1, 1));
+  auto second = testing::startTask(loader->load(8, 1, 1));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return server_.heldCount("tile") == 1; }, seconds(5)));
+  loader.reset();
+  server_.release("tile");
+  for (const auto* load : {&first, &second}) {
+    ASSERT_TRUE(load->finish());
+    EXPECT_NE(load->failure(), "");
+  }
+}
+
 }  // namespace
 }  // namespace diro::maps

@@ -280,9 +280,11 @@ platform::Task<void> DiroDiravVaultPage::add(std::optional<Json> pending) {
 
 platform::Task<std::optional<platform::Bytes>> DiroDiravVaultPage::plainBytes(const Json& entry) {
   const DiroDiravTarget target{"cloud", textOf(entry, "id")};
+  // Taken before the wait: the page (and its vault) may be gone when the bytes come.
+  const auto client = vault_->client();
   auto unlocking = diroDiravCloudBytes(*this, auth_, target, options_.services);
   std::optional<platform::Bytes> plain = co_await std::move(unlocking);
-  vault_->client()->check();
+  client->check();
   co_return plain;
 }
 

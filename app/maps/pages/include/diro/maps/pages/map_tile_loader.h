@@ -8,6 +8,7 @@
 // while fewer than 64 run.
 
 #include <diro/platform/http.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/shared_result.h>
 #include <diro/platform/task.h>
 
@@ -53,7 +54,8 @@ class DiroMapTileLoader {
   static DiroMapTileLoader& shared();
 
   const DiroMapTileSettings& settings() const { return dependencies_.settings; }
-  // The decoded tile; StateError "Map unavailable" when it cannot be read, fetched or stored.
+  // The decoded tile; StateError "Map unavailable" when it cannot be read, fetched or stored,
+  // GuardLost when the loader went away meanwhile.
   platform::Task<Glib::RefPtr<Gdk::Pixbuf>> load(int zoom, int column, int row);
   std::size_t loadsInFlight() const;
 
@@ -63,6 +65,8 @@ class DiroMapTileLoader {
 
   Dependencies dependencies_;
   std::map<std::pair<std::string, std::filesystem::path>, std::shared_ptr<Shared>> inFlight_;
+  // Declared last: it ends first, so that no load resumes into the loader's freed table.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::maps
