@@ -74,10 +74,11 @@ platform::Task<GameRecords> GameProgressStore::read() {
 }
 
 platform::Task<GameRecords> GameProgressStore::readAfterQueuedWrites() {
+  // Taken first: the store may be gone once the queued writes are.
+  auto job = [file = file()] { return detail::readProgressRecords(file); };
   // An empty step in the write queue completes once every write queued before it has ended,
   // whatever their outcome; later writes do not wait for the file read itself.
   co_await writes_.run([] { return nothing(); });
-  auto job = [file = file()] { return detail::readProgressRecords(file); };
   platform::OrderedJson records = co_await platform::runOnWorker(std::move(job));
   co_return toRecords(records);
 }

@@ -550,5 +550,31 @@ TEST_F(RootTest, ShowsThePlaceholderHomeInsideTheShellAndOpensADestinationAsATab
   EXPECT_TRUE(shown("diro-placeholder-home"));
 }
 
+// A chat pane of the home takes the token of the user who owns its message from the root's
+// session, which gives it only for the user signed in there; the controller's session does the
+// same through the controller.
+TEST(ShellSessionTest, AChatPaneTakesItsOwnersTokenFromTheShellSession) {
+  auto session = std::make_shared<FakeSession>();
+  session->set(DiroAuthStatus::signedIn, "u1");
+  DiroChatPaneState::Account account = chatPaneAccountOf(session);
+  EXPECT_EQ(account.uid(), "u1");
+  EXPECT_EQ(account.status(), DiroAuthStatus::signedIn);
+  EXPECT_EQ(platform::runUntilComplete(account.requireIdTokenForUid("u1")), "token-u1");
+  int changes = 0;
+  platform::Subscription watching = account.changes->listen([&changes] { ++changes; });
+  session->set(DiroAuthStatus::signedIn, "u2");
+  EXPECT_EQ(changes, 1);
+  EXPECT_THROW(platform::runUntilComplete(account.requireIdTokenForUid("u1")), StateError);
+  EXPECT_EQ(session->tokensAsked, (std::vector<std::string>{"u1", "u1"}));
+
+  DiroAuthControllerSession real(accounts::DiroAuthController::signedOut());
+  try {
+    platform::runUntilComplete(real.requireIdTokenForUid("u1"));
+    ADD_FAILURE() << "a token for a user who is not signed in";
+  } catch (const StateError& error) {
+    EXPECT_STREQ(error.what(), "The signed-in account changed before the request.");
+  }
+}
+
 }  // namespace
 }  // namespace diro::shell

@@ -27,6 +27,12 @@ class FakeSession : public DiroShellSession {
   DiroAuthStatus status() const override { return status_; }
   std::optional<std::string> uid() const override { return uid_; }
   platform::Listenable& changes() override { return notifier_; }
+  // The token of the user the test signed in, as the controller's: none for anyone else.
+  platform::Task<std::string> requireIdTokenForUid(std::string uid) override {
+    tokensAsked.push_back(uid);
+    if (!uid_ || uid != *uid_) throw StateError("The signed-in account changed before the request.");
+    co_return "token-" + uid;
+  }
   platform::Task<platform::Json> callAuthenticated(std::string, platform::Json) override {
     co_return platform::Json::object();
   }
@@ -39,6 +45,8 @@ class FakeSession : public DiroShellSession {
     uid_ = std::move(uid);
     notifier_.notifyListeners();
   }
+
+  std::vector<std::string> tokensAsked;
 
  private:
   DiroAuthStatus status_ = DiroAuthStatus::signedOut;

@@ -14,14 +14,14 @@ constexpr ui::Argb kServiceChatColor = 0xFFFFD700;
 DiroRealChatPane::Options paneOptions(const DiroHomeChatSetup& setup, DiroChatPersona persona,
                                       std::function<void()> onClose) {
   return {.persona = std::move(persona),
-          .account = DiroChatPaneState::Account::of(setup.session),
+          .account = setup.account,
           .services = setup.services,
           .speech = setup.speech,
           .onOpenCommunity = setup.onOpenCommunity,
           .onConnectAccount = setup.onConnectAccount,
           .onClose = std::move(onClose),
           // The account's name on the user's bubbles ("You" when nobody is signed in).
-          .userLabel = [session = setup.session] { return session ? session->username().value_or("") : std::string(); }};
+          .userLabel = setup.userLabel ? setup.userLabel : [] { return std::string(); }};
 }
 
 // The catalogue's entries the home opens, in the catalogue's order.

@@ -47,7 +47,8 @@ class HomeDashboardTest : public ::testing::Test {
   ~HomeDashboardTest() override { diro::testing::pump(); }
 
   DiroHomeChatSetup chat() {
-    DiroHomeChatSetup setup{.session = user_.controller};
+    DiroHomeChatSetup setup{.account = DiroChatPaneState::Account::of(user_.controller),
+                            .userLabel = [this] { return user_.controller->username().value_or(""); }};
     setup.services.chat = {.origin = chat_.origin(), .makeHttpClient = chat_.httpClientFactory()};
     return setup;
   }
@@ -127,7 +128,8 @@ TEST(HomeDashboardLooksTest, TheDashboardInEachPresentation) {
     testing::TestWindow window;
     Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
     testing::Presented presented(root, look);
-    DiroHomeChatSetup setup{.session = user.controller};
+    DiroHomeChatSetup setup{.account = DiroChatPaneState::Account::of(user.controller),
+                            .userLabel = [&user] { return user.controller->username().value_or(""); }};
     setup.services.chat = {.origin = chat.origin(), .makeHttpClient = chat.httpClientFactory()};
     auto* dashboard = Gtk::make_managed<DiroHomeDashboard>(DiroHomeDashboard::Options{
         .chat = setup, .favorites = &favorites});

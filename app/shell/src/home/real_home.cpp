@@ -25,6 +25,7 @@ RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
   setup.caffeinate = &root.caffeinateController();
   setup.deviceController = &root.deviceController();
   setup.session = std::move(session);
+  setup.shellSession = root.sharedSession();
   setup.onChillModeChanged = [&root](bool chill) { root.setChillMode(chill); };
   setup.onSoundGlow = [&root](std::shared_ptr<sound::DiroSoundGlowController> glow) { root.setSoundGlow(std::move(glow)); };
   setup.onOsSoundRuntime = [&root](sound::DiroOsSoundRuntimeStartResult result) {
@@ -169,8 +170,11 @@ void RealDiroHome::buildView() {
 // What every chat pane the home opens is given: the session, the speech front end of the
 // voice typing, the account page for a sign-in.
 DiroHomeChatSetup RealDiroHome::chatSetup() {
+  std::shared_ptr<DiroShellSession> shellSession = setup_.shellSession;
+  if (!shellSession && setup_.session) shellSession = std::make_shared<DiroAuthControllerSession>(setup_.session);
   DiroHomeChatSetup chat{
-      .session = setup_.session,
+      .account = shellSession ? chatPaneAccountOf(std::move(shellSession)) : DiroChatPaneState::Account::of(setup_.session),
+      .userLabel = [session = setup_.session] { return session ? session->username().value_or("") : std::string(); },
       .speech = setup_.dependencies.speech ? setup_.dependencies.speech : correction::DiroSpeechFrontEnd::shared(),
       .onOpenCommunity = [this] { openKaeloOnline(); },
       .onConnectAccount = [this] { openAccount(); }};

@@ -111,6 +111,7 @@ class OrvonixOsPinephoneApp : public Gtk::EventBox {
   page_services::DiroTextSizeController& textSizeController() { return *textSize_; }
   page_services::DiroAppearanceController& appearanceController() { return *appearance_; }
   DiroShellSession& session() { return *session_; }
+  std::shared_ptr<DiroShellSession> sharedSession() const { return session_; }
   bool sleepClockShown() const { return sleepClock_; }
   bool templeCube() const { return templeCube_->enabled(); }
   bool powerMenuOpen() const { return powerMenu_->open(); }

@@ -31,6 +31,7 @@
 #include <diro/shell/home_dashboard.h>
 #include <diro/shell/home_sound_stack.h>
 #include <diro/shell/real_home_destinations.h>
+#include <diro/shell/shell_session.h>
 #include <diro/ui/route.h>
 #include <diro/sound/call_audio_process.h>
 #include <diro/sound/call_snapshot.h>
@@ -151,6 +152,9 @@ class RealDiroHome : public Gtk::Box {
     DiroCaffeinateController* caffeinate = nullptr;
     devices::DiroDeviceController* deviceController = nullptr;
     std::shared_ptr<accounts::DiroAuthController> session;
+    // The root's session over it, from which the chat panes take their tokens (none: one over
+    // `session`).
+    std::shared_ptr<DiroShellSession> shellSession;
     std::function<void(bool chill)> onChillModeChanged;
     std::function<void(std::shared_ptr<sound::DiroSoundGlowController>)> onSoundGlow;
     std::function<void(sound::DiroOsSoundRuntimeStartResult)> onOsSoundRuntime;

@@ -1,10 +1,12 @@
 #pragma once
 
-// What the root view and the tab host use of the session controller: its status, the signed-in
-// user, its change notifications and its authenticated backend calls. The application hands
-// them the real DiroAuthController through DiroAuthControllerSession; tests hand a fake.
+// What the root view, the tab host and the home's chat panes use of the session controller: its
+// status, the signed-in user, its change notifications, the identity token of a given user and
+// its authenticated backend calls. The application hands them the real DiroAuthController
+// through DiroAuthControllerSession; tests hand a fake.
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/shell/chat_pane_state.h>
 #include <diro/platform/json.h>
 #include <diro/platform/task.h>
 #include <diro/platform/change_notifier.h>
@@ -24,6 +26,9 @@ class DiroShellSession {
   virtual std::optional<std::string> uid() const = 0;
   // Notified at the start and end of every restore and every action.
   virtual platform::Listenable& changes() = 0;
+  // A usable identity token of exactly that user; StateError when another one is signed in
+  // before or after the wait for it (DiroAuthController::requireIdTokenForUid).
+  virtual platform::Task<std::string> requireIdTokenForUid(std::string uid) = 0;
   virtual platform::Task<platform::Json> callAuthenticated(std::string functionName, platform::Json data) = 0;
   virtual platform::Task<platform::Json> callAuthenticatedForUid(std::string uid, std::string functionName,
                                                                  platform::Json data) = 0;
@@ -37,6 +42,9 @@ class DiroAuthControllerSession final : public DiroShellSession {
   DiroAuthStatus status() const override { return controller_->status(); }
   std::optional<std::string> uid() const override { return controller_->uid(); }
   platform::Listenable& changes() override { return *controller_; }
+  platform::Task<std::string> requireIdTokenForUid(std::string uid) override {
+    return controller_->requireIdTokenForUid(std::move(uid));
+  }
   platform::Task<platform::Json> callAuthenticated(std::string functionName, platform::Json data) override {
     return controller_->callAuthenticated(std::move(functionName), std::move(data));
   }
@@ -49,5 +57,9 @@ class DiroAuthControllerSession final : public DiroShellSession {
  private:
   std::shared_ptr<accounts::DiroAuthController> controller_;
 };
+
+// A chat pane's account over `session`: the pane follows its status and user, and takes the
+// token of the user who owns a message from its requireIdTokenForUid.
+DiroChatPaneState::Account chatPaneAccountOf(std::shared_ptr<DiroShellSession> session);
 
 }  // namespace diro::shell

@@ -31,7 +31,10 @@ namespace diro::shell {
 
 // What a chat pane the home opens is given besides its persona.
 struct DiroHomeChatSetup {
-  std::shared_ptr<accounts::DiroAuthController> session;
+  // The session as the panes use it (the shell session's, see chatPaneAccountOf), and the name
+  // on the user's bubbles ("You" when it is empty).
+  DiroChatPaneState::Account account;
+  std::function<std::string()> userLabel;
   // How the answers reach the chat service, and the rest of the pane's services.
   DiroChatPaneState::Services services;
   // The speech front end every pane's own recogniser runs over (none: no voice typing).
