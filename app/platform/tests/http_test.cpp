@@ -363,24 +363,33 @@ class VerbatimTlsServer {
   std::thread thread_;
 };
 
+// A client that trusts the verbatim servers' authority and reaches nothing but where a test
+// sends "cut.example.test".
+class HttpBodyEndTest : public ::testing::Test {
+ protected:
+  HttpBodyEndTest() {
+    client.setTlsDatabase(authority.database());
+    client.setRefuseUnroutedHosts(true);
+  }
+
+  static constexpr const char* host = "cut.example.test";
+  diro::testing::TestCertificateAuthority authority{{host}};
+  HttpClient client;
+};
+
 // However a body is read, one whose connection ended in good order before its last chunk, or
 // before its Content-Length, is never taken for the whole body.
-TEST(HttpBodyEndTest, ABodyThatEndsEarlyIsAFailureOnEveryRead) {
-  const char* const host = "cut.example.test";
-  diro::testing::TestCertificateAuthority authority({host});
-  HttpClient client;
-  client.setTlsDatabase(authority.database());
-  client.setRefuseUnroutedHosts(true);
+TEST_F(HttpBodyEndTest, ABodyThatEndsEarlyIsAFailureOnEveryRead) {
 
-  auto whole = [&client](std::string url) -> Task<std::string> {
+  auto whole = [this](std::string url) -> Task<std::string> {
     HttpResponse reply = co_await client.send(HttpRequest::get(url));
     co_return reply.body;
   };
-  auto streamedWhole = [&client](std::string url) -> Task<std::string> {
+  auto streamedWhole = [this](std::string url) -> Task<std::string> {
     HttpBodyStream stream = co_await client.open(HttpRequest::get(url));
     co_return co_await stream.readAll();
   };
-  auto chunkByChunk = [&client](std::string url) -> Task<std::string> {
+  auto chunkByChunk = [this](std::string url) -> Task<std::string> {
     HttpBodyStream stream = co_await client.open(HttpRequest::get(url));
     std::string body;
     while (std::optional<std::string> chunk = co_await stream.readChunk(4)) body += *chunk;
@@ -431,16 +440,11 @@ TEST(HttpBodyEndTest, ABodyThatEndsEarlyIsAFailureOnEveryRead) {
   }
 }
 
-TEST(HttpBodyEndTest, ARefusedUpgradesBodyShortOfItsLengthIsAFailure) {
-  const char* const host = "cut.example.test";
-  diro::testing::TestCertificateAuthority authority({host});
-  HttpClient client;
-  client.setTlsDatabase(authority.database());
-  client.setRefuseUnroutedHosts(true);
+TEST_F(HttpBodyEndTest, ARefusedUpgradesBodyShortOfItsLengthIsAFailure) {
   VerbatimTlsServer server(authority.serverCertificate(),
                            "HTTP/1.1 401 Unauthorized\r\nContent-Length: 100\r\n\r\n{\"error\":");
   client.rerouteHost(host, 443, "127.0.0.1", server.port());
-  auto refused = [&client]() -> Task<std::optional<std::string>> {
+  auto refused = [this]() -> Task<std::optional<std::string>> {
     WebSocketUpgradeRequest request;
     request.url = "https://cut.example.test/stream";
     Task<WebSocketUpgrade> upgrading = client.upgradeWebSocket(request);
