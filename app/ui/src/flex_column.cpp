@@ -1,4 +1,5 @@
 #include <diro/ui/flex_column.h>
+#include <diro/ui/widget_tree.h>
 
 #include <algorithm>
 
@@ -6,7 +7,9 @@ namespace diro::ui {
 
 FlexColumn::FlexColumn(int gap) : gap_(gap) {}
 
-FlexColumn::~FlexColumn() { removeAll(); }
+FlexColumn::~FlexColumn() {
+  while (!children_.empty()) removeAndDestroy(*this, *children_.back().widget);
+}
 
 void FlexColumn::append(Gtk::Widget& child, int flex) {
   nextFlex_ = std::max(0, flex);

@@ -50,6 +50,16 @@ Gtk::Widget* findAncestor(const Gtk::Widget& widget,
   return nullptr;
 }
 
+void removeAndDestroy(Gtk::Container& container, Gtk::Widget& child) {
+  const bool managed = child.is_managed_();
+  container.remove(child);
+  if (managed) delete &child;
+}
+
+void removeAndDestroyChildren(Gtk::Container& container) {
+  for (Gtk::Widget* child : container.get_children()) removeAndDestroy(container, *child);
+}
+
 void destroyLater(std::unique_ptr<Gtk::Widget> widget) {
   if (!widget) return;
   if (Gtk::Container* parent = widget->get_parent()) parent->remove(*widget);

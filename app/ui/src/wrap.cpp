@@ -1,4 +1,5 @@
 #include <diro/ui/wrap.h>
+#include <diro/ui/widget_tree.h>
 
 #include <algorithm>
 
@@ -6,7 +7,9 @@ namespace diro::ui {
 
 Wrap::Wrap(WrapOptions options) : options_(options) {}
 
-Wrap::~Wrap() { removeAll(); }
+Wrap::~Wrap() {
+  while (!children_.empty()) removeAndDestroy(*this, *children_.back());
+}
 
 void Wrap::setOptions(WrapOptions options) {
   options_ = options;

@@ -1,4 +1,5 @@
 #include <diro/boost/pages/native_boost.h>
+#include <diro/ui/widget_tree.h>
 
 #include "native_boost_tool.h"
 #include "native_report_pipeline.h"
@@ -42,7 +43,7 @@ DiroNativeBoost::DiroNativeBoost(DiroNativeBoostOptions options)
 DiroNativeBoost::~DiroNativeBoost() {
   // Deleted from C++, the program takes its workspaces apart before the state they show.
   if (gobj()) {
-    for (Gtk::Widget* child : workspaces_.get_children()) workspaces_.remove(*child);
+    ui::removeAndDestroyChildren(workspaces_);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "productivity_notebook_sheet.h"
 
 #include <diro/boost/pages/native_controls.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/boost/pages/native_page.h>
 #include <diro/boost/pages/native_tablet_frame.h>
 #include <diro/dashboard/phone_scaffold.h>
@@ -235,7 +236,7 @@ DiroNativeBoostTool::~DiroNativeBoostTool() {
   // Deleted from C++, the page takes its widgets apart before the state they show; a managed
   // page goes with its container, which has taken them apart already.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <diro/boost/pages/native_missionary.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/boost/pages/native_controls.h>
 #include <diro/boost/pages/native_route_tile.h>
@@ -139,7 +140,7 @@ DiroNativeMissionary::DiroNativeMissionary(DiroNativeMissionaryOptions options)
 DiroNativeMissionary::~DiroNativeMissionary() {
   // Deleted from C++, the page takes its widgets apart before the session they show.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
 }
 

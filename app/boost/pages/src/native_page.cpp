@@ -1,4 +1,5 @@
 #include <diro/boost/pages/native_page.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/boost/pages/native_controls.h>
 #include <diro/boost/pages/native_tablet_frame.h>
@@ -63,7 +64,7 @@ NativePage::~NativePage() {
   // Deleted from C++, the page takes its widgets apart before the state they show; a managed
   // page goes with its container, which has taken them apart already.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "productivity_notebook_sheet.h"
 
 #include <diro/boost/pages/native_controls.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/boost/pages/native_page.h>
 #include <diro/dashboard/phone_scaffold.h>
 #include <diro/platform/errors.h>
@@ -157,7 +158,7 @@ DiroNativeReportPipeline::~DiroNativeReportPipeline() {
   // Deleted from C++, the page takes its widgets apart before the state they show; a managed
   // page goes with its container, which has taken them apart already.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
 }
 

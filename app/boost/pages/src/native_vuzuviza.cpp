@@ -1,4 +1,5 @@
 #include <diro/boost/pages/native_vuzuviza.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/boost/pages/native_controls.h>
 #include <diro/boost/pages/native_page.h>
@@ -115,7 +116,7 @@ DiroNativeVuzuviza::~DiroNativeVuzuviza() {
   padPointers_.cancel();
   // Deleted from C++, the page takes its widgets apart before the state they show.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <diro/cloud/pages/vesh_orbs_screen.h>
+#include <diro/ui/widget_tree.h>
 
 #include "shared_file_picker.h"
 
@@ -68,7 +69,7 @@ DiroVeshOrbsScreen::DiroVeshOrbsScreen(std::shared_ptr<accounts::DiroAuthControl
 DiroVeshOrbsScreen::~DiroVeshOrbsScreen() {
   // The page's parts go first: they call into the state below.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
   lifecycleListener_ = {};
   authListener_ = {};

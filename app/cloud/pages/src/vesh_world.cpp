@@ -1,4 +1,5 @@
 #include <diro/cloud/pages/vesh_world.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/codex/codex_theme.h>
 #include <diro/dashboard/community_colors.h>
@@ -111,7 +112,7 @@ DiroNativeVeshWorld::DiroNativeVeshWorld(std::vector<DiroWorldCluster> clusters)
 DiroNativeVeshWorld::~DiroNativeVeshWorld() {
   // The views go before the controllers and the models they show.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <diro/codex/pages/codex_bookshelf_page.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/codex/codex_catalog.h>
 #include <diro/codex/pages/codex_reader_screen.h>
@@ -79,9 +80,9 @@ CodexBookshelfPage::~CodexBookshelfPage() {
   queryWatch_ = {};
   lifetime_.end();
   // The list goes before the keys of its rows.
-  for (Gtk::Widget* child : content_.get_children()) content_.remove(*child);
+  ui::removeAndDestroyChildren(content_);
   state_.reset();
-  if (themed_) Gtk::Box::remove(*themed_);
+  if (themed_) ui::removeAndDestroy(*this, *themed_);
 }
 
 // ---------------------------------------------------------------------------------------------

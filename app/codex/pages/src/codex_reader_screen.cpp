@@ -1,4 +1,5 @@
 #include <diro/codex/pages/codex_reader_screen.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/codex/pages/codex_bookshelf_page.h>
 #include <diro/dashboard/aleph_loader.h>
@@ -142,9 +143,9 @@ DiroCodexReaderScreen::~DiroCodexReaderScreen() {
   shelfLifetime_.end();
   lifetime_.end();
   // The list of continuous reading goes before the model of its rows.
-  for (Gtk::Widget* child : reading_.get_children()) reading_.remove(*child);
+  ui::removeAndDestroyChildren(reading_);
   state_.reset();
-  if (themed_) remove(*themed_);
+  if (themed_) ui::removeAndDestroy(*this, *themed_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include <diro/codex/pages/codex_screen.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/codex/codex_settings.h>
 #include <diro/codex/pages/codex_bookshelf_page.h>
@@ -60,7 +61,7 @@ DiroCodexScreen::~DiroCodexScreen() {
   // Every pending load is dropped.
   ++generation_;
   lifetime_.end();
-  if (themed_) remove(*themed_);
+  if (themed_) ui::removeAndDestroy(*this, *themed_);
 }
 
 // Near the end of the results (400 pixels), inside a presentation, the search loads more.

@@ -334,8 +334,9 @@ void CodexTabletBookGrid::setCardLabel(std::optional<std::string> label, bool ar
 }
 
 CodexTabletBookGrid::~CodexTabletBookGrid() {
-  // The tiles go before the entries they show.
-  if (grid_) remove(*grid_);
+  // The tiles go before the entries they show. Destroyed by GTK with its container, the grid
+  // is no longer in it.
+  if (grid_ && gobj()) remove(*grid_);
   grid_.reset();
 }
 

@@ -1,4 +1,5 @@
 #include <diro/coordinator/pages/riduzoviv_page.h>
+#include <diro/ui/widget_tree.h>
 
 #include "riduzoviv_report_parts.h"
 
@@ -385,7 +386,7 @@ RiduzovivPage::~RiduzovivPage() {
   // model and its fields are the state's); a managed page goes with its container, which has
   // taken them apart already.
   if (gobj()) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    ui::removeAndDestroyChildren(*this);
   }
   state_.reset();
 }

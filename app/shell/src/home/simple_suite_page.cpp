@@ -1,6 +1,7 @@
 #include "simple_suite_page.h"
 
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/devices/pages/diro_eye_glow.h>
 #include <diro/rings/pages/app_session_screen.h>
 #include <diro/ui/keys.h>
@@ -74,7 +75,7 @@ SimpleSuitePage::~SimpleSuitePage() {
   // Nothing the page started reaches it, the worker or the controller from here on.
   lifetime_.end();
   // The forms go before the members they read (the list its rows, the tiles the gaze keys).
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  ui::removeAndDestroyChildren(*this);
   hub_ = nullptr;
   list_ = nullptr;
   tick_.cancel();
