@@ -6,7 +6,10 @@
 #include <diro/platform/lifetime.h>
 #include <diro/testing/loopback_https_server.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/flex_column.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
+#include <diro/ui/wrap.h>
 
 #include <diro/testing/captured_log.h>
 #include <gtest/gtest.h>
@@ -89,6 +92,49 @@ TEST_F(PageLifetimeTest, APageClosedDuringItsCallCancelsItOnTheWireQuietly) {
   diro::testing::pump();
   EXPECT_EQ(shownAnswers, 0);
   EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+}
+
+// A widget that says when it is gone.
+class Flagged : public Gtk::Label {
+ public:
+  explicit Flagged(std::shared_ptr<bool> gone) : Gtk::Label("flagged"), gone_(std::move(gone)) {}
+  ~Flagged() override { *gone_ = true; }
+
+ private:
+  std::shared_ptr<bool> gone_;
+};
+
+// gtkmm keeps a managed widget that was only taken out of its container alive for good; what
+// a page takes apart in its destructor is destroyed, and its own members are left to it.
+TEST(WidgetTeardownTest, TakenApartChildrenAreDestroyedWhenManagedAndLeftToTheirOwnerOtherwise) {
+  auto managedGone = std::make_shared<bool>(false);
+  auto memberGone = std::make_shared<bool>(false);
+  Flagged member(memberGone);
+  {
+    Gtk::Box page;
+    page.pack_start(*Gtk::make_managed<Flagged>(managedGone));
+    page.pack_start(member);
+    removeAndDestroyChildren(page);
+    EXPECT_TRUE(*managedGone);
+    EXPECT_FALSE(*memberGone);
+    EXPECT_TRUE(page.get_children().empty());
+  }
+  EXPECT_FALSE(*memberGone);
+
+  // The kit's own containers do the same when they go.
+  for (const char* kind : {"flex column", "wrap"}) {
+    SCOPED_TRACE(kind);
+    auto gone = std::make_shared<bool>(false);
+    std::unique_ptr<Gtk::Container> container;
+    if (std::string(kind) == "wrap") {
+      container = std::make_unique<Wrap>();
+    } else {
+      container = std::make_unique<FlexColumn>();
+    }
+    container->add(*Gtk::make_managed<Flagged>(gone));
+    container.reset();
+    EXPECT_TRUE(*gone);
+  }
 }
 
 }  // namespace
