@@ -9,6 +9,7 @@
 
 #include <gtkmm/entry.h>
 
+#include <diro/testing/preference_written.h>
 #include <diro/platform/private_files.h>
 
 #include <filesystem>
@@ -51,7 +52,7 @@ TEST_F(BrowserPageTest, TheAddressBarOpensAHostASearchOrRefusesAnAddress) {
 // A preference file the store refuses to read (here: not private) leaves the screen without
 // its bookmarks and its pairing, but its sessions still open, on the browser service.
 TEST_F(BrowserPageTest, AnUnreadablePreferenceFileStillLetsSessionsOpen) {
-  ASSERT_TRUE(preferences.setString("diro.unrelated", "kept"));
+  ASSERT_TRUE(diro::testing::written(preferences.setString("diro.unrelated", "kept")));
   std::filesystem::permissions(preferences.file(), std::filesystem::perms::group_read | std::filesystem::perms::others_read,
                                std::filesystem::perm_options::add);
   preferences.reload();
