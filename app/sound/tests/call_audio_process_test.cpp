@@ -49,11 +49,39 @@ platform::Task<void> recordFailure(platform::Task<CallAudioProcessResult> run, s
   *ended = true;
 }
 
+// The ids a tool writes to `file` as "<its own> <its background child's>", read once the file
+// is there (it shows up in the file system, not on the main loop: looked for between turns).
+struct ToolIds {
+  pid_t tool = 0;
+  pid_t child = 0;
+};
+
+std::optional<ToolIds> awaitIds(const fs::path& file) {
+  for (auto until = std::chrono::steady_clock::now() + 20s; !fs::exists(file) && std::chrono::steady_clock::now() < until;) {
+    platform::drainMainLoop();
+    std::this_thread::sleep_for(5ms);
+  }
+  std::optional<std::string> text = readFile(file);
+  if (!text) return std::nullopt;
+  ToolIds ids;
+  std::istringstream(*text) >> ids.tool >> ids.child;
+  return ids;
+}
+
 class CallAudioProcessTest : public ::testing::Test {
  protected:
+  // Every run times its limit on a clock that moves only when a test moves it: a loaded
+  // machine that takes seconds to start a shell never passes for a stuck tool.
   CallAudioProcessResult run(const fs::path& tool, std::vector<std::string> arguments = {}) {
-    return platform::runUntilComplete(runCallAudioProcess(tool, std::move(arguments)), 20000ms);
+    return platform::runUntilComplete(runCallAudioProcess(tool, std::move(arguments), {.clock = &clock_}), 20000ms);
   }
+  // A shell tool that starts `sleep 300` in the background, writes both ids to `ids` (whole,
+  // through a rename) and then runs `rest`.
+  fs::path addToolWithBackgroundChild(const fs::path& ids, std::string_view rest) {
+    return tools_.addShellTool("paplay", "sleep 300 &\necho \"$$ $!\" > '" + ids.string() + ".part'\n"
+                               "mv '" + ids.string() + ".part' '" + ids.string() + "'\n" + std::string(rest));
+  }
+  platform::ManualClock clock_;
   diro::testing::FakeToolDirectory tools_;
 };
 
@@ -83,35 +111,52 @@ TEST_F(CallAudioProcessTest, ToolThatCannotStartPassesTheStartErrorOn) {
 }
 
 TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIsReported) {
-  const fs::path pids = tools_.directory() / "pids";
-  auto tool = tools_.addShellTool("paplay", "sleep 300 &\necho \"$$ $!\" > '" + pids.string() + ".part'\n"
-                                  "mv '" + pids.string() + ".part' '" + pids.string() + "'\nwait");
-  platform::ManualClock clock;
-  auto task = runCallAudioProcess(tool, {}, {.clock = &clock});
+  const fs::path idsFile = tools_.directory() / "pids";
+  auto tool = addToolWithBackgroundChild(idsFile, "wait");
   bool failed = false;
   std::string message;
-  platform::spawn(recordFailure(std::move(task), &message, &failed));
-  // The child shows up in the file system, not on the main loop: look for it between turns.
-  for (auto until = std::chrono::steady_clock::now() + 20s; !fs::exists(pids) && std::chrono::steady_clock::now() < until;) {
-    platform::drainMainLoop();
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_TRUE(fs::exists(pids));
-  pid_t tool_pid = 0, child_pid = 0;
-  std::istringstream(*readFile(pids)) >> tool_pid >> child_pid;
-  const int toolProcess = openProcess(tool_pid);
-  const int childProcess = openProcess(child_pid);
+  platform::spawn(recordFailure(runCallAudioProcess(tool, {}, {.clock = &clock_}), &message, &failed));
+  std::optional<ToolIds> ids = awaitIds(idsFile);
+  ASSERT_TRUE(ids);
+  const int toolProcess = openProcess(ids->tool);
+  const int childProcess = openProcess(ids->child);
   ASSERT_GE(toolProcess, 0) << "the tool waits for its child";
   ASSERT_GE(childProcess, 0) << "the child sleeps for 300 seconds";
-  clock.advance(3999ms);
+  clock_.advance(3999ms);
   platform::drainMainLoop();
   EXPECT_FALSE(failed) << "the run has 4 seconds";
-  clock.advance(1ms);
+  clock_.advance(1ms);
   platform::pumpMainLoopUntil([&] { return failed; }, 20000ms);
   EXPECT_EQ(message, "Call audio routing timed out.");
   EXPECT_TRUE(endsWithin(toolProcess, 0ms)) << "the tool is reaped before the time-out is reported";
   EXPECT_TRUE(endsWithin(childProcess, 10s)) << "the forked child would hold the output open";
   ::close(toolProcess);
+  ::close(childProcess);
+}
+
+// The tool itself has ended and been reaped, but what it left behind still holds the output
+// open: the limit ends that too, through the group the tool started, which outlives it.
+TEST_F(CallAudioProcessTest, WhatAnEndedToolLeftHoldingTheOutputIsKilledAtTheLimit) {
+  const fs::path idsFile = tools_.directory() / "pids";
+  auto tool = addToolWithBackgroundChild(idsFile, "exit 0");
+  bool failed = false;
+  std::string message;
+  platform::spawn(recordFailure(runCallAudioProcess(tool, {}, {.clock = &clock_}), &message, &failed));
+  std::optional<ToolIds> ids = awaitIds(idsFile);
+  ASSERT_TRUE(ids);
+  const int toolProcess = openProcess(ids->tool);
+  const int childProcess = openProcess(ids->child);
+  ASSERT_GE(childProcess, 0) << "the child sleeps for 300 seconds";
+  if (toolProcess >= 0) {
+    ASSERT_TRUE(endsWithin(toolProcess, 10s)) << "the tool exits at once";
+    ::close(toolProcess);
+  }
+  platform::drainMainLoop();
+  EXPECT_FALSE(failed) << "the output is still open";
+  clock_.advance(4000ms);
+  platform::pumpMainLoopUntil([&] { return failed; }, 20000ms);
+  EXPECT_EQ(message, "Call audio routing timed out.");
+  EXPECT_TRUE(endsWithin(childProcess, 10s)) << "the child of the ended tool is killed";
   ::close(childProcess);
 }
 
