@@ -151,6 +151,7 @@ void ListViewport::resetPlace() {
   anchor_ = -1;
   anchorY_ = 0;
   pendingJump_.reset();
+  awaitedPlace_.reset();
   if (centerIndex_ && *centerIndex_ >= 0 && *centerIndex_ < extents_.count()) {
     pendingJump_ = ScrollTarget{*centerIndex_, 0};
   }
@@ -178,6 +179,7 @@ void ListViewport::onValueChanged() {
   shown_ = shown;
   value_ = shown + origin_;
   pendingJump_.reset();
+  awaitedPlace_.reset();
   // The user scrolls: an animated scroll gives way.
   stopAnimation();
   anchorAtValue();
@@ -193,6 +195,7 @@ void ListViewport::scrollToIndex(int index, double alignment, std::chrono::milli
     throw ArgumentError("A row's alignment in the viewport goes from 0 to 1.");
   }
   stopAnimation();
+  awaitedPlace_.reset();
   if (duration.count() > 0 && get_mapped() && !animationsDisabled()) {
     pendingJump_.reset();
     animation_ = Animation{{index, alignment}, value_, duration};
@@ -230,6 +233,7 @@ void ListViewport::onTick(FrameTime elapsed) {
 
 void ListViewport::jumpToOffset(double offset) {
   stopAnimation();
+  awaitedPlace_.reset();
   pendingJump_ = std::max(0.0, offset);
   queue_allocate();
 }
@@ -238,8 +242,15 @@ ListPlace ListViewport::place() const { return {anchor_, anchorY_, atTop_, atEnd
 
 void ListViewport::restorePlace(const ListPlace& place) {
   stopAnimation();
+  awaitedPlace_.reset();
   pendingJump_ = place;
   queue_allocate();
+}
+
+bool ListViewport::shows(const ListPlace& place) const {
+  if (place.atTop && !anchorAtEnd_) return atTop_;
+  if (place.atEnd && anchorAtEnd_) return atEnd_;
+  return !atTop_ && !atEnd_ && anchor_ == place.index && std::abs(anchorY_ - place.rowTopOnScreen) < 0.5;
 }
 
 void ListViewport::setCoveredBottom(int pixels) {
@@ -486,6 +497,8 @@ void ListViewport::layout(int width, int height) {
   topHeight_ = indicatorHeight + headerHeight;
   rowsTop_ = padding_.top + topHeight_ + (topHeight_ > 0 && extents_.count() > 0 ? extents_.spacing() : 0);
 
+  if (!pendingJump_ && awaitedPlace_) pendingJump_ = *awaitedPlace_;
+  std::optional<ListPlace> restoring;
   if (pendingJump_) {
     if (const auto* target = std::get_if<ScrollTarget>(&*pendingJump_)) {
       build(target->index, target->index);
@@ -494,6 +507,7 @@ void ListViewport::layout(int width, int height) {
       atTop_ = false;
       atEnd_ = false;
     } else if (const auto* place = std::get_if<ListPlace>(&*pendingJump_)) {
+      restoring = *place;
       atTop_ = place->atTop && !anchorAtEnd_;
       atEnd_ = place->atEnd && anchorAtEnd_;
       anchor_ = place->index < extents_.count() ? place->index : extents_.count() - 1;
@@ -551,7 +565,14 @@ void ListViewport::layout(int width, int height) {
 
   syncAdjustment();
   anchorAtValue();
-  if (placeChanged) placeChanged();
+  if (restoring) {
+    if (shows(*restoring)) {
+      awaitedPlace_.reset();
+    } else {
+      awaitedPlace_ = restoring;
+    }
+  }
+  if (placeChanged && !awaitedPlace_) placeChanged();
 }
 
 void ListViewport::on_size_allocate(Gtk::Allocation& allocation) {

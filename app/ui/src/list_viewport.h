@@ -100,6 +100,7 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   void restart();
   void resetPlace();
   void anchorAtValue();
+  bool shows(const ListPlace& place) const;
   std::int64_t rowTop(int index) const;
   double endValue(int viewportHeight) const;
   double derivedValue(int viewportHeight) const;
@@ -157,6 +158,11 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   int anchor_ = -1;
   double anchorY_ = 0;
   std::optional<std::variant<ScrollTarget, double, ListPlace>> pendingJump_;
+  // A kept place that the list could not take up yet: too few rows to show it (a page built
+  // again whose rows come after its load). Every layout tries again until it is shown or the
+  // list is moved otherwise; meanwhile the list reports no place of its own, which would
+  // replace the kept one.
+  std::optional<ListPlace> awaitedPlace_;
   std::optional<Animation> animation_;
   FrameTicker ticker_;
 };

@@ -92,6 +92,82 @@ TEST_F(ListPlaces, AListKeepsItsPlaceByKeyAcrossTabsRebuildsAndLayouts) {
   EXPECT_EQ(topOnScreen(shown, 5000), 0);
 }
 
+// A page built again shows its list before its load has brought the rows back: the kept place
+// waits for them (the short list's own place, at the top, never replaces it), and a scroll by
+// the user meanwhile is theirs.
+TEST_F(ListPlaces, AKeptPlaceWaitsForTheRowsOfALoadUnlessTheUserScrollsFirst) {
+  CountListModel model(200, rowKey);
+  PageStorage storage;
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+  ScopeAttachment storageScope = storage.attachTo(root);
+  window.show(root);
+  std::unique_ptr<ListView> list = makeList(model);
+  root.pack_start(*list);
+  root.show_all();
+  list->scrollToIndex(120);
+  testing::pumpFrame(*list);
+  ASSERT_EQ(firstRowInView(*list), 120);
+  root.remove(*list);
+  list.reset();
+
+  struct Case {
+    const char* name;
+    std::vector<int> countsWhileLoading;  // what the new page's model goes through first
+    bool userScrolls = false;
+    bool builtAgainWhileLoading = false;
+  };
+  for (const Case& c : {Case{"the rows come at once", {}, false},
+                        Case{"only a header and a footer, then the rows", {2}, false},
+                        Case{"the rows come in two pages", {2, 60}, false},
+                        Case{"the page is built again while it still loads", {2}, false, true},
+                        Case{"the user scrolls the first page before the rest comes", {60}, true}}) {
+    SCOPED_TRACE(c.name);
+    model.setCount(c.countsWhileLoading.empty() ? 200 : c.countsWhileLoading.front());
+    list = makeList(model);
+    root.pack_start(*list);
+    root.show_all();
+    testing::pumpFrame(*list);
+    if (c.builtAgainWhileLoading) {
+      root.remove(*list);
+      list = makeList(model);
+      root.pack_start(*list);
+      root.show_all();
+      testing::pumpFrame(*list);
+    }
+    for (std::size_t step = 1; step < c.countsWhileLoading.size(); ++step) {
+      model.setCount(c.countsWhileLoading[step]);
+      testing::pumpFrame(*list);
+    }
+    if (c.userScrolls) {
+      // The first page stands as near the kept place as it reaches, at its end.
+      const double before = list->scrollOffset();
+      testing::scroll(*list, -2);
+      testing::pumpFrame(*list);
+      ASSERT_LT(list->scrollOffset(), before) << "the wheel moved the first page";
+    }
+    model.setCount(200);
+    testing::pumpFrame(*list);
+    testing::pumpFrame(*list);
+    if (c.userScrolls) {
+      EXPECT_LT(firstRowInView(*list), 120) << "the user's scroll is not undone";
+    } else {
+      EXPECT_EQ(firstRowInView(*list), 120);
+      EXPECT_EQ(topOnScreen(*list, 120), 0);
+    }
+    root.remove(*list);
+    list.reset();
+    // The next case starts from the place kept at row 120 again.
+    model.setCount(200);
+    list = makeList(model);
+    root.pack_start(*list);
+    root.show_all();
+    list->scrollToIndex(120);
+    testing::pumpFrame(*list);
+    root.remove(*list);
+    list.reset();
+  }
+}
+
 TEST_F(ListPlaces, ASectionKeepsWhetherItIsOpenWhenItsPageIsBuiltAgain) {
   PageStorage storage;
   Gtk::Box root(Gtk::ORIENTATION_VERTICAL);

@@ -42,4 +42,25 @@ Gtk::Widget& findRow(Gtk::Widget& root, std::string_view key, double alignment) 
   throw ScreenTestFailure("No shown list has a row with the key \"" + std::string(key) + "\".");
 }
 
+ListTop topRowOf(ui::ListView& list) {
+  for (int index = 0; index < list.model().count(); ++index) {
+    Gtk::Widget* row = list.builtRow(index);
+    if (row == nullptr || !row->get_mapped()) continue;
+    const Gtk::Allocation shown = row->get_allocation();
+    if (shown.get_y() + shown.get_height() > 0) return {index, shown.get_y()};
+  }
+  return {};
+}
+
+bool settleList(ui::ListView& list) {
+  for (int frame = 0; frame < 30; ++frame) {
+    const double offset = list.scrollOffset();
+    const ListTop top = topRowOf(list);
+    pumpFrame(list);
+    pump();
+    if (list.scrollOffset() == offset && topRowOf(list) == top) return true;
+  }
+  return false;
+}
+
 }  // namespace diro::testing

@@ -57,30 +57,15 @@ class ZuvoBookReaderTest : public ::testing::Test {
     route_.reset();
     testing::pump();
   }
-  // Two frames in a row without a move of the list.
-  void settle(ZuvoBookReader& reader) {
-    for (int frame = 0; frame < 30; ++frame) {
-      const double before = reader.list().scrollOffset();
-      testing::pumpFrame(reader);
-      testing::pump();
-      if (reader.list().scrollOffset() == before) return;
-    }
-    ADD_FAILURE() << "the reader kept moving";
-  }
+  void settle(ZuvoBookReader& reader) { EXPECT_TRUE(testing::settleList(reader.list())) << "the reader kept moving"; }
   std::optional<std::int64_t> storedPlace() { return preferences_.getInt("zuvo_scroll_fin:0123456789abcdef"); }
   int viewHeight(ZuvoBookReader& reader) { return reader.list().get_allocated_height(); }
   int endOf(ZuvoBookReader& reader) {
     return std::max(0, reader.blockOffsets().back() + ZuvoBookReader::kCompletionRowHeight - viewHeight(reader));
   }
-  // The first row whose bottom is below the top of the view, and where its top is.
   std::pair<int, int> topRow(ZuvoBookReader& reader) {
-    for (int index = 0; index < reader.list().model().count(); ++index) {
-      Gtk::Widget* row = reader.list().builtRow(index);
-      if (row == nullptr || !row->get_mapped()) continue;
-      const Gtk::Allocation shown = row->get_allocation();
-      if (shown.get_y() + shown.get_height() > 0) return {index, shown.get_y()};
-    }
-    return {-1, 0};
+    const testing::ListTop top = testing::topRowOf(reader.list());
+    return {top.index, top.y};
   }
 
   platform::ManualClock clock_;

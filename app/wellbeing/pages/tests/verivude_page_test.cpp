@@ -3,9 +3,11 @@
 
 #include <diro/wellbeing/pages/verivude_page.h>
 
+#include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/page_storage.h>
 #include <diro/ui/route.h>
 #include <diro/wellbeing/testing/verivude_fixture.h>
 
@@ -129,10 +131,13 @@ TEST_F(VeriVudePageTest, ARedirectedRecordingIsReportedByThePlayer) {
                         "the player's sentence"));
 }
 
-TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgain) {
+TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgainAndTheListKeepsItsPlace) {
   std::filesystem::rename(fixture_.bundle / kDiroVeriVudeCatalogAsset, fixture_.home / "catalogue.json");
+  ui::PageStorage storage;
   Gtk::Box host;
-  diro::testing::TestWindow window(360, 720);
+  ui::ScopeAttachment kept = storage.attachTo(host);
+  // A short window, so that the list scrolls.
+  diro::testing::TestWindow window(360, 300);
   window.show(host);
   auto page = std::make_unique<DiroVeriVudePage>(DiroVeriVudePageSetup::forLibrary(fixture_.library(), "Creator"));
   host.pack_start(*page);
@@ -145,6 +150,28 @@ TEST_F(VeriVudePageTest, AFailedLoadOffersToTryAgain) {
   ASSERT_TRUE(pumpUntil([&] { return page->tracks().size() == 3 && !maybeFind(window, "verivude-retry"); },
                         "the collection"));
 
+  // Scrolled down, the list comes back where it was when the page is built again (its tab
+  // closed and opened): its place is in the page storage above it. The place is the row at
+  // the top and where it stands, read once the wheel's scroll has come to rest: the pixel
+  // offset moves whenever a row below is measured, with the same row at the top.
+  auto* list = &dynamic_cast<ui::ListView&>(find(window, "verivude-list"));
+  diro::testing::scroll(*list, 6);
+  ASSERT_TRUE(pumpUntil([&] { return list->scrollOffset() > 0; }, "the scroll"));
+  ASSERT_TRUE(diro::testing::settleList(*list));
+  const diro::testing::ListTop scrolled = diro::testing::topRowOf(*list);
+  ASSERT_GT(scrolled.index, 0) << "the header has gone up out of view";
+  host.remove(*page);
+  page.reset();
+  diro::testing::pump();
+
+  page = std::make_unique<DiroVeriVudePage>(DiroVeriVudePageSetup::forLibrary(fixture_.library(), "Creator"));
+  host.pack_start(*page);
+  page->show();
+  ASSERT_TRUE(pumpUntil([&] { return page->tracks().size() == 3 && !page->loading(); }, "the collection again"));
+  list = &dynamic_cast<ui::ListView&>(find(window, "verivude-list"));
+  EXPECT_TRUE(pumpUntil([&] { return diro::testing::topRowOf(*list) == scrolled; }, "the kept place"))
+      << "row " << diro::testing::topRowOf(*list).index << " at " << diro::testing::topRowOf(*list).y << ", not row "
+      << scrolled.index << " at " << scrolled.y;
   host.remove(*page);
 }
 
