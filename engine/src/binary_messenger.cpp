@@ -51,8 +51,19 @@ BinaryMessenger::~BinaryMessenger() {
 }
 
 void BinaryMessenger::setMessageHandler(MessengerSide receiver, const std::string& channel, Handler handler) {
-  std::lock_guard lock(shared_->mutex);
-  auto& table = shared_->handlers[static_cast<int>(receiver)];
+  setMessageHandler(*shared_, receiver, channel, std::move(handler));
+}
+
+void BinaryMessenger::send(MessengerSide sender, const std::string& channel, Bytes message, ReplyCallback reply) {
+  send(shared_, sender, channel, std::move(message), std::move(reply));
+}
+
+void BinaryMessenger::setMessageHandler(Shared& shared, MessengerSide receiver, const std::string& channel,
+                                        Handler handler) {
+  std::lock_guard lock(shared.mutex);
+  // A messenger that is gone keeps no handler (one would keep what it holds alive for nothing).
+  if (!shared.alive) return;
+  auto& table = shared.handlers[static_cast<int>(receiver)];
   if (handler) {
     table[channel] = std::make_shared<Handler>(std::move(handler));
   } else {
@@ -60,9 +71,10 @@ void BinaryMessenger::setMessageHandler(MessengerSide receiver, const std::strin
   }
 }
 
-void BinaryMessenger::send(MessengerSide sender, const std::string& channel, Bytes message, ReplyCallback reply) {
+void BinaryMessenger::send(std::shared_ptr<Shared> shared, MessengerSide sender, const std::string& channel,
+                           Bytes message, ReplyCallback reply) {
   const auto receiver = sender == MessengerSide::native ? MessengerSide::application : MessengerSide::native;
-  postToMainLoop([shared = shared_, receiver, channel, message = std::move(message),
+  postToMainLoop([shared = std::move(shared), receiver, channel, message = std::move(message),
                   reply = std::move(reply)]() mutable {
     std::shared_ptr<Handler> handler;
     {

@@ -169,6 +169,30 @@ TEST(BinaryMessenger, EveryMessageIsAnsweredExactlyOnce) {
   EXPECT_EQ(dropped, (std::vector<std::optional<Bytes>>{std::nullopt}));
 }
 
+// A plug-in may be kept until the process ends, after the view and its messenger have gone:
+// its channel can still clear or set its handler and call, harmlessly.
+TEST(MethodChannel, AChannelThatOutlivesItsMessengerIsHarmless) {
+  auto pair = std::make_unique<ChannelPair>();
+  MethodChannel kept(MessengerEndpoint(pair->messenger, MessengerSide::native), "diro/kept");
+  int handled = 0;
+  kept.setMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult> result) {
+    ++handled;
+    result->success();
+  });
+  pair.reset();
+  kept.setMethodCallHandler({});
+  auto held = std::make_shared<int>(0);
+  kept.setMethodCallHandler([&, held](const MethodCall&, std::unique_ptr<MethodResult> result) {
+    ++handled;
+    result->success();
+  });
+  EXPECT_EQ(held.use_count(), 1) << "nothing keeps a handler for a messenger that is gone";
+  std::optional<MethodResponse> response = call(kept, "anything");
+  ASSERT_TRUE(response) << "a call through a messenger that is gone is still answered";
+  EXPECT_EQ(response->kind, MethodResponse::Kind::notImplemented);
+  EXPECT_EQ(handled, 0);
+}
+
 TEST(MethodChannel, MalformedReplyReachesTheCallerAsAnError) {
   ChannelPair pair;
   pair.messenger.setMessageHandler(MessengerSide::native, "diro/test",

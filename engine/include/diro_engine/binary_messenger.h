@@ -56,26 +56,31 @@ class BinaryMessenger {
   void send(MessengerSide sender, const std::string& channel, Bytes message, ReplyCallback reply = {});
 
  private:
+  friend class MessengerEndpoint;
   struct Shared;
+  static void setMessageHandler(Shared& shared, MessengerSide receiver, const std::string& channel, Handler handler);
+  static void send(std::shared_ptr<Shared> shared, MessengerSide sender, const std::string& channel, Bytes message,
+                   ReplyCallback reply);
   std::shared_ptr<Shared> shared_;
 };
 
-// One side's view of a messenger: what a channel is constructed with.
+// One side's view of a messenger: what a channel is constructed with. It may outlive the
+// messenger (a plug-in kept until the process ends, its view long gone): then a handler it
+// sets is dropped and a message it sends is answered as by a channel without a handler.
 class MessengerEndpoint {
  public:
-  MessengerEndpoint(BinaryMessenger& messenger, MessengerSide side) : messenger_(&messenger), side_(side) {}
+  MessengerEndpoint(BinaryMessenger& messenger, MessengerSide side) : shared_(messenger.shared_), side_(side) {}
 
   void setMessageHandler(const std::string& channel, BinaryMessenger::Handler handler) const {
-    messenger_->setMessageHandler(side_, channel, std::move(handler));
+    BinaryMessenger::setMessageHandler(*shared_, side_, channel, std::move(handler));
   }
   void send(const std::string& channel, Bytes message, BinaryMessenger::ReplyCallback reply = {}) const {
-    messenger_->send(side_, channel, std::move(message), std::move(reply));
+    BinaryMessenger::send(shared_, side_, channel, std::move(message), std::move(reply));
   }
   MessengerSide side() const { return side_; }
-  BinaryMessenger& messenger() const { return *messenger_; }
 
  private:
-  BinaryMessenger* messenger_;
+  std::shared_ptr<BinaryMessenger::Shared> shared_;
   MessengerSide side_;
 };
 
