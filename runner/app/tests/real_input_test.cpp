@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,6 +78,21 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // How the child ended (its exit status, or 128 + the signal that ended it), once it has
+  // ended within `limit`; nothing while it still runs.
+  std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
+    std::optional<int> ended;
+    waitUntil(
+        [&] {
+          int status = 0;
+          if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          pid_ = -1;
+          return true;
+        },
+        limit);
+    return ended;
+  }
   void stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
@@ -150,16 +166,25 @@ class Node {
     g_variant_unref(reply);
     return set;
   }
-  // The middle of the object on the screen, in the X server's root coordinates.
-  std::optional<std::pair<int, int>> middle() const {
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // Where the object is on the screen, in the X server's root coordinates.
+  std::optional<Box> extents() const {
     GVariant* reply = call("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", ATSPI_COORD_TYPE_SCREEN),
                            "((iiii))");
     if (!reply) return std::nullopt;
-    gint x = 0, y = 0, width = 0, height = 0;
-    g_variant_get(reply, "((iiii))", &x, &y, &width, &height);
+    Box box;
+    g_variant_get(reply, "((iiii))", &box.x, &box.y, &box.width, &box.height);
     g_variant_unref(reply);
-    if (width <= 0 || height <= 0) return std::nullopt;
-    return std::make_pair(x + width / 2, y + height / 2);
+    if (box.width <= 0 || box.height <= 0) return std::nullopt;
+    return box;
+  }
+  // The middle of the object on the screen.
+  std::optional<std::pair<int, int>> middle() const {
+    const std::optional<Box> box = extents();
+    if (!box) return std::nullopt;
+    return std::make_pair(box->x + box->width / 2, box->y + box->height / 2);
   }
   std::vector<Node> children() const {
     std::vector<Node> found;
@@ -194,6 +219,10 @@ class Node {
   std::string path_;
 };
 
+// The phone's screen, which the virtual X server has the size of.
+constexpr int kScreenWidth = 360;
+constexpr int kScreenHeight = 720;
+
 // The first showing object below `root` (depth first) for which `match` holds.
 Node findShowing(const Node& root, const std::function<bool(const Node&)>& match, bool isApplication = false) {
   if (!isApplication && !root.has(ATSPI_STATE_SHOWING)) return Node();
@@ -219,7 +248,7 @@ class RealInputTest : public ::testing::Test {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     xvfb_ = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "360x720x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"},
         std::vector<std::string>{}, fds[1]);
     close(fds[1]);
     std::string number;
@@ -282,6 +311,30 @@ class RealInputTest : public ::testing::Test {
     return showing([&](const Node& node) { return node.role() == role && node.name() == name; });
   }
 
+  // Asks the shell's window to close, as a window manager does when the user closes it.
+  void closeShellWindow() {
+    const Atom protocols = XInternAtom(x_, "WM_PROTOCOLS", False);
+    const Atom close = XInternAtom(x_, "WM_DELETE_WINDOW", False);
+    Window root = 0, parent = 0;
+    Window* windows = nullptr;
+    unsigned int count = 0;
+    XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &windows, &count);
+    for (unsigned int index = 0; index < count; ++index) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(x_, windows[index], &attributes) || attributes.map_state != IsViewable) continue;
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = windows[index];
+      event.xclient.message_type = protocols;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(close);
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(x_, windows[index], False, NoEventMask, &event);
+    }
+    if (windows) XFree(windows);
+    XSync(x_, False);
+  }
+
   void click(std::pair<int, int> at) {
     XTestFakeMotionEvent(x_, -1, at.first, at.second, CurrentTime);
     XTestFakeButtonEvent(x_, 1, True, CurrentTime);
@@ -313,6 +366,19 @@ class RealInputTest : public ::testing::Test {
   std::unique_ptr<Child> shell_;
 };
 
+// Where the named labels and buttons below `root` that are on the screen begin, by name (a
+// list keeps rows it has scrolled past or not reached yet built, and so showing, off the screen).
+void collectNamedOnScreen(const Node& root, std::map<std::string, int>& found) {
+  if (!root.has(ATSPI_STATE_SHOWING)) return;
+  const AtspiRole role = root.role();
+  if (role == ATSPI_ROLE_LABEL || role == ATSPI_ROLE_PUSH_BUTTON) {
+    const std::optional<Node::Box> box = root.extents();
+    const std::string name = root.name();
+    if (box && !name.empty() && box->y >= 0 && box->y < kScreenHeight) found.emplace(name, box->y);
+  }
+  for (const Node& child : root.children()) collectNamedOnScreen(child, found);
+}
+
 // The temple suite's title, shown while its page is.
 bool isTempleSuiteTitle(const Node& node) { return node.role() == ATSPI_ROLE_LABEL && node.name() == "Rorade Zizer"; }
 
@@ -324,6 +390,45 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isTempleSuiteTitle)); }, 20s))
       << "the temple suite's page opened";
 
+  // The wheel scrolls the first list a user meets on the way: nothing on the home scrolls, nor
+  // one tap from it (the suite's covers turn sideways, the favourites are eight slots), but a
+  // tap on a cover opens its face, a list of apps. Its first entry moves up, and entries that
+  // were below the end of the screen come into view.
+  Node cover = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Spiritual Life");
+  ASSERT_TRUE(cover) << "the suite shows its Spiritual Life cover";
+  click(*cover.middle());
+  const auto namedOnScreen = [&] {
+    std::map<std::string, int> found;
+    if (Node app = application()) {
+      for (const Node& child : app.children()) collectNamedOnScreen(child, found);
+    }
+    return found;
+  };
+  std::map<std::string, int> before;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        before = namedOnScreen();
+        return before.contains("Bible");
+      },
+      20s))
+      << "the cover's face begins with its Bible entry";
+  wheel(*showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Bible").middle(), 5);
+  std::map<std::string, int> after;
+  std::vector<std::string> cameIntoView;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        after = namedOnScreen();
+        cameIntoView.clear();
+        for (const auto& [name, top] : after) {
+          if (!before.contains(name)) cameIntoView.push_back(name);
+        }
+        return !cameIntoView.empty();
+      },
+      10s))
+      << "entries below the end of the screen came into view";
+  EXPECT_TRUE(!after.contains("Bible") || after.at("Bible") < before.at("Bible"))
+      << "the Bible entry moved up from " << before.at("Bible") << " to " << after.at("Bible");
+
   // Its back control brings the home back.
   Node back = showing([](const Node& node) {
     return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name().find("Home") != std::string::npos;
@@ -334,8 +439,6 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
       << "the home is back";
   EXPECT_FALSE(showing(isTempleSuiteTitle));
 
-  // Nothing on the dashboard scrolls while the home opens so few pages (the picker of
-  // favourites offers two): the wheel comes back here when the home opens every app.
 
   // Tab reaches the Temple button; Return opens its page; Alt+Left goes back.
   Node focused;
@@ -355,6 +458,11 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
       << "Return opened the temple suite's page";
   key(XK_Left, XK_Alt_L);
   ASSERT_TRUE(waitUntil([&] { return !showing(isTempleSuiteTitle); }, 20s)) << "Alt+Left went back";
+
+  // Closing the window ends the program, which exits cleanly: the sanitizers' checks at its
+  // exit (leaks among them) found nothing (their report is in the program's output above).
+  closeShellWindow();
+  EXPECT_EQ(shell_->waitForEnd(60s), 0) << "the shell ended cleanly once its window was closed";
 }
 
 }  // namespace
