@@ -32,6 +32,22 @@ function(diro_add_screen_tests_in_one_program)
   endforeach()
 endfunction()
 
+# diro_add_test_helper(NAME name SOURCES ... LIBS ...)
+# A program that tests start (a fixture, a peer process): it carries the same leak rules as the
+# test programs, so that its own leak check at exit judges it as theirs judges them.
+function(diro_add_test_helper)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT DIRO_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  if(TARGET diro_testing_leak_rules)
+    target_link_libraries(${T_NAME} PRIVATE diro_testing_leak_rules)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
 function(_diro_test_program program screen sources libs)
   add_executable(${program} ${sources})
   if(screen)
