@@ -136,8 +136,10 @@ Members indexObject(std::string_view text, std::size_t start, std::size_t end) {
       if (at == end - 1) return members;
       refuse("Bible JSON object closes early.");
     }
-    auto [afterKey, key] = readKey(text, at, end);
-    at = skipWhitespace(text, afterKey, end);
+    // Named, not bound: clang 14 cannot capture a structured binding in the lambda below.
+    auto read = readKey(text, at, end);
+    std::string key = std::move(read.second);
+    at = skipWhitespace(text, read.first, end);
     if (at >= end || text[at] != ':') refuse("Bible JSON member has no colon.");
     std::size_t valueStart = skipWhitespace(text, at + 1, end);
     std::size_t valueEnd = scanValueEnd(text, valueStart, end);

@@ -276,6 +276,19 @@ std::string diroLenientUtf8(std::string_view text) {
   return result;
 }
 
+std::string diroReaderText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char byte : text) {
+    if (byte == '\0') {
+      shown += "\xEF\xBF\xBD";
+    } else {
+      shown += byte;
+    }
+  }
+  return shown;
+}
+
 platform::Task<std::string> loadDiroTextFile(std::string path) {
   auto read = platform::runOnWorker(
       [path = std::move(path)] { return readDiroBoundedFile(path, kDiroTextFileLimit); });

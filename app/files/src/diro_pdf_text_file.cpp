@@ -14,12 +14,14 @@ platform::Task<std::string> loadDiroPdfTextFile(std::string path, DiroPdfTextOpt
   platform::ProcessResult result = co_await platform::runProcess(options.program, std::move(arguments), std::move(run));
   if (result.outcome == platform::ProcessOutcome::timedOut) throw DiroFileSystemError("PDF reader timed out", "");
   if (!result.ok()) throw DiroFileSystemError("PDF could not be read", path);
-  if (result.stdoutText.size() > kDiroPdfTextLimit) {
-    throw DiroFileSystemError("PDF text is too large for the reader", "");
-  }
-  std::string text = diroLenientUtf8(result.stdoutText);
+  co_return diroPdfTextFromOutput(result.stdoutText);
+}
+
+std::string diroPdfTextFromOutput(std::string_view output) {
+  if (output.size() > kDiroPdfTextLimit) throw DiroFileSystemError("PDF text is too large for the reader", "");
+  std::string text = diroLenientUtf8(output);
   if (text.size() > kDiroPdfTextLimit) throw DiroFileSystemError("PDF text is too large for the reader", "");
-  co_return text;
+  return text;
 }
 
 }  // namespace diro::files

@@ -6,6 +6,8 @@
 
 #include "zuvo_service_state.h"
 
+#include <diro/university/zuvo_reading_pages.h>
+
 #include <diro/files/file_system_error.h>
 #include <diro/platform/crypto.h>
 #include <diro/platform/errors.h>
@@ -127,13 +129,6 @@ Task<void> download(std::shared_ptr<State> state, std::string address, std::file
   throw files::DiroFileSystemError(description, file.string());
 }
 
-std::string validUtf8(const std::string& bytes) {
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string text(valid);
-  g_free(valid);
-  return text;
-}
-
 Task<std::string> pdfText(std::shared_ptr<State> state, std::filesystem::path file) {
   platform::ProcessOptions options;
   options.timeout = state->dependencies.pdfTimeout;
@@ -142,7 +137,7 @@ Task<std::string> pdfText(std::shared_ptr<State> state, std::filesystem::path fi
   platform::ProcessResult result = co_await std::move(running);
   if (result.outcome == platform::ProcessOutcome::timedOut) throw platform::TimeoutError("PDF reader timed out");
   if (!result.ok()) refuseUnreadable("PDF could not be read", file);
-  co_return validUtf8(result.stdoutText);
+  co_return zuvoToolText(result.stdoutText);
 }
 
 Task<std::string> documentText(std::shared_ptr<State> state, std::filesystem::path file) {
@@ -155,7 +150,7 @@ Task<std::string> documentText(std::shared_ptr<State> state, std::filesystem::pa
   platform::ProcessResult result = co_await std::move(running);
   if (result.outcome == platform::ProcessOutcome::timedOut) throw platform::TimeoutError("Document reader timed out");
   if (!result.ok()) refuseUnreadable("Document could not be read", file);
-  std::string text = platform::diroTrimmedText(validUtf8(result.stdoutText));
+  std::string text = platform::diroTrimmedText(zuvoToolText(result.stdoutText));
   if (text.empty()) throw files::DiroFileSystemError("Document has no readable text", file.string());
   co_return text;
 }

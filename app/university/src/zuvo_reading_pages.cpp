@@ -3,6 +3,8 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/platform/utf16_text.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -75,6 +77,13 @@ std::vector<std::string> zuvoPaginate(std::string_view source) {
   }
   if (!remaining.empty()) pages.push_back(platform::fromUtf16(remaining));
   return pages;
+}
+
+std::string zuvoToolText(std::string_view output) {
+  gchar* valid = g_utf8_make_valid(output.data(), static_cast<gssize>(output.size()));
+  std::string text(valid);
+  g_free(valid);
+  return text;
 }
 
 std::string zuvoReaderPageKey(const std::string& readingId) { return "zuvo_reader_page_" + readingId; }

@@ -71,7 +71,7 @@ class TextReader : public Gtk::ScrolledWindow {
     font.set_absolute_size(18 * PANGO_SCALE);
     font.set_weight(Pango::WEIGHT_MEDIUM);
     view_.override_font(font);
-    view_.get_buffer()->set_text(text);
+    view_.get_buffer()->set_text(diroReaderText(text));
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     set_vexpand(true);
     add(view_);

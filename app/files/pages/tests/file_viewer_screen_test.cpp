@@ -76,6 +76,12 @@ TEST_F(FileViewerTest, ShowsTextAndPdfTextInTheReaderAndOneSentenceWhenTheyCanno
   EXPECT_EQ(window.shownText("files-viewer-text"), "Buy lamp oil.\nSweep the porch.");
   EXPECT_FALSE(window.shows("files-viewer-header"));
 
+  // A NUL (a text file with a binary record, a PDF's odd glyph) is shown as a replacement
+  // character: the toolkit's text view refuses a text that holds one, and showed nothing.
+  auto& record = window.open(viewer(file("record.txt", std::string("Tally\0kept\xFFhere", 15))));
+  waitForText(window, record);
+  EXPECT_EQ(window.shownText("files-viewer-text"), "Tally\xEF\xBF\xBDkept\xEF\xBF\xBDhere");
+
   test::writePdf(folder_.path() / "report.pdf", "Quarterly report of the choir");
   auto& report = window.open(viewer((folder_.path() / "report.pdf").string()));
   waitForText(window, report);

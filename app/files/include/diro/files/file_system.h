@@ -84,4 +84,8 @@ std::optional<std::string> readDiroBoundedFile(const std::string& path, std::siz
 // `text` with every malformed UTF-8 sequence replaced by U+FFFD.
 std::string diroLenientUtf8(std::string_view text);
 
+// Text (lenient UTF-8) as the text reader shows it: each NUL, which the toolkit's text views
+// refuse along with the whole text, as U+FFFD; the rest as it is.
+std::string diroReaderText(std::string_view text);
+
 }  // namespace diro::files

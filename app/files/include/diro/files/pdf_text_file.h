@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace diro::files {
 
@@ -32,5 +33,8 @@ struct DiroPdfTextOptions {
 
 // The PDF's text as UTF-8 (malformed sequences replaced by U+FFFD), at most 2 MiB.
 platform::Task<std::string> loadDiroPdfTextFile(std::string path, DiroPdfTextOptions options = {});
+
+// What the tool wrote as the text: "PDF text is too large for the reader" beyond 2 MiB.
+std::string diroPdfTextFromOutput(std::string_view output);
 
 }  // namespace diro::files

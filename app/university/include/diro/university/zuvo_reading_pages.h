@@ -21,6 +21,10 @@ inline constexpr int kZuvoPageLength = 6500;
 // The pages of `text`; "Material is empty." alone for a text without anything but white space.
 std::vector<std::string> zuvoPaginate(std::string_view text);
 
+// A tool's output (pdftotext's, the document script's) as the reader takes it: UTF-8 with
+// every malformed sequence and every NUL replaced by U+FFFD.
+std::string zuvoToolText(std::string_view output);
+
 // The page shown ("zuvo_reader_page_"), the bookmarked pages ("zuvo_bookmarks_") and the
 // listening place in whole seconds ("zuvo_audio_seconds_") of a reading.
 std::string zuvoReaderPageKey(const std::string& readingId);
