@@ -1,5 +1,6 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/cloud/vesh_records.h>
+#include <diro/testing/look_alikes.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(VeshRecordsTest, DownloadAddressesOfOtherPlacesAreRefused) {
     std::string url;
     bool accepted;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {base() + copy + "?alt=media&token=t", true},
       {base() + "orb%2Falice%2Fs1%2Fup%2Ff1-a.txt?alt=media&token=t", true},
       {"https://firebasestorage.googleapis.com:443/v0/b/" + config_.storageBucket + "/o/" + copy + "?alt=media&token=t", true},
@@ -97,6 +98,9 @@ TEST_F(VeshRecordsTest, DownloadAddressesOfOtherPlacesAreRefused) {
       {base() + "orb_vesh/alice/up1/f1?alt=media&token=t", false},
       {"not a url", false},
   };
+  for (const std::string& host : diro::testing::lookAlikeHosts("firebasestorage.googleapis.com")) {
+    cases.push_back({"https://" + host + "/v0/b/" + config_.storageBucket + "/o/" + copy + "?alt=media&token=t", false});
+  }
   for (const Case& c : cases) {
     EXPECT_EQ(formatFailure([&] { diroValidateVeshDownloadUrl(config_, c.url, "alice"); }),
               c.accepted ? "accepted" : "Invalid shared file location")

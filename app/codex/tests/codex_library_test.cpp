@@ -7,6 +7,8 @@
 #include <diro/testing/failure_of.h>
 #include <diro/testing/started_task.h>
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 namespace diro::codex {
@@ -247,9 +249,13 @@ TEST_F(CodexLibraryTest, RepliesMustBeJsonObjects) {
 
 TEST_F(CodexLibraryTest, TheBuiltInFetcherReachesOnlyTheLibrary) {
   auto fetch = DiroCodexLibrary::httpsFetcher({backend.httpClientFactory()});
-  for (const std::string& uri : {"http://" + host() + "/restored/catalog.json",
-                                "https://user@" + host() + "/restored/catalog.json",
-                                std::string("https://elsewhere.example/restored/catalog.json")}) {
+  std::vector<std::string> refused = {"http://" + host() + "/restored/catalog.json",
+                                      "https://user@" + host() + "/restored/catalog.json",
+                                      std::string("https://elsewhere.example/restored/catalog.json")};
+  for (const std::string& lookAlike : diro::testing::lookAlikeHosts(host())) {
+    refused.push_back("https://" + lookAlike + "/restored/catalog.json");
+  }
+  for (const std::string& uri : refused) {
     SCOPED_TRACE(uri);
     EXPECT_EQ(failureOf(fetch(uri, std::nullopt, 100)), "Unsupported public library origin.");
   }
@@ -262,7 +268,7 @@ TEST(CodexAssetUri, SafeLibraryUrls) {
     std::string value;
     std::string expected;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"restored/books/a.json", library + "/restored/books/a.json"},
       {library + ":443/restored/books/a.json", library + "/restored/books/a.json"},
       {library + "/restored/books/a.json", library + "/restored/books/a.json"},
@@ -281,6 +287,9 @@ TEST(CodexAssetUri, SafeLibraryUrls) {
       {library + ":8443/restored/books/a.json", "Unsafe catalog asset URL."},
       {"https://user@" + DiroCodexSettings::libraryHost() + "/restored/books/a.json", "Unsafe catalog asset URL."},
   };
+  for (const std::string& lookAlike : diro::testing::lookAlikeHosts(DiroCodexSettings::libraryHost())) {
+    cases.push_back({"https://" + lookAlike + "/restored/books/a.json", "Unsafe catalog asset URL."});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     try {

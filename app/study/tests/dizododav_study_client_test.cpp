@@ -11,6 +11,8 @@
 #include "study_client_fixture.h"
 #include "study_fixture.h"
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -394,6 +396,10 @@ TEST_F(DizododavPublicFetchTest, OnlyTheLibraryWithinItsCap) {
       {libraryFile("/large.json"), overBudget},
       {libraryFile("/chunked.json"), overBudget},
   };
+  for (const std::string& host : diro::testing::lookAlikeHosts(services.library.libraryHost())) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(fetch("https://" + host + "/ok.json"), unsupported);
+  }
   for (const auto& [uri, failure] : cases) {
     SCOPED_TRACE(uri);
     EXPECT_EQ(fetch(uri), failure);

@@ -7,6 +7,8 @@
 #include <diro/testing/failure_of.h>
 #include <diro/testing/fake_firebase_backend.h>
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 namespace diro::wellbeing {
@@ -121,7 +123,16 @@ TEST_F(VeriVudeLibraryTest, AudioComesOnlyOverHttpsFromTheStorageHost) {
       {"a price", {{"trackId", "alpha"}, {"price", 1}, {"audioUrl", good}}, "Recording unavailable."},
       {"not an object", Json::array(), "Recording unavailable."},
   };
+  std::vector<std::pair<std::string, Json>> lookAlikes;
+  for (const std::string& host : diro::testing::lookAlikeHosts(VeriVudeFixture::kStorageHost)) {
+    lookAlikes.emplace_back(host, Json{{"trackId", "alpha"}, {"price", 0}, {"audioUrl", "https://" + host + "/audio/alpha"}});
+  }
   auto library = fixture_.library();
+  for (const auto& [host, reply] : lookAlikes) {
+    SCOPED_TRACE(host);
+    fixture_.account.backend.scriptNext("getDiroVeriVudeAudio", FakeFirebaseBackend::result(reply));
+    EXPECT_EQ(failureOf(library->sharedAudioUri(track)), "Invalid recording source.");
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixture_.account.backend.scriptNext("getDiroVeriVudeAudio", FakeFirebaseBackend::result(c.reply));
