@@ -3,6 +3,7 @@
 #include "dirav_test_fixture.h"
 
 #include <diro/platform/http.h>
+#include <diro/testing/look_alikes.h>
 #include <diro/platform/time_limit.h>
 
 namespace diro::protection {
@@ -114,7 +115,7 @@ TEST_F(DiravDownloadTest, UnusableUnlockRepliesAreRefusedBeforeAnyRequest) {
     std::function<void(Json&)> change;
     std::string failure;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"port 8443", [&](Json& u) { u["url"] = "https://" + host + ":8443/diroDiravDownload" + query; },
        "Invalid protected download."},
       {"plain HTTP", [&](Json& u) { u["url"] = "http://" + host + "/diroDiravDownload" + query; },
@@ -134,6 +135,11 @@ TEST_F(DiravDownloadTest, UnusableUnlockRepliesAreRefusedBeforeAnyRequest) {
       {"size 12.5", [](Json& u) { u["bytes"] = 12.5; }, "Invalid protected file."},
       {"size as text", [](Json& u) { u["bytes"] = "11"; }, "Invalid protected file."},
   };
+  for (const std::string& lookAlike : diro::testing::lookAlikeHosts(host)) {
+    cases.push_back({"host " + lookAlike,
+                     [&, lookAlike](Json& u) { u["url"] = "https://" + lookAlike + "/diroDiravDownload" + query; },
+                     "Invalid protected download."});
+  }
   for (const Case& c : cases) {
     Json changed = unlocked;
     c.change(changed);

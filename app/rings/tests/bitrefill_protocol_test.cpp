@@ -1,5 +1,7 @@
 #include "bitrefill_fixture.h"
 
+#include <diro/testing/look_alikes.h>
+
 namespace diro::rings::test {
 namespace {
 
@@ -71,9 +73,11 @@ TEST_F(BitrefillProtocol, DecodesJsonAndEventStreamReplies) {
 }
 
 TEST_F(BitrefillProtocol, EveryAddressIsPinnedToTheProviderHost) {
-  for (const char* server : {"https://auth.elsewhere.test", "https://api.bitrefill.com:8443",
-                             "http://api.bitrefill.com", "https://user@api.bitrefill.com",
-                             "https://api.bitrefill.com#frag"}) {
+  std::vector<std::string> servers = {"https://auth.elsewhere.test", "https://api.bitrefill.com:8443",
+                                      "http://api.bitrefill.com", "https://user@api.bitrefill.com",
+                                      "https://api.bitrefill.com#frag"};
+  for (const std::string& host : diro::testing::lookAlikeHosts("api.bitrefill.com")) servers.push_back("https://" + host);
+  for (const std::string& server : servers) {
     auto client = makeClient();
     provider_.server().route(
         "/.well-known/oauth-protected-resource",
