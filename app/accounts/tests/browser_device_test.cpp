@@ -5,6 +5,8 @@
 #include <diro_engine/binary_messenger.h>
 #include <diro_engine/method_channel.h>
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/ec.h>
@@ -65,6 +67,12 @@ class FakeKeyStore {
       : channel_(engine::MessengerEndpoint(messenger, engine::MessengerSide::native),
                  PlatformBrowserDeviceSigner::kChannel),
         key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free) {
+    answer();
+  }
+  ~FakeKeyStore() { channel_.setMethodCallHandler({}); }
+
+  // The store answers on its channel (again, after unregister()).
+  void answer() {
     channel_.setMethodCallHandler([this](const engine::MethodCall& call,
                                          std::unique_ptr<engine::MethodResult> result) {
       if (call.method == "browserEnrollment") {
@@ -82,8 +90,6 @@ class FakeKeyStore {
       }
     });
   }
-  ~FakeKeyStore() { channel_.setMethodCallHandler({}); }
-
   void unregister() { channel_.setMethodCallHandler({}); }
 
   // The signature the store answers, r then s, shaped as `mode` asks.
@@ -285,7 +291,7 @@ TEST_F(BrowserDeviceTest, EveryRefusalIsTheSameUnavailableError) {
     std::string body;
     bool granted = false;
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {"nothing wrong (control)", {}, "POST", "", kToken, "", true},
       {"31-byte signature", [](auto& t) { t.store_.mode = FakeKeyStore::Signature::short31; }},
       {"r = 0", [](auto& t) { t.store_.mode = FakeKeyStore::Signature::zeroR; }},
@@ -318,9 +324,15 @@ TEST_F(BrowserDeviceTest, EveryRefusalIsTheSameUnavailableError) {
       {"lower-case method", {}, "post"},
       {"user info", {}, "POST", "https://ada@browser.example.test/s"},
   };
+  for (const std::string& host : diro::testing::lookAlikeHosts("browser.example.test")) {
+    cases.push_back({"a host like the service's", {}, "POST", "https://" + host + "/s"});
+  }
   for (const Case& c : cases) {
     BrowserDeviceTest& self = *this;
     resetAuthorizer();
+    // Each case starts from a store that answers: one before may have unregistered it, and
+    // every case after it would then be refused for that alone.
+    store_.answer();
     store_.mode = FakeKeyStore::Signature::normal;
     store_.enrollmentReads = 0;
     store_.onEnrollmentRead = {};

@@ -6,6 +6,8 @@
 
 #include "task_watch.h"
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,13 +174,13 @@ TEST_F(MacBrowserTransportTest, RequestsCarryTheTokenAndReadJsonObjects) {
 TEST_F(MacBrowserTransportTest, OnlyThePairedOriginAndAPrintableTokenAreAdmitted) {
   server_.route("/*", ScriptedResponse::json(Json::object()));
   struct Case {
-    const char* name;
+    std::string name;
     std::string uri;
     std::string token;
     std::string result;
   };
   const std::string port = std::to_string(server_.port());
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"paired origin", at("/api"), kToken, "{}"},
       {"another port", "https://127.0.0.1:" + std::to_string(server_.port() + 1) + "/api", kToken,
        "unauthorized"},
@@ -191,7 +193,10 @@ TEST_F(MacBrowserTransportTest, OnlyThePairedOriginAndAPrintableTokenAreAdmitted
       {"token with a space", at("/api"), "eyJ token", "unauthorized"},
       {"token of 16,385 characters", at("/api"), std::string(16385, 't'), "unauthorized"},
   };
-  for (const Case& c : cases) EXPECT_EQ(request("GET", c.uri, std::nullopt, c.token), c.result) << c.name;
+  for (const std::string& host : diro::testing::lookAlikeHosts("127.0.0.1")) {
+    cases.push_back({"a host like the paired one", "https://" + host + ":" + port + "/api", kToken, "unauthorized"});
+  }
+  for (const Case& c : cases) EXPECT_EQ(request("GET", c.uri, std::nullopt, c.token), c.result) << c.name << " " << c.uri;
   EXPECT_EQ(server_.requests().size(), 1u) << "nothing refused reached the host";
 }
 
