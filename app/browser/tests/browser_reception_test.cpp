@@ -1,5 +1,7 @@
 #include "browser_fixture.h"
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,14 +90,14 @@ TEST_F(BrowserReceptionTest, ALoadingMessageNotifiesOnlyWhenLoadingStarts) {
 
 // Each broken rule ends the session with the sentence of "unknown".
 struct Violation {
-  const char* name;
+  std::string name;
   std::function<void(FakeBrowserService&)> send;
   bool merchant = false;
   bool downloads = false;
 };
 
 TEST(BrowserViolationTable, EveryBrokenRuleEndsTheSessionAsUnknown) {
-  const Violation cases[] = {
+  std::vector<Violation> cases = {
       {"width 2049",
        [&](FakeBrowserService& s) { s.sendFrame(Json{{"width", 2049}}, testPng(2, 2)); }},
       {"empty image", [&](FakeBrowserService& s) { s.sendFrame(Json::object(), ""); }},
@@ -147,6 +149,13 @@ TEST(BrowserViolationTable, EveryBrokenRuleEndsTheSessionAsUnknown) {
        },
        true},
   };
+  // Hosts that only share a prefix or a suffix with the merchant's domain are other domains.
+  for (const std::string& host : diro::testing::lookAlikeHosts(ostrelMerchantDomain())) {
+    cases.push_back({"merchant frame from " + host,
+                     [host](FakeBrowserService& s) { s.sendFrame(Json{{"urlOrigin", "https://" + host}}, testPng(2, 2)); },
+                     true});
+  }
+
   for (const Violation& c : cases) {
     BrowserFixture fixture;
     if (c.downloads) fixture.service.sessionExtras = Json{{"serverDownloads", true}};
