@@ -6,6 +6,8 @@
 #include <diro/testing/temporary_directory.h>
 
 #include <gmock/gmock.h>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +66,16 @@ TEST_F(LocalFileSearch, ReportsLinksOnlyInsideTheFolderByTheirTargetAndNeverFoll
   EXPECT_THAT(found, UnorderedElementsAre(DiroFileSearchResult{(root() / "music/album/song.mp3").string(), false},
                                           DiroFileSearchResult{(root() / "music/album/song.mp3").string(), false},
                                           DiroFileSearchResult{(root() / "music/album").string(), false}));
+
+  // Beside the folder, in folders whose names begin with its name, is outside it too.
+  const std::vector<fs::path> beside = {root().string() + "-evil", root().string() + "evil"};
+  for (std::size_t index = 0; index < beside.size(); ++index) {
+    fs::create_directories(beside[index]);
+    std::ofstream(beside[index] / "song-beside.mp3") << "";
+    tree_.makeSymlink("song-beside-" + std::to_string(index) + ".mp3", beside[index] / "song-beside.mp3");
+  }
+  EXPECT_THAT(search(folder_.path(), "song-beside"), ElementsAre());
+  for (const fs::path& folder : beside) fs::remove_all(folder);
 
   // Below a folder reached through a link, the paths are the canonical ones.
   tree_.makeSymlink("shortcut", folder_.path() / "music");

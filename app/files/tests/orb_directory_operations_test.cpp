@@ -40,7 +40,10 @@ std::vector<std::string> layoutKeys(const DiroFileOrbPreferences& preferences) {
 }
 
 TEST(OrbPathMap, MapsAPathOrItsNearestMovedAncestor) {
-  const DiroOrbPathMap map({{"/real/r/A", "/real/r/B/A"}, {"/x", "/y"}}, "/link/r", "/real/r");
+  // A move beside the canonical root, in a folder whose name begins with the root's, is not
+  // seen through the link.
+  const DiroOrbPathMap map({{"/real/r/A", "/real/r/B/A"}, {"/x", "/y"}, {"/real/r-other/A", "/real/r-other/B"}},
+                           "/link/r", "/real/r");
   struct Case {
     const char* path;
     std::optional<std::string> mapped;
@@ -51,6 +54,8 @@ TEST(OrbPathMap, MapsAPathOrItsNearestMovedAncestor) {
       {"/link/r/A", "/link/r/B/A"},
       {"/link/r/A/C", "/link/r/B/A/C"},
       {"/real/r/AB", std::nullopt},
+      {"/real/r-other/A", "/real/r-other/B"},
+      {"/link/r-other/A", std::nullopt},
       {"/real/r", std::nullopt},
       {"/x/1", "/y/1"},
       {"/", std::nullopt},

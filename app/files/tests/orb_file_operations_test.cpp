@@ -8,6 +8,8 @@
 #include <diro/testing/temporary_directory.h>
 
 #include <gmock/gmock.h>
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -195,7 +197,18 @@ TEST_F(FolderEngine, RefusesNestedFoldersAndTheRootItself) {
   EXPECT_EQ(failureOf(engine().moveToParent(path("q"))).message(), "This folder is already at the storage root.");
   EXPECT_EQ(failureOf(engine().moveInto(path("missing"), path("q"))).message(),
             "A folder is unavailable or is a symbolic link: " + path("missing"));
-  EXPECT_TRUE(fileSystem_->log.empty());
+  // Folders beside the root whose names begin with its name are outside it, as is one that
+  // climbs out of it.
+  for (const std::string& outside : diro::testing::lookAlikePaths(root_)) {
+    std::filesystem::create_directories(outside);
+    EXPECT_NE(failureOf(engine().createFolder(outside, "made")).message(), "") << outside;
+  }
+  EXPECT_TRUE(fileSystem_->log.empty()) << "nothing was made outside the root";
+
+  // A folder beside another whose name begins with the other's is not inside it.
+  tree_.makeDirectory("pa");
+  EXPECT_EQ(platform::runUntilComplete(engine().moveInto(path("p"), path("pa"))).newPathOf(path("p")), path("pa/p"));
+  EXPECT_TRUE(std::filesystem::is_directory(path("pa/p/c/g")));
 }
 
 TEST_F(FolderEngine, MovesTakeTheFirstFreeNumberedName) {

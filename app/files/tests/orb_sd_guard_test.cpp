@@ -6,6 +6,8 @@
 #include <diro/testing/fixture_tree.h>
 #include <diro/testing/temporary_directory.h>
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 namespace diro::files {
@@ -99,8 +101,13 @@ TEST_F(SdGuard, CapturesTheInnermostRemovableMountHoldingThePath) {
 TEST_F(SdGuard, RefusesPathsOutsideEveryCardOrWithDotSegments) {
   std::string card = mountAt("media/CARD");
   tree_.makeDirectory("home/u");
-  for (const std::string& path : {(base_ / "home/u").string(), card + "/../CARD/x", card + "/./x",
-                                  std::string("relative/CARD"), std::string("/")}) {
+  std::vector<std::string> outside = {(base_ / "home/u").string(), card + "/../CARD/x", card + "/./x",
+                                      std::string("relative/CARD"), std::string("/")};
+  // A folder beside the card whose name begins with the card's is not on the card.
+  tree_.makeDirectory("media/CARD-evil");
+  tree_.makeDirectory("media/CARDevil");
+  for (const std::string& path : diro::testing::lookAlikePaths(card)) outside.push_back(path);
+  for (const std::string& path : outside) {
     EXPECT_EQ(captureFailure(path), kDiroSdUnavailable) << path;
   }
 }
