@@ -165,6 +165,8 @@ TEST_F(SpeechModelCacheTest, ABadArchiveLeavesThePreviousModelAndNoWorkDirectory
                                                                ArchiveEntry::Kind::symbolicLink}))),
        unexpected},
       {"an entry of another folder", archive(zipOf(with(modelEntries(), {"other-model/am/final.mdl", "x"}))), unexpected},
+      {"an entry of a folder whose name begins with the model's",
+       archive(zipOf(with(modelEntries(), {kModelName + "-extra/am/final.mdl", "x"}))), unexpected},
       {"a backslash", archive(zipOf(with(modelEntries(), {kModelName + "\\am\\final.mdl", "x"}))), unexpected},
       {"more entries than the cap", archive(zipOf(tooMany)), unexpected},
       {"a CRC mismatch",

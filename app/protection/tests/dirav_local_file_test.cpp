@@ -146,6 +146,15 @@ TEST_F(DiravLocalFileTest, FileIdentityPinsVolumeInodeAndMountLine) {
   EXPECT_THAT(platform::runUntilComplete(diroDiravFileIdentity(spaced / "f", dependencies)).value_or(""),
               ::testing::EndsWith("|40:8:2:/:" + directory_.path().string() + "/a\\040b"));
 
+  // A mount point whose name is the start of the file's folder's name does not hold it: the
+  // innermost mount that does is the root's.
+  const std::string folder = directory_.path().string();
+  write(table, "22 1 8:1 / / rw - ext4 r rw\n"
+               "41 22 8:3 / " + folder.substr(0, folder.size() - 2) + " rw - ext4 x rw\n"
+               "42 22 8:4 / " + folder + "/my rw - ext4 x rw\n");
+  EXPECT_THAT(platform::runUntilComplete(diroDiravFileIdentity(file, dependencies)).value_or(""),
+              ::testing::EndsWith("|22:8:1:/:/"));
+
   // Every failure is nothing.
   EXPECT_EQ(platform::runUntilComplete(diroDiravFileIdentity(directory_ / "missing", dependencies)), std::nullopt);
   dependencies.mountTable = directory_ / "no-table";
