@@ -1,6 +1,7 @@
 #include "bitrefill_fixture.h"
 
 #include <diro/platform/crypto.h>
+#include <diro/testing/look_alikes.h>
 
 #include <sstream>
 
@@ -178,12 +179,16 @@ TEST_F(BitrefillConnect, AnAccountSwitchEndsTheGrantsUse) {
 }
 
 TEST_F(BitrefillConnect, RedirectAndCallbackFormsAreExact) {
-  for (const char* redirect :
-       {"http://127.0.0.1/callback", "http://127.0.0.1:0/callback", "http://127.0.0.1:80/callback/",
-        "http://127.0.0.1:8080/callback?", "http://127.0.0.1:8080/callback?x=1",
-        "http://127.0.0.1:8080/callback#f", "https://127.0.0.1:8080/callback",
-        "http://localhost:8080/callback", "http://u@127.0.0.1:8080/callback",
-        "http://127.0.0.1:8080/other"}) {
+  std::vector<std::string> redirects = {
+      "http://127.0.0.1/callback", "http://127.0.0.1:0/callback", "http://127.0.0.1:80/callback/",
+      "http://127.0.0.1:8080/callback?", "http://127.0.0.1:8080/callback?x=1",
+      "http://127.0.0.1:8080/callback#f", "https://127.0.0.1:8080/callback",
+      "http://localhost:8080/callback", "http://u@127.0.0.1:8080/callback",
+      "http://127.0.0.1:8080/other"};
+  for (const std::string& host : diro::testing::lookAlikeHosts("127.0.0.1")) {
+    redirects.push_back("http://" + host + ":8080/callback");
+  }
+  for (const std::string& redirect : redirects) {
     EXPECT_EQ(failureOf(client_->beginOAuth(redirect, "alice")),
               "BitrefillProtocolException: Expected exact native loopback callback")
         << redirect;

@@ -324,9 +324,14 @@ TEST_F(DizododavStudyClientTest, StopsAfter180SecondsAndQueuesTwoStudies) {
 }
 
 TEST_F(DizododavStudyClientTest, ServiceAddress) {
-  for (const char* refused : {"http://ostrel.example.test", "https://user@ostrel.example.test", "https://",
-                              "https://ostrel.example.test/?q=1", "https://ostrel.example.test/#f",
-                              "ftp://ostrel.example.test", "ostrel.example.test"}) {
+  std::vector<std::string> refusedAddresses = {"http://ostrel.example.test", "https://user@ostrel.example.test", "https://",
+                                               "https://ostrel.example.test/?q=1", "https://ostrel.example.test/#f",
+                                               "ftp://ostrel.example.test", "ostrel.example.test"};
+  // Plain HTTP is for the loopback address alone, not for names that begin or end with it.
+  for (const std::string& host : diro::testing::lookAlikeHosts("127.0.0.1")) {
+    refusedAddresses.push_back("http://" + host + ":8080");
+  }
+  for (const std::string& refused : refusedAddresses) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(failureOf([&] { makeClient(refused); }), "argument: Divizivir requires an HTTPS endpoint.");
   }
