@@ -103,9 +103,11 @@ OrderedJson decodeDiroVeshFolderTrees(std::string_view text) {
 OrderedJson diroVeshFolderTreesOf(const OrderedJson& trees, const DiroVeshGroups& groups) {
   OrderedJson kept = OrderedJson::object();
   if (!trees.is_object()) return kept;
-  for (const auto& [id, tree] : trees.items()) {
+  for (const auto& item : trees.items()) {
+    // A name of its own, not a structured binding: clang 14 cannot capture one in the lambda.
+    const std::string& id = item.key();
     const bool grouped = std::any_of(groups.begin(), groups.end(), [&](const DiroVeshGroup& g) { return g.id == id; });
-    if (grouped) kept[id] = tree;
+    if (grouped) kept[id] = item.value();
   }
   return kept;
 }

@@ -14,7 +14,7 @@ university::ZuvoBook toBook(const DiroNewsArticle& article) {
   if (article.contentMode == DiroNewsContentMode::licensedFullText && article.permissionEvidence) {
     book.blocks.push_back({"Republication permission: " + *article.permissionEvidence, false});
   }
-  const std::size_t firstParagraph = book.blocks.size();
+  const auto firstParagraph = static_cast<std::int64_t>(book.blocks.size());
   for (const std::string& paragraph : article.paragraphs) book.blocks.push_back({paragraph, false});
   book.sections.push_back({"Source and attribution", 1});
   book.sections.push_back({article.modeLabel(), firstParagraph});
