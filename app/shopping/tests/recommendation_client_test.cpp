@@ -12,6 +12,8 @@
 #include <diro/shopping/testing/shop_recommendations_route.h>
 #include <diro/testing/fake_ostrel_backend.h>
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 namespace diro::shopping {
@@ -334,9 +336,11 @@ TEST_F(ShopRecommendationClientTest, OnlyHttpsOrLoopbackOriginsAreAccepted) {
         "http://[::1]:9000"}) {
     EXPECT_NO_THROW(makeClient(origin)) << origin;
   }
-  for (const std::string& origin : {"http://ostrel.example.test", "http://localhost:8080",
-                                    "https://user:pw@ostrel.example.test", "ftp://ostrel.example.test",
-                                    "https://", "ostrel.example.test", "http://127.0.0.2"}) {
+  std::vector<std::string> refused = {"http://ostrel.example.test", "http://localhost:8080",
+                                      "https://user:pw@ostrel.example.test", "ftp://ostrel.example.test",
+                                      "https://", "ostrel.example.test", "http://127.0.0.2"};
+  for (const std::string& host : diro::testing::lookAlikeHosts("127.0.0.1")) refused.push_back("http://" + host + ":8080");
+  for (const std::string& origin : refused) {
     try {
       makeClient(origin);
       ADD_FAILURE() << origin;

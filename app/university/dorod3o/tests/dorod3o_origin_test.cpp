@@ -5,6 +5,8 @@
 
 #include <diro/platform/errors.h>
 
+#include <diro/testing/look_alikes.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,10 +16,11 @@ namespace {
 
 TEST(Dorod3oOriginTest, OnlyTheBrainOrTheLoopbackIsReached) {
   const std::string host = dorod3oServiceHost();
-  const struct {
+  struct Case {
     std::string origin;
     const char* used;  // "" when refused
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"", ""},  // the production origin, checked below
       {"https://" + host, "https://HOST"},
       {"https://" + host + ":443", "https://HOST"},
@@ -38,6 +41,10 @@ TEST(Dorod3oOriginTest, OnlyTheBrainOrTheLoopbackIsReached) {
       {"ftp://" + host, nullptr},
       {"not an origin", nullptr},
   };
+  for (const std::string& lookAlike : diro::testing::lookAlikeHosts(host)) cases.push_back({"https://" + lookAlike, nullptr});
+  for (const std::string& lookAlike : diro::testing::lookAlikeHosts("127.0.0.1")) {
+    cases.push_back({"http://" + lookAlike + ":8080", nullptr});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.origin);
     Dorod3oClient::Setup setup{.accountId = "uid", .origin = c.origin};
