@@ -3,6 +3,7 @@
 #include <diro/page_services/appearance.h>
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/json.h>
+#include <diro/testing/file_size_limit.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
@@ -11,6 +12,8 @@
 #include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/textview.h>
 
 #include <cstdlib>
 
@@ -137,6 +140,34 @@ TEST_F(GlowPageTest, AReflectionIsSavedTrimmedAtTheHeadAndABlankOneIsNot) {
   diro::testing::press(window_, "glow-save-note");
   diro::testing::pump();
   EXPECT_EQ(platform::Json::parse(*preferences_.getString("diro.glow.v1.owner%201"))["notes"].size(), 2u);
+}
+
+// A full disk: the draft and the reflection each say that they were not kept, the words stay
+// in the field, and Save can be pressed again, which keeps them once there is room.
+TEST_F(GlowPageTest, ASaveThatFailsSaysSoKeepsTheWordsAndCanBeTriedAgain) {
+  show();
+  diro::testing::press(window_, "glow-output-rgb");
+  auto& field = dynamic_cast<Gtk::TextView&>(diro::testing::find(window_, "glow-note-input"));
+  auto& save = dynamic_cast<Gtk::Button&>(diro::testing::find(window_, "glow-save-note"));
+  const auto words = [&] { return std::string(field.get_buffer()->get_text()); };
+  {
+    diro::testing::FileSizeLimit full(16);
+    diro::testing::typeInto(field, "unkept thought");
+    clock_.advance(400ms);
+    ASSERT_TRUE(diro::testing::pumpUntil(
+        [&] { return diro::testing::showsText(window_, "Your draft could not be saved. Keep this page open and try again."); },
+        "the draft's failure"));
+    diro::testing::press(save);
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return !page_->saving(); }, "the save"));
+    EXPECT_TRUE(diro::testing::showsText(window_, "Your reflection could not be saved. Your words are still here."));
+    EXPECT_EQ(words(), "unkept thought");
+    EXPECT_TRUE(save.get_sensitive() && field.get_sensitive()) << "the page is usable again";
+    EXPECT_EQ(save.get_label(), "Save reflection");
+  }
+  diro::testing::press(save);
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return !page_->saving() && words().empty(); }, "the save again"));
+  EXPECT_EQ(platform::Json::parse(*preferences_.getString("diro.glow.v1.owner%201"))["notes"][0]["text"], "unkept thought");
+  EXPECT_FALSE(diro::testing::showsText(window_, "Your reflection could not be saved. Your words are still here."));
 }
 
 TEST_F(GlowPageTest, ANotebookThatCannotBeReadIsOfferedAgainAndNeverOverwritten) {
