@@ -296,6 +296,34 @@ TEST_F(SimpleJournalTest, TypingOnDuringASaveKeepsTheEditorWithTheNewerText) {
   EXPECT_TRUE(showsText(screen.window, "Journal"));
 }
 
+TEST_F(SimpleJournalTest, ANoteThatCannotBeSavedSaysSoAndStaysInTheEditorToBeSavedAgain) {
+  // The tool fails while the test says so.
+  diro::testing::FakeToolDirectory tools;
+  const std::filesystem::path failing = directory_.path() / "failing";
+  DiroJournalTools breaking;
+  breaking.openssl = tools.addTool(
+      "openssl", "#!/bin/bash\nif [ -e '" + failing.string() + "' ]; then exit 1; fi\nexec /usr/bin/openssl \"$@\"\n");
+  DiroJournalStore store(directory_.path() / "breaking-journal", clock_, breaking);
+  ASSERT_EQ(failureOf(store.setup("2468")), "");
+  JournalScreen screen(store, {});
+  screen.tap("journal-new-note");
+  Gtk::Widget& field = find(screen.window, "journal-note-text-input");
+  diro::testing::typeInto(field, "Kept for later");
+  std::ofstream(failing.string()) << "";
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(screen.waitForText("Your note could not be saved. Please try again."));
+  EXPECT_TRUE(screen.page->editing()) << "the note stays in the editor";
+  EXPECT_FALSE(screen.page->busy()) << "the page is usable again";
+  EXPECT_TRUE(find(screen.window, "journal-save-note").get_sensitive());
+  EXPECT_TRUE(store.entries()->empty());
+
+  std::filesystem::remove(failing);
+  screen.tap("journal-save-note");
+  ASSERT_TRUE(pumpUntil([&] { return store.entries()->size() == 1 && !screen.page->editing(); }, "the save again"));
+  EXPECT_EQ(store.entries()->front().text, "Kept for later");
+  EXPECT_FALSE(showsText(screen.window, "Your note could not be saved. Please try again."));
+}
+
 TEST_F(SimpleJournalTest, TypingWhileTheNoteSettlesSavesNothingUntilSaveIsPressedAgain) {
   ASSERT_EQ(failureOf(store_.setup("2468")), "");
   JournalScreen screen(store_, {.underCorrection = true});
