@@ -229,8 +229,10 @@ TEST_F(StorePageTest, DraggingTheListTakesTheKeyboardAway) {
 }
 
 TEST_F(StorePageTest, APurchaseShowsItsBalanceAtOnceAndItsConfirmationStays) {
-  openOnCandles(page(30, {item("lamp", "Oil lamp", 50, images_.url(kImageHost, "/candle.png")), item("wick", "Wick", 5)},
+  openOnCandles(page(30, {item("lamp", "Oil lamp", 50, images_.url(kImageHost, "/candle.png")), item("wick", "Wick", 5),
+                          item("taper", "Taper", 30)},
                      std::nullopt));
+  EXPECT_TRUE(testing::showsText(testing::findRow(window_, "store-item-taper"), "BUY")) << "a price equal to the balance";
   Gtk::Widget& row = testing::findRow(window_, "store-item-lamp");
   EXPECT_EQ(find<Gtk::Label>(row, "store-price-lamp").get_text(), "50 Rings");
   EXPECT_TRUE(testing::showsText(row, "NEED\nRINGS")) << "the balance is below the price";
