@@ -14,14 +14,13 @@ std::string upper(std::string text) {
   return text;
 }
 
-// The lightning comes once the points pass 2,000, fire once they pass 4,500.
-bool weaponOffered(WeaponKind weapon, int points) {
+}  // namespace
+
+bool weaponOfferedAt(WeaponKind weapon, int points) {
   if (weapon == WeaponKind::lightning) return points >= 2001;
   if (weapon == WeaponKind::fire) return points > 4500;
   return true;
 }
-
-}  // namespace
 
 GameButton& WeaponsSection::ButtonRow::at(std::size_t index) {
   while (buttons.size() <= index) {
@@ -144,7 +143,7 @@ void WeaponsSection::refresh() {
   styleGameLabel(weaponLine_, 20, 400, ink);
   for (std::size_t i = 0; i < kWeaponKinds.size(); ++i) {
     const WeaponKind weapon = kWeaponKinds[i];
-    const bool offered = weaponOffered(weapon, rules_->points());
+    const bool offered = weaponOfferedAt(weapon, rules_->points());
     weaponButtons_[i]->get_parent()->set_visible(offered);
     weaponButtons_[i]->set_visible(offered);
     weaponButtons_[i]->update(std::string(weaponKindName(weapon)), when([this, weapon] { selectWeapon(weapon); }), look);

@@ -32,6 +32,18 @@ class WeaponsPageTest : public ::testing::Test, public SevenGamePageFixture {
   WeaponsSection* section_ = nullptr;
 };
 
+TEST(WeaponsOffered, TheLightningFrom2001PointsAndFireAbove4500) {
+  struct Case {
+    WeaponKind weapon;
+    int points;
+    bool offered;
+  };
+  for (const Case& c : {Case{WeaponKind::lightning, 2000, false}, Case{WeaponKind::lightning, 2001, true},
+                        Case{WeaponKind::fire, 4500, false}, Case{WeaponKind::fire, 4501, true}}) {
+    EXPECT_EQ(weaponOfferedAt(c.weapon, c.points), c.offered) << static_cast<int>(c.weapon) << " at " << c.points;
+  }
+}
+
 TEST_F(WeaponsPageTest, TheModeIsChosenBeforeTheStart) {
   openWeapons();
   EXPECT_EQ(label("weapons-mode"), "Normal");

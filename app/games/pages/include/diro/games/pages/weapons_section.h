@@ -22,6 +22,10 @@
 
 namespace diro::games {
 
+// Whether the weapons row offers `weapon` at `points`: the lightning from 2,001, fire above
+// 4,500, the rest always.
+bool weaponOfferedAt(WeaponKind weapon, int points);
+
 class WeaponsSection : public SevenGameSection {
  public:
   static constexpr platform::Milliseconds kClockTick{1000};
