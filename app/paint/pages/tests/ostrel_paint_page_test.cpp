@@ -21,6 +21,8 @@
 #include <diro/ui/theme_host.h>
 
 #include <gdk/gdkkeysyms.h>
+#include <diro/testing/file_size_limit.h>
+
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/modelbutton.h>
@@ -274,6 +276,17 @@ TEST_F(PaintPageTest, TheToolsPageSetsWidthOpacityCanvasAndSlots) {
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return text("paint-sheet-status") == "Painting saved."; }, "save"));
   EXPECT_TRUE(diro::testing::find(window_, "paint-sheet-load").get_sensitive());
   EXPECT_TRUE(preferences_.contains(std::string(kSlotKey) + "1"));
+  {
+    // A full disk: the write fails, the picture is not said to be saved, and the actions come
+    // back.
+    diro::testing::FileSizeLimit full(16);
+    diro::testing::press(window_, "paint-sheet-export");
+    ASSERT_TRUE(diro::testing::pumpUntil(
+        [&] { return text("paint-sheet-status") == "That action could not be completed."; }, "the failed export"));
+    for (const char* action : {"paint-sheet-save", "paint-sheet-load", "paint-sheet-export"}) {
+      EXPECT_TRUE(diro::testing::find(window_, action).get_sensitive()) << action;
+    }
+  }
   diro::testing::press(window_, "paint-sheet-export");
   ASSERT_TRUE(diro::testing::pumpUntil(
       [&] { return text("paint-sheet-status") == "PNG saved in your Ostrel Paint gallery."; }, "export"));
