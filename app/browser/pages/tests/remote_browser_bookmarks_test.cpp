@@ -176,6 +176,23 @@ TEST_F(BrowserBookmarksTest, SavingABookmarkedPageKeepsTheOrderAndMarksItsDodure
   EXPECT_EQ(page->bookmarks(), longer);
 }
 
+TEST_F(BrowserBookmarksTest, ADodureEntryThatCannotBeMarkedSaysTheBookmarkWasNotSaved) {
+  sites = {OrderedJson{{"url", "https://www.example.com/"}, {"title", "Example"}, {"why", "Examples."}}};
+  show();
+  screen::press(*window, "diro-remote-surfer");
+  ASSERT_TRUE(screen::pumpUntil([&] { return shows("Example"); }, "the proposed site")) << text();
+  // The Dodure entries' file can no longer be replaced: a folder stands in its place.
+  const auto store = SurferFileStore::forOwner(account.uid, home.path() / "data");
+  std::filesystem::remove(store->path());
+  std::filesystem::create_directories(store->path());
+
+  openSession("example.com");
+  showFrame();
+  openMenuItem("diro-bookmark-save");
+  ASSERT_TRUE(screen::pumpUntil([&] { return window->host().currentSnackBar() != nullptr; }, "the sentence"));
+  EXPECT_TRUE(shows("Could not save this bookmark.")) << text();
+}
+
 TEST_F(BrowserBookmarksTest, AnEmptySetupIsRefusedAndTheStoredHostStays) {
   show();
   platform::runUntilComplete(
