@@ -145,6 +145,7 @@ class PickerTest : public ::testing::Test {
   }
   platform::Task<DiroEmojiSendAnswer> answer(std::string wire) {
     sent.push_back(wire);
+    if (failing) throw std::runtime_error("the service went away");
     co_return reply;
   }
   std::string status() {
@@ -162,6 +163,7 @@ class PickerTest : public ::testing::Test {
   ui::Navigator navigator;
   std::optional<ui::RouteResult> closed;
   DiroEmojiSendAnswer reply{true, "Message sent."};
+  bool failing = false;
   std::vector<std::string> sent;
 };
 
@@ -194,6 +196,20 @@ TEST_F(PickerTest, AnAcceptedSendClosesThePickerWithTrue) {
   EXPECT_EQ(ui::resultAs<bool>(closed->value()), true);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], "EMOJI:😊|😉|😊");
+}
+
+TEST_F(PickerTest, ASendThatFailsIsNotTakenForSentAndCanBeTriedAgain) {
+  press(window, "vesh-emoji-preset-wink");
+  failing = true;
+  press(window, "vesh-emoji-send-preset");
+  ASSERT_TRUE(pumpUntil([&] { return !status().empty(); }, "the failure"));
+  EXPECT_EQ(status(), "The send was not confirmed. Check your chat before retrying.");
+  EXPECT_FALSE(closed->isCompleted()) << "the picker stays";
+  EXPECT_TRUE(find<Gtk::Button>(window, "vesh-emoji-send-preset").get_sensitive()) << "the send can be tried again";
+  failing = false;
+  press(window, "vesh-emoji-send-preset");
+  ASSERT_TRUE(pumpUntil([&] { return closed->isCompleted(); }, "the picker closing"));
+  EXPECT_EQ(sent.size(), 2u);
 }
 
 // The tools tab on the phone: held for 500 ms, then moved.
