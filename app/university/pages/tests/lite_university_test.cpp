@@ -285,6 +285,26 @@ TEST_F(LiteUniversityExamTest, TheScoreIsJudgedAgainstTheCoursesPassMark) {
             "Retake exam");
 }
 
+TEST_F(LiteUniversityExamTest, ARefusedSubmissionIsNotAScoreAndCanBeSentAgain) {
+  DiroLiteUniversity& page = openExamCourse(65);
+  takeExam(page);
+  choose(0, "A gift");
+  choose(1, "For later");
+  account_.backend.scriptNext("submitZuvoUniversityAssessment",
+                              FakeFirebaseBackend::callableError("UNAVAILABLE", "down", 503));
+  testing::press(window_, "university-submit-exam");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !page.busy(); }, "the refusal"));
+  testing::pump();
+  EXPECT_EQ(testing::find<Gtk::Label>(window_, "university-exam-message").get_text(),
+            "Exam submission was not accepted. Please try again.");
+  EXPECT_TRUE(testing::find<Gtk::Button>(window_, "university-submit-exam").get_sensitive()) << "may be sent again";
+  score_ = 70;
+  testing::press(window_, "university-submit-exam");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !submitted_.empty() && !page.busy(); }, "sent again"));
+  testing::pump();
+  EXPECT_EQ(testing::find<Gtk::Label>(window_, "university-exam-message").get_text(), "Passed: 70%");
+}
+
 TEST_F(LiteUniversityExamTest, ReopeningTheExamClearsTheAnswers) {
   DiroLiteUniversity& page = openExamCourse(65);
   takeExam(page);
