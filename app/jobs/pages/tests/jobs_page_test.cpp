@@ -362,6 +362,12 @@ TEST_F(JobsPageTest, ACompanyReportIsFetchedOnceAndARefusedSaveCanBeRetried) {
   waitForText("Company report could not be saved. Tap Retry saving before leaving.");
   EXPECT_TRUE(screen::find(window_, "company-research-1").get_sensitive());
 
+  // A retry refused again says so and can be pressed once more.
+  press("jobs-retry-save");
+  waitForText("Unable to save. Check device storage and try again.");
+  EXPECT_FALSE(showsStart("Saved on this phone"));
+  EXPECT_TRUE(screen::find(window_, "jobs-retry-save").get_sensitive());
+
   fs::remove(storeFolder_);
   fs::create_directories(storeFolder_);
   press("jobs-retry-save");
