@@ -417,6 +417,16 @@ TEST_F(DiravVaultScreenTest, ACopyIsSavedToDownloadsAndAnUploadIsCancelledOnlyWh
   putUnfinished("v2_2", "draft.txt");
   openVault();
 
+  // Downloads cannot take the copy (a file stands where the folder goes): that is said, and the
+  // page takes the next action (the save below).
+  std::ofstream(home_ / "Downloads") << "in the way";
+  press(row("v1_1"), "dirav-vault-menu-v1_1");
+  tapKey("dirav-vault-action-save");
+  unlockWithProfile();
+  ASSERT_TRUE(waitForText("The phone copy could not be saved. Your protected cloud file remains."));
+  EXPECT_FALSE(showsText(window(), "Saved an unlocked phone copy"));
+  std::filesystem::remove(home_ / "Downloads");
+
   press(row("v1_1"), "dirav-vault-menu-v1_1");
   tapKey("dirav-vault-action-save");
   unlockWithProfile();
