@@ -294,6 +294,18 @@ TEST_F(LiteDesktopStateTest, ACallThatCannotStartShowsTheServicesSentence) {
   EXPECT_EQ(state_->callNotice(), std::nullopt) << "a new key clears the notice";
 }
 
+TEST_F(LiteDesktopStateTest, ACallTheClientCannotStartIsNotTakenForConnected) {
+  make();
+  registerVoice();
+  dial("5551234567");
+  client_->failNextCall = true;
+  auto run = startTask(state_->placeCall());
+  ASSERT_TRUE(run.finish());
+  EXPECT_EQ(notice(), "The call could not start. Please try again.") << "the service's sentence";
+  EXPECT_NE(state_->call().stage, DiroCallStage::active);
+  EXPECT_EQ(state_->dialController().text(), "5551234567") << "the number stays to try again";
+}
+
 TEST_F(LiteDesktopStateTest, DialStringHoldsTwentyFourKeysAndDeletesBySelection) {
   make();
   dial("123456789012345678901234");
