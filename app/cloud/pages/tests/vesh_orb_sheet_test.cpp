@@ -123,6 +123,21 @@ TEST_F(VeshOrbSheetTest, OpeningAShareMarksItOpenedShowsItAndLeavesNoViewDirecto
   EXPECT_EQ(snackBar(), "");
 }
 
+TEST_F(VeshOrbSheetTest, AShareWhoseBytesCannotBeFetchedSaysSoAndOpensNothing) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  // The sender's copy is gone from the storage.
+  account_.backend.storage().remove("orb_vesh/alice/up0/1700000000000_notes.txt");
+  open();
+  openSheet("s1");
+  pressInSheet("shared-orb-open-s1", "shared-orb-card-s1");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !snackBar().empty(); }, "the notice"));
+  EXPECT_EQ(snackBar(), "Could not save or open this file. Check the destination and your connection, then try again.");
+  EXPECT_EQ(testing::maybeFind(window(), "dirav-viewer"), nullptr);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !screen_->busy(); }, "the screen usable again"));
+  EXPECT_EQ(shareDocument("s1")["opened"], "false") << "what was not seen stays unopened";
+  EXPECT_EQ(leftOver("diro-vesh-view-"), 0u);
+}
+
 TEST_F(VeshOrbSheetTest, ASavedCopyOutlivesTheShareAndOpensWithoutARequest) {
   seedShare("s1", "alice", "Alice", "notes.txt");
   open();
