@@ -81,8 +81,15 @@ class CallAudioProcessTest : public ::testing::Test {
     return tools_.addShellTool("paplay", "sleep 300 &\necho \"$$ $!\" > '" + ids.string() + ".part'\n"
                                "mv '" + ids.string() + ".part' '" + ids.string() + "'\n" + std::string(rest));
   }
+  // Starts `tool` under the manual clock, with nothing awaiting it: its time-out lands in
+  // failed_ and message_.
+  void start(const fs::path& tool) {
+    platform::spawn(recordFailure(runCallAudioProcess(tool, {}, {.clock = &clock_}), &message_, &failed_));
+  }
   platform::ManualClock clock_;
   diro::testing::FakeToolDirectory tools_;
+  bool failed_ = false;
+  std::string message_;
 };
 
 TEST_F(CallAudioProcessTest, KeepsTheFirstMebibyteOfATalkativeTool) {
@@ -113,9 +120,7 @@ TEST_F(CallAudioProcessTest, ToolThatCannotStartPassesTheStartErrorOn) {
 TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIsReported) {
   const fs::path idsFile = tools_.directory() / "pids";
   auto tool = addToolWithBackgroundChild(idsFile, "wait");
-  bool failed = false;
-  std::string message;
-  platform::spawn(recordFailure(runCallAudioProcess(tool, {}, {.clock = &clock_}), &message, &failed));
+  start(tool);
   std::optional<ToolIds> ids = awaitIds(idsFile);
   ASSERT_TRUE(ids);
   const int toolProcess = openProcess(ids->tool);
@@ -124,10 +129,10 @@ TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIs
   ASSERT_GE(childProcess, 0) << "the child sleeps for 300 seconds";
   clock_.advance(3999ms);
   platform::drainMainLoop();
-  EXPECT_FALSE(failed) << "the run has 4 seconds";
+  EXPECT_FALSE(failed_) << "the run has 4 seconds";
   clock_.advance(1ms);
-  platform::pumpMainLoopUntil([&] { return failed; }, 20000ms);
-  EXPECT_EQ(message, "Call audio routing timed out.");
+  platform::pumpMainLoopUntil([&] { return failed_; }, 20000ms);
+  EXPECT_EQ(message_, "Call audio routing timed out.");
   EXPECT_TRUE(endsWithin(toolProcess, 0ms)) << "the tool is reaped before the time-out is reported";
   EXPECT_TRUE(endsWithin(childProcess, 10s)) << "the forked child would hold the output open";
   ::close(toolProcess);
@@ -139,9 +144,7 @@ TEST_F(CallAudioProcessTest, StuckToolAndWhatItForkedAreKilledBeforeTheTimeOutIs
 TEST_F(CallAudioProcessTest, WhatAnEndedToolLeftHoldingTheOutputIsKilledAtTheLimit) {
   const fs::path idsFile = tools_.directory() / "pids";
   auto tool = addToolWithBackgroundChild(idsFile, "exit 0");
-  bool failed = false;
-  std::string message;
-  platform::spawn(recordFailure(runCallAudioProcess(tool, {}, {.clock = &clock_}), &message, &failed));
+  start(tool);
   std::optional<ToolIds> ids = awaitIds(idsFile);
   ASSERT_TRUE(ids);
   const int toolProcess = openProcess(ids->tool);
@@ -152,10 +155,10 @@ TEST_F(CallAudioProcessTest, WhatAnEndedToolLeftHoldingTheOutputIsKilledAtTheLim
     ::close(toolProcess);
   }
   platform::drainMainLoop();
-  EXPECT_FALSE(failed) << "the output is still open";
+  EXPECT_FALSE(failed_) << "the output is still open";
   clock_.advance(4000ms);
-  platform::pumpMainLoopUntil([&] { return failed; }, 20000ms);
-  EXPECT_EQ(message, "Call audio routing timed out.");
+  platform::pumpMainLoopUntil([&] { return failed_; }, 20000ms);
+  EXPECT_EQ(message_, "Call audio routing timed out.");
   EXPECT_TRUE(endsWithin(childProcess, 10s)) << "the child of the ended tool is killed";
   ::close(childProcess);
 }
