@@ -5,6 +5,7 @@
 
 #include <diro/platform/main_loop.h>
 #include <diro/testing/file_size_limit.h>
+#include <diro/testing/preference_written.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class TempleCubePreferenceTest : public ::testing::Test {
 };
 
 TEST_F(TempleCubePreferenceTest, TheStoredValueIsReadAfterTheStepThatMadeIt) {
-  ASSERT_TRUE(store_.setBool(DiroTempleCubePreference::kKey, true));
+  ASSERT_TRUE(diro::testing::written(store_.setBool(DiroTempleCubePreference::kKey, true)));
   auto cube = make();
   EXPECT_FALSE(cube->enabled()) << "not read inside the step";
   settle();
@@ -37,7 +38,7 @@ TEST_F(TempleCubePreferenceTest, TheStoredValueIsReadAfterTheStepThatMadeIt) {
 }
 
 TEST_F(TempleCubePreferenceTest, AChangeMadeBeforeTheStoreAnsweredIsNotUndoneByIt) {
-  ASSERT_TRUE(store_.setBool(DiroTempleCubePreference::kKey, true));
+  ASSERT_TRUE(diro::testing::written(store_.setBool(DiroTempleCubePreference::kKey, true)));
   auto cube = make();
   cube->set(false);
   settle();
