@@ -40,7 +40,7 @@ Task<void> ignoringFailure(Task<void> task) {
   }
 }
 
-// A command whose outcome nobody waits for (it reports its own failures on the page).
+// A command whose outcome nobody waits for.
 Task<void> unawaited(Task<bool> command) { (void)co_await std::move(command); }
 
 }  // namespace
@@ -160,16 +160,18 @@ Task<bool> DiroNativeMediaPlayerScreen::invoke(std::string method, engine::Encod
   } catch (...) {
     delivered = false;
   }
-  if (!ticket.holds()) co_return delivered;
-  if (delivered) {
-    if (method == "mediaOpen" || method == "resize") lastViewport_ = rect;
-    co_return true;
-  }
-  if (method == "resize") co_return false;
+  if (ticket.holds() && delivered && (method == "mediaOpen" || method == "resize")) lastViewport_ = rect;
+  co_return delivered;
+}
+
+Task<void> DiroNativeMediaPlayerScreen::invokeUnawaited(std::string method, engine::EncodableMap extra) {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  Task<bool> sending = invoke(std::move(method), std::move(extra));
+  const bool delivered = co_await std::move(sending);
+  if (delivered || !ticket.holds()) co_return;
   state_->playing = false;
   state_->status = kUnavailable;
   state_->changed();
-  co_return false;
 }
 
 void DiroNativeMediaPlayerScreen::sendQuietly(std::string method, engine::EncodableMap extra) {
@@ -183,16 +185,17 @@ Task<void> DiroNativeMediaPlayerScreen::runCommand(std::string method, std::stri
   state_->status = std::move(busyText);
   state_->changed();
   bool tooLong = false;
+  bool refused = false;
   try {
     Task<bool> command = invoke(std::move(method));
-    (void)co_await platform::withTimeLimit(std::move(command), clock_, kCommandLimit, kTooLong);
+    refused = !co_await platform::withTimeLimit(std::move(command), clock_, kCommandLimit, kTooLong);
   } catch (const platform::TimeLimitExceeded&) {
     tooLong = true;
   }
   if (!ticket.holds()) co_return;
-  if (tooLong) {
+  if (tooLong || refused) {
     state_->playing = false;
-    state_->status = kTooLong;
+    state_->status = tooLong ? kTooLong : kUnavailable;
   }
   state_->busy = false;
   state_->changed();
@@ -248,24 +251,33 @@ Task<void> DiroNativeMediaPlayerScreen::openNative(std::string path, int generat
     co_return;
   }
   bool tooLong = false;
+  bool refused = false;
   try {
     engine::EncodableMap file;
     file.set("path", path);
     Task<bool> opening = invoke("mediaOpen", std::move(file));
     const bool opened = co_await platform::withTimeLimit(std::move(opening), clock_, kCommandLimit, kTooLong);
     ticket.check();
+    refused = !opened;
     if (opened && state_->shown() && generation == openGeneration_) {
       state_->status = "Starting playback…";
       state_->changed();
       Task<bool> starting = invoke("mediaToggle");
-      (void)co_await platform::withTimeLimit(std::move(starting), clock_, kCommandLimit, kTooLong);
+      refused = !co_await platform::withTimeLimit(std::move(starting), clock_, kCommandLimit, kTooLong);
     }
   } catch (const platform::TimeLimitExceeded&) {
     tooLong = true;
   }
   ticket.check();
+  // A later open owns the page now: what this one met is not shown over it.
   if (generation != openGeneration_) co_return;
-  if (tooLong) state_->status = kTooLong;
+  // The sentence and the end of the busy state show in the same step.
+  if (tooLong) {
+    state_->status = kTooLong;
+  } else if (refused) {
+    state_->playing = false;
+    state_->status = kUnavailable;
+  }
   state_->busy = false;
   state_->changed();
 }
@@ -333,7 +345,7 @@ void DiroNativeMediaPlayerScreen::forward() {
   }
   engine::EncodableMap seconds;
   seconds.set("seconds", 15);
-  lifetime_.spawn(unawaited(invoke("mediaSeek", std::move(seconds))), "Moving media on");
+  lifetime_.spawn(invokeUnawaited("mediaSeek", std::move(seconds)), "Moving media on");
 }
 
 void DiroNativeMediaPlayerScreen::sliderMoved(double value) {
@@ -344,7 +356,7 @@ void DiroNativeMediaPlayerScreen::sliderMoved(double value) {
     engine::EncodableMap seek;
     seek.set("seconds", value);
     seek.set("absolute", true);
-    lifetime_.spawn(unawaited(invoke("mediaSeek", std::move(seek))), "Moving media");
+    lifetime_.spawn(invokeUnawaited("mediaSeek", std::move(seek)), "Moving media");
   }
   state_->changed();
 }

@@ -216,6 +216,39 @@ TEST_F(NativeMediaPlayerTest, ARefusalMakesPlaybackUnavailable) {
   EXPECT_GT(numberOf(*open, "width"), 0);
 }
 
+// A refused command shows its sentence in the same step that gives the controls back: the page
+// is never left busy under "unavailable", nor playing.
+TEST_F(NativeMediaPlayerTest, ARefusedPlayOrSeekShowsUnavailableWithTheControlsBack) {
+  const char* const kUnavailable = "Media playback is unavailable. Please try again.";
+  struct Case {
+    const char* name;
+    const char* refused;
+    const char* pressed;  // null: refused within the open, which starts playback itself
+  };
+  const Case cases[] = {{"the start after the open", "mediaToggle", nullptr},
+                        {"Play/Pause", "mediaToggle", "media-play-pause"},
+                        {"a skip forward", "mediaSeek", "media-forward"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedNativeApps native;
+    if (!c.pressed) native.answer(c.refused, Answer::error);
+    PlayerHarness harness;
+    DiroNativeMediaPlayerScreen& page = harness.open({.path = "/media/clip.webm"});
+    if (c.pressed) {
+      ASSERT_TRUE(screen::pumpUntil([&] { return native.count("mediaToggle") == 1 && !page.busy(); }, "the open done"));
+      native.sendMedia("position", "10:240");
+      native.answer(c.refused, Answer::error);
+      screen::press(harness.window(), c.pressed);
+    }
+    ASSERT_TRUE(harness.waitForStatus(kUnavailable)) << ::testing::PrintToString(harness.statuses());
+    EXPECT_FALSE(page.busy());
+    EXPECT_FALSE(page.playing());
+    EXPECT_EQ(harness.label("media-play-pause"), "Play");
+    EXPECT_TRUE(harness.enabled("media-play-pause"));
+    EXPECT_GE(native.count(c.refused), 1);
+  }
+}
+
 TEST_F(NativeMediaPlayerTest, AnotherAccountStopsEverything) {
   accounts::testing::SignedInTestAccount account;
   account.backend.addAccount(accounts::DiroUsername::firebaseEmail("other"), accounts::testing::SignedInTestAccount::kPassword);

@@ -157,7 +157,11 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
   platform::Task<void> openPath(std::string path);
   platform::Task<void> chooseMedia();
   platform::Task<std::optional<std::string>> pickMedia();
+  // Sends `method` with the viewport's place; answers whether the runner took it. What a
+  // refusal means is the caller's to show, in the step that also ends its busy state.
   platform::Task<bool> invoke(std::string method, engine::EncodableMap extra = {});
+  // The same for a command that nobody waits on (a seek): a refusal shows at once.
+  platform::Task<void> invokeUnawaited(std::string method, engine::EncodableMap extra = {});
   platform::Task<void> runCommand(std::string method, std::string busyText);
   platform::Task<void> openNative(std::string path, int generation);
   void sendQuietly(std::string method, engine::EncodableMap extra = {});
