@@ -34,6 +34,11 @@ int exitCodeOf(int status) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A signal the program ignores (an interrupt, when it was started in the background) would
+  // stay ignored through the exec: Ctrl+C would then stop nothing in the terminal.
+  struct sigaction usual {};
+  usual.sa_handler = SIG_DFL;
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, &usual, nullptr);
   char* const argv[] = {const_cast<char*>(shell.c_str()), const_cast<char*>("-l"), nullptr};
   ::execve(shell.c_str(), argv, environment.data());
   ::_exit(127);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -186,8 +188,17 @@ TEST_F(SessionTest, APseudoTerminalThatCannotBeMadeIsReported) {
   EXPECT_FALSE(session_.running());
 }
 
-TEST_F(SessionTest, InterruptStopsTheForegroundCommand) {
+// Also when the program itself ignores interrupts, as one started in the background by a
+// script does: the shell and its commands start with every signal as the system sets it.
+class InterruptTest : public SessionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InterruptTest, InterruptStopsTheForegroundCommand) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  if (GetParam()) ASSERT_EQ(::sigaction(SIGINT, &ignore, &before), 0);
   startShell();
+  if (GetParam()) ::sigaction(SIGINT, &before, nullptr);
   // The command says when it runs, from inside itself: an interrupt that reached the shell
   // while it still started (a busy machine) would test something else.
   ASSERT_TRUE(send("sh -c 'echo running-$((3+4)); exec sleep 30'; echo slept-$((1+1))\n"));
@@ -198,6 +209,11 @@ TEST_F(SessionTest, InterruptStopsTheForegroundCommand) {
   EXPECT_EQ(output().find("slept-2"), std::string::npos);
   EXPECT_TRUE(session_.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(SessionTest, InterruptTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WhenTheProgramIgnoresInterrupts" : "AsUsual";
+                         });
 
 TEST_F(SessionTest, TheShellDoesNotInheritTheManagedLaunchLease) {
   const int opened = ::open("/dev/null", O_RDONLY);
