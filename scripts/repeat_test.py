@@ -19,6 +19,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -128,6 +129,12 @@ def main():
     arguments = parser.parse_args()
     if arguments.runs < 1 or arguments.parallel < 1:
         parser.error("--runs and --parallel take a positive number")
+
+    # Started in the background by a script, this process ignores interrupts, and the tests
+    # would inherit that (a tool they stop with SIGINT would not stop): they start with the
+    # dispositions of a terminal's commands instead.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 
     known = ctest_tests(arguments.build_dir)
     missing = [name for name in arguments.tests if name not in known]
