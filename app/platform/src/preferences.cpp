@@ -1,5 +1,6 @@
 #include <diro/platform/preferences.h>
 
+#include "preference_file_read.h"
 #include "preference_file_write.h"
 
 #include <diro/platform/paths.h>
@@ -23,8 +24,8 @@ void requireKey(std::string_view key) {
 PreferenceStore::PreferenceStore(std::filesystem::path file)
     : PreferenceStore(std::move(file), [](int fd) { return ::fsync(fd); }) {}
 
-PreferenceStore::PreferenceStore(std::filesystem::path file, PrivateFileFlush flush, std::size_t onTheSpotBelow)
-    : file_(std::move(file)), flush_(std::move(flush)), onTheSpotBelow_(onTheSpotBelow) {}
+PreferenceStore::PreferenceStore(std::filesystem::path file, PrivateFileFlush flush)
+    : file_(std::move(file)), flush_(std::move(flush)) {}
 
 PreferenceStore::~PreferenceStore() {
   try {
@@ -44,6 +45,8 @@ PreferenceStore& PreferenceStore::shared() {
 }
 
 void PreferenceStore::reload() {
+  // A read under way may have begun before the file changed: it is finished, then forgotten.
+  finishReadUnderWay(/*tell=*/false);
   loaded_ = false;
   written_.clear();
   held_.clear();
@@ -52,28 +55,86 @@ void PreferenceStore::reload() {
 
 void PreferenceStore::flush() { writeEverything(/*tell=*/true); }
 
+namespace {
+
+// A task of its own copy of the answer: it touches no store, which may be gone when it resumes.
+Task<void> awaitReadAnswer(Completer<std::exception_ptr> answer) {
+  std::exception_ptr error = co_await answer;
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
+Task<void> PreferenceStore::readOnWorker() {
+  if (read_) return awaitReadAnswer(read_->answer());
+  if (nextRead_) return awaitReadAnswer(nextRead_->answer());
+  if (loaded_) {
+    Completer<std::exception_ptr> done;
+    done.complete(nullptr);
+    return awaitReadAnswer(std::move(done));
+  }
+  return awaitReadAnswer(requestRead(/*again=*/false));
+}
+
+Task<void> PreferenceStore::reloadOnWorker() { return awaitReadAnswer(requestRead(/*again=*/true)); }
+
+// A read asked for while one is under way waits for the next one: the file may have changed
+// since that one began.
+Completer<std::exception_ptr> PreferenceStore::requestRead(bool again) {
+  if (!nextRead_) nextRead_ = std::make_shared<FileRead>(file_);
+  nextRead_->again = nextRead_->again || again;
+  Completer<std::exception_ptr> answer = nextRead_->answer();
+  startRead();
+  return answer;
+}
+
+// A read waits for the write under way: what it reads then holds every change written so far,
+// and no change of the write is lost under what was read before it.
+void PreferenceStore::startRead() {
+  if (read_ || write_ || !nextRead_) return;
+  read_ = std::move(nextRead_);
+  nextRead_.reset();
+  std::shared_ptr<FileRead> read = read_;
+  detail::runInWorkerThread([read] { read->run(); },
+                            [alive = std::weak_ptr<int>(alive_), this, read] {
+                              if (alive.expired()) return;
+                              finishRead(read, /*tell=*/true);
+                              startRead();
+                              startWrite(/*onThisThread=*/false);
+                            });
+}
+
+void PreferenceStore::finishRead(const std::shared_ptr<FileRead>& read, bool tell) {
+  if (read_ != read) return;  // finished already, by an access that could not wait
+  read_.reset();
+  if (read->error()) {
+    // As after reload(): the next access reads the file again, and refuses it again.
+    loaded_ = false;
+    written_.clear();
+    held_.clear();
+  } else {
+    loaded_ = true;
+    written_ = std::move(read->values());
+    rebuildHeld();
+  }
+  read->answer().complete(read->error());
+  if (tell && read->again) changes_.emit(std::string());
+}
+
+void PreferenceStore::finishReadUnderWay(bool tell) {
+  if (std::shared_ptr<FileRead> read = read_) {
+    read->waitUntilFinished();
+    finishRead(read, tell);
+  }
+}
+
 void PreferenceStore::load() {
+  finishReadUnderWay(/*tell=*/true);
   if (loaded_) return;
   // A refused file throws before the store counts as loaded, so a later write can never
   // replace settings that were not read.
-  std::optional<std::string> text = readPrivateFile(file_, kPreferenceFileLimit);
+  written_ = readPreferenceFile(file_);
   loaded_ = true;
-  written_.clear();
-  if (text) {
-    Json parsed = parseJsonOrDiscarded(*text);
-    if (parsed.is_object()) {
-      for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-        written_.emplace(it.key(), std::make_shared<const Entry>(std::move(it.value())));
-      }
-    } else {
-      std::filesystem::path aside = file_;
-      aside += ".corrupt";
-      std::error_code ignored;
-      std::filesystem::rename(file_, aside, ignored);
-      g_warning("The preference file %s was not a JSON object; it was moved to %s.", file_.c_str(),
-                aside.c_str());
-    }
-  }
   rebuildHeld();
 }
 
@@ -102,54 +163,8 @@ PreferenceWrite PreferenceStore::set(std::string_view key, Json value) {
   requireKey(key);
   load();
   auto entry = std::make_shared<const Entry>(std::move(value));
-  if (writesOnTheSpot(key, entry.get())) return writeOnTheSpot(key, std::move(entry));
   held_.insert_or_assign(std::string(key), entry);
   return hold(key, std::move(entry));
-}
-
-namespace {
-
-// About what `entry` takes in the file: its kept text, or for a text the text itself (its
-// escapes are few), or what a small value dumps to.
-std::size_t fileSizeOf(const std::string& key, const PreferenceStore::Entry& entry) {
-  if (entry.fileText) return entry.fileText->size();
-  if (entry.value.is_string()) return key.size() + entry.value.get_ref<const std::string&>().size() + 8;
-  return key.size() + entry.value.dump().size() + 8;
-}
-
-}  // namespace
-
-// A change is written at once, on this thread, only while no write is under way or waiting
-// (so that the file never loses a change made before it) and while the file stays small: its
-// write then costs about what a frame does, and the caller sees the answer right away.
-bool PreferenceStore::writesOnTheSpot(std::string_view key, const Entry* changed) const {
-  if (write_ || writeScheduled_ || !waiting_.empty()) return false;
-  std::size_t size = changed ? fileSizeOf(std::string(key), *changed) : 0;
-  for (const auto& [name, entry] : held_) {
-    if (name == key) continue;
-    size += fileSizeOf(name, *entry);
-    if (size >= onTheSpotBelow_) return false;
-  }
-  return size < onTheSpotBelow_;
-}
-
-PreferenceWrite PreferenceStore::writeOnTheSpot(std::string_view key, std::shared_ptr<const Entry> changed) {
-  Entries next = held_;
-  if (changed) {
-    next.insert_or_assign(std::string(key), std::move(changed));
-  } else {
-    next.erase(std::string(key));
-  }
-  FileWrite write(file_, flush_, next, Completer<PreferenceWriteOutcome>());
-  write.run();
-  // A file the store refuses to replace, or a value it cannot hold: the caller hears it now,
-  // and what is held stays as it was.
-  if (write.error()) std::rethrow_exception(write.error());
-  if (!write.written()) return PreferenceWrite::answered(false);
-  held_ = next;
-  written_ = std::move(next);
-  changes_.emit(std::string(key));
-  return PreferenceWrite::answered(true);
 }
 
 PreferenceWrite PreferenceStore::hold(std::string_view key, std::shared_ptr<const Entry> value) {
@@ -162,7 +177,7 @@ PreferenceWrite PreferenceStore::hold(std::string_view key, std::shared_ptr<cons
 }
 
 // Every change of this main-loop turn goes into one write, started just after it; changes
-// made while a write is under way wait for its end.
+// made while a read or a write is under way wait for its end.
 void PreferenceStore::scheduleWrite() {
   if (write_ || writeScheduled_) return;
   writeScheduled_ = true;
@@ -175,8 +190,30 @@ void PreferenceStore::scheduleWrite() {
       /*highPriority=*/true);
 }
 
+// The changes that wait cannot be written (the file is refused since a reload): each is taken
+// back and answers the refusal.
+void PreferenceStore::failWaitingChanges(std::exception_ptr error) {
+  std::vector<Change> failed = std::move(waiting_);
+  waiting_.clear();
+  Completer<PreferenceWriteOutcome> answer = std::move(*waitingAnswer_);
+  waitingAnswer_.reset();
+  answer.complete(PreferenceWriteOutcome{false, error});
+  std::set<std::string> told;
+  for (const Change& change : failed) {
+    if (told.insert(change.key).second) changes_.emit(change.key);
+  }
+}
+
 void PreferenceStore::startWrite(bool onThisThread) {
-  if (write_ || waiting_.empty()) return;
+  if (write_ || read_ || waiting_.empty()) return;
+  // After a reload nothing may be held but the changes: the file is read first, so that the
+  // write keeps what it holds.
+  try {
+    load();
+  } catch (...) {
+    failWaitingChanges(std::current_exception());
+    return;
+  }
   writing_ = std::move(waiting_);
   waiting_.clear();
   Completer<PreferenceWriteOutcome> answer = std::move(*waitingAnswer_);
@@ -194,6 +231,7 @@ void PreferenceStore::startWrite(bool onThisThread) {
                             [alive = std::weak_ptr<int>(alive_), this, write] {
                               if (alive.expired()) return;
                               finishWrite(write, /*tell=*/true);
+                              startRead();
                               startWrite(/*onThisThread=*/false);
                             });
 }
@@ -226,9 +264,18 @@ void PreferenceStore::finishWrite(const std::shared_ptr<FileWrite>& write, bool 
 }
 
 void PreferenceStore::writeEverything(bool tell) {
+  finishReadUnderWay(tell);
   if (std::shared_ptr<FileWrite> write = write_) {
     write->waitUntilFinished();
     finishWrite(write, tell);
+  }
+  // A read asked for behind that write is made here, so that its answer comes and the
+  // changes after it are written over what it read.
+  if (nextRead_) {
+    read_ = std::move(nextRead_);
+    nextRead_.reset();
+    read_->run();
+    finishRead(read_, tell);
   }
   startWrite(/*onThisThread=*/true);
 }
@@ -292,7 +339,6 @@ PreferenceWrite PreferenceStore::remove(std::string_view key) {
   load();
   auto found = held_.find(key);
   if (found == held_.end()) return PreferenceWrite::answered(true);
-  if (writesOnTheSpot(key, nullptr)) return writeOnTheSpot(key, nullptr);
   held_.erase(found);
   return hold(key, nullptr);
 }

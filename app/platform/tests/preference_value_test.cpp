@@ -64,14 +64,14 @@ TEST_F(PreferenceValueTest, AFailedWriteKeepsTheOldValueAndSaysSo) {
   PreferenceValue<std::string> first(store, "diro.test.name.v1", "");
   PreferenceValue<std::string> second(store, "diro.test.name.v1", "");
   ASSERT_TRUE(answer(first.set("Ada")));
-  int heard = 0;
-  Subscription s = second.listen([&] { ++heard; });
+  std::vector<std::string> heard;
+  Subscription s = second.listen([&] { heard.push_back(second.value()); });
   breakTheFolder();
   EXPECT_FALSE(answer(first.set("Grace")));
   EXPECT_EQ(first.lastFailure(), "The setting could not be saved.");
   EXPECT_EQ(first.value(), "Ada");
   EXPECT_EQ(second.value(), "Ada");
-  EXPECT_EQ(heard, 0) << "a small file's failed write changes nothing anyone sees";
+  EXPECT_EQ(heard, (std::vector<std::string>{"Grace", "Ada"})) << "shown at once, then taken back";
   EXPECT_EQ(store.getString("diro.test.name.v1"), "Ada") << "the store kept the old value too";
 }
 

@@ -7,6 +7,7 @@
 //   preference_writer FILE unsaved  writes counts 1 and 2, then holds count 3 without writing
 //   preference_writer FILE churn    writes count 1, 2, 3, ... each with 1 MB of padding made
 //                                   of the letter that the count names, until it is killed
+//   preference_writer FILE churn-small  the same with 64 bytes of padding, a settings file's size
 //
 // Each finished write is told on standard output as "written N".
 
@@ -27,11 +28,11 @@ void say(const std::string& line) {
   (void)!::write(STDOUT_FILENO, text.data(), text.size());
 }
 
-std::string padding(std::int64_t count) { return std::string(1024u * 1024u, static_cast<char>('a' + count % 26)); }
+std::string padding(std::int64_t count, std::size_t size) { return std::string(size, static_cast<char>('a' + count % 26)); }
 
-void write(PreferenceStore& store, std::int64_t count, bool padded) {
+void write(PreferenceStore& store, std::int64_t count, std::size_t padded = 0) {
   diro::platform::PreferenceWrite last = store.setInt("diro.count.v1", count);
-  if (padded) last = store.setString("diro.padding.v1", padding(count));
+  if (padded > 0) last = store.setString("diro.padding.v1", padding(count, padded));
   if (!diro::platform::runUntilComplete(last.result(), std::chrono::seconds(60))) {
     say("refused " + std::to_string(count));
     ::_exit(3);
@@ -51,19 +52,20 @@ int main(int argc, char** argv) {
       for (;;) ::pause();
     }
     return ::fsync(fd);
-  }, /*onTheSpotBelow=*/0);  // every write on the worker, as a large file's
+  });
   if (mode == "paused") {
-    write(store, 1, false);
+    write(store, 1);
     (void)store.setInt("diro.count.v1", 2);
     diro::platform::pumpMainLoopUntil([] { return false; }, std::chrono::seconds(60));
   } else if (mode == "unsaved") {
-    write(store, 1, false);
-    write(store, 2, false);
+    write(store, 1);
+    write(store, 2);
     (void)store.setInt("diro.count.v1", 3);
     say("held 3");
     for (;;) ::pause();  // the main loop never runs again, so count 3 is never written
-  } else if (mode == "churn") {
-    for (std::int64_t count = 1;; ++count) write(store, count, true);
+  } else if (mode == "churn" || mode == "churn-small") {
+    const std::size_t size = mode == "churn" ? 1024u * 1024u : 64u;
+    for (std::int64_t count = 1;; ++count) write(store, count, size);
   }
   return 2;
 }

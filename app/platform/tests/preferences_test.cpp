@@ -2,6 +2,7 @@
 #include <diro/platform/preferences.h>
 #include <diro/platform/private_files.h>
 #include <diro/platform/task.h>
+#include <diro/platform/worker.h>
 
 #include <diro/testing/fixture_tree.h>
 #include <diro/testing/scoped_environment.h>
@@ -111,7 +112,9 @@ TEST_F(PreferenceStoreTest, FailedRemovalKeepsTheValue) {
   // The file is replaced by a directory, so the store cannot write it any more.
   std::filesystem::remove(file);
   std::filesystem::create_directory(file);
-  EXPECT_THROW(store.remove("diro.name.v1"), PrivateFileError) << "a small file is written at once";
+  PreferenceWrite removal = store.remove("diro.name.v1");
+  EXPECT_FALSE(store.contains("diro.name.v1")) << "held at once";
+  EXPECT_THROW(answer(removal), PrivateFileError);
   EXPECT_EQ(store.getString("diro.name.v1"), "kept") << "what is held matches what could be stored";
 }
 
@@ -198,7 +201,7 @@ class HeldFlush {
 TEST_F(PreferenceStoreTest, ChangesOfOneTurnAndThoseMadeDuringAWriteAreWrittenTogetherOffTheMainThread) {
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
-  PreferenceStore store(file, flush.flush(), /*onTheSpotBelow=*/0);
+  PreferenceStore store(file, flush.flush());
   flush.hold();
   PreferenceWrite first = store.setInt("diro.a.v1", 1);
   PreferenceWrite second = store.setInt("diro.b.v1", 2);
@@ -226,7 +229,7 @@ TEST_F(PreferenceStoreTest, ChangesOfOneTurnAndThoseMadeDuringAWriteAreWrittenTo
 TEST_F(PreferenceStoreTest, AFailedWritePutsTheOldValuesBackAndKeepsTheChangesMadeMeanwhile) {
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
-  PreferenceStore store(file, flush.flush(), /*onTheSpotBelow=*/0);
+  PreferenceStore store(file, flush.flush());
   ASSERT_TRUE(answer(store.setString("diro.name.v1", "Ada")));
   std::vector<std::string> told;
   Subscription heard = store.changes().subscribe([&](const std::string& key) { told.push_back(key); });
@@ -258,7 +261,7 @@ TEST_F(PreferenceStoreTest, AStoreThatGoesDuringAWriteWaitsForItAndWritesTheRest
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
   {
-    PreferenceStore store(file, flush.flush(), /*onTheSpotBelow=*/0);
+    PreferenceStore store(file, flush.flush());
     flush.hold();
     (void)store.setInt("diro.a.v1", 1);
     ASSERT_TRUE(flush.waitForWrites(1));
@@ -278,7 +281,7 @@ TEST_F(PreferenceStoreTest, AStoreThatGoesDuringAWriteWaitsForItAndWritesTheRest
 TEST_F(PreferenceStoreTest, AReloadReadsTheFileAgainAndKeepsTheChangesNotWrittenYet) {
   FixtureTree tree(home_.path());
   const auto file = tree.writeFile("prefs.json", R"({"diro.other.v1": 1})", 0600);
-  PreferenceStore store(file, [](int fd) { return ::fsync(fd); }, /*onTheSpotBelow=*/0);
+  PreferenceStore store(file);
   EXPECT_EQ(store.getInt("diro.other.v1"), 1);
   // Another program replaces the file; this store changes a key before it writes.
   PreferenceStore elsewhere(file);
@@ -293,26 +296,98 @@ TEST_F(PreferenceStoreTest, AReloadReadsTheFileAgainAndKeepsTheChangesNotWritten
   EXPECT_EQ(reopened.getInt("diro.mine.v1"), 5);
 }
 
-TEST_F(PreferenceStoreTest, ASmallFileIsWrittenAtOnceAndALargeOneOnAWorker) {
+TEST_F(PreferenceStoreTest, ASmallChangeIsWrittenOnAWorkerToo) {
   const auto file = home_ / "prefs.json";
   HeldFlush flush;
   PreferenceStore store(file, flush.flush());
-  PreferenceWrite small = store.setString("diro.name.v1", "Ada");
-  EXPECT_TRUE(small.isAnswered()) << "written before the setter returned";
-  EXPECT_EQ(PreferenceStore(file).getString("diro.name.v1"), "Ada");
-  const std::string painting(PreferenceStore::kOnTheSpotBelow, 'p');
-  flush.hold();
-  PreferenceWrite large = store.setString("diro.painting.v1", painting);
-  EXPECT_FALSE(large.isAnswered());
-  ASSERT_TRUE(flush.waitForWrites(2));
-  PreferenceWrite meanwhile = store.setString("diro.name.v1", "Grace");
-  EXPECT_FALSE(meanwhile.isAnswered()) << "a small change waits behind the write under way";
-  flush.release();
-  EXPECT_TRUE(answer(large) && answer(meanwhile));
-  EXPECT_NE(flush.threads()[1], std::this_thread::get_id());
+  PreferenceWrite small = store.setBool("diro.enabled.v1", true);
+  EXPECT_FALSE(small.isAnswered()) << "the setter returns before the file is written";
+  EXPECT_EQ(store.getBool("diro.enabled.v1"), true);
+  EXPECT_TRUE(answer(small));
+  ASSERT_EQ(flush.threads().size(), 1u);
+  EXPECT_NE(flush.threads()[0], std::this_thread::get_id()) << "flushed off the main thread";
+  EXPECT_EQ(PreferenceStore(file).getBool("diro.enabled.v1"), true);
+}
+
+TEST_F(PreferenceStoreTest, AChangeMadeBeforeAReloadIsWrittenOverWhatTheFileHoldsThen) {
+  FixtureTree tree(home_.path());
+  const auto file = tree.writeFile("prefs.json", R"({"diro.other.v1": 1})", 0600);
+  PreferenceStore store(file);
+  EXPECT_EQ(store.getInt("diro.other.v1"), 1);
+  PreferenceStore elsewhere(file);
+  ASSERT_TRUE(answer(elsewhere.setInt("diro.other.v1", 2)));
+  // Nothing reads the store between the reload and the write of the change.
+  PreferenceWrite mine = store.setInt("diro.mine.v1", 5);
+  store.reload();
+  EXPECT_TRUE(answer(mine));
   PreferenceStore reopened(file);
-  EXPECT_EQ(reopened.getString("diro.name.v1"), "Grace");
-  EXPECT_EQ(reopened.getString("diro.painting.v1")->size(), painting.size());
+  EXPECT_EQ(reopened.getInt("diro.other.v1"), 2) << "the other program's change is kept";
+  EXPECT_EQ(reopened.getInt("diro.mine.v1"), 5);
+}
+
+TEST_F(PreferenceStoreTest, AReadOnAWorkerServesTheAccessesAfterIt) {
+  FixtureTree tree(home_.path());
+  const auto file = tree.writeFile("prefs.json", R"({"diro.count.v1": 3})", 0600);
+  PreferenceStore store(file);
+  runUntilComplete(store.readOnWorker());
+  EXPECT_EQ(store.getInt("diro.count.v1"), 3);
+  // An access that cannot wait while the read is under way takes its values.
+  PreferenceStore other(file);
+  Task<void> reading = other.readOnWorker();
+  EXPECT_EQ(other.getInt("diro.count.v1"), 3);
+  EXPECT_NO_THROW(runUntilComplete(std::move(reading)));
+  EXPECT_NO_THROW(runUntilComplete(other.readOnWorker())) << "read already";
+}
+
+TEST_F(PreferenceStoreTest, AReloadOnAWorkerFollowsTheWriteUnderWayAndKeepsTheChangesNotWrittenYet) {
+  FixtureTree tree(home_.path());
+  const auto file = tree.writeFile("prefs.json", R"({"diro.other.v1": 1})", 0600);
+  HeldFlush flush;
+  PreferenceStore store(file, flush.flush());
+  std::vector<std::string> told;
+  Subscription heard = store.changes().subscribe([&](const std::string& key) { told.push_back(key); });
+  // A change waits in its flush while another program changes the file; the reload must read
+  // the file this store's write leaves, not the one from before it.
+  flush.hold();
+  PreferenceWrite first = store.setInt("diro.first.v1", 1);
+  ASSERT_TRUE(flush.waitForWrites(1));
+  PreferenceStore elsewhere(file);
+  ASSERT_TRUE(answer(elsewhere.setInt("diro.other.v1", 3)));
+  Task<void> reloading = store.reloadOnWorker();
+  // Only the held write is on a worker (a read started beside it would come back here).
+  ASSERT_TRUE(pumpMainLoopUntil([] { return detail::workerJobsInFlight() == 1; }, std::chrono::seconds(10)));
+  flush.release();
+  runUntilComplete(std::move(reloading));
+  EXPECT_TRUE(answer(first));
+  EXPECT_EQ(store.getInt("diro.first.v1"), 1);
+  EXPECT_EQ(store.getInt("diro.other.v1"), 1) << "what the file holds after this store's write";
+  // Another program changes the file; a change of this turn is not written yet when the
+  // reload reads it, and stays over what it reads.
+  elsewhere.reload();
+  ASSERT_TRUE(answer(elsewhere.setInt("diro.other.v1", 2)));
+  PreferenceWrite second = store.setInt("diro.second.v1", 2);
+  runUntilComplete(store.reloadOnWorker());
+  EXPECT_EQ(store.getInt("diro.other.v1"), 2);
+  EXPECT_EQ(store.getInt("diro.second.v1"), 2);
+  EXPECT_TRUE(answer(second));
+  EXPECT_EQ(told, (std::vector<std::string>{"diro.first.v1", "", "diro.second.v1", ""}));
+  PreferenceStore reopened(file);
+  EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"diro.first.v1", "diro.other.v1", "diro.second.v1"}));
+  EXPECT_EQ(reopened.getInt("diro.other.v1"), 2);
+}
+
+TEST_F(PreferenceStoreTest, AReloadOnAWorkerOfARefusedFileFailsAndSoDoTheAccessesAfterIt) {
+  FixtureTree tree(home_.path());
+  const auto file = tree.writeFile("prefs.json", R"({"diro.count.v1": 3})", 0600);
+  PreferenceStore store(file);
+  EXPECT_EQ(store.getInt("diro.count.v1"), 3);
+  std::filesystem::permissions(file, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  EXPECT_THROW(runUntilComplete(store.reloadOnWorker()), PrivateFileError);
+  EXPECT_THROW(store.getInt("diro.count.v1"), PrivateFileError);
+  EXPECT_THROW(store.setInt("diro.count.v1", 4), PrivateFileError) << "settings not read are never overwritten";
+  std::filesystem::permissions(file, std::filesystem::perms::others_read, std::filesystem::perm_options::remove);
+  runUntilComplete(store.reloadOnWorker());
+  EXPECT_EQ(store.getInt("diro.count.v1"), 3);
 }
 
 // The writer program, its standard output read line by line.
@@ -406,25 +481,27 @@ TEST_F(PreferenceStoreTest, AWriterKilledLosesOnlyTheChangesItHadNotWritten) {
 }
 
 TEST_F(PreferenceStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
-  const auto file = home_ / "prefs.json";
-  std::int64_t lastWritten = 0;
-  // Kills land at different points of the writes of 1 MB each: writing the text, flushing it,
-  // putting it in place.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    WriterChild writer(file, "churn");
-    const std::string first = writer.readLine();
-    ASSERT_EQ(first.rfind("written ", 0), 0u) << first;
-    lastWritten = std::stoll(first.substr(8));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
-    writer.kill();
-    const Json stored = storedObject(file);
-    ASSERT_TRUE(stored.is_object()) << "attempt " << attempt << ": the file is torn";
-    const std::int64_t count = stored.value("diro.count.v1", std::int64_t{0});
-    EXPECT_GE(count, lastWritten) << "a write that was answered is in the file";
-    const std::string padding = stored.value("diro.padding.v1", std::string());
-    ASSERT_EQ(padding.size(), 1024u * 1024u);
-    EXPECT_EQ(padding.find_first_not_of(static_cast<char>('a' + count % 26)), std::string::npos)
-        << "attempt " << attempt << ": the padding belongs to count " << count;
+  // Kills land at different points of the writes: writing the text, flushing it, putting it in
+  // place; for files of 1 MB (a painting) and of a few settings.
+  for (const auto& [mode, size] : {std::pair<const char*, std::size_t>{"churn", 1024u * 1024u}, {"churn-small", 64u}}) {
+    SCOPED_TRACE(mode);
+    const auto file = home_ / mode;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      WriterChild writer(file, mode);
+      const std::string first = writer.readLine();
+      ASSERT_EQ(first.rfind("written ", 0), 0u) << first;
+      const std::int64_t lastWritten = std::stoll(first.substr(8));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+      writer.kill();
+      const Json stored = storedObject(file);
+      ASSERT_TRUE(stored.is_object()) << "attempt " << attempt << ": the file is torn";
+      const std::int64_t count = stored.value("diro.count.v1", std::int64_t{0});
+      EXPECT_GE(count, lastWritten) << "a write that was answered is in the file";
+      const std::string padding = stored.value("diro.padding.v1", std::string());
+      ASSERT_EQ(padding.size(), size);
+      EXPECT_EQ(padding.find_first_not_of(static_cast<char>('a' + count % 26)), std::string::npos)
+          << "attempt " << attempt << ": the padding belongs to count " << count;
+    }
   }
 }
 
