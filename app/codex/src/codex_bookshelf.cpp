@@ -64,7 +64,8 @@ platform::Task<std::shared_ptr<DiroCodexBookshelf>> DiroCodexBookshelf::open(
   auto shelf = std::make_shared<DiroCodexBookshelf>(preferences, keyFor(owner));
   auto pending = platform::KeyedSerialQueues::shared().idle(shelf->key_);
   co_await std::move(pending);
-  preferences.reload();
+  platform::Task<void> reading = preferences.reloadOnWorker();
+  co_await std::move(reading);
   shelf->entries_ = decode(preferences.getString(shelf->key_));
   co_return shelf;
 }
@@ -92,7 +93,8 @@ platform::Task<void> DiroCodexBookshelf::setFavorite(DiroCodexEntry entry, bool 
 
 platform::Task<void> DiroCodexBookshelf::write(std::shared_ptr<DiroCodexBookshelf> self,
                                                DiroCodexEntry entry, bool favorite) {
-  self->preferences_.reload();
+  platform::Task<void> reading = self->preferences_.reloadOnWorker();
+  co_await std::move(reading);
   std::vector<DiroCodexEntry> entries = decode(self->preferences_.getString(self->key_));
   std::erase_if(entries, [&entry](const DiroCodexEntry& kept) { return sameWork(kept, entry); });
   if (favorite) entries.push_back(entry);

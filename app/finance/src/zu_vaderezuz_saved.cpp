@@ -81,7 +81,8 @@ platform::Task<std::shared_ptr<ZuVaderezuzSaved>> ZuVaderezuzSaved::open(
   // Waits behind the key's pending writes, whichever store started them (their failures are theirs).
   auto turn = KeyedSerialQueues::shared().idle(saved->key_);
   co_await std::move(turn);
-  saved->preferences_->reload();
+  platform::Task<void> reading = saved->preferences_->reloadOnWorker();
+  co_await std::move(reading);
   // An archive of up to 8 MB is read off the main loop.
   platform::Task<Items> decoding =
       platform::runOnWorker([stored = saved->preferences_->getString(saved->key_)] { return decode(stored); });
@@ -150,7 +151,8 @@ platform::Task<void> ZuVaderezuzSaved::write(Mutation mutation, AuthorisedCheck 
 platform::Task<void> ZuVaderezuzSaved::writeCycle(std::shared_ptr<ZuVaderezuzSaved> self,
                                                   Mutation mutation, AuthorisedCheck authorised) {
   requireAuthorization(authorised);
-  self->preferences_->reload();
+  platform::Task<void> reading = self->preferences_->reloadOnWorker();
+  co_await std::move(reading);
   requireAuthorization(authorised);
   // The archive is read, changed and written again as text off the main loop.
   struct Changed {

@@ -48,7 +48,8 @@ DiroPendingGift requireRecipient(DiroPendingGift gift, const std::string& recipi
 // They take everything by value: a screen that started them may close while they wait.
 
 Task<std::optional<DiroPendingGift>> readStep(PreferenceStore* preferences, std::string key, std::string recipientUid) {
-  preferences->reload();
+  Task<void> reading = preferences->reloadOnWorker();
+  co_await std::move(reading);
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (saved) saved = requireRecipient(std::move(*saved), recipientUid);
   co_return saved;
@@ -56,7 +57,8 @@ Task<std::optional<DiroPendingGift>> readStep(PreferenceStore* preferences, std:
 
 Task<DiroPendingGift> claimStep(PreferenceStore* preferences, std::string key, std::string recipientUid,
                                 DiroPendingGift gift, std::function<bool()> current) {
-  preferences->reload();
+  Task<void> reading = preferences->reloadOnWorker();
+  co_await std::move(reading);
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (saved) co_return requireRecipient(std::move(*saved), recipientUid);
   if (!current || !current()) throw StateError(DiroPendingGiftStore::kAccountChanged);
@@ -67,7 +69,8 @@ Task<DiroPendingGift> claimStep(PreferenceStore* preferences, std::string key, s
 }
 
 Task<bool> clearStep(PreferenceStore* preferences, std::string key, DiroPendingGift gift) {
-  preferences->reload();
+  Task<void> reading = preferences->reloadOnWorker();
+  co_await std::move(reading);
   std::optional<DiroPendingGift> saved = readSaved(*preferences, key);
   if (!saved) co_return true;
   if (!saved->sameRequest(gift)) co_return false;

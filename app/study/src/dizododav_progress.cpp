@@ -94,7 +94,8 @@ platform::Task<std::shared_ptr<DizododavProgress>> DizododavProgress::open(Owner
   const std::string key = storageKey(ownerId);
   // A tracker of this owner that was just let go may still be writing its last totals.
   co_await platform::KeyedSerialQueues::shared().idle(key);
-  store.reload();
+  platform::Task<void> reading = store.reloadOnWorker();
+  co_await std::move(reading);
   std::int64_t milliseconds = 0;
   std::int64_t clicks = 0;
   if (std::optional<std::string> text = store.getString(key)) {

@@ -223,7 +223,8 @@ platform::Task<std::shared_ptr<DizododavSaved>> DizododavSaved::open(std::string
   // Waits behind the key's writes, whichever object started them; their failures are theirs.
   auto pending = platform::KeyedSerialQueues::shared().idle(saved->key_);
   co_await std::move(pending);
-  store.reload();
+  platform::Task<void> reading = store.reloadOnWorker();
+  co_await std::move(reading);
   saved->publish(Archive::decode(store.getString(saved->key_)));
   co_return saved;
 }
@@ -254,7 +255,8 @@ platform::Task<void> DizododavSaved::write(std::function<void(Archive&)> change)
   auto self = shared_from_this();
   auto step = [self, change = std::move(change)]() -> platform::Task<void> {
     platform::PreferenceStore& store = self->store_;
-    store.reload();
+    platform::Task<void> reading = store.reloadOnWorker();
+    co_await std::move(reading);
     Archive archive = Archive::decode(store.getString(self->key_));
     change(archive);
     if (archive.passages.size() > kDizododavSavedPassageLimit || archive.studies.size() > kDizododavSavedStudyLimit) {

@@ -2,6 +2,7 @@
 #include "study_fixture.h"
 
 #include <diro/platform/crypto.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
 #include <diro/study/dizododav_progress.h>
@@ -39,11 +40,16 @@ class DizododavProgressTest : public ::testing::Test {
   std::string openFailure() {
     return failureOf([&] { open(); });
   }
+  // Waits until the trackers' writes have ended (those of trackers let go too: they hold this
+  // fixture's store).
+  void settle() { runUntilComplete(platform::KeyedSerialQueues::shared().idle(key)); }
+  void TearDown() override { settle(); }
   // Moves the clock on in quarter seconds, letting every write land.
   void advance(std::int64_t milliseconds) {
     for (std::int64_t step = 0; step < milliseconds; step += 250) {
       clock.advance(Milliseconds(250));
       platform::drainMainLoop();
+      settle();
     }
   }
   void store_(std::int64_t milliseconds, std::int64_t clicks = 0) {
@@ -133,7 +139,7 @@ TEST_F(DizododavProgressTest, CreditsTheUnionOfTheWindowsAndWritesWhenEachCloses
     EXPECT_EQ(store.getString(key), "{\"version\":1,\"milliseconds\":" + std::to_string(progress->milliseconds()) +
                                         ",\"clicks\":" + std::to_string(c.interactions.size()) + "}");
     progress->dispose();
-    platform::drainMainLoop();
+    settle();
   }
 }
 
@@ -166,7 +172,7 @@ TEST_F(DizododavProgressTest, StopCreditsUpToNowAndWritesAtOnce) {
   progress->observeInteraction();
   advance(2000);
   progress->dispose();
-  platform::drainMainLoop();
+  settle();
   EXPECT_EQ(progress->milliseconds(), 6000);
   EXPECT_EQ(writes, 2);
   progress->observeInteraction();
