@@ -11,7 +11,11 @@ namespace diro::ui {
 
 // A label that wraps between words (inside a word that alone does not fit), aligned to the
 // start, in one of the theme's text styles ("diro-title-large", "diro-body-medium", ...) when
-// one is named.
+// one is named. A long run without a place to break gets some (withLineBreaks), and a text of
+// more than kParagraphCharacters characters is at least kParagraphWidthChars characters wide,
+// so that a long text of the user's lays out as fast as a paragraph of words does.
+inline constexpr int kParagraphCharacters = 256;
+inline constexpr int kParagraphWidthChars = 16;
 Gtk::Label& wrappingLabel(const std::string& text, const char* styleClass = nullptr);
 
 // An empty box `height` pixels high.
