@@ -28,19 +28,18 @@ constexpr const char* kSeparator = " \u2022 ";
 // store, which may be gone when a read given up after its time limit ends.
 platform::Task<std::optional<std::string>> readStoredText(
     std::function<platform::Task<std::optional<std::string>>()> readSaved,
-    std::function<platform::Task<std::string>()> readFirstRun, std::filesystem::path preferences) {
+    std::function<platform::Task<std::string>()> readFirstRun, platform::PreferenceStore& preferences) {
   std::optional<std::string> saved;
   if (readSaved) {
     platform::Task<std::optional<std::string>> reading = readSaved();
     saved = co_await std::move(reading);
   } else {
-    // A store of its own over the same file, read on a worker: the application's store
-    // belongs to the main loop, and every change to it is written to the file at once.
-    platform::Task<std::optional<std::string>> reading = platform::runOnWorker([file = std::move(preferences)] {
-      platform::PreferenceStore store(file);
-      return store.getString(DiroNewsStore::kSavedEditionKey);
-    });
-    saved = co_await std::move(reading);
+    // The application's store, its file parsed on a worker if it was not read yet: what it
+    // holds includes an edition saved a moment ago and not written to the file yet. The
+    // preference store outlives the news store (and so this read, even one given up).
+    platform::Task<void> reading = preferences.readOnWorker();
+    co_await std::move(reading);
+    saved = preferences.getString(DiroNewsStore::kSavedEditionKey);
   }
   if (saved) co_return saved;
   platform::Task<std::string> firstRun =
@@ -94,7 +93,7 @@ platform::Task<bool> DiroNewsStore::runLoad() {
     try {
       // A read that hangs counts as no edition; the refresh still runs.
       platform::Task<std::optional<std::string>> reading = readStoredText(
-          dependencies_.readSavedEdition, dependencies_.readFirstRunEdition, preferences().file());
+          dependencies_.readSavedEdition, dependencies_.readFirstRunEdition, preferences());
       platform::Task<std::optional<std::string>> bounded = platform::withTimeLimit(
           std::move(reading), clock(), kStorageLimit, "The saved edition could not be read in time.");
       text = co_await std::move(bounded);

@@ -87,8 +87,8 @@ TEST_F(NewsStoreTest, WithNothingAtAllTheStatusSaysNewsIsUnavailable) {
 TEST_F(NewsStoreTest, ANewerEditionIsSavedAndAnEqualOneKeepsTheStoredEdition) {
   const auto generated = platform::parseIsoDateTime("2025-12-31T12:00:00Z");
   const std::string fetched = edition("e2", generated, Json::array({story("a", now() - hours(2))}));
-  ASSERT_TRUE(diro::testing::written(preferences_.setString("orvonix_times_edition_v1",
-                         edition("e1", generated - hours(24), Json::array({story("z", now() - hours(30))})))));
+  preferences_.setString("orvonix_times_edition_v1",
+                         edition("e1", generated - hours(24), Json::array({story("z", now() - hours(30))})));
   server_.route("/news/edition", ScriptedResponse::text(fetched, 200, "application/json"));
   auto store = makeStore();
   runUntilComplete(store->load());
@@ -108,8 +108,8 @@ TEST_F(NewsStoreTest, ANewerEditionIsSavedAndAnEqualOneKeepsTheStoredEdition) {
 
 TEST_F(NewsStoreTest, RedirectsOversizedAndInvalidRepliesAreRefusals) {
   const auto generated = platform::parseIsoDateTime("2025-12-31T12:00:00Z");
-  ASSERT_TRUE(diro::testing::written(preferences_.setString("orvonix_times_edition_v1",
-                         edition("e1", generated, Json::array({story("a", now() - hours(1))})))));
+  preferences_.setString("orvonix_times_edition_v1",
+                         edition("e1", generated, Json::array({story("a", now() - hours(1))})));
   auto store = makeStore();
   server_.route("/news/edition", ScriptedResponse::text("busy", 503));
   runUntilComplete(store->load());
@@ -273,9 +273,9 @@ TEST_F(NewsStoreTest, TheSavedEditionIsReadFromThePreferenceFile) {
 
 TEST_F(NewsStoreTest, AStoryLeavesAnOpenPageWhenItsSeventyTwoHoursEnd) {
   const auto oldest = now() - hours(71);
-  ASSERT_TRUE(diro::testing::written(preferences_.setString("orvonix_times_edition_v1",
+  preferences_.setString("orvonix_times_edition_v1",
                          edition("e1", now() - hours(1),
-                                 Json::array({story("old", oldest), story("new", now() - hours(1))})))));
+                                 Json::array({story("old", oldest), story("new", now() - hours(1))})));
   server_.route("/news/edition", ScriptedResponse::text("offline", 503));
   auto store = makeStore();
   runUntilComplete(store->load());

@@ -175,6 +175,8 @@ TEST_F(RememberThatVerseTest, TapsWhileATapIsHandledCountOnce) {
   // The repetition is written first, off the main loop; then the claim goes out and waits.
   ASSERT_TRUE(testing::pumpUntil([&] { return claim_.calls.size() == 1; }, "the claim"));
   ASSERT_TRUE(screen.busy()) << "the claim is still out";
+  // The saved repetition redraws the active verse at the next frame, with the button in it.
+  testing::pumpFrame(window_.window());
   // The second tap lands where the button is, disabled while the first is handled.
   testing::clickAt(window_.window(), testing::pointOnScreen(testing::find<Gtk::Widget>(window_.window(), "confirm-spoken-verse")));
   testing::pumpFrame(window_.window());

@@ -5,6 +5,7 @@
 #include "walmart_fixture.h"
 
 #include <diro/platform/change_notifier.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/preferences.h>
 #include <diro/shopping/pages/walmart_page.h>
 #include <diro/shopping/walmart_store.h>
@@ -34,6 +35,14 @@ class AccountNotifier : public platform::ChangeNotifier {
 
 class WalmartPageTest : public ::testing::Test {
  protected:
+  // A save the page made may still wait for its write in the queue that all stores of a key
+  // share: it ends here, before this test's preference store goes.
+  ~WalmartPageTest() override {
+    for (const std::string& user : {std::string("uid-ada"), scope}) {
+      platform::runUntilComplete(platform::KeyedSerialQueues::shared().idle(WalmartStore::storageKeyFor(user)));
+    }
+  }
+
   std::unique_ptr<DiroWalmartPage> open(std::shared_ptr<WalmartSession> session = nullptr) {
     auto page = std::make_unique<DiroWalmartPage>(
         "uid-ada", [this] { return scope; }, account, std::move(session), DiroWalmartPageDependencies{&preferences});
