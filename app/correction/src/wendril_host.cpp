@@ -4,6 +4,7 @@
 #include <diro/correction/wendril_field_policy.h>
 #include <diro/correction/wendril_text.h>
 #include <diro/correction/wendril_text_editing_adapter.h>
+#include <diro/platform/tick_timer.h>
 #include <diro/platform/utf16_text.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/animation_settings.h>
@@ -128,13 +129,13 @@ void DiroWendrilHost::firstFrame() {
   focusChanged();
   motion_->scheduleAmbient();
   scan();
-  scanTimer_ = clock_.startTimer(kScanEvery, [this] { scanTick(); });
+  scanTimer_ = platform::startTickTimer(clock_, kScanEvery, [this] { scanTick(); });
   queueFocusRefresh();
   lifetime_.spawn(presence_.initialize(), "Reading the correction presence");
 }
 
 void DiroWendrilHost::scanTick() {
-  scanTimer_ = clock_.startTimer(kScanEvery, [this] { scanTick(); });
+  scanTimer_ = platform::startTickTimer(clock_, kScanEvery, [this] { scanTick(); });
   scan();
 }
 

@@ -1,4 +1,5 @@
 #include <diro/platform/timer.h>
+#include <diro/platform/tick_timer.h>
 
 #include <glib.h>
 
@@ -12,10 +13,11 @@ class MainLoopTimer final : public detail::TimerControl {
   explicit MainLoopTimer(std::function<void()> callback) : callback_(std::move(callback)) {}
   ~MainLoopTimer() override { cancel(); }
 
-  void start(Milliseconds delay) {
+  void start(Milliseconds delay, bool onSharedSecond = false) {
     auto count = delay.count() < 0 ? 0 : delay.count();
     if (count > std::numeric_limits<guint>::max()) count = std::numeric_limits<guint>::max();
-    source_ = g_timeout_source_new(static_cast<guint>(count));
+    source_ = onSharedSecond ? g_timeout_source_new_seconds(static_cast<guint>(count / 1000))
+                             : g_timeout_source_new(static_cast<guint>(count));
     g_source_set_callback(source_, &MainLoopTimer::fire, this, nullptr);
     g_source_attach(source_, g_main_context_default());
   }
@@ -52,6 +54,16 @@ class MainLoopTimer final : public detail::TimerControl {
 TimerHandle startMainLoopTimer(Milliseconds delay, std::function<void()> callback) {
   auto timer = std::make_shared<MainLoopTimer>(std::move(callback));
   timer->start(delay);
+  return TimerHandle(std::move(timer));
+}
+
+TimerHandle startTickTimer(Clock& clock, Milliseconds period, std::function<void()> callback) {
+  const bool wholeSeconds = period.count() >= 1000 && period.count() % 1000 == 0;
+  if (!wholeSeconds || dynamic_cast<SystemClock*>(&clock) == nullptr) {
+    return clock.startTimer(period, std::move(callback));
+  }
+  auto timer = std::make_shared<MainLoopTimer>(std::move(callback));
+  timer->start(period, /*onSharedSecond=*/true);
   return TimerHandle(std::move(timer));
 }
 

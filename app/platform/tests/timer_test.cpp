@@ -1,7 +1,9 @@
+#include <diro/platform/tick_timer.h>
 #include <diro/platform/timer.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,53 @@ TEST(MainLoopTimerTest, SystemClockDelayWaitsOnTheMainLoop) {
   auto started = systemClock().steadyNow();
   runUntilComplete(delay(systemClock(), 20ms));
   EXPECT_GE(systemClock().steadyNow() - started, 20ms);
+}
+
+// Two one-second ticks started 400 ms apart, each starting itself again when it fires (as a
+// scan every second does), wake the loop together from their second round on, in one
+// iteration; none comes before three quarters of its second. A tick on another clock, or one
+// of a part of a second, waits exactly.
+TEST(TickTimerTest, TicksOnTheSystemClockShareTheirSecond) {
+  struct Tick {
+    TimerHandle timer;
+    std::vector<std::chrono::steady_clock::time_point> fired;
+    std::chrono::steady_clock::time_point armed;
+    void start() {
+      armed = systemClock().steadyNow();
+      timer = startTickTimer(systemClock(), 1000ms, [this] {
+        fired.push_back(systemClock().steadyNow());
+        EXPECT_GE(fired.back() - armed, 750ms);
+        if (fired.size() < 3) start();
+      });
+    }
+  };
+  Tick first, second;
+  first.start();
+  runUntilComplete(delay(systemClock(), 400ms));
+  second.start();
+  ASSERT_TRUE(pumpMainLoopUntil([&] { return first.fired.size() == 3 && second.fired.size() == 3; }, 8000ms));
+  // The second tick's first round may fall a second after the first tick's; its next one
+  // falls with one of the first tick's.
+  const auto nearest = [&](std::chrono::steady_clock::time_point at) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (auto time : first.fired) best = std::min(best, time > at ? time - at : at - time);
+    return best;
+  };
+  EXPECT_LT(nearest(second.fired[1]), 50ms) << "one wake-up for both";
+
+  ManualClock manual;
+  int manualFired = 0;
+  TimerHandle manualTick = startTickTimer(manual, 1000ms, [&] { ++manualFired; });
+  manual.advance(999ms);
+  EXPECT_EQ(manualFired, 0);
+  manual.advance(1ms);
+  EXPECT_EQ(manualFired, 1);
+
+  bool shortFired = false;
+  const auto shortStarted = systemClock().steadyNow();
+  TimerHandle shortTick = startTickTimer(systemClock(), 30ms, [&] { shortFired = true; });
+  ASSERT_TRUE(pumpMainLoopUntil([&] { return shortFired; }, 2000ms));
+  EXPECT_LT(systemClock().steadyNow() - shortStarted, 700ms) << "waited exactly, not rounded to a second";
 }
 
 }  // namespace

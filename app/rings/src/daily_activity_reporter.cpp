@@ -1,5 +1,7 @@
 #include <diro/rings/daily_activity_reporter.h>
 
+#include <diro/platform/tick_timer.h>
+
 namespace diro::rings {
 namespace {
 
@@ -31,14 +33,14 @@ DiroDailyActivityReporter::DiroDailyActivityReporter(
 DiroDailyActivityReporter::~DiroDailyActivityReporter() { dispose(); }
 
 void DiroDailyActivityReporter::startDisplayTimer() {
-  displayTimer_ = dependencies_.clock->startTimer(kDisplayTick, [this] {
+  displayTimer_ = platform::startTickTimer(*dependencies_.clock, kDisplayTick, [this] {
     startDisplayTimer();
     displayTick();
   });
 }
 
 void DiroDailyActivityReporter::startHeartbeatTimer() {
-  heartbeatTimer_ = dependencies_.clock->startTimer(kHeartbeat, [this] {
+  heartbeatTimer_ = platform::startTickTimer(*dependencies_.clock, kHeartbeat, [this] {
     startHeartbeatTimer();
     heartbeat();
   });
