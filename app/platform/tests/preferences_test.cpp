@@ -278,22 +278,29 @@ TEST_F(PreferenceStoreTest, AStoreThatGoesDuringAWriteWaitsForItAndWritesTheRest
   EXPECT_EQ(reopened.getInt("diro.b.v1"), 2);
 }
 
-TEST_F(PreferenceStoreTest, AReloadReadsTheFileAgainAndKeepsTheChangesNotWrittenYet) {
-  FixtureTree tree(home_.path());
-  const auto file = tree.writeFile("prefs.json", R"({"diro.other.v1": 1})", 0600);
-  PreferenceStore store(file);
-  EXPECT_EQ(store.getInt("diro.other.v1"), 1);
-  // Another program replaces the file; this store changes a key before it writes.
-  PreferenceStore elsewhere(file);
-  ASSERT_TRUE(answer(elsewhere.setInt("diro.other.v1", 2)));
-  PreferenceWrite mine = store.setInt("diro.mine.v1", 5);
-  store.reload();
-  EXPECT_EQ(store.getInt("diro.other.v1"), 2);
-  EXPECT_EQ(store.getInt("diro.mine.v1"), 5);
-  EXPECT_TRUE(answer(mine));
-  PreferenceStore reopened(file);
-  EXPECT_EQ(reopened.getInt("diro.other.v1"), 2);
-  EXPECT_EQ(reopened.getInt("diro.mine.v1"), 5);
+// Another program replaces the file while this store holds a change it has not written; the
+// store reloads. Whether or not something reads the store before the change is written, the
+// reload shows the other program's value with the change over it, and the file keeps both.
+TEST_F(PreferenceStoreTest, AReloadKeepsTheChangesNotWrittenYetOverWhatTheFileHoldsThen) {
+  for (const bool readsBeforeTheWrite : {true, false}) {
+    SCOPED_TRACE(readsBeforeTheWrite ? "read before the write" : "nothing read before the write");
+    FixtureTree tree(home_.path());
+    const auto file = tree.writeFile(readsBeforeTheWrite ? "read.json" : "unread.json", R"({"diro.other.v1": 1})", 0600);
+    PreferenceStore store(file);
+    EXPECT_EQ(store.getInt("diro.other.v1"), 1);
+    PreferenceStore elsewhere(file);
+    ASSERT_TRUE(answer(elsewhere.setInt("diro.other.v1", 2)));
+    PreferenceWrite mine = store.setInt("diro.mine.v1", 5);
+    store.reload();
+    if (readsBeforeTheWrite) {
+      EXPECT_EQ(store.getInt("diro.other.v1"), 2);
+      EXPECT_EQ(store.getInt("diro.mine.v1"), 5);
+    }
+    EXPECT_TRUE(answer(mine));
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getInt("diro.other.v1"), 2) << "the other program's change is kept";
+    EXPECT_EQ(reopened.getInt("diro.mine.v1"), 5);
+  }
 }
 
 TEST_F(PreferenceStoreTest, ASmallChangeIsWrittenOnAWorkerToo) {
@@ -307,22 +314,6 @@ TEST_F(PreferenceStoreTest, ASmallChangeIsWrittenOnAWorkerToo) {
   ASSERT_EQ(flush.threads().size(), 1u);
   EXPECT_NE(flush.threads()[0], std::this_thread::get_id()) << "flushed off the main thread";
   EXPECT_EQ(PreferenceStore(file).getBool("diro.enabled.v1"), true);
-}
-
-TEST_F(PreferenceStoreTest, AChangeMadeBeforeAReloadIsWrittenOverWhatTheFileHoldsThen) {
-  FixtureTree tree(home_.path());
-  const auto file = tree.writeFile("prefs.json", R"({"diro.other.v1": 1})", 0600);
-  PreferenceStore store(file);
-  EXPECT_EQ(store.getInt("diro.other.v1"), 1);
-  PreferenceStore elsewhere(file);
-  ASSERT_TRUE(answer(elsewhere.setInt("diro.other.v1", 2)));
-  // Nothing reads the store between the reload and the write of the change.
-  PreferenceWrite mine = store.setInt("diro.mine.v1", 5);
-  store.reload();
-  EXPECT_TRUE(answer(mine));
-  PreferenceStore reopened(file);
-  EXPECT_EQ(reopened.getInt("diro.other.v1"), 2) << "the other program's change is kept";
-  EXPECT_EQ(reopened.getInt("diro.mine.v1"), 5);
 }
 
 TEST_F(PreferenceStoreTest, AReadOnAWorkerServesTheAccessesAfterIt) {
