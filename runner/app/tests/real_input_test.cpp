@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atspi/atspi-constants.h>
-#include <gio/gio.h>
+#include <diro/testing/atspi/accessible_element.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +33,8 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using diro::testing::atspi::Element;
+using diro::testing::atspi::Extents;
 
 namespace {
 
@@ -109,128 +110,18 @@ class Child {
 
 using diro::testing::readFile;
 
-// The accessibility bus, where the program's screen-reader view of itself is published.
-GDBusConnection* accessibilityBus() {
-  static GDBusConnection* bus = [] () -> GDBusConnection* {
-    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!session) return nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                  "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-    g_object_unref(session);
-    if (!reply) return nullptr;
-    const gchar* address = nullptr;
-    g_variant_get(reply, "(&s)", &address);
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_variant_unref(reply);
-    return connection;
-  }();
-  return bus;
-}
-
-// One object of the accessibility tree: its owner on the bus and its path.
-class Node {
- public:
-  Node() = default;
-  Node(std::string owner, std::string path) : owner_(std::move(owner)), path_(std::move(path)) {}
-  explicit operator bool() const { return !owner_.empty() && path_ != "/org/a11y/atspi/null"; }
-  const std::string& owner() const { return owner_; }
-
-  std::string name() const {
-    GVariant* value = property("Name");
-    std::string name = value ? g_variant_get_string(value, nullptr) : "";
-    if (value) g_variant_unref(value);
-    return name;
-  }
-  AtspiRole role() const {
-    GVariant* reply = call("org.a11y.atspi.Accessible", "GetRole", nullptr, "(u)");
-    guint role = ATSPI_ROLE_INVALID;
-    if (reply) {
-      g_variant_get(reply, "(u)", &role);
-      g_variant_unref(reply);
-    }
-    return static_cast<AtspiRole>(role);
-  }
-  bool has(AtspiStateType state) const {
-    GVariant* reply = call("org.a11y.atspi.Accessible", "GetState", nullptr, "(au)");
-    if (!reply) return false;
-    GVariant* words = g_variant_get_child_value(reply, 0);
-    gsize count = 0;
-    const auto* bits = static_cast<const guint32*>(g_variant_get_fixed_array(words, &count, sizeof(guint32)));
-    const auto word = static_cast<gsize>(state) / 32;
-    const bool set = word < count && (bits[word] & (1u << (static_cast<guint>(state) % 32)));
-    g_variant_unref(words);
-    g_variant_unref(reply);
-    return set;
-  }
-  struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-  };
-  // Where the object is on the screen, in the X server's root coordinates.
-  std::optional<Box> extents() const {
-    GVariant* reply = call("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", ATSPI_COORD_TYPE_SCREEN),
-                           "((iiii))");
-    if (!reply) return std::nullopt;
-    Box box;
-    g_variant_get(reply, "((iiii))", &box.x, &box.y, &box.width, &box.height);
-    g_variant_unref(reply);
-    if (box.width <= 0 || box.height <= 0) return std::nullopt;
-    return box;
-  }
-  // The middle of the object on the screen.
-  std::optional<std::pair<int, int>> middle() const {
-    const std::optional<Box> box = extents();
-    if (!box) return std::nullopt;
-    return std::make_pair(box->x + box->width / 2, box->y + box->height / 2);
-  }
-  std::vector<Node> children() const {
-    std::vector<Node> found;
-    GVariant* reply = call("org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
-    if (!reply) return found;
-    GVariantIter* iter = nullptr;
-    g_variant_get(reply, "(a(so))", &iter);
-    const gchar* owner = nullptr;
-    const gchar* path = nullptr;
-    while (g_variant_iter_next(iter, "(&s&o)", &owner, &path)) found.emplace_back(owner, path);
-    g_variant_iter_free(iter);
-    g_variant_unref(reply);
-    return found;
-  }
-
- private:
-  GVariant* call(const char* interface, const char* method, GVariant* arguments, const char* replyType) const {
-    return g_dbus_connection_call_sync(accessibilityBus(), owner_.c_str(), path_.c_str(), interface, method, arguments,
-                                       G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-  }
-  GVariant* property(const char* name) const {
-    GVariant* reply = call("org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.a11y.atspi.Accessible", name), "(v)");
-    if (!reply) return nullptr;
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    g_variant_unref(reply);
-    return value;
-  }
-
-  std::string owner_;
-  std::string path_;
-};
-
 // The phone's screen, which the virtual X server has the size of.
 constexpr int kScreenWidth = 360;
 constexpr int kScreenHeight = 720;
 
 // The first showing object below `root` (depth first) for which `match` holds.
-Node findShowing(const Node& root, const std::function<bool(const Node&)>& match, bool isApplication = false) {
-  if (!isApplication && !root.has(ATSPI_STATE_SHOWING)) return Node();
+Element findShowing(const Element& root, const std::function<bool(const Element&)>& match, bool isApplication = false) {
+  if (!isApplication && !root.has(ATSPI_STATE_SHOWING)) return Element();
   if (!isApplication && match(root)) return root;
-  for (const Node& child : root.children()) {
-    if (Node found = findShowing(child, match)) return found;
+  for (const Element& child : root.children()) {
+    if (Element found = findShowing(child, match)) return found;
   }
-  return Node();
+  return Element();
 }
 
 class RealInputTest : public ::testing::Test {
@@ -270,7 +161,7 @@ class RealInputTest : public ::testing::Test {
         << "the shell drew no first frame";
     ASSERT_TRUE(shell_->running()) << "the shell ended before its first frame";
 
-    ASSERT_NE(accessibilityBus(), nullptr) << "the accessibility bus cannot be reached";
+    ASSERT_NE(diro::testing::atspi::accessibilityBus(), nullptr) << "the accessibility bus cannot be reached";
     ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(application()); }, 30s))
         << "the shell does not show in the accessibility tree";
   }
@@ -284,31 +175,15 @@ class RealInputTest : public ::testing::Test {
   }
 
   // The running shell's application object.
-  Node application() {
-    GDBusConnection* bus = accessibilityBus();
-    if (!bus) return Node();
-    const Node registry("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root");
-    for (const Node& app : registry.children()) {
-      GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                                                    g_variant_new("(s)", app.owner().c_str()), G_VARIANT_TYPE("(u)"),
-                                                    G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-      if (!reply) continue;
-      guint pid = 0;
-      g_variant_get(reply, "(u)", &pid);
-      g_variant_unref(reply);
-      if (pid == static_cast<guint>(shell_->pid())) return app;
-    }
-    return Node();
+  Element application() { return diro::testing::atspi::applicationOfProcess(shell_->pid()); }
+
+  Element showing(const std::function<bool(const Element&)>& match) {
+    Element app = application();
+    return app ? findShowing(app, match, true) : Element();
   }
 
-  Node showing(const std::function<bool(const Node&)>& match) {
-    Node app = application();
-    return app ? findShowing(app, match, true) : Node();
-  }
-
-  Node showingNamed(AtspiRole role, const std::string& name) {
-    return showing([&](const Node& node) { return node.role() == role && node.name() == name; });
+  Element showingNamed(AtspiRole role, const std::string& name) {
+    return showing([&](const Element& node) { return node.role() == role && node.name() == name; });
   }
 
   // Asks the shell's window to close, as a window manager does when the user closes it.
@@ -368,25 +243,25 @@ class RealInputTest : public ::testing::Test {
 
 // Where the named labels and buttons below `root` that are on the screen begin, by name (a
 // list keeps rows it has scrolled past or not reached yet built, and so showing, off the screen).
-void collectNamedOnScreen(const Node& root, std::map<std::string, int>& found) {
+void collectNamedOnScreen(const Element& root, std::map<std::string, int>& found) {
   if (!root.has(ATSPI_STATE_SHOWING)) return;
   const AtspiRole role = root.role();
   if (role == ATSPI_ROLE_LABEL || role == ATSPI_ROLE_PUSH_BUTTON) {
-    const std::optional<Node::Box> box = root.extents();
+    const std::optional<Extents> box = root.extents();
     const std::string name = root.name();
-    if (box && !name.empty() && box->y >= 0 && box->y < kScreenHeight) found.emplace(name, box->y);
+    if (box && !box->empty() && !name.empty() && box->y >= 0 && box->y < kScreenHeight) found.emplace(name, box->y);
   }
-  for (const Node& child : root.children()) collectNamedOnScreen(child, found);
+  for (const Element& child : root.children()) collectNamedOnScreen(child, found);
 }
 
 // The temple suite's title, shown while its page is.
-bool isTempleSuiteTitle(const Node& node) { return node.role() == ATSPI_ROLE_LABEL && node.name() == "Rorade Zizer"; }
+bool isTempleSuiteTitle(const Element& node) { return node.role() == ATSPI_ROLE_LABEL && node.name() == "Rorade Zizer"; }
 
 TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
   // A click on the dashboard's Temple button opens the temple suite's page.
-  Node temple = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple");
+  Element temple = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple");
   ASSERT_TRUE(temple) << "the home shows the dashboard's Temple button";
-  click(*temple.middle());
+  click(temple.extents()->middle());
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showing(isTempleSuiteTitle)); }, 20s))
       << "the temple suite's page opened";
 
@@ -394,13 +269,13 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
   // one tap from it (the suite's covers turn sideways, the favourites are eight slots), but a
   // tap on a cover opens its face, a list of apps. Its first entry moves up, and entries that
   // were below the end of the screen come into view.
-  Node cover = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Spiritual Life");
+  Element cover = showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Spiritual Life");
   ASSERT_TRUE(cover) << "the suite shows its Spiritual Life cover";
-  click(*cover.middle());
+  click(cover.extents()->middle());
   const auto namedOnScreen = [&] {
     std::map<std::string, int> found;
-    if (Node app = application()) {
-      for (const Node& child : app.children()) collectNamedOnScreen(child, found);
+    if (Element app = application()) {
+      for (const Element& child : app.children()) collectNamedOnScreen(child, found);
     }
     return found;
   };
@@ -412,7 +287,7 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
       },
       20s))
       << "the cover's face begins with its Bible entry";
-  wheel(*showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Bible").middle(), 5);
+  wheel(showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Bible").extents()->middle(), 5);
   std::map<std::string, int> after;
   std::vector<std::string> cameIntoView;
   EXPECT_TRUE(waitUntil(
@@ -430,23 +305,23 @@ TEST_F(RealInputTest, AClickAndTheKeyboardOpenPagesAndComeBack) {
       << "the Bible entry moved up from " << before.at("Bible") << " to " << after.at("Bible");
 
   // Its back control brings the home back.
-  Node back = showing([](const Node& node) {
+  Element back = showing([](const Element& node) {
     return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name().find("Home") != std::string::npos;
   });
   ASSERT_TRUE(back) << "the page has a control back to the home";
-  click(*back.middle());
+  click(back.extents()->middle());
   ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(showingNamed(ATSPI_ROLE_PUSH_BUTTON, "Temple")); }, 20s))
       << "the home is back";
   EXPECT_FALSE(showing(isTempleSuiteTitle));
 
 
   // Tab reaches the Temple button; Return opens its page; Alt+Left goes back.
-  Node focused;
+  Element focused;
   for (int tab = 0; tab < 30 && !(focused && focused.name() == "Temple"); ++tab) {
     key(XK_Tab);
     waitUntil(
         [&] {
-          return static_cast<bool>(focused = showing([](const Node& node) {
+          return static_cast<bool>(focused = showing([](const Element& node) {
                                      return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.has(ATSPI_STATE_FOCUSED);
                                    }));
         },
