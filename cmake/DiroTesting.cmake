@@ -97,3 +97,15 @@ function(diro_add_fuzzer)
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS} ${CMAKE_BINARY_DIR}/seeds/${F_NAME} SYMBOLIC)
   endif()
 endfunction()
+
+# diro_test_reads_accessibility(test...): these tests read the accessibility tree of their own
+# window over AT-SPI, so GTK's accessibility bridge is loaded in them (scripts/test.sh leaves it
+# out of every other test with NO_AT_BRIDGE).
+function(diro_test_reads_accessibility)
+  if(NOT DIRO_BUILD_TESTS)
+    return()
+  endif()
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "NO_AT_BRIDGE=unset:")
+  endforeach()
+endfunction()
