@@ -20,6 +20,7 @@
 #include <diro/shell/pinephone_platform.h>
 #include <diro/shell/real_home.h>
 #include <diro/ui/application_fonts.h>
+#include <diro/ui/control_names.h>
 
 #include "diro_engine/application_host.h"
 
@@ -85,6 +86,8 @@ platform::Task<void> startApplication(engine::ApplicationHost* host) {
 extern "C" __attribute__((visibility("default"))) void diro_application_main(diro::engine::ApplicationHost* host) {
   // The runner initialised GTK through its C interface; gtkmm needs its own wrappers set up.
   Gtk::Main::init_gtkmm_internals();
+  // A screen reader names icon controls by their tooltips, as everywhere in the shell.
+  diro::ui::nameControlsByTheirTooltips();
   // Never throws into the engine: a failure of the start is logged by spawn.
   diro::platform::spawn(startApplication(host), "Application start");
 }

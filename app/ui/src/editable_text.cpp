@@ -123,6 +123,13 @@ EditableText* EditableText::maybeOf(const Gtk::Widget& widget) {
 
 void EditableText::decorate(Gtk::Widget& body) {
   set_spacing(4);
+  // A screen reader names the field by its label, or by its hint when it has none.
+  const std::string& spoken = options_.label.empty() ? options_.hint : options_.label;
+  if (!spoken.empty()) {
+    if (AtkObject* accessible = gtk_widget_get_accessible(editingWidget().gobj())) {
+      atk_object_set_name(accessible, spoken.c_str());
+    }
+  }
   if (!options_.label.empty()) {
     label_ = std::make_unique<Gtk::Label>(options_.label);
     label_->set_xalign(0);

@@ -85,6 +85,19 @@ TextField::TextField(platform::TextEditingController* controller, TextFieldOptio
   if (!key().empty()) setKey(entry_, key() + "-input");
   entry_.set_visibility(!obscureText());
   entry_.set_hexpand(true);
+  // An icon a page puts into the field (a search glass) only shows what the field is for: it
+  // takes no press, and a screen reader offers none. (Set once there is an icon: an entry
+  // given the setting without one lays out an empty icon.)
+  entry_.property_primary_icon_storage_type().signal_changed().connect([this] {
+    if (entry_.get_icon_storage_type(Gtk::ENTRY_ICON_PRIMARY) != Gtk::IMAGE_EMPTY) {
+      entry_.set_icon_activatable(false, Gtk::ENTRY_ICON_PRIMARY);
+    }
+  });
+  entry_.property_secondary_icon_storage_type().signal_changed().connect([this] {
+    if (entry_.get_icon_storage_type(Gtk::ENTRY_ICON_SECONDARY) != Gtk::IMAGE_EMPTY) {
+      entry_.set_icon_activatable(false, Gtk::ENTRY_ICON_SECONDARY);
+    }
+  });
   applyInputPurpose(entry_);
   applyReadOnly(readOnly());
   entry_.signal_changed().connect([this] { widgetChanged(); });

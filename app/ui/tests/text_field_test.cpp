@@ -490,5 +490,31 @@ TEST_F(TextFieldTest, TheHintStartsWhereTheTextDoesAfterAnIcon) {
   page->remove(note);
 }
 
+// A screen reader names a field as the page labels it, and a glyph in it offers no action.
+TEST_F(TextFieldTest, AReaderNamesTheFieldByItsLabelOrHintAndItsIconTakesNoPress) {
+  TextField labelled({.key = "name", .label = "Name", .hint = "Your full name"});
+  TextField hinted({.key = "search", .hint = "Find a book"});
+  MultilineTextField about({.key = "about", .label = "About you"});
+  hinted.entry().set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_SECONDARY);
+  for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&labelled, &hinted, &about}) {
+    page->pack_start(*field, Gtk::PACK_SHRINK);
+  }
+  page->show_all();
+  testing::pumpFrame(window);
+  auto nameOf = [](Gtk::Widget& widget) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(widget.gobj()));
+    return std::string(name ? name : "");
+  };
+  EXPECT_EQ(nameOf(labelled.entry()), "Name");
+  EXPECT_EQ(nameOf(hinted.entry()), "Find a book");
+  EXPECT_EQ(nameOf(testing::find(window, "about-input")), "About you");
+  EXPECT_FALSE(hinted.entry().get_icon_activatable(Gtk::ENTRY_ICON_SECONDARY));
+  AtkObject* icon = atk_object_ref_accessible_child(gtk_widget_get_accessible(GTK_WIDGET(hinted.entry().gobj())), 0);
+  ASSERT_TRUE(icon && ATK_IS_ACTION(icon));
+  EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(icon)), 0);
+  g_object_unref(icon);
+  for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&labelled, &hinted, &about}) page->remove(*field);
+}
+
 }  // namespace
 }  // namespace diro::ui

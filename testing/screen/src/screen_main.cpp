@@ -1,6 +1,8 @@
 // The main of every screen test: starts GTK and gtkmm on the display that the test command
 // provides (a virtual X server), then runs the tests.
 
+#include <diro/ui/control_names.h>
+
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 #include <gtkmm/settings.h>
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Gtk::Main::init_gtkmm_internals();
+  // Controls read as they do in the program.
+  diro::ui::nameControlsByTheirTooltips();
   // Screens change at once, so a test sees the end state of every transition.
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
   return RUN_ALL_TESTS();

@@ -1,0 +1,71 @@
+#include <diro/ui/control_names.h>
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace diro::ui {
+namespace {
+
+// The name the tooltip gave, kept to tell it from a name the page gives later.
+constexpr const char* kNamedByTooltip = "diro-named-by-tooltip";
+constexpr const char* kWatched = "diro-tooltip-name-watched";
+
+// Whether `name` is only what GTK reads off the control's icon ("go-previous-symbolic").
+bool isIconName(GtkWidget* widget, std::string_view name) {
+  if (name.size() > 9 && name.substr(name.size() - 9) == "-symbolic") return true;
+  if (GTK_IS_IMAGE(widget)) {
+    const gchar* icon = nullptr;
+    gtk_image_get_icon_name(GTK_IMAGE(widget), &icon, nullptr);
+    if (icon && name == icon) return true;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return false;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  bool found = false;
+  for (GList* child = children; child && !found; child = child->next) {
+    found = isIconName(GTK_WIDGET(child->data), name);
+  }
+  g_list_free(children);
+  return found;
+}
+
+void nameByTooltip(GtkWidget* widget) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  if (!accessible || !(ATK_IS_ACTION(accessible) || ATK_IS_VALUE(accessible))) return;
+  gchar* tooltip = gtk_widget_get_tooltip_text(widget);
+  const auto* given = static_cast<const gchar*>(g_object_get_data(G_OBJECT(widget), kNamedByTooltip));
+  const gchar* name = atk_object_get_name(accessible);
+  const bool ownName = name && *name && !(given && std::strcmp(name, given) == 0) && !isIconName(widget, name);
+  if (tooltip && *tooltip && !ownName && !(name && std::strcmp(name, tooltip) == 0)) {
+    atk_object_set_name(accessible, tooltip);
+    g_object_set_data_full(G_OBJECT(widget), kNamedByTooltip, g_strdup(tooltip), g_free);
+  }
+  g_free(tooltip);
+}
+
+void tooltipChanged(GtkWidget* widget, GParamSpec*, gpointer) { nameByTooltip(widget); }
+
+gboolean mapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+  auto* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+  if (!gtk_widget_get_has_tooltip(widget) && !g_object_get_data(G_OBJECT(widget), kWatched)) return TRUE;
+  if (!g_object_get_data(G_OBJECT(widget), kWatched)) {
+    g_object_set_data(G_OBJECT(widget), kWatched, GINT_TO_POINTER(1));
+    g_signal_connect(widget, "notify::tooltip-text", G_CALLBACK(tooltipChanged), nullptr);
+  }
+  nameByTooltip(widget);
+  return TRUE;
+}
+
+}  // namespace
+
+void nameControlsByTheirTooltips() {
+  static const bool installed = [] {
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, mapped, nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace diro::ui
