@@ -274,7 +274,9 @@ std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::newTab(
   tab->scope = std::make_unique<DiroRingPressScope>(binding_, tab->covered.get(), false);
   tab->scopeAttachment = ui::Scope<DiroRingPressScope>::attach(*tab->layer, *tab->scope);
   tab->navigator = std::make_unique<WorkspaceNavigator>(*this, tab, std::move(observers));
-  tab->navigator->set_can_focus(true);
+  // The navigator hands the focus to the page it shows (see ui::Navigator::push) and is no
+  // stop of its own: a GTK container that takes the focus itself never lets Tab into its
+  // children.
   tab->layer->pack_start(*tab->navigator, Gtk::PACK_EXPAND_WIDGET);
   // The root route of every tab: a page that shows nothing.
   auto root = std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Box>(),

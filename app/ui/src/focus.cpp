@@ -209,4 +209,45 @@ void takeFocusInto(Gtk::Widget& region) {
   region.grab_focus();
 }
 
+namespace {
+
+bool isWritingField(Gtk::Widget& widget) {
+  if (GTK_IS_ENTRY(widget.gobj())) return gtk_editable_get_editable(GTK_EDITABLE(widget.gobj()));
+  if (GTK_IS_TEXT_VIEW(widget.gobj())) return gtk_text_view_get_editable(GTK_TEXT_VIEW(widget.gobj()));
+  return false;
+}
+
+// The first control below `widget` in the order Tab takes (top to bottom, then start to end,
+// within each container), without moving the focus there to find it.
+Gtk::Widget* firstControlIn(Gtk::Widget& widget) {
+  if (!widget.get_mapped() || !widget.is_sensitive()) return nullptr;
+  if (widget.get_can_focus()) return isWritingField(widget) ? nullptr : &widget;
+  auto* container = dynamic_cast<Gtk::Container*>(&widget);
+  if (!container) return nullptr;
+  std::vector<Gtk::Widget*> children = container->get_children();
+  std::stable_sort(children.begin(), children.end(), [](Gtk::Widget* a, Gtk::Widget* b) {
+    const Gtk::Allocation first = a->get_allocation();
+    const Gtk::Allocation second = b->get_allocation();
+    if (first.get_y() != second.get_y()) return first.get_y() < second.get_y();
+    return first.get_x() < second.get_x();
+  });
+  for (Gtk::Widget* child : children) {
+    if (Gtk::Widget* found = firstControlIn(*child)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void focusFirstControlIn(Gtk::Widget& region) {
+  Gtk::Window* window = anchoringWindow(region);
+  if (!window || !region.get_mapped()) return;
+  Gtk::Widget* focused = window->get_focus();
+  if (focused && (focused == &region || focused->is_ancestor(region))) return;
+  OverlayHost* host = OverlayHost::maybeOf(region);
+  Gtk::Widget* modal = host ? host->topModal() : nullptr;
+  if (modal && !region.is_ancestor(*modal)) return;
+  if (Gtk::Widget* control = firstControlIn(region)) control->grab_focus();
+}
+
 }  // namespace diro::ui

@@ -2,6 +2,7 @@
 
 #include "page_stack.h"
 
+#include <diro/ui/focus.h>
 #include <diro/ui/frame_ticker.h>
 #include <diro/ui/widget_tree.h>
 #include <diro_engine/errors.h>
@@ -56,6 +57,7 @@ Navigator::Navigator(Observers observers)
 }
 
 Navigator::~Navigator() {
+  pageFocus_.cancel();
   ticker_.reset();
   if (transition_ && transition_->exiting) pages_->remove(*transition_->exiting);
   transition_.reset();
@@ -125,6 +127,14 @@ RouteResult Navigator::push(std::shared_ptr<Route> route) {
         RunningTransition{*pageRoute->transition(), true, pageRoute->page(), below, nullptr}));
   } else {
     showTopPage();
+  }
+  if (pageRoute && pageRoute->page()) {
+    // A page that opens takes the keyboard, as its user expects: Tab goes on through its
+    // controls, not through what it covers.
+    pageFocus_.cancel();
+    pageFocus_ = addPostFrameCallback(*pageRoute->page(), [this, page = pageRoute->page()] {
+      if (topPage() == page && page->get_mapped()) focusFirstControlIn(*page);
+    });
   }
   tellObservers([&](NavigatorObserver& observer) { observer.didPush(route, previous); });
   return route->popped();

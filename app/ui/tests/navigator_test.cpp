@@ -2,10 +2,12 @@
 
 #include <diro/platform/task.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/focus.h>
 #include <diro/ui/keys.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -338,6 +340,49 @@ class KeepingNavigator : public Navigator {
     Navigator::pop(std::move(result));
   }
 };
+
+// A page that opens takes the keyboard: its first control that is not a writing field (which
+// would open the on-screen keyboard) has the focus, and Tab goes on within it.
+TEST_F(NavigatorTest, APushedPageTakesTheFocusOnItsFirstControlThatIsNoField) {
+  FocusManager::of(window.window());  // hands the focus back when a page goes, as in the shell
+  auto fields = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Entry& search = *Gtk::make_managed<Gtk::Entry>();
+  Gtk::Button& open = *Gtk::make_managed<Gtk::Button>("Open");
+  Gtk::Button& share = *Gtk::make_managed<Gtk::Button>("Share");
+  fields->pack_start(search);
+  fields->pack_start(open);
+  fields->pack_start(share);
+  (void)navigator.push(std::make_shared<PageRoute>(std::move(fields), RouteSettings{"fields", {}}));
+  ASSERT_TRUE(pumpUntil([&] { return window.window().get_focus() == &open; }, "the page's first control"));
+  diro::testing::pressKey(window, GDK_KEY_Tab);
+  EXPECT_EQ(window.window().get_focus(), &share);
+
+  // Over it a page of writing fields alone takes none; back on the page below its control is
+  // focused again.
+  auto onlyFields = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  onlyFields->pack_start(*Gtk::make_managed<Gtk::Entry>());
+  auto route = std::make_shared<PageRoute>(std::move(onlyFields), RouteSettings{"only-fields", {}});
+  (void)navigator.push(route);
+  diro::testing::pumpFrame(window.window());
+  pump();
+  EXPECT_EQ(window.window().get_focus(), nullptr);
+  navigator.pop();
+  EXPECT_TRUE(pumpUntil([&] { return window.window().get_focus() == &share; }, "the focus back where it was"));
+}
+
+TEST_F(NavigatorTest, AFieldThatAsksForTheFocusKeepsIt) {
+  pushAll({"a"});
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Button& first = *Gtk::make_managed<Gtk::Button>("First");
+  Gtk::Entry& wanted = *Gtk::make_managed<Gtk::Entry>();
+  page->pack_start(first);
+  page->pack_start(wanted);
+  wanted.signal_map().connect([&] { wanted.grab_focus(); });
+  (void)navigator.push(std::make_shared<PageRoute>(std::move(page), RouteSettings{"b", {}}));
+  diro::testing::pumpFrame(window.window());
+  pump();
+  EXPECT_EQ(window.window().get_focus(), &wanted);
+}
 
 TEST(NavigatorOverrideTest, CloseAndMaybePopGoThroughTheOverriddenPop) {
   KeepingNavigator keeping;

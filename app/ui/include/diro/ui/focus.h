@@ -58,4 +58,11 @@ class FocusManager : public platform::ChangeNotifier {
 // what the barrier covers.
 void takeFocusInto(Gtk::Widget& region);
 
+// Moves the focus to the first control of `region` in Tab order that is not a writing field
+// (a field would open the on-screen keyboard at once), so that a page that opens takes the
+// keyboard and Tab goes on through its controls. A region that has the focus already (a field
+// that asked for it) keeps it; what a modal barrier covers takes nothing; a region of writing
+// fields alone is left as it is. The navigator calls it for every page it pushes.
+void focusFirstControlIn(Gtk::Widget& region);
+
 }  // namespace diro::ui

@@ -17,6 +17,7 @@
 #include <diro/ui/navigator_observer.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/route.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtkmm/box.h>
 
@@ -115,6 +116,8 @@ class Navigator : public Gtk::Box {
   std::unique_ptr<RunningTransition> transition_;
   std::unique_ptr<FrameTicker> ticker_;
   bool offstage_ = false;
+  // The keyboard focus going into the page just pushed, once it is drawn.
+  ScheduledStep pageFocus_;
 };
 
 // For a page's own back and home controls, from any widget of the page; they pop outright,
