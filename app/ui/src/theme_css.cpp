@@ -313,6 +313,12 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
                                                                px(t.divider.thickness) + ";"
                                                          : ""));
 
+  // The keyboard's focus ring, drawn only once the keyboard is used: solid and in the scheme's
+  // primary colour just outside the control, so it reads on filled and bare controls alike
+  // (GTK's own is a faint dashed line in the control's ink, gone where the ink is).
+  sheet.rule({"*:focus"}, "outline-style: solid; outline-width: 2px; outline-offset: 1px; outline-color: " +
+                              cssColor(c.primary) + ";");
+
   const AppBarTheme& bar = t.appBar;
   sheet.rule({".diro-app-bar"}, "background-color: " + cssColor(bar.background) + "; color: " + cssColor(bar.foreground) +
                                     "; border-bottom: " + px(bar.bottomBorder.width) + " solid " +
