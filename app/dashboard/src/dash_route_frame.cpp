@@ -65,7 +65,20 @@ void DiroDashRouteFrame::on_hierarchy_changed(Gtk::Widget* previous) {
 bool DiroDashRouteFrame::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   setSource(cr, diroDashMaterialTheme(*this).palette().frame);
   cr->paint();
-  return Gtk::Box::on_draw(cr);
+  propagate_draw(bar_, cr);
+  if (page_ && page_->get_visible()) {
+    // The page draws inside its own box: a page whose background fills all it may paint (its
+    // clip grows with its shadows) would otherwise cover the row above it, which still takes
+    // the keyboard's focus.
+    const Gtk::Allocation frame = get_allocation();
+    const Gtk::Allocation page = page_->get_allocation();
+    cr->save();
+    cr->rectangle(page.get_x() - frame.get_x(), page.get_y() - frame.get_y(), page.get_width(), page.get_height());
+    cr->clip();
+    propagate_draw(*page_, cr);
+    cr->restore();
+  }
+  return true;
 }
 
 }  // namespace diro::dashboard

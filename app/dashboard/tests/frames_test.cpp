@@ -9,6 +9,7 @@
 #include <diro/ui/theme_host.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
@@ -226,6 +227,39 @@ TEST(DiroDashRouteFrameTest, ThreeButtonsOverThePage) {
     EXPECT_EQ(home * temple * signIn, 1);
     testing::saveScreenshot(frame, look.screenshotName("route_frame_360x720"));
   }
+}
+
+// A page whose painting fills all it may paint, and which may paint over the whole frame (a
+// shadow below it grows its clip), as some pages' backgrounds do.
+class SpillingPage : public Gtk::DrawingArea {
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::DrawingArea::on_size_allocate(allocation);
+    Gtk::Allocation everything(0, 0, allocation.get_x() + allocation.get_width(), allocation.get_y() + allocation.get_height());
+    set_clip(everything);
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->set_source_rgb(1, 0, 0);
+    cr->paint();
+    return true;
+  }
+};
+
+TEST(DiroDashRouteFrameTest, APageDoesNotPaintOverTheRowThatStillTakesTheFocus) {
+  testing::TestWindow window;
+  DiroDashRouteFrame frame([] {}, [] {}, [] {}, std::make_unique<SpillingPage>());
+  window.show(frame);
+  testing::pumpFrame(frame);
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, frame.get_allocated_width(), frame.get_allocated_height());
+  gtk_widget_draw(GTK_WIDGET(frame.gobj()), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  auto& temple = testing::find<Gtk::Button>(frame, "dash-route-temple");
+  int x = 0, y = 0;
+  temple.translate_coordinates(frame, 0, 0, x, y);
+  // The middle of the row's Temple button shows the frame, not the page's red.
+  const unsigned char* pixel =
+      surface->get_data() + (y + temple.get_allocated_height() / 2) * surface->get_stride() + (x + 2) * 4;
+  EXPECT_FALSE(pixel[2] == 255 && pixel[1] == 0 && pixel[0] == 0) << "the page's paint covers the row";
 }
 
 TEST(DiroDashModuleFrameTest, ScreenshotOfTheCardAt1440) {
