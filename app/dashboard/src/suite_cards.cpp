@@ -290,6 +290,8 @@ Gtk::Widget* favesSwitch(bool on, ui::Argb labelInk, double textScale, std::func
   toggle->set_active(on);
   toggle->set_valign(Gtk::ALIGN_CENTER);
   ui::setKey(*toggle, "temple-faves-toggle");
+  // Read by the words beside it.
+  toggle->get_accessible()->set_name("FAVES");
   toggle->property_active().signal_changed().connect([toggle, changed = std::move(changed)] {
     if (changed) changed(toggle->get_active());
   });

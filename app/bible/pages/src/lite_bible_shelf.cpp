@@ -169,6 +169,9 @@ std::unique_ptr<Gtk::Widget> DiroLiteBible::buildRow(const std::string& book) {
   chevron->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_BUTTON);
   row->pack_start(*chevron, Gtk::PACK_SHRINK);
   tile->add(*row);
+  // Read by the book's name, not by the number of its badge, which a reader meets first.
+  tile->get_accessible()->set_name(book);
+  tile->get_accessible()->set_description(newTestament ? "New Testament" : "Old Testament");
   tile->signal_clicked().connect([this, book] {
     // The shelf does not wait for the load: the book screen shows its own preparation.
     pages::pushLitePage(*this, std::make_unique<DiroLiteBibleBook>(repository_, book, reveal_), "bible-book");

@@ -145,6 +145,8 @@ DiroFlashlightPage::DiroFlashlightPage(std::string title, std::shared_ptr<DiroFl
 
   slider_ = Gtk::make_managed<Gtk::Scale>(Gtk::Adjustment::create(0.5, 0.1, 1.0, 0.1, 0.1, 0), Gtk::ORIENTATION_HORIZONTAL);
   ui::setKey(*slider_, "flashlight-brightness");
+  // Named by the line above it; its value is read as a percentage.
+  slider_->get_accessible()->set_name("Brightness");
   slider_->set_draw_value(false);
   slider_->set_digits(1);
   slider_->set_round_digits(1);

@@ -201,6 +201,8 @@ void DiroSimpleJournal::buildKeypad() {
                                  .keyboardType = ui::KeyboardType::number(),
                                  .textInputAction = ui::TextInputAction::done,
                                  .onSubmitted = [this](const std::string&) { generation_.spawn(enter(), "Opening the journal"); }});
+  // Without the refined label a reader still says what the field takes.
+  pinField_->entry().get_accessible()->set_name("Four-digit code");
   pinField_->entry().set_invisible_char(U'\u2022');
   pinField_->entry().set_alignment(0.5);
   keypad_.pack_start(*pinField_, Gtk::PACK_SHRINK);
