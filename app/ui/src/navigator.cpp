@@ -133,7 +133,7 @@ RouteResult Navigator::push(std::shared_ptr<Route> route) {
     // controls, not through what it covers.
     pageFocus_.cancel();
     pageFocus_ = addPostFrameCallback(*pageRoute->page(), [this, page = pageRoute->page()] {
-      if (topPage() == page && page->get_mapped()) focusFirstControlIn(*page);
+      if (!offstage_ && topPage() == page && page->get_mapped()) focusFirstControlIn(*page);
     });
   }
   tellObservers([&](NavigatorObserver& observer) { observer.didPush(route, previous); });
