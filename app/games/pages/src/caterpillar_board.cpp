@@ -2,6 +2,7 @@
 
 #include <diro/games/pages/caterpillar_painters.h>
 #include <diro/games/pages/game_controls.h>
+#include <diro/ui/accessible_announcement.h>
 #include <diro/ui/animation_settings.h>
 #include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
@@ -223,10 +224,10 @@ CaterpillarDominionGarden::CaterpillarDominionGarden(CaterpillarRulesSource rule
   garden_.set_hexpand(true);
   garden_.set_vexpand(true);
   add(garden_);
-  add_overlay(butterflies_);
-  ui::letPointersThrough(butterflies_);
   // Decoration only: assistive technology reads the garden from its playfield.
-  if (auto accessible = butterflies_.get_accessible()) accessible->set_role(Atk::ROLE_REDUNDANT_OBJECT);
+  butterfliesLayer_.add(butterflies_);
+  add_overlay(butterfliesLayer_);
+  ui::letPointersThrough(butterfliesLayer_);
   motionSetting_ = ui::listenToAnimationsDisabled([this](bool) { decideLoop(); });
   show_all();
 }
@@ -271,7 +272,8 @@ void CaterpillarPlayfield::describe(const CaterpillarRules& rules) {
           std::to_string(head.y + 1) + ", column " + std::to_string(head.x + 1);
   if (text == description_) return;
   description_ = text;
-  setAccessibleName(*this, text);
+  // A live region: a reader hears each new position as it comes.
+  ui::setLiveRegionName(*this, text);
 }
 
 void CaterpillarPlayfield::released(const DragVelocity& drag) {

@@ -92,10 +92,20 @@ TEST_F(CaterpillarPageTest, APhoneGameStepsAtThePaceEatsAndFliesFreeAfterACrash)
   EXPECT_EQ(gardenWidth, 296);
   EXPECT_EQ(testing::find(window_, "caterpillar-playfield").get_allocated_height(), gardenWidth * 4 / 3);
 
+  // The playfield is a live region: each step is announced as the reader hears it.
+  std::vector<std::string> heard;
+  g_signal_connect(gtk_widget_get_accessible(testing::find(window_, "caterpillar-playfield").gobj()), "announcement",
+                   G_CALLBACK(+[](AtkObject*, gchar* words, gpointer data) {
+                     static_cast<std::vector<std::string>*>(data)->push_back(words);
+                   }),
+                   &heard);
   advance(209);
   EXPECT_EQ(section_->rules().body().front(), (CaterpillarCell{9, 12})) << "not yet at 210 ms";
+  EXPECT_TRUE(heard.empty()) << "nothing changed, nothing announced";
   advance(1);
   EXPECT_EQ(section_->rules().body().front(), (CaterpillarCell{10, 12}));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NE(heard.back().find("head at row 13, column 11"), std::string::npos) << heard.back();
 
   rules().setFoodForTesting(CaterpillarCell{11, 12});
   step();
@@ -269,6 +279,12 @@ TEST_F(CaterpillarArcadeTest, TheArcadeGardenIsSizedToItsSpaceAndItsButterfliesW
   EXPECT_TRUE(shown("caterpillar-field-dpad"));
 
   EXPECT_TRUE(section_->fullGarden().looping());
+  // The butterflies only decorate: a reader passes them by.
+  AtkObject* butterflies = gtk_widget_get_accessible(GTK_WIDGET(section_->fullGarden().butterflies().get_parent()->gobj()));
+  EXPECT_EQ(atk_object_get_n_accessible_children(butterflies), 0);
+  AtkStateSet* states = atk_object_ref_state_set(butterflies);
+  EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_SHOWING));
+  g_object_unref(states);
   for (int i = 0; i < 10; ++i) frames_.advance(std::chrono::seconds(1));
   EXPECT_NEAR(section_->fullGarden().loop(), 0.5, 0.01) << "9 s of the 18 s loop after its first frame";
   advance(109);

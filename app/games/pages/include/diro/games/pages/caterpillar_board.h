@@ -18,6 +18,7 @@
 #include <diro/ui/color.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/frame_ticker.h>
+#include <diro/ui/hidden_from_accessibility.h>
 #include <diro/ui/pointer_events.h>
 #include <diro/ui/repeating_motion.h>
 
@@ -122,6 +123,7 @@ class CaterpillarDominionGarden : public Gtk::Overlay {
 
   CaterpillarRulesSource rules_;
   CaterpillarFlightAnimation garden_;
+  ui::HiddenFromAccessibility butterfliesLayer_;
   CaterpillarFlightAnimation butterflies_;
   ui::RepeatingMotion flight_;
   bool active_ = false;
