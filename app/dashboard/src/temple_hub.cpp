@@ -9,6 +9,7 @@
 #include <diro/dashboard/suite_page.h>
 #include <diro/page_services/text_size.h>
 #include <diro/ui/animation_settings.h>
+#include <diro/ui/hidden_from_accessibility.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
@@ -298,6 +299,7 @@ void DiroDashTempleHub::buildStage(int page) {
   // The old stage may hold the cover whose tap got here: it goes after this turn of the loop.
   if (pages_) ui::destroyLater(std::move(pages_));
   if (curve_) ui::destroyLater(std::move(curve_));
+  if (curveLayer_) ui::destroyLater(std::move(curveLayer_));
   if (stage_) ui::destroyLater(std::move(stage_));
   pages_ = std::make_unique<ui::PagedView>(
       kPageCount, [this](int p) { return buildPage(p); },
@@ -310,9 +312,12 @@ void DiroDashTempleHub::buildStage(int page) {
   ui::setKey(*curve_, "temple-curve");
   ui::letPointersThrough(*curve_);
   curve_->setLook(diroDashMaterialTheme(*this).palette());
+  curveLayer_ = std::make_unique<ui::HiddenFromAccessibility>();
+  curveLayer_->add(*curve_);
+  ui::letPointersThrough(*curveLayer_);
   stageArea_.add(*stage_);
-  stageArea_.add_overlay(*curve_);
-  stageArea_.set_overlay_pass_through(*curve_, true);
+  stageArea_.add_overlay(*curveLayer_);
+  stageArea_.set_overlay_pass_through(*curveLayer_, true);
   stageArea_.show_all();
   curve_->set_visible(!builtCube_);
   watches_->position = pages_->position().listen([this] { onPosition(); });
@@ -363,7 +368,7 @@ std::unique_ptr<Gtk::Widget> DiroDashTempleHub::buildPage(int page) {
   if (!cube || ui::animationsDisabled()) return shown;
   auto turned = std::make_unique<detail::CubeFace>(
       page, [this] { return pages_->position().value(); }, [this] { return stage_ ? stage_->side() : 1.0; });
-  turned->pack_start(*Gtk::manage(shown.release()), Gtk::PACK_EXPAND_WIDGET);
+  turned->setCover(*Gtk::manage(shown.release()));
   return turned;
 }
 

@@ -39,7 +39,10 @@ void TempleStage::on_size_allocate(Gtk::Allocation& allocation) {
 CubeFace::CubeFace(int page, std::function<double()> position, std::function<double()> side)
     : page_(page), position_(std::move(position)), side_(std::move(side)) {
   ui::setKey(*this, "temple-cube-face-" + std::to_string(page));
+  pack_start(cover_, Gtk::PACK_EXPAND_WIDGET);
 }
+
+void CubeFace::setCover(Gtk::Widget& cover) { cover_.add(cover); }
 
 CubeTurn CubeFace::turn() const {
   const double current = position_();
@@ -53,6 +56,8 @@ void CubeFace::on_size_allocate(Gtk::Allocation& allocation) {
   // counts as disabled for whoever reads the screen.
   const bool atRest = std::abs(t.diff) <= 0.01;
   if (get_sensitive() != atRest) set_sensitive(atRest);
+  // Turned more than halfway away, the face is not what a reader should find on the stage.
+  cover_.setHidden(std::abs(t.diff) > 0.5);
   // The face is drawn where the cube stands, not where the paged view slid its page.
   const int width = allocation.get_width();
   Gtk::Allocation clip(allocation.get_x() - 2 * width, allocation.get_y(), 5 * width, allocation.get_height());

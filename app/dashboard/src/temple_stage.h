@@ -6,6 +6,7 @@
 
 #include <diro/dashboard/dash_palette.h>
 #include <diro/ui/color.h>
+#include <diro/ui/hidden_from_accessibility.h>
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/box.h>
@@ -49,6 +50,8 @@ class CubeFace : public Gtk::Box {
   CubeFace(int page, std::function<double()> position, std::function<double()> side);
   int page() const { return page_; }
   CubeTurn turn() const;
+  // The cover the face shows; readers pass it by while it is turned more than halfway away.
+  void setCover(Gtk::Widget& cover);
 
  protected:
   // A face is the size of its page, whatever its cover would ask for.
@@ -62,6 +65,7 @@ class CubeFace : public Gtk::Box {
   int page_;
   std::function<double()> position_;
   std::function<double()> side_;
+  ui::HiddenFromAccessibility cover_{false};
 };
 
 struct CurveCategory {
@@ -69,7 +73,8 @@ struct CurveCategory {
   std::string name;
 };
 
-// The faint fan of the four categories over a sliding flat stage.
+// The faint fan of the four categories over a sliding flat stage; it only decorates, and is
+// placed in a layer hidden from readers.
 class TempleCurve : public Gtk::DrawingArea {
  public:
   explicit TempleCurve(std::function<double()> opacity);

@@ -276,9 +276,21 @@ TEST_F(TempleHubTest, ATurnedFaceTakesNoTaps) {
   diro::testing::pumpFrame(*hub_);
   Gtk::Widget& face = diro::testing::find<Gtk::Widget>(*window_, "temple-cube-face-4001", ui::Reach::all);
   EXPECT_FALSE(face.get_sensitive());
+  // Just past halfway (ease-out at 60 of 280 ms): the face turning away is hidden from readers,
+  // the one turning in is read.
+  auto readersSee = [](Gtk::Widget& cubeFace) {
+    AtkObject* accessible = gtk_widget_get_accessible(cubeFace.gobj());
+    AtkObject* cover = atk_object_ref_accessible_child(accessible, 0);
+    const bool seen = cover && atk_object_get_n_accessible_children(cover) > 0;
+    if (cover) g_object_unref(cover);
+    return seen;
+  };
+  EXPECT_FALSE(readersSee(diro::testing::find(*window_, "temple-cube-face-4000", ui::Reach::all)));
+  EXPECT_TRUE(readersSee(face));
   frames_.advance(300ms);
   settle();
   EXPECT_TRUE(face.get_sensitive()) << "at rest it takes taps again";
+  EXPECT_TRUE(readersSee(face));
   press("temple-group-media");
   EXPECT_TRUE(hub_->detailOpen());
   EXPECT_EQ(shownName(), "Media & Community");
@@ -322,6 +334,9 @@ TEST_F(TempleHubTest, TheFlatStageShowsTheFanOnlyWhileItSlides) {
   ASSERT_LT(position, DiroDashTempleHub::kFirstPage + 1);
   EXPECT_NEAR(hub_->curveOpacity(), DiroDashTempleHub::curveOpacityAt(position), 1e-12);
   EXPECT_GT(hub_->curveOpacity(), 0.005);
+  // Shown, but only a decoration: readers find nothing of it.
+  Gtk::Widget* fanLayer = diro::testing::find(*window_, "temple-curve").get_parent();
+  EXPECT_EQ(atk_object_get_n_accessible_children(gtk_widget_get_accessible(fanLayer->gobj())), 0);
   EXPECT_EQ(suspended_, 1) << "the stage started moving";
   frames_.advance(200ms);
   EXPECT_TRUE(hub_->pages().isSnapping()) << "a move takes 280 ms";

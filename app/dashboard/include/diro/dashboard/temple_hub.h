@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace diro::ui {
+class HiddenFromAccessibility;
 class PagedView;
 }
 
@@ -117,6 +118,7 @@ class DiroDashTempleHub : public Gtk::Box {
   Gtk::Overlay stageArea_;
   std::unique_ptr<detail::TempleStage> stage_;
   std::unique_ptr<detail::TempleCurve> curve_;
+  std::unique_ptr<ui::HiddenFromAccessibility> curveLayer_;
   std::unique_ptr<ui::PagedView> pages_;
   Gtk::Box bottomBar_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label name_;
