@@ -4,6 +4,7 @@
 #include <diro/ui/button_finish.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/dialog.h>
+#include <diro/ui/hidden_from_accessibility.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/tinted_icon.h>
@@ -30,6 +31,8 @@ ui::FinishedButton* tapArea(const DiroDashSuiteAction& action, ui::Argb fill, do
   finish.shape = ui::ShapeBorder{radius, std::nullopt, std::nullopt};
   auto* button = Gtk::make_managed<ui::FinishedButton>(finish);
   if (action.key) ui::setKey(*button, *action.key);
+  // Read by the entry's title, whatever the card shows first (a number, an icon).
+  button->get_accessible()->set_name(action.title);
   button->signal_clicked().connect([open = action.onOpen] {
     if (open) open();
   });
@@ -238,7 +241,10 @@ std::unique_ptr<Gtk::Widget> compactCard(const DiroDashSuiteAction& action, doub
     auto* label = Gtk::make_managed<Gtk::Label>(number);
     ui::applyTextStyle(*label, {.size = 10, .weight = 700, .letterSpacing = 1.2, .color = look.palette.muted}, 1.0);
     ui::setKey(*label, "temple-sequence-" + std::string(number));
-    mark->pack_start(*label, Gtk::PACK_SHRINK);
+    // The mark is seen, not read: readers have the card's own number in the page's index.
+    auto* unread = Gtk::make_managed<ui::HiddenFromAccessibility>();
+    unread->add(*label);
+    mark->pack_start(*unread, Gtk::PACK_SHRINK);
     mark->set_valign(Gtk::ALIGN_CENTER);
     row->pack_start(*mark, Gtk::PACK_SHRINK);
   } else {

@@ -5,6 +5,7 @@
 
 #include <diro/dashboard/app_bar.h>
 #include <diro/page_services/text_size.h>
+#include <diro/ui/accessible_list_item.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/page_storage.h>
@@ -186,12 +187,9 @@ void DiroDashSuitePage::planRows() {
     if (section.title == kPanelSection && !section.actions.empty()) {
       rows_.push_back({Row::Kind::space, index, 0, 0, 1, 0, 24});
       rows_.push_back({Row::Kind::panel, index});
-      accessibleItems_ += 1 + static_cast<int>(section.actions.size());
       continue;
     }
     rows_.push_back({Row::Kind::heading, index});
-    ++accessibleItems_;
-    accessibleItems_ += static_cast<int>(section.actions.size());
     if (shelf && !tablet_) {
       rows_.push_back({Row::Kind::shelf, index});
     } else if (shelf || section.layout == DiroDashSuiteLayout::compact ||
@@ -202,6 +200,20 @@ void DiroDashSuitePage::planRows() {
     }
   }
   rows_.push_back({Row::Kind::space, -1, 0, 0, 1, 0, 24});
+  // Every heading and card, in this order, carries the next number; the list reports the total.
+  for (Row& row : rows_) {
+    const std::size_t actions =
+        row.section >= 0 ? inputs_.sections[static_cast<std::size_t>(row.section)].actions.size() : 0;
+    row.number = accessibleItems_ + 1;
+    switch (row.kind) {
+      case Row::Kind::heading: accessibleItems_ += 1; break;
+      case Row::Kind::actionRow:
+      case Row::Kind::compactRow: accessibleItems_ += row.count; break;
+      case Row::Kind::shelf: accessibleItems_ += static_cast<int>(actions); break;
+      case Row::Kind::panel: accessibleItems_ += 1 + static_cast<int>(actions); break;
+      default: break;
+    }
+  }
 }
 
 void DiroDashSuitePage::planGrid(int section, bool compact, bool describe, bool numbered, double width, double gap) {
@@ -293,6 +305,12 @@ std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRow(int index) {
   return row;
 }
 
+std::unique_ptr<Gtk::Widget> DiroDashSuitePage::indexed(std::unique_ptr<Gtk::Widget> content, int number) const {
+  auto item = std::make_unique<ui::AccessibleListItem>(number, accessibleItems_);
+  item->add(*Gtk::manage(content.release()));
+  return item;
+}
+
 std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRowContent(int index) {
   const Row& row = rows_.at(static_cast<std::size_t>(index));
   const DiroDashPalette& palette = diroDashMaterialTheme(*this).palette();
@@ -324,7 +342,7 @@ std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRowContent(int index) {
       std::unique_ptr<Gtk::Widget> heading = suite::heading(section->title, section->subtitle, look);
       heading->set_margin_top(tablet_ ? 28 : 22);
       heading->set_margin_bottom(tablet_ ? 20 : 16);
-      return heading;
+      return indexed(std::move(heading), row.number);
     }
     case Row::Kind::actionRow:
     case Row::Kind::compactRow: {
@@ -340,7 +358,8 @@ std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRowContent(int index) {
                 ? suite::actionCard(action, row.cardWidth, row.height, look)
                 : suite::compactCard(action, row.cardWidth, row.height, row.describe,
                                      row.numbered ? std::optional<int>(i + 1) : std::nullopt, look);
-        line->pack_start(*Gtk::manage(card.release()), Gtk::PACK_SHRINK);
+        line->pack_start(*Gtk::manage(indexed(std::move(card), row.number + i - row.first).release()),
+                         Gtk::PACK_SHRINK);
       }
       return line;
     }
@@ -354,9 +373,12 @@ std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRowContent(int index) {
       const std::string key = "temple-shelf-" + inputs_.title + "-" + section->title;
       ui::setKey(*scroller, key);
       auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(kShelfGap));
+      int number = row.number;
       for (const DiroDashSuiteAction& action : section->actions) {
-        cards->pack_start(*Gtk::manage(suite::compactCard(action, cardWidth, height, false, std::nullopt, look).release()),
-                          Gtk::PACK_SHRINK);
+        cards->pack_start(
+            *Gtk::manage(indexed(suite::compactCard(action, cardWidth, height, false, std::nullopt, look), number++)
+                             .release()),
+            Gtk::PACK_SHRINK);
       }
       scroller->add(*cards);
       // The shelf's offset outlives its row and the page's builds, in the page storage.
@@ -390,14 +412,15 @@ std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRowContent(int index) {
       column->set_margin_end(kPanelInset);
       column->set_margin_top(kPanelInset);
       column->set_margin_bottom(kPanelInset);
-      auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+      auto* heading = new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4);
       ui::setKey(*heading, "temple-heading-" + section->title);
       heading->pack_start(*suite::styledLabel("Kaelo Online", suite::displayStyle(palette.ink, 32), textScale_),
                           Gtk::PACK_SHRINK);
       heading->pack_start(*suite::styledLabel("Community", {.size = 16, .color = palette.muted}, textScale_),
                           Gtk::PACK_SHRINK);
       heading->set_margin_bottom(20 - static_cast<int>(kPanelGap));
-      column->pack_start(*heading, Gtk::PACK_SHRINK);
+      column->pack_start(*Gtk::manage(indexed(std::unique_ptr<Gtk::Widget>(heading), row.number).release()),
+                         Gtk::PACK_SHRINK);
       const double width = contentWidth_ - 2 * kPanelInset - 2;
       const int n = static_cast<int>(section->actions.size());
       const int columns = std::min(n, DiroDashSuiteMetrics{textScale_}.columns(width));
@@ -406,8 +429,9 @@ std::unique_ptr<Gtk::Widget> DiroDashSuitePage::buildRowContent(int index) {
       for (int first = 0; first < n; first += columns) {
         auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(kPanelGap));
         for (int i = first; i < std::min(n, first + columns); ++i) {
-          line->pack_start(*Gtk::manage(suite::compactCard(section->actions[static_cast<std::size_t>(i)], cardWidth,
-                                                           height, tablet_, std::nullopt, look)
+          line->pack_start(*Gtk::manage(indexed(suite::compactCard(section->actions[static_cast<std::size_t>(i)],
+                                                                   cardWidth, height, tablet_, std::nullopt, look),
+                                                row.number + 1 + i)
                                             .release()),
                            Gtk::PACK_SHRINK);
         }

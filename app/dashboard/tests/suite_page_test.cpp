@@ -8,6 +8,7 @@
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/accessible_list_item.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/page_storage.h>
 #include <diro/ui/route.h>
@@ -204,6 +205,42 @@ TEST(SuitePageTest, ShelvesArePhoneShelvesOrNumberedTabletGridsAndTheCommunityHa
   EXPECT_FALSE(tablet.find("temple-sequence-03"));
   Gtk::Widget& faves = diro::testing::findRow(tablet.window(), "temple-row-Faves-0");
   EXPECT_FALSE(diro::testing::maybeFind(faves, "temple-sequence-01")) << "Faves are never numbered";
+}
+
+// Every heading and card in the list's order, as assistive technology counts them.
+void collectIndexed(Gtk::Widget& widget, std::vector<ui::AccessibleListItem*>& found) {
+  if (auto* item = dynamic_cast<ui::AccessibleListItem*>(&widget)) found.push_back(item);
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) collectIndexed(*child, found);
+  }
+}
+
+TEST(SuitePageTest, HeadingsAndCardsCarryARunningIndexAndANumberMarkIsNotRead) {
+  std::vector<DiroDashSuiteSection> sections{
+      {"Used in past 3 days", {suiteEntry("System & Apps", "YouTube"), suiteEntry("Tools & Media", "Paint")}}};
+  for (DiroDashSuiteSection& section : shellCatalogue()) sections.push_back(std::move(section));
+  const DiroDashSuitePageInputs inputs = face(1, sections);
+  Shown tablet(1440, 900, inputs);
+  std::vector<ui::AccessibleListItem*> items;
+  collectIndexed(*tablet.page().list(), items);
+  ASSERT_GE(items.size(), 4u);
+  const int total = tablet.page().accessibleItemCount();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->number(), static_cast<int>(i) + 1) << "in the list's order, from the top";
+    EXPECT_EQ(items[i]->count(), total);
+  }
+  // The first is the first section's heading, the next its first card, read by its title.
+  EXPECT_TRUE(diro::testing::maybeFind(*items[0], "temple-heading-" + inputs.sections.front().title));
+  const DiroDashSuiteAction& firstAction = inputs.sections.front().actions.front();
+  ASSERT_TRUE(firstAction.key);
+  Gtk::Widget& card = diro::testing::find(*items[1], *firstAction.key);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(card.gobj())), firstAction.title.c_str());
+
+  // A numbered card shows "01" but is read by its title alone.
+  Gtk::Widget& recent = diro::testing::findRow(tablet.window(), "temple-row-Recently opened-0");
+  Gtk::Widget& mark = diro::testing::find(recent, "temple-sequence-01");
+  AtkObject* unread = gtk_widget_get_accessible(GTK_WIDGET(mark.get_parent()->gobj()));
+  EXPECT_EQ(atk_object_get_n_accessible_children(unread), 0);
 }
 
 TEST(SuitePageTest, RowHeightsAreMeasuredOncePerSectionAcrossScrollsAndRebuilds) {

@@ -1,8 +1,8 @@
-// What assistive technology is given to read beside names: content hidden from it, a run of
-// widgets in order with their numbers, and words announced when a live region changes.
+// What assistive technology is given to read beside names: content hidden from it, items
+// numbered in a run, and words announced when a live region changes.
 
 #include <diro/ui/accessible_announcement.h>
-#include <diro/ui/accessible_order.h>
+#include <diro/ui/accessible_list_item.h>
 #include <diro/ui/hidden_from_accessibility.h>
 
 #include <diro/testing/screen.h>
@@ -10,6 +10,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,38 +70,30 @@ TEST(HiddenFromAccessibilityTest, HiddenContentIsNotReadButStillShownAndTold) {
   EXPECT_EQ(told.added, 1);
 }
 
-TEST(AccessibleOrderTest, ARunFlowsInOrderAndNumbersItsMembers) {
-  Gtk::Label heading("Scripture");
-  Gtk::Button first("Bible"), second("Study");
-  setAccessibleOrder({&heading, &first, &second});
-  EXPECT_EQ(accessibleIndexOf(heading), (AccessibleIndex{1, 3}));
-  EXPECT_EQ(accessibleIndexOf(second), (AccessibleIndex{3, 3}));
-
-  auto targetsOf = [](Gtk::Widget& widget, AtkRelationType type) {
-    std::vector<AtkObject*> targets;
-    AtkRelationSet* relations = atk_object_ref_relation_set(gtk_widget_get_accessible(widget.gobj()));
-    if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, type)) {
-      GPtrArray* array = atk_relation_get_target(relation);
-      for (guint i = 0; i < array->len; ++i) targets.push_back(ATK_OBJECT(g_ptr_array_index(array, i)));
-    }
-    g_object_unref(relations);
-    return targets;
-  };
-  AtkObject* headingObject = gtk_widget_get_accessible(GTK_WIDGET(heading.gobj()));
-  AtkObject* firstObject = gtk_widget_get_accessible(GTK_WIDGET(first.gobj()));
-  AtkObject* secondObject = gtk_widget_get_accessible(GTK_WIDGET(second.gobj()));
-  EXPECT_EQ(targetsOf(first, ATK_RELATION_FLOWS_TO), std::vector<AtkObject*>{secondObject});
-  EXPECT_EQ(targetsOf(first, ATK_RELATION_FLOWS_FROM), std::vector<AtkObject*>{headingObject});
-  EXPECT_TRUE(targetsOf(heading, ATK_RELATION_FLOWS_FROM).empty());
-  EXPECT_TRUE(targetsOf(second, ATK_RELATION_FLOWS_TO).empty());
-
-  // A new run replaces the old one on the widgets it names.
-  setAccessibleOrder({&second, &first});
-  EXPECT_EQ(accessibleIndexOf(second), (AccessibleIndex{1, 2}));
-  EXPECT_EQ(accessibleIndexOf(first), (AccessibleIndex{2, 2}));
-  EXPECT_EQ(targetsOf(second, ATK_RELATION_FLOWS_TO), std::vector<AtkObject*>{firstObject});
-  EXPECT_TRUE(targetsOf(first, ATK_RELATION_FLOWS_TO).empty());
-  EXPECT_EQ(targetsOf(first, ATK_RELATION_MEMBER_OF).size(), 2u);
+TEST(AccessibleListItemTest, AnItemCarriesItsNumberAndTheRunsTotalAroundWhatItHolds) {
+  testing::TestWindow window;
+  AccessibleListItem item(3, 12);
+  Gtk::Button card("Bible");
+  item.add(card);
+  window.show(item);
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(item.gobj()));
+  EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_LIST_ITEM);
+  AtkAttributeSet* attributes = atk_object_get_attributes(accessible);
+  std::map<std::string, std::string> read;
+  for (AtkAttributeSet* at = attributes; at; at = at->next) {
+    const auto* attribute = static_cast<AtkAttribute*>(at->data);
+    read[attribute->name] = attribute->value;
+  }
+  atk_attribute_set_free(attributes);
+  EXPECT_EQ(read["posinset"], "3");
+  EXPECT_EQ(read["setsize"], "12");
+  EXPECT_EQ(read["toolkit"], "gtk") << "what GTK gives stays";
+  // What it holds is read as before, inside it.
+  ASSERT_EQ(atk_object_get_n_accessible_children(accessible), 1);
+  AtkObject* inside = atk_object_ref_accessible_child(accessible, 0);
+  EXPECT_STREQ(atk_object_get_name(inside), "Bible");
+  g_object_unref(inside);
+  EXPECT_EQ(card.get_allocated_width(), item.get_allocated_width());
 }
 
 TEST(AccessibleAnnouncementTest, ALiveRegionAnnouncesOnlyWhatChanged) {

@@ -104,6 +104,8 @@ class DiroDashSuitePage : public Gtk::Box {
     double height = 0;  // of the grid row, or of the space
     bool describe = false;
     bool numbered = false;
+    // The running accessibility index of the row's first heading or card.
+    int number = 0;
   };
   struct MeasureKey {
     int section;
@@ -121,6 +123,8 @@ class DiroDashSuitePage : public Gtk::Box {
   void planGrid(int section, bool compact, bool describe, bool numbered, double width, double gap);
   std::unique_ptr<Gtk::Widget> buildRow(int index);
   std::unique_ptr<Gtk::Widget> buildRowContent(int index);
+  // A heading or a card as item `number` of the page's running accessibility index.
+  std::unique_ptr<Gtk::Widget> indexed(std::unique_ptr<Gtk::Widget> content, int number) const;
   std::string rowKey(int index) const;
   double measured(int section, bool describe, bool card, double width,
                   const std::function<double()>& measure);
