@@ -122,7 +122,8 @@ void ZezozorGame::buildView() {
   column_.pack_start(buildArenaArea(), Gtk::PACK_EXPAND_WIDGET);
   column_.pack_start(buildMeters(), Gtk::PACK_SHRINK);
   column_.pack_start(buildControls(), Gtk::PACK_SHRINK);
-  stack_.add_overlay(column_);
+  game_.add(column_);
+  stack_.add_overlay(game_);
 
   connections_.push_back(signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
     onAllocated(allocation);
@@ -433,8 +434,9 @@ void ZezozorGame::refreshOverlays() {
                                          .highestLevel = highestLevel_,
                                          .outcome = engine_->snapshot()->outcome};
   std::vector<ZezozorOverlayCard> cards = zezozorOverlays(overlayState);
-  // Under a card the game takes no input and assistive tools find it disabled.
+  // Under a card the game takes no input, and readers find only the card.
   if (column_.get_sensitive() != cards.empty()) column_.set_sensitive(cards.empty());
+  game_.setHidden(!cards.empty());
   if (sameCards(cards, shownCards_)) return;
   for (auto& widget : overlayCards_) static_cast<Gtk::Container&>(stack_).remove(*widget);
   overlayCards_.clear();

@@ -154,6 +154,18 @@ TEST_F(ZezozorGameTest, LeavingTheForegroundShowsPausedAndTheReturnContinues) {
   ASSERT_TRUE(game.pausedByLifecycle());
   EXPECT_TRUE(shown("zezozor-overlay-pause"));
   EXPECT_EQ(text("zezozor-pause-status"), "THE FIRE IS FROZEN");
+  // Readers find the card and nothing of the game below it, until the game is back.
+  auto readersSeeTheGame = [&] {
+    for (Gtk::Widget* at = &testing::find(window_, "zezozor-controls-row"); at; at = at->get_parent()) {
+      AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(at->gobj()));
+      AtkStateSet* states = atk_object_ref_state_set(accessible);
+      const bool showing = atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+      g_object_unref(states);
+      if (!showing) return false;
+    }
+    return true;
+  };
+  EXPECT_FALSE(readersSeeTheGame());
   const double frozen = game.state()->elapsed;
   frame();
   frame();
@@ -164,6 +176,7 @@ TEST_F(ZezozorGameTest, LeavingTheForegroundShowsPausedAndTheReturnContinues) {
   testing::pump();
   EXPECT_FALSE(game.pausedByLifecycle());
   EXPECT_FALSE(shown("zezozor-overlay-pause"));
+  EXPECT_TRUE(readersSeeTheGame());
   frame();
   frame(40ms);
   EXPECT_NEAR(game.state()->elapsed - frozen, 4 * ZezozorEngine::kTick, 1e-9)

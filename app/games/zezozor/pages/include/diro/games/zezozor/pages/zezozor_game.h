@@ -28,6 +28,7 @@
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/frame_ticker.h>
+#include <diro/ui/hidden_from_accessibility.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
@@ -198,6 +199,8 @@ class ZezozorGame : public Gtk::Box {
   Gtk::Overlay stack_;
   Gtk::EventBox backdropBoundary_;
   ZezozorCanvas<ZezozorVaultPainter> backdrop_;
+  // The game below the overlay cards; hidden from readers while a card is up.
+  ui::HiddenFromAccessibility game_{false};
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::EventBox hudBoundary_;
   ui::DecoratedBox hudPanel_{ui::BoxDecoration{}};
