@@ -221,6 +221,68 @@ void DiroOrbCanvas::rebuildItems() {
   std::vector<double> radii;
   for (const Item& item : items_) radii.push_back(diroOrbOrbitRadius(item.placement));
   paths_.emplace(std::move(radii));
+  describeItems();
+}
+
+void DiroOrbCanvas::describeItems() {
+  std::vector<ui::AccessibleItem> described;
+  for (const Item& item : items_) {
+    ui::AccessibleItem orb{.key = item.path, .name = item.label,
+                           .area = [this, path = item.path] { return orbArea(path); }};
+    // What a tap and a long press on the orb do.
+    orb.actions.push_back({.name = "click", .description = "Open", .perform = [this, path = item.path] {
+                             tapOrb(path, false);
+                           }});
+    if (!item.miscellaneous && inputs_.onFolderActions) {
+      orb.actions.push_back({.name = "Folder actions", .perform = [this, path = item.path] { tapOrb(path, true); }});
+    }
+    described.push_back(std::move(orb));
+  }
+  described.push_back({.key = "orb-centre", .name = "Open Shared Files", .area = [this] { return centreArea(); },
+                       .actions = {{.name = "click", .description = "Open Shared Files",
+                                    .perform = [this] { wiggle(false); }}}});
+  area_.setAccessibleItems(std::move(described));
+}
+
+namespace {
+
+// A box of the canvas in the widget, cut to the widget; none when nothing of it is inside.
+std::optional<Gdk::Rectangle> boxInWidget(const DiroPanZoomViewport& viewport, DiroOrbPoint from, DiroOrbPoint to,
+                                          double width, double height) {
+  const DiroOrbPoint a = viewport.toViewport(from);
+  const DiroOrbPoint b = viewport.toViewport(to);
+  const double left = std::max(0.0, std::min(a.x, b.x));
+  const double top = std::max(0.0, std::min(a.y, b.y));
+  const double right = std::min(width, std::max(a.x, b.x));
+  const double bottom = std::min(height, std::max(a.y, b.y));
+  if (right - left < 1 || bottom - top < 1) return std::nullopt;
+  return Gdk::Rectangle(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                        static_cast<int>(std::ceil(right - left)), static_cast<int>(std::ceil(bottom - top)));
+}
+
+}  // namespace
+
+std::optional<Gdk::Rectangle> DiroOrbCanvas::orbArea(const std::string& path) const {
+  const double width = area_.get_allocated_width();
+  const double height = area_.get_allocated_height();
+  for (const Item& item : items_) {
+    if (item.path != path) continue;
+    const DiroOrbPoint at = diroOrbCentre(item.placement, angle(), canvasSize_);
+    // An orb that is not drawn is not there for readers either.
+    if (!diroOrbVisibleRegion(viewport_.transform(), width, height).contains(at) && gestures_.activeOrb() != path) {
+      return std::nullopt;
+    }
+    const double d = item.placement.diameter();
+    return boxInWidget(viewport_, {at.x - d / 2, at.y - d / 2 - 20}, {at.x + d / 2, at.y + d / 2 + 20}, width, height);
+  }
+  return std::nullopt;
+}
+
+std::optional<Gdk::Rectangle> DiroOrbCanvas::centreArea() const {
+  const DiroOrbPoint centre{canvasSize_.x / 2, canvasSize_.y / 2};
+  return boxInWidget(viewport_, {centre.x - kCentreRadius, centre.y - kCentreRadius},
+                     {centre.x + kCentreRadius, centre.y + kCentreRadius}, area_.get_allocated_width(),
+                     area_.get_allocated_height());
 }
 
 void DiroOrbCanvas::relayout(double width, double height) {
@@ -465,7 +527,7 @@ DiroOrbPoint DiroOrbCanvas::widgetPoint(const ui::PointerEvent& event) const {
   int x = 0;
   int y = 0;
   const Gtk::Widget* top = area_.get_toplevel();
-  if (top) const_cast<Gtk::Widget*>(top)->translate_coordinates(const_cast<Gtk::DrawingArea&>(area_),
+  if (top) const_cast<Gtk::Widget*>(top)->translate_coordinates(const_cast<ui::AccessibleCanvas&>(area_),
                                                                  static_cast<int>(event.x), static_cast<int>(event.y), x, y);
   return {x + (event.x - std::floor(event.x)), y + (event.y - std::floor(event.y))};
 }
@@ -511,7 +573,7 @@ bool DiroOrbCanvas::overParentBar(DiroOrbPoint point) const {
   if (!parentBar_.get_visible() || !parentBar_.get_mapped()) return false;
   int x = 0;
   int y = 0;
-  if (!const_cast<Gtk::DrawingArea&>(area_).translate_coordinates(const_cast<Gtk::Box&>(parentBar_),
+  if (!const_cast<ui::AccessibleCanvas&>(area_).translate_coordinates(const_cast<Gtk::Box&>(parentBar_),
                                                                   static_cast<int>(point.x),
                                                                   static_cast<int>(point.y), x, y)) {
     return false;

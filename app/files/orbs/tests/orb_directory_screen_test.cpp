@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 
 namespace diro::files::orbs {
 namespace {
@@ -469,6 +470,47 @@ TEST_F(AnimatedCentre, ATapOnVezovOpensSharedFilesAfterItsWiggleAndADoubleTapOnl
   for (int i = 0; i < 40; ++i) window.frames().advance(std::chrono::milliseconds(20));
   EXPECT_FALSE(canvas.giggling());
   EXPECT_EQ(opened, 1);
+}
+
+// The orbs are painted, but a reader finds each as a button named by its label, where it is
+// drawn, with a tap's action; the centre is a button that opens Shared Files.
+TEST(OrbDirectoryScreen, EachOrbAndTheCentreAreButtonsThatAReaderCanPress) {
+  OrbScreenWindow window;
+  int opened = 0;
+  DiroOrbDirectoryInputs inputs = window.inputs();
+  inputs.onOpenCenter = [&opened] { ++opened; };
+  DiroOrbDirectoryScreen& page = window.open(std::move(inputs));
+  DiroOrbCanvas& canvas = *page.canvas();
+  Gtk::Widget& painted = testing::find(canvas, "orbs-orbit-canvas");
+  AtkObject* accessible = gtk_widget_get_accessible(painted.gobj());
+  std::map<std::string, AtkObject*> elements;
+  for (int i = 0; i < atk_object_get_n_accessible_children(accessible); ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(accessible, i);
+    elements[atk_object_get_name(child)] = child;
+    EXPECT_EQ(atk_object_get_role(child), ATK_ROLE_PUSH_BUTTON);
+    g_object_unref(child);
+  }
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Miscellaneous", "Open Shared Files"}) {
+    EXPECT_TRUE(elements.contains(name)) << name;
+  }
+  // Where Beta is drawn: its extents hold the middle of its sphere.
+  const DiroOrbPoint beta = *canvas.orbOnScreen(window.path("Beta"));
+  gint x = 0, y = 0, width = 0, height = 0;
+  atk_component_get_extents(ATK_COMPONENT(elements["Beta"]), &x, &y, &width, &height, ATK_XY_WINDOW);
+  const testing::WindowPoint middle = onWindow(painted, beta);
+  EXPECT_GE(middle.x, x);
+  EXPECT_LT(middle.x, x + width);
+  EXPECT_GE(middle.y, y);
+  EXPECT_LT(middle.y, y + height);
+  // The Miscellaneous orb's action opens what a tap opens; the centre's, Shared Files.
+  ASSERT_GE(atk_action_get_n_actions(ATK_ACTION(elements["Miscellaneous"])), 1);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(elements["Miscellaneous"]), 0), "click");
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(elements["Miscellaneous"]), 0));
+  ASSERT_TRUE(testing::pumpUntil([&] { return testing::maybeFind(window.window(), "orbs-folder-card"); }, "the sheet"));
+  EXPECT_EQ(testing::find<Gtk::Label>(*testing::maybeFind(window.window(), "orbs-folder-card"), "orbs-title").get_text(),
+            "Miscellaneous");
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(elements["Open Shared Files"]), 0));
+  EXPECT_TRUE(testing::pumpUntil([&] { return opened == 1; }, "Shared Files"));
 }
 
 TEST(OrbDirectoryScreen, WithoutAnimationsATapOnVezovOpensAtOnce) {

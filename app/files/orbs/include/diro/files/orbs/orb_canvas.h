@@ -13,6 +13,7 @@
 #include <diro/files/orbs/orb_sphere_painting.h>
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
+#include <diro/ui/accessible_canvas.h>
 #include <diro/ui/app_lifecycle.h>
 #include <diro/ui/frame_source.h>
 #include <diro/ui/frame_ticker.h>
@@ -102,6 +103,11 @@ class DiroOrbCanvas : public Gtk::Overlay {
   };
 
   void rebuildItems();
+  void describeItems();
+  // Where an orb's whole box (label, sphere and the space below) lies in the canvas widget now;
+  // none while it is not drawn or lies outside the widget.
+  std::optional<Gdk::Rectangle> orbArea(const std::string& path) const;
+  std::optional<Gdk::Rectangle> centreArea() const;
   void relayout(double width, double height);
   void syncMotion();
   DiroOrbGestureScene scene() const;
@@ -128,7 +134,8 @@ class DiroOrbCanvas : public Gtk::Overlay {
 
   DiroOrbCanvasInputs inputs_;
   ui::FrameSource& frames_;
-  Gtk::DrawingArea area_;
+  // The painted canvas; each orb, and the centre, is an element of its own for readers.
+  ui::AccessibleCanvas area_;
   Gtk::Box parentBar_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Label parentLabel_{"Move to parent folder"};
   Gtk::Label hint_;
