@@ -114,16 +114,6 @@ using diro::testing::readFile;
 constexpr int kScreenWidth = 360;
 constexpr int kScreenHeight = 720;
 
-// The first showing object below `root` (depth first) for which `match` holds.
-Element findShowing(const Element& root, const std::function<bool(const Element&)>& match, bool isApplication = false) {
-  if (!isApplication && !root.has(ATSPI_STATE_SHOWING)) return Element();
-  if (!isApplication && match(root)) return root;
-  for (const Element& child : root.children()) {
-    if (Element found = findShowing(child, match)) return found;
-  }
-  return Element();
-}
-
 class RealInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -179,7 +169,7 @@ class RealInputTest : public ::testing::Test {
 
   Element showing(const std::function<bool(const Element&)>& match) {
     Element app = application();
-    return app ? findShowing(app, match, true) : Element();
+    return app ? diro::testing::atspi::findShowing(app, match) : Element();
   }
 
   Element showingNamed(AtspiRole role, const std::string& name) {

@@ -254,11 +254,53 @@ Element applicationOfProcess(pid_t pid) {
   return Element();
 }
 
-void forEachShowing(const Element& root, const std::function<bool(const Element&)>& visit) {
+bool reachable(const States& states, bool inShownScroller) {
+  return states.has(ATSPI_STATE_SHOWING) || (inShownScroller && states.has(ATSPI_STATE_VISIBLE));
+}
+
+namespace {
+
+bool scrolls(AtspiRole role) { return role == ATSPI_ROLE_SCROLL_PANE || role == ATSPI_ROLE_VIEWPORT; }
+
+// Stops, with true, once `visit` says so.
+bool walkReachable(const Element& parent, bool inShownScroller, const std::function<bool(const Element&, bool&)>& visit) {
+  for (const Element& child : parent.children()) {
+    const States states = child.states();
+    if (!reachable(states, inShownScroller)) continue;
+    bool below = true;
+    if (visit(child, below)) return true;
+    const bool scroller = inShownScroller || (states.has(ATSPI_STATE_SHOWING) && scrolls(child.role()));
+    if (below && walkReachable(child, scroller, visit)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void forEachReachable(const Element& root, const std::function<bool(const Element&)>& visit) {
+  walkReachable(root, false, [&](const Element& element, bool& below) {
+    below = visit(element);
+    return false;
+  });
+}
+
+Element findReachable(const Element& root, const std::function<bool(const Element&)>& match) {
+  Element found;
+  walkReachable(root, false, [&](const Element& element, bool&) {
+    if (!match(element)) return false;
+    found = element;
+    return true;
+  });
+  return found;
+}
+
+Element findShowing(const Element& root, const std::function<bool(const Element&)>& match) {
   for (const Element& child : root.children()) {
     if (!child.has(ATSPI_STATE_SHOWING)) continue;
-    if (visit(child)) forEachShowing(child, visit);
+    if (match(child)) return child;
+    if (Element found = findShowing(child, match)) return found;
   }
+  return Element();
 }
 
 void whileMainLoopRuns(const std::function<void()>& work) {

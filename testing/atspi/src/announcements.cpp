@@ -38,15 +38,17 @@ std::vector<std::string> AnnouncementWatch::heard() const {
 
 void AnnouncementWatch::received(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                  GVariant* parameters, gpointer self) {
-  // (detail, detail1, detail2, any_data, properties): the words are the detail.
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) || g_variant_n_children(parameters) < 1) return;
-  GVariant* detail = g_variant_get_child_value(parameters, 0);
+  // (detail, detail1, detail2, any_data, properties): the words are the data, a string.
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) || g_variant_n_children(parameters) < 4) return;
+  GVariant* data = g_variant_get_child_value(parameters, 3);
+  GVariant* words = g_variant_is_of_type(data, G_VARIANT_TYPE_VARIANT) ? g_variant_get_variant(data) : g_variant_ref(data);
   auto* watch = static_cast<AnnouncementWatch*>(self);
-  if (g_variant_is_of_type(detail, G_VARIANT_TYPE_STRING)) {
+  if (g_variant_is_of_type(words, G_VARIANT_TYPE_STRING)) {
     std::lock_guard lock(watch->mutex_);
-    watch->heard_.emplace_back(g_variant_get_string(detail, nullptr));
+    watch->heard_.emplace_back(g_variant_get_string(words, nullptr));
   }
-  g_variant_unref(detail);
+  g_variant_unref(words);
+  g_variant_unref(data);
 }
 
 }  // namespace diro::testing::atspi

@@ -40,6 +40,8 @@ struct ReadElement {
   std::string name;
   std::optional<atspi::Extents> extents;
   int actions = 0;
+  // On screen now (not only scrolled out of view).
+  bool showing = false;
   // An item a canvas paints: a child of a drawing area.
   bool painted = false;
 };
@@ -94,13 +96,15 @@ std::string step(const std::string& roleName, const std::string& name, std::size
   return roleName + "[" + std::to_string(index) + "]";
 }
 
-void readBelow(const Element& parent, AtspiRole parentRole, const std::vector<int>& indices, const std::string& path,
-               std::vector<ReadElement>& out) {
+// Below `parent`, each element a reader reaches: what shows, and what a shown scroll pane holds
+// out of view.
+void readBelow(const Element& parent, AtspiRole parentRole, bool inShownScroller, const std::vector<int>& indices,
+               const std::string& path, std::vector<ReadElement>& out) {
   const std::vector<Element> children = parent.children();
   for (std::size_t i = 0; i < children.size(); ++i) {
     const Element& child = children[i];
     const atspi::States states = child.states();
-    if (!states.has(ATSPI_STATE_SHOWING)) continue;
+    if (!atspi::reachable(states, inShownScroller)) continue;
     ReadElement read;
     read.element = child;
     read.role = child.role();
@@ -111,6 +115,7 @@ void readBelow(const Element& parent, AtspiRole parentRole, const std::vector<in
     const std::string here = step(child.roleName(), read.name, i);
     read.path = read.name.empty() && !path.empty() ? path + " > " + here : here;
     read.painted = parentRole == ATSPI_ROLE_DRAWING_AREA;
+    read.showing = states.has(ATSPI_STATE_SHOWING);
     // Asked only of what implements it: the bridge complains of any other question.
     const std::vector<std::string> interfaces = child.interfaces();
     auto implements = [&](const char* name) {
@@ -119,17 +124,19 @@ void readBelow(const Element& parent, AtspiRole parentRole, const std::vector<in
     if (implements("org.a11y.atspi.Action")) read.actions = static_cast<int>(child.actions().size());
     if ((takesTaps(read.role) || read.painted) && implements("org.a11y.atspi.Component")) read.extents = child.extents();
     out.push_back(read);
-    readBelow(child, read.role, read.indices, read.path, out);
+    const bool scroller = inShownScroller || (states.has(ATSPI_STATE_SHOWING) && (read.role == ATSPI_ROLE_SCROLL_PANE ||
+                                                                                 read.role == ATSPI_ROLE_VIEWPORT));
+    readBelow(child, read.role, scroller, read.indices, read.path, out);
   }
 }
 
-// The showing elements of the process's windows, in the order a reader meets them.
+// The elements of the process's windows that a reader reaches, in the order it meets them.
 std::vector<ReadElement> readShell() {
   std::vector<ReadElement> read;
   atspi::whileMainLoopRuns([&] {
     const Element application = atspi::applicationOfProcess(getpid());
     if (!application) throw ScreenTestFailure("The shell shows in no accessibility tree.");
-    readBelow(application, ATSPI_ROLE_APPLICATION, {}, "", read);
+    readBelow(application, ATSPI_ROLE_APPLICATION, false, {}, "", read);
   });
   return read;
 }
@@ -326,7 +333,8 @@ TEST(AccessibilityTest, EveryPageNamesItsControlsAndLetsTheKeyboardIn) {
       note(destination.id, keyboardFaults(walk));
       std::vector<ReadElement> painted;
       for (const ReadElement& read : elements) {
-        if (read.painted && read.actions > 0 && read.extents) painted.push_back(read);
+        // A tap reaches what is on screen.
+        if (read.painted && read.showing && read.actions > 0 && read.extents) painted.push_back(read);
       }
       walk.back();
       for (const ReadElement& item : painted) {

@@ -244,7 +244,8 @@ std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& t
   if (name == "SevenGamePage") {
     const std::optional<std::string> kindName = argumentValue(target, "kind");
     const std::optional<games::GameKind> kind = kindName ? games::gameKindNamed(*kindName) : std::nullopt;
-    if (kind) return std::make_unique<games::SevenGamePage>(*kind);
+    // The games' steps and delays run on the home's clock, as its services' timers do.
+    if (kind) return std::make_unique<games::SevenGamePage>(*kind, games::SevenGamePageDependencies{.clock = &clock_});
   }
   return nullptr;
 }

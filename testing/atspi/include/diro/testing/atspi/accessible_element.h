@@ -108,9 +108,20 @@ class Element {
 // The application element of process `pid`; none while it publishes no tree.
 Element applicationOfProcess(pid_t pid);
 
-// Depth first over the showing elements below `root` (not `root` itself): `visit` answers
-// whether to go below the element it was given.
-void forEachShowing(const Element& root, const std::function<bool(const Element&)>& visit);
+// Whether a reader reaches `element` among the children of a parent it reached: it is showing,
+// or it is visible but scrolled out of view in a scroll pane that shows (a reader scrolls to
+// it); what is not shown at all (a page under another, a hidden layer) is not reached.
+bool reachable(const States& states, bool inShownScroller);
+
+// Depth first over the elements a reader reaches below `root` (not `root` itself): `visit`
+// answers whether to go below the element it was given.
+void forEachReachable(const Element& root, const std::function<bool(const Element&)>& visit);
+// The first of them for which `match` holds; none when there is none.
+Element findReachable(const Element& root, const std::function<bool(const Element&)>& match);
+
+// The first showing element below `root` (depth first, not `root` itself) for which `match`
+// holds; none when there is none.
+Element findShowing(const Element& root, const std::function<bool(const Element&)>& match);
 
 // Runs `work` on a thread of its own and keeps this thread's main loop running until it ends,
 // so that a program reading its own tree keeps answering. What `work` throws is thrown here.
