@@ -7,6 +7,8 @@
 #include <diro/ui/widget_tree.h>
 #include <diro_engine/errors.h>
 
+#include <gtkmm/window.h>
+
 #include <algorithm>
 
 namespace diro::ui {
@@ -129,11 +131,14 @@ RouteResult Navigator::push(std::shared_ptr<Route> route) {
     showTopPage();
   }
   if (pageRoute && pageRoute->page()) {
-    // A page that opens takes the keyboard, as its user expects: Tab goes on through its
-    // controls, not through what it covers.
+    // A page that opens while the keyboard is in use takes it, as its user expects: Tab goes on
+    // through its controls, not through what it covers. On a touch screen nothing is focused
+    // (a focused control would wear its focused look), and a first Tab still enters the page.
     pageFocus_.cancel();
     pageFocus_ = addPostFrameCallback(*pageRoute->page(), [this, page = pageRoute->page()] {
-      if (!offstage_ && topPage() == page && page->get_mapped()) focusFirstControlIn(*page);
+      if (offstage_ || topPage() != page || !page->get_mapped()) return;
+      auto* window = dynamic_cast<Gtk::Window*>(page->get_toplevel());
+      if (window && gtk_window_get_focus_visible(window->gobj())) focusFirstControlIn(*page);
     });
   }
   tellObservers([&](NavigatorObserver& observer) { observer.didPush(route, previous); });

@@ -345,6 +345,7 @@ class KeepingNavigator : public Navigator {
 // would open the on-screen keyboard) has the focus, and Tab goes on within it.
 TEST_F(NavigatorTest, APushedPageTakesTheFocusOnItsFirstControlThatIsNoField) {
   FocusManager::of(window.window());  // hands the focus back when a page goes, as in the shell
+  diro::testing::pressKey(window, GDK_KEY_Shift_L);  // the keyboard is in use
   auto fields = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   Gtk::Entry& search = *Gtk::make_managed<Gtk::Entry>();
   Gtk::Button& open = *Gtk::make_managed<Gtk::Button>("Open");
@@ -370,7 +371,18 @@ TEST_F(NavigatorTest, APushedPageTakesTheFocusOnItsFirstControlThatIsNoField) {
   EXPECT_TRUE(pumpUntil([&] { return window.window().get_focus() == &share; }, "the focus back where it was"));
 }
 
+TEST_F(NavigatorTest, OnATouchScreenAPushedPageFocusesNothingAndTheFirstTabEntersIt) {
+  ASSERT_FALSE(gtk_window_get_focus_visible(window.window().gobj())) << "no key pressed yet";
+  pushAll({"a", "b"});
+  diro::testing::pumpFrame(window.window());
+  pump();
+  EXPECT_EQ(window.window().get_focus(), nullptr) << "no control wears the focused look";
+  diro::testing::pressKey(window, GDK_KEY_Tab);
+  EXPECT_EQ(window.window().get_focus(), &find(window, "b-button"));
+}
+
 TEST_F(NavigatorTest, AFieldThatAsksForTheFocusKeepsIt) {
+  diro::testing::pressKey(window, GDK_KEY_Shift_L);
   pushAll({"a"});
   auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   Gtk::Button& first = *Gtk::make_managed<Gtk::Button>("First");

@@ -311,6 +311,8 @@ std::optional<std::string> tapAndActionDiffer(HomeWalk& walk, const std::string&
 TEST(AccessibilityTest, EveryPageNamesItsControlsAndLetsTheKeyboardIn) {
   WalkedShell shell;
   HomeWalk walk(shell);
+  // As for a user of the keyboard, who has pressed keys before: the focus is shown.
+  pressKey(shell.window(), GDK_KEY_Shift_L);
   std::ostringstream report;
   std::set<std::string> seen;
   auto note = [&](const std::string& where, const std::vector<std::string>& faults) {
