@@ -30,13 +30,17 @@ bool isIconName(GtkWidget* widget, std::string_view name) {
   return found;
 }
 
+// GTK's own word for a menu button that shows no words: nothing that tells it from another.
+bool isGenericName(GtkWidget* widget, std::string_view name) { return GTK_IS_MENU_BUTTON(widget) && name == "Menu"; }
+
 void nameByTooltip(GtkWidget* widget) {
   AtkObject* accessible = gtk_widget_get_accessible(widget);
   if (!accessible || !(ATK_IS_ACTION(accessible) || ATK_IS_VALUE(accessible))) return;
   gchar* tooltip = gtk_widget_get_tooltip_text(widget);
   const auto* given = static_cast<const gchar*>(g_object_get_data(G_OBJECT(widget), kNamedByTooltip));
   const gchar* name = atk_object_get_name(accessible);
-  const bool ownName = name && *name && !(given && std::strcmp(name, given) == 0) && !isIconName(widget, name);
+  const bool ownName = name && *name && !(given && std::strcmp(name, given) == 0) && !isIconName(widget, name) &&
+                       !isGenericName(widget, name);
   if (tooltip && *tooltip && !ownName && !(name && std::strcmp(name, tooltip) == 0)) {
     atk_object_set_name(accessible, tooltip);
     g_object_set_data_full(G_OBJECT(widget), kNamedByTooltip, g_strdup(tooltip), g_free);
@@ -46,12 +50,28 @@ void nameByTooltip(GtkWidget* widget) {
 
 void tooltipChanged(GtkWidget* widget, GParamSpec*, gpointer) { nameByTooltip(widget); }
 
+// A control given its content after it was shown (a button whose label comes with its look)
+// may have words of its own now: the tooltip's name gives way to them.
+void contentAdded(GtkContainer* container, GtkWidget*, gpointer) {
+  GtkWidget* widget = GTK_WIDGET(container);
+  const auto* given = static_cast<const gchar*>(g_object_get_data(G_OBJECT(widget), kNamedByTooltip));
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  if (!given || !accessible || !accessible->name || std::strcmp(accessible->name, given) != 0) return;
+  // The name the tooltip gave is taken back, so that GTK's reading of the content shows again.
+  g_free(accessible->name);
+  accessible->name = nullptr;
+  g_object_set_data(G_OBJECT(widget), kNamedByTooltip, nullptr);
+  nameByTooltip(widget);
+  g_object_notify(G_OBJECT(accessible), "accessible-name");
+}
+
 gboolean mapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
   auto* widget = GTK_WIDGET(g_value_get_object(&values[0]));
   if (!gtk_widget_get_has_tooltip(widget) && !g_object_get_data(G_OBJECT(widget), kWatched)) return TRUE;
   if (!g_object_get_data(G_OBJECT(widget), kWatched)) {
     g_object_set_data(G_OBJECT(widget), kWatched, GINT_TO_POINTER(1));
     g_signal_connect(widget, "notify::tooltip-text", G_CALLBACK(tooltipChanged), nullptr);
+    if (GTK_IS_CONTAINER(widget)) g_signal_connect_after(widget, "add", G_CALLBACK(contentAdded), nullptr);
   }
   nameByTooltip(widget);
   return TRUE;

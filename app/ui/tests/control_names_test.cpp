@@ -8,6 +8,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/scale.h>
 
 namespace diro::ui {
@@ -45,6 +46,24 @@ TEST(ControlNamesTest, AControlWithoutWordsIsNamedByItsTooltip) {
   EXPECT_EQ(nameOf(named), "Play the recording") << "the page's name stays";
   EXPECT_EQ(nameOf(volume), "Volume");
   EXPECT_EQ(nameOf(words), "Only words");
+
+  // A button whose words come after it was shown is read by them; a menu button without
+  // words by its tooltip, not by GTK's "Menu".
+  Gtk::Button later;
+  later.set_tooltip_text("Rorade Zizer");
+  Gtk::MenuButton options;
+  options.set_tooltip_text("Dashboard options");
+  row.pack_start(later, Gtk::PACK_SHRINK);
+  row.pack_start(options, Gtk::PACK_SHRINK);
+  row.show_all();
+  testing::pumpFrame(window.window());
+  EXPECT_EQ(nameOf(later), "Rorade Zizer");
+  EXPECT_EQ(nameOf(options), "Dashboard options");
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  content->pack_start(*Gtk::make_managed<Gtk::Label>("Temple"));
+  content->show_all();
+  later.add(*content);
+  EXPECT_EQ(nameOf(later), "Temple");
 
   // The name follows the tooltip, as a play button's turns into a pause button's.
   back.set_tooltip_text("Close the face");
