@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace diro::ui {
@@ -12,13 +13,18 @@ namespace {
 constexpr const char* kNamedByTooltip = "diro-named-by-tooltip";
 constexpr const char* kWatched = "diro-tooltip-name-watched";
 
-// Whether `name` is only what GTK reads off the control's icon ("go-previous-symbolic").
+// Whether `name` is only what GTK reads off the control's icon: the icon's file name
+// ("go-previous-symbolic"), or the stock word GTK gives a few icons ("list-add" reads "Add",
+// "go-up" "Up"), which says what the picture is and not what the control does.
 bool isIconName(GtkWidget* widget, std::string_view name) {
   if (name.size() > 9 && name.substr(name.size() - 9) == "-symbolic") return true;
   if (GTK_IS_IMAGE(widget)) {
     const gchar* icon = nullptr;
     gtk_image_get_icon_name(GTK_IMAGE(widget), &icon, nullptr);
     if (icon && name == icon) return true;
+    AtkObject* picture = gtk_widget_get_accessible(widget);
+    const gchar* read = picture ? atk_object_get_name(picture) : nullptr;
+    if (read && name == read) return true;
   }
   if (!GTK_IS_CONTAINER(widget)) return false;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
@@ -38,10 +44,12 @@ void nameByTooltip(GtkWidget* widget) {
   if (!accessible || !(ATK_IS_ACTION(accessible) || ATK_IS_VALUE(accessible))) return;
   gchar* tooltip = gtk_widget_get_tooltip_text(widget);
   const auto* given = static_cast<const gchar*>(g_object_get_data(G_OBJECT(widget), kNamedByTooltip));
-  const gchar* name = atk_object_get_name(accessible);
-  const bool ownName = name && *name && !(given && std::strcmp(name, given) == 0) && !isIconName(widget, name) &&
+  // A copy: GTK's reading of an icon is rebuilt, and the old one freed, each time it is asked.
+  const gchar* read = atk_object_get_name(accessible);
+  const std::string name = read ? read : "";
+  const bool ownName = !name.empty() && !(given && name == given) && !isIconName(widget, name) &&
                        !isGenericName(widget, name);
-  if (tooltip && *tooltip && !ownName && !(name && std::strcmp(name, tooltip) == 0)) {
+  if (tooltip && *tooltip && !ownName && name != tooltip) {
     atk_object_set_name(accessible, tooltip);
     g_object_set_data_full(G_OBJECT(widget), kNamedByTooltip, g_strdup(tooltip), g_free);
   }

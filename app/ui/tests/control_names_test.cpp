@@ -33,9 +33,16 @@ TEST(ControlNamesTest, AControlWithoutWordsIsNamedByItsTooltip) {
   named.get_accessible()->set_name("Play the recording");
   Gtk::Scale volume;
   volume.set_tooltip_text("Volume");
+  // GTK reads a few icons by a stock word ("list-add" as "Add"): the tooltip says more.
+  Gtk::Button zoomIn;
+  zoomIn.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_BUTTON);
+  zoomIn.set_tooltip_text("Zoom in");
+  Gtk::Button run;
+  run.set_image_from_icon_name("go-up-symbolic", Gtk::ICON_SIZE_BUTTON);
+  run.set_tooltip_text("Run command");
   Gtk::Label words("Only words");
   words.set_tooltip_text("A label is read by its words");
-  for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*>{&back, &save, &named, &volume, &words}) {
+  for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*>{&back, &save, &named, &volume, &zoomIn, &run, &words}) {
     row.pack_start(*widget, Gtk::PACK_SHRINK);
   }
   window.show(row);
@@ -45,6 +52,8 @@ TEST(ControlNamesTest, AControlWithoutWordsIsNamedByItsTooltip) {
   EXPECT_EQ(nameOf(save), "Save") << "its label stays";
   EXPECT_EQ(nameOf(named), "Play the recording") << "the page's name stays";
   EXPECT_EQ(nameOf(volume), "Volume");
+  EXPECT_EQ(nameOf(zoomIn), "Zoom in") << "not GTK's word for its icon";
+  EXPECT_EQ(nameOf(run), "Run command");
   EXPECT_EQ(nameOf(words), "Only words");
 
   // A button whose words come after it was shown is read by them; a menu button without

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -179,15 +180,39 @@ bool blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
+// Whether `name` is only GTK's word for a picture the widget shows ("Add" for a plus, "Up" for
+// an arrow) while its tooltip says what it does ("Zoom in", "Run command").
+bool namedByItsPicture(Gtk::Widget* widget, const std::string& name) {
+  if (!widget || name.empty()) return false;
+  const Glib::ustring tooltip = widget->get_tooltip_text();
+  if (tooltip.empty() || tooltip == name) return false;
+  std::function<bool(GtkWidget*)> shows = [&](GtkWidget* at) {
+    if (GTK_IS_IMAGE(at)) {
+      const gchar* read = atk_object_get_name(gtk_widget_get_accessible(at));
+      return read && name == read;
+    }
+    if (!GTK_IS_CONTAINER(at)) return false;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(at));
+    bool found = false;
+    for (GList* child = children; child && !found; child = child->next) found = shows(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
+  };
+  return shows(widget->gobj());
+}
+
 // The rules every element keeps; one line per element that breaks one.
 std::vector<std::string> faultsOf(const std::vector<ReadElement>& elements) {
   std::vector<std::string> faults;
   for (const ReadElement& read : elements) {
-    const std::string where = tail(read.path) + " (" + describe(widgetAt(read.indices)) + ")";
+    Gtk::Widget* widget = widgetAt(read.indices);
+    const std::string where = tail(read.path) + " (" + describe(widget) + ")";
     const bool acts = takesTaps(read.role) || takesInput(read.role) || read.painted || read.actions > 0;
     if (acts && blank(read.name)) faults.push_back("no name: " + where);
     // An icon's file name ("system-search-symbolic") is nothing a reader can say.
-    if (acts && read.name.ends_with("-symbolic")) faults.push_back("named by its icon: " + where);
+    if (acts && (read.name.ends_with("-symbolic") || namedByItsPicture(widget, read.name))) {
+      faults.push_back("named by its icon: " + where);
+    }
     if (takesTaps(read.role) || read.painted) {
       if (!read.extents) faults.push_back("no extents: " + where);
       if (read.actions == 0) faults.push_back("no action: " + where);
