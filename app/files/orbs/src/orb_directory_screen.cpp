@@ -169,6 +169,8 @@ platform::Task<void> DiroOrbDirectoryScreen::readListing(std::string path, int g
     }
     platform::Task<DiroDirectoryListing> loading = inputs_.loadDirectory(path);
     DiroDirectoryListing listed = co_await std::move(loading);
+    // The screen may have gone while the folder was read.
+    ticket.check();
     if (inputs_.sdGuard) {
       platform::Task<void> checking = inputs_.sdGuard->validate();
       co_await std::move(checking);
