@@ -1,0 +1,220 @@
+// The look checks against screens whose faults are known: marks, labels and buttons drawn in
+// colours and places that a style sheet of the test sets.
+
+#include <diro/testing/look_faults.h>
+#include <diro/testing/screen.h>
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/paned.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace diro::testing {
+namespace {
+
+std::vector<std::string> whereOf(const std::vector<LookFault>& faults) {
+  std::vector<std::string> where;
+  for (const LookFault& fault : faults) where.push_back(fault.where);
+  std::sort(where.begin(), where.end());
+  return where;
+}
+
+std::string told(const LookFault& fault) {
+  std::ostringstream out;
+  out << fault;
+  return out.str();
+}
+
+class LookFaultsTest : public ::testing::Test {
+ protected:
+  LookFaultsTest() {
+    column_.set_spacing(6);
+    style_.load(
+        "window, .page { background-color: #FFFFFF; }\n"
+        ".pale image { color: #CCCCCC; }\n"
+        ".dark image { color: #333333; }\n"
+        ".hairline image { color: #000000; -gtk-icon-transform: scale(0.15); }\n"
+        "switch.faint, switch.faint slider { background-image: none; background-color: #F2F2F2; border-color: #F2F2F2;"
+        " box-shadow: none; }\n"
+        "button.themed { background-image: none; background-color: #1E3A8A; border-color: #1E3A8A; box-shadow: none; }\n"
+        ".card { background-color: #203040; }\n"
+        "label { color: #000000; font-size: 16px; }\n");
+  }
+
+  // An icon of the theme in a box of `look`, keyed `key`.
+  Gtk::Image& icon(const std::string& key, const std::string& look) {
+    auto box = std::make_unique<Gtk::EventBox>();
+    box->get_style_context()->add_class(look);
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    image->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_DND);
+    image->set_pixel_size(32);
+    ui::setKey(*image, key);
+    box->add(*image);
+    column_.pack_start(*box, Gtk::PACK_SHRINK);
+    kept_.push_back(std::move(box));
+    return *image;
+  }
+
+  void show() {
+    page_.get_style_context()->add_class("page");
+    page_.add(column_);
+    window_.show(page_);
+    pumpFrame(window_.window());
+  }
+
+  TestWindow window_;
+  Gtk::EventBox page_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  std::vector<std::unique_ptr<Gtk::Widget>> kept_;
+  ScreenStyleSheet style_;
+};
+
+TEST_F(LookFaultsTest, AMarkNeedsThreeToOneAndAnIconMustShowItsColour) {
+  icon("pale", "pale");
+  icon("dark", "dark");
+  icon("pale-disabled", "pale").set_sensitive(false);
+  icon("hairline", "hairline");
+  Gtk::Switch faint;
+  faint.get_style_context()->add_class("faint");
+  faint.set_halign(Gtk::ALIGN_START);
+  ui::setKey(faint, "faint-switch");
+  column_.pack_start(faint, Gtk::PACK_SHRINK);
+  show();
+
+  const std::vector<LookFault> found = findFaintMarks(window_.window());
+  EXPECT_EQ(whereOf(found), (std::vector<std::string>{"faint-switch", "hairline", "pale"}));
+  for (const LookFault& fault : found) {
+    EXPECT_EQ(fault.kind, LookFault::Kind::faintMark);
+    if (fault.where == "pale") {
+      EXPECT_EQ(told(fault), "The icon \"go-next-symbolic\" (pale) is drawn #CCCCCC on #FFFFFF: 1.61:1, needs 3:1");
+    } else if (fault.where == "hairline") {
+      // Black, but no pixel of it is: every stroke is thinner than a pixel.
+      EXPECT_EQ(fault.meant, 0xFF000000u);
+      EXPECT_NE(told(fault).find("too thin to show its colour #000000"), std::string::npos) << told(fault);
+    } else {
+      EXPECT_EQ(fault.what, "switch");
+    }
+  }
+}
+
+TEST_F(LookFaultsTest, TextThatRunsOutOfItsPlaceOrUnderAnotherWidgetIsLost) {
+  // Cut off: a pane narrower than its label's line, which the pane's window clips.
+  Gtk::Paned split(Gtk::ORIENTATION_HORIZONTAL);
+  Gtk::Label cut("A title far too long for its narrow pane");
+  ui::setKey(cut, "cut");
+  cut.set_xalign(0);
+  Gtk::Box rest;
+  split.pack1(cut, false, true);
+  split.pack2(rest, true, true);
+  split.set_position(120);
+  split.set_margin_start(150);
+  column_.pack_start(split, Gtk::PACK_SHRINK);
+  // Covered: a dark card over the end of a line.
+  Gtk::Overlay overlay;
+  Gtk::Label covered("Psalms of ascent, sung on the way up");
+  covered.set_xalign(0);
+  ui::setKey(covered, "covered");
+  overlay.add(covered);
+  Gtk::EventBox card;
+  card.get_style_context()->add_class("card");
+  card.set_size_request(90, -1);
+  card.set_halign(Gtk::ALIGN_END);
+  ui::setKey(card, "card");
+  overlay.add_overlay(card);
+  column_.pack_start(overlay, Gtk::PACK_SHRINK);
+  // Neither: a line half scrolled out of its list, and one wholly under a card.
+  Gtk::ScrolledWindow scroller;
+  scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller.set_size_request(-1, 60);
+  Gtk::Box rows(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Box spacer;
+  spacer.set_size_request(-1, 50);
+  Gtk::Label scrolled("Half of this row is scrolled below the list");
+  ui::setKey(scrolled, "scrolled");
+  Gtk::Box below;
+  below.set_size_request(-1, 200);
+  rows.pack_start(spacer, Gtk::PACK_SHRINK);
+  rows.pack_start(scrolled, Gtk::PACK_SHRINK);
+  rows.pack_start(below, Gtk::PACK_SHRINK);
+  scroller.add(rows);
+  column_.pack_start(scroller, Gtk::PACK_SHRINK);
+  Gtk::Overlay under;
+  Gtk::Label hidden("Beneath the sheet");
+  ui::setKey(hidden, "hidden");
+  under.add(hidden);
+  Gtk::EventBox sheet;
+  sheet.get_style_context()->add_class("card");
+  under.add_overlay(sheet);
+  column_.pack_start(under, Gtk::PACK_SHRINK);
+  show();
+
+  const std::vector<LookFault> found = findCutOrCoveredText(window_.window());
+  ASSERT_EQ(whereOf(found), (std::vector<std::string>{"covered", "cut"}));
+  for (const LookFault& fault : found) {
+    if (fault.where == "cut") {
+      EXPECT_EQ(fault.kind, LookFault::Kind::cutText);
+      EXPECT_GT(fault.lost * 3, fault.inked) << "most of the line lies beyond 120 px";
+      EXPECT_EQ(told(fault).rfind("\"A title far too long for its narrow pane\" (cut) is cut off: ", 0), 0u) << told(fault);
+    } else {
+      EXPECT_EQ(fault.kind, LookFault::Kind::coveredText);
+      EXPECT_EQ(fault.under, "card");
+      EXPECT_LT(fault.lost, fault.inked);
+      EXPECT_NE(told(fault).find("is covered: "), std::string::npos);
+      EXPECT_NE(told(fault).find(", card is drawn there"), std::string::npos) << told(fault);
+    }
+  }
+}
+
+TEST_F(LookFaultsTest, AButtonInGtksOwnLookIsFoundAndAThemedOneIsNot) {
+  Gtk::Button bare("Retry");
+  ui::setKey(bare, "bare");
+  Gtk::Button bareDisabled("Later");
+  bareDisabled.set_sensitive(false);
+  ui::setKey(bareDisabled, "bare-disabled");
+  Gtk::Button themed("Save");
+  themed.get_style_context()->add_class("themed");
+  ui::setKey(themed, "themed");
+  Gtk::CheckButton check("Remind me");
+  ui::setKey(check, "check");
+  for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*>{&bare, &bareDisabled, &themed, &check}) {
+    widget->set_halign(Gtk::ALIGN_START);
+    column_.pack_start(*widget, Gtk::PACK_SHRINK);
+  }
+  show();
+
+  const std::vector<LookFault> found = findDefaultButtons(window_.window());
+  EXPECT_EQ(whereOf(found), (std::vector<std::string>{"bare", "bare-disabled"}));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(told(found[0]), "The button \"Retry\" (bare) is drawn in GTK's default look, not the theme's");
+
+  // Under a modal barrier the page is not judged; the modal entry is.
+  Gtk::Button modal("Keep");
+  ui::setKey(modal, "modal");
+  window_.host().addModal(modal);
+  modal.show();
+  pumpFrame(window_.window());
+  EXPECT_EQ(whereOf(findDefaultButtons(window_.window())), std::vector<std::string>{"modal"});
+  window_.host().removeModal(modal);
+  EXPECT_EQ(findLookFaults(window_.window()).size(), 2u);
+}
+
+TEST(LookFaultsOffScreen, RefusesAWidgetThatIsNotShown) {
+  Gtk::Label loose("Loose");
+  EXPECT_THROW(findLookFaults(loose), ScreenTestFailure);
+}
+
+}  // namespace
+}  // namespace diro::testing
