@@ -11,7 +11,6 @@
 #include "drawn_window.h"
 
 #include <diro/testing/screen.h>
-#include <diro/ui/paged_view.h>
 
 #include <cairomm/context.h>
 #include <gtk/gtk.h>
@@ -25,7 +24,7 @@ namespace {
 
 // Lost pixels below both bounds are rounding at a glyph's edge, not text that a user misses.
 constexpr int kLeastLost = 6;
-constexpr int kLeastLostPercent = 4;
+constexpr int kLeastLostPercent = 1;
 
 struct Shown {
   GtkWidget* label;
@@ -52,30 +51,6 @@ void collect(GtkWidget* widget, std::vector<Shown>& found) {
     return;
   }
   for (GtkWidget* child : drawn::allChildren(widget)) collect(child, found);
-}
-
-bool canScroll(GtkAdjustment* adjustment) {
-  return adjustment && gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_lower(adjustment) >
-                           gtk_adjustment_get_page_size(adjustment) + 0.5;
-}
-
-// Where the screen could show `label`: `visible` narrowed, along each direction an ancestor
-// scrolls (or pages) in, to that ancestor's place.
-drawn::Rectangle reachable(GtkWidget* label, GtkWidget* top, drawn::Rectangle visible) {
-  for (GtkWidget* at = gtk_widget_get_parent(label); at && at != top; at = gtk_widget_get_parent(at)) {
-    bool across = false, along = false;
-    if (GTK_IS_SCROLLABLE(at)) {
-      across = canScroll(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(at)));
-      along = canScroll(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(at)));
-    } else if (dynamic_cast<ui::PagedView*>(Glib::wrap(at))) {
-      across = true;
-    }
-    if (!across && !along) continue;
-    const drawn::Rectangle place = drawn::areaIn(at, top);
-    if (across) visible = drawn::intersect(visible, {place.x, visible.y, place.width, visible.height});
-    if (along) visible = drawn::intersect(visible, {visible.x, place.y, visible.width, place.height});
-  }
-  return visible;
 }
 
 bool isAncestorOf(GtkWidget* ancestor, GtkWidget* widget) {
@@ -161,7 +136,7 @@ std::optional<LookFault> judge(const Shown& shown, const drawn::Judged& judged,
   gtk_widget_get_clip(shown.label, &clip);
   const drawn::Rectangle drawable{place.x + clip.x - allocation.x, place.y + clip.y - allocation.y, clip.width,
                                   clip.height};
-  const drawn::Rectangle area = drawn::intersect(drawable, reachable(shown.label, top, judged.area));
+  const drawn::Rectangle area = drawn::intersect(drawable, drawn::reachable(shown.label, top, judged.area));
   if (area.empty()) return std::nullopt;
 
   const std::vector<int> ink = inkOf(shown.label, place, area);

@@ -2,6 +2,7 @@
 
 #include <diro/testing/screen.h>
 #include <diro/ui/overlay_host.h>
+#include <diro/ui/paged_view.h>
 
 #include <cairomm/context.h>
 #include <gdkmm/screen.h>
@@ -109,6 +110,32 @@ Rectangle areaIn(GtkWidget* widget, GtkWidget* top) {
   int x = 0, y = 0;
   if (!gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y)) return {};
   return {x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+}
+
+namespace {
+
+bool canScroll(GtkAdjustment* adjustment) {
+  return adjustment && gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_lower(adjustment) >
+                           gtk_adjustment_get_page_size(adjustment) + 0.5;
+}
+
+}  // namespace
+
+Rectangle reachable(GtkWidget* widget, GtkWidget* top, Rectangle visible) {
+  for (GtkWidget* at = gtk_widget_get_parent(widget); at && at != top; at = gtk_widget_get_parent(at)) {
+    bool across = false, along = false;
+    if (GTK_IS_SCROLLABLE(at)) {
+      across = canScroll(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(at)));
+      along = canScroll(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(at)));
+    } else if (dynamic_cast<ui::PagedView*>(Glib::wrap(at))) {
+      across = true;
+    }
+    if (!across && !along) continue;
+    const Rectangle place = areaIn(at, top);
+    if (across) visible = intersect(visible, {place.x, visible.y, place.width, visible.height});
+    if (along) visible = intersect(visible, {visible.x, place.y, visible.width, place.height});
+  }
+  return visible;
 }
 
 Judged judgedArea(Gtk::Widget& root, const std::string& what) {

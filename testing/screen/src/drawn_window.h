@@ -47,6 +47,10 @@ std::string whereOf(GtkWidget* widget);
 // The widget's allocation in `top`'s coordinates; empty when it has none there.
 Rectangle areaIn(GtkWidget* widget, GtkWidget* top);
 
+// Where the screen could show `widget`: `visible` narrowed, along each direction an ancestor
+// scrolls (or pages) in, to that ancestor's place. What lies beyond is scrolled out of view.
+Rectangle reachable(GtkWidget* widget, GtkWidget* top, Rectangle visible);
+
 // The window a widget is judged in (or the widget itself outside one), and the part of it that
 // the root covers there. Throws ScreenTestFailure when the root is not on screen.
 struct Judged {

@@ -11,70 +11,83 @@
 #include <diro/testing/screen.h>
 #include <diro/ui/tinted_icon.h>
 
+#include <cairomm/context.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <cstring>
 
 namespace diro::testing {
 namespace {
 
 constexpr double kMarkContrast = 3.0;
 
-// A symbolic icon whose strongest pixel goes less than this share of the way from what lies
-// behind it to its own colour is drawn too thin to show that colour (hairline strokes, all edge).
+// A symbolic icon none of whose pixels is at least this much covered (drawn on its own, as a
+// share of its colour's own alpha: a see-through colour is the page's choice) is drawn too thin
+// to show its colour: hairline strokes, all edge.
 constexpr int kShownPercent = 75;
 
 struct Mark {
   GtkWidget* widget;
   std::string what;
-  // The colour a symbolic icon is drawn in, when it is one.
-  std::optional<ui::Argb> colour;
+  // Whether it is a symbolic icon: one colour, which some of it must show in full.
+  bool symbolic;
 };
 
-bool symbolic(const std::string& name) {
+bool symbolicName(const std::string& name) {
   const std::string suffix = "-symbolic";
   return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-ui::Argb argbOf(const GdkRGBA& rgba) {
-  auto channel = [](double value) { return static_cast<ui::Argb>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
-  return channel(rgba.alpha) << 24 | channel(rgba.red) << 16 | channel(rgba.green) << 8 | channel(rgba.blue);
+bool isSymbolic(GtkWidget* widget, const std::string& what) {
+  if (!GTK_IS_IMAGE(widget)) return false;
+  if (auto* tinted = dynamic_cast<ui::TintedIcon*>(Glib::wrap(GTK_IMAGE(widget)))) return symbolicName(tinted->iconName());
+  return what.find("-symbolic") != std::string::npos;
 }
 
-// The colour a symbolic icon is drawn in: its own, or its style's.
-std::optional<ui::Argb> colourOf(GtkWidget* widget, const std::string& what) {
-  if (!GTK_IS_IMAGE(widget)) return std::nullopt;
+// The alpha (0..1) of the colour a symbolic icon is drawn in: its own, or its style's.
+double alphaOfColour(GtkWidget* widget) {
   if (auto* tinted = dynamic_cast<ui::TintedIcon*>(Glib::wrap(GTK_IMAGE(widget)))) {
-    if (!symbolic(tinted->iconName())) return std::nullopt;
-    return tinted->colour();
+    return ui::alphaOf(tinted->colour()) / 255.0;
   }
-  if (what.find("-symbolic") == std::string::npos) return std::nullopt;
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
-  GdkRGBA rgba;
-  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &rgba);
-  return argbOf(rgba);
+  GdkRGBA colour;
+  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+  return colour.alpha;
 }
 
-// How opaque `widget` is drawn, its ancestors' opacity included.
-double opacityOf(GtkWidget* widget) {
-  double opacity = 1;
-  for (GtkWidget* at = widget; at; at = gtk_widget_get_parent(at)) opacity *= gtk_widget_get_opacity(at);
-  return opacity;
+// The colour of a symbolic icon where it is most covered, drawn on its own, when no pixel of it
+// is covered enough to show that colour in full (straight, not premultiplied; opaque).
+std::optional<ui::Argb> tooThin(GtkWidget* widget) {
+  const double colourAlpha = alphaOfColour(widget);
+  const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  gtk_widget_draw(widget, Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  auto pixelAt = [&surface](int x, int y) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, surface->get_data() + y * surface->get_stride() + x * 4, sizeof pixel);
+    return pixel;
+  };
+  std::uint32_t strongest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (ui::alphaOf(pixelAt(x, y)) > ui::alphaOf(strongest)) strongest = pixelAt(x, y);
+    }
+  }
+  const int alpha = ui::alphaOf(strongest);
+  const double opacity = gtk_widget_get_opacity(widget);
+  if (alpha == 0 || alpha * 100 >= kShownPercent * 255 * opacity * colourAlpha) return std::nullopt;
+  auto straight = [alpha](int channel) {
+    return static_cast<ui::Argb>(std::min(255, (channel * 255 + alpha / 2) / alpha));
+  };
+  return 0xFF000000u | straight(ui::redOf(strongest)) << 16 | straight(ui::greenOf(strongest)) << 8 |
+         straight(ui::blueOf(strongest));
 }
 
-// `colour` drawn over `background` at `opacity`, with its own alpha.
-ui::Argb over(ui::Argb colour, ui::Argb background, double opacity) {
-  const double alpha = ui::alphaOf(colour) / 255.0 * opacity;
-  auto mix = [alpha](int top, int under) { return static_cast<ui::Argb>(std::lround(top * alpha + under * (1 - alpha))); };
-  return 0xFF000000u | mix(ui::redOf(colour), ui::redOf(background)) << 16 |
-         mix(ui::greenOf(colour), ui::greenOf(background)) << 8 | mix(ui::blueOf(colour), ui::blueOf(background));
-}
-
-// What the mark is ("icon \"go-previous-symbolic\"", "switch"), or nothing when the widget is no
-// mark. An image counts when it shows an icon (a picture, a photo or a drawing of a pixbuf is not
-// judged: its contrast is its own).
 std::optional<std::string> markOf(GtkWidget* widget) {
   if (GTK_IS_IMAGE(widget)) {
     auto icon = [](const std::string& name) { return "icon \"" + name + "\""; };
@@ -115,7 +128,7 @@ void collect(GtkWidget* widget, std::vector<Mark>& found) {
   if (!gtk_widget_is_sensitive(widget)) return;
   if (std::optional<std::string> what = markOf(widget)) {
     if (gtk_widget_is_drawable(widget) && !drawn::coveredByBarrier(widget)) {
-      found.push_back({widget, *what, colourOf(widget, *what)});
+      found.push_back({widget, *what, isSymbolic(widget, *what)});
     }
     return;
   }
@@ -143,11 +156,9 @@ std::vector<LookFault> findFaintMarks(Gtk::Widget& root) {
     }
     if (!measured) continue;
     const double ratio = ui::contrastRatio(measured->ink, measured->background);
-    std::optional<ui::Argb> meant;
-    if (mark.colour) meant = over(*mark.colour, measured->background, opacityOf(mark.widget));
-    const bool thin = meant && ui::contrastRatio(*meant, measured->background) >= kMarkContrast &&
-                      drawn::channelDistance(measured->ink, measured->background) * 100 <
-                          drawn::channelDistance(*meant, measured->background) * kShownPercent;
+    // Thin only matters for an icon whose colour would be seen, drawn in full.
+    std::optional<ui::Argb> meant = mark.symbolic ? tooThin(mark.widget) : std::nullopt;
+    const bool thin = meant && ui::contrastRatio(*meant, measured->background) >= kMarkContrast;
     if (ratio >= kMarkContrast && !thin) continue;
     LookFault fault;
     fault.kind = LookFault::Kind::faintMark;

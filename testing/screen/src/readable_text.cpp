@@ -24,6 +24,9 @@ constexpr double kNormalContrast = 4.5;
 constexpr double kLargeContrast = 3.0;
 constexpr double kLargeSize = 24;
 constexpr double kLargeBoldSize = 18.66;
+// Of a text cut by the edge of a scrolled area, less than this much in view (and less than half
+// of it) is not judged.
+constexpr int kLeastReadHeight = 12;
 
 using drawn::Rectangle;
 using drawn::intersect;
@@ -145,8 +148,11 @@ std::optional<drawn::Measured> measureText(const ShownText& text, const drawn::J
   if (own.empty() || !gtk_widget_translate_coordinates(text.widget, judged.top->gobj(), own.x, own.y, &x, &y)) {
     return std::nullopt;
   }
-  const Rectangle area = intersect({x, y, own.width, own.height}, judged.area);
+  const Rectangle area = intersect({x, y, own.width, own.height}, drawn::reachable(text.widget, judged.top->gobj(), judged.area));
   if (area.empty()) return std::nullopt;
+  // A sliver of a text at the edge of a scrolled area (the tops of its letters) is not read
+  // there: the user scrolls it into view. Judged by the faint edges that show, it would fail.
+  if (area.height < kLeastReadHeight && area.height * 2 < own.height) return std::nullopt;
   drawn::HiddenText hidden(text.widget, text.kind == TextKind::label && !drawn::paintsOwnBackground(text.widget));
   // Nothing of it reaching the screen (scrolled away, covered, clipped) changes nothing.
   return drawn::measure(shown, area, drawn::render(*judged.top, area));

@@ -47,6 +47,7 @@ class LookFaultsTest : public ::testing::Test {
         ".pale image { color: #CCCCCC; }\n"
         ".dark image { color: #333333; }\n"
         ".hairline image { color: #000000; -gtk-icon-transform: scale(0.15); }\n"
+        ".see-through image { color: rgba(0, 0, 0, 0.55); }\n"
         "switch.faint, switch.faint slider { background-image: none; background-color: #F2F2F2; border-color: #F2F2F2;"
         " box-shadow: none; }\n"
         "button.themed { background-image: none; background-color: #1E3A8A; border-color: #1E3A8A; box-shadow: none; }\n"
@@ -87,6 +88,7 @@ TEST_F(LookFaultsTest, AMarkNeedsThreeToOneAndAnIconMustShowItsColour) {
   icon("dark", "dark");
   icon("pale-disabled", "pale").set_sensitive(false);
   icon("hairline", "hairline");
+  icon("see-through", "see-through");  // half-transparent black by design: grey, but solid
   Gtk::Switch faint;
   faint.get_style_context()->add_class("faint");
   faint.set_halign(Gtk::ALIGN_START);

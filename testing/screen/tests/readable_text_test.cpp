@@ -175,6 +175,38 @@ TEST_F(ReadableTextTest, ReadsColoursFromPixelsAndLeavesOutWhatNobodyCanSeeOrUse
   window_.host().removeModal(modal);
 }
 
+// Of a text at the bottom edge of a scrolled list, the tops of its letters that show are not
+// judged (their faint edges would fail); once half of it is in view it is.
+TEST_F(ReadableTextTest, ASliverOfTextAtTheEdgeOfAScrolledListIsNotJudged) {
+  css_ += ".murky-row { background-color: #2B2B2B; } .murky-row label { color: #333333; font-size: 15px; }\n";
+  style_.load(css_);
+  Gtk::ScrolledWindow scroller;
+  scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller.set_size_request(-1, 100);
+  Gtk::Box rows(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Box spacer;
+  spacer.set_size_request(-1, 95);
+  Gtk::EventBox row;
+  row.get_style_context()->add_class("murky-row");
+  Gtk::Label last("The last row");
+  ui::setKey(last, "last");
+  row.add(last);
+  Gtk::Box below;
+  below.set_size_request(-1, 300);
+  rows.pack_start(spacer, Gtk::PACK_SHRINK);
+  rows.pack_start(row, Gtk::PACK_SHRINK);
+  rows.pack_start(below, Gtk::PACK_SHRINK);
+  scroller.add(rows);
+  column_.pack_start(scroller, Gtk::PACK_SHRINK);
+  show();
+  EXPECT_TRUE(faults().empty()) << "five pixels of it in view";
+  scroller.get_vadjustment()->set_value(40);
+  pumpFrame(window_.window());
+  const std::vector<TextContrastFault> found = faults();
+  ASSERT_EQ(found.size(), 1u) << "all of it in view";
+  EXPECT_EQ(found[0].where, "last");
+}
+
 TEST_F(ReadableTextTest, NamesAWidgetWithoutAKeyByItsPathFromTheNearestKeyedAncestor) {
   Gtk::Label& label = swatch("outer", "Amen", 0xFF333333, 0xFF2B2B2B);
   label.set_name(G_OBJECT_TYPE_NAME(label.gobj()));  // the default name: no key of its own
