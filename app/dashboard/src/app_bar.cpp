@@ -24,6 +24,8 @@ constexpr double kMinimumToolbar = 56;
 constexpr double kRow = 48;
 // The toolkit's room between the title and what stands beside it.
 constexpr double kTitleSpacing = 16;
+// The size of a bar's icons when its theme gives none (as a Material app bar's).
+constexpr int kIconSize = 24;
 
 // Rows of at most `perLine` children, each row aligned to the end. (GtkFlowBox asks only for
 // the width of its narrowest line, so an end-aligned one breaks after every child.)
@@ -341,6 +343,7 @@ void DiroAppBar::onAnchored() {
   if (tablet != tablet_) applyFinish();
   // The theme above may differ in the new place.
   spaceToolbar();
+  sizeIcons();
   if (options_.leading || !options_.automaticallyImplyLeading) return;
   ui::Route* route = ui::Route::maybeOf(*this);
   const bool canLeave = route && route->isActive() && !route->isFirst();
@@ -365,7 +368,26 @@ void DiroAppBar::onAnchored() {
   takeForeground(*button);
   leadingControl_ = button;
   leadingSlot_.pack_start(cornered(*button), Gtk::PACK_SHRINK);
+  sizeIcons();
   spaceToolbar();
+}
+
+void DiroAppBar::sizeIcons() {
+  // A theme icon at GTK's button size (16 px) draws its diagonal strokes in half-covered pixels:
+  // on a coloured bar they look faint. The bar's icons are drawn at the size of its theme.
+  const double themed = ui::Theme::of(*this).appBar.iconSize;
+  const int size = themed > 0 ? static_cast<int>(std::lround(themed)) : kIconSize;
+  std::vector<Gtk::Widget*> controls = icons_;
+  if (leadingControl_) controls.push_back(leadingControl_);
+  for (Gtk::Widget* control : controls) {
+    auto* button = dynamic_cast<Gtk::Button*>(control);
+    auto* image = button ? dynamic_cast<Gtk::Image*>(button->get_image()) : nullptr;
+    if (!image || image->get_storage_type() != Gtk::IMAGE_ICON_NAME) continue;
+    // An icon with a size of its own keeps it; one the bar sized follows a new theme.
+    const int own = image->get_pixel_size();
+    if ((own <= 0 || own == iconSize_) && own != size) image->set_pixel_size(size);
+  }
+  iconSize_ = size;
 }
 
 DiroCornerHeader::DiroCornerHeader(std::vector<Gtk::Widget*> children) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {

@@ -266,6 +266,12 @@ MultilineTextField::MultilineTextField(platform::TextEditingController* controll
   hint_.set_yalign(0);
   hint_.set_halign(Gtk::ALIGN_START);
   hint_.set_valign(Gtk::ALIGN_START);
+  // A long hint wraps within the field, on as many lines as the field shows at its smallest,
+  // and ends in an ellipsis beyond them: it never runs out of the field.
+  hint_.set_line_wrap(true);
+  hint_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  hint_.set_ellipsize(Pango::ELLIPSIZE_END);
+  hint_.set_lines(std::max(1, minLines()));
   hint_.get_style_context()->add_class("diro-field-hint");
   hint_.set_no_show_all(true);
   if (!key().empty()) setKey(hint_, key() + "-hint");

@@ -275,6 +275,21 @@ void selectionRules(Sheet& sheet, const ThemeData& t) {
     });
   }
 
+  // A switch in the scheme's colours: off, a track outlined in the muted ink with a knob of it;
+  // on, the primary track with its ink's knob. GTK's own light grey switch all but vanishes on a
+  // light ground and glares on a dark one.
+  const ColorScheme& c = t.colorScheme;
+  if (alphaOf(c.primary) > 0 && alphaOf(c.onSurfaceVariant) > 0) {
+    const Argb track = alphaOf(c.surfaceContainerHighest) > 0 ? c.surfaceContainerHighest : c.surface;
+    sheet.rule({"switch"}, "background-image: none; background-color: " + cssColor(track) + "; border: 2px solid " +
+                               cssColor(c.onSurfaceVariant) + "; box-shadow: none;");
+    sheet.rule({"switch slider"}, "background-image: none; background-color: " + cssColor(c.onSurfaceVariant) +
+                                      "; border: 4px solid " + cssColor(track) + "; box-shadow: none;");
+    sheet.rule({"switch:checked"}, "background-color: " + cssColor(c.primary) + "; border-color: " + cssColor(c.primary) + ";");
+    sheet.rule({"switch:checked slider"}, "background-color: " + cssColor(c.onPrimary) + "; border-color: " +
+                                              cssColor(c.primary) + ";");
+  }
+
   const ExpansionTileTheme& tile = t.expansionTile;
   if (tile.background != 0 || tile.collapsedBackground != 0) {
     sheet.rule({"expander.diro-expansion-tile"}, background(tile.collapsedBackground) + color(tile.collapsedTextColor) +
@@ -324,9 +339,12 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
                                     "; border-bottom: " + px(bar.bottomBorder.width) + " solid " +
                                     cssColor(bar.bottomBorder.color) + "; " + shadow(bar.shadowColor, bar.elevation) +
                                     (bar.toolbarHeight > 0 ? " min-height: " + px(bar.toolbarHeight) + ";" : ""));
-  sheet.rule({".diro-app-bar button"}, "color: " + cssColor(bar.iconColor.value_or(bar.foreground)) +
+  // The bar's own buttons (icon buttons included, whose theme colour is for a page's ground).
+  sheet.rule({".diro-app-bar button", ".diro-app-bar button.diro-icon:not(.diro-finished)"}, "color: " + cssColor(bar.iconColor.value_or(bar.foreground)) +
                                            "; background-image: none; background-color: transparent; border-style: "
                                            "none; box-shadow: none;");
+  sheet.rule({".diro-app-bar button:disabled", ".diro-app-bar button.diro-icon:disabled:not(.diro-finished)"},
+             "color: " + cssColor(withOpacity(bar.iconColor.value_or(bar.foreground), 0.38)) + ";");
   sheet.rule({".diro-app-bar-title"}, font(bar.titleTextStyle));
 
   sheet.rule({"button.diro-filled", "button.suggested-action"}, button(t.filledButton));
@@ -334,6 +352,20 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
   sheet.rule({"button.diro-text", "button.flat"}, button(t.textButton));
   sheet.rule({"button.diro-icon"}, button(t.iconButton));
   sheet.rule({"button.diro-elevated"}, button(t.elevatedButton));
+  // A disabled button looks disabled (Material's 38 % ink, a filled one on a 12 % wash): each
+  // style above gives its enabled colours only.
+  if (alphaOf(t.colorScheme.onSurface) > 0) {
+    const std::string ink = cssColor(withOpacity(t.colorScheme.onSurface, 0.38));
+    const std::string wash = cssColor(withOpacity(t.colorScheme.onSurface, 0.12));
+    sheet.rule({"button.diro-filled:disabled", "button.suggested-action:disabled"},
+               "background-image: none; background-color: " + wash + "; color: " + ink + "; box-shadow: none;");
+    sheet.rule({"button.diro-outlined:disabled"}, "color: " + ink + "; border-color: " + wash + ";");
+    sheet.rule({"button.diro-text:disabled", "button.flat:disabled", "button.diro-icon:disabled",
+                "button.diro-elevated:disabled", "combobox button.combo:disabled"},
+               "color: " + ink + ";");
+  }
+  // A drop-down's button: the theme's outlined button, not GTK's raised one.
+  sheet.rule({"combobox button.combo"}, button(t.outlinedButton));
   if (t.iconButton.overlay) {
     sheet.rule({"button.diro-icon:hover", "button.diro-icon:focus", "button.diro-icon:active"},
                "background-color: " + cssColor(*t.iconButton.overlay) + ";");
@@ -385,7 +417,8 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
   }
 
   const CardTheme& card = t.card;
-  sheet.rule({".diro-card"}, "background-color: " + cssColor(card.color) + "; " + shape(card.shape) +
+  // A card may be a button: the GTK theme's face of a button must not show through.
+  sheet.rule({".diro-card"}, "background-image: none; background-color: " + cssColor(card.color) + "; " + shape(card.shape) +
                                  shadow(card.shadowColor, card.elevation) +
                                  (card.margin != EdgeInsetsSides{} ? sides("margin", card.margin) : ""));
 

@@ -12,6 +12,9 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/switch.h>
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 
 #include <algorithm>
 #include <optional>
@@ -195,6 +198,95 @@ TEST(ThemeCssTest, AButtonWithoutElevationIsFlat) {
     window.show(holder);
     for (int y : {0, 1, 24}) EXPECT_EQ(testing::drawnPixel(button, 10, y), 0xFF202830u) << "at y = " << y;
   }
+}
+
+// A widget alone at the top left of a window, under a theme.
+class ThemedWidget {
+ public:
+  ThemedWidget(const ThemeData& theme, Gtk::Widget& widget, int width = 300, int height = 200) : window_(width, height) {
+    host_.setTheme(theme);
+    holder_.set_halign(Gtk::ALIGN_START);
+    holder_.set_valign(Gtk::ALIGN_START);
+    holder_.set_border_width(8);
+    holder_.add(widget);
+    window_.show(holder_);
+  }
+
+ private:
+  ThemeHost host_;
+  testing::TestWindow window_;
+  Gtk::EventBox holder_;
+};
+
+// Disabled, a filled button is a faint wash with faint ink; an icon button's ink is faint too.
+TEST(ThemeCssTest, ADisabledButtonLooksDisabled) {
+  ThemeData theme;
+  theme.colorScheme.onSurface = 0xFF000000;
+  theme.filledButton = {kBlue, kWhite, 48, 48, {}, {}, {}};
+  theme.iconButton = {std::nullopt, kBlue, 48, 48, {}, {}, {}};
+  Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 8);
+  Gtk::Button filled, icon;
+  filled.get_style_context()->add_class("diro-filled");
+  icon.get_style_context()->add_class("diro-icon");
+  for (Gtk::Button* button : {&filled, &icon}) {
+    button->set_size_request(60, 48);
+    button->set_sensitive(false);
+    row.pack_start(*button, Gtk::PACK_SHRINK);
+  }
+  ThemedWidget shown(theme, row);
+  EXPECT_EQ(testing::drawnPixel(filled, 30, 24), withOpacity(theme.colorScheme.onSurface, 0.12)) << "not its blue fill";
+  GdkRGBA ink;
+  gtk_style_context_get_color(icon.get_style_context()->gobj(), GTK_STATE_FLAG_INSENSITIVE, &ink);
+  EXPECT_NEAR(ink.alpha, 0.38, 0.01) << "not its blue";
+  filled.set_sensitive(true);
+  testing::pumpFrame(filled);
+  EXPECT_EQ(testing::drawnPixel(filled, 30, 24), kBlue);
+}
+
+// In an app bar an icon button takes the bar's colour (not the icon buttons' colour, which is for
+// a page's ground), and a switch is drawn in the scheme's colours, not GTK's grey.
+TEST(ThemeCssTest, BarIconsTakeTheBarsColourAndSwitchesTheSchemes) {
+  ThemeData theme;
+  theme.colorScheme.primary = kBlue;
+  theme.colorScheme.onPrimary = kWhite;
+  theme.colorScheme.onSurfaceVariant = 0xFF303030;
+  theme.colorScheme.surfaceContainerHighest = 0xFFE0E0E0;
+  theme.appBar.background = kBlue;
+  theme.appBar.foreground = kWhite;
+  theme.iconButton = {std::nullopt, kBlue, 48, 48, {}, {}, {}};
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 8);
+  Gtk::Box bar;
+  bar.get_style_context()->add_class("diro-app-bar");
+  Gtk::Button back;
+  back.get_style_context()->add_class("diro-icon");
+  bar.pack_start(back, Gtk::PACK_SHRINK);
+  Gtk::Switch off, on;
+  on.set_active(true);
+  for (Gtk::Switch* toggle : {&off, &on}) toggle->set_halign(Gtk::ALIGN_START);
+  column.pack_start(bar, Gtk::PACK_SHRINK);
+  column.pack_start(off, Gtk::PACK_SHRINK);
+  column.pack_start(on, Gtk::PACK_SHRINK);
+  ThemedWidget shown(theme, column);
+  GdkRGBA ink;
+  gtk_style_context_get_color(back.get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, &ink);
+  EXPECT_EQ(ink.red + ink.green + ink.blue, 3.0) << "white, the bar's foreground";
+  // Every colour a widget draws, from one drawing of it.
+  auto drawnColours = [](Gtk::Widget& widget) {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, widget.get_allocated_width(), widget.get_allocated_height());
+    gtk_widget_draw(widget.gobj(), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    std::set<Argb> colours;
+    for (int y = 0; y < surface->get_height(); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride());
+      for (int x = 0; x < surface->get_width(); ++x) {
+        if (alphaOf(row[x]) == 255) colours.insert(row[x]);  // opaque: premultiplied is straight
+      }
+    }
+    return colours;
+  };
+  const std::set<Argb> offColours = drawnColours(off), onColours = drawnColours(on);
+  EXPECT_TRUE(offColours.count(0xFFE0E0E0u) && offColours.count(0xFF303030u)) << "the track and its outline";
+  EXPECT_TRUE(onColours.count(kBlue) && onColours.count(kWhite)) << "the primary track and its knob";
 }
 
 TEST(SubtreeThemeTest, ThemesOnlyItsSubtreeUntilCleared) {

@@ -119,6 +119,8 @@ class DiroAppBar : public Gtk::Box {
   void onAnchored();
   void applyOwnLook();
   void takeForeground(Gtk::Widget& widget);
+  // The theme's icon size for the icons of the bar's icon controls that have none of their own.
+  void sizeIcons();
   void applyFinish();
 
   Options options_;
@@ -134,6 +136,7 @@ class DiroAppBar : public Gtk::Box {
   Gtk::Box* wrap_ = nullptr;
   Gtk::Widget* leadingControl_ = nullptr;
   bool leadingImplied_ = false;
+  int iconSize_ = 0;  // the size the bar last gave its icons
   sigc::connection pendingArrange_;
   sigc::connection anchored_;
   sigc::connection mapped_;
