@@ -66,6 +66,7 @@ DiroDashScriptureCard::DiroDashScriptureCard(std::function<void()> onOpenBible, 
   openBible_.set_image_from_icon_name("accessories-dictionary-symbolic");
   openBible_.set_always_show_image(true);
   openBible_.set_halign(Gtk::ALIGN_CENTER);
+  openBible_.get_style_context()->add_class("diro-outlined");
   openBible_.set_margin_bottom(16);
   openBible_.signal_clicked().connect([this] {
     if (onOpenBible_) onOpenBible_();
@@ -174,7 +175,7 @@ void DiroDashScriptureCard::showChapter() {
   heading->set_xalign(0);
   heading->set_margin_bottom(20);
   // The accent, deepened toward the ink where the small label would not read on the panel.
-  const ui::Argb accent = ui::readableOn(palette.accent, palette.scriptureSurface, 4.8, palette.ink);
+  const ui::Argb accent = ui::readableOn(palette.accent, palette.scriptureSurface, 5.5, palette.ink);
   ui::setOwnLook(*heading, colour(accent) + " font-size: 11px; font-weight: 700; letter-spacing: 2px;");
   ui::setKey(*heading, "dash-scripture-heading");
   if (text_) textArea_.remove(*text_);

@@ -191,6 +191,9 @@ DiroDashTempleHub::DiroDashTempleHub(DiroDashTempleHubInputs inputs)
   previous->signal_clicked().connect([this] { _move(-1); });
   auto* next = suite::iconButton("go-next-symbolic", palette.ink, "Next category", "temple-next");
   next->signal_clicked().connect([this] { _move(+1); });
+  for (Gtk::Button* step : {previous, next}) {
+    if (auto* icon = dynamic_cast<ui::TintedIcon*>(step->get_image())) stepIcons_.push_back(icon);
+  }
   auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   middle->set_valign(Gtk::ALIGN_CENTER);
   name_.set_justify(Gtk::JUSTIFY_CENTER);
@@ -276,6 +279,7 @@ void DiroDashTempleHub::rebuild() {
   bottomBar_.set_margin_bottom(12 + static_cast<int>(insets.bottom));
   background_.setColor(palette.background);
   ui::applyTextStyle(name_, {.size = 16, .weight = 600, .color = palette.ink}, 1.0);
+  for (ui::TintedIcon* icon : stepIcons_) icon->setColour(palette.ink);
   name_.set_text(std::string(diroDashSuiteCategory(index_).name));
   dots_->show(index_, palette.action, palette.border);
   curve_->setLook(palette);

@@ -102,7 +102,7 @@ RememberThatVerseScreen::RememberThatVerseScreen(RememberThatVerseStore& store, 
   for (const char* name : kTabNames) {
     auto* tab = Gtk::make_managed<Gtk::Button>(name);
     ui::setKey(*tab, tabKey(name));
-    tab->get_style_context()->add_class("diro-text-button");
+    tab->get_style_context()->add_class("diro-text");
     tab->signal_clicked().connect([this, name] { showTab(name); });
     tabBar_->pack_start(*tab);
   }

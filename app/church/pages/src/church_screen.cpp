@@ -385,6 +385,7 @@ std::unique_ptr<Gtk::Widget> DiroChurchScreen::buildHeader() {
       auto* retry = Gtk::make_managed<Gtk::Button>("Retry");
       retry->set_halign(Gtk::ALIGN_START);
       ui::setKey(*retry, "church-retry");
+      retry->get_style_context()->add_class("diro-outlined");
       retry->signal_clicked().connect(sound::DiroOsSoundControls::press(*retry, [this] { load(); }));
       header->pack_start(*retry, Gtk::PACK_SHRINK);
       break;

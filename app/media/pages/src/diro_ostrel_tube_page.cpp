@@ -548,10 +548,12 @@ void DiroOstrelTubePage::showBar(const TubeLook& look) {
   if (signature == barSignature_ && bar_) return;
   barSignature_ = signature;
 
-  // Without a presentation the icons take the appearance's shared finish, drawn in its light
-  // edge colour (the theme's ink may not read on the deep fill).
+  // Under a presentation the icons are drawn in the bar's own colour (the page's ink is for its
+  // ground, not for the bar). Without one they take the appearance's shared finish, drawn in its
+  // light edge colour (the theme's ink may not read on the deep fill).
   std::optional<ui::ButtonFinish> finish;
-  ui::Argb ink = look.theme.colorScheme.onSurface;
+  ui::Argb ink = look.theme.appBar.iconColor.value_or(look.theme.appBar.foreground);
+  if (ui::alphaOf(ink) == 0) ink = look.theme.colorScheme.onSurface;
   if (!presented) {
     finish = look.awake ? dashboard::diroAwakeActionFinish() : dashboard::diroItalianActionFinish();
     if (const std::optional<ui::BorderSide> edge = finish->side.resolve({ui::WidgetState::focused})) ink = edge->color;

@@ -221,7 +221,7 @@ void DiroRealChatPane::emit(DiroChatSound sound) {
 }
 
 void DiroRealChatPane::focusComposer() {
-  if (composerView_) composerView_->field().grab_focus();
+  if (composerView_) composerView_->field().requestFocus();
 }
 
 void DiroRealChatPane::unfocusComposer() {
@@ -343,6 +343,7 @@ Gtk::Widget* DiroRealChatPane::buildRowContent(const Row& row) {
   if (row.retry) {
     auto* retry = Gtk::make_managed<Gtk::Button>("Try again");
     ui::setKey(*retry, "retry-history-" + id);
+    retry->get_style_context()->add_class("diro-outlined");
     retry->set_halign(Gtk::ALIGN_START);
     retry->set_sensitive(row.retryEnabled);
     retry->signal_clicked().connect([this] { state_->retryHistory(); });

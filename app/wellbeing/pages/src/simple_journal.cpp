@@ -243,6 +243,8 @@ void DiroSimpleJournal::buildKeypad() {
         key->signal_clicked().connect(DiroOsSoundControls::press(*key, [this, digit = text[0]] { pressDigit(digit); }));
       }
       key->set_size_request(-1, kKeyHeight);
+      // The theme's outlined keys (the delete key is the theme's icon button).
+      if (!text.empty()) key->get_style_context()->add_class("diro-outlined");
       keys_.push_back(key);
       row.pack_start(*key, Gtk::PACK_EXPAND_WIDGET);
     }

@@ -211,6 +211,7 @@ std::unique_ptr<Gtk::Widget> DiroVeriVudePage::buildHeader(const Item& item) {
     auto& retry = *Gtk::make_managed<Gtk::Button>("Try loading the collection again");
     retry.set_halign(Gtk::ALIGN_START);
     ui::setKey(retry, "verivude-retry");
+    retry.get_style_context()->add_class("diro-outlined");
     retry.signal_clicked().connect(DiroOsSoundControls::press(retry, [this] { reload(); }));
     header->pack_start(retry, Gtk::PACK_SHRINK);
   }

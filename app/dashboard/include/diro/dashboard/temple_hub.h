@@ -16,6 +16,7 @@
 #include <diro/dashboard/suite_catalogue.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/frame_source.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
@@ -121,6 +122,8 @@ class DiroDashTempleHub : public Gtk::Box {
   std::unique_ptr<ui::HiddenFromAccessibility> curveLayer_;
   std::unique_ptr<ui::PagedView> pages_;
   Gtk::Box bottomBar_{Gtk::ORIENTATION_HORIZONTAL};
+  // The step buttons' icons, drawn in the ink of the look in force.
+  std::vector<ui::TintedIcon*> stepIcons_;
   Gtk::Label name_;
   std::unique_ptr<detail::TempleDots> dots_;
   struct Watches;

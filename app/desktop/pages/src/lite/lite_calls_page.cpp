@@ -225,6 +225,10 @@ Gtk::Widget& CallsLitePage::buildDialPad() {
   number->entry().set_has_frame(false);
   ui::setOwnLook(number->entry(), "font-size: 29px; font-weight: 600; letter-spacing: 1.4px; color: " +
                                       ui::cssColor(c.ink) + "; background: transparent; caret-color: transparent;");
+  // The hint in the panel's muted ink, darkened as far as it must be to read on the panel.
+  if (Gtk::Widget* hint = ui::findByKey(*number, "lite-call-number-hint", ui::Reach::all)) {
+    ui::setOwnLook(*hint, "color: " + ui::cssColor(ui::readableOn(c.muted, c.panel, 4.6, c.ink)) + ";");
+  }
   row->pack_start(*number, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Button& erase = liteButton(context_, "lite-call-backspace", "backspace", "", false,
                                   [this] { state_.removeDialCharacter(); });
