@@ -6,6 +6,7 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_module_frame.h>
+#include <diro/devices/platform_channel_error.h>
 #include <diro/page_services/appearance.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/button_finish.h>
@@ -20,6 +21,17 @@
 
 namespace diro::devices {
 namespace {
+
+// Closes the shell a page started. A terminal that was never attached to the native side has
+// none to close: that is no failure to report when its page goes.
+platform::Task<void> closeShell(DiroTerminalBridge& bridge) {
+  try {
+    platform::Task<void> closing = bridge.close();
+    co_await std::move(closing);
+  } catch (const PlatformChannelError& error) {
+    if (error.code() != "unavailable") throw;
+  }
+}
 
 using ui::Argb;
 using ui::WidgetState;
@@ -129,7 +141,7 @@ DiroTerminalScreen::~DiroTerminalScreen() {
   pendingScroll_.cancel();
   lifetime_.end();
   // Not waited for: the bridge lives for the whole run.
-  platform::spawn(bridge_.close(), "Terminal close");
+  platform::spawn(closeShell(bridge_), "Terminal close");
 }
 
 platform::Task<void> DiroTerminalScreen::startShell() {

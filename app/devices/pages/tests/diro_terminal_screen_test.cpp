@@ -8,6 +8,7 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/devices/diro_terminal.h>
+#include <diro/devices/platform_channel_error.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/text_field.h>
@@ -17,6 +18,8 @@
 #include "terminal_bridge.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace diro::devices {
 namespace {
@@ -83,6 +86,63 @@ TEST(TerminalScreen, RunsALoginShell) {
   ASSERT_TRUE(testing::pumpUntil([&] { return !screen.running(); }, "the shell ended", std::chrono::seconds(10)));
   EXPECT_TRUE(endsWith(screen.transcript().text(), "\nShell exited (0).\n")) << screen.transcript().text();
   harness.close();
+}
+
+// A bridge whose native side is missing (as in a process without the runner): every call fails
+// with "unavailable", or with `closeFailure` for a close.
+class DetachedBridge final : public DiroTerminalBridge {
+ public:
+  platform::Signal<DiroTerminalEvent>& states() override { return states_; }
+  platform::Task<void> start() override { return refuse("unavailable"); }
+  platform::Task<void> write(std::string) override { return refuse("unavailable"); }
+  platform::Task<void> interrupt() override { return refuse("unavailable"); }
+  platform::Task<void> close() override { return refuse(closeFailure); }
+  std::string closeFailure = "unavailable";
+
+ private:
+  static platform::Task<void> refuse(std::string code) {
+    throw PlatformChannelError(code, "The terminal is not attached to the native side.");
+    co_return;
+  }
+  platform::Signal<DiroTerminalEvent> states_;
+};
+
+// The warnings GLib logs while it lives.
+class LoggedWarnings {
+ public:
+  LoggedWarnings() {
+    previous_ = g_log_set_default_handler(
+        [](const gchar*, GLogLevelFlags level, const gchar* message, gpointer self) {
+          if (level & G_LOG_LEVEL_WARNING) static_cast<LoggedWarnings*>(self)->lines.push_back(message);
+        },
+        this);
+  }
+  ~LoggedWarnings() { g_log_set_default_handler(previous_, nullptr); }
+  std::vector<std::string> lines;
+
+ private:
+  GLogFunc previous_;
+};
+
+// A page whose terminal was never attached has no shell to close: its going logs nothing. A
+// close the native side refuses for another reason still does.
+TEST(TerminalScreen, ClosingAPageWithoutTheNativeSideLogsNothing) {
+  for (const char* failure : {"unavailable", "closed"}) {
+    SCOPED_TRACE(failure);
+    DetachedBridge bridge;
+    bridge.closeFailure = failure;
+    LoggedWarnings warnings;
+    {
+      ScreenHarness harness;
+      DiroTerminalScreen& screen = harness.open({.bridge = &bridge});
+      ASSERT_TRUE(testing::pumpUntil([&] { return !screen.running(); }, "the start refused"));
+      harness.close();
+      testing::pump();
+    }
+    const bool warned = std::any_of(warnings.lines.begin(), warnings.lines.end(),
+                                    [](const std::string& line) { return line.rfind("Terminal close failed", 0) == 0; });
+    EXPECT_EQ(warned, std::string(failure) != "unavailable");
+  }
 }
 
 // The native side of "diro/terminal", scripted.
