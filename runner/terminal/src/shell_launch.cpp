@@ -14,6 +14,10 @@ namespace diro::terminal {
 
 namespace {
 constexpr char kLeaseVariable[] = "DIRO_MANAGED_LEASE_FD";
+// The application shows the terminal's output as plain text, with no screen of a terminal
+// emulator behind it: the shell is told so, and programs send it no control sequences (a
+// prompt's bracketed-paste switch, colours, cursor moves) that would show as raw characters.
+constexpr char kTerminalType[] = "TERM=dumb";
 }
 
 std::string loginShellFor(const char* passwordShell) {
@@ -55,8 +59,10 @@ ShellLaunch prepareShellLaunch(const std::string& shell) {
       launch.leaseDescriptor = leaseDescriptorFrom(*entry + prefixLength + 1);
       continue;
     }
+    if (std::strncmp(*entry, "TERM=", 5) == 0) continue;
     launch.environment.emplace_back(*entry);
   }
+  launch.environment.emplace_back(kTerminalType);
   return launch;
 }
 

@@ -16,7 +16,8 @@ std::string loginShell();
 // with threads, only async-signal-safe calls may run.
 struct ShellLaunch {
   std::string shell;
-  // The runner's environment without DIRO_MANAGED_LEASE_FD.
+  // The runner's environment without DIRO_MANAGED_LEASE_FD, and with TERM=dumb in place of
+  // the runner's own TERM.
   std::vector<std::string> environment;
   // The managed-launch lease descriptor to close in the child, -1 when none.
   int leaseDescriptor = -1;

@@ -38,5 +38,23 @@ TEST(ShellLaunchTest, LeavesTheLeaseVariableOutOfTheShellsEnvironment) {
   EXPECT_TRUE(probeKept);
 }
 
+// The shell is told that its terminal is a dumb one, whatever the runner's own terminal is.
+TEST(ShellLaunchTest, TellsTheShellItsTerminalIsADumbOne) {
+  for (const char* runners : {"xterm-256color", ""}) {
+    SCOPED_TRACE(runners);
+    if (*runners) {
+      ::setenv("TERM", runners, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+    const ShellLaunch launch = prepareShellLaunch("/bin/sh");
+    std::vector<std::string> terms;
+    for (const std::string& entry : launch.environment) {
+      if (entry.rfind("TERM=", 0) == 0) terms.push_back(entry);
+    }
+    EXPECT_EQ(terms, std::vector<std::string>{"TERM=dumb"});
+  }
+}
+
 }  // namespace
 }  // namespace diro::terminal

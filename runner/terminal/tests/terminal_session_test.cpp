@@ -97,6 +97,18 @@ TEST_F(SessionTest, TheShellIsALoginShellLookedUpAtEachStart) {
   EXPECT_EQ(shellsAsked_, 2);
 }
 
+// The terminal is a dumb one to what runs in it: an interactive bash shows its prompt without
+// the control sequences (bracketed paste, colours) that the application would show raw.
+TEST_F(SessionTest, WhatRunsInTheTerminalSendsNoControlSequences) {
+  startShell();
+  ASSERT_TRUE(send("echo term-$TERM\n"));
+  EXPECT_TRUE(outputContains("term-dumb")) << output();
+  ASSERT_TRUE(send("exec bash --norc --noprofile -i\n"));
+  ASSERT_TRUE(send("echo done-$((40 + 2))\n"));
+  ASSERT_TRUE(outputContains("done-42")) << output();
+  EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+}
+
 TEST_F(SessionTest, AShellKilledBySignalReports128PlusTheSignal) {
   startShell();
   ASSERT_TRUE(send("kill -9 $$\n"));
