@@ -48,6 +48,12 @@ DiroOstrelPaintPage::DiroOstrelPaintPage(std::string scope, std::function<void()
     state.devicePixelRatio = std::max(1, get_scale_factor());
     controller_->open(page_services::DiroAppearanceScope::isAwake(*this));
     canvas_->view().grab_focus();
+    // On a tablet the bars hide until a mouse hovers at an edge: a page that opened with them
+    // hidden would show nothing but the canvas (no tools, no Save, no way back) to a user who
+    // has not found the edges yet, and to a finger, which never hovers. They show when the page
+    // opens and hide as the bars always do (the first stroke, the mouse moving off them).
+    if (tablet() && !opened_) topBarShown_ = bottomBarShown_ = true;
+    opened_ = true;
     refresh();
   });
 }

@@ -470,6 +470,9 @@ class PaintTabletTest : public PaintPageTest {
 
 TEST_F(PaintTabletTest, TheBarsWaitAtTheEdgesForTheMouse) {
   DiroOstrelPaintPage& page = open();
+  // Just opened, the page shows its bars (the tools, Save, the way back) until the first stroke.
+  EXPECT_TRUE(shown("paint-top-bar"));
+  EXPECT_TRUE(shown("paint-bottom-bar"));
   drag({{300, 300}, {700, 500}, {1100, 350}});
   EXPECT_FALSE(shown("paint-top-bar"));
   EXPECT_FALSE(shown("paint-bottom-bar"));

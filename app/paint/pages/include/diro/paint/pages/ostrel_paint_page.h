@@ -76,6 +76,7 @@ class DiroOstrelPaintPage : public Gtk::Box {
   bool topBarShown_ = false;
   bool bottomBarShown_ = false;
   bool bottomMenuOpen_ = false;
+  bool opened_ = false;  // the page was shown once: the bars were revealed for it
   Gtk::Overlay overlay_;
   std::unique_ptr<PaintCanvasArea> canvas_;
   std::unique_ptr<PaintBars> bars_;
