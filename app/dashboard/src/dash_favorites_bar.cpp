@@ -98,12 +98,24 @@ bool diroDashFavoriteMatches(const DiroRingPressDestination& destination, const 
                      [&](const std::string& p) { return text.find(p) != std::string::npos; });
 }
 
+namespace {
+
+// A dialog's width: `widest` where the screen has room, else the screen's width less the room a
+// dialog keeps around it (on a phone: its buttons stay on screen).
+int dialogWidth(const Gtk::Widget& context, int widest) {
+  constexpr int kRoomAround = 48;
+  const int screen = static_cast<int>(ui::MediaQuery::of(context).width);
+  return screen > 0 ? std::max(0, std::min(widest, screen - kRoomAround)) : widest;
+}
+
+}  // namespace
+
 // The "Favorites" dialog: one row per slot; it shows the bar's slots afresh after each change.
 class DiroDashFavoritesBar::ManageDialog : public Gtk::Box {
  public:
   explicit ManageDialog(DiroDashFavoritesBar& bar) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), bar_(&bar) {
     ui::setKey(*this, "dash-favorites-dialog");
-    set_size_request(440, -1);
+    set_size_request(dialogWidth(bar, 440), -1);
     set_border_width(20);
     pack_start(dialogTitle("Favorites", diroCommunityPaletteOrLinen(bar)), Gtk::PACK_SHRINK);
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -202,7 +214,7 @@ class DiroDashFavoritesBar::Picker : public Gtk::Box {
         list_(matches_, [this](int i) { return row(offered_.at(static_cast<std::size_t>(matches_.at(i)))); }, {.rowSpacing = 4}) {
     ui::setKey(*this, "dash-favorite-picker");
     const int screenHeight = static_cast<int>(ui::MediaQuery::of(context).height);
-    set_size_request(480, std::max(240, static_cast<int>(screenHeight * 0.55)));
+    set_size_request(dialogWidth(context, 480), std::max(240, static_cast<int>(screenHeight * 0.55)));
     set_border_width(20);
     pack_start(dialogTitle("Choose favorite " + favoriteNumber(slot), palette_), Gtk::PACK_SHRINK);
     auto* field = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -214,6 +226,10 @@ class DiroDashFavoritesBar::Picker : public Gtk::Box {
     ui::setKey(none_, "dash-favorite-no-match");
     pack_start(none_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
+    // Which of the two shows is the query's to say: showing the dialog shows neither of itself.
+    list_.show_all();
+    none_.set_no_show_all(true);
+    list_.set_no_show_all(true);
     makeClosingButton(cancel_, "Cancel", "dash-favorite-cancel");
     pack_start(cancel_, Gtk::PACK_SHRINK);
     show_all();

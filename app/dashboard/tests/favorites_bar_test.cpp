@@ -289,6 +289,31 @@ TEST_F(FavoritesTest, AfterAFailedLoadAnAssignmentKeepsTheOtherStoredSlots) {
   EXPECT_EQ(store_.loads, loads) << "once read, the slots held are the stored ones";
 }
 
+// On a phone the dialog and the picker fit the screen (their Done and Cancel are on it), and the
+// picker shows its matches without the line for no match.
+TEST_F(FavoritesTest, OnAPhoneTheDialogAndThePickerFitTheScreen) {
+  showBar(360);
+  auto fits = [&](const char* key) {
+    Gtk::Widget& widget = find(key);
+    int x = 0, y = 0;
+    widget.translate_coordinates(window_->window(), 0, 0, x, y);
+    EXPECT_GE(x, 0) << key;
+    EXPECT_LE(x + widget.get_allocated_width(), window_->window().get_allocated_width()) << key;
+  };
+  testing::press(window_->window(), "dash-faves");
+  ASSERT_TRUE(testing::pumpUntil([&] { return ui::findByKey(window_->window(), "dash-favorites-done"); }, "the dialog"));
+  testing::pumpFrame(window_->window());
+  fits("dash-favorites-dialog");
+  fits("dash-favorites-done");
+  testing::press(window_->window(), "dash-favorite-edit-0");
+  ASSERT_TRUE(testing::pumpUntil([&] { return ui::findByKey(window_->window(), "dash-favorite-cancel"); }, "the picker"));
+  testing::pumpFrame(window_->window());
+  fits("dash-favorite-picker");
+  fits("dash-favorite-cancel");
+  EXPECT_EQ(ui::findByKey(window_->window(), "dash-favorite-no-match"), nullptr) << "shown over the matches";
+  EXPECT_NO_THROW(testing::findRow(window_->window(), "dash-favorite-choice-faith/bible"));
+}
+
 TEST_F(FavoritesTest, ThePickerMatchesEveryWordOfTheQueryAndAnswersWithTheChosenDestination) {
   std::vector<DiroRingPressDestination> offered = catalogue();
   offered.push_back(destination("study/notes", "bible notes", "Study", "Daily study plans"));
