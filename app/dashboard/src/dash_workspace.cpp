@@ -35,7 +35,12 @@ Gtk::ModelButton& menuItem(Gtk::Box& menu, const std::string& text, const std::s
   item->property_text() = text;
   item->set_size_request(180, 48);
   ui::setKey(*item, key);
-  item->signal_clicked().connect(std::move(chosen));
+  item->signal_clicked().connect([item, chosen = std::move(chosen)] {
+    // The menu goes at once, before what was chosen opens: left to fade out on its own, it could
+    // stay over the page the choice opened (its button's home is hidden under that page).
+    if (Gtk::Widget* popover = item->get_ancestor(GTK_TYPE_POPOVER)) popover->hide();
+    chosen();
+  });
   menu.pack_start(*item, Gtk::PACK_SHRINK);
   return *item;
 }

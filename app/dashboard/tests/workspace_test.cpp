@@ -16,6 +16,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/label.h>
 
 namespace diro::dashboard {
@@ -209,8 +210,15 @@ TEST_F(WorkspaceTest, WithoutAPresentationOnlySigningInIsOffered) {
   ASSERT_TRUE(testing::pumpUntil([&] { return shown("dash-option-account"); }, "the options"));
   EXPECT_EQ(shown("dash-option-night"), nullptr);
   EXPECT_EQ(shown("dash-option-linen"), nullptr);
+  Gtk::Widget* menu = shown("dash-option-account")->get_ancestor(GTK_TYPE_POPOVER);
+  ASSERT_NE(menu, nullptr);
+  // As on the phone, where the menu fades out when it closes by itself.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   testing::press(window_->window(), "dash-option-account");
+  const bool gone = !menu->get_visible();
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
   EXPECT_TRUE(testing::pumpUntil([&] { return accountOpened_ == 1; }, "the account"));
+  EXPECT_TRUE(gone) << "gone at once, not left fading over the page the choice opened";
   drop();
   show(1000, 800, nullptr);
   EXPECT_FALSE(shown("dash-night")->get_sensitive());
