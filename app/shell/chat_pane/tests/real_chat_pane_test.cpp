@@ -12,6 +12,7 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/fake_chat_service.h>
+#include <diro/testing/look_faults.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -299,6 +300,22 @@ TEST_F(RealChatPaneTest, TheComposerStandsInsideAThreeHundredSixtyPixelPane) {
 
 namespace diro::shell {
 namespace {
+
+// The empty chat on a phone: all of it readable and clear of the composer, and "Begin your
+// conversation" puts the keyboard focus into the composer, ready for the first words.
+TEST_F(RealChatPaneTest, TheEmptyChatStandsClearOfTheComposerAndBeginningFocusesIt) {
+  diro::testing::pumpFrame(window_.window());
+  for (const diro::testing::LookFault& fault : diro::testing::findCutOrCoveredText(window_.window())) {
+    ADD_FAILURE() << fault;
+  }
+  const auto explore = placeInWindow(find<Gtk::Widget>(root_, "dash-chat-explore"));
+  const auto composer = placeInWindow(find<Gtk::Widget>(root_, "chat-composer-kaelo"));
+  EXPECT_LE(explore[3], composer[1]) << "\"Explore Kaelo Online\" ends above the composer";
+  Gtk::Widget& field = composerText();
+  ASSERT_FALSE(field.has_focus());
+  press(root_, "dash-chat-begin");
+  EXPECT_TRUE(pumpUntil([&] { return field.has_focus(); }, "the composer focused"));
+}
 
 // A tap on the chat outside any control (a bubble) takes the focus from the composer, and the
 // keyboard with it.
