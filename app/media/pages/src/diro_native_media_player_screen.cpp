@@ -106,7 +106,7 @@ DiroNativeMediaPlayerScreen::~DiroNativeMediaPlayerScreen() {
   platform::spawn(file_->stopFile(false), "Stopping audio");
   hostVisibilitySubscription_ = platform::Subscription();
   scopeSubscription_ = platform::Subscription();
-  if (binding_) binding_->setNativeSurfaceActive(this, false);
+  if (page_services::DiroRingPressBinding* binding = liveBinding()) binding->setNativeSurfaceActive(this, false);
   eventsSubscription_ = platform::Subscription();
   if (!streamMode()) platform::spawn(ignoringFailure(surface_.invoke("close")), "Closing the media surface");
 }
@@ -228,7 +228,7 @@ Task<void> DiroNativeMediaPlayerScreen::openPath(std::string path) {
     co_await std::move(opening);
     co_return;
   }
-  if (binding_) binding_->setNativeSurfaceActive(this, false);
+  if (page_services::DiroRingPressBinding* binding = liveBinding()) binding->setNativeSurfaceActive(this, false);
   Task<void> closing = ignoringFailure(surface_.invoke("close"));
   co_await std::move(closing);
   ticket.check();
@@ -382,6 +382,11 @@ void DiroNativeMediaPlayerScreen::followScope() {
   refresh();
 }
 
+page_services::DiroRingPressBinding* DiroNativeMediaPlayerScreen::liveBinding() const {
+  // The tab host (and its binding) may go before a page that is taken apart after it.
+  return binding_ && bindingTicket_ && bindingTicket_->holds() ? binding_ : nullptr;
+}
+
 void DiroNativeMediaPlayerScreen::updateVisibility() {
   ui::Route* route = ui::Route::maybeOf(*this);
   const bool routeCurrent = !route || route->isCurrent();
@@ -389,9 +394,11 @@ void DiroNativeMediaPlayerScreen::updateVisibility() {
   const bool wasVisible = state_->visible;
   state_->visible = visible;
   page_services::DiroRingPressBinding* binding = scope_ ? scope_->binding() : nullptr;
-  if (binding != binding_) {
-    if (binding_) binding_->setNativeSurfaceActive(this, false);
+  if (binding != liveBinding()) {
+    if (page_services::DiroRingPressBinding* before = liveBinding()) before->setNativeSurfaceActive(this, false);
     binding_ = binding;
+    bindingTicket_.reset();
+    if (binding_) bindingTicket_ = binding_->ticket();
   }
   if (binding_) binding_->setNativeSurfaceActive(this, visible && nativeVideoMode());
   if (!visible && wasVisible) {

@@ -265,6 +265,31 @@ TEST_F(NativeMediaPlayerTest, AnotherAccountStopsEverything) {
   EXPECT_EQ(harness.status(), "The listening account changed. Reopen the player.") << "events of the old account are ignored";
 }
 
+// The shell takes its tab host apart (the binding with it) while a closed page still waits to
+// be destroyed: the page's going must not reach for the binding that went first.
+TEST_F(NativeMediaPlayerTest, APageDestroyedAfterItsTabHostLeavesTheGoneBindingAlone) {
+  ScriptedNativeApps native;
+  native.answer("mediaOpen", Answer::never);
+  screen::TestWindow window;
+  Gtk::Box root;
+  auto binding = std::make_unique<page_services::DiroRingPressBinding>();
+  platform::ValueNotifier<bool> hides{false};
+  auto scope = std::make_unique<page_services::DiroRingPressScope>(binding.get(), &hides, true);
+  std::optional<ui::ScopeAttachment> attached = page_services::DiroRingPressScope::attach(root, *scope);
+  auto page = std::make_unique<DiroNativeMediaPlayerScreen>(devices::DiroMethodChannelNativeAppsBridge::instance(),
+                                                            DiroNativeMediaPlayerOptions{.path = "/media/clip.webm"});
+  root.pack_start(*page);
+  window.show(root);
+  ASSERT_TRUE(screen::pumpUntil([&] { return native.count("mediaOpen") == 1; }, "the open sent"));
+  root.remove(*page);
+  screen::pump();
+  attached.reset();
+  scope.reset();
+  binding.reset();
+  page.reset();  // under the address sanitizer, any use of the gone binding fails here
+  screen::pump();
+}
+
 TEST_F(NativeMediaPlayerTest, HidingStopsTheSurfaceAndLeavesThePageUsableWhenShownAgain) {
   ScriptedNativeApps native;
   native.answer("mediaOpen", Answer::never);

@@ -57,6 +57,9 @@ class DiroRingPressBinding {
 
   // The native media player says while it shows a native video surface.
   void setNativeSurfaceActive(const void* owner, bool active);
+  // Holds while this binding lives: a page that keeps a pointer to it (and may outlive the tab
+  // host that owns it) checks it before using the pointer.
+  platform::LifetimeTicket ticket() const { return lifetime_.ticket(); }
   platform::ValueNotifier<bool>& nativeSurfaceActive() { return nativeSurfaceActive_; }
 
   // The tab host attaches itself when it starts using this binding.

@@ -174,6 +174,8 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
 
   void followScope();
   void updateVisibility();
+  // binding_, while it still lives; else null.
+  page_services::DiroRingPressBinding* liveBinding() const;
   void syncRingPressVisibility();
   void lifecycleChanged(ui::AppLifecycleState state);
   void accountChanged();
@@ -192,6 +194,7 @@ class DiroNativeMediaPlayerScreen : public Gtk::Box {
   bool draggingSlider_ = false;
   bool resizeAsked_ = false;
   page_services::DiroRingPressBinding* binding_ = nullptr;
+  std::optional<platform::LifetimeTicket> bindingTicket_;  // holds while binding_ lives
   platform::ValueNotifier<bool>* hostVisibility_ = nullptr;
   page_services::DiroRingPressScope* scope_ = nullptr;
 
