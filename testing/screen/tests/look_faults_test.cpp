@@ -4,6 +4,8 @@
 #include <diro/testing/look_faults.h>
 #include <diro/testing/screen.h>
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -37,6 +39,24 @@ std::string told(const LookFault& fault) {
   out << fault;
   return out.str();
 }
+
+// Draws a picture of its child, taken at its first drawing, in place of the child: the child's
+// text reaches the screen through the picture, as through a card that draws its snapshot.
+class SnapshotBox : public Gtk::EventBox {
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    if (!picture_) {
+      picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, get_allocated_width(), get_allocated_height());
+      gtk_widget_draw(GTK_WIDGET(get_child()->gobj()), Cairo::Context::create(picture_)->cobj());
+    }
+    cr->set_source(picture_, 0, 0);
+    cr->paint();
+    return true;
+  }
+
+ private:
+  Cairo::RefPtr<Cairo::ImageSurface> picture_;
+};
 
 class LookFaultsTest : public ::testing::Test {
  protected:
@@ -161,6 +181,13 @@ TEST_F(LookFaultsTest, TextThatRunsOutOfItsPlaceOrUnderAnotherWidgetIsLost) {
   sheet.get_style_context()->add_class("card");
   under.add_overlay(sheet);
   column_.pack_start(under, Gtk::PACK_SHRINK);
+  // Nor a line that reaches the screen through a picture of it.
+  SnapshotBox snapshot;
+  snapshot.set_visible_window(false);
+  Gtk::Label pictured("Shown through its picture");
+  ui::setKey(pictured, "pictured");
+  snapshot.add(pictured);
+  column_.pack_start(snapshot, Gtk::PACK_SHRINK);
   show();
 
   const std::vector<LookFault> found = findCutOrCoveredText(window_.window());
