@@ -40,17 +40,28 @@ std::string told(const LookFault& fault) {
   return out.str();
 }
 
-// Draws a picture of its child, taken at its first drawing, in place of the child: the child's
-// text reaches the screen through the picture, as through a card that draws its snapshot.
+// Draws the left half of its child from a picture taken at its first drawing, and the right
+// half as it is: that half of the child's text reaches the screen through the picture, as
+// through a card that draws its snapshot.
 class SnapshotBox : public Gtk::EventBox {
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const int width = get_allocated_width(), height = get_allocated_height();
     if (!picture_) {
-      picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, get_allocated_width(), get_allocated_height());
+      picture_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
       gtk_widget_draw(GTK_WIDGET(get_child()->gobj()), Cairo::Context::create(picture_)->cobj());
     }
+    cr->save();
+    cr->rectangle(0, 0, width / 2, height);
+    cr->clip();
     cr->set_source(picture_, 0, 0);
     cr->paint();
+    cr->restore();
+    cr->save();
+    cr->rectangle(width / 2, 0, width - width / 2, height);
+    cr->clip();
+    propagate_draw(*get_child(), cr);
+    cr->restore();
     return true;
   }
 
@@ -184,7 +195,7 @@ TEST_F(LookFaultsTest, TextThatRunsOutOfItsPlaceOrUnderAnotherWidgetIsLost) {
   // Nor a line that reaches the screen through a picture of it.
   SnapshotBox snapshot;
   snapshot.set_visible_window(false);
-  Gtk::Label pictured("Shown through its picture");
+  Gtk::Label pictured("Shown in part through a picture of it");
   ui::setKey(pictured, "pictured");
   snapshot.add(pictured);
   column_.pack_start(snapshot, Gtk::PACK_SHRINK);
