@@ -21,7 +21,10 @@ shot="$PWD/$build_dir/screenshot.png"
 marker=$(mktemp)
 rm -f "$marker" "$shot"
 export DIRO_FIRST_FRAME_FILE="$marker"
-xvfb-run -a -s "-screen 0 360x720x24" bash -c '
+# The desktop form (DIRO_PRESENTATION=kaelo-dash) opens a 1440 x 900 window; the phone's 360 x 720.
+screen=360x720
+[ "${DIRO_PRESENTATION:-}" = "kaelo-dash" ] && screen=1440x900
+xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
   "$1" "${@:4}" &
   pid=$!
   for _ in $(seq 1 300); do
