@@ -4,13 +4,14 @@
 // its strongest ink or more: anti-aliased edges may fall on the colour behind them) that change
 // nothing are lost: cut off when they lie outside the label's place or its ancestors', covered
 // when another widget is drawn over them inside it. What a scrolled area has scrolled out of
-// view cannot be lost.
+// view cannot be lost. What a box draws scaled down is not judged.
 
 #include <diro/testing/look_faults.h>
 
 #include "drawn_window.h"
 
 #include <diro/testing/screen.h>
+#include <diro/ui/scaled_down_box.h>
 
 #include <cairomm/context.h>
 #include <gtk/gtk.h>
@@ -39,8 +40,16 @@ std::string firstLine(std::string text) {
   return text;
 }
 
+// Whether `widget` is drawn scaled: a box that draws what it holds scaled down puts the ink
+// elsewhere than the label's own drawing says.
+bool scaledDown(GtkWidget* widget) {
+  auto* box = dynamic_cast<ui::ScaledDownBox*>(Glib::wrap(widget));
+  return box && box->scale() < 1;
+}
+
 void collect(GtkWidget* widget, std::vector<Shown>& found) {
   if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return;
+  if (scaledDown(widget)) return;
   if (GTK_IS_LABEL(widget)) {
     const std::string text = gtk_label_get_text(GTK_LABEL(widget));
     const bool blank = std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });

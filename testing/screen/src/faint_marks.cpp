@@ -24,10 +24,12 @@ namespace {
 
 constexpr double kMarkContrast = 3.0;
 
-// A symbolic icon none of whose pixels is at least this much covered (drawn on its own, as a
-// share of its colour's own alpha: a see-through colour is the page's choice) is drawn too thin
-// to show its colour: hairline strokes, all edge.
+// A small symbolic icon (up to kThinIconSize) none of whose pixels is at least this much covered
+// (drawn on its own, as a share of its colour's own alpha: a see-through colour is the page's
+// choice) is drawn too thin to show its colour: hairline strokes, all edge. A larger one with
+// see-through parts is a two-tone glyph by design.
 constexpr int kShownPercent = 75;
+constexpr int kThinIconSize = 24;
 
 struct Mark {
   GtkWidget* widget;
@@ -64,6 +66,12 @@ std::optional<ui::Argb> tooThin(GtkWidget* widget) {
   const double colourAlpha = alphaOfColour(widget);
   const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
   if (width <= 0 || height <= 0) return std::nullopt;
+  if (GTK_IS_IMAGE(widget)) {
+    const int pixels = gtk_image_get_pixel_size(GTK_IMAGE(widget));
+    auto* tinted = dynamic_cast<ui::TintedIcon*>(Glib::wrap(GTK_IMAGE(widget)));
+    const int size = tinted ? tinted->pixelSize() : pixels > 0 ? pixels : std::min(width, height);
+    if (size > kThinIconSize) return std::nullopt;
+  }
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
   gtk_widget_draw(widget, Cairo::Context::create(surface)->cobj());
   surface->flush();

@@ -27,6 +27,9 @@ constexpr double kLargeBoldSize = 18.66;
 // Of a text cut by the edge of a scrolled area, less than this much in view (and less than half
 // of it) is not judged.
 constexpr int kLeastReadHeight = 12;
+// A label whose ink changes the screen less than a tenth of what it draws on its own lies under
+// a layer that all but hides it.
+constexpr int kCoveredFactor = 10;
 
 using drawn::Rectangle;
 using drawn::intersect;
@@ -134,6 +137,45 @@ FontSize fontOf(const ShownText& text) {
   return {};
 }
 
+// How much a label changes what it lies on, drawn in its own layer: its nearest ancestor that
+// paints a ground of its own (else its parent) drawn alone, with the label and without it; the
+// largest change of a pixel. What an ancestor further up lays over it is not in that drawing.
+int ownChange(GtkWidget* label, bool whole) {
+  GtkWidget* ground = gtk_widget_get_parent(label);
+  for (GtkWidget* at = ground; at; at = gtk_widget_get_parent(at)) {
+    if (drawn::paintsOwnBackground(at)) {
+      ground = at;
+      break;
+    }
+  }
+  if (!ground) return 0;
+  const drawn::Rectangle place = drawn::areaIn(label, ground);
+  const int width = gtk_widget_get_allocated_width(ground), height = gtk_widget_get_allocated_height(ground);
+  const drawn::Rectangle area = drawn::intersect(place, {0, 0, width, height});
+  if (area.empty()) return 0;
+  auto draw = [&] {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, area.width, area.height);
+    auto context = Cairo::Context::create(surface);
+    context->translate(-area.x, -area.y);
+    gtk_widget_draw(ground, context->cobj());
+    surface->flush();
+    return surface;
+  };
+  const auto with = draw();
+  Cairo::RefPtr<Cairo::ImageSurface> without;
+  {
+    drawn::HiddenText hidden(label, whole);
+    without = draw();
+  }
+  int most = 0;
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      most = std::max(most, drawn::channelDistance(drawn::opaquePixel(with, x, y), drawn::opaquePixel(without, x, y)));
+    }
+  }
+  return most;
+}
+
 // The ink and background of one shown text, from `shown` (the whole window drawn as it is).
 std::optional<drawn::Measured> measureText(const ShownText& text, const drawn::Judged& judged,
                                            const Cairo::RefPtr<Cairo::ImageSurface>& shown) {
@@ -153,9 +195,20 @@ std::optional<drawn::Measured> measureText(const ShownText& text, const drawn::J
   // A sliver of a text at the edge of a scrolled area (the tops of its letters) is not read
   // there: the user scrolls it into view. Judged by the faint edges that show, it would fail.
   if (area.height < kLeastReadHeight && area.height * 2 < own.height) return std::nullopt;
-  drawn::HiddenText hidden(text.widget, text.kind == TextKind::label && !drawn::paintsOwnBackground(text.widget));
-  // Nothing of it reaching the screen (scrolled away, covered, clipped) changes nothing.
-  return drawn::measure(shown, area, drawn::render(*judged.top, area));
+  const bool whole = text.kind == TextKind::label && !drawn::paintsOwnBackground(text.widget);
+  std::optional<drawn::Measured> measured;
+  {
+    drawn::HiddenText hidden(text.widget, whole);
+    // Nothing of it reaching the screen (scrolled away, covered, clipped) changes nothing.
+    measured = drawn::measure(shown, area, drawn::render(*judged.top, area));
+  }
+  if (!measured || text.kind != TextKind::label) return measured;
+  // A label under a layer all but opaque (a panel over a map) shows as a trace of itself: it is
+  // covered, not drawn faint, and nobody reads it there.
+  if (drawn::channelDistance(measured->ink, measured->background) * kCoveredFactor < ownChange(text.widget, whole)) {
+    return std::nullopt;
+  }
+  return measured;
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ class LookFaultsTest : public ::testing::Test {
         "window, .page { background-color: #FFFFFF; }\n"
         ".pale image { color: #CCCCCC; }\n"
         ".dark image { color: #333333; }\n"
-        ".hairline image { color: #000000; -gtk-icon-transform: scale(0.15); }\n"
+        ".hairline image { color: #000000; -gtk-icon-transform: scale(0.2); }\n"
         ".see-through image { color: rgba(0, 0, 0, 0.55); }\n"
         "switch.faint, switch.faint slider { background-image: none; background-color: #F2F2F2; border-color: #F2F2F2;"
         " box-shadow: none; }\n"
@@ -87,12 +87,12 @@ class LookFaultsTest : public ::testing::Test {
   }
 
   // An icon of the theme in a box of `look`, keyed `key`.
-  Gtk::Image& icon(const std::string& key, const std::string& look) {
+  Gtk::Image& icon(const std::string& key, const std::string& look, int size = 32) {
     auto box = std::make_unique<Gtk::EventBox>();
     box->get_style_context()->add_class(look);
     auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_DND);
-    image->set_pixel_size(32);
+    image->set_pixel_size(size);
     ui::setKey(*image, key);
     box->add(*image);
     column_.pack_start(*box, Gtk::PACK_SHRINK);
@@ -118,7 +118,7 @@ TEST_F(LookFaultsTest, AMarkNeedsThreeToOneAndAnIconMustShowItsColour) {
   icon("pale", "pale");
   icon("dark", "dark");
   icon("pale-disabled", "pale").set_sensitive(false);
-  icon("hairline", "hairline");
+  icon("hairline", "hairline", 24);
   icon("see-through", "see-through");  // half-transparent black by design: grey, but solid
   Gtk::Switch faint;
   faint.get_style_context()->add_class("faint");

@@ -11,6 +11,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
@@ -205,6 +206,35 @@ TEST_F(ReadableTextTest, ASliverOfTextAtTheEdgeOfAScrolledListIsNotJudged) {
   const std::vector<TextContrastFault> found = faults();
   ASSERT_EQ(found.size(), 1u) << "all of it in view";
   EXPECT_EQ(found[0].where, "last");
+}
+
+// A text under a panel all but opaque is covered, not drawn faint: it is not judged. Under a
+// half-clear one it shows as a ghost of itself, and that is judged.
+TEST_F(ReadableTextTest, ATextUnderAnAllButOpaquePanelIsNotJudgedButAGhostIs) {
+  css_ += ".map-tile { background-color: #202020; } .map-tile label { color: #F0F0F0; font-size: 15px; }\n"
+          ".all-but-opaque { background-color: rgba(255, 255, 255, 0.97); }\n"
+          ".half-clear { background-color: rgba(255, 255, 255, 0.5); }\n";
+  style_.load(css_);
+  std::vector<std::unique_ptr<Gtk::Widget>> kept;
+  for (const char* panel : {"all-but-opaque", "half-clear"}) {
+    auto overlay = std::make_unique<Gtk::Overlay>();
+    auto tile = std::make_unique<Gtk::EventBox>();
+    tile->get_style_context()->add_class("map-tile");
+    auto* status = Gtk::make_managed<Gtk::Label>("Map unavailable");
+    ui::setKey(*status, std::string("under-") + panel);
+    tile->add(*status);
+    overlay->add(*tile);
+    auto* layer = Gtk::make_managed<Gtk::EventBox>();
+    layer->get_style_context()->add_class(panel);
+    overlay->add_overlay(*layer);
+    column_.pack_start(*overlay, Gtk::PACK_SHRINK);
+    kept.push_back(std::move(tile));
+    kept.push_back(std::move(overlay));
+  }
+  show();
+  const std::vector<TextContrastFault> found = faults();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].where, "under-half-clear");
 }
 
 TEST_F(ReadableTextTest, NamesAWidgetWithoutAKeyByItsPathFromTheNearestKeyedAncestor) {
