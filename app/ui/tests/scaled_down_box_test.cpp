@@ -5,7 +5,9 @@
 #include <diro/ui/scaled_down_box.h>
 
 #include <gtest/gtest.h>
+#include <cairomm/context.h>
 #include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
 
 namespace diro::ui {
 namespace {
@@ -48,6 +50,47 @@ TEST(ScaledDownBoxTest, ASmallerBoxDrawsTheChildLaidOutAtItsDesignSizeScaledDown
   EXPECT_DOUBLE_EQ(fitted.scale(), 1);
   EXPECT_EQ(content.square.get_allocated_width(), 200);
   EXPECT_EQ(testing::drawnPixel(fitted, 150, 150), kBlue) << "unscaled, the 200-pixel quarter fills the box";
+}
+
+// A red square that draws a green band of `reach` below itself, as a card draws its shadow.
+class Shadowed : public Gtk::DrawingArea {
+ public:
+  explicit Shadowed(int reach) : reach_(reach) {}
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::DrawingArea::on_size_allocate(allocation);
+    set_clip(Gtk::Allocation(allocation.get_x(), allocation.get_y(), allocation.get_width(), allocation.get_height() + reach_));
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const int width = get_allocated_width(), height = get_allocated_height();
+    cr->set_source_rgb(1, 0, 0);
+    cr->rectangle(0, 0, width, height);
+    cr->fill();
+    cr->set_source_rgb(0, 1, 0);
+    cr->rectangle(0, height, width, reach_);
+    cr->fill();
+    return true;
+  }
+
+ private:
+  int reach_;
+};
+
+// What the child draws beyond its place is drawn scaled down with it, not cut at its edge.
+TEST(ScaledDownBoxTest, WhatTheChildDrawsBeyondItsPlaceIsScaledDownToo) {
+  testing::TestWindow window(200, 300);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  ScaledDownBox fitted(400, 400);
+  fitted.set_size_request(200, 240);  // the child drawn 200 high, 20 free above and below
+  Shadowed card(40);
+  fitted.add(card);
+  column.pack_start(fitted, Gtk::PACK_SHRINK);
+  window.show(column);
+  testing::pumpFrame(fitted);
+  ASSERT_DOUBLE_EQ(fitted.scale(), 0.5);
+  EXPECT_EQ(testing::drawnPixel(fitted, 100, 120), kRed) << "the card";
+  EXPECT_EQ(testing::drawnPixel(fitted, 100, 230), 0xFF00FF00u) << "its shadow, 40 design pixels below it";
 }
 
 }  // namespace
