@@ -4,13 +4,14 @@
 // its strongest ink or more: anti-aliased edges may fall on the colour behind them) that change
 // nothing are lost: cut off when they lie outside the label's place or its ancestors', covered
 // when another widget is drawn over them inside it. What a scrolled area has scrolled out of
-// view cannot be lost. What a box draws scaled down is not judged.
+// view cannot be lost. What a box draws scaled down, and a panned canvas's labels, are not judged.
 
 #include <diro/testing/look_faults.h>
 
 #include "drawn_window.h"
 
 #include <diro/testing/screen.h>
+#include <diro/ui/overlay_host.h>
 #include <diro/ui/scaled_down_box.h>
 
 #include <cairomm/context.h>
@@ -49,7 +50,9 @@ bool scaledDown(GtkWidget* widget) {
 
 void collect(GtkWidget* widget, std::vector<Shown>& found) {
   if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget)) return;
-  if (scaledDown(widget)) return;
+  // Neither what a box draws scaled down, nor a canvas the user pans (a map's tiles), which passes
+  // under the page's floating controls by design.
+  if (scaledDown(widget) || GTK_IS_LAYOUT(widget)) return;
   if (GTK_IS_LABEL(widget)) {
     const std::string text = gtk_label_get_text(GTK_LABEL(widget));
     const bool blank = std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
@@ -101,6 +104,14 @@ GtkWidget* drawnOver(Gtk::Widget& top, GtkWidget* label, int x, int y, const Cai
     if (drawn::channelDistance(drawn::opaquePixel(drawn::render(top, {x, y, 1, 1}), 0, 0), shown) != 0) return *it;
   }
   return nullptr;
+}
+
+// Whether `widget` is (in) the snack bar the window shows now.
+bool underSnackBar(GtkWidget* widget) {
+  Gtk::Widget& wrapped = *Glib::wrap(widget);
+  ui::OverlayHost* host = ui::OverlayHost::maybeOf(wrapped);
+  Gtk::Widget* bar = host ? host->currentSnackBar() : nullptr;
+  return bar && (&wrapped == bar || wrapped.is_ancestor(*bar));
 }
 
 // Where `label` puts ink, drawn on its own over `area` of the window (its origin at `place`):
@@ -180,8 +191,9 @@ std::optional<LookFault> judge(const Shown& shown, const drawn::Judged& judged,
   }
   GtkWidget* over = nullptr;
   if (firstUnder) over = drawnOver(*judged.top, shown.label, firstUnder->first, firstUnder->second, window);
-  // What nothing is drawn over reached the screen another way.
-  if (!over) underneath = 0;
+  // What nothing is drawn over reached the screen another way; a snack bar passes over the page
+  // for its few seconds by design.
+  if (!over || underSnackBar(over)) underneath = 0;
   const int lost = cut + underneath;
   if (lost < kLeastLost || lost * 100 < inked * kLeastLostPercent || lost == inked) return std::nullopt;
 

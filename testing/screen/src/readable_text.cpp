@@ -137,10 +137,15 @@ FontSize fontOf(const ShownText& text) {
   return {};
 }
 
-// How much a label changes what it lies on, drawn in its own layer: its nearest ancestor that
-// paints a ground of its own (else its parent) drawn alone, with the label and without it; the
-// largest change of a pixel. What an ancestor further up lays over it is not in that drawing.
-int ownChange(GtkWidget* label, bool whole) {
+// A label drawn in its own layer: its nearest ancestor that paints a ground of its own (else its
+// parent) drawn alone, with the label and without it, over the label's place. What an ancestor
+// further up lays over it is not in these drawings.
+struct LayerDrawing {
+  Cairo::RefPtr<Cairo::ImageSurface> with, without;
+  drawn::Rectangle area;  // the label's place in the drawings (all of them)
+};
+
+std::optional<LayerDrawing> drawInLayer(GtkWidget* label, bool whole) {
   GtkWidget* ground = gtk_widget_get_parent(label);
   for (GtkWidget* at = ground; at; at = gtk_widget_get_parent(at)) {
     if (drawn::paintsOwnBackground(at)) {
@@ -148,11 +153,11 @@ int ownChange(GtkWidget* label, bool whole) {
       break;
     }
   }
-  if (!ground) return 0;
+  if (!ground) return std::nullopt;
   const drawn::Rectangle place = drawn::areaIn(label, ground);
-  const int width = gtk_widget_get_allocated_width(ground), height = gtk_widget_get_allocated_height(ground);
-  const drawn::Rectangle area = drawn::intersect(place, {0, 0, width, height});
-  if (area.empty()) return 0;
+  const drawn::Rectangle area = drawn::intersect(
+      place, {0, 0, gtk_widget_get_allocated_width(ground), gtk_widget_get_allocated_height(ground)});
+  if (area.empty()) return std::nullopt;
   auto draw = [&] {
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, area.width, area.height);
     auto context = Cairo::Context::create(surface);
@@ -161,19 +166,35 @@ int ownChange(GtkWidget* label, bool whole) {
     surface->flush();
     return surface;
   };
-  const auto with = draw();
-  Cairo::RefPtr<Cairo::ImageSurface> without;
+  LayerDrawing drawing{draw(), {}, {0, 0, area.width, area.height}};
   {
     drawn::HiddenText hidden(label, whole);
-    without = draw();
+    drawing.without = draw();
   }
+  return drawing;
+}
+
+// How much a label changes what it lies on in its own layer: the largest change of a pixel.
+int ownChange(GtkWidget* label, bool whole) {
+  const std::optional<LayerDrawing> drawing = drawInLayer(label, whole);
+  if (!drawing) return 0;
   int most = 0;
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) {
-      most = std::max(most, drawn::channelDistance(drawn::opaquePixel(with, x, y), drawn::opaquePixel(without, x, y)));
+  for (int y = 0; y < drawing->area.height; ++y) {
+    for (int x = 0; x < drawing->area.width; ++x) {
+      most = std::max(most, drawn::channelDistance(drawn::opaquePixel(drawing->with, x, y),
+                                                   drawn::opaquePixel(drawing->without, x, y)));
     }
   }
   return most;
+}
+
+// Whether the label lies on a canvas the user pans (a map's tiles): the page's floating controls
+// stand over such a canvas by design, as over a scrolled list.
+bool onPannedCanvas(GtkWidget* label) {
+  for (GtkWidget* at = gtk_widget_get_parent(label); at; at = gtk_widget_get_parent(at)) {
+    if (GTK_IS_LAYOUT(at)) return true;
+  }
+  return false;
 }
 
 // The ink and background of one shown text, from `shown` (the whole window drawn as it is).
@@ -196,6 +217,12 @@ std::optional<drawn::Measured> measureText(const ShownText& text, const drawn::J
   // there: the user scrolls it into view. Judged by the faint edges that show, it would fail.
   if (area.height < kLeastReadHeight && area.height * 2 < own.height) return std::nullopt;
   const bool whole = text.kind == TextKind::label && !drawn::paintsOwnBackground(text.widget);
+  // On a panned canvas a text is judged as drawn on the canvas, not under the controls over it.
+  if (text.kind == TextKind::label && onPannedCanvas(text.widget)) {
+    const std::optional<LayerDrawing> drawing = drawInLayer(text.widget, whole);
+    if (!drawing) return std::nullopt;
+    return drawn::measure(drawing->with, drawing->area, drawing->without);
+  }
   std::optional<drawn::Measured> measured;
   {
     drawn::HiddenText hidden(text.widget, whole);

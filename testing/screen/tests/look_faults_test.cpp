@@ -218,6 +218,22 @@ TEST_F(LookFaultsTest, TextThatRunsOutOfItsPlaceOrUnderAnotherWidgetIsLost) {
   }
 }
 
+// A snack bar passes over the page for its few seconds: what it covers then is not covered text.
+TEST_F(LookFaultsTest, ASnackBarOverTheTextIsNoCover) {
+  Gtk::Box spacer;
+  spacer.set_size_request(-1, 640);
+  column_.pack_start(spacer, Gtk::PACK_SHRINK);
+  Gtk::Label last("The last row of the list, at the foot of the window");
+  ui::setKey(last, "last");
+  column_.pack_start(last, Gtk::PACK_SHRINK);
+  show();
+  window_.host().showSnackBar({.message = "Saved.", .duration = std::chrono::seconds(60)});
+  ASSERT_TRUE(pumpUntil([&] { return window_.host().currentSnackBar() != nullptr; }, "the snack bar"));
+  pumpFrame(window_.window());
+  EXPECT_TRUE(findCutOrCoveredText(window_.window()).empty());
+  window_.host().clearSnackBars();
+}
+
 TEST_F(LookFaultsTest, AButtonInGtksOwnLookIsFoundAndAThemedOneIsNot) {
   Gtk::Button bare("Retry");
   ui::setKey(bare, "bare");

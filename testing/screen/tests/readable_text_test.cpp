@@ -11,6 +11,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/layout.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/settings.h>
@@ -235,6 +236,42 @@ TEST_F(ReadableTextTest, ATextUnderAnAllButOpaquePanelIsNotJudgedButAGhostIs) {
   const std::vector<TextContrastFault> found = faults();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].where, "under-half-clear");
+}
+
+// On a canvas the user pans (a map's tiles), a text is judged as its tile draws it, whatever
+// floating panel lies over that part of the canvas now.
+TEST_F(ReadableTextTest, ATextOnAPannedCanvasIsJudgedOnItsTile) {
+  css_ += ".tile { background-color: #202020; } .tile label { font-size: 15px; }\n"
+          ".tile .clear { color: #F0F0F0; } .tile .murky { color: #303030; }\n"
+          ".floating { background-color: rgba(255, 255, 255, 0.9); }\n";
+  style_.load(css_);
+  Gtk::Overlay map;
+  Gtk::Layout canvas;
+  canvas.set_size_request(300, 120);
+  std::vector<std::unique_ptr<Gtk::Widget>> kept;
+  int y = 0;
+  for (const char* ink : {"clear", "murky"}) {
+    auto tile = std::make_unique<Gtk::EventBox>();
+    tile->get_style_context()->add_class("tile");
+    tile->set_size_request(300, 50);
+    auto* status = Gtk::make_managed<Gtk::Label>("Map unavailable");
+    status->get_style_context()->add_class(ink);
+    ui::setKey(*status, ink);
+    tile->add(*status);
+    canvas.put(*tile, 0, y);
+    y += 60;
+    kept.push_back(std::move(tile));
+  }
+  map.add(canvas);
+  Gtk::EventBox panel;
+  panel.get_style_context()->add_class("floating");
+  map.add_overlay(panel);
+  column_.pack_start(map, Gtk::PACK_SHRINK);
+  show();
+  const std::vector<TextContrastFault> found = faults();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].where, "murky");
+  EXPECT_EQ(hex(found[0].background), "#202020") << "the tile, not the panel over it";
 }
 
 TEST_F(ReadableTextTest, NamesAWidgetWithoutAKeyByItsPathFromTheNearestKeyedAncestor) {

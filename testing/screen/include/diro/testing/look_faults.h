@@ -7,11 +7,13 @@
 //   symbolic icon drawn so thin that none of it shows its colour; a disabled one is exempt;
 // - cut text: a label whose glyphs run out of the place it was given and do not all reach the
 //   screen (a container cuts them off, or a neighbour is drawn over the part that runs out);
-// - covered text: a label partly under another widget that is drawn over it;
+// - covered text: a label partly under another widget that is drawn over it (a snack bar,
+//   which passes over the page for its few seconds, is not a cover);
 // - a default button: a button that GTK draws exactly as its own theme draws a bare button,
 //   with nothing of the application's look.
-// What a scrolled area has scrolled out of view is neither cut nor covered, and what a modal
-// barrier covers (the page under a dialog) is left out of every check.
+// What a scrolled area has scrolled out of view is neither cut nor covered, nor is a label on a
+// canvas the user pans (a GtkLayout: a map's tiles pass under the page's floating controls), and
+// what a modal barrier covers (the page under a dialog) is left out of every check.
 //
 //   for (const LookFault& fault : findLookFaults(window)) ADD_FAILURE() << fault;
 

@@ -4,7 +4,10 @@
 // text view, the colour its text is drawn in and the colour drawn behind it are taken from the
 // rendered pixels of the window (not from the style sheet), and their contrast is held to
 // 4.5:1, or 3:1 for large text (24 px and more, or 18.66 px and more in bold). Disabled
-// controls are exempt, and so is what a modal barrier covers (the page under a dialog).
+// controls are exempt, and so is what a modal barrier covers (the page under a dialog), a text
+// under a layer all but opaque, and a sliver of a text at the edge of a scrolled area. A text on
+// a canvas the user pans (a GtkLayout: a map's tiles) is judged as drawn on the canvas, not under
+// the floating controls over it.
 //
 //   for (const TextContrastFault& fault : findUnreadableText(window)) ADD_FAILURE() << fault;
 //
