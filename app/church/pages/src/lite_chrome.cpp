@@ -58,7 +58,10 @@ bool LiteBackdrop::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   addStop(gradient, 0.5, colours_[1]);
   addStop(gradient, 1, colours_[2]);
   cr->set_source(gradient);
-  cr->paint();
+  // Its own place only: a child's glow or shadow widens the area the backdrop is asked to draw
+  // (up over the bar above the page), and a paint of all of it covered that bar.
+  cr->rectangle(0, 0, width, height);
+  cr->fill();
   return Gtk::EventBox::on_draw(cr);
 }
 
