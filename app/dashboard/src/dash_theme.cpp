@@ -86,6 +86,10 @@ ui::ThemeData DiroDashPresentation::themeFor(DiroDashVisualStyle style, bool nig
   t.textButton = {std::nullopt, p.action, 48, 48, {}, {}, {12, std::nullopt, std::nullopt}};
   t.iconButton = {std::nullopt, p.action, 48, 48, {}, {}, {12, std::nullopt, std::nullopt}};
 
+  // Progress in the action colour on a track that stays visible (3:1) while nothing is done yet.
+  t.progressIndicator.color = p.action;
+  t.progressIndicator.linearTrackColor = ui::readableOn(p.border, p.surface, 3.3, p.ink);
+
   t.chip.color = withOpacity(p.surface, 0.74);
   t.chip.disabledColor = p.panel;
   t.chip.selectedColor = p.softAccent;

@@ -127,8 +127,10 @@ Gtk::Widget& biblePreparationNotice(const Gtk::Widget& context) {
       .size = 24, .turnPeriod = std::chrono::milliseconds(5000), .color = colors.accent, .label = "Preparing Scripture"});
   emblem->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*emblem, Gtk::PACK_SHRINK);
-  row->pack_start(liteLabel("The 66-book shelf is ready. Scripture text is being prepared quietly.", "diro-body-medium"),
-                  Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Label& note = liteLabel("The 66-book shelf is ready. Scripture text is being prepared quietly.", "diro-body-medium");
+  // In the ink that goes with the panel's colours (taken together above), not the theme's.
+  ui::setOwnLook(note, "color: " + ui::cssColor(colors.ink) + ";");
+  row->pack_start(note, Gtk::PACK_EXPAND_WIDGET);
   panel->add(*row);
   panel->set_margin_bottom(12);
   panel->show_all();

@@ -22,8 +22,10 @@ NativeRouteTile::NativeRouteTile(const NativeLook& look, NativeRouteTileOptions 
   NativeTextStyle titleStyle = tablet ? NativeTextStyle{.size = 24, .colour = look.ink, .family = "Libre Caslon Display"}
                                       : NativeTextStyle{.size = 18, .weight = 900, .colour = look.ink};
   texts->pack_start(*Gtk::manage(nativeLabel(look, options.title, titleStyle).release()), Gtk::PACK_SHRINK);
+  // On the tablet's glass surface the muted ink is darkened as far as it must be to read.
+  const ui::Argb muted = tablet ? ui::readableOn(look.muted, look.surface, 5.6, look.ink) : look.muted;
   texts->pack_start(
-      *Gtk::manage(nativeLabel(look, options.subtitle, {.size = tablet ? 14.0 : 13.0, .colour = look.muted, .lines = 3})
+      *Gtk::manage(nativeLabel(look, options.subtitle, {.size = tablet ? 14.0 : 13.0, .colour = muted, .lines = 3})
                        .release()),
       Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);

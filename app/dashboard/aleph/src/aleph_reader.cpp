@@ -400,10 +400,14 @@ void DiroLiteAlephReader::refresh() {
   emptyAction_->set_label(searching ? "CLEAR SEARCH" : "OPEN LIBRARY");
   ui::setKey(*emptyAction_, searching ? "aleph-empty-clear" : "aleph-empty-refresh");
   const AlephLook look = AlephLook::of(*this, volume_);
+  // The other volumes' names in muted ink, darkened as far as they must be to read on the band
+  // (the panel's tint over the page, which the muted ink alone missed on the desktop).
+  const ui::Argb band = ui::mix(look.surface, look.panel, 0.34);
+  const ui::Argb muted = ui::readableOn(look.muted, band, 5.2, look.ink);
   for (std::size_t i = 0; i < volumeButtons_.size(); ++i) {
     const bool current = kDiroAlephVolumes[i] == volume_;
     ui::setOwnLook(*volumeButtons_[i], "background: " + ui::cssColor(current ? look.softAccent : 0x00000000) +
-                                            "; color: " + ui::cssColor(current ? look.ink : look.muted) +
+                                            "; color: " + ui::cssColor(current ? look.ink : muted) +
                                             "; font-weight: 800; border-radius: " +
                                             std::to_string(static_cast<int>(look.radius)) + "px;");
   }
