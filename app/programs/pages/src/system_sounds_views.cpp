@@ -40,7 +40,7 @@ const char* themeIcon(sound::DiroOsSoundTheme theme) {
     case sound::DiroOsSoundTheme::awake:
       return "starred-symbolic";
     case sound::DiroOsSoundTheme::lucid:
-      return "weather-fog-symbolic";
+      return "weather-overcast-symbolic";
     default:
       return "night-light-symbolic";
   }

@@ -4,6 +4,7 @@
 
 #include <diro/platform/errors.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/decorated_box.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
@@ -296,8 +297,22 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserRow(int index) {
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   content->set_margin_top(6);
   content->set_margin_bottom(6);
-  auto* mark = Gtk::make_managed<Gtk::Image>();
-  mark->set_from_icon_name(selected ? "emblem-ok-symbolic" : "radio-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  // The chosen exercise's tick; the others' empty ring in the tile's ink (the icon theme's ring
+  // is a faint grey by design, all but lost on the card).
+  Gtk::Widget* mark = nullptr;
+  if (selected) {
+    auto* tick = Gtk::make_managed<Gtk::Image>();
+    tick->set_from_icon_name("emblem-ok-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+    mark = tick;
+  } else {
+    auto* ring = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
+        .borderRadius = 10, .borderColor = ui::Theme::of(*this).colorScheme.onSurfaceVariant, .borderWidth = 2});
+    ring->set_size_request(20, 20);
+    ring->set_margin_start(2);
+    ring->set_margin_end(2);
+    ring->set_valign(Gtk::ALIGN_CENTER);
+    mark = ring;
+  }
   content->pack_start(*mark, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   texts->pack_start(parts::text(exercise.name, "diro-list-tile-title"), Gtk::PACK_SHRINK);
