@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace diro::testing {
@@ -137,17 +138,48 @@ FontSize fontOf(const ShownText& text) {
   return {};
 }
 
-// A label drawn in its own layer: its nearest ancestor that paints a ground of its own (else its
-// parent) drawn alone, with the label and without it, over the label's place. What an ancestor
+// A label drawn in its own layer: its nearest ancestor that paints a ground of its own, or what
+// holds the panned canvas it lies on (else its parent), drawn alone, with the label and without it, over the label's place. What an ancestor
 // further up lays over it is not in these drawings.
 struct LayerDrawing {
   Cairo::RefPtr<Cairo::ImageSurface> with, without;
   drawn::Rectangle area;  // the label's place in the drawings (all of them)
 };
 
+// `from` or the nearest of its ancestors that draws a ground, opaque all over, under `label`'s
+// place; the toplevel when none does.
+GtkWidget* groundUnder(GtkWidget* label, GtkWidget* from) {
+  GtkWidget* at = from;
+  for (; gtk_widget_get_parent(at); at = gtk_widget_get_parent(at)) {
+    const drawn::Rectangle place = drawn::areaIn(label, at);
+    if (place.empty()) continue;
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, place.width, place.height);
+    {
+      const drawn::Unseen unseen(label);
+      auto context = Cairo::Context::create(surface);
+      context->translate(-place.x, -place.y);
+      gtk_widget_draw(at, context->cobj());
+    }
+    surface->flush();
+    bool opaque = true;
+    for (int y = 0; y < place.height && opaque; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride());
+      for (int x = 0; x < place.width && opaque; ++x) opaque = ui::alphaOf(row[x]) == 255;
+    }
+    if (opaque) return at;
+  }
+  return at;
+}
+
 std::optional<LayerDrawing> drawInLayer(GtkWidget* label, bool whole) {
   GtkWidget* ground = gtk_widget_get_parent(label);
   for (GtkWidget* at = ground; at; at = gtk_widget_get_parent(at)) {
+    // A panned canvas is drawn with the nearest of what holds it that draws a ground under the
+    // label (a map under its tiles).
+    if (GTK_IS_LAYOUT(at)) {
+      ground = groundUnder(label, at);
+      break;
+    }
     if (drawn::paintsOwnBackground(at)) {
       ground = at;
       break;
@@ -158,6 +190,17 @@ std::optional<LayerDrawing> drawInLayer(GtkWidget* label, bool whole) {
   const drawn::Rectangle area = drawn::intersect(
       place, {0, 0, gtk_widget_get_allocated_width(ground), gtk_widget_get_allocated_height(ground)});
   if (area.empty()) return std::nullopt;
+  // What an overlay on the way lays over the label's branch (a map's own buttons and credits
+  // over its canvas) is not part of the label's layer.
+  std::vector<std::unique_ptr<drawn::Unseen>> floating;
+  for (GtkWidget* at = gtk_widget_get_parent(label); at && at != gtk_widget_get_parent(ground);
+       at = gtk_widget_get_parent(at)) {
+    if (!GTK_IS_OVERLAY(at)) continue;
+    for (GtkWidget* child : drawn::allChildren(at)) {
+      if (child == gtk_bin_get_child(GTK_BIN(at)) || gtk_widget_is_ancestor(label, child)) continue;
+      floating.push_back(std::make_unique<drawn::Unseen>(child));
+    }
+  }
   auto draw = [&] {
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, area.width, area.height);
     auto context = Cairo::Context::create(surface);
