@@ -4,6 +4,7 @@
 #include <diro/dashboard/community_colors.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/ui/own_look.h>
 #include <diro/maps/pages/map_pin.h>
 #include <diro/maps/pages/maps_visual_system.h>
 #include <diro/maps/pages/missionaries_map.h>
@@ -355,6 +356,18 @@ void DiroMapsPage::updateLayout() {
   refreshTheme();
 }
 
+void DiroMapsPage::inkLinks() {
+  // Under a palette the two links of the details are deepened as far as they must be to read
+  // where the details stand: on the phone's panel, and on a tablet flat and clear over the map's
+  // glass, where the action colour did not.
+  const DiroMapsVisualSystem visual = DiroMapsVisualSystem::of(*this);
+  if (!visual.palette()) return;
+  const ui::Argb ink = ui::readableOn(visual.action(), visual.surface(), 8.5, visual.ink());
+  for (const char* key : {"maps-saved-directions", "maps-saved-list"}) {
+    if (Gtk::Widget* link = ui::findByKey(*this, key, ui::Reach::all)) ui::setOwnLook(*link, "color: " + ui::cssColor(ink) + ";");
+  }
+}
+
 void DiroMapsPage::refreshTheme() {
   const DiroMapsVisualSystem visual = DiroMapsVisualSystem::of(*this);
   const std::string key = std::to_string(visual.background()) + "/" + std::to_string(visual.surface()) + "/" +
@@ -364,6 +377,7 @@ void DiroMapsPage::refreshTheme() {
   if (key == themedFor_) return;
   themedFor_ = key;
   themed_.setTheme(std::make_shared<const ui::ThemeData>(visual.theme(ui::Theme::of(*this))));
+  inkLinks();
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
   inkTitle(*title_, visual.palette() ? visual.ink() : ui::kWhite, tablet_);
   for (Gtk::Widget* child : header_->get_children()) {
@@ -879,6 +893,7 @@ void DiroMapsPage::refreshPanel() {
   places.signal_clicked().connect(sound::DiroOsSoundControls::press(places, [this] { savedPlaces(); }));
   places.set_sensitive(!busy_);
   panel.pack_start(places, Gtk::PACK_SHRINK);
+  inkLinks();
 
   if (start_) panel.pack_start(textLabel("From: " + start_->name, "diro-body-medium", "maps-starting-place"), Gtk::PACK_SHRINK);
 

@@ -98,6 +98,7 @@ class DiroMapsPage : public Gtk::Box {
   void placeLocateButton();
   std::unique_ptr<Gtk::Widget> buildControls();
   std::unique_ptr<Gtk::Widget> buildPanel();
+  void inkLinks();
   std::unique_ptr<Gtk::Widget> buildPlaceRow(const DiroMapPlace& place);
   std::unique_ptr<Gtk::Widget> buildDirectionsRow(const DiroSavedDirections& entry);
   std::unique_ptr<Gtk::Widget> sheetContent(const std::string& heading, double heightShare);
