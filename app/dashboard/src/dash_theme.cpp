@@ -88,7 +88,7 @@ ui::ThemeData DiroDashPresentation::themeFor(DiroDashVisualStyle style, bool nig
 
   // Progress in the action colour on a track that stays visible (3:1) while nothing is done yet.
   t.progressIndicator.color = p.action;
-  t.progressIndicator.linearTrackColor = ui::readableOn(p.border, p.surface, 3.3, p.ink);
+  t.progressIndicator.linearTrackColor = ui::readableOn(p.border, p.surface, 3.8, p.ink);
 
   t.chip.color = withOpacity(p.surface, 0.74);
   t.chip.disabledColor = p.panel;

@@ -403,7 +403,7 @@ void DiroLiteAlephReader::refresh() {
   // The other volumes' names in muted ink, darkened as far as they must be to read on the band
   // (the panel's tint over the page, which the muted ink alone missed on the desktop).
   const ui::Argb band = ui::mix(look.surface, look.panel, 0.34);
-  const ui::Argb muted = ui::readableOn(look.muted, band, 5.2, look.ink);
+  const ui::Argb muted = ui::readableOn(look.muted, band, 6.5, look.ink);
   for (std::size_t i = 0; i < volumeButtons_.size(); ++i) {
     const bool current = kDiroAlephVolumes[i] == volume_;
     ui::setOwnLook(*volumeButtons_[i], "background: " + ui::cssColor(current ? look.softAccent : 0x00000000) +

@@ -354,9 +354,9 @@ Gtk::Widget& veshEmpty(const Gtk::Widget& context, const std::string& icon, cons
   const VeshColors c = VeshColors::of(context);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column->set_border_width(22);
-  // Some glyphs are two-toned (a read envelope's body at half strength): the action colour is
-  // deepened until their fainter part still stands out from the card.
-  auto* image = Gtk::make_managed<ui::TintedIcon>(icon, 34, ui::readableOn(c.action, c.surface, 7.0, c.ink));
+  // In the ink: some glyphs are two-toned (a read envelope's body at half strength), and in the
+  // lighter action colour their fainter part did not stand out from the card.
+  auto* image = Gtk::make_managed<ui::TintedIcon>(icon, 34, c.ink);
   column->pack_start(*image, Gtk::PACK_SHRINK);
   Gtk::Label& heading = veshText(title, c.ink, 18, 600);
   heading.set_xalign(0.5);
