@@ -64,7 +64,13 @@ void ScaledDownBox::on_size_allocate(Gtk::Allocation& allocation) {
 bool ScaledDownBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   Gtk::Widget* shown = child();
   const double factor = scale();
-  if (!shown || factor >= 1) return Gtk::Box::on_draw(cr);
+  if (!shown) return false;
+  // Unscaled, the child is drawn as it lies. (Not through GtkBox's own drawing: the box never
+  // lays its own parts out, and GTK warns of a box drawn with negative dimensions.)
+  if (factor >= 1) {
+    propagate_draw(*shown, cr);
+    return false;
+  }
   // The picture holds all the child draws, what it draws beyond its place included (a card's
   // shadow): cut at the design size, a shadow showed as a grey square behind the card's corners.
   const Gtk::Allocation laid = shown->get_allocation();
