@@ -432,9 +432,11 @@ std::string themeCss(const ThemeData& t, const std::string& scope) {
              "background-color: " + cssColor(selection.selectionColor) + ";");
   sheet.rule({".diro-icon-color"}, "color: " + cssColor(t.iconTheme.color.value_or(0)) + ";");
   if (t.progressIndicator.color) {
-    sheet.rule({"progressbar progress", "levelbar block.filled", "spinner"}, "background-image: none; background-color: " +
-                                                                                   cssColor(*t.progressIndicator.color) +
-                                                                                   "; color: " + cssColor(*t.progressIndicator.color) + ";");
+    const std::string color = cssColor(*t.progressIndicator.color);
+    sheet.rule({"progressbar progress", "levelbar block.filled"},
+               "background-image: none; background-color: " + color + "; color: " + color + ";");
+    // A spinner is its icon in the colour: a fill behind it drew a square where the ring turns.
+    sheet.rule({"spinner"}, "color: " + color + ";");
   }
   if (t.progressIndicator.linearTrackColor) {
     sheet.rule({"progressbar trough"}, background(*t.progressIndicator.linearTrackColor));

@@ -12,6 +12,8 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/switch.h>
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
@@ -287,6 +289,32 @@ TEST(ThemeCssTest, BarIconsTakeTheBarsColourAndSwitchesTheSchemes) {
   const std::set<Argb> offColours = drawnColours(off), onColours = drawnColours(on);
   EXPECT_TRUE(offColours.count(0xFFE0E0E0u) && offColours.count(0xFF303030u)) << "the track and its outline";
   EXPECT_TRUE(onColours.count(kBlue) && onColours.count(kWhite)) << "the primary track and its knob";
+}
+
+// The progress colour fills a bar's progress, and is the ink of a spinner's turning ring, never a
+// square behind it.
+TEST(ThemeCssTest, TheProgressColourFillsABarAndInksASpinner) {
+  ThemeData theme;
+  theme.progressIndicator.color = kBlue;
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 8);
+  Gtk::ProgressBar bar;
+  bar.set_fraction(1);
+  bar.set_size_request(100, -1);
+  Gtk::Spinner spinner;
+  spinner.set_size_request(32, 32);
+  spinner.set_halign(Gtk::ALIGN_START);
+  spinner.start();
+  column.pack_start(bar, Gtk::PACK_SHRINK);
+  column.pack_start(spinner, Gtk::PACK_SHRINK);
+  ThemedWidget shown(theme, column);
+  GdkRGBA ink;
+  gtk_style_context_get_color(spinner.get_style_context()->gobj(), GTK_STATE_FLAG_CHECKED, &ink);
+  EXPECT_EQ(ink.blue, 1.0) << "the ring in the progress colour";
+  EXPECT_EQ(ink.red + ink.green, 0.0);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 31}, std::pair{31, 31}}) {
+    EXPECT_NE(testing::drawnPixel(spinner, x, y), kBlue) << "the spinner's corner (" << x << ", " << y << ") is no fill";
+  }
+  EXPECT_EQ(testing::drawnPixel(bar, 50, bar.get_allocated_height() / 2), kBlue) << "the bar's progress";
 }
 
 TEST(SubtreeThemeTest, ThemesOnlyItsSubtreeUntilCleared) {
