@@ -155,5 +155,27 @@ TEST(SoundSettingsPage, PlainPresentationShowsTheErrorAloneAndTheSignalPathAsTex
   }
 }
 
+// On a tablet the page's list sits on a card that fills the page below the bar, its choices on
+// it: a card only as tall as the scrolled list asked for showed one cut line.
+TEST(SoundSettingsPage, OnATabletTheListsCardFillsThePage) {
+  const diro::testing::PresentationCase& look = diro::testing::allPresentations().front();
+  HeldChange change;
+  diro::testing::TestWindow window(1440, 900);
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL);
+  diro::testing::Presented presented(root, look);
+  DiroSoundSettings page(change.callback(), 0, 0);
+  root.pack_start(page, Gtk::PACK_EXPAND_WIDGET);
+  window.show(root);
+  ASSERT_TRUE(pumpUntil([&] { return maybeFind(page, "dash-module-card") != nullptr; }, "the tablet card"));
+  diro::testing::pumpFrame(page);
+  Gtk::Widget& card = find<Gtk::Widget>(page, "dash-module-card");
+  EXPECT_GT(card.get_allocated_height(), 600) << "the page is 900 high";
+  Gtk::Widget& first = find<Gtk::Widget>(page, "sound-frequency-" + std::to_string(DiroSoundCatalog::kFrequencies[0]));
+  int x = 0, y = 0;
+  ASSERT_TRUE(first.translate_coordinates(card, 0, 0, x, y));
+  EXPECT_LE(y + first.get_allocated_height(), card.get_allocated_height()) << "the first choice lies on the card";
+  diro::testing::saveScreenshot(window.window(), "sound-settings-1440x900");
+}
+
 }  // namespace
 }  // namespace diro::sound

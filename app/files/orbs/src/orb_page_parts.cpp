@@ -23,6 +23,9 @@ Gtk::Box& packOrbPageBody(Gtk::Box& page, double maxWidth) {
   shown.set_vexpand(true);
   dashboard::DiroDashModuleFrame::Options options;
   options.maxWidth = maxWidth;
+  // The body scrolls within the page: on a tablet its card fills the page's height (a card as
+  // tall as a scrolled list asks for is one line high).
+  options.valign = Gtk::ALIGN_FILL;
   page.pack_start(*Gtk::make_managed<dashboard::DiroDashModuleFrame>(std::move(body), options), Gtk::PACK_EXPAND_WIDGET);
   return shown;
 }

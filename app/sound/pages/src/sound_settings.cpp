@@ -83,8 +83,10 @@ void DiroSoundSettings::build() {
   auto list = std::make_unique<Gtk::ScrolledWindow>();
   list->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   list->add(buildList());
+  // The list scrolls within the page: on a tablet its card fills the page's height (a card as
+  // tall as a scrolled list asks for is one line high).
   auto frame = std::make_unique<dashboard::DiroDashModuleFrame>(
-      std::move(list), dashboard::DiroDashModuleFrame::Options{.maxWidth = 1120});
+      std::move(list), dashboard::DiroDashModuleFrame::Options{.maxWidth = 1120, .valign = Gtk::ALIGN_FILL});
   pack_start(*frame, Gtk::PACK_EXPAND_WIDGET);
   kept_.push_back(std::move(bar));
   kept_.push_back(std::move(frame));
