@@ -30,6 +30,9 @@ constexpr const char* kFirstSlot = "dash-favorite-slot-0";
 
 // What the window shows now, drawn as GTK draws it on screen.
 std::vector<unsigned char> windowPixels(Gtk::Window& window) {
+  // A page that changed after the last frame (a load that ended) may still wait for its
+  // allocation, which GTK refuses to draw: it is laid out first, as the next frame would.
+  gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
   const int width = window.get_allocated_width();
   const int height = window.get_allocated_height();
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);

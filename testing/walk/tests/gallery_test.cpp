@@ -57,6 +57,9 @@ std::filesystem::path screenshotFile(const std::string& slug, const Presentation
 
 void writeScreenshot(Gtk::Window& window, const std::filesystem::path& file) {
   std::filesystem::create_directories(file.parent_path());
+  // As the window shows it: a change still waiting for its layout is laid out first.
+  pumpFrame(window);
+  gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
                                              window.get_allocated_height());
   gtk_widget_draw(GTK_WIDGET(window.gobj()), Cairo::Context::create(surface)->cobj());

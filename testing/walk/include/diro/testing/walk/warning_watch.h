@@ -4,6 +4,10 @@
 // dimensions", a page's own g_warning) logged while the watch lives, in order, as
 // "<domain>-WARNING: <message>". They still reach the output as before. The walk's checks fail
 // on what it catches, naming the destination that was on screen.
+//
+// GTK logs some of its warnings structured (g_log_structured), which never pass GLib's default
+// handler: the watch reads every message where both ways meet, at the log writer. A process has
+// one writer; the first watch installs it and it stays, recording only while a watch lives.
 
 #include <glib.h>
 
@@ -23,11 +27,10 @@ class WarningWatch {
   std::vector<std::string> take();
 
  private:
-  static void record(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
+  static GLogWriterOutput write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer unused);
 
   std::vector<std::string> lines_;
-  GLogFunc previous_ = nullptr;
-  gpointer previousData_ = nullptr;
+  WarningWatch* outer_ = nullptr;  // the watch that was recording before this one
 };
 
 }  // namespace diro::testing
