@@ -61,6 +61,34 @@ void DiroDashWorkspace::HeaderRow::get_preferred_height_for_width_vfunc(int, int
   minimum = natural = height_;
 }
 
+// The row's three parts: the Temple button at its own width in the middle, and the wordmark and
+// the controls sharing what is left equally, whatever their texts ask for (the wordmark is
+// scaled down to fit its half). A box would give each side its natural width first and push
+// the button off the middle, onto the wordmark on a phone.
+void DiroDashWorkspace::HeaderRow::on_size_allocate(Gtk::Allocation& allocation) {
+  std::vector<Gtk::Widget*> parts = get_children();
+  if (parts.size() != 3) {
+    Gtk::Box::on_size_allocate(allocation);
+    return;
+  }
+  set_allocation(allocation);
+  int minimum = 0;
+  int natural = 0;
+  parts[1]->get_preferred_width(minimum, natural);
+  const int width = allocation.get_width();
+  const int middle = std::min(width, natural);
+  const int side = (width - middle) / 2;
+  const int x = allocation.get_x();
+  const int y = allocation.get_y();
+  const int height = allocation.get_height();
+  Gtk::Allocation start(x, y, side, height);
+  Gtk::Allocation centre(x + side, y, middle, height);
+  Gtk::Allocation end(x + side + middle, y, width - side - middle, height);
+  parts[0]->size_allocate(start);
+  parts[1]->size_allocate(centre);
+  parts[2]->size_allocate(end);
+}
+
 DiroDashWorkspaceLayout DiroDashWorkspaceLayout::forSize(int width, int height, double textScale) {
   DiroDashWorkspaceLayout layout;
   layout.wide = width >= 900;

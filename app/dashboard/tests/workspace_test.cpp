@@ -192,6 +192,30 @@ TEST_F(WorkspaceTest, SmallWindowsGiveTheNarrowAndTheShortForms) {
   }
 }
 
+// The Temple button stands in the middle of the header, and the wordmark beside it is scaled
+// down to its half instead of running under the button on a phone.
+TEST_F(WorkspaceTest, TheTempleButtonStandsInTheMiddleWithTheWordmarkBesideIt) {
+  for (const int width : {360, 400, 1440}) {
+    SCOPED_TRACE(width);
+    show(width, 800, &testing::allPresentations().front());
+    Gtk::Widget& window = window_->window();
+    const auto leftAndRight = [&](const char* key) {
+      Gtk::Widget* widget = shown(key);
+      int x = 0;
+      int y = 0;
+      widget->translate_coordinates(window, 0, 0, x, y);
+      return std::pair{x, x + widget->get_allocated_width()};
+    };
+    const auto [wordmarkLeft, wordmarkRight] = leftAndRight("dash-wordmark");
+    const auto [templeLeft, templeRight] = leftAndRight("dash-temple");
+    EXPECT_LE(wordmarkRight, templeLeft) << "the wordmark ends before the button";
+    EXPECT_NEAR((templeLeft + templeRight) / 2.0, width / 2.0, 1.0) << "the button is in the middle";
+    EXPECT_GE(templeRight - templeLeft, 80);
+    testing::saveScreenshot(window, "dash-workspace-header-" + std::to_string(width));
+    drop();
+  }
+}
+
 TEST_F(WorkspaceTest, ALargerTextSizeNarrowsTheHeaderEarlierAndMakesItTaller) {
   textSize_.setValue(1.5);
   show(1349, 900, &testing::allPresentations().front());

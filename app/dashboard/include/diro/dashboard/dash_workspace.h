@@ -78,6 +78,7 @@ class DiroDashWorkspace : public Gtk::Box {
    protected:
     void get_preferred_height_vfunc(int& minimum, int& natural) const override;
     void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+    void on_size_allocate(Gtk::Allocation& allocation) override;
 
    private:
     int height_ = 64;
