@@ -111,6 +111,12 @@ platform::Task<void> DiroMethodChannelTerminalBridge::write(std::string text) {
 
 platform::Task<void> DiroMethodChannelTerminalBridge::interrupt() { return call("interrupt"); }
 
-platform::Task<void> DiroMethodChannelTerminalBridge::close() { return call("close"); }
+platform::Task<void> DiroMethodChannelTerminalBridge::close() {
+  // Without the native side no shell was ever started, so there is nothing to close (a screen
+  // closed in a run without it is not a failure).
+  if (!channel_) co_return;
+  platform::Task<void> closing = call("close");
+  co_await std::move(closing);
+}
 
 }  // namespace diro::devices

@@ -261,6 +261,17 @@ TEST(TerminalEvents, ComeFromTheRunnersStateCalls) {
   }
 }
 
+TEST(TerminalBridge, WithoutTheNativeSideRefusesToStartAndHasNothingToClose) {
+  DiroMethodChannelTerminalBridge& bridge = DiroMethodChannelTerminalBridge::instance();
+  try {
+    runUntilComplete(bridge.start());
+    ADD_FAILURE() << "A start without the native side succeeded.";
+  } catch (const PlatformChannelError& error) {
+    EXPECT_EQ(error.code(), "unavailable");
+  }
+  EXPECT_NO_THROW(runUntilComplete(bridge.close()));
+}
+
 TEST(TerminalTranscript, KeepsTheLastHundredThousandUnitsOnCharacterBoundaries) {
   DiroTerminalTranscript transcript;
   transcript.append(std::string(99'999, 'a'));
