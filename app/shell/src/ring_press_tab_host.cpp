@@ -423,6 +423,12 @@ void DiroRingPressTabHost::requestDesktopBack() {
 }
 
 bool DiroRingPressTabHost::handleSystemBack() {
+  // A dialog or sheet shown over the pages (on the navigator that holds this host) is on top:
+  // it closes first, and the page under it, whose dialog it is, stays.
+  if (ui::Route* own = ui::Route::maybeOf(*this); own && own->navigator() && !own->isCurrent()) {
+    own->navigator()->maybePop();
+    return true;
+  }
   if (!active_ || !hasPage(*active_) || !active_->navigator) return false;
   active_->navigator->maybePop();
   return true;

@@ -5,6 +5,7 @@
 
 #include <diro/platform/timer.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,34 @@ TEST_F(TabHostTest, TheBackKeyPopsTheShownPage) {
   ui::RouteResult opener = open(1, nullptr, &page);
   testing::pressKey(window.window(), GDK_KEY_Back);
   EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_TRUE(opener.isCompleted());
+}
+
+// As the application holds it: the host is the first route of the root navigator, on which a
+// page's dialogs show, over the host.
+TEST_F(TabHostTest, TheBackKeyClosesADialogOverThePageBeforeThePage) {
+  window.host().remove();
+  ui::Navigator root;
+  auto held = std::move(host);
+  DiroRingPressTabHost& tabs = *held;
+  root.push(std::make_shared<ui::PageRoute>(std::move(held), ui::RouteSettings{"/", {}}));
+  window.show(root);
+  TestPage* page = nullptr;
+  auto route = pageRoute(1, &page);
+  ui::RouteResult opener = tabs.openRoute(route);
+  ASSERT_TRUE(pumpUntil([&] { return route->isActive(); }, "the page is pushed on its tab"));
+  ui::RouteResult dialog = ui::showAlertDialog(*page, {.title = "Leave?", .actions = {{.label = "Stay"}}},
+                                               {.key = "page-dialog"});
+  ASSERT_TRUE(pumpUntil([&] { return testing::maybeFind(window, "page-dialog") != nullptr; }, "the dialog"));
+
+  testing::pressKey(window.window(), GDK_KEY_Back);
+  EXPECT_TRUE(pumpUntil([&] { return dialog.isCompleted(); }, "the dialog closed"));
+  EXPECT_EQ(tabs.activeIndex(), 1u);
+  EXPECT_FALSE(opener.isCompleted());
+  EXPECT_NE(testing::maybeFind(window, "page-1"), nullptr);
+
+  testing::pressKey(window.window(), GDK_KEY_Back);
+  EXPECT_EQ(tabs.activeIndex(), 0u);
   EXPECT_TRUE(opener.isCompleted());
 }
 

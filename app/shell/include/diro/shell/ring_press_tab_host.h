@@ -70,8 +70,9 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   platform::Task<bool> popPage() override;
   void requestDesktopBack();
   void desktopForward();
-  // The system's back action (the Back key, Alt+Left): pops the shown page's top route.
-  // Returns whether a page was shown to handle it.
+  // The system's back action (the Back key, Alt+Left): closes the dialog or sheet shown over
+  // the pages when there is one, else pops the shown page's top route. Returns whether there
+  // was one of them to handle it.
   bool handleSystemBack();
 
   // What tests and diagnostics read.
