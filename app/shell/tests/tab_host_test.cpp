@@ -5,6 +5,7 @@
 
 #include <diro/platform/timer.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/bottom_sheet.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 
@@ -199,6 +200,30 @@ TEST_F(TabHostTest, TheBackKeyClosesADialogOverThePageBeforeThePage) {
   testing::pressKey(window.window(), GDK_KEY_Back);
   EXPECT_EQ(tabs.activeIndex(), 0u);
   EXPECT_TRUE(opener.isCompleted());
+}
+
+// A sheet a page opens is a tab of its own; back leaves it as forward history, hidden with its
+// tab, and forward shows it again.
+TEST_F(TabHostTest, ASheetOfAHiddenTabIsNotShown) {
+  TestPage* page = nullptr;
+  ui::RouteResult opener = open(1, nullptr, &page);
+  ui::RouteResult sheet = ui::showModalBottomSheet(*page, std::make_unique<Gtk::Label>("Colours"), {.key = "page-sheet"});
+  ASSERT_TRUE(pumpUntil([&] { return window.host().topModal() != nullptr; }, "the sheet"));
+  EXPECT_EQ(host->activeIndex(), 2u);
+
+  testing::pressKey(window.window(), GDK_KEY_Back);
+  EXPECT_EQ(host->activeIndex(), 1u);
+  EXPECT_EQ(window.host().topModal(), nullptr);
+  EXPECT_EQ(testing::maybeFind(window, "page-sheet"), nullptr);
+  EXPECT_TRUE(shown("page-1"));
+  testing::pressKey(window.window(), GDK_KEY_Back);
+  EXPECT_EQ(host->activeIndex(), 0u);
+  EXPECT_EQ(window.host().topModal(), nullptr);
+
+  host->desktopForward();
+  host->desktopForward();
+  EXPECT_EQ(host->activeIndex(), 2u);
+  EXPECT_NE(testing::maybeFind(window, "page-sheet"), nullptr);
 }
 
 TEST_F(TabHostTest, AnotherUserClosesEveryTab) {

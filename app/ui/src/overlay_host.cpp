@@ -76,7 +76,14 @@ void OverlayHost::removeModal(Gtk::Widget& entry) {
   if (entry.get_parent() == this) Gtk::Container::remove(entry);
 }
 
-Gtk::Widget* OverlayHost::topModal() const { return modals_.empty() ? nullptr : modals_.back(); }
+Gtk::Widget* OverlayHost::topModal() const {
+  // A modal entry hidden while a page of its navigator lies above it, or while its navigator
+  // is offstage, covers nothing.
+  for (auto modal = modals_.rbegin(); modal != modals_.rend(); ++modal) {
+    if ((*modal)->get_visible()) return *modal;
+  }
+  return nullptr;
+}
 
 void OverlayHost::showSnackBar(SnackBar snackBar) {
   if (snackBar.duration.count() <= 0) {

@@ -157,6 +157,27 @@ TEST_F(OverlaysTest, PagePushedAboveADialogCoversItUntilItIsPopped) {
   EXPECT_NE(maybeFind(window, "home"), nullptr) << "the page under the dialog shows again";
 }
 
+// A dialog covered by a page above it, or whose navigator is offstage (a hidden tab's), is no
+// barrier: it is not shown, nor the top modal entry.
+TEST_F(OverlaysTest, ADialogOfAnOffstageNavigatorHidesUntilItIsShownAgain) {
+  (void)showDialog(navigator, labelled("question", "Open details?"), {.key = "question-dialog"});
+  ASSERT_NE(window.host().topModal(), nullptr);
+  navigator.setOffstage(true);
+  EXPECT_EQ(maybeFind(window, "question-dialog"), nullptr);
+  EXPECT_EQ(window.host().topModal(), nullptr);
+  navigator.setOffstage(false);
+  EXPECT_NE(maybeFind(window, "question-dialog"), nullptr);
+  EXPECT_NE(window.host().topModal(), nullptr);
+
+  (void)navigator.push(page("details"));
+  EXPECT_EQ(window.host().topModal(), nullptr);
+  navigator.setOffstage(true);
+  navigator.setOffstage(false);
+  EXPECT_EQ(maybeFind(window, "question-dialog"), nullptr) << "the page above still covers it";
+  navigator.pop();
+  EXPECT_NE(maybeFind(window, "question-dialog"), nullptr);
+}
+
 TEST_F(OverlaysTest, TappingTheSurfaceDoesNotDismiss) {
   auto sheet = watch(showModalBottomSheet(navigator, labelled("body", "Text"), {.key = "sheet"}));
   pumpFrame(window.window());

@@ -45,7 +45,7 @@ class OverlayHost : public Gtk::Overlay {
   // ownership and takes it away with removeModal.
   void addModal(Gtk::Widget& entry);
   void removeModal(Gtk::Widget& entry);
-  // The modal entry on top, or null.
+  // The shown modal entry on top, or null.
   Gtk::Widget* topModal() const;
 
   void showSnackBar(SnackBar snackBar);
