@@ -361,6 +361,8 @@ TEST_F(VoiceRecorderPageScripted, AFailedMixStillSavesAndListsTheRecording) {
 }
 
 TEST_F(VoiceRecorderPageScripted, ACaptureThatWillNotStopStaysMarkedAsRecording) {
+  // The page says what went wrong in its status line; nothing escapes it to the log.
+  diro::testing::CapturedLog warnings;
   tools.ignoring = {SIGINT, SIGKILL};
   auto page = makePage(folderProvider(folder()));
   diro::testing::TestWindow window;
@@ -398,6 +400,7 @@ TEST_F(VoiceRecorderPageScripted, ACaptureThatWillNotStopStaysMarkedAsRecording)
   clock.advance(DiroVoiceRecorderPage::kWatchPeriod);
   pumpUntil([&] { return status() == "Recording stopped unexpectedly. Check the microphone and try again."; },
             "the watch");
+  EXPECT_EQ(warnings.lines, std::vector<std::string>{});
 }
 
 TEST_F(VoiceRecorderPageScripted, LooksRightInEveryPresentation) {

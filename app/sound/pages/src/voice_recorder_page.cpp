@@ -366,11 +366,12 @@ std::optional<platform::Completer<bool>> DiroVoiceRecorderPage::beginToggle() {
 }
 
 platform::Task<void> DiroVoiceRecorderPage::awaitToggle(std::optional<platform::Completer<bool>> done) {
-  // The press sound follows a toggle that went through, so that the Record press becomes the
-  // capture's first effect and the Stop press is heard after the capture has ended.
-  if (!done) throw StateError("The recorder is busy.");
-  const bool completed = co_await *done;
-  if (!completed) throw StateError("The recorder did not change.");
+  // The press sound follows once the toggle has ended, so that the Record press becomes the
+  // capture's first effect and the Stop press is heard after the capture has ended. A press
+  // while the recorder is busy does nothing, and a toggle that failed has said so in the
+  // status line: neither is a failure of the press.
+  if (!done) co_return;
+  co_await *done;
 }
 
 namespace {

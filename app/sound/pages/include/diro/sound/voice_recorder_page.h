@@ -92,7 +92,7 @@ class DiroVoiceRecorderPage : public Gtk::Box {
   bool canListen(const DiroVoiceRecording& recording) const;
 
   // Starts a toggle unless one cannot run now; what it answers completes when the toggle ends
-  // (true when it went through).
+  // (true when it went through). awaitToggle waits for it, however it ends.
   std::optional<platform::Completer<bool>> beginToggle();
   static platform::Task<void> awaitToggle(std::optional<platform::Completer<bool>> done);
   platform::Task<void> runToggle(platform::Completer<bool> done);
