@@ -109,11 +109,15 @@ platform::Task<void> DiroMethodChannelTerminalBridge::write(std::string text) {
   return call("write", engine::EncodableValue(std::move(arguments)));
 }
 
-platform::Task<void> DiroMethodChannelTerminalBridge::interrupt() { return call("interrupt"); }
+// Without the native side no shell was ever started, so there is nothing to interrupt or to
+// close: as the runner answers both when no shell runs, neither is a failure.
+platform::Task<void> DiroMethodChannelTerminalBridge::interrupt() {
+  if (!channel_) co_return;
+  platform::Task<void> interrupting = call("interrupt");
+  co_await std::move(interrupting);
+}
 
 platform::Task<void> DiroMethodChannelTerminalBridge::close() {
-  // Without the native side no shell was ever started, so there is nothing to close (a screen
-  // closed in a run without it is not a failure).
   if (!channel_) co_return;
   platform::Task<void> closing = call("close");
   co_await std::move(closing);

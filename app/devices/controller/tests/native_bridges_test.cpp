@@ -261,7 +261,7 @@ TEST(TerminalEvents, ComeFromTheRunnersStateCalls) {
   }
 }
 
-TEST(TerminalBridge, WithoutTheNativeSideRefusesToStartAndHasNothingToClose) {
+TEST(TerminalBridge, WithoutTheNativeSideRefusesToStartAndHasNothingToInterruptOrClose) {
   DiroMethodChannelTerminalBridge& bridge = DiroMethodChannelTerminalBridge::instance();
   try {
     runUntilComplete(bridge.start());
@@ -269,6 +269,7 @@ TEST(TerminalBridge, WithoutTheNativeSideRefusesToStartAndHasNothingToClose) {
   } catch (const PlatformChannelError& error) {
     EXPECT_EQ(error.code(), "unavailable");
   }
+  EXPECT_NO_THROW(runUntilComplete(bridge.interrupt()));
   EXPECT_NO_THROW(runUntilComplete(bridge.close()));
 }
 
