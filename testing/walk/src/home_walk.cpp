@@ -1,6 +1,7 @@
 #include <diro/testing/walk/home_walk.h>
 
 #include <diro/dashboard/dash_favorites_bar.h>
+#include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
 #include <diro/shell/real_home.h>
@@ -148,15 +149,20 @@ Gtk::Widget& HomeWalk::open(const std::string& id) {
 }
 
 void HomeWalk::back() {
-  for (int attempt = 0; attempt < 4 && !atHome(); ++attempt) {
-    // The system's back key; a dialog that does not take it is closed with Escape, as a user
-    // would.
-    if (shell_.root().overlayHost().topModal()) {
+  // The system's back key, once per level of what is open (a page that opened a page or a
+  // dialog over itself takes two); a dialog that stays after it is closed with Escape, as a
+  // user would try next.
+  bool escape = false;
+  for (int attempt = 0; attempt < 6 && !atHome(); ++attempt) {
+    Gtk::Widget* before = shownOverHome();
+    const bool modal = shell_.root().overlayHost().topModal() != nullptr;
+    if (modal && escape) {
       pressKey(shell_.window(), GDK_KEY_Escape);
     } else {
       pressKey(shell_.window(), GDK_KEY_Left, GDK_MOD1_MASK);
     }
-    pumpUntil([&] { return atHome(); }, "the home coming back", 3s);
+    const bool moved = platform::pumpMainLoopUntil([&] { return atHome() || shownOverHome() != before; }, 3s);
+    escape = modal && !moved && !escape;
   }
   if (!atHome()) {
     throw ScreenTestFailure("Back from \"" + current_ + "\" did not bring the home back.");
