@@ -15,7 +15,9 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(Threads REQUIRED)
-if(DIRO_BUILD_TESTS)
+# The benchmarks that walk the whole home drive it with the screen tests' kit, which reports
+# through GoogleTest.
+if(DIRO_BUILD_TESTS OR DIRO_BUILD_BENCH)
   find_package(GTest REQUIRED)
 endif()
 if(DIRO_BUILD_BENCH)
