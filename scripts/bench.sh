@@ -7,6 +7,9 @@ bash scripts/setup.sh
 build_dir=build/bench
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIRO_BUILD_TESTS=OFF -DDIRO_BUILD_BENCH=ON
 cmake --build "$build_dir" -j "$(nproc)"
+# The tables that the benchmarks print name the commit they measured.
+DIRO_BENCH_COMMIT=$(git rev-parse --short HEAD 2>/dev/null || true)
+export DIRO_BENCH_COMMIT
 for program in "$build_dir"/bench/bench_*; do
   name=$(basename "$program")
   if [ $# -gt 0 ] && [ "$1" != "$name" ]; then continue; fi

@@ -58,7 +58,7 @@ double megabytes(long long bytes) { return static_cast<double>(bytes) / (1024.0 
 bool runUntil(const std::function<bool()>& done, Clock::duration bound) {
   const auto until = Clock::now() + bound;
   // Wakes the loop to look at the condition between events.
-  const guint tick = g_timeout_add(5, [](gpointer) { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done() && Clock::now() < until) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
@@ -130,7 +130,16 @@ struct Opening {
 
 class Bench {
  public:
-  Bench() : walk_(shell_) {}
+  // The slot holds a destination from the start: an empty slot shows no button to click.
+  Bench() : walk_(shell_) { assign(HomeWalk::destinations().front().id); }
+
+  // Puts `id` into the first slot, as the favourites dialog's picker does.
+  bool assign(const std::string& id) {
+    auto* bar = diro::testing::firstOfType<diro::dashboard::DiroDashFavoritesBar>(shell_.home());
+    if (!bar || !diro::platform::runUntilComplete(bar->assign(0, id))) return false;
+    diro::testing::pumpFrame(shell_.window());
+    return true;
+  }
 
   // Opens what a click on the first slot opens (the slot is filled already) and measures it;
   // the wheel turns over its main list, or over the whole of it when `overList` is false.
@@ -169,9 +178,7 @@ class Bench {
   }
 
   Opening destination(const std::string& id) {
-    auto* bar = diro::testing::firstOfType<diro::dashboard::DiroDashFavoritesBar>(shell_.home());
-    if (!bar || !diro::platform::runUntilComplete(bar->assign(0, id))) return {};
-    diro::testing::pumpFrame(shell_.window());
+    if (!assign(id)) return {};
     Opening opening = clickAndMeasure(true);
     if (opening.opened) walk_.back();
     return opening;

@@ -3,12 +3,14 @@
 // favourite, takes a tap on its first button and a wheel notch on its first list, and the back
 // key brings the home back; 20 rounds (DIRO_SOAK_ROUNDS for another number). After each round
 // the resident set, once the allocator has handed back what it holds free, and the round's
-// time. Prints a Markdown table for docs/performance.md.
+// time. GTK's animations are off, as in the test. Prints a Markdown table for docs/performance.md.
 #include "walk_bench.h"
 
 #include <diro/testing/screen.h>
 #include <diro/testing/walk/home_walk.h>
 #include <diro/testing/walk/soak_step.h>
+
+#include <gtkmm/settings.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,9 @@ double loadAverage() {
 int main(int argc, char** argv) {
   diro::bench::WalkBenchRun run(argc, argv);
   if (!run.ready()) return 1;
+  // The rounds wait for each page to stand still, as the test's do: without GTK's animations, as
+  // there (the figure is the resident set, not the time).
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
   const char* given = std::getenv("DIRO_SOAK_ROUNDS");
   const int rounds = given ? std::atoi(given) : 20;
   diro::testing::WalkedShell shell;
