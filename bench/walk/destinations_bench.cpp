@@ -108,7 +108,10 @@ class EmptyPageSlot {
   }
   ~EmptyPageSlot() {
     opening_.disconnect();
-    for (gulong handler : blocked_) g_signal_handler_unblock(slot_, handler);
+    // A handler the slot dropped meanwhile (it rebuilt itself) is not there to unblock.
+    for (gulong handler : blocked_) {
+      if (g_signal_handler_is_connected(slot_, handler)) g_signal_handler_unblock(slot_, handler);
+    }
     g_object_unref(slot_);
   }
   EmptyPageSlot(const EmptyPageSlot&) = delete;
