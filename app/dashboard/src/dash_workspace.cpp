@@ -66,12 +66,11 @@ void DiroDashWorkspace::HeaderRow::get_preferred_height_for_width_vfunc(int, int
 // scaled down to fit its half). A box would give each side its natural width first and push
 // the button off the middle, onto the wordmark on a phone.
 void DiroDashWorkspace::HeaderRow::on_size_allocate(Gtk::Allocation& allocation) {
+  // The box lays out its own parts (its CSS node among them) and the children its way first;
+  // the children are then placed again.
+  Gtk::Box::on_size_allocate(allocation);
   std::vector<Gtk::Widget*> parts = get_children();
-  if (parts.size() != 3) {
-    Gtk::Box::on_size_allocate(allocation);
-    return;
-  }
-  set_allocation(allocation);
+  if (parts.size() != 3) return;
   int minimum = 0;
   int natural = 0;
   parts[1]->get_preferred_width(minimum, natural);
