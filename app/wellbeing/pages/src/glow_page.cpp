@@ -366,22 +366,24 @@ void DiroGlowPage::draftChanged(const std::string& text) {
 }
 
 void DiroGlowPage::saveDraftNow(const std::string& text) {
-  auto keep = [this](std::string draft) -> platform::Task<void> {
-    platform::LifetimeTicket ticket = lifetime_.ticket();
+  // The page and the draft are the coroutine's parameters, kept in its frame: what a lambda
+  // captures stays in the lambda, which is gone once this returns, while the save still waits.
+  auto keep = [](DiroGlowPage* page, std::string draft) -> platform::Task<void> {
+    platform::LifetimeTicket ticket = page->lifetime_.ticket();
     bool failed = false;
     try {
-      platform::Task<void> saving = notes_->saveDraft(std::move(draft));
+      platform::Task<void> saving = page->notes_->saveDraft(std::move(draft));
       co_await std::move(saving);
     } catch (...) {
       failed = true;
     }
     ticket.check();
     if (failed) {
-      failure_ = "Your draft could not be saved. Keep this page open and try again.";
-      showNotes();
+      page->failure_ = "Your draft could not be saved. Keep this page open and try again.";
+      page->showNotes();
     }
   };
-  lifetime_.spawn(keep(text), "Keeping the reflection draft");
+  lifetime_.spawn(keep(this, text), "Keeping the reflection draft");
 }
 
 void DiroGlowPage::lifecycleChanged(ui::AppLifecycleState state) {
