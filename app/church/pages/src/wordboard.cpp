@@ -275,13 +275,9 @@ void DiroWordboard::setTile(int bank, int index, const std::string& text) {
 platform::Task<void> DiroWordboard::edit(int index) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   const int bank = bank_;
-  auto save = [this, bank, index, ticket](std::string text) -> platform::Task<void> {
-    std::vector<std::string> copy(banks_[bank].begin(), banks_[bank].end());
-    copy[static_cast<std::size_t>(index)] = text;
-    const bool written = co_await store_.writeBank(bankKey(bank), copy);
-    if (!written) throw StateError("Could not save tile");
-    if (ticket.holds()) setTile(bank, index, text);
-  };
+  // The save is a coroutine of its own, whose parameters stay in its frame: the editor keeps
+  // this callback, and an editor closed while the write waits takes what it captured with it.
+  auto save = [this, bank, index, ticket](std::string text) { return saveTile(bank, index, ticket, std::move(text)); };
   auto editor = std::make_unique<DiroWordboardTileEditor>(
       tiles(bank)[static_cast<std::size_t>(index)], kKinds[bank], save);
   ui::RouteResult closed = ui::Navigator::of(*this).push(
@@ -290,6 +286,14 @@ platform::Task<void> DiroWordboard::edit(int index) {
   ticket.check();
   // The focus goes back to the field that had it when the editor closes (FocusManager).
   if (saved) setTile(bank, index, *saved);
+}
+
+platform::Task<void> DiroWordboard::saveTile(int bank, int index, platform::LifetimeTicket board, std::string text) {
+  std::vector<std::string> copy(banks_[bank].begin(), banks_[bank].end());
+  copy[static_cast<std::size_t>(index)] = text;
+  const bool written = co_await store_.writeBank(bankKey(bank), copy);
+  if (!written) throw StateError("Could not save tile");
+  if (board.holds()) setTile(bank, index, text);
 }
 
 DiroWordboardTileEditor::DiroWordboardTileEditor(

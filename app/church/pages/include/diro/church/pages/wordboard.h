@@ -76,6 +76,9 @@ class DiroWordboard : public Gtk::Box {
  private:
   platform::Task<void> load();
   platform::Task<void> edit(int index);
+  // Writes a tile's new text to its bank; the tile shows it when the write holds and the
+  // board still lives (`board`).
+  platform::Task<void> saveTile(int bank, int index, platform::LifetimeTicket board, std::string text);
   void selectBank(int bank);
   void refreshTiles();
   void layOutGrid(int width, int height);
