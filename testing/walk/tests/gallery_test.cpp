@@ -72,12 +72,22 @@ void writeScreenshot(Gtk::Window& window, const std::filesystem::path& file) {
 class GalleryTest : public ::testing::TestWithParam<GalleryPart> {
  protected:
   // Checks what the window shows now, `name` on screen in `look`, and keeps its screenshot.
-  void judge(WalkedShell& shell, const std::string& name, const std::string& slug, const PresentationCase& look) {
+  void judge(WalkedShell& shell, HomeWalk& walk, const std::string& name, const std::string& slug,
+             const PresentationCase& look) {
     const std::string where = "\"" + name + "\" in " + look.name + " at " + GetParam().size() + ": ";
     Gtk::Window& window = shell.window();
+    std::vector<TextContrastFault> unreadable = findUnreadableText(window);
+    std::vector<LookFault> faults = findLookFaults(window);
+    if (!unreadable.empty() || !faults.empty()) {
+      // On a loaded machine the page may still have been on its way in (a transition's
+      // half-faded text): a fault is one that is still there once the window has stood still.
+      walk.waitUntilStill(std::chrono::seconds(20));
+      unreadable = findUnreadableText(window);
+      faults = findLookFaults(window);
+    }
     writeScreenshot(window, screenshotFile(slug, look, GetParam()));
-    for (const TextContrastFault& fault : findUnreadableText(window)) ADD_FAILURE() << where << fault;
-    for (const LookFault& fault : findLookFaults(window)) ADD_FAILURE() << where << fault;
+    for (const TextContrastFault& fault : unreadable) ADD_FAILURE() << where << fault;
+    for (const LookFault& fault : faults) ADD_FAILURE() << where << fault;
     expectNoWarnings(where);
   }
 
@@ -100,13 +110,13 @@ TEST_P(GalleryTest, EveryDestinationLooksRightInEveryPresentation) {
     shell.present(look.style, look.night);
     walk.waitUntilStill();
     // The home itself, once per size and presentation.
-    if (part.shard == 0) judge(shell, "home", "home", look);
+    if (part.shard == 0) judge(shell, walk, "home", "home", look);
     expectNoWarnings("the home in " + look.name + " at " + part.size() + ": ");
     for (const WalkDestination& destination : destinations) {
       SCOPED_TRACE(destination.id);
       try {
         walk.open(destination.id);
-        judge(shell, destination.id, destination.slug(), look);
+        judge(shell, walk, destination.id, destination.slug(), look);
         walk.back();
         expectNoWarnings("\"" + destination.id + "\" in " + look.name + " at " + part.size() + ", going back: ");
       } catch (const ScreenTestFailure& failure) {
