@@ -1,5 +1,7 @@
 #include <diro/testing/provider_tool_peer.h>
 
+#include <diro/testing/node_runtime.h>
+
 #include <diro/platform/errors.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/process.h>
@@ -16,8 +18,12 @@ ProviderToolPeer::ProviderToolPeer() {
     throw StateError("The tool protocol peer is not installed in " + packages.string() +
                      "; run scripts/setup.sh.");
   }
-  std::optional<std::filesystem::path> node = diro::platform::ToolResolver::shared().find("node");
-  if (!node) throw StateError("Node.js is not installed; run scripts/setup.sh.");
+  std::filesystem::path node;
+  try {
+    node = nodeRuntime();
+  } catch (const std::runtime_error& error) {
+    throw StateError(error.what());
+  }
   // The server resolves its packages beside itself, so a copy of it runs from there.
   script_ = packages / ("server-" + std::to_string(::getpid()) + ".mjs");
   std::filesystem::copy_file(DIRO_PROVIDER_PEER_SERVER, script_,
@@ -31,7 +37,7 @@ ProviderToolPeer::ProviderToolPeer() {
     if (firstLine->empty()) *firstLine = std::move(line);
   };
   options.onErrorLine = [errors](std::string line) { *errors += line + "\n"; };
-  child_ = diro::platform::ChildProcess::start(*node, {script_.string()}, options);
+  child_ = diro::platform::ChildProcess::start(node, {script_.string()}, options);
   diro::platform::pumpMainLoopUntil([&] { return !firstLine->empty() || !child_->running(); },
                                     std::chrono::milliseconds(20000));
   if (firstLine->empty()) throw StateError("The tool protocol peer did not start: " + *errors);

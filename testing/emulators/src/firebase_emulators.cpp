@@ -1,6 +1,7 @@
 #include <diro/testing/firebase_emulators.h>
 
 #include <diro/platform/json.h>
+#include <diro/testing/node_runtime.h>
 #include <diro/testing/read_file.h>
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -37,7 +39,7 @@ constexpr const char* kReadyLine = "All emulators ready";
 // (the test process is gone, however it ended). A background job reads /dev/null unless told
 // otherwise, hence fd 3.
 constexpr const char* kKeeperScript = R"sh(exec 3<&0
-node "$1" emulators:start --only auth,functions --project "$2" --config firebase.json </dev/null 3<&- &
+"$1" "$2" emulators:start --only auth,functions --project "$3" --config firebase.json </dev/null 3<&- &
 emulators=$!
 (read -r _ <&3; kill -KILL 0) &
 wait "$emulators"
@@ -91,8 +93,11 @@ bool answers(std::uint16_t port) {
 // functions SDK's version check from the cache, and METADATA_SERVER_DETECTION=none stops the
 // Google libraries from probing for a cloud metadata server. TMPDIR keeps the hub's locator
 // file inside the project folder.
-std::vector<std::string> emulatorEnvironment(const fs::path& temporary) {
+// The functions' runtime is the `node` found on PATH, so the pinned one comes first there.
+std::vector<std::string> emulatorEnvironment(const fs::path& temporary, const fs::path& node) {
+  const char* path = std::getenv("PATH");
   std::map<std::string, std::string> overrides = {
+      {"PATH", node.parent_path().string() + (path != nullptr && *path != '\0' ? ":" + std::string(path) : "")},
       {"CI", "true"},
       {"npm_config_offline", "true"},
       {"METADATA_SERVER_DETECTION", "none"},
@@ -170,6 +175,12 @@ void FirebaseEmulators::writeProject() const {
 }
 
 void FirebaseEmulators::start() {
+  fs::path node;
+  try {
+    node = nodeRuntime();
+  } catch (const std::runtime_error& missing) {
+    throw EmulatorStartError(missing.what());
+  }
   std::array<int, 2> keeper{};
   if (pipe2(keeper.data(), O_CLOEXEC) != 0) {
     throw EmulatorStartError(std::string("No pipe for the emulators: ") + std::strerror(errno));
@@ -178,8 +189,8 @@ void FirebaseEmulators::start() {
   const std::string firebase =
       (options_.packages / "node_modules/firebase-tools/lib/bin/firebase.js").string();
   std::vector<std::string> arguments = {"/bin/sh", "-c", kKeeperScript, "emulator-keeper",
-                                        firebase, options_.projectId};
-  std::vector<std::string> environment = emulatorEnvironment(directory_ / "tmp");
+                                        node.string(), firebase, options_.projectId};
+  std::vector<std::string> environment = emulatorEnvironment(directory_ / "tmp", node);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -6,6 +6,7 @@
 #include <diro/platform/process.h>
 #include <diro/platform/task.h>
 #include <diro/testing/fake_firebase_backend.h>
+#include <diro/testing/node_runtime.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gmock/gmock.h>
@@ -39,7 +40,7 @@ TEST(FakeFirestoreClientTest, TheGeneratedRestClientReadsEveryReplyOfTheFake) {
   options.timeout = std::chrono::seconds(120);
   const std::string script = std::string(DIRO_EMULATOR_SOURCE) + "/firestore_client/drive_documents.js";
   platform::ProcessResult run = platform::runUntilComplete(
-      platform::runProcess(platform::ToolResolver::shared().require("node"),
+      platform::runProcess(nodeRuntime(),
                            {script, DIRO_EMULATOR_PACKAGES, "https://127.0.0.1:" + std::to_string(backend.server().port()),
                             hosts.projectId, backend.issueTokens("alice").idToken},
                            options),
