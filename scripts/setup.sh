@@ -17,6 +17,9 @@ packages=(
   gstreamer1.0-plugins-ugly ffmpeg
   openssl
   libnotify-bin xdg-utils flatpak v4l-utils nodejs valgrind
+  # The toolkit draws its SVG icons through this loader (a recommendation of GTK, so not pulled in
+  # by the packages above).
+  librsvg2-common
   # Sources of packaged data the build writes: the King James text with its reader, the
   # English word list, the world's country outlines and the ISO country names.
   bible-kjv bible-kjv-text wamerican python3-geopandas iso-codes
