@@ -7,6 +7,7 @@
 #include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
+#include <diro/platform/timer.h>
 #include <diro/testing/fake_chat_service.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,24 @@ using namespace std::chrono_literals;
 using diro::testing::JsonScriptedReply;
 using platform::OrderedJson;
 using platform::Task;
+
+// The test's manual clock, which also counts the waits begun on it: a wait that begins tells
+// that the client has reached the step it bounds (the body's, once the reply's head was read).
+class CountingClock final : public platform::Clock {
+ public:
+  std::chrono::system_clock::time_point now() const override { return manual_.now(); }
+  std::chrono::steady_clock::time_point steadyNow() const override { return manual_.steadyNow(); }
+  platform::TimerHandle startTimer(platform::Milliseconds delay, std::function<void()> callback) override {
+    ++started_;
+    return manual_.startTimer(delay, std::move(callback));
+  }
+  void advance(platform::Milliseconds step) { manual_.advance(step); }
+  int waitsBegun() const { return started_; }
+
+ private:
+  platform::ManualClock manual_;
+  int started_ = 0;
+};
 
 template <class T>
 struct Watch {
@@ -76,7 +95,7 @@ class RenderChatClientTest : public ::testing::Test {
     return watching->error;
   }
 
-  platform::ManualClock clock_;
+  CountingClock clock_;
   diro::testing::FakeChatService chat_;
   std::string token_ = "token-alice";
   int tokenFetches_ = 0;
@@ -242,8 +261,11 @@ TEST_F(RenderChatClientTest, ABodyThatStallsEndsWithinTheRestOfTheBudget) {
   auto stalled = start(DiroRenderEndpoint::guide, "hello");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("head") == 1; }, 10s));
   clock_.advance(100s);
+  const int headWaits = clock_.waitsBegun();
   chat_.release("head");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("rest") == 1; }, 10s));
+  // The head is read once the body's wait has begun.
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return clock_.waitsBegun() > headWaits; }, 10s));
   clock_.advance(79s);
   platform::drainMainLoop();
   EXPECT_FALSE(stalled->done);
@@ -302,10 +324,11 @@ TEST_F(RenderChatClientTest, ToolWaitsCountTheHeadAndTheBodySeparately) {
   auto slow = watch(client_.sendBoost(DiroBoostEndpoint::action, "plan"));
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("head") == 1; }, 10s));
   clock_.advance(89s);
+  const int headWaits = clock_.waitsBegun();
   chat_.release("head");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return chat_.heldCount("rest") == 1; }, 10s));
-  // The first chunk is out; let the client read the head before the clock moves on.
-  platform::pumpMainLoopUntil([] { return false; }, 300ms);
+  // The head is read once the body's own wait has begun.
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return clock_.waitsBegun() > headWaits; }, 10s));
   clock_.advance(89s);
   platform::drainMainLoop();
   EXPECT_FALSE(slow->done);

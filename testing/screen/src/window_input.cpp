@@ -142,10 +142,11 @@ class InputWatch {
   std::vector<Seen> recent_;
 };
 
-// Runs the main loop until `holds`, for at most two seconds.
+// Runs the main loop until `holds`, for at most ten seconds: as long as InputWatch waits, since
+// the window system's answers come as late on a machine loaded with other tests.
 template <class Condition>
 bool waitFor(Condition holds) {
-  const gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
   while (!holds()) {
     if (g_get_monotonic_time() > deadline) return false;
     XSync(xDisplay(), False);
@@ -241,7 +242,7 @@ void waitForNextFrame(GtkWidget* window) {
   const bool drawn = waitFor([&progress] { return progress.resumed; });
   g_signal_handler_disconnect(clock, flushing);
   g_signal_handler_disconnect(clock, resuming);
-  if (!drawn) throw ScreenTestFailure("The window " + describe(window) + " drew no frame within 2 s.");
+  if (!drawn) throw ScreenTestFailure("The window " + describe(window) + " drew no frame within 10 s.");
   drain();
 }
 

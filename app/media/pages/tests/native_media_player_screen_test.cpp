@@ -368,7 +368,11 @@ TEST_F(NativeMediaPlayerTest, ThePageReadsInEveryPresentationAndHasATabletForm) 
                                                                  DiroNativeMediaPlayerOptions{.path = "/media/clip.webm"});
       (void)navigator.push(std::make_shared<ui::PageRoute>(std::move(owned), ui::RouteSettings{"media-player"}));
       auto& page = screen::find<DiroNativeMediaPlayerScreen>(window, "media-player");
-      ASSERT_TRUE(screen::pumpUntil([&] { return page.status() == "Starting playback…" && !page.busy(); }, "the open done"));
+      // The open's calls wait on the main loop behind the wide window's first textured
+      // backdrop, seconds of per-pixel work in a sanitized build on a loaded machine.
+      ASSERT_TRUE(screen::pumpUntil([&] { return page.status() == "Starting playback…" && !page.busy(); },
+                                    "the open done", 20s))
+          << page.status();
       native.sendMedia("playing", "Media playing.");
       screen::pumpFrame(window.window());
       EXPECT_TRUE(screen::showsText(window, "Playback status"));
