@@ -45,7 +45,8 @@ class ParentedWidgets {
       if (from != source) continue;
       GtkWidget* widget = GTK_WIDGET(object);
       GtkWidget* top = topOf(widget);
-      if (top == window) continue;
+      // GTK keeps one tooltip window a display and fills it anew for each tooltip.
+      if (top == window || g_type_is_a(G_OBJECT_TYPE(top), g_type_from_name("GtkTooltipWindow"))) continue;
       std::ostringstream key;
       key << G_OBJECT_TYPE_NAME(object) << " under " << G_OBJECT_TYPE_NAME(top) << " \"" << gtk_widget_get_name(top)
           << "\" (ref " << G_OBJECT(top)->ref_count << ")";
