@@ -281,8 +281,12 @@ void DiroSimpleCalendar::rebuild() {
   for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&titleField_, &timeField_, &contingencyField_}) {
     if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
   }
-  // The month's view goes with everything in it (the fields above are kept out of it).
-  if (Gtk::Widget* old = column_ ? scroller_->get_child() : nullptr) ui::removeAndDestroy(*scroller_, *old);
+  if (column_) {
+    // The month's view goes with everything in it (the fields above are kept out of it), then
+    // the viewport GTK put around it.
+    if (Gtk::Container* holder = column_->get_parent()) ui::removeAndDestroy(*holder, *column_);
+    scroller_->remove();
+  }
   dayRows_.clear();
   column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column_->set_margin_start(kPadding);
