@@ -7,6 +7,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -229,7 +230,8 @@ void DiroAppBar::arrange(double width) {
     if (Gtk::Container* parent = corner->get_parent()) parent->remove(*corner);
   }
   if (wrap_) {
-    actionsColumn_.remove(*wrap_);
+    // Its rows go with it; the corners were taken out above.
+    ui::removeAndDestroy(actionsColumn_, *wrap_);
     wrap_ = nullptr;
   }
   if (!iconsBelow()) {
@@ -348,7 +350,9 @@ void DiroAppBar::onAnchored() {
   ui::Route* route = ui::Route::maybeOf(*this);
   const bool canLeave = route && route->isActive() && !route->isFirst();
   if (leadingImplied_ == canLeave) return;
-  for (Gtk::Widget* child : leadingSlot_.get_children()) leadingSlot_.remove(*child);
+  // The implied control is the bar's own; it goes later, since the pop that moved the bar may
+  // have come from its own click.
+  for (Gtk::Widget* child : leadingSlot_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   leadingControl_ = nullptr;
   leadingImplied_ = canLeave;
   if (!canLeave) {

@@ -14,6 +14,7 @@
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/icontheme.h>
 #include <gtkmm/label.h>
@@ -481,7 +482,7 @@ void DiroDashFavoritesBar::applyLook() {
   const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   ui::setOwnLook(*this, "background-color: " + ui::cssColor(palette.panel) + "; border-top: 1px solid " +
                             ui::cssColor(palette.border) + "; padding: 6px 8px;");
-  faves_.remove();
+  if (Gtk::Widget* old = faves_.get_child()) ui::removeAndDestroy(faves_, *old);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   content->set_valign(Gtk::ALIGN_CENTER);
   content->pack_start(*Gtk::make_managed<ui::TintedIcon>("starred-symbolic", 22, palette.action), Gtk::PACK_SHRINK);

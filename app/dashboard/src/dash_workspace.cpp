@@ -8,6 +8,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/modelbutton.h>
 
@@ -230,7 +231,7 @@ void DiroDashWorkspace::apply() {
 
 void DiroDashWorkspace::buildHeader() {
   const DiroDashPalette& palette = paletteOf(DiroDashPresentation::maybeOf(*this));
-  temple_.remove();
+  if (Gtk::Widget* old = temple_.get_child()) ui::removeAndDestroy(temple_, *old);
   auto* temple = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   temple->set_valign(Gtk::ALIGN_CENTER);
   temple->pack_start(*Gtk::make_managed<ui::TintedIcon>("go-home-symbolic", 22, palette.action), Gtk::PACK_SHRINK);
@@ -243,7 +244,7 @@ void DiroDashWorkspace::buildHeader() {
                               "; border-radius: 18px; border: 1px solid " + ui::cssColor(withAlpha(palette.accent, 0.26)) +
                               "; box-shadow: 0 0 14px 1px " + ui::cssColor(withAlpha(palette.accent, 0.18)) +
                               "; padding: 2px 10px; min-height: 44px;");
-  headerEnd_.foreach([this](Gtk::Widget& child) { headerEnd_.remove(child); });
+  ui::removeAndDestroyChildren(headerEnd_);
   buildControls(headerEnd_);
   headerEnd_.show_all();
 }
@@ -258,7 +259,9 @@ void DiroDashWorkspace::buildControls(Gtk::Box& end) {
     if (presentation && presentation->onVisualStyleChanged()) presentation->onVisualStyleChanged()(style);
   };
   auto tinted = [&](Gtk::Button& button, const char* icon) {
-    button.remove();
+    // The button's own image goes first, so that GTK forgets it before its frame is destroyed.
+    gtk_button_set_image(button.gobj(), nullptr);
+    if (Gtk::Widget* old = button.get_child()) ui::removeAndDestroy(button, *old);
     auto* image = Gtk::make_managed<ui::TintedIcon>(icon, 22, palette.ink);
     image->show();
     button.add(*image);
@@ -278,7 +281,7 @@ void DiroDashWorkspace::buildControls(Gtk::Box& end) {
     style->set_relief(Gtk::RELIEF_NONE);
     style->set_size_request(48, 48);
     auto* styleIcon = Gtk::make_managed<ui::TintedIcon>("applications-graphics-symbolic", 22, palette.ink);
-    style->remove();
+    if (Gtk::Widget* old = style->get_child()) ui::removeAndDestroy(*style, *old);
     style->add(*styleIcon);
     auto* styles = Gtk::make_managed<Gtk::Popover>(*style);
     auto* styleItems = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -309,7 +312,7 @@ void DiroDashWorkspace::buildControls(Gtk::Box& end) {
   options->set_tooltip_text("Dashboard options");
   options->set_relief(Gtk::RELIEF_NONE);
   options->set_size_request(48, 48);
-  options->remove();
+  if (Gtk::Widget* old = options->get_child()) ui::removeAndDestroy(*options, *old);
   options->add(*Gtk::make_managed<ui::TintedIcon>("view-more-symbolic", 22, palette.ink));
   auto* menu = Gtk::make_managed<Gtk::Popover>(*options);
   auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -19,6 +19,7 @@
 #include <diro/ui/route.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <atkmm/object.h>
@@ -226,7 +227,7 @@ void DiroSimpleCalendar::followScreenMetrics() {
 
 void DiroSimpleCalendar::rebuildBar() {
   barWidth_ = dashboard::DiroAppBar::usableWidthOf(*this);
-  for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
+  ui::removeAndDestroyChildren(*barSlot_);
   std::string titleText = "Calendar";
   if (model_->selectedDay() && model_->selectedSlot()) {
     titleText = "Appointment " + std::to_string(*model_->selectedSlot() + 1);
@@ -280,7 +281,12 @@ void DiroSimpleCalendar::rebuild() {
   for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&titleField_, &timeField_, &contingencyField_}) {
     if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
   }
-  if (column_) scroller_->remove();
+  if (column_) {
+    // The month's view goes with everything in it (the fields above are kept out of it), then
+    // the viewport GTK put around it.
+    if (Gtk::Container* holder = column_->get_parent()) ui::removeAndDestroy(*holder, *column_);
+    scroller_->remove();
+  }
   dayRows_.clear();
   column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column_->set_margin_start(kPadding);
