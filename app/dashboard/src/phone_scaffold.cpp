@@ -7,10 +7,10 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
-#include <gtkmm/image.h>
 
 #include <vector>
 
@@ -88,12 +88,12 @@ DiroPhoneScaffold::DiroPhoneScaffold(Options options, std::unique_ptr<Gtk::Widge
   home_.set_hexpand(true);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   row->set_halign(Gtk::ALIGN_CENTER);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name("go-home-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  icon->set_pixel_size(26);
+  // In the button's foreground, as its label: the theme's colour for a button's icon is meant
+  // for the theme's own buttons, not for this fill.
+  icon_ = Gtk::make_managed<ui::TintedIcon>("go-home-symbolic", 26, look().onButton);
   label_.set_ellipsize(Pango::ELLIPSIZE_END);
   label_.set_lines(1);
-  row->pack_start(*icon, Gtk::PACK_SHRINK);
+  row->pack_start(*icon_, Gtk::PACK_SHRINK);
   row->pack_start(label_, Gtk::PACK_SHRINK);
   home_.add(*row);
   if (auto accessible = home_.get_accessible()) accessible->set_name(options_.homeSemanticLabel);
@@ -127,6 +127,7 @@ DiroPhoneScaffoldLook DiroPhoneScaffold::look() const {
 
 void DiroPhoneScaffold::restyle() {
   const DiroPhoneScaffoldLook current = look();
+  icon_->setColour(current.onButton);
   // The label's colour and weight follow the look, as Pango attributes of its text.
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%06X", unsigned(current.onButton & 0xFFFFFF));

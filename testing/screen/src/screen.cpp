@@ -495,7 +495,8 @@ void pump() { platform::drainMainLoop(); }
 void pumpFrame(Gtk::Widget& widget) {
   auto painted = std::make_shared<bool>(false);
   ui::addPostFrameCallback(widget, [painted] { *painted = true; });
-  pumpUntil([painted] { return *painted; }, "the next frame");
+  // A sanitized build on a loaded machine may take seconds over a large window's frame.
+  pumpUntil([painted] { return *painted; }, "the next frame", std::chrono::seconds(20));
 }
 
 std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& name) {

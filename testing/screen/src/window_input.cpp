@@ -15,6 +15,11 @@
 namespace diro::testing::input {
 namespace {
 
+// How long the window system and GTK are given to answer: faked input delivered, a frame
+// drawn, a keyboard mapping taken up, the focus arrived. A sanitized build on a loaded machine
+// takes seconds to lay out and draw a large window; what takes longer than this is a fault.
+constexpr int kAnswerSeconds = 20;
+
 Display* xDisplay() {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) {
@@ -68,9 +73,9 @@ class InputWatch {
 
   // Runs the main loop until an event of `type` (an XI2 event type) with `detail` (a key code
   // or a button; any when negative) at `root` (when given) arrived after `since`, and
-  // everything it caused has been dispatched. Throws ScreenTestFailure after ten seconds.
+  // everything it caused has been dispatched. Throws ScreenTestFailure after kAnswerSeconds.
   void waitFor(std::uint64_t since, int type, int detail, const char* what, const RootPoint* root = nullptr) {
-    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + kAnswerSeconds * G_USEC_PER_SEC;
     auto arrived = [&] {
       for (const Seen& seen : recent_) {
         if (seen.number > since && seen.type == type && (detail < 0 || seen.detail == detail) &&
@@ -84,7 +89,7 @@ class InputWatch {
     while (!arrived()) {
       if (g_get_monotonic_time() > deadline) {
         throw ScreenTestFailure(std::string("The window system did not deliver ") + what +
-                                " to any window of this program within 10 s.");
+                                " to any window of this program within " + std::to_string(kAnswerSeconds) + " s.");
       }
       if (!g_main_context_iteration(nullptr, FALSE)) {
         g_usleep(500);
@@ -142,11 +147,10 @@ class InputWatch {
   std::vector<Seen> recent_;
 };
 
-// Runs the main loop until `holds`, for at most ten seconds: as long as InputWatch waits, since
-// the window system's answers come as late on a machine loaded with other tests.
+// Runs the main loop until `holds`, for at most kAnswerSeconds.
 template <class Condition>
 bool waitFor(Condition holds) {
-  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  const gint64 deadline = g_get_monotonic_time() + kAnswerSeconds * G_USEC_PER_SEC;
   while (!holds()) {
     if (g_get_monotonic_time() > deadline) return false;
     XSync(xDisplay(), False);
@@ -242,7 +246,10 @@ void waitForNextFrame(GtkWidget* window) {
   const bool drawn = waitFor([&progress] { return progress.resumed; });
   g_signal_handler_disconnect(clock, flushing);
   g_signal_handler_disconnect(clock, resuming);
-  if (!drawn) throw ScreenTestFailure("The window " + describe(window) + " drew no frame within 10 s.");
+  if (!drawn) {
+    throw ScreenTestFailure("The window " + describe(window) + " drew no frame within " +
+                            std::to_string(kAnswerSeconds) + " s.");
+  }
   drain();
 }
 

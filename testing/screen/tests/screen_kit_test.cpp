@@ -135,6 +135,34 @@ TEST(ScreenKitMovingTest, AButtonThatMovesAsThePointerArrivesIsFollowed) {
   EXPECT_EQ(presses, std::vector<std::string>{"save"});
 }
 
+// On a loaded machine the loop can be kept for seconds between a frame's start and its paint
+// (the page's own work, the processor given to other programs): the pointer's move is handed
+// out by that frame all the same, and the kit waits for it instead of giving up.
+TEST_F(ScreenKitTest, APointerMoveWaitsOutFramesHeldUpForSeconds) {
+  pumpFrame(window);
+  const WindowPoint onSave = pointOnScreen(save);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.window().gobj()));
+  ASSERT_NE(clock, nullptr);
+  int heldUp = 0;
+  // Each frame, once it has started: work above the priority of drawing holds the loop.
+  const gulong holding = g_signal_connect_swapped(
+      clock, "flush-events", G_CALLBACK(+[](int* frames) {
+        ++*frames;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer) -> gboolean {
+              g_usleep(G_USEC_PER_SEC * 5 / 2);
+              return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+      }),
+      &heldUp);
+  hover(window, onSave);
+  g_signal_handler_disconnect(clock, holding);
+  EXPECT_GT(heldUp, 0);
+  EXPECT_TRUE(save.get_state_flags() & Gtk::STATE_FLAG_PRELIGHT);
+}
+
 TEST_F(ScreenKitTest, ADropDownChoiceGoesThroughItsMenu) {
   Gtk::ComboBoxText colours;
   ui::setKey(colours, "colours");

@@ -152,7 +152,12 @@ dashboard::DiroAppBar& veshAppBar(const Gtk::Widget& context, const std::string&
   const VeshColors colors = VeshColors::of(context);
   auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   heading->set_valign(Gtk::ALIGN_CENTER);
-  Gtk::Label& small = veshText(label, veshReadable(colors.accent, colors.topbar, colors.headerInk), 9, 600);
+  // Under a palette the small label takes the header ink, the colour the theme gives the bar's
+  // text on its background: the accent, even mixed until it reads, is drawn fainter than that
+  // in strokes this thin. The messenger's own dark bar keeps its accent.
+  const ui::Argb labelInk =
+      colors.palette ? colors.headerInk : veshReadable(colors.accent, colors.topbar, colors.headerInk);
+  Gtk::Label& small = veshText(label, labelInk, 9, 600);
   small.set_line_wrap(false);
   Gtk::Label& big = veshText(title, colors.headerInk, 19, 800);
   big.set_line_wrap(false);

@@ -23,6 +23,10 @@
 #include <optional>
 #include <string>
 
+namespace diro::ui {
+class TintedIcon;
+}  // namespace diro::ui
+
 namespace diro::dashboard {
 
 struct DiroPhoneScaffoldLook {
@@ -58,6 +62,7 @@ class DiroPhoneScaffold : public Gtk::Box {
   DiroPhoneScaffoldLook look() const;
   Gtk::Button& homeButton() { return home_; }
   Gtk::Label& homeLabel() { return label_; }
+  ui::TintedIcon& homeIcon() { return *icon_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -74,6 +79,7 @@ class DiroPhoneScaffold : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> child_;
   std::unique_ptr<DiroFilledStrip> header_;
   Gtk::Button& home_;
+  ui::TintedIcon* icon_ = nullptr;
   Gtk::Label label_;
   std::weak_ptr<ui::Route> route_;
   platform::Subscription guard_;
