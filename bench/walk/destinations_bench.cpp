@@ -9,21 +9,37 @@
 //     its main list (its first ui::ListView, else its first scrolled area);
 //   - the resident set that the first opening adds (measured a second after the first frame)
 //     and what stays once the page is closed (its tab discarded by the next opening), each
-//     after the allocator has handed back what it holds free.
+//     after the allocator has handed back what it holds free;
+//   - left open with nothing moving (after it has settled; DIRO_IDLE_SECONDS, 10 s unless
+//     that says otherwise, 0 for none): the main thread's CPU share and wake-ups (voluntary
+//     context switches), the write system calls (most of them requests to the X server) and
+//     the frames painted, each per second. Wake-ups, writes and frames hardly depend on the
+//     machine's load; the CPU share does, so the home and an empty page, watched the same way
+//     at the start and at the end of the run, stand above them.
 // The yardstick of each destination, measured just before it the same way: a click on the same
 // slot that opens an empty page through the home, as a destination's page is opened. Prints a
-// Markdown table, slowest first, for docs/performance.md.
+// Markdown table, slowest first, for docs/performance.md. DIRO_DESTINATIONS (ids separated by
+// commas) measures only those.
+//
+// Under callgrind (bench/walk/count_openings.sh) each opening's instructions from the click to
+// its first frame are dumped on their own, named after what was opened, and nothing is timed.
 #include "../support/main_loop_stalls.h"
 #include "walk_bench.h"
 
 #include <diro/dashboard/dash_favorites_bar.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/task.h>
+#include <diro/platform/timer.h>
 #include <diro/shell/real_home.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/walk/home_walk.h>
 #include <diro/testing/walk/soak_step.h>
 #include <diro/testing/window_input.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <valgrind/callgrind.h>
 
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
@@ -32,9 +48,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +67,13 @@ constexpr const char* kSlot = "dash-favorite-slot-0";
 constexpr auto kAfterFirstFrame = 1s;
 constexpr auto kScrolling = 1s;
 constexpr auto kNotchEvery = 25ms;
+constexpr auto kSettle = 2s;
+
+// Under callgrind every step is some fifty times slower and only instructions are counted.
+bool counting() {
+  static const bool underValgrind = [] { return RUNNING_ON_VALGRIND != 0; }();
+  return underValgrind;
+}
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 double megabytes(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -72,8 +97,9 @@ void runFor(Clock::duration span) {
 // The end of the first frame painted, from arming on, in which `ready` holds.
 class FirstFrame {
  public:
-  FirstFrame(Gtk::Window& window, std::function<bool()> ready)
-      : clock_(gdk_window_get_frame_clock(window.get_window()->gobj())), ready_(std::move(ready)) {
+  // `what` names the opening's instructions under callgrind.
+  FirstFrame(Gtk::Window& window, std::string what, std::function<bool()> ready)
+      : clock_(gdk_window_get_frame_clock(window.get_window()->gobj())), what_(std::move(what)), ready_(std::move(ready)) {
     handler_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(&FirstFrame::painted), this);
   }
   ~FirstFrame() { g_signal_handler_disconnect(clock_, handler_); }
@@ -85,9 +111,13 @@ class FirstFrame {
  private:
   static void painted(GdkFrameClock*, gpointer data) {
     auto* self = static_cast<FirstFrame*>(data);
-    if (!self->at && self->ready_()) self->at = Clock::now();
+    if (!self->at && self->ready_()) {
+      self->at = Clock::now();
+      CALLGRIND_DUMP_STATS_AT(self->what_.c_str());
+    }
   }
   GdkFrameClock* clock_;
+  std::string what_;
   std::function<bool()> ready_;
   gulong handler_ = 0;
 };
@@ -123,7 +153,86 @@ class EmptyPageSlot {
   sigc::connection opening_;
 };
 
+// What the program does per second while nothing moves on screen.
+struct Idle {
+  double mainCpuShare = 0;
+  double wakeups = 0;
+  double writes = 0;
+  double frames = 0;
+};
+
+long numberAfter(const std::string& path, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
+}
+
+// User and system time of the main thread, in seconds.
+double mainThreadCpuSeconds() {
+  std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses and may hold blanks.
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  for (int index = 3; fields >> field && index <= 15; ++index) {
+    if (index == 14 || index == 15) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs the main loop for `span`, counting the frames that the window paints meanwhile. Its own
+// wake-ups: the one that ends it and one a second that moves the walk's manual clock on by a
+// second, so that what waits on the time of day (the clock on screen, the ticks of the home)
+// runs as in the program. Under callgrind what ran meanwhile is dumped on
+// its own, named "still: `what`".
+Idle watchIdle(Gtk::Window& window, diro::platform::ManualClock& manualClock, const std::string& what,
+               Clock::duration span) {
+  GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+  long frames = 0;
+  const gulong painted = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](long* count) { ++*count; }), &frames);
+  const std::string status = "/proc/self/task/" + std::to_string(getpid()) + "/status";
+  const double cpuBefore = mainThreadCpuSeconds();
+  const long switchesBefore = numberAfter(status, "voluntary_ctxt_switches:");
+  const long writesBefore = numberAfter("/proc/self/io", "syscw: ");
+  CALLGRIND_ZERO_STATS;
+  const auto from = Clock::now();
+  const guint seconds = g_timeout_add_seconds(1, [](gpointer clock) -> gboolean {
+    static_cast<diro::platform::ManualClock*>(clock)->advance(std::chrono::seconds(1));
+    return G_SOURCE_CONTINUE;
+  }, &manualClock);
+  bool over = false;
+  g_timeout_add(static_cast<guint>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()),
+                [](gpointer done) -> gboolean {
+                  *static_cast<bool*>(done) = true;
+                  return G_SOURCE_REMOVE;
+                },
+                &over);
+  while (!over) g_main_context_iteration(nullptr, TRUE);
+  CALLGRIND_DUMP_STATS_AT(("still: " + what).c_str());
+  g_source_remove(seconds);
+  const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
+  Idle idle{(mainThreadCpuSeconds() - cpuBefore) / elapsed,
+            static_cast<double>(numberAfter(status, "voluntary_ctxt_switches:") - switchesBefore) / elapsed,
+            static_cast<double>(numberAfter("/proc/self/io", "syscw: ") - writesBefore) / elapsed,
+            static_cast<double>(frames) / elapsed};
+  g_signal_handler_disconnect(clock, painted);
+  return idle;
+}
+
+// Under callgrind only when DIRO_IDLE_SECONDS asks for it.
+Clock::duration idleSpan() {
+  const char* given = std::getenv("DIRO_IDLE_SECONDS");
+  return std::chrono::seconds(given ? std::atoi(given) : counting() ? 0 : 10);
+}
+
 struct Opening {
+  std::optional<Idle> idle;  // none: not watched
   bool opened = false;
   double firstFrameMs = 0;
   double openingStepMs = 0;
@@ -146,24 +255,30 @@ class Bench {
 
   // Opens what a click on the first slot opens (the slot is filled already) and measures it;
   // the wheel turns over its main list, or over the whole of it when `overList` is false.
-  Opening clickAndMeasure(bool overList) {
+  Opening clickAndMeasure(const std::string& what, bool overList, bool watchStill) {
     Opening opening;
     Gtk::Button& slot = diro::testing::find<Gtk::Button>(shell_.home(), kSlot);
     const diro::testing::WindowPoint at = diro::testing::pointOnScreen(slot);
     runFor(100ms);
-    FirstFrame frame(shell_.window(), [this] {
+    FirstFrame frame(shell_.window(), what, [this] {
       Gtk::Widget* shown = walk_.shownOverHome();
       return shown && shown->get_mapped();
     });
     stalls_.reset();
+    CALLGRIND_ZERO_STATS;
     const auto clicked = Clock::now();
     diro::testing::input::click(GTK_WIDGET(shell_.window().gobj()), at);
-    if (!runUntil([&] { return frame.at.has_value(); }, 15s)) return opening;
+    if (!runUntil([&] { return frame.at.has_value(); }, counting() ? 600s : 15s)) return opening;
     opening.opened = true;
     opening.firstFrameMs = milliseconds(*frame.at - clicked);
+    if (counting()) {
+      if (watchStill) opening.idle = idle(what);
+      return opening;
+    }
     runFor(kAfterFirstFrame);
     opening.openingStepMs = stalls_.longestMilliseconds();
     opening.residentOpen = static_cast<long long>(diro::testing::residentBytes());
+    if (watchStill) opening.idle = idle(what);
     if (Gtk::Widget* shown = walk_.shownOverHome()) {
       Gtk::Widget* under = overList ? diro::testing::mainListOf(*shown) : shown;
       if (under) opening.scrollingStepMs = scroll(*under);
@@ -171,10 +286,18 @@ class Bench {
     return opening;
   }
 
-  Opening emptyPage() {
+  // What is shown now, left still.
+  std::optional<Idle> idle(const std::string& what) {
+    if (idleSpan() == Clock::duration::zero()) return std::nullopt;
+    runFor(kSettle);
+    return watchIdle(shell_.window(), shell_.clock(), what, idleSpan());
+  }
+
+  // `watchStill`: also watched while left open and still.
+  Opening emptyPage(const std::string& before, bool watchStill = false) {
     std::optional<EmptyPageSlot> replaced;
     replaced.emplace(diro::testing::find<Gtk::Button>(shell_.home(), kSlot), shell_.home());
-    Opening opening = clickAndMeasure(false);
+    Opening opening = clickAndMeasure("empty page before " + before, false, watchStill);
     replaced.reset();
     walk_.back();
     return opening;
@@ -182,7 +305,7 @@ class Bench {
 
   Opening destination(const std::string& id) {
     if (!assign(id)) return {};
-    Opening opening = clickAndMeasure(true);
+    Opening opening = clickAndMeasure("opened " + id, true, true);
     if (opening.opened) walk_.back();
     return opening;
   }
@@ -237,6 +360,26 @@ struct Row {
   long long kept = 0;
 };
 
+// The destinations DIRO_DESTINATIONS names (all when it is not set), in the catalogue's order.
+std::vector<diro::testing::WalkDestination> chosenDestinations() {
+  const char* given = std::getenv("DIRO_DESTINATIONS");
+  if (!given || !*given) return HomeWalk::destinations();
+  std::vector<std::string> ids;
+  std::istringstream list(given);
+  for (std::string id; std::getline(list, id, ',');) ids.push_back(id);
+  std::vector<diro::testing::WalkDestination> chosen;
+  for (const diro::testing::WalkDestination& destination : HomeWalk::destinations()) {
+    if (std::find(ids.begin(), ids.end(), destination.id) != ids.end()) chosen.push_back(destination);
+  }
+  return chosen;
+}
+
+std::string idleFigures(const std::optional<Idle>& idle) {
+  if (!idle) return "| | | | |";
+  return "| " + figure(100 * idle->mainCpuShare, "%.2f %%") + " | " + figure(idle->wakeups, "%.1f") + " | " +
+         figure(idle->writes, "%.1f") + " | " + figure(idle->frames, "%.1f") + " |";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,19 +387,24 @@ int main(int argc, char** argv) {
   if (!run.ready()) return 1;
   const std::string loadBefore = loadAverage();
   std::vector<Row> rows;
+  std::optional<Idle> homeIdle;
+  Opening firstEmpty;
+  Opening lastEmpty;
   {
     Bench bench;
+    homeIdle = bench.idle("the home");
     // The first opening of anything pays for what every page shares (the route frame, the
-    // fonts at their sizes): an empty page takes it first.
-    bench.emptyPage();
+    // fonts at their sizes): an empty page takes it first. Left open and still, it is the
+    // yardstick of every destination left so, with the one at the end.
+    firstEmpty = bench.emptyPage("the first destination", true);
     long long base = 0;
-    for (const diro::testing::WalkDestination& destination : HomeWalk::destinations()) {
+    for (const diro::testing::WalkDestination& destination : chosenDestinations()) {
       Row row{destination.id};
       std::fprintf(stderr, "%s\n", destination.id.c_str());
       try {
         // The empty page's opening discards the tab kept for the destination before: what is
         // left after it is what that one kept.
-        row.yardstick = bench.emptyPage();
+        row.yardstick = bench.emptyPage(destination.id);
         const long long now = bench.resident();
         if (!rows.empty()) rows.back().kept = now - base;
         base = now;
@@ -267,7 +415,7 @@ int main(int argc, char** argv) {
       }
       rows.push_back(row);
     }
-    bench.emptyPage();
+    lastEmpty = bench.emptyPage("the end", true);
     if (!rows.empty()) rows.back().kept = bench.resident() - base;
   }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.opening.firstFrameMs > b.opening.firstFrameMs; });
@@ -289,6 +437,23 @@ int main(int argc, char** argv) {
                 o.scrollingStepMs ? figure(*o.scrollingStepMs, "%.1f ms").c_str() : "no list",
                 figure(y.scrollingStepMs.value_or(0), "%.1f ms").c_str(),
                 figure(megabytes(row.added), "%.1f MB").c_str(), figure(megabytes(row.kept), "%.1f MB").c_str());
+  }
+  if (!homeIdle) return 0;
+  // Left open and still, most wake-ups first.
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return (a.opening.idle ? a.opening.idle->wakeups : 0) > (b.opening.idle ? b.opening.idle->wakeups : 0);
+  });
+  std::printf("\nLeft open and still for %lld s after %lld s of settling, per second (main thread's CPU as a share of "
+              "a core, its wake-ups, write system calls, frames painted)\n\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(idleSpan()).count()),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kSettle).count()));
+  std::printf("| shown | main CPU | wake-ups | writes | frames |\n");
+  std::printf("|---|---|---|---|---|\n");
+  std::printf("| the home %s\n", idleFigures(homeIdle).c_str());
+  std::printf("| empty page, at the start %s\n", idleFigures(firstEmpty.idle).c_str());
+  std::printf("| empty page, at the end %s\n", idleFigures(lastEmpty.idle).c_str());
+  for (const Row& row : rows) {
+    if (row.opening.opened) std::printf("| %s %s\n", row.id.c_str(), idleFigures(row.opening.idle).c_str());
   }
   return 0;
 }
