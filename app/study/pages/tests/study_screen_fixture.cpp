@@ -3,6 +3,7 @@
 #include "study_fixture.h"
 
 #include <diro/dashboard/dash_presentation.h>
+#include <diro/platform/keyed_serial_queue.h>
 #include <diro/platform/main_loop.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/window_input.h>
@@ -133,6 +134,12 @@ StudyScreenTest::StudyScreenTest(int width, int height) : window(width, height) 
 StudyScreenTest::~StudyScreenTest() {
   closeEntry();
   fake.backend().release("dizododavLibrary");
+  // Study time is written through the process-wide keyed queues, and their steps write to this
+  // fixture's preference store: they end before the store goes with the fixture, or a write
+  // queued behind another would run into the next test and a freed store.
+  const bool settled = platform::pumpMainLoopUntil(
+      [] { return platform::KeyedSerialQueues::shared().pendingKeys() == 0; }, std::chrono::seconds(20));
+  EXPECT_TRUE(settled) << "A queued study write was still pending when the test ended.";
   platform::drainMainLoop();
 }
 
