@@ -13,15 +13,7 @@
 #include <optional>
 #include <string>
 
-// The value of the first line of `path` that begins with `key`, in the file's own unit.
-inline std::optional<long> numberAfter(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  }
-  return std::nullopt;
-}
+#include "../support/proc_figures.h"
 
 // Starts `program` with HOME and DIRO_FIRST_FRAME_FILE set; its process id.
 inline pid_t startWithMarker(const char* program, const std::string& marker, const std::string& home) {

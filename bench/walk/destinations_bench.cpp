@@ -24,6 +24,7 @@
 // Under callgrind (bench/walk/count_openings.sh) each opening's instructions from the click to
 // its first frame are dumped on their own, named after what was opened, and nothing is timed.
 #include "../support/main_loop_stalls.h"
+#include "../support/proc_figures.h"
 #include "walk_bench.h"
 
 #include <diro/dashboard/dash_favorites_bar.h>
@@ -161,30 +162,8 @@ struct Idle {
   double frames = 0;
 };
 
-long numberAfter(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-  }
-  return 0;
-}
-
 // User and system time of the main thread, in seconds.
-double mainThreadCpuSeconds() {
-  std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the command name, which is in parentheses and may hold blanks.
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long ticks = 0;
-  for (int index = 3; fields >> field && index <= 15; ++index) {
-    if (index == 14 || index == 15) ticks += std::stol(field);
-  }
-  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+double mainThreadCpuSeconds() { return cpuSecondsOf("/proc/self/task/" + std::to_string(getpid()) + "/stat"); }
 
 // Runs the main loop for `span`, counting the frames that the window paints meanwhile. Its own
 // wake-ups: the one that ends it and one a second that moves the walk's manual clock on by a
@@ -198,8 +177,8 @@ Idle watchIdle(Gtk::Window& window, diro::platform::ManualClock& manualClock, co
   const gulong painted = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](long* count) { ++*count; }), &frames);
   const std::string status = "/proc/self/task/" + std::to_string(getpid()) + "/status";
   const double cpuBefore = mainThreadCpuSeconds();
-  const long switchesBefore = numberAfter(status, "voluntary_ctxt_switches:");
-  const long writesBefore = numberAfter("/proc/self/io", "syscw: ");
+  const long switchesBefore = numberAfter(status, "voluntary_ctxt_switches:").value_or(0);
+  const long writesBefore = numberAfter("/proc/self/io", "syscw:").value_or(0);
   CALLGRIND_ZERO_STATS;
   const auto from = Clock::now();
   const guint seconds = g_timeout_add_seconds(1, [](gpointer clock) -> gboolean {
@@ -218,8 +197,8 @@ Idle watchIdle(Gtk::Window& window, diro::platform::ManualClock& manualClock, co
   g_source_remove(seconds);
   const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
   Idle idle{(mainThreadCpuSeconds() - cpuBefore) / elapsed,
-            static_cast<double>(numberAfter(status, "voluntary_ctxt_switches:") - switchesBefore) / elapsed,
-            static_cast<double>(numberAfter("/proc/self/io", "syscw: ") - writesBefore) / elapsed,
+            static_cast<double>(numberAfter(status, "voluntary_ctxt_switches:").value_or(0) - switchesBefore) / elapsed,
+            static_cast<double>(numberAfter("/proc/self/io", "syscw:").value_or(0) - writesBefore) / elapsed,
             static_cast<double>(frames) / elapsed};
   g_signal_handler_disconnect(clock, painted);
   return idle;
