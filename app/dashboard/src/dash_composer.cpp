@@ -137,9 +137,10 @@ void DiroDashComposer::rebuild() {
                             "; color: " + ui::cssColor(palette.onPrimary) + "; border-radius: 22px; border: none;");
   send_.set_sensitive(sendingEnabled());
 
-  // The field in the palette's surface with ink text, by day and at night alike.
-  ui::setOwnLook(field_.textView(), "background-image: none; background-color: " + ui::cssColor(palette.surface) +
-                                        "; color: " + ui::cssColor(palette.ink) + ";");
+  // Ink text, by day and at night alike. The field's fill and rounded outline are the theme's
+  // field decoration, drawn by the field around its text: a background here would cover them
+  // with a square box.
+  ui::setOwnLook(field_.textView(), "color: " + ui::cssColor(palette.ink) + ";");
   const std::string muted = "color: " + ui::cssColor(palette.muted) + "; font-size: 12px;";
   notice_.set_text(options_.speechNotice.value_or(""));
   notice_.set_visible(options_.speechNotice.has_value());

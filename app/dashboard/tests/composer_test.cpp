@@ -2,6 +2,7 @@
 
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
+#include <diro/ui/color.h>
 #include <diro/ui/keys.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -96,6 +97,22 @@ TEST_F(ComposerTest, ShiftEnterReplacesTheSelectionWithALineBreak) {
   EXPECT_EQ(sends_, 0);
   testing::typeInto(input(), "x");
   EXPECT_EQ(controller_.text(), "a\nxd") << "the caret stood just after the line break";
+}
+
+// The field is the theme's field: its fill inside a rounded outline, with what lies behind it
+// showing at its corners, not a square box painted over the outline.
+TEST_F(ComposerTest, TheFieldIsDrawnRoundedInsideItsOutline) {
+  testing::pumpFrame(composer_);
+  Gtk::Widget& field = *ui::findByKey(composer_, "chat-composer-kaelo");
+  const int width = field.get_allocated_width();
+  const int height = field.get_allocated_height();
+  ASSERT_GT(width, 40);
+  ASSERT_GT(height, 30);
+  EXPECT_EQ(ui::alphaOf(testing::drawnPixel(field, 3, 3)), 0) << "the corner is rounded off";
+  EXPECT_EQ(ui::alphaOf(testing::drawnPixel(field, width - 4, height - 4)), 0) << "the far corner too";
+  const ui::Argb fill = testing::drawnPixel(field, width / 2, height / 2);
+  EXPECT_EQ(ui::alphaOf(fill), 255) << "the field is filled";
+  EXPECT_NE(testing::drawnPixel(field, 0, height / 2), fill) << "its outline is drawn";
 }
 
 }  // namespace
