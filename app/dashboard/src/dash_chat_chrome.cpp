@@ -4,6 +4,7 @@
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_painters.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/color.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/tinted_icon.h>
@@ -217,9 +218,12 @@ void DiroDashEmptyConversation::on_hierarchy_changed(Gtk::Widget* previous) {
 }
 
 void DiroDashEmptyConversation::recolor() {
-  // The secondary text takes the palette's muted colour as a Pango attribute of its text.
+  // The secondary text takes the palette's muted colour as a Pango attribute of its text,
+  // deepened toward the ink where it would not read: the glass panes behind it are drawn a
+  // little darker than the palette's background, so it keeps a margin above 4.5:1 on that.
   const DiroDashPalette& p = diroDashMaterialTheme(*this).palette();
-  note_->set_markup("<span foreground='" + colourOf(p.muted) + "' line_height='1.6'>" +
+  const ui::Argb muted = ui::readableOn(p.muted, p.background, 5.2, p.ink);
+  note_->set_markup("<span foreground='" + colourOf(muted) + "' line_height='1.6'>" +
                     Glib::Markup::escape_text("Bring your questions, reflections, and prayers.") + "</span>");
   sparkles_->queue_draw();
 }

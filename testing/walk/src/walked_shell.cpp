@@ -8,6 +8,7 @@
 #include <diro/accounts/diro_username.h>
 #include <diro/accounts/online/online_service.h>
 #include <diro/accounts/render_chat_client.h>
+#include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/devices/diro_eye_tracking.h>
 #include <diro/devices/diro_linux_apps.h>
@@ -127,6 +128,8 @@ struct WalkedShell::Parts {
   FakeFirebaseBackend backend;
   FakeOstrelBackend ostrel;
   FakeChatService chat;
+  // The chat panes' saved conversations, empty until the walker writes one.
+  accounts::testing::FakeConversationFunctions conversations{backend};
   std::string owner;
   std::shared_ptr<accounts::DiroAuthController> controller;
   platform::ManualClock clock;
