@@ -74,7 +74,7 @@ class RealHomeFixture : public ::testing::Test {
     setup.onChillModeChanged = [this](bool chill) { chillModes.push_back(chill); };
     setup.dependencies.openLink = [this](std::string link) -> platform::Task<void> {
       openedLinks.push_back(std::move(link));
-      throw StateError("Your computer browser could not open this address.");
+      if (!linksOpen) throw StateError("Your computer browser could not open this address.");
       co_return;
     };
     // The per-user clients reach the fake assistant backend and the fake document database.
@@ -151,6 +151,8 @@ class RealHomeFixture : public ::testing::Test {
   // What the home asked the root's chill-mode callback, in order.
   std::vector<bool> chillModes;
   std::vector<std::string> openedLinks;
+  // Whether the computer's browser opens the links it is given (it fails unless set).
+  bool linksOpen = false;
   // The root's reporter, as the rewards portal is given it (no usage file).
   rings::DiroDailyActivityReporter dailyActivity{
       [this](std::string function, platform::Json data) {

@@ -232,6 +232,45 @@ TEST_F(TempleSuiteTest, TheScienceCenterAndTheDropboxOpenTheirPages) {
   }
 }
 
+// The entries with no page of their own never do nothing: Craigslist opens its website in the
+// computer's browser (saying so when the browser could not), the others say they are not
+// available; each tap is still counted.
+TEST_F(TempleSuiteTest, EntriesWithoutAPageOpenTheirWebsiteOrSayWhyNot) {
+  const struct {
+    const char* section;
+    const char* name;
+    bool browserOpens;
+    std::vector<std::string> links;
+    std::optional<std::string> notice;
+  } cases[] = {
+      {"Local discovery", "Craigslist", true, {"https://www.craigslist.org/"}, std::nullopt},
+      {"Local discovery", "Craigslist", false, {"https://www.craigslist.org/"},
+       "The computer browser could not open this link."},
+      {"Productivity", "Dodure", true, {}, "Dodure is not available on this device yet."},
+      {"System & Apps", "Settings & Diagnostics", true, {}, "Settings & Diagnostics is not available on this device yet."},
+  };
+  openSuite();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.browserOpens ? "" : ", browser failing"));
+    linksOpen = c.browserOpens;
+    openedLinks.clear();
+    const std::int64_t before = clicks(c.section, c.name);
+    tapTile(c.section, c.name);
+    waitForClicks(c.section, c.name, before + 1);
+    diro::testing::pump();
+    EXPECT_EQ(openedLinks, c.links);
+    EXPECT_EQ(routes(), 2u) << "no page opened";
+    if (c.notice) {
+      ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "temple-suite-notice") != nullptr; }, "the notice"));
+      EXPECT_TRUE(diro::testing::showsText(window, *c.notice));
+      clock.advance(std::chrono::milliseconds(4000));
+      ASSERT_TRUE(pumpUntil([&] { return maybeFind(window, "temple-suite-notice") == nullptr; }, "the notice gone"));
+    } else {
+      EXPECT_EQ(maybeFind(window, "temple-suite-notice"), nullptr);
+    }
+  }
+}
+
 TEST_F(TempleSuiteTest, AnInfoButtonShowsTheEntrysTextAndCloses) {
   openSuite();
   Gtk::Widget& row = findRow(window, "temple-row-Local discovery:Craigslist");

@@ -1,6 +1,8 @@
 #include <diro/shell/real_home.h>
 
+#include <diro/dashboard/dash_website_opener.h>
 #include <diro/shell/placeholder_home.h>
+#include <diro/ui/overlay_host.h>
 #include <diro/messenger/pages/collaboration_labels.h>
 
 #include "simple_suite_page.h"
@@ -13,6 +15,9 @@ using Kind = DiroRealHomeTarget::Kind;
 using S = ui::DiroIconStyle;
 
 constexpr const char* kSuiteTitle = "Rorade Zizer";
+// Its entry promises the live website in the user's own browser.
+constexpr const char* kCraigslistAddress = "https://www.craigslist.org/";
+constexpr auto kSuiteNoticeDuration = std::chrono::milliseconds(4000);
 
 DiroRealHomeTarget opener(std::string name, std::string argument = {}) {
   return {Kind::opener, std::move(name), std::move(argument)};
@@ -61,6 +66,30 @@ void RealDiroHome::openSuiteBible() {
   open(std::move(bible), sound::DiroOsSoundRouteSettings{"/temple/bible", false, sound::DiroOsSoundEvent::bibleOpened});
 }
 
+platform::Task<void> RealDiroHome::openSuiteWebsite(std::string address) {
+  platform::LifetimeTicket ticket = lifetime_.ticket();
+  std::function<platform::Task<void>(std::string)> openLink =
+      setup_.dependencies.openLink ? setup_.dependencies.openLink
+                                   : [](std::string uri) { return dashboard::openKaeloDashSourceWebsite(std::move(uri)); };
+  bool opened = true;
+  try {
+    platform::Task<void> opening = openLink(std::move(address));
+    co_await std::move(opening);
+  } catch (const std::exception&) {
+    opened = false;
+  }
+  if (opened || !ticket.holds()) co_return;
+  ui::showSnackBar(*this, ui::SnackBar{.message = "The computer browser could not open this link.",
+                                       .duration = kSuiteNoticeDuration,
+                                       .key = "temple-suite-notice"});
+}
+
+void RealDiroHome::tellSuiteEntryUnavailable(const std::string& name) {
+  ui::showSnackBar(*this, ui::SnackBar{.message = name + " is not available on this device yet.",
+                                       .duration = kSuiteNoticeDuration,
+                                       .key = "temple-suite-notice"});
+}
+
 SuiteSection RealDiroHome::rewardsSection() {
   return {"Your Rewards",
           {
@@ -89,7 +118,7 @@ std::vector<SuiteSection> RealDiroHome::templeCatalogue() {
       return std::make_unique<messenger::DiroCalendarUpdateLabel>(community_->collaboration, clock_);
     });
   };
-  const auto nothing = [] {};
+  const auto unavailable = [this](std::string name) { return [this, name] { tellSuiteEntryUnavailable(name); }; };
   std::vector<SuiteSection> sections = {
       {"Faith & Worship",
        {
@@ -137,7 +166,8 @@ std::vector<SuiteSection> RealDiroHome::templeCatalogue() {
            {.visible = false, .label = "Walmart", .icon = {"shopping_bag", S::outlined},
             .onOpen = suiteOpens(opener("_openWalmart"), "Walmart"), .key = "temple-suite-walmart",
             .info = "Native shopping controls with a live Walmart browsing surface and guided verification."},
-           {.label = "Craigslist", .icon = {"storefront", S::outlined}, .onOpen = nothing, .key = "temple-suite-craigslist",
+           {.label = "Craigslist", .icon = {"storefront", S::outlined}, .onOpen = [this] { lifetime_.spawn(openSuiteWebsite(kCraigslistAddress), "Opening Craigslist"); },
+            .key = "temple-suite-craigslist",
             .info = "Find local listings with simple search controls and saved searches. Opens the live website through "
                     "your browser."},
        }},
@@ -146,7 +176,7 @@ std::vector<SuiteSection> RealDiroHome::templeCatalogue() {
            {.label = "Riduzoviv", .icon = {"auto_stories", S::outlined}, .onOpen = suiteOpens(opener("_openRiduzoviv"), "Riduzoviv"),
             .key = "temple-suite-riduzoviv",
             .info = "Get everything off your mind and gather your resources into one personal report."},
-           {.label = "Dodure", .icon = {"language", S::rounded}, .onOpen = nothing, .key = "temple-suite-diro-browser",
+           {.label = "Dodure", .icon = {"language", S::rounded}, .onOpen = unavailable("Dodure"), .key = "temple-suite-diro-browser",
             .info = "Browse and search with your protected remote browser."},
            {.titleView = collaborationLabel(false), .label = "Calendar", .icon = {"calendar_month", S::outlined},
             .onOpen = program("calendar", "Calendar")},
@@ -184,7 +214,8 @@ std::vector<SuiteSection> RealDiroHome::templeCatalogue() {
        }},
       {"System & Apps",
        {
-           {.label = "Settings & Diagnostics", .icon = {"settings_suggest", S::outlined}, .onOpen = nothing},
+           {.label = "Settings & Diagnostics", .icon = {"settings_suggest", S::outlined},
+            .onOpen = unavailable("Settings & Diagnostics")},
            {.label = "Terminal", .icon = {"terminal", S::rounded}, .onOpen = suiteOpens(page("DiroTerminalScreen"), "Terminal"),
             .key = "temple-suite-terminal"},
            {.label = "Media Player", .icon = {"play_circle_outline", S::rounded},

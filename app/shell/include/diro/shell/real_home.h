@@ -431,6 +431,12 @@ class RealDiroHome : public Gtk::Box {
   // Opens the destination a suite entry names through the group that owns it.
   std::function<void()> suiteOpens(DiroRealHomeTarget target, std::string title);
   void openSuiteBible();
+  // A suite entry that is a website: the computer's browser opens `address`; when it cannot,
+  // a snack bar says so ("The computer browser could not open this link.", as for every link).
+  platform::Task<void> openSuiteWebsite(std::string address);
+  // A suite entry that has nothing to open on this device says so in a snack bar
+  // ("<name> is not available on this device yet.") instead of doing nothing.
+  void tellSuiteEntryUnavailable(const std::string& name);
 
   std::unique_ptr<Gtk::Widget> view_;
   // Ends first in the destructor: late steps find the home gone.
