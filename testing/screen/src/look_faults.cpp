@@ -28,13 +28,16 @@ std::ostream& operator<<(std::ostream& out, const LookFault& fault) {
     case LookFault::Kind::defaultButton:
       return out << "The button \"" << fault.what << "\" (" << fault.where
                  << ") is drawn in GTK's default look, not the theme's";
+    case LookFault::Kind::boxedField:
+      return out << "The " << fault.what << " (" << fault.where
+                 << ") paints a square box of its own over the field's fill and outline";
   }
   return out;
 }
 
 std::vector<LookFault> findLookFaults(Gtk::Widget& root) {
   std::vector<LookFault> faults = findFaintMarks(root);
-  for (auto* find : {&findCutOrCoveredText, &findDefaultButtons}) {
+  for (auto* find : {&findCutOrCoveredText, &findDefaultButtons, &findBoxedFields}) {
     std::vector<LookFault> more = find(root);
     faults.insert(faults.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }

@@ -17,6 +17,8 @@
 #include <gtkmm/paned.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/cssprovider.h>
 
 #include <algorithm>
 #include <memory>
@@ -265,6 +267,44 @@ TEST_F(LookFaultsTest, AButtonInGtksOwnLookIsFoundAndAThemedOneIsNot) {
   EXPECT_EQ(whereOf(findDefaultButtons(window_.window())), std::vector<std::string>{"modal"});
   window_.host().removeModal(modal);
   EXPECT_EQ(findLookFaults(window_.window()).size(), 2u);
+}
+
+// A field's text view that lets the field's own frame through is not a box; one that paints a
+// background of its own is, and so is it found; a view the toolkit frames itself (a scrolled
+// window with its shadow) is the toolkit's own field and left alone.
+TEST_F(LookFaultsTest, AFieldsTextViewThatPaintsABoxOverTheFieldIsFound) {
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(
+      "textview.diro-field, textview.diro-field text { background-image: none; background-color: transparent; }\n"
+      "textview.diro-field.boxed, textview.diro-field.boxed text { background-color: #F4F4F4; }\n");
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  const struct {
+    const char* key;
+    bool boxed;
+    Gtk::ShadowType shadow;
+  } cases[] = {{"through", false, Gtk::SHADOW_NONE}, {"boxed", true, Gtk::SHADOW_NONE}, {"toolkit", true, Gtk::SHADOW_IN}};
+  std::vector<std::unique_ptr<Gtk::ScrolledWindow>> scrollers;
+  for (const auto& c : cases) {
+    auto scroller = std::make_unique<Gtk::ScrolledWindow>();
+    scroller->set_shadow_type(c.shadow);
+    scroller->set_size_request(200, 60);
+    auto* view = Gtk::make_managed<Gtk::TextView>();
+    view->get_buffer()->set_text("Some words");
+    view->set_left_margin(8);
+    view->set_top_margin(6);
+    view->get_style_context()->add_class("diro-field");
+    if (c.boxed) view->get_style_context()->add_class("boxed");
+    ui::setKey(*view, c.key);
+    scroller->add(*view);
+    column_.pack_start(*scroller, Gtk::PACK_SHRINK);
+    scrollers.push_back(std::move(scroller));
+  }
+  show();
+  const std::vector<LookFault> found = findBoxedFields(window_.window());
+  Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), provider);
+  EXPECT_EQ(whereOf(found), std::vector<std::string>{"boxed"});
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(told(found[0]), "The multi-line field (boxed) paints a square box of its own over the field's fill and outline");
 }
 
 TEST(LookFaultsOffScreen, RefusesAWidgetThatIsNotShown) {

@@ -479,7 +479,9 @@ std::unique_ptr<ui::MultilineTextField> multilineField(const Gtk::Widget& contex
                                                        platform::TextEditingController& controller,
                                                        ui::TextFieldOptions options) {
   auto field = std::make_unique<ui::MultilineTextField>(controller, std::move(options));
-  ui::setOwnLook(field->textView(), fieldLook(context));
+  // Only the ink: the field draws its fill and rounded outline around the text view, which a
+  // background of the view's own would cover with a square box.
+  ui::setOwnLook(field->textView(), "color: " + ui::cssColor(toolColours(context).ink) + ";");
   return field;
 }
 

@@ -10,7 +10,9 @@
 // - covered text: a label partly under another widget that is drawn over it (a snack bar,
 //   which passes over the page for its few seconds, is not a cover);
 // - a default button: a button that GTK draws exactly as its own theme draws a bare button,
-//   with nothing of the application's look.
+//   with nothing of the application's look;
+// - a boxed field: a multi-line field of the kit whose text view paints a box of its own over
+//   the fill and rounded outline that the field draws around it.
 // What a scrolled area has scrolled out of view is neither cut nor covered, nor is a label on a
 // canvas the user pans (a GtkLayout: a map's tiles pass under the page's floating controls), and
 // what a modal barrier covers (the page under a dialog) is left out of every check.
@@ -28,9 +30,9 @@
 namespace diro::testing {
 
 struct LookFault {
-  enum class Kind { faintMark, cutText, coveredText, defaultButton };
+  enum class Kind { faintMark, cutText, coveredText, defaultButton, boxedField };
   Kind kind = Kind::faintMark;
-  std::string what;   // the label's text, the icon's name, the button's label or the widget's type
+  std::string what;   // the label's text, the icon's name, the button's label or the widget's kind
   std::string where;  // the widget's key, else the path from its nearest keyed ancestor
   // A faint mark's colours as drawn, and their contrast (it needs 3:1).
   ui::Argb ink = 0;
@@ -53,6 +55,7 @@ std::ostream& operator<<(std::ostream& out, const LookFault& fault);
 std::vector<LookFault> findFaintMarks(Gtk::Widget& root);
 std::vector<LookFault> findCutOrCoveredText(Gtk::Widget& root);
 std::vector<LookFault> findDefaultButtons(Gtk::Widget& root);
+std::vector<LookFault> findBoxedFields(Gtk::Widget& root);
 // All of them, marks first.
 std::vector<LookFault> findLookFaults(Gtk::Widget& root);
 
