@@ -253,13 +253,14 @@ void DiroRealChatPane::rebuildHeader() {
         .onSave = save ? std::function<void()>([this] { state_->saveToJournal(); }) : nullptr,
     });
   } else {
-    header = Gtk::make_managed<DiroChatHeader>(DiroChatHeader::Options{.personaId = id,
-                                 .title = options_.persona.title,
-                                 .color = options_.persona.color,
-                                 .onStart = [this] { state_->prepareConversation(); },
-                                 .onSettings = options_.onSettings,
-                                 .onOpenCommunity = options_.onOpenCommunity,
-                                 .onBack = options_.onClose});
+    header = Gtk::make_managed<DiroChatHeader>(DiroChatHeader::Options{
+        .personaId = id,
+        .title = options_.persona.title,
+        .color = options_.persona.color,
+        .onStart = [this] { state_->prepareConversation(); },
+        .onSettings = options_.onSettings,
+        .onOpenCommunity = options_.onOpenCommunity,
+        .onBack = options_.onClose});
   }
   header_.pack_start(*header, Gtk::PACK_SHRINK);
   header->show_all();
