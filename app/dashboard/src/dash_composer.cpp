@@ -9,6 +9,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/spinner.h>
@@ -113,14 +114,14 @@ void DiroDashComposer::rebuild() {
   const DiroDashPalette& palette = diroCommunityPaletteOrLinen(*this);
   const bool listening = voice_.value().phase == correction::DiroOstrelVoicePhase::listening;
   microphone_.set_tooltip_text(listening ? "Stop voice input" : "Start voice input");
-  microphone_.remove();
+  if (Gtk::Widget* old = microphone_.get_child()) ui::removeAndDestroy(microphone_, *old);
   auto* icon = Gtk::make_managed<ui::TintedIcon>(listening ? "media-playback-stop-symbolic" : "audio-input-microphone-symbolic",
                                                  22, palette.accent);
   icon->show();
   microphone_.add(*icon);
   microphone_.set_sensitive(!options_.busy);
 
-  send_.remove();
+  if (Gtk::Widget* old = send_.get_child()) ui::removeAndDestroy(send_, *old);
   if (options_.busy) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_size_request(20, 20);

@@ -1,6 +1,8 @@
 // Every destination, once closed, leaves none of its widgets alive: each widget that got a
 // parent while the destination was open (its page, what the page built later, its dialogs) is
 // freed once the tab that kept it is discarded, unless it is part of what the window still shows.
+// The destinations are split over parts that run side by side (walk_widget_lifetime_test is the
+// first, walk_widget_lifetime_test_part<N> the others), each a program of its own.
 
 #include <diro/testing/walk/home_walk.h>
 #include <diro/testing/walk/soak_step.h>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace diro::testing {
 namespace {
@@ -30,7 +33,8 @@ class ParentedWidgets {
   }
   ~ParentedWidgets() {
     g_signal_remove_emission_hook(signal_, hook_);
-    for (auto& [object, source] : live_) g_object_set_qdata(object, quark(), nullptr);
+    // Stolen, not cleared: clearing runs freed(), which would take the entry off the list walked here.
+    for (auto& [object, source] : live_) delete static_cast<Entry*>(g_object_steal_qdata(object, quark()));
   }
   ParentedWidgets(const ParentedWidgets&) = delete;
   ParentedWidgets& operator=(const ParentedWidgets&) = delete;
@@ -99,8 +103,13 @@ class ParentedWidgets {
   std::unordered_map<GObject*, std::string> live_;
 };
 
-TEST(WidgetLifetimeTest, AClosedDestinationLeavesNoWidgetAlive) {
-  const auto& destinations = HomeWalk::destinations();
+// As many as the test list in CMakeLists.txt registers.
+constexpr int kParts = 4;
+
+class WidgetLifetimeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(WidgetLifetimeTest, AClosedDestinationLeavesNoWidgetAlive) {
+  const std::vector<WalkDestination> destinations = HomeWalk::shard(GetParam(), kParts);
   ASSERT_FALSE(destinations.empty());
   WalkedShell shell;
   HomeWalk walk(shell);
@@ -132,6 +141,11 @@ TEST(WidgetLifetimeTest, AClosedDestinationLeavesNoWidgetAlive) {
   checkPrevious();
   walk.back();
 }
+
+INSTANTIATE_TEST_SUITE_P(Walk, WidgetLifetimeTest, ::testing::Range(0, kParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "part" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace
 }  // namespace diro::testing

@@ -12,6 +12,7 @@
 #include <diro/ui/rebuild_soon.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -84,7 +85,7 @@ platform::Task<void> DiroLiteBibleBook::follow() {
   platform::Task<std::exception_ptr> loading = pages::loadFailureOf(repository_);  // at once when loaded
   std::exception_ptr failure = co_await std::move(loading);
   ticket.check();
-  for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
+  ui::removeAndDestroyChildren(body_);
   if (failure) {
     body_.pack_start(pages::bibleErrorView(failure), Gtk::PACK_EXPAND_WIDGET);
     co_return;

@@ -17,6 +17,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -235,7 +236,7 @@ platform::Task<void> RememberThatVerseScreen::load() {
     failure = std::current_exception();
   }
   ticket.check();
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  ui::removeAndDestroyChildren(*body_);
   if (failure) {
     Gtk::Label& message = liteLabel("The Elvar Bible could not be opened.\n" + failureText(failure), "diro-body-large");
     ui::setKey(message, "remember-failure");

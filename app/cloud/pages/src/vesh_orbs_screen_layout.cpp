@@ -24,6 +24,7 @@
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
 #include <diro/ui/wrap.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -166,7 +167,8 @@ void DiroVeshOrbsScreen::rebuild() {
 }
 
 void DiroVeshOrbsScreen::fillHeader(const std::vector<DiroVeshOrb>&) {
-  for (Gtk::Widget* child : header_->get_children()) header_->remove(*child);
+  // The old header goes later: a toggle of one of its switches may be what rebuilds it.
+  for (Gtk::Widget* child : header_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   const ui::ColorScheme& scheme = ui::Theme::of(*this).colorScheme;
   const ui::Argb muted = dashboard::diroCommunityMuted(*this, scheme.onSurfaceVariant);
   const ui::Argb ink = dashboard::diroCommunityInk(*this, scheme.onSurface);
@@ -250,7 +252,7 @@ Gtk::Widget& DiroVeshOrbsScreen::loader(double size) {
 }
 
 void DiroVeshOrbsScreen::fillStatus(bool hasOrbs) {
-  for (Gtk::Widget* child : status_->get_children()) status_->remove(*child);
+  ui::removeAndDestroyChildren(*status_);
   if (busy_ || (loading_ && hasOrbs)) status_->pack_start(loader(24), Gtk::PACK_SHRINK);
   if (errorText_ && hasOrbs) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -292,7 +294,8 @@ Gtk::Widget& DiroVeshOrbsScreen::emptyState(const std::vector<std::string>& line
 void DiroVeshOrbsScreen::placeMain(Gtk::Widget& widget) {
   for (Gtk::Widget* child : main_->get_children()) {
     if (child == &widget) continue;
-    main_->remove(*child);
+    // The canvas and the directory are the screen's own and are only taken out.
+    ui::removeAndDestroy(*main_, *child);
   }
   if (widget.get_parent() != main_) main_->pack_start(widget, Gtk::PACK_EXPAND_WIDGET);
   widget.show();

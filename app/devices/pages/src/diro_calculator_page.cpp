@@ -15,6 +15,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <atkmm/object.h>
 #include <glibmm/main.h>
@@ -235,7 +236,7 @@ void DiroCalculatorPage::applyLook() {
   const double width = dashboard::DiroAppBar::usableWidthOf(*this);
   if (width != barWidth_) {
     barWidth_ = width;
-    for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
+    ui::removeAndDestroyChildren(*barSlot_);
     auto* title = Gtk::make_managed<Gtk::Label>("Calculator");
     title->set_xalign(0);
     dashboard::DiroAppBar::Options bar;

@@ -27,6 +27,7 @@
 #include <diro/ui/tinted_icon.h>
 #include <diro/ui/focus.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/window.h>
 
@@ -125,9 +126,9 @@ DiroOstrelTubePage::~DiroOstrelTubePage() {
   appearanceSubscription_ = {};
   anchoring_ = {};
   materialWatch_.reset();
-  // The list goes before the rows' model it shows.
+  // The list goes before the rows' model it shows (taken out only, it stayed alive for good).
   if (chrome_) {
-    remove(*chrome_);
+    ui::removeAndDestroy(*this, *chrome_);
     chrome_ = nullptr;
     list_ = nullptr;
   }

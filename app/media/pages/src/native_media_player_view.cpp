@@ -19,6 +19,7 @@
 #include <diro/ui/styled_text.h>
 #include <diro/ui/tinted_icon.h>
 #include <diro/ui/wrap.h>
+#include <diro/ui/widget_tree.h>
 
 #include <atkmm/object.h>
 #include <gtkmm/label.h>
@@ -198,12 +199,10 @@ void DiroNativeMediaPlayerScreen::refreshStatus() {
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
   const bool playing = state_->playing;
   if (!status_ || shownRefined_ != refined || (refined && shownPlaying_ != playing)) {
-    // The slot's own children are not managed: they are taken out and deleted here.
-    for (Gtk::Widget* child : statusSlot_->get_children()) {
-      statusSlot_->remove(*child);
-      delete child;
-    }
-    status_ = new Gtk::Label();
+    // Managed, so that they go with the slot when the screen goes: a destroyed container only
+    // takes out the children that gtkmm does not manage, and those stayed alive.
+    ui::removeAndDestroyChildren(*statusSlot_);
+    status_ = Gtk::make_managed<Gtk::Label>();
     ui::setKey(*status_, "media-player-status");
     status_->set_line_wrap(true);
     status_->set_justify(Gtk::JUSTIFY_CENTER);
@@ -212,7 +211,7 @@ void DiroNativeMediaPlayerScreen::refreshStatus() {
     statusIcon_ = nullptr;
     if (refined) {
       const PanelColors colors = panelColors(*this);
-      auto* panel = new ui::DecoratedBox(
+      auto* panel = Gtk::make_managed<ui::DecoratedBox>(
           ui::BoxDecoration{.color = colors.fill, .borderRadius = 16, .borderColor = colors.border});
       ui::setKey(*panel, "media-status-panel");
       auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -230,7 +229,7 @@ void DiroNativeMediaPlayerScreen::refreshStatus() {
       status_->set_xalign(0);
       status_->set_justify(Gtk::JUSTIFY_LEFT);
       ui::applyTextStyle(*status_, {.size = 16, .color = colors.ink});
-      texts->pack_start(*Gtk::manage(status_), Gtk::PACK_SHRINK);
+      texts->pack_start(*status_, Gtk::PACK_SHRINK);
       row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
       panel->add(*row);
       statusSlot_->pack_start(*panel, Gtk::PACK_SHRINK);

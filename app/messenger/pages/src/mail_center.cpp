@@ -6,6 +6,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::messenger {
 
@@ -104,7 +105,7 @@ void VeshMailCenter::rebuild() {
 
 void VeshMailCenter::rebuildHead() {
   headSoon_.cancel();
-  for (Gtk::Widget* child : segmentsSlot_.get_children()) segmentsSlot_.remove(*child);
+  ui::removeAndDestroyChildren(segmentsSlot_);
   segmentsSlot_.pack_start(veshSegment(*this, "Inbox", matchingItems_, !drafts_,
                                        [this] {
                                          drafts_ = false;
@@ -120,7 +121,7 @@ void VeshMailCenter::rebuildHead() {
                                        "vesh-mail-drafts"),
                            Gtk::PACK_EXPAND_WIDGET);
   segmentsSlot_.show_all();
-  for (Gtk::Widget* child : emptySlot_.get_children()) emptySlot_.remove(*child);
+  ui::removeAndDestroyChildren(emptySlot_);
   if (!drafts_ && matchingItems_ == 0) {
     emptySlot_.pack_start(veshEmpty(*this, "mail-read-symbolic", "Inbox is clear",
                                     "No synchronized mail is loaded. Firebase remains the mail authority when the "
@@ -220,7 +221,7 @@ void VeshComposeMailPage::build() {
 }
 
 void VeshComposeMailPage::showStatus() {
-  for (Gtk::Widget* child : statusSlot_.get_children()) statusSlot_.remove(*child);
+  ui::removeAndDestroyChildren(statusSlot_);
   if (status_) statusSlot_.pack_start(veshStatus(*this, *status_), Gtk::PACK_SHRINK);
   statusSlot_.show_all();
 }

@@ -111,7 +111,8 @@ class Header : public Gtk::Box {
   Header() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) { ui::setKey(*this, "vesh-header"); }
 
   void update(DiroSocialSection section, bool connected, bool showBack, std::function<void()> onBack) {
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    // The old row goes later: a press on its back control may be what asked for the new one.
+    for (Gtk::Widget* child : get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
     const VeshColors c = VeshColors::of(*this);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     row->set_margin_start(8);

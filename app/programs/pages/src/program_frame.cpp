@@ -6,6 +6,7 @@
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::programs {
 namespace {
@@ -112,7 +113,7 @@ void NativeProgramFrame::applyLook(const ProgramLook& look) {
   const int box = tablet ? 60 : 52;
   iconBox_->set_size_request(box, box);
   iconBox_->setDecoration({.color = look.softAccent, .borderRadius = tablet ? 16.0 : 14.0});
-  if (iconBox_->get_child()) iconBox_->remove();
+  if (Gtk::Widget* old = iconBox_->get_child()) ui::removeAndDestroy(*iconBox_, *old);
   auto* icon = Gtk::make_managed<ui::TintedIcon>(options_.icon, tablet ? 30 : 26, look.ink);
   icon->set_halign(Gtk::ALIGN_CENTER);
   icon->set_valign(Gtk::ALIGN_CENTER);

@@ -3,6 +3,7 @@
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -53,7 +54,7 @@ void DiroPersonaPanes::build(int index) {
   const std::string name = "slot-" + std::to_string(index);
   Gtk::Widget* pane = options_.buildPane ? options_.buildPane(diroPersonaDestinations()[static_cast<std::size_t>(index)])
                                          : Gtk::make_managed<Gtk::Box>();
-  if (Gtk::Widget* placeholder = stack_.get_child_by_name(name)) stack_.remove(*placeholder);
+  if (Gtk::Widget* placeholder = stack_.get_child_by_name(name)) ui::removeAndDestroy(stack_, *placeholder);
   stack_.add(*pane, "pane-" + std::to_string(index));
   stack_.child_property_position(*pane) = index;
   pane->show();

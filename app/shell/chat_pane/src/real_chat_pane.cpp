@@ -12,6 +12,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/pointer_events.h>
+#include <diro/ui/widget_tree.h>
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
@@ -236,13 +237,13 @@ void DiroRealChatPane::rebuildHeader() {
   const std::string signature = std::string(reset ? "r" : "-") + (save ? "s" : "-");
   if (signature == headerSignature_) return;
   headerSignature_ = signature;
-  for (Gtk::Widget* old : header_.get_children()) {
-    header_.remove(*old);
-    delete old;
-  }
+  // The old header goes later (a press on its reset or save control rebuilds it); the new one is
+  // managed, so that it goes with the pane: a destroyed box only takes out a child that gtkmm
+  // does not manage, and that one stayed alive.
+  for (Gtk::Widget* old : header_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
   Gtk::Widget* header = nullptr;
   if (isLiving(id)) {
-    header = new dashboard::DiroDashChatHeader({
+    header = Gtk::make_managed<dashboard::DiroDashChatHeader>(dashboard::DiroDashChatHeader::Options{
         .title = id == "kaelo" ? "Kaelo Zozazi Chat" : options_.persona.title,
         .onTitleTap = [this] { state_->prepareConversation(); },
         .onSettings = options_.onSettings,
@@ -252,13 +253,14 @@ void DiroRealChatPane::rebuildHeader() {
         .onSave = save ? std::function<void()>([this] { state_->saveToJournal(); }) : nullptr,
     });
   } else {
-    header = new DiroChatHeader({.personaId = id,
-                                 .title = options_.persona.title,
-                                 .color = options_.persona.color,
-                                 .onStart = [this] { state_->prepareConversation(); },
-                                 .onSettings = options_.onSettings,
-                                 .onOpenCommunity = options_.onOpenCommunity,
-                                 .onBack = options_.onClose});
+    header = Gtk::make_managed<DiroChatHeader>(DiroChatHeader::Options{
+        .personaId = id,
+        .title = options_.persona.title,
+        .color = options_.persona.color,
+        .onStart = [this] { state_->prepareConversation(); },
+        .onSettings = options_.onSettings,
+        .onOpenCommunity = options_.onOpenCommunity,
+        .onBack = options_.onClose});
   }
   header_.pack_start(*header, Gtk::PACK_SHRINK);
   header->show_all();

@@ -12,6 +12,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <atkmm/object.h>
 #include <glibmm/main.h>
@@ -129,7 +130,7 @@ void DiroRadioScreen::refresh() {
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
   const std::string icon = iconFor(controller_, refined);
   if (icon != shownIcon_) {
-    for (Gtk::Widget* child : iconSlot_->get_children()) iconSlot_->remove(*child);
+    ui::removeAndDestroyChildren(*iconSlot_);
     ui::Argb primary = ui::Theme::of(*this).colorScheme.primary;
     if ((primary >> 24) == 0) primary = 0xFF3949AB;  // no theme in scope
     auto* image = Gtk::make_managed<ui::TintedIcon>(icon, isTablet(*this) ? 104 : 80, primary);

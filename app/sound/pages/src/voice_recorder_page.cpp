@@ -17,6 +17,7 @@
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <glib.h>
 #include <glibmm/main.h>
@@ -136,7 +137,7 @@ class DiroVoiceRecorderPage::Row : public Gtk::Box {
       ink = enabled ? p.onPrimary : p.muted;
     }
     const char* glyph = playing ? "media-playback-stop-symbolic" : "media-playback-start-symbolic";
-    if (listen_->get_child()) listen_->remove();
+    if (Gtk::Widget* old = listen_->get_child()) ui::removeAndDestroy(*listen_, *old);
     auto* mark = Gtk::make_managed<ui::TintedIcon>(glyph, kListenIconSize, ink);
     listen_->add(*mark);
     mark->show();
@@ -334,7 +335,7 @@ void DiroVoiceRecorderPage::refresh() {
                     0x00000000};
   finish.shape = ui::ShapeBorder{kRecordButtonSize / 2.0, std::nullopt, std::nullopt};
   recordButton_->setFinish(finish);
-  if (recordButton_->get_child()) recordButton_->remove();
+  if (Gtk::Widget* old = recordButton_->get_child()) ui::removeAndDestroy(*recordButton_, *old);
   auto* glyph = Gtk::make_managed<ui::TintedIcon>(recording_ ? "media-playback-stop-symbolic" : "media-record-symbolic",
                                                   kRecordIconSize, enabled ? p.onPrimary : p.muted);
   recordButton_->add(*glyph);

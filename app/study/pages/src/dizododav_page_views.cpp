@@ -15,6 +15,7 @@
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
@@ -50,7 +51,8 @@ bool DizododavPage::tablet() const {
 }
 
 void DizododavPage::buildBar() {
-  for (Gtk::Widget* old : barSlot_.get_children()) barSlot_.remove(*old);
+  // The old bar goes later: a press on its refresh control builds the bar again.
+  for (Gtk::Widget* old : barSlot_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
   std::optional<ui::Argb> foreground;
   if (dashboard::diroCommunityPalette(*this)) {
     if (const ui::Argb ink = ui::Theme::of(*this).appBar.foreground; ink != 0) foreground = ink;
@@ -75,7 +77,8 @@ void DizododavPage::buildBar() {
 }
 
 void DizododavPage::buildNavigation() {
-  for (Gtk::Widget* old : navSlot_.get_children()) navSlot_.remove(*old);
+  // Later, as the bar: a press on one of its tabs builds it again.
+  for (Gtk::Widget* old : navSlot_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   bar->set_homogeneous(true);
   bar->get_style_context()->add_class("diro-segmented");

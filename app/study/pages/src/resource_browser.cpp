@@ -4,6 +4,7 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
@@ -111,7 +112,7 @@ platform::Task<void> ResourceBrowser::select(StudyModuleManifest manifest) {
 }
 
 void ResourceBrowser::rebuild() {
-  for (Gtk::Widget* old : status_->get_children()) status_->remove(*old);
+  ui::removeAndDestroyChildren(*status_);
   std::vector<parts::RowList::Row> rows;
   if (message_) {
     Gtk::Label& message = ui::wrappingLabel(*message_);

@@ -15,6 +15,7 @@
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/styled_text.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/university/zuvo_labels.h>
 
 #include <cmath>
@@ -192,7 +193,8 @@ void DiroLiteUniversity::rebuildNow() {
     if (view == View::course) return refreshCourseView();
     if (view == View::exam) return refreshExam();
   }
-  for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
+  // The old view goes later: a press inside it may be what asked for the new one.
+  for (Gtk::Widget* child : body_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   courseParts_ = {};
   examParts_ = {};
   readingParts_ = {};

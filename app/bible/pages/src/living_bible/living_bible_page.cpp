@@ -19,6 +19,7 @@
 #include <diro/ui/route.h>
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <glibmm/ustring.h>
 
@@ -333,7 +334,8 @@ void LivingBiblePage::refresh() {
 }
 
 void LivingBiblePage::rebuildBar() {
-  for (Gtk::Widget* child : barSlot_->get_children()) barSlot_->remove(*child);
+  // The old bar goes later: a press on its own back control rebuilds it.
+  for (Gtk::Widget* child : barSlot_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   barActions_.clear();
   const bool complete = story_ && story_->hasCompleteCampaign();
   const bool playing = playing_ && journey_ && story_;
@@ -377,7 +379,7 @@ void LivingBiblePage::rebuildBar() {
 }
 
 void LivingBiblePage::showMenu() {
-  for (Gtk::Widget* child : menuRest_.get_children()) menuRest_.remove(*child);
+  ui::removeAndDestroyChildren(menuRest_);
   const living::StoryColors colors = living::storyColors(page_->column());
   const bool complete = story_->hasCompleteCampaign();
   Gtk::Label& headline = living::styledLabel(*this, "Known by name.\nAcross every age.",
@@ -437,7 +439,7 @@ void LivingBiblePage::showScene() {
   const living::StoryColors colors = living::storyColors(page_->column());
   const std::string& name = journey_->name();
   const bool complete = story_->hasCompleteCampaign();
-  for (Gtk::Widget* child : sceneRest_.get_children()) sceneRest_.remove(*child);
+  ui::removeAndDestroyChildren(sceneRest_);
   sceneArt_->setArt(scene.art);
   if (scene.id != shownSceneId_) {
     // Every new scene opens at its top.

@@ -18,6 +18,7 @@
 #include <diro/ui/route.h>
 #include <diro/ui/scheduling.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
@@ -29,6 +30,13 @@ namespace diro::bible {
 namespace {
 
 using living::FallbackLook;
+
+// Takes every child of `slot` out and destroys it at the next turn of the main loop, since a
+// press on one of them (retry, read without saved data, a chapter step of a temporary session)
+// builds the slot again from inside its own click.
+void dropChildren(Gtk::Container& slot) {
+  for (Gtk::Widget* child : slot.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
+}
 
 constexpr FallbackLook kParchmentLook{0xFFC39A49, 0xFFF6EBD4, ui::Brightness::light};
 constexpr FallbackLook kNightLook{0xFFC39A49, 0xFF0B1220, ui::Brightness::dark};
@@ -357,7 +365,7 @@ void LivingBibleReaderPage::rebuild() {
 }
 
 void LivingBibleReaderPage::rebuildBar() {
-  for (Gtk::Widget* child : barSlot_->get_children()) barSlot_->remove(*child);
+  dropChildren(*barSlot_);
   std::string title = "Elvar Bible";
   std::vector<Gtk::Widget*> actions;
   if (record_) {
@@ -398,7 +406,7 @@ void LivingBibleReaderPage::rebuildBody() {
     list_ = nullptr;
     busyBar_ = temporaryBanner_ = previous_ = next_ = optionsProbe_ = nullptr;
     listChapter_.clear();
-    for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+    dropChildren(*body_);
     verseRows_ = nullptr;
     offsets_.clear();
     measurementKey_.clear();
@@ -439,7 +447,7 @@ void LivingBibleReaderPage::rebuildBody() {
   if (chapter != listChapter_) {
     // Each chapter gets a fresh list.
     scrolled_.disconnect();
-    for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+    dropChildren(*body_);
     list_ = nullptr;
     verseRows_ = nullptr;
     busyBar_ = temporaryBanner_ = previous_ = next_ = optionsProbe_ = nullptr;

@@ -4,6 +4,7 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -70,8 +71,6 @@ ListTile listTile(const char* icon, int iconSize, int minimumHeight) {
   return tile;
 }
 
-void clearBox(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) box.remove(*child);
-}
+void clearBox(Gtk::Box& box) { ui::removeAndDestroyChildren(box); }
 
 }  // namespace diro::files::pages

@@ -51,7 +51,7 @@ struct ListTile {
 };
 ListTile listTile(const char* icon, int iconSize, int minimumHeight);
 
-// Takes every child out of `box`.
+// Takes every child out of `box` and destroys the managed ones.
 void clearBox(Gtk::Box& box);
 
 // The value of the task that `start` makes, or nothing when making it or the task failed. A
