@@ -1,4 +1,5 @@
 #include <diro/platform/http.h>
+#include <diro/platform/tls_trust.h>
 
 #include "http_exchange.h"
 #include "http_streamed_body.h"
@@ -147,6 +148,9 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(options) {
   if (options_.maxConnectionsPerHost < 1) {
     throw ArgumentError("A client needs at least one connection per host.");
   }
+  // Before this client's first connection: every connection starts with the backend's default
+  // database, and the backend's own would read the system's store again for each one.
+  installSharedTrust();
 }
 HttpClient::~HttpClient() = default;
 
@@ -157,7 +161,8 @@ HttpClient& HttpClient::shared() {
 }
 
 void HttpClient::setTlsDatabase(GTlsDatabase* database) {
-  tlsDatabase_ = GObjectRef<GTlsDatabase>::share(database);
+  // Wrapped, so that its anchors are not read again for each connection.
+  tlsDatabase_ = sharedTrust(database);
   dropSessions();
 }
 
