@@ -148,9 +148,6 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(options) {
   if (options_.maxConnectionsPerHost < 1) {
     throw ArgumentError("A client needs at least one connection per host.");
   }
-  // Before this client's first connection: every connection starts with the backend's default
-  // database, and the backend's own would read the system's store again for each one.
-  installSharedTrust();
 }
 HttpClient::~HttpClient() = default;
 
@@ -198,6 +195,16 @@ void HttpClient::dropSessions() {
 }
 
 GObjectRef<SoupSession> HttpClient::makeSession(const Route* route) {
+  // Before the session's first connection (not when a client is merely made: that would load
+  // the TLS backend at start-up): every connection starts with the backend's default database,
+  // and the backend's own would read the system's store again for each one. A session that
+  // checks against the system's store has it read on a worker meanwhile, not by its first
+  // check on the main loop.
+  if (tlsDatabase_) {
+    installSharedTrust();
+  } else {
+    warmSystemTrust();
+  }
   // The connectable is fixed when the session is made.
   GObjectRef<GSocketConnectable> target;
   if (route) {

@@ -4,7 +4,6 @@
 #include <diro/correction/wendril_vuduvavion_observer.h>
 #include <diro/dashboard/ui_lift.h>
 #include <diro/devices/diro_linux_device_controller.h>
-#include <diro/platform/tls_trust.h>
 #include <diro/shell/bounded_navigation_observer.h>
 #include <diro/shell/placeholder_home.h>
 #include <diro/sound/os_sound_scope.h>
@@ -57,12 +56,7 @@ OrvonixOsPinephoneApp::OrvonixOsPinephoneApp(Setup setup)
   get_style_context()->add_class("diro-dash-root");
   iconHoldMap_ = signal_map().connect([this] {
     iconHoldMap_.disconnect();
-    iconHoldRelease_ = ui::addIdleAfterFrameCallback(*this, [this] {
-      iconHold_.reset();
-      // Off the main loop and before the first page opens: the first TLS check of any client
-      // would otherwise read the system's certificate store on the main loop.
-      platform::warmSystemTrust();
-    });
+    iconHoldRelease_ = ui::addIdleAfterFrameCallback(*this, [this] { iconHold_.reset(); });
   });
   start();
 }

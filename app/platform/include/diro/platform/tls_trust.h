@@ -10,7 +10,6 @@
 // credentials empty and has the backend check the peer's chain through the database; the
 // databases here are of that type and hand the check to the store they stand for, loaded once.
 //
-//   warmSystemTrust();                          // at start-up, after the first frame
 //   installSharedTrust();                       // before the first connection (HttpClient does)
 //   client.setTlsDatabase(authority.database()) // wraps it: its file is read once, not per connection
 
@@ -40,7 +39,8 @@ void loadSystemTrust();
 
 // Installs the shared store and reads the system's on a worker, once per process, so that the
 // first connection's check does not read it on the main loop (the backend checks a peer's
-// chain on the thread that drives the handshake). Main thread.
+// chain on the thread that drives the handshake, and waits for a read under way). HttpClient
+// calls it when it makes a session that checks against the system's store. Main thread.
 void warmSystemTrust();
 
 }  // namespace diro::platform
