@@ -274,24 +274,44 @@ class Bench {
 
   // `watchStill`: also watched while left open and still.
   Opening emptyPage(const std::string& before, bool watchStill = false) {
-    std::optional<EmptyPageSlot> replaced;
-    replaced.emplace(diro::testing::find<Gtk::Button>(shell_.home(), kSlot), shell_.home());
-    Opening opening = clickAndMeasure("empty page before " + before, false, watchStill);
-    replaced.reset();
-    walk_.back();
-    return opening;
+    return aimedAgain([&] {
+      std::optional<EmptyPageSlot> replaced;
+      replaced.emplace(diro::testing::find<Gtk::Button>(shell_.home(), kSlot), shell_.home());
+      Opening opening = clickAndMeasure("empty page before " + before, false, watchStill);
+      replaced.reset();
+      walk_.back();
+      return opening;
+    });
   }
 
   Opening destination(const std::string& id) {
-    if (!assign(id)) return {};
-    Opening opening = clickAndMeasure("opened " + id, true, true);
-    if (opening.opened) walk_.back();
-    return opening;
+    return aimedAgain([&] {
+      if (!assign(id)) return Opening{};
+      Opening opening = clickAndMeasure("opened " + id, true, true);
+      if (opening.opened) walk_.back();
+      return opening;
+    });
   }
 
   long long resident() { return static_cast<long long>(diro::testing::residentBytes()); }
 
  private:
+  // The home rebuilds its favourites bar when replies of its start come in (much later under
+  // callgrind), and a slot taken apart while it was aimed at cannot be clicked: the step is
+  // taken again (before the click, so nothing has been measured yet) on the new slot.
+  template <class Step>
+  Opening aimedAgain(Step step) {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return step();
+      } catch (const diro::testing::ScreenTestFailure& failure) {
+        if (attempt == 3) throw;
+        std::fprintf(stderr, "%s Aiming again.\n", failure.what());
+        runFor(1s);
+      }
+    }
+  }
+
   // The longest iteration while the wheel turns over `under`.
   double scroll(Gtk::Widget& under) {
     const diro::testing::WindowPoint at = diro::testing::pointOnScreen(under);

@@ -1,3 +1,4 @@
+#include <diro/accounts/browser_host_profile.h>
 #include <diro/accounts/mac_browser_transport.h>
 #include <diro/browser/ostrel_browser_failure.h>
 #include <diro/platform/async_result.h>
@@ -329,6 +330,37 @@ TEST_F(MacBrowserTransportTest, OriginsOtherThanABareHttpsHostAreRefused) {
     } catch (const FormatError& error) {
       EXPECT_STREQ(error.what(), "Secure Mac browser origin required") << origin;
     }
+  }
+}
+
+// A pairing's authority comes as text, and the trust store made of it reads a file that is
+// gone at once: every connection of the transport still trusts the paired host.
+TEST_F(MacBrowserTransportTest, ThePairingsOwnTrustStoreTrustsThePairedHostOnEachConnection) {
+  server_.route("/ping", ScriptedResponse::json(Json{{"ok", true}}));
+  const std::string& pem = server_.authority().caPem();
+  std::string base64;
+  for (std::size_t at = 0; at < pem.size();) {
+    std::size_t end = pem.find('\n', at);
+    if (end == std::string::npos) end = pem.size();
+    if (pem.compare(at, 5, "-----") != 0) base64 += pem.substr(at, end - at);
+    at = end + 1;
+  }
+  const platform::Bytes der = platform::base64Decode(base64);
+  const platform::OrderedJson pairing = {{"schema", "diro.kelvane.v1"},
+                                         {"serverId", "0123456789abcdef0123456789abcdef"},
+                                         {"origin", "https://192.168.1.20:8789/"},
+                                         {"certificateAuthority", pem},
+                                         {"fingerprint", platform::sha256Hex(platform::ByteView(der))}};
+  const DiroBrowserHostProfile profile = DiroBrowserHostProfile::parse(pairing.dump());
+  for (int transport = 0; transport < 2; ++transport) {  // each with a connection of its own
+    DiroMacBrowserTransport paired(origin(), profile.securityContext());
+    EXPECT_EQ([&] {
+      try {
+        return platform::runUntilComplete(paired.request("GET", at("/ping"), kToken, std::nullopt)).dump();
+      } catch (const OstrelBrowserFailure& failure) {
+        return failure.code();
+      }
+    }(), R"({"ok":true})") << "transport " << transport;
   }
 }
 

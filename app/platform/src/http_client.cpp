@@ -1,4 +1,5 @@
 #include <diro/platform/http.h>
+#include <diro/platform/tls_trust.h>
 
 #include "http_exchange.h"
 #include "http_streamed_body.h"
@@ -157,7 +158,8 @@ HttpClient& HttpClient::shared() {
 }
 
 void HttpClient::setTlsDatabase(GTlsDatabase* database) {
-  tlsDatabase_ = GObjectRef<GTlsDatabase>::share(database);
+  // Wrapped, so that its anchors are not read again for each connection.
+  tlsDatabase_ = sharedTrust(database);
   dropSessions();
 }
 
@@ -193,6 +195,16 @@ void HttpClient::dropSessions() {
 }
 
 GObjectRef<SoupSession> HttpClient::makeSession(const Route* route) {
+  // Before the session's first connection (not when a client is merely made: that would load
+  // the TLS backend at start-up): every connection starts with the backend's default database,
+  // and the backend's own would read the system's store again for each one. A session that
+  // checks against the system's store has it read on a worker meanwhile, not by its first
+  // check on the main loop.
+  if (tlsDatabase_) {
+    installSharedTrust();
+  } else {
+    warmSystemTrust();
+  }
   // The connectable is fixed when the session is made.
   GObjectRef<GSocketConnectable> target;
   if (route) {

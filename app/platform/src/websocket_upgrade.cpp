@@ -1,4 +1,5 @@
 #include <diro/platform/http.h>
+#include <diro/platform/tls_trust.h>
 
 #include "prefixed_input_stream.h"
 
@@ -189,6 +190,12 @@ Task<WebSocketUpgrade> HttpClient::upgradeWebSocket(WebSocketUpgradeRequest requ
   links->push_back(abortUpgrades_->token().onCancel([cancel]() mutable { cancel.cancel(); }));
   StepGuard guard(cancel.token(), request.timeout, request.clock);
   GObjectRef<GTlsDatabase> trust = tlsDatabase_;
+  // What the connection starts with (see makeSession).
+  if (trust) {
+    installSharedTrust();
+  } else {
+    warmSystemTrust();
+  }
 
   GObjectRef<GIOStream> connection;
   {

@@ -16,6 +16,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/styled_text.h>
 #include <diro/ui/route.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
@@ -439,7 +440,9 @@ Gtk::Widget& DiroSimpleCalendar::slotButton(year_month_day date, int slot, bool 
     content->pack_start(*check, Gtk::PACK_SHRINK);
   }
   auto* number = Gtk::make_managed<Gtk::Label>(std::to_string(slot + 1));
-  ui::setOwnLook(*number, "color: " + ui::cssColor(filled ? 0xFFFFFFFF : inkOf(*this)) + ";");
+  // The colour as a text attribute: a style provider of the label's own, in each of the
+  // month's 186 slots, made building and styling the month several times dearer.
+  ui::applyTextStyle(*number, {.color = filled ? 0xFFFFFFFF : inkOf(*this)});
   content->pack_start(*number, Gtk::PACK_SHRINK);
   button->add(*content);
   const std::string spoken = filled ? found->second.title + ", " + found->second.time

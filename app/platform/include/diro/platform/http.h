@@ -280,7 +280,8 @@ class HttpClient {
   // OperationCancelled (the request's token, or abortAll()) when no answer was read.
   Task<WebSocketUpgrade> upgradeWebSocket(WebSocketUpgradeRequest request);
 
-  // The certificate authorities to trust; null returns to the system's.
+  // The certificate authorities to trust, read once (see tls_trust.h) however many connections
+  // are made; null returns to the system's.
   void setTlsDatabase(GTlsDatabase* database);
   // Connections to host:port go to targetHost:targetPort instead, while the URL, the Host
   // header and the certificate check still use `host`. For tests.
