@@ -46,6 +46,8 @@ void DiroCameraPreview::show(const std::optional<DiroCameraFrame>& frame) {
   area_.queue_draw();
 }
 
+void DiroCameraPreview::stopWaiting() { loader_->set_visible(false); }
+
 bool DiroCameraPreview::drawPicture(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double width = area_.get_allocated_width();
   const double height = area_.get_allocated_height();
