@@ -189,6 +189,8 @@ void expectANoCameraPageSaysSoAndStandsStill(const char* buttonKey, const NoCame
   ASSERT_TRUE(testing::pumpUntil([&] { return harness.status() == failure.sentence; }, "the failure sentence"));
   EXPECT_TRUE(testing::showsText(harness.window(), failure.sentence));
   EXPECT_FALSE(harness.button(buttonKey).get_sensitive());
+  // A navigator or tab host that shows the page (again) shows every part not marked to stay hidden.
+  harness.window().window().show_all();
   EXPECT_FALSE(testing::find(harness.window(), "camera-loading", ui::Reach::all).get_visible());
   testing::pumpFrame(harness.window().window());
   EXPECT_LE(framesPaintedWhileStill(harness.window().window()), 1) << "nothing moves, nothing is painted";
