@@ -21,6 +21,7 @@
 #include <diro/shell/real_home.h>
 #include <diro/ui/application_fonts.h>
 #include <diro/ui/control_names.h>
+#include <diro/ui/unseen_spinners.h>
 
 #include "diro_engine/application_host.h"
 
@@ -88,6 +89,8 @@ extern "C" __attribute__((visibility("default"))) void diro_application_main(dir
   Gtk::Main::init_gtkmm_internals();
   // A screen reader names icon controls by their tooltips, as everywhere in the shell.
   diro::ui::nameControlsByTheirTooltips();
+  // A loading spinner nobody can see does not keep the phone painting frames.
+  diro::ui::holdSpinnersWhileUnseen();
   // Never throws into the engine: a failure of the start is logged by spawn.
   diro::platform::spawn(startApplication(host), "Application start");
 }

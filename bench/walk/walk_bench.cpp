@@ -1,5 +1,7 @@
 #include "walk_bench.h"
 
+#include <diro/ui/unseen_spinners.h>
+
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -54,6 +56,8 @@ WalkBenchRun::WalkBenchRun(int& argc, char**& argv) : home_(makeRunHome()) {
     return;
   }
   Gtk::Main::init_gtkmm_internals();
+  // What the program sets up after GTK starts and that changes what a still page costs.
+  diro::ui::holdSpinnersWhileUnseen();
   ready_ = true;
 }
 

@@ -2,6 +2,7 @@
 // provides (a virtual X server), then runs the tests.
 
 #include <diro/ui/control_names.h>
+#include <diro/ui/unseen_spinners.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   Gtk::Main::init_gtkmm_internals();
   // Controls read as they do in the program.
   diro::ui::nameControlsByTheirTooltips();
+  diro::ui::holdSpinnersWhileUnseen();
   // Screens change at once, so a test sees the end state of every transition.
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
   return RUN_ALL_TESTS();

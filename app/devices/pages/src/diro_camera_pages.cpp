@@ -89,7 +89,10 @@ DiroCameraPageBase::DiroCameraPageBase(const std::string& title, const std::stri
     preview_->show(frame_);
     onFrame();
   });
-  errors_ = session_->errors().subscribe([this](const std::string& message) { showError(message); });
+  errors_ = session_->errors().subscribe([this](const std::string& message) {
+    preview_->stopWaiting();
+    showError(message);
+  });
 }
 
 DiroCameraPageBase::~DiroCameraPageBase() {
@@ -111,7 +114,10 @@ Task<void> DiroCameraPageBase::startPreview(std::string unavailable) {
     failed = true;
   }
   ticket.check();
-  if (failed) showError(unavailable);
+  if (failed) {
+    preview_->stopWaiting();
+    showError(unavailable);
+  }
 }
 
 std::string DiroCameraPageBase::statusText() const { return statusLine_->get_text(); }

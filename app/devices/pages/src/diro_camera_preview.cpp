@@ -23,6 +23,9 @@ DiroCameraPreview::DiroCameraPreview() {
   loader_->set_valign(Gtk::ALIGN_CENTER);
   add_overlay(*loader_);
   show_all_children();
+  // Shown or hidden by the preview alone: a navigator's show_all() of the page must not bring
+  // back an emblem that went with the first frame or with a camera that could not start.
+  loader_->set_no_show_all(true);
 }
 
 void DiroCameraPreview::show(const std::optional<DiroCameraFrame>& frame) {
@@ -45,6 +48,8 @@ void DiroCameraPreview::show(const std::optional<DiroCameraFrame>& frame) {
   }
   area_.queue_draw();
 }
+
+void DiroCameraPreview::stopWaiting() { loader_->set_visible(false); }
 
 bool DiroCameraPreview::drawPicture(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double width = area_.get_allocated_width();

@@ -18,6 +18,7 @@
 #include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/settings.h>
 
 #include <ctime>
 #include <fstream>
@@ -151,14 +152,66 @@ TEST(DiroOstrelSnapPageTest, AFailedPhotoSaysNothingWasOverwrittenAndKeepsTheShu
   EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
 }
 
-TEST(DiroOstrelSnapPageTest, ACameraThatCannotStartIsToldInTheStatusLine) {
-  CameraPageHarness<DiroOstrelSnapPage> harness;
-  harness.tools().addShellTool("media-ctl", "echo 'no such device' >&2; exit 1");
+// Frames the window paints in half a second of the main loop running by itself.
+int framesPaintedWhileStill(Gtk::Window& window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+  int frames = 0;
+  const gulong painted = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &frames);
+  platform::pumpMainLoopUntil([] { return false; }, milliseconds(500));
+  g_signal_handler_disconnect(clock, painted);
+  return frames;
+}
+
+// A phone without a working camera: its set-up fails, or the stream ends before its first
+// frame. The page says so where the user looks, and the Loading emblem, which would turn for
+// ever since no frame can come, is gone and asks for no frames.
+struct NoCameraCase {
+  const char* what;
+  const char* tool;     // the stand-in that fails once the test has seen the page starting
+  std::string sentence;
+};
+
+template <class Page>
+void expectANoCameraPageSaysSoAndStandsStill(const char* buttonKey, const NoCameraCase& failure) {
+  SCOPED_TRACE(failure.what);
+  // The emblem turns only while animations are on, as on the phone.
+  struct AnimationsOn {
+    AnimationsOn() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+    ~AnimationsOn() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  } animationsOn;
+  CameraPageHarness<Page> harness;
+  const std::string dir = harness.tools().directory().string();
+  harness.tools().addShellTool(failure.tool, "while [ ! -e '" + dir + "/fail' ]; do sleep 0.02; done\n"
+                                             "echo 'no such device' >&2; exit 1");
   harness.open();
-  ASSERT_TRUE(testing::pumpUntil(
-      [&] { return harness.status() == "Camera is unavailable. Close other camera apps and try again."; },
-      "the failure sentence"));
-  EXPECT_FALSE(harness.button("ostrel-snap-shutter").get_sensitive());
+  EXPECT_GT(framesPaintedWhileStill(harness.window().window()), 5) << "the emblem turns while the camera starts";
+  std::ofstream(harness.tools().directory() / "fail") << "";
+  ASSERT_TRUE(testing::pumpUntil([&] { return harness.status() == failure.sentence; }, "the failure sentence"));
+  EXPECT_TRUE(testing::showsText(harness.window(), failure.sentence));
+  EXPECT_FALSE(harness.button(buttonKey).get_sensitive());
+  // A navigator or tab host that shows the page (again) shows every part not marked to stay hidden.
+  harness.window().window().show_all();
+  EXPECT_FALSE(testing::find(harness.window(), "camera-loading", ui::Reach::all).get_visible());
+  testing::pumpFrame(harness.window().window());
+  EXPECT_LE(framesPaintedWhileStill(harness.window().window()), 1) << "nothing moves, nothing is painted";
+}
+
+TEST(DiroOstrelSnapPageTest, ACameraThatCannotStartIsToldInTheStatusLineAndNothingTurns) {
+  const NoCameraCase cases[] = {
+      {"the set-up fails", "media-ctl", "Camera is unavailable. Close other camera apps and try again."},
+      {"the stream ends at once", "gst-launch-1.0", "Camera stopped unexpectedly. no such device"},
+  };
+  for (const NoCameraCase& failure : cases) {
+    expectANoCameraPageSaysSoAndStandsStill<DiroOstrelSnapPage>("ostrel-snap-shutter", failure);
+  }
+}
+
+TEST(DiroVideoPageTest, AVideoCameraThatCannotStartIsToldInTheStatusLineAndNothingTurns) {
+  const NoCameraCase cases[] = {
+      {"the set-up fails", "media-ctl", "Video camera is unavailable. Close other camera apps and try again."},
+      {"the stream ends at once", "gst-launch-1.0", "Camera stopped unexpectedly. no such device"},
+  };
+  for (const NoCameraCase& failure : cases) expectANoCameraPageSaysSoAndStandsStill<DiroVideoPage>("video-record", failure);
 }
 
 TEST(DiroVideoPageTest, TheCounterRunsOnTheClockAndBackgroundingSavesTheRecording) {

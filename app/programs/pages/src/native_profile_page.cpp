@@ -8,6 +8,7 @@
 #include <diro/dashboard/app_bar.h>
 #include <diro/platform/text_helpers.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/keys.h>
 #include <diro/ui/wrap.h>
 
 namespace diro::programs {
@@ -68,6 +69,17 @@ DiroNativeProfilePage::~DiroNativeProfilePage() = default;
 void DiroNativeProfilePage::describe() {
   if (refresh_) refresh_->set_sensitive(!loading_ && !saving_);
   list_->setRows(rows());
+  showFigures();
+}
+
+// The figures change in their tiles: while the user counts as active the time used today moves
+// every second, and building the section again for it cost a layout of the whole list a second.
+void DiroNativeProfilePage::showFigures() {
+  const std::vector<std::string> texts = figures();
+  for (std::size_t i = 0; i < kStats.size(); ++i) {
+    auto* value = dynamic_cast<Gtk::Label*>(ui::findByKey(*this, std::string(kStats[i].key) + "-value", ui::Reach::all));
+    if (value && value->get_text() != texts[i]) value->set_text(texts[i]);
+  }
 }
 
 std::vector<ui::DescribedRow> DiroNativeProfilePage::rows() {
@@ -91,11 +103,11 @@ std::vector<ui::DescribedRow> DiroNativeProfilePage::rows() {
                                                              .pressSound = false}));
                   }});
   addStatusRow(rows, frame_->look(), status_, "profile-status");
-  std::vector<std::string> texts = figures();
+  // Built once; showFigures() keeps its figures current (a section built later shows them too).
   std::string content;
-  for (const std::string& text : texts) content += text + "\n";
-  rows.push_back({.key = "profile-stats", .content = content, .build = [this, texts] {
-                    return stats(frame_->look(), texts);
+  for (const StatSpec& stat : kStats) content += std::string(stat.label) + "\n";
+  rows.push_back({.key = "profile-stats", .content = content, .build = [this] {
+                    return stats(frame_->look(), figures());
                   }});
   return rows;
 }

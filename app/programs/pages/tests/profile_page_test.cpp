@@ -12,6 +12,7 @@
 #include <diro/programs/pages/native_profile_page.h>
 #include <diro/rings/daily_activity_reporter.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,8 @@ TEST_F(ReporterProfileTest, TheStatTilesFollowTheReporter) {
   EXPECT_EQ(screen.stat("reward-level"), "3");
   EXPECT_EQ(screen.stat("temperature"), "0:00:00 used today");
 
+  // The seconds move in the tiles shown: the section is not built again for each of them.
+  const ui::WidgetWatch section(find(screen.screen(), "profile-stats", ui::Reach::all));
   reporter_->observePointer();
   for (int second = 0; second < 5; ++second) {
     clock_.advance(1s);
@@ -328,6 +331,7 @@ TEST_F(ReporterProfileTest, TheStatTilesFollowTheReporter) {
   }
   screen.settleUntil([&] { return screen.stat("temperature") == "0:00:05 used today"; },
                      "the active time, ticking with the reporter");
+  EXPECT_EQ(section.get(), &find(screen.screen(), "profile-stats", ui::Reach::all));
   screen.settleUntil([&] { return screen.stat("rings") != "101"; }, "the Rings of the reporter's next reply");
 }
 

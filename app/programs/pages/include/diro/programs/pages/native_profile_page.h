@@ -76,6 +76,7 @@ class DiroNativeProfilePage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> fieldSection(std::size_t field, const std::string& title);
   std::unique_ptr<Gtk::Widget> stats(const ProgramLook& look, const std::vector<std::string>& figures);
   std::vector<std::string> figures() const;
+  void showFigures();
   void load();
   platform::Task<void> loadStats();
   platform::Task<void> save();
