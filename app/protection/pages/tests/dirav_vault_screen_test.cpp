@@ -245,7 +245,10 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   EXPECT_TRUE(showsText(window(), "Locked in Dirav"));
   EXPECT_TRUE(showsText(window(), "scan.pdf is protected in your cloud Dirav orbit. Keep the phone copy, or delete it "
                                   "to free space."));
-  EXPECT_EQ(find<Gtk::ProgressBar>(window(), "dirav-import-progress", ui::Reach::all).get_fraction(), 1.0);
+  // The dialog under the alert shows the last chunk's progress once it is built again.
+  EXPECT_TRUE(pumpUntil(
+      [&] { return find<Gtk::ProgressBar>(window(), "dirav-import-progress", ui::Reach::all).get_fraction() == 1.0; },
+      "the whole upload's progress"));
   EXPECT_EQ(dirav_.vaultChunksSent(id), (std::vector<std::size_t>{0, 1, 2}));
   press(window(), "dirav-import-delete");
   ASSERT_TRUE(locked.finish());
