@@ -240,23 +240,26 @@ platform::Task<std::vector<Json>> DiroDiravVault::files() {
 // ---- Beginning ---------------------------------------------------------------------------------
 
 platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::begin(std::filesystem::path file, Json policy,
-                                                                       std::optional<Json> pending) {
+                                                                       std::optional<Json> pending,
+                                                                       platform::CancellationToken stop) {
   auto self = shared_from_this();
   bool cancelled = false;
-  std::shared_ptr<DiroDiravImport> import = co_await beginOnce(file, policy, pending, cancelled);
+  std::shared_ptr<DiroDiravImport> import = co_await beginOnce(file, policy, pending, cancelled, stop);
   if (!cancelled) co_return import;
   // The service cancelled the import this file was recorded with: start once more afresh. A
   // service that keeps answering "cancelled" would otherwise be asked for ever.
   cancelled = false;
   std::optional<Json> none;
-  import = co_await beginOnce(file, policy, none, cancelled);
+  import = co_await beginOnce(file, policy, none, cancelled, stop);
   if (cancelled) throw StateError("The resumable cloud import is unavailable.");
   co_return import;
 }
 
 platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::filesystem::path file, Json policy,
                                                                            std::optional<Json> pending,
-                                                                           bool& cancelled) {
+                                                                           bool& cancelled,
+                                                                           platform::CancellationToken stop) {
+  stop.throwIfCancelled();
   client_->check();
   if (!statusOf(file, false).regular) throw StateError("Choose a regular file.");
   const std::filesystem::path resolved = resolvedOrThrow(file, "Choose a regular file.");
@@ -264,6 +267,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
   const FileStatus first = statusOf(resolved, true);
   auto identifying = diroDiravFileIdentity(resolved, dependencies_.identity);
   std::optional<std::string> identity = co_await std::move(identifying);
+  stop.throwIfCancelled();
   client_->check();
   if (!first.regular) throw StateError("Choose a regular file.");
   if (first.size == 0 || first.size > kDiravMaxPlainBytes) throw StateError("Choose a file up to 64 MiB.");
@@ -276,6 +280,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
     while (true) {
       auto reading = platform::runOnWorker([raw] { return readPiece(raw, kReadPieceBytes); });
       platform::Bytes piece = co_await std::move(reading);
+      stop.throwIfCancelled();
       client_->check();
       if (piece.empty()) break;
       if (bytes->size() + piece.size() > kDiravMaxPlainBytes) throw StateError("File is too large.");
@@ -286,6 +291,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
   const FileStatus second = statusOf(resolved, true);
   auto identifyingAgain = diroDiravFileIdentity(resolved, dependencies_.identity);
   std::optional<std::string> identityAgain = co_await std::move(identifyingAgain);
+  stop.throwIfCancelled();
   client_->check();
   if (bytes->size() != first.size || second.size != first.size || second.modified != first.modified ||
       second.changed != first.changed || identityAgain != identity) {
@@ -344,10 +350,12 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
     record["reservationId"] = (*pending)["reservationId"];
   }
   co_await storeRecord(key, record);
+  stop.throwIfCancelled();
 
   const DiroDiravTarget target{"cloud", id};
   const Json resumeAsk{{"bytes", first.size}};
   Json reply = co_await send(client_, "vaultResume", target, resumeAsk);
+  stop.throwIfCancelled();
   if (reply.contains("canBegin") && reply["canBegin"] == Json(false)) {
     throw StateError("Dirav is finishing earlier uploads. Refresh Dirav, or resume or cancel an unfinished upload.");
   }
@@ -362,9 +370,11 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
     const std::string reservation = usable ? textOr(reply, "reservationId") : newReservationId();
     record["reservationId"] = reservation;
     co_await storeRecord(key, record);
+    stop.throwIfCancelled();
     const Json beginning{{"name", name},     {"bytes", first.size},          {"sha256", sha256},
                          {"reservationId", reservation}, {"policy", policy}};
     reply = co_await send(client_, "vaultBegin", target, beginning);
+    stop.throwIfCancelled();
   }
   if (textOr(reply, "id") != id || textOr(reply, "sha256") != sha256) {
     throw StateError("Cloud import identity differs.");
@@ -391,11 +401,13 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
 // ---- Uploading and finishing -------------------------------------------------------------------
 
 platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> import, bool cardRecorded,
-                                            std::function<void(double)> onProgress) {
+                                            std::function<void(double)> onProgress, platform::CancellationToken stop) {
   auto self = shared_from_this();
+  stop.throwIfCancelled();
   client_->check();
   const Json empty = Json::object();
   const Json resumed = co_await send(client_, "vaultResume", import->target, empty);
+  stop.throwIfCancelled();
   if (!isTrue(resumed, "found")) throw StateError("The resumable cloud import is unavailable.");
   if (textOr(resumed, "phase") == "ready") {
     if (!confirms(resumed, *import)) throw StateError("Cloud import identity differs.");
@@ -412,6 +424,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
     const std::string reservation = newReservationId();
     record["reservationId"] = reservation;
     co_await storeRecord(import->recordKey, record);
+    stop.throwIfCancelled();
     Json policy{{"layers", import->state.value("layers", Json::array())}};
     if (import->state.contains("place") && !import->state["place"].is_null()) policy["place"] = import->state["place"];
     const Json beginning{{"name", import->name},
@@ -420,6 +433,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
                          {"reservationId", reservation},
                          {"policy", policy}};
     const Json begun = co_await send(client_, "vaultBegin", import->target, beginning);
+    stop.throwIfCancelled();
     mergeInto(import->state, begun);
   }
   if (hasLayer(import->state.value("layers", Json()), 3) && !cardRecorded) {
@@ -435,6 +449,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
   const std::size_t size = import->bytes->size();
   const std::size_t count = (size + kDiravVaultChunkBytes - 1) / kDiravVaultChunkBytes;
   for (std::size_t index = 0; index < count; ++index) {
+    stop.throwIfCancelled();
     client_->check();
     if (!received.count(index)) {
       const std::size_t start = index * kDiravVaultChunkBytes;
@@ -442,11 +457,13 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
       const Json chunk{{"index", index},
                        {"content", platform::base64Encode(platform::ByteView(import->bytes->data() + start, length))}};
       co_await send(client_, "vaultChunk", import->target, chunk);
+      stop.throwIfCancelled();
     }
     if (onProgress) onProgress(static_cast<double>(index + 1) / static_cast<double>(count));
   }
   Json state = import->state;
   Json finished = co_await finishPending(std::move(state), cardRecorded);
+  stop.throwIfCancelled();
   forget(import->recordKey);
   co_return finished;
 }

@@ -4,6 +4,8 @@
 
 #include "dirav_test_fixture.h"
 
+#include <diro/platform/cancellation.h>
+#include <diro/platform/errors.h>
 #include <diro/platform/preferences.h>
 #include <diro/protection/dirav_envelope.h>
 #include <diro/protection/dirav_vault.h>
@@ -141,6 +143,29 @@ TEST_F(DiravVaultTest, ChunksOfOneMebibyteGoAsBase64WithProgressAndTheRecordIsFo
   EXPECT_EQ(confirmed.value("phase", ""), "ready");
   EXPECT_TRUE(pendingRecords().empty());
   EXPECT_EQ(dirav_.vaultImport(uid(), import->target.id)->phase, "ready");
+}
+
+// The page that started an upload goes (its token is cancelled) while a chunk is on its way:
+// nothing more is sent or finished, and the record stays to resume it.
+TEST_F(DiravVaultTest, AnUploadWhoseTokenIsCancelledStopsAfterTheChunkUnderWay) {
+  const std::filesystem::path file = files_ / "three.bin";
+  writeFile(file, patterned(3 * kMiB));
+  auto import = begin(file);
+  platform::CancellationSource page;
+  const std::string outcome = failureOf(vault_->upload(import, false, [&page](double) { page.cancel(); }, page.token()));
+  EXPECT_EQ(outcome, platform::OperationCancelled().what());
+  EXPECT_THAT(dirav_.vaultChunksSent(import->target.id), ElementsAre(0u));
+  EXPECT_EQ(dirav_.vaultImport(uid(), import->target.id)->phase, "uploading");
+  EXPECT_EQ(pendingRecords().size(), 1u);
+
+  // A begin for a page already gone records nothing.
+  platform::CancellationSource gone;
+  gone.cancel();
+  const std::filesystem::path other = files_ / "other.bin";
+  writeFile(other, "other bytes");
+  EXPECT_EQ(failureOf(vault_->begin(other, Json{{"layers", {1}}}, std::nullopt, gone.token())),
+            platform::OperationCancelled().what());
+  EXPECT_EQ(pendingRecords().size(), 1u);
 }
 
 TEST_F(DiravVaultTest, AResumedUploadSendsOnlyTheMissingChunksAndReportsEveryIndex) {

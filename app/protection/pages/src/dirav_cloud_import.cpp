@@ -400,7 +400,7 @@ class ImportDialog : public DiravDialogFrame {
         Json policy{{"layers", layers_}};
         if (place_) policy["place"] = *place_;
         std::optional<Json> pending = options_.pending;
-        auto beginning = vault_->begin(file_, std::move(policy), std::move(pending));
+        auto beginning = vault_->begin(file_, std::move(policy), std::move(pending), ticket.token());
         import_ = co_await std::move(beginning);
         if (!ticket.holds()) co_return;
       }
@@ -432,7 +432,7 @@ class ImportDialog : public DiravDialogFrame {
         if (done >= 1) status_ = "Finishing protection…";
         rebuildSoon();
       };
-      auto uploading = vault_->upload(import, cardRecorded, std::move(onProgress));
+      auto uploading = vault_->upload(import, cardRecorded, std::move(onProgress), ticket.token());
       const Json confirmed = co_await std::move(uploading);
       client->check();
       if (!ticket.holds()) co_return;

@@ -49,18 +49,19 @@ std::shared_ptr<DiroDiravClient> DiravScreenTest::client() {
   return DiroDiravClient::auth(account_.controller, services().client);
 }
 
-Gtk::Widget& DiravScreenTest::waitFor(const std::string& key) {
-  EXPECT_TRUE(diro::testing::pumpUntil([&] { return diro::testing::maybeFind(window(), key) != nullptr; }, key));
+Gtk::Widget& DiravScreenTest::waitFor(const std::string& key, std::chrono::milliseconds bound) {
+  EXPECT_TRUE(
+      diro::testing::pumpUntil([&] { return diro::testing::maybeFind(window(), key) != nullptr; }, key, bound));
   return diro::testing::find(window(), key);
 }
 
-void DiravScreenTest::tapKey(const std::string& key) {
-  waitFor(key);
+void DiravScreenTest::tapKey(const std::string& key, std::chrono::milliseconds bound) {
+  waitFor(key, bound);
   diro::testing::press(window(), key);
 }
 
-bool DiravScreenTest::waitForText(const std::string& text) {
-  return diro::testing::pumpUntil([&] { return diro::testing::showsText(window(), text); }, text);
+bool DiravScreenTest::waitForText(const std::string& text, std::chrono::milliseconds bound) {
+  return diro::testing::pumpUntil([&] { return diro::testing::showsText(window(), text); }, text, bound);
 }
 
 void DiravScreenTest::signOut() {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,10 +53,13 @@ class DiravScreenTest : public ::testing::Test {
   // Shows the page in `look` (Blue Linen by day when none).
   void show(const diro::testing::PresentationCase* look = nullptr);
   // Waits until a widget with `key` is shown.
-  Gtk::Widget& waitFor(const std::string& key);
-  bool waitForText(const std::string& text);
+  Gtk::Widget& waitFor(const std::string& key, std::chrono::milliseconds bound = std::chrono::seconds(5));
+  bool waitForText(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(5));
   // Waits for the widget with `key`, then presses it as a user does.
-  void tapKey(const std::string& key);
+  void tapKey(const std::string& key, std::chrono::milliseconds bound = std::chrono::seconds(5));
+  // How long an upload of a few one-mebibyte chunks may take: each goes as base64 through the
+  // loopback service, which a machine busy with other tests makes slow.
+  static constexpr std::chrono::seconds kUploadBound{60};
   void signOut();
 
   // A policy of the password and the three answers below.

@@ -4,6 +4,7 @@
 
 #include "dirav_screen_fixture.h"
 
+#include <diro/platform/main_loop.h>
 #include <diro/platform/preferences.h>
 #include <diro/protection/dirav_import_steps.h>
 #include <diro/protection/pages/dirav_cloud_import.h>
@@ -11,6 +12,7 @@
 #include <diro/testing/list_rows.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/checkbutton.h>
@@ -52,7 +54,15 @@ std::vector<std::string> linesOf(const std::filesystem::path& path) {
   return lines;
 }
 
-class DiravVaultScreenTest : public DiravScreenTest {
+// The vault's preference store and the directory it is kept in. A base of its own, ahead of
+// the screen fixture, so that it goes after the window, the pages and their dialogs: work a
+// dialog started ends with the dialog, and must never find the store gone before that.
+struct DiravVaultStore {
+  diro::testing::TemporaryDirectory temporary_{"dirav-vault-tmp"};
+  platform::PreferenceStore preferences_{temporary_ / "preferences.json"};
+};
+
+class DiravVaultScreenTest : protected DiravVaultStore, public DiravScreenTest {
  protected:
   explicit DiravVaultScreenTest(int width = 360, int height = 720) : DiravScreenTest(width, height) {}
 
@@ -169,8 +179,6 @@ class DiravVaultScreenTest : public DiravScreenTest {
 
   diro::testing::TemporaryDirectory files_{"dirav-vault-files"};
   diro::testing::TemporaryDirectory home_{"dirav-vault-home"};
-  diro::testing::TemporaryDirectory temporary_{"dirav-vault-tmp"};
-  platform::PreferenceStore preferences_{temporary_ / "preferences.json"};
   std::optional<std::filesystem::path> picked_;
   int picks_ = 0;
   std::vector<cloud::DiroOrbFile> shared_;
@@ -233,11 +241,14 @@ TEST_F(DiravVaultScreenTest, AFileLockedWithTheProfileAndAKeyCardLeavesThePhoneA
   EXPECT_TRUE(showsText(window(), "Saved to " + card.string()));
   press(window(), "dirav-key-card-continue");
 
-  waitFor("dirav-import-delete");
+  waitFor("dirav-import-delete", kUploadBound);
   EXPECT_TRUE(showsText(window(), "Locked in Dirav"));
   EXPECT_TRUE(showsText(window(), "scan.pdf is protected in your cloud Dirav orbit. Keep the phone copy, or delete it "
                                   "to free space."));
-  EXPECT_EQ(find<Gtk::ProgressBar>(window(), "dirav-import-progress", ui::Reach::all).get_fraction(), 1.0);
+  // The dialog under the alert shows the last chunk's progress once it is built again.
+  EXPECT_TRUE(pumpUntil(
+      [&] { return find<Gtk::ProgressBar>(window(), "dirav-import-progress", ui::Reach::all).get_fraction() == 1.0; },
+      "the whole upload's progress"));
   EXPECT_EQ(dirav_.vaultChunksSent(id), (std::vector<std::size_t>{0, 1, 2}));
   press(window(), "dirav-import-delete");
   ASSERT_TRUE(locked.finish());
@@ -291,7 +302,7 @@ TEST_F(DiravVaultScreenTest, ABrokenUploadIsListedUnfinishedAndResumesWithOnlyTh
   dirav_.failVaultChunk(1);
   auto first = startImport(file);
   tapKey("dirav-import-lock");
-  ASSERT_TRUE(waitForText("Transfer could not finish. The phone file is kept. Reopen Dirav to resume."));
+  ASSERT_TRUE(waitForText("Transfer could not finish. The phone file is kept. Reopen Dirav to resume.", kUploadBound));
   EXPECT_TRUE(showsText(window(), "Continue upload"));
   const std::string id = onlyImport().id;
   EXPECT_EQ(dirav_.vaultChunksSent(id), (std::vector<std::size_t>{0, 1}));
@@ -309,12 +320,48 @@ TEST_F(DiravVaultScreenTest, ABrokenUploadIsListedUnfinishedAndResumesWithOnlyTh
   EXPECT_FALSE(layer1.get_sensitive());
   EXPECT_EQ(picks_, 1);
   tapKey("dirav-import-lock");
-  tapKey("dirav-import-keep");
+  tapKey("dirav-import-keep", kUploadBound);
   ASSERT_TRUE(pumpUntil([&] { return maybeFind(window(), "dirav-import") == nullptr; }, "the dialog closed"));
   EXPECT_EQ(dirav_.vaultChunksSent(id), (std::vector<std::size_t>{0, 1, 1, 2}));
   EXPECT_TRUE(std::filesystem::exists(file)) << "the phone copy was kept";
   ASSERT_TRUE(pumpUntil([&] { return diro::testing::textOf(row(id)).find("Dirav 1") != std::string::npos; },
                         "the ready row"));
+}
+
+// The import dialog goes away in the middle of an upload (its tab closes): the upload stops
+// with it, and the phone keeps the record that resumes it. The file is one chunk and a byte,
+// so that a second chunk and the finish would follow the first one quickly.
+TEST_F(DiravVaultScreenTest, AnUploadStopsWithItsDialogAndStaysResumable) {
+  show();
+  setUpProfile();
+  auto locked = startImport(phoneFile("video.bin", kMiB + 1));
+  tapKey("dirav-import-lock");
+  // The upload asks where the import stands (the third "vaultResume"); its first chunk's reply
+  // is then held.
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const std::vector<std::string> sent = operations();
+        return std::count(sent.begin(), sent.end(), "vaultResume") == 3;
+      },
+      "the upload's start"));
+  account_.backend.holdNext("diroDirav");
+  ASSERT_TRUE(pumpUntil([&] { return account_.backend.heldCount("diroDirav") == 1; }, "the first chunk", kUploadBound));
+  ASSERT_EQ(operations().back(), "vaultChunk");
+  const std::string id = onlyImport().id;
+  ui::WidgetWatch dialog(find(window(), "dirav-import"));
+  navigator_.removeRoute(navigator_.currentRoute());
+  ASSERT_TRUE(pumpUntil([&] { return dialog.get() == nullptr; }, "the dialog gone"));
+  ASSERT_TRUE(locked.finish());
+  EXPECT_EQ(locked.state->value, false);
+  account_.backend.release("diroDirav");
+  EXPECT_FALSE(platform::pumpMainLoopUntil(
+      [&] { return dirav_.vaultChunksSent(id).size() > 1 || dirav_.vaultImport(account_.uid, id)->phase == "ready"; },
+      std::chrono::seconds(3)));
+  EXPECT_EQ(dirav_.vaultChunksSent(id), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(dirav_.vaultImport(account_.uid, id)->phase, "uploading");
+  bool recorded = false;
+  for (const std::string& key : preferences_.keys()) recorded = recorded || key.rfind(kDiravImportRecordPrefix, 0) == 0;
+  EXPECT_TRUE(recorded) << "the import can be resumed";
 }
 
 TEST_F(DiravVaultScreenTest, AReadyCopyOpensFromAPrivateDirectoryThatIsGoneOnceTheViewerCloses) {

@@ -68,12 +68,21 @@ Card::Card(bool tinted, int spacing) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), body
   get_style_context()->add_class("diro-card");
   body_.set_border_width(12);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
-  if (tinted) {
-    tint_ = ui::onAnchored(*this, [this](Gtk::Window&) {
-      ui::setOwnLook(*this, "background-image: none; background-color: " +
-                                ui::cssColor(ui::Theme::of(*this).colorScheme.secondaryContainer) + ";");
-    });
+  setTinted(tinted);
+}
+
+void Card::setTinted(bool tinted) {
+  if (tinted == tinted_) return;
+  tinted_ = tinted;
+  if (!tinted) {
+    tint_ = {};
+    ui::setOwnLook(*this, "");
+    return;
   }
+  tint_ = ui::onAnchored(*this, [this](Gtk::Window&) {
+    ui::setOwnLook(*this, "background-image: none; background-color: " +
+                              ui::cssColor(ui::Theme::of(*this).colorScheme.secondaryContainer) + ";");
+  });
 }
 
 namespace {

@@ -68,9 +68,13 @@ class Card : public Gtk::Box {
  public:
   explicit Card(bool tinted = false, int spacing = 4);
   Gtk::Box& body() { return body_; }
+  // Tints or clears the card where it stands, for a card that is kept while what it shows
+  // changes.
+  void setTinted(bool tinted);
 
  private:
   Gtk::Box body_;
+  bool tinted_ = false;
   platform::Subscription tint_;
 };
 // A thin progress bar that moves while it is shown.

@@ -336,7 +336,8 @@ platform::Task<void> StudySheet::saveVerse(bible::ElvarVerse verse, std::optiona
   }
   ticket.check();
   if (!active()) co_return;
-  if (saved) changed();
+  // Only the verse's cards change: the rest of the sheet is as it was.
+  if (saved) showSavedPassage(verse.reference().key());
   parts::notice(*this, saved ? "Passage saved." : "Could not save. Check available storage or archive limits.");
 }
 

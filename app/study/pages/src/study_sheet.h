@@ -95,6 +95,8 @@ class StudySheet : public parts::ScreenFraction {
   void elvarConcordancePanel(std::vector<Row>& rows);
   void passageRows(std::vector<Row>& rows);
   std::unique_ptr<Gtk::Widget> passageCard(const bible::ElvarVerse& verse);
+  // Shows what the archive now holds of the verse with `key` on its cards, where they stand.
+  void showSavedPassage(const std::string& key);
   std::unique_ptr<Gtk::Widget> verseTile(const bible::ElvarVerse& verse, const std::string& key);
   static Row message(const std::string& key, const std::string& text);
 

@@ -20,6 +20,9 @@ namespace {
 constexpr StudyType kTypes[] = {StudyType::commentary,   StudyType::concordance,  StudyType::lexicon,
                                 StudyType::dictionary,   StudyType::translations, StudyType::original};
 
+// The list's key of a passage's row, which the list gives the card it holds.
+std::string passageRowKey(const std::string& verseKey) { return "passage-" + verseKey; }
+
 std::string lowerCased(std::string_view text) { return platform::diroLowerCased(std::string(text)); }
 
 std::unique_ptr<Gtk::Widget> column(int spacing = 4) {
@@ -320,7 +323,7 @@ void StudySheet::passageRows(std::vector<Row>& rows) {
   }
   rows.push_back(message("passages-heading", selected_ ? "Selected Elvar passage" : "Elvar passages"));
   for (const bible::ElvarVerse& verse : passages_) {
-    rows.push_back({"passage-" + verse.reference().key(), [this, verse] { return passageCard(verse); }});
+    rows.push_back({passageRowKey(verse.reference().key()), [this, verse] { return passageCard(verse); }});
   }
   // The verses around the first passage, inside its chapter.
   std::vector<bible::ElvarVerse> adjacent;
@@ -357,36 +360,87 @@ void StudySheet::passageRows(std::vector<Row>& rows) {
                   }});
 }
 
-std::unique_ptr<Gtk::Widget> StudySheet::passageCard(const bible::ElvarVerse& verse) {
-  std::optional<DizododavSavedPassage> saved;
-  if (inputs_.archive) saved = inputs_.archive->passage(verse.reference().key());
-  const std::string key = verse.reference().key();
-  auto card = std::make_unique<parts::Card>(saved && saved->highlighted());
-  ui::setKey(*card, "passage-card-" + key);
-  Gtk::Box& body = card->body();
-  body.pack_start(ui::wrappingLabel(inputs_.repository->bible().label(verse.reference()), "diro-title-small"), Gtk::PACK_SHRINK);
-  body.pack_start(selectable(verse.text()), Gtk::PACK_SHRINK);
-  if (saved && !saved->note().empty()) {
-    Gtk::Label& note = ui::wrappingLabel(saved->note(), "diro-body-small");
-    ui::setKey(note, "passage-note-text-" + key);
-    body.pack_start(note, Gtk::PACK_SHRINK);
+namespace {
+
+// A passage's card. What the archive holds of its verse (saved, highlighted, a note) is shown
+// again in place when it changes: a card built anew would take apart the button that the
+// user may be pressing just then, and the tap would be lost.
+class PassageCard : public parts::Card {
+ public:
+  PassageCard(std::string key, Gtk::Button& save, Gtk::Button& highlight, Gtk::Button& note)
+      : key_(std::move(key)) {
+    // The icon before the button's label (parts::button) says whether the verse is saved.
+    if (auto* row = dynamic_cast<Gtk::Box*>(save.get_child()); row && !row->get_children().empty()) {
+      saveIcon_ = dynamic_cast<Gtk::Image*>(row->get_children().front());
+    }
+    actions_.pack_start(save, Gtk::PACK_SHRINK);
+    actions_.pack_start(highlight, Gtk::PACK_SHRINK);
+    actions_.pack_start(note, Gtk::PACK_SHRINK);
   }
-  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  Gtk::Button& save = parts::button("Save", "passage-save-" + key, "diro-text",
-                                    saved ? "user-bookmarks-symbolic" : "bookmark-new-symbolic");
+  Gtk::Box& actions() { return actions_; }
+
+  void showSaved(const std::optional<DizododavSavedPassage>& saved) {
+    const bool highlighted = saved && saved->highlighted();
+    setTinted(highlighted);
+    if (saveIcon_) {
+      saveIcon_->set_from_icon_name(saved ? "user-bookmarks-symbolic" : "bookmark-new-symbolic", Gtk::ICON_SIZE_BUTTON);
+    }
+    const std::string note = saved ? saved->note() : std::string();
+    if (note.empty() && note_) {
+      // Kept for a note written again, hidden and without its key meanwhile.
+      note_->hide();
+      ui::setKey(*note_, "");
+    } else if (!note.empty()) {
+      if (!note_) {
+        note_ = &ui::wrappingLabel(note, "diro-body-small");
+        note_->set_no_show_all(true);  // a list's show_all() must not bring back a removed note
+        body().pack_start(*note_, Gtk::PACK_SHRINK);
+        body().reorder_child(*note_, kNotePosition);
+      }
+      ui::setKey(*note_, "passage-note-text-" + key_);
+      note_->set_text(note);
+      note_->show();
+    }
+    ui::setKey(body(), highlighted ? "passage-highlighted-" + key_ : std::string());
+  }
+
+  // The reference and the verse's text come before the note.
+  static constexpr int kNotePosition = 2;
+
+ private:
+  std::string key_;
+  Gtk::Box actions_{Gtk::ORIENTATION_HORIZONTAL, 4};
+  Gtk::Image* saveIcon_ = nullptr;
+  Gtk::Label* note_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> StudySheet::passageCard(const bible::ElvarVerse& verse) {
+  const std::string key = verse.reference().key();
+  Gtk::Button& save = parts::button("Save", "passage-save-" + key, "diro-text", "bookmark-new-symbolic");
   save.signal_clicked().connect([this, verse] { lifetime_.spawn(saveVerse(verse, std::nullopt, false), "Saving a verse"); });
   Gtk::Button& highlight = parts::button("Highlight", "passage-highlight-" + key, "diro-text", "format-text-underline-symbolic");
   highlight.signal_clicked().connect(
       [this, verse] { lifetime_.spawn(saveVerse(verse, std::nullopt, true), "Highlighting a verse"); });
   Gtk::Button& note = parts::button("Ideas / notes", "passage-note-" + key, "diro-text", "accessories-text-editor-symbolic");
   note.signal_clicked().connect([this, verse] { lifetime_.spawn(this->note(verse), "Writing a note"); });
-  actions->pack_start(save, Gtk::PACK_SHRINK);
-  actions->pack_start(highlight, Gtk::PACK_SHRINK);
-  actions->pack_start(note, Gtk::PACK_SHRINK);
-  body.pack_start(*actions, Gtk::PACK_SHRINK);
-  if (saved && saved->highlighted()) ui::setKey(body, "passage-highlighted-" + key);
+  auto card = std::make_unique<PassageCard>(key, save, highlight, note);
+  Gtk::Box& body = card->body();
+  body.pack_start(ui::wrappingLabel(inputs_.repository->bible().label(verse.reference()), "diro-title-small"), Gtk::PACK_SHRINK);
+  body.pack_start(selectable(verse.text()), Gtk::PACK_SHRINK);
+  body.pack_start(card->actions(), Gtk::PACK_SHRINK);
+  card->showSaved(inputs_.archive ? inputs_.archive->passage(key) : std::nullopt);
   card->show_all();
   return card;
+}
+
+void StudySheet::showSavedPassage(const std::string& key) {
+  const std::optional<DizododavSavedPassage> saved = inputs_.archive ? inputs_.archive->passage(key) : std::nullopt;
+  // Only the cards that are built; the others are built from the archive when they come into view.
+  for (Gtk::Widget* found : ui::findAllByKey(list_->view(), passageRowKey(key), ui::Reach::all)) {
+    if (auto* card = dynamic_cast<PassageCard*>(found)) card->showSaved(saved);
+  }
 }
 
 }  // namespace diro::study::pages

@@ -4,6 +4,7 @@
 #include <diro/platform/keyed_serial_queue.h>
 #include <diro/study/dizododav_saved.h>
 #include <diro/testing/list_rows.h>
+#include <diro/testing/window_input.h>
 #include <diro/ui/editable_text.h>
 
 #include <gtkmm/expander.h>
@@ -205,6 +206,34 @@ TEST_F(StudySheetTest, SavesHighlightsAndNotesAVerse) {
   auto saved = platform::runUntilComplete(DizododavSaved::open(signedIn.uid, preferences));
   ASSERT_EQ(saved->passages().size(), 1u);
   EXPECT_EQ(saved->passages()[0].note(), "  ") << "a note is stored as typed";
+  EXPECT_TRUE(saved->passages()[0].highlighted());
+}
+
+// The user presses "Highlight" while the verse's save is still being written; the save ends
+// before the finger lifts. The press belongs to the card on screen, so the highlight is made.
+TEST_F(StudySheetTest, APressOnTheCardWhileASaveEndsIsKept) {
+  search("grace");
+  waitUntilLoaded();
+  platform::Completer<void> gate;
+  auto held = platform::KeyedSerialQueues::shared().run(DizododavSaved::storageKey(signedIn.uid),
+                                                        [gate]() -> platform::Task<void> { co_await gate; });
+  platform::spawn(std::move(held));
+  press(findRow(window, "passage-2:1:1"), "passage-save-2:1:1");
+  Gtk::Widget& highlight = find(findRow(window, "passage-2:1:1"), "passage-highlight-2:1:1");
+  GtkWidget* toplevel = GTK_WIDGET(window.window().gobj());
+  diro::testing::input::movePointer(toplevel, diro::testing::pointOnScreen(highlight));
+  diro::testing::input::buttonDown(toplevel);
+  diro::testing::pump();
+  gate.complete();
+  EXPECT_TRUE(pumpUntil([&] { return snackBarText() == "Passage saved.\n"; }, "the notice"));
+  // The finger lifts once what the save changed is on screen.
+  diro::testing::pump();
+  diro::testing::pumpFrame(window);
+  diro::testing::input::buttonUp(toplevel);
+  diro::testing::pump();
+  EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "passage-highlighted-2:1:1") != nullptr; }, "the highlight"));
+  auto saved = platform::runUntilComplete(DizododavSaved::open(signedIn.uid, preferences));
+  ASSERT_EQ(saved->passages().size(), 1u);
   EXPECT_TRUE(saved->passages()[0].highlighted());
 }
 

@@ -15,6 +15,7 @@
 // Every failure the user reads is a StateError with one sentence; the errors of the client,
 // the envelope and the download saver pass through.
 
+#include <diro/platform/cancellation.h>
 #include <diro/platform/crypto.h>
 #include <diro/platform/iso_time.h>
 #include <diro/platform/json.h>
@@ -93,12 +94,18 @@ class DiroDiravVault : public std::enable_shared_from_this<DiroDiravVault> {
   // Reads the file, records the pending import and registers it with the service. `policy` is
   // {"layers": [...], "place": {...} when layer 2}; `pending` the vault's entry of an
   // unfinished import to continue.
+  //
+  // Begin and upload go on only while `stop` is not cancelled (OperationCancelled after the
+  // wait it ends): the page that started them hands its lifetime's token, so that they
+  // end with it, and what was recorded so far resumes the import later.
   platform::Task<std::shared_ptr<DiroDiravImport>> begin(std::filesystem::path file, platform::Json policy,
-                                                         std::optional<platform::Json> pending);
+                                                         std::optional<platform::Json> pending,
+                                                         platform::CancellationToken stop = {});
   // Sends the chunks the service lacks, reporting (index + 1) / count after each index, and
   // finishes the import: the confirmed reply.
   platform::Task<platform::Json> upload(std::shared_ptr<DiroDiravImport> import, bool cardRecorded,
-                                        std::function<void(double)> onProgress);
+                                        std::function<void(double)> onProgress,
+                                        platform::CancellationToken stop = {});
   // "vaultFinish" for the import the state names, insisting on its confirmation.
   platform::Task<platform::Json> finishPending(platform::Json state, bool cardRecorded);
   // Cancels the import of `entry` and forgets its pending records.
@@ -124,7 +131,8 @@ class DiroDiravVault : public std::enable_shared_from_this<DiroDiravVault> {
   std::string newImportId() const;
   std::string newReservationId() const;
   platform::Task<std::shared_ptr<DiroDiravImport>> beginOnce(std::filesystem::path file, platform::Json policy,
-                                                             std::optional<platform::Json> pending, bool& cancelled);
+                                                             std::optional<platform::Json> pending, bool& cancelled,
+                                                             platform::CancellationToken stop);
   platform::Task<void> storeRecord(std::string key, platform::Json record);
   void forget(const std::string& key);
   platform::Task<void> proveUnchanged(const DiroDiravImport& import, std::filesystem::path path);
