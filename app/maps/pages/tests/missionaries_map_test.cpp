@@ -39,6 +39,9 @@ class MissionariesMapTest : public ::testing::Test {
     window_.show(navigator_);
     (void)navigator_.push(std::make_shared<ui::PageRoute>(std::move(map), ui::RouteSettings{"map"}));
     testing::pumpUntil([&] { return map_->get_allocated_width() == 360; }, "the map laid out");
+    // The map places its tiles, pins and route for its size on the main loop's next idle turn,
+    // which a loaded machine may run after the frame.
+    testing::pump();
     testing::pumpFrame(*map_);
     return *map_;
   }

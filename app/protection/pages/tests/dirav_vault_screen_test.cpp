@@ -335,17 +335,18 @@ TEST_F(DiravVaultScreenTest, AnUploadStopsWithItsDialogAndStaysResumable) {
   show();
   setUpProfile();
   auto locked = startImport(phoneFile("video.bin", kMiB + 1));
+  // The first chunk is taken in and its reply held: decided as the fake serves it, so that the
+  // upload cannot run past it first.
+  bool chunkHeld = false;
+  account_.backend.afterEach("diroDirav", [&](const diro::testing::RecordedRequest&) {
+    const std::vector<std::string> sent = operations();
+    if (chunkHeld || sent.empty() || sent.back() != "vaultChunk") return;
+    chunkHeld = true;
+    account_.backend.holdNext("diroDirav");
+  });
   tapKey("dirav-import-lock");
-  // The upload asks where the import stands (the third "vaultResume"); its first chunk's reply
-  // is then held.
-  ASSERT_TRUE(pumpUntil(
-      [&] {
-        const std::vector<std::string> sent = operations();
-        return std::count(sent.begin(), sent.end(), "vaultResume") == 3;
-      },
-      "the upload's start"));
-  account_.backend.holdNext("diroDirav");
   ASSERT_TRUE(pumpUntil([&] { return account_.backend.heldCount("diroDirav") == 1; }, "the first chunk", kUploadBound));
+  account_.backend.afterEach("diroDirav", nullptr);
   ASSERT_EQ(operations().back(), "vaultChunk");
   const std::string id = onlyImport().id;
   ui::WidgetWatch dialog(find(window(), "dirav-import"));
