@@ -17,21 +17,6 @@ void addStop(const Cairo::RefPtr<Cairo::Gradient>& gradient, double offset, ui::
                                 ui::blueOf(colour) / 255.0, ui::alphaOf(colour) / 255.0);
 }
 
-// A soft shadow: the rounded shape, offset down, spread over `blur` in fading steps.
-void softShadow(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, const CornerRadii& radii,
-                ui::Argb colour, double offsetY, double blur) {
-  constexpr int kSteps = 8;
-  const double alpha = ui::alphaOf(colour) / 255.0;
-  for (int step = kSteps; step >= 1; --step) {
-    const double spread = blur / 2 * step / kSteps;
-    CornerRadii grown{radii.topLeft + spread, radii.topRight + spread, radii.bottomRight + spread,
-                      radii.bottomLeft + spread};
-    roundedRectangle(cr, -spread, offsetY - spread, w + 2 * spread, h + 2 * spread, grown);
-    setSource(cr, ui::withOpacity(colour, alpha / kSteps));
-    cr->fill();
-  }
-}
-
 }  // namespace
 
 DiroDashThemeData diroDashMaterialTheme(const Gtk::Widget& widget) {
@@ -166,6 +151,19 @@ ui::Argb DiroDashSurface::rimColor() const {
   return theme.night ? ui::mix(theme.palette().border, ui::kWhite, 0.12) : ui::withOpacity(ui::kWhite, 0.88);
 }
 
+SurfaceShadowPainter DiroDashSurface::shadowPainter() const {
+  const DiroDashThemeData theme = diroDashMaterialTheme(*this);
+  const DiroDashPalette& p = theme.palette();
+  return {ui::withOpacity(p.ink, theme.night ? 0.13 : 0.08), ui::withOpacity(p.primary, theme.night ? 0.10 : 0.04),
+          options_.borderRadius};
+}
+
+void DiroDashSurface::on_unrealize() {
+  // The kept shadows may live beside the window's pixels.
+  shadows_.drop();
+  Gtk::EventBox::on_unrealize();
+}
+
 void DiroDashSurface::on_add(Gtk::Widget* child) {
   child->set_margin_start(static_cast<int>(options_.insets.left));
   child->set_margin_top(static_cast<int>(options_.insets.top));
@@ -193,8 +191,14 @@ bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const ui::Argb base = baseColor();
   const CornerRadii& radii = options_.borderRadius;
 
-  softShadow(cr, w, h, radii, ui::withOpacity(p.ink, theme.night ? 0.13 : 0.08), 12, 30);
-  softShadow(cr, w, h, radii, ui::withOpacity(p.primary, theme.night ? 0.10 : 0.04), 1, 3);
+  shadows_.paint(cr, shadowPainter(), get_allocated_width(), get_allocated_height(), get_scale_factor(),
+                 [this](int width, int height) -> Cairo::RefPtr<Cairo::Surface> {
+                   // Beside the window's pixels, as the backdrop's layer, when there is a window.
+                   if (Glib::RefPtr<Gdk::Window> window = get_window()) {
+                     return window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
+                   }
+                   return Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+                 });
 
   cr->save();
   roundedRectangle(cr, 0, 0, w, h, radii);

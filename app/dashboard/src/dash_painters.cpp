@@ -273,4 +273,79 @@ void SurfaceEdgePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w
   cr->restore();
 }
 
+namespace {
+
+struct ShadowStyle {
+  double offsetY;
+  double blur;
+};
+constexpr ShadowStyle kDeepShadow{12, 30};
+constexpr ShadowStyle kNearShadow{1, 3};
+constexpr int kShadowSteps = 8;
+
+// The rounded shape, offset down, spread over `blur` in fading steps.
+void softShadow(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, const CornerRadii& radii,
+                ui::Argb colour, ShadowStyle style) {
+  const double alpha = ui::alphaOf(colour) / 255.0;
+  for (int step = kShadowSteps; step >= 1; --step) {
+    const double spread = style.blur / 2 * step / kShadowSteps;
+    CornerRadii grown{radii.topLeft + spread, radii.topRight + spread, radii.bottomRight + spread,
+                      radii.bottomLeft + spread};
+    roundedRectangle(cr, -spread, style.offsetY - spread, w + 2 * spread, h + 2 * spread, grown);
+    setSource(cr, ui::withOpacity(colour, alpha / kShadowSteps));
+    cr->fill();
+  }
+}
+
+}  // namespace
+
+SurfaceShadowPainter::Reach SurfaceShadowPainter::reach() {
+  int left = 0, top = 0, bottom = 0;
+  for (const ShadowStyle& style : {kDeepShadow, kNearShadow}) {
+    const double spread = style.blur / 2;
+    left = std::max(left, static_cast<int>(std::ceil(spread)));
+    top = std::max(top, static_cast<int>(std::ceil(spread - style.offsetY)));
+    bottom = std::max(bottom, static_cast<int>(std::ceil(spread + style.offsetY)));
+  }
+  return {left, top, left, bottom};
+}
+
+void SurfaceShadowPainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
+  softShadow(cr, w, h, radii, deep, kDeepShadow);
+  softShadow(cr, w, h, radii, near, kNearShadow);
+}
+
+void KeptSurfaceShadows::paint(const Cairo::RefPtr<Cairo::Context>& cr, const SurfaceShadowPainter& painter,
+                               int width, int height, int scale, const MakeSurface& make) {
+  const SurfaceShadowPainter::Reach reach = SurfaceShadowPainter::reach();
+  // Whole pixels on every side, so that the picture's pixels lie on the target's and each fill
+  // is antialiased exactly as it would be painted in place.
+  const int pictureWidth = reach.left + std::max(width, 0) + reach.right;
+  const int pictureHeight = reach.top + std::max(height, 0) + reach.bottom;
+  if (static_cast<long>(pictureWidth) * pictureHeight * scale * scale > kMaxPixels) {
+    drop();
+    painter.paint(cr, width, height);
+    return;
+  }
+  const Key key{painter, width, height, scale};
+  if (!picture_ || !(*key_ == key)) {
+    picture_ = make(pictureWidth, pictureHeight);
+    auto layer = Cairo::Context::create(picture_);
+    layer->translate(reach.left, reach.top);
+    painter.paint(layer, width, height);
+    key_ = key;
+    ++renders_;
+  }
+  cr->save();
+  cr->set_source(picture_, -reach.left, -reach.top);
+  cr->rectangle(-reach.left, -reach.top, pictureWidth, pictureHeight);
+  cr->fill();
+  cr->restore();
+}
+
+void KeptSurfaceShadows::drop() {
+  picture_.clear();
+  key_.reset();
+}
+
 }  // namespace diro::dashboard

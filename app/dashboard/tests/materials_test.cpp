@@ -9,9 +9,11 @@
 
 #include <cairomm/surface.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -187,6 +189,139 @@ TEST(DashPaintersTest, AmbientLightAndWeaveMatchCairosGradientsAndHairlines) {
   }
 }
 
+// The shadows of a `width` x `height` surface placed `margin` pixels into the canvas, painted
+// in place or composited from a kept picture made by `make`; `clip`, when given, is the part
+// repainted, in the surface's own coordinates.
+struct ShadowCase {
+  int width;
+  int height;
+  CornerRadii radii;
+  Style style;
+  bool night;
+  std::optional<ui::Argb> ground;
+  std::optional<std::array<double, 4>> clip;
+};
+
+constexpr int kShadowMargin = 48;
+
+SurfaceShadowPainter shadowsOf(const ShadowCase& c) {
+  const DiroDashPalette& p = diroDashPaletteOf(c.style, c.night);
+  return {ui::withOpacity(p.ink, c.night ? 0.13 : 0.08), ui::withOpacity(p.primary, c.night ? 0.10 : 0.04), c.radii};
+}
+
+std::pair<int, double> keptAgainstInPlace(const ShadowCase& c, std::optional<ui::Argb> ground,
+                                          const KeptSurfaceShadows::MakeSurface& make) {
+  const SurfaceShadowPainter painter = shadowsOf(c);
+  KeptSurfaceShadows kept;
+  auto place = [&](const Cairo::RefPtr<Cairo::Context>& cr) {
+    cr->translate(kShadowMargin, kShadowMargin);
+    if (c.clip) {
+      cr->rectangle((*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3]);
+      cr->clip();
+    }
+  };
+  // A first paint of the whole surface, so that the compared paint composites a kept picture.
+  auto scratch = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, c.width + 2 * kShadowMargin,
+                                             c.height + 2 * kShadowMargin);
+  auto scratchCr = Cairo::Context::create(scratch);
+  scratchCr->translate(kShadowMargin, kShadowMargin);
+  kept.paint(scratchCr, painter, c.width, c.height, 1, make);
+  EXPECT_TRUE(kept.kept());
+  auto result = difference(
+      c.width + 2 * kShadowMargin, c.height + 2 * kShadowMargin,
+      [&](auto& cr, double, double) {
+        place(cr);
+        painter.paint(cr, c.width, c.height);
+      },
+      [&](auto& cr, double, double) {
+        place(cr);
+        kept.paint(cr, painter, c.width, c.height, 1, make);
+      },
+      ground);
+  EXPECT_EQ(kept.renders(), 1) << "the picture of the first paint is reused";
+  return result;
+}
+
+void expectKeptAsInPlace(const ShadowCase& c, const KeptSurfaceShadows::MakeSurface& make) {
+  // Over nothing, the picture holds what the fills leave on a transparent target: a level
+  // apart at most, where a shifted or cut shadow differs by many.
+  auto [largest, mean] = keptAgainstInPlace(c, std::nullopt, make);
+  EXPECT_LE(largest, 1);
+  EXPECT_LT(mean, 0.05);
+  if (!c.ground) return;
+  // Over a ground, each of the sixteen faint fills in place rounds the ground again (half a
+  // level each, most often the same way), the picture rounds it once: a few levels apart in
+  // the shadows, never a shape.
+  std::tie(largest, mean) = keptAgainstInPlace(c, c.ground, make);
+  EXPECT_LE(largest, 12);
+  EXPECT_LT(mean, 2.0);
+}
+
+const std::vector<ShadowCase>& shadowCases() {
+  static const std::vector<ShadowCase> cases{
+      {200, 120, CornerRadii::all(24), Style::royalLinen, false, std::nullopt, std::nullopt},
+      {200, 120, CornerRadii::all(24), Style::royalLinen, true, 0xFF101820, std::nullopt},
+      {331, 77, {28, 4, 0, 40}, Style::cloudWhite, false, 0xFFEDE0CC, std::nullopt},
+      // Radii past half the shorter side, and a repaint of a strip of whole pixels (as the
+      // window system's regions are) across the panel and the shadow below it.
+      {40, 30, CornerRadii::all(30), Style::royalLinen, false, 0xFFFFFFFF, std::nullopt},
+      {360, 180, CornerRadii::all(22), Style::cloudWhite, true, 0xFF203040,
+       std::array<double, 4>{-40, 150, 300, 37}},
+  };
+  return cases;
+}
+
+TEST(DashPaintersTest, KeptShadowsLookAsShadowsPaintedInPlace) {
+  for (const ShadowCase& c : shadowCases()) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.night ? " night" : " day")
+                                      << (c.clip ? " clipped" : ""));
+    expectKeptAsInPlace(c, [](int width, int height) -> Cairo::RefPtr<Cairo::Surface> {
+      return Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    });
+  }
+}
+
+TEST(DashPaintersTest, KeptShadowsArePaintedAgainOnlyWhenWhatTheyShowChanges) {
+  const SurfaceShadowPainter first{0x14000000, 0x0A3366CC, CornerRadii::all(24)};
+  struct Change {
+    const char* what;
+    SurfaceShadowPainter painter;
+    int width, height, scale;
+    int renders;  // after the change
+  };
+  auto canvas = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 400, 300);
+  auto cr = Cairo::Context::create(canvas);
+  int made = 0;
+  auto make = [&](int width, int height) -> Cairo::RefPtr<Cairo::Surface> {
+    ++made;
+    return Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  };
+  KeptSurfaceShadows kept;
+  for (const Change& change : {
+           Change{"the first paint", first, 200, 120, 1, 1},
+           Change{"the same again", first, 200, 120, 1, 1},
+           Change{"another deep colour", {0x21000000, 0x0A3366CC, CornerRadii::all(24)}, 200, 120, 1, 2},
+           Change{"another near colour", {0x21000000, 0x1A3366CC, CornerRadii::all(24)}, 200, 120, 1, 3},
+           Change{"another corner", {0x21000000, 0x1A3366CC, {24, 24, 24, 8}}, 200, 120, 1, 4},
+           Change{"wider", {0x21000000, 0x1A3366CC, {24, 24, 24, 8}}, 201, 120, 1, 5},
+           Change{"taller", {0x21000000, 0x1A3366CC, {24, 24, 24, 8}}, 201, 140, 1, 6},
+           Change{"another scale", {0x21000000, 0x1A3366CC, {24, 24, 24, 8}}, 201, 140, 2, 7},
+           Change{"the same again", {0x21000000, 0x1A3366CC, {24, 24, 24, 8}}, 201, 140, 2, 7},
+       }) {
+    kept.paint(cr, change.painter, change.width, change.height, change.scale, make);
+    EXPECT_EQ(kept.renders(), change.renders) << change.what;
+    EXPECT_EQ(made, change.renders) << change.what;
+    EXPECT_TRUE(kept.kept()) << change.what;
+  }
+  // Too large to keep: painted in place, and the last picture let go.
+  kept.paint(cr, first, 2000, 1000, 1, make);
+  EXPECT_FALSE(kept.kept());
+  EXPECT_EQ(made, 7);
+  kept.paint(cr, first, 200, 120, 1, make);
+  EXPECT_TRUE(kept.kept());
+  EXPECT_EQ(made, 8) << "a size that fits again is kept again";
+}
+
 class MaterialsTest : public ::testing::Test {
  protected:
   testing::TestWindow window_;
@@ -297,6 +432,39 @@ TEST_F(MaterialsTest, AWatchWithItsOwnStepRunsItOnEveryChangeAndMove) {
   inside.remove(label);
   presentation.update({Style::royalLinen, {}, false, {}, false, {}});
   EXPECT_EQ(steps, moved + 1) << "an ended watch runs nothing";
+}
+
+TEST_F(MaterialsTest, ASurfaceKeepsItsShadowsBesideItsWindowUntilItsLookOrSizeChanges) {
+  DiroDashPresentation presentation({Style::royalLinen, {}, false, {}, false, {}});
+  DiroDashSurface surface;
+  ui::ScopeAttachment scope = presentation.attachTo(surface);
+  surface.set_size_request(200, 120);
+  surface.set_halign(Gtk::ALIGN_START);
+  surface.set_valign(Gtk::ALIGN_START);
+  window_.show(surface);
+  ASSERT_TRUE(testing::pumpUntil([&] { return surface.woven(); }, "the surface woven"));
+  testing::pumpFrame(surface);
+  const int kept = surface.shadowRenders();
+  EXPECT_GE(kept, 1);
+  surface.queue_draw();
+  testing::pumpFrame(surface);
+  EXPECT_EQ(surface.shadowRenders(), kept) << "a repaint of a still surface composites its shadows";
+  presentation.update({Style::royalLinen, {}, true, {}, false, {}});
+  testing::pumpFrame(surface);
+  EXPECT_EQ(surface.shadowRenders(), kept + 1) << "the night's shadows are darker";
+  surface.set_size_request(240, 160);
+  testing::pumpFrame(surface);
+  EXPECT_EQ(surface.shadowRenders(), kept + 2);
+
+  // The picture the surface keeps is the window's kind, composited onto it as painted in place.
+  Glib::RefPtr<Gdk::Window> window = surface.get_window();
+  ASSERT_TRUE(window);
+  for (const ShadowCase& c : shadowCases()) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.night ? " night" : " day"));
+    expectKeptAsInPlace(c, [&](int width, int height) {
+      return window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
+    });
+  }
 }
 
 }  // namespace

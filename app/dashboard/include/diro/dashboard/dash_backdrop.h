@@ -99,14 +99,19 @@ class DiroDashSurface : public Gtk::EventBox {
   // The fill's base colour and the rim colour of the current look.
   ui::Argb baseColor() const;
   ui::Argb rimColor() const;
+  // The shadows of the current look, and how often their kept picture was painted.
+  SurfaceShadowPainter shadowPainter() const;
+  int shadowRenders() const { return shadows_.renders(); }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_add(Gtk::Widget* child) override;
+  void on_unrealize() override;
 
  private:
   Options options_;
+  KeptSurfaceShadows shadows_;
   DiroDashMaterialWatch watch_{*this};
   bool woven_ = false;
   sigc::connection weaveSoon_;

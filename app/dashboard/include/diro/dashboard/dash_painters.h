@@ -11,6 +11,8 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,51 @@ struct SurfaceEdgePainter {
   CornerRadii radii;
   void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
   bool operator==(const SurfaceEdgePainter&) const = default;
+};
+
+// The two soft shadows under a surface: its rounded shape offset down and spread in fading
+// steps, a deep wide one and a near narrow one.
+struct SurfaceShadowPainter {
+  ui::Argb deep;
+  ui::Argb near;
+  CornerRadii radii;
+  // How many whole pixels past each side of the surface's own rectangle the shadows touch.
+  struct Reach {
+    int left, top, right, bottom;
+  };
+  static Reach reach();
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  bool operator==(const SurfaceShadowPainter&) const = default;
+};
+
+// The shadows of one surface painted once into a picture and composited from it at every
+// paint: a repaint of part of a still surface (a light moving over the page above it) costs one
+// image instead of sixteen translucent fills. The picture is painted again when the painter,
+// the size or the scale differs from the last paint's, and a surface whose picture would
+// exceed kMaxPixels has its shadows painted directly instead of kept.
+class KeptSurfaceShadows {
+ public:
+  // Makes the picture: `width` x `height` in user units at the given scale.
+  using MakeSurface = std::function<Cairo::RefPtr<Cairo::Surface>(int width, int height)>;
+  static constexpr long kMaxPixels = 1L << 20;
+
+  // Paints the shadows of a `width` x `height` surface at the origin of `cr`.
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, const SurfaceShadowPainter& painter, int width,
+             int height, int scale, const MakeSurface& make);
+  void drop();
+  bool kept() const { return static_cast<bool>(picture_); }
+  // How often the picture was painted.
+  int renders() const { return renders_; }
+
+ private:
+  struct Key {
+    SurfaceShadowPainter painter;
+    int width, height, scale;
+    bool operator==(const Key&) const = default;
+  };
+  Cairo::RefPtr<Cairo::Surface> picture_;
+  std::optional<Key> key_;
+  int renders_ = 0;
 };
 
 using ui::roundedRectangle;
