@@ -36,6 +36,14 @@ class StudySheetTest : public StudyScreenTest {
     EXPECT_TRUE(pumpUntil([&] { return !maybeFind(window, "study-reference-loading") && !maybeFind(window, "study-searching"); },
                           "the study's loads"));
   }
+  // The owner's archive writes wait until the returned gate is completed.
+  platform::Completer<void> holdArchiveWrites() {
+    platform::Completer<void> gate;
+    auto held = platform::KeyedSerialQueues::shared().run(DizododavSaved::storageKey(signedIn.uid),
+                                                          [gate]() -> platform::Task<void> { co_await gate; });
+    platform::spawn(std::move(held));
+    return gate;
+  }
 };
 
 TEST_F(StudySheetTest, AWordTappedInAVerseStudiesItWithTheDictionaryAndTheLexicon) {
@@ -214,10 +222,7 @@ TEST_F(StudySheetTest, SavesHighlightsAndNotesAVerse) {
 TEST_F(StudySheetTest, APressOnTheCardWhileASaveEndsIsKept) {
   search("grace");
   waitUntilLoaded();
-  platform::Completer<void> gate;
-  auto held = platform::KeyedSerialQueues::shared().run(DizododavSaved::storageKey(signedIn.uid),
-                                                        [gate]() -> platform::Task<void> { co_await gate; });
-  platform::spawn(std::move(held));
+  platform::Completer<void> gate = holdArchiveWrites();
   press(findRow(window, "passage-2:1:1"), "passage-save-2:1:1");
   Gtk::Widget& highlight = find(findRow(window, "passage-2:1:1"), "passage-highlight-2:1:1");
   GtkWidget* toplevel = GTK_WIDGET(window.window().gobj());
@@ -259,11 +264,7 @@ TEST_F(StudySheetTest, AnotherAccountTurnsTheSheetAndTheNoteDialogAway) {
 TEST_F(StudySheetTest, ASaveUnderWayWhenTheAccountChangesCompletesWithoutANotice) {
   search("grace");
   waitUntilLoaded();
-  // The owner's archive writes wait until the gate opens.
-  platform::Completer<void> gate;
-  auto held = platform::KeyedSerialQueues::shared().run(DizododavSaved::storageKey(signedIn.uid),
-                                                        [gate]() -> platform::Task<void> { co_await gate; });
-  platform::spawn(std::move(held));
+  platform::Completer<void> gate = holdArchiveWrites();
   press(findRow(window, "passage-2:1:1"), "passage-save-2:1:1");
   signInAs("someone-else");
   gate.complete();
