@@ -270,7 +270,7 @@ TEST_F(RealHomeAssistantTest, TheGiftOpenerRefusesWithoutItsOwnerAndGivesThePage
   }
 
   signIn("alice");
-  ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  waitUntilTheSignInsPagesClosed();
   DiroHomeGiftOpener opener = diroHomeGiftOpener(accounts.controller, accounts.alice);
   auto given = start(opener(*home, withPeer));
   ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 2u; }, "the gift page"));
@@ -289,6 +289,7 @@ TEST_F(RealHomeAssistantTest, TheGiftOpenerRefusesWithoutItsOwnerAndGivesThePage
 
 TEST_F(RealHomeAssistantTest, TheChillModeSetterFollowsTheHomeAndTheHomesDisposeClosesTheSets) {
   signIn("alice");
+  waitUntilTheSignInsPagesClosed();
   const DiroHomeAssistantSet last = set();
   const DiroHomeCommunity lastCommunity = community();
   std::shared_ptr<devices::DiroOstrelDeviceSettingsOwner> settings = set().deviceSettings;
@@ -326,7 +327,7 @@ TEST_F(RealHomeAssistantTest, TheChatsCommunityActionOpensKaeloOnlineAtHome) {
 
 TEST_F(RealHomeAssistantTest, TheCommunityDestinationsOpenTheirSectionsAndPages) {
   signIn("alice");
-  ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  waitUntilTheSignInsPagesClosed();
   open("social/section/rooms");
   ASSERT_EQ(routes(), 2u);
   auto* online = diro::testing::firstOfType<messenger::DiroLiteKaeloOnline>(topPage());

@@ -103,6 +103,14 @@ class RealHomeFixture : public ::testing::Test {
     diro::testing::pumpFrame(window.window());
   }
   std::size_t routes() const { return navigator.history().size(); }
+  // A change of user closes the pages above the home after the next frame (the account route
+  // guard): until that frame the home alone is already the only route, so a wait for that alone
+  // passes at once and the close then takes the page a test opens next.
+  void waitUntilTheSignInsPagesClosed() {
+    diro::testing::pumpFrame(window.window());
+    diro::testing::pump();
+    ASSERT_TRUE(diro::testing::pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  }
 
   void invite(const std::string& callId, const std::string& number) {
     calls->deliver({.method = sound::DiroCallingSocketMessage::kInvite,

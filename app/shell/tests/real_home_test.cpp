@@ -99,7 +99,7 @@ TEST_F(RealHomeTest, TheBibleDestinationOpensTheLiteBible) {
 // for the signed-in user who owns it.
 TEST_F(RealHomeTest, TheProtectedSourceRouteOpensNoLink) {
   accounts.signIn("alice");
-  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  waitUntilTheSignInsPagesClosed();
   pumpFrame(window.window());
   const std::optional<std::string> uid = accounts.controller->uid();
   ASSERT_TRUE(uid.has_value());
@@ -174,7 +174,7 @@ TEST_F(RealHomeTest, AConversationIsFiledInTheOpenJournalOrOffersTheJournalPageW
   conversations.seed(accounts.alice, "kaelo", {{"user", "Good morning"}, {"assistant", "Good morning to you."}});
   accounts.signIn("alice");
   ASSERT_TRUE(pumpUntil([&] { return diro::testing::showsText(window, "Good morning to you."); }, "the conversation"));
-  ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+  waitUntilTheSignInsPagesClosed();
   ASSERT_EQ(diro::testing::failureOf(journal.setup("2468")), "");
   pumpFrame(window.window());
   // The save button goes while the conversation is filed: a plain tap, not a press that

@@ -142,7 +142,7 @@ class RealHomeToolsTest : public home_testing::RealHomeFixture {
   }
   void signIn(const std::string& username) {
     accounts.signIn(username);
-    ASSERT_TRUE(pumpUntil([&] { return routes() == 1u; }, "the sign-in's pages closed"));
+    waitUntilTheSignInsPagesClosed();
     diro::testing::pumpFrame(window.window());
   }
   // The notice shown now, or "" without one.
