@@ -122,12 +122,15 @@ platform::Task<bool> RealDiroHome::fileInJournalPage(std::string source, std::st
   co_return saved;
 }
 
+std::function<platform::Task<void>(std::string)> RealDiroHome::linkOpener() const {
+  if (setup_.dependencies.openLink) return setup_.dependencies.openLink;
+  return [](std::string uri) { return dashboard::openKaeloDashSourceWebsite(std::move(uri)); };
+}
+
 platform::Task<void> RealDiroHome::openProtectedSource(std::string link, std::string ownerUid) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
   const DiroProtectedSourceOpener opener({
-      .openLink = setup_.dependencies.openLink ? setup_.dependencies.openLink
-                                               : std::function<platform::Task<void>(std::string)>(
-                                                     [](std::string uri) { return dashboard::openKaeloDashSourceWebsite(std::move(uri)); }),
+      .openLink = linkOpener(),
       .signedInUid = [session = setup_.session] { return session->uid(); },
       .homeShown = [this, ticket] { return ticket.holds() && shown(); },
       .showSnackBar =

@@ -1,6 +1,5 @@
 #include <diro/shell/real_home.h>
 
-#include <diro/dashboard/dash_website_opener.h>
 #include <diro/shell/placeholder_home.h>
 #include <diro/ui/overlay_host.h>
 #include <diro/messenger/pages/collaboration_labels.h>
@@ -68,9 +67,7 @@ void RealDiroHome::openSuiteBible() {
 
 platform::Task<void> RealDiroHome::openSuiteWebsite(std::string address) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  std::function<platform::Task<void>(std::string)> openLink =
-      setup_.dependencies.openLink ? setup_.dependencies.openLink
-                                   : [](std::string uri) { return dashboard::openKaeloDashSourceWebsite(std::move(uri)); };
+  const std::function<platform::Task<void>(std::string)> openLink = linkOpener();
   bool opened = true;
   try {
     platform::Task<void> opening = openLink(std::move(address));

@@ -437,6 +437,9 @@ class RealDiroHome : public Gtk::Box {
   // A suite entry that has nothing to open on this device says so in a snack bar
   // ("<name> is not available on this device yet.") instead of doing nothing.
   void tellSuiteEntryUnavailable(const std::string& name);
+  // How the home opens a website in the computer's browser: the opener its setup gives, else the
+  // dashboard's own.
+  std::function<platform::Task<void>(std::string)> linkOpener() const;
 
   std::unique_ptr<Gtk::Widget> view_;
   // Ends first in the destructor: late steps find the home gone.
