@@ -217,6 +217,37 @@ TEST_F(StudySheetTest, SavesHighlightsAndNotesAVerse) {
   EXPECT_TRUE(saved->passages()[0].highlighted());
 }
 
+// The card changes where it stands: its tint comes and goes with the highlight, and the note stays.
+TEST_F(StudySheetTest, HighlightingAgainClearsTheCardsTint) {
+  search("grace");
+  waitUntilLoaded();
+  const auto ground = [&] {
+    Gtk::Widget& card = findRow(window, "passage-2:1:1");
+    return diro::testing::drawnPixel(card, 6, card.get_allocated_height() / 2);
+  };
+  const ui::Argb plain = ground();
+  Gtk::Widget* card = &findRow(window, "passage-2:1:1");
+  press(*card, "passage-highlight-2:1:1");
+  EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "passage-highlighted-2:1:1") != nullptr; }, "the highlight"));
+  diro::testing::pumpFrame(window);
+  EXPECT_NE(ground(), plain) << "a highlighted card is tinted";
+  press(findRow(window, "passage-2:1:1"), "passage-note-2:1:1");
+  typeInto(waitFor("dizododav-note-field-input"), "Kept");
+  press(window, "dizododav-note-save");
+  EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "passage-note-text-2:1:1") != nullptr; }, "the note"));
+
+  press(findRow(window, "passage-2:1:1"), "passage-highlight-2:1:1");
+  EXPECT_TRUE(pumpUntil([&] { return maybeFind(window, "passage-highlighted-2:1:1") == nullptr; }, "the highlight to go"));
+  diro::testing::pumpFrame(window);
+  EXPECT_EQ(&findRow(window, "passage-2:1:1"), card) << "the card is changed in place";
+  EXPECT_EQ(ground(), plain) << "the tint goes with the highlight";
+  EXPECT_NE(maybeFind(window, "passage-note-text-2:1:1"), nullptr) << "the note stays";
+  auto saved = platform::runUntilComplete(DizododavSaved::open(signedIn.uid, preferences));
+  ASSERT_EQ(saved->passages().size(), 1u);
+  EXPECT_FALSE(saved->passages()[0].highlighted());
+  EXPECT_EQ(saved->passages()[0].note(), "Kept");
+}
+
 // The user presses "Highlight" while the verse's save is still being written; the save ends
 // before the finger lifts. The press belongs to the card on screen, so the highlight is made.
 TEST_F(StudySheetTest, APressOnTheCardWhileASaveEndsIsKept) {
