@@ -359,20 +359,6 @@ struct Row {
   long long kept = 0;
 };
 
-// The destinations DIRO_DESTINATIONS names (all when it is not set), in the catalogue's order.
-std::vector<diro::testing::WalkDestination> chosenDestinations() {
-  const char* given = std::getenv("DIRO_DESTINATIONS");
-  if (!given || !*given) return HomeWalk::destinations();
-  std::vector<std::string> ids;
-  std::istringstream list(given);
-  for (std::string id; std::getline(list, id, ',');) ids.push_back(id);
-  std::vector<diro::testing::WalkDestination> chosen;
-  for (const diro::testing::WalkDestination& destination : HomeWalk::destinations()) {
-    if (std::find(ids.begin(), ids.end(), destination.id) != ids.end()) chosen.push_back(destination);
-  }
-  return chosen;
-}
-
 std::string idleFigures(const std::optional<Idle>& idle) {
   if (!idle) return "| | | | |";
   return "| " + figure(100 * idle->mainCpuShare, "%.2f %%") + " | " + figure(idle->wakeups, "%.1f") + " | " +
@@ -397,7 +383,7 @@ int main(int argc, char** argv) {
     // yardstick of every destination left so, with the one at the end.
     firstEmpty = bench.emptyPage("the first destination", true);
     long long base = 0;
-    for (const diro::testing::WalkDestination& destination : chosenDestinations()) {
+    for (const diro::testing::WalkDestination& destination : diro::bench::chosenDestinations()) {
       Row row{destination.id};
       std::fprintf(stderr, "%s\n", destination.id.c_str());
       try {

@@ -8,10 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 namespace diro::bench {
 
@@ -72,6 +74,19 @@ std::string dateAndCommit() {
   std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
   const char* commit = std::getenv("DIRO_BENCH_COMMIT");
   return std::string(date) + ", commit " + (commit && *commit ? commit : "unknown");
+}
+
+std::vector<testing::WalkDestination> chosenDestinations() {
+  const char* given = std::getenv("DIRO_DESTINATIONS");
+  if (!given || !*given) return testing::HomeWalk::destinations();
+  std::vector<std::string> ids;
+  std::istringstream list(given);
+  for (std::string id; std::getline(list, id, ',');) ids.push_back(id);
+  std::vector<testing::WalkDestination> chosen;
+  for (const testing::WalkDestination& destination : testing::HomeWalk::destinations()) {
+    if (std::find(ids.begin(), ids.end(), destination.id) != ids.end()) chosen.push_back(destination);
+  }
+  return chosen;
 }
 
 }  // namespace diro::bench

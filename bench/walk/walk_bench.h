@@ -12,8 +12,11 @@
 //     ...
 //   }
 
+#include <diro/testing/walk/home_walk.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace diro::bench {
 
@@ -36,5 +39,9 @@ class WalkBenchRun {
 // "2026-12-28, commit 1a2b3c4" (the commit from DIRO_BENCH_COMMIT, which scripts/bench.sh
 // sets), for the heading of a table of figures.
 std::string dateAndCommit();
+
+// The destinations DIRO_DESTINATIONS names (ids separated by commas; all when it is not set), in
+// the catalogue's order.
+std::vector<testing::WalkDestination> chosenDestinations();
 
 }  // namespace diro::bench
