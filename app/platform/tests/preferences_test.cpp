@@ -5,6 +5,7 @@
 #include <diro/platform/worker.h>
 
 #include <diro/testing/fixture_tree.h>
+#include <diro/testing/held_flush.h>
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/temporary_directory.h>
 
@@ -33,6 +34,7 @@ namespace {
 
 using diro::testing::fileMode;
 using diro::testing::FixtureTree;
+using diro::testing::HeldFlush;
 using diro::testing::ScopedEnvironment;
 using diro::testing::TemporaryDirectory;
 
@@ -143,60 +145,6 @@ TEST_F(PreferenceStoreTest, AChangeThatWouldPassTheReadLimitIsRefused) {
   EXPECT_EQ(reopened.getString("diro.name.v1"), "kept") << "the file stays readable";
   EXPECT_EQ(reopened.getString("diro.large.v1")->size(), large.size());
 }
-
-// A flush that holds the write which calls it until the test lets it go, and fails when told.
-class HeldFlush {
- public:
-  PrivateFileFlush flush() {
-    return [this](int fd) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      ++entered_;
-      threads_.push_back(std::this_thread::get_id());
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return !holding_; });
-      if (failures_ > 0) {
-        --failures_;
-        errno = EIO;
-        return -1;
-      }
-      return ::fsync(fd);
-    };
-  }
-  void hold() { set(holding_, true); }
-  void release() { set(holding_, false); }
-  // The next write fails in its flush.
-  void failNext() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++failures_;
-  }
-  // Pumps the main loop until `count` writes have reached their flush.
-  bool waitForWrites(int count) {
-    return pumpMainLoopUntil([&] { std::lock_guard<std::mutex> lock(mutex_); return entered_ >= count; },
-                             std::chrono::seconds(10));
-  }
-  int writes() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entered_;
-  }
-  std::vector<std::thread::id> threads() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return threads_;
-  }
-
- private:
-  void set(bool& flag, bool value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    flag = value;
-    changed_.notify_all();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool holding_ = false;
-  int failures_ = 0;
-  int entered_ = 0;
-  std::vector<std::thread::id> threads_;
-};
 
 TEST_F(PreferenceStoreTest, ChangesOfOneTurnAndThoseMadeDuringAWriteAreWrittenTogetherOffTheMainThread) {
   const auto file = home_ / "prefs.json";

@@ -93,7 +93,9 @@ bool DiroVeshOrbsScreen::shown() const {
   return top && top->get_is_toplevel();
 }
 
-bool DiroVeshOrbsScreen::stillBound(const platform::LifetimeTicket& ticket) const { return ticket.holds() && shown(); }
+bool DiroVeshOrbsScreen::stillBound(const platform::LifetimeTicket& ticket, const DiroVeshOrbsScreen* screen) {
+  return ticket.holds() && screen->shown();
+}
 
 void DiroVeshOrbsScreen::firstInserted() {
   inserted_ = true;
@@ -211,7 +213,7 @@ platform::Task<void> DiroVeshOrbsScreen::load() {
   const platform::LifetimeTicket ticket = loads_.ticket();
   const std::string uid = *accountId_;
   const bool sent = sentTab_;
-  auto current = [&] { return ticket.holds() && stillBound(binding); };
+  auto current = [&] { return ticket.holds() && stillBound(binding, this); };
   loading_ = true;
   errorText_.reset();
   selection_.clear();

@@ -17,12 +17,14 @@ namespace diro::cloud::pages {
 platform::Task<void> DiroVeshOrbsScreen::saveGroups(DiroVeshGroups groups, std::optional<platform::OrderedJson> folders) {
   const platform::LifetimeTicket ticket = bindings_.ticket();
   const std::optional<std::string> uid = accountId_;
-  if (!stillBound(ticket) || !uid) co_return;
+  if (!stillBound(ticket, this) || !uid) co_return;
   try {
     platform::PreferenceStore& store = preferences();
     const platform::OrderedJson trees = diroVeshFolderTreesOf(folders ? *folders : library_.folderTrees, groups);
     platform::PreferenceWrite writingFolders = store.setString(diroVeshFoldersKey(*uid), trees.dump());
     const bool foldersWritten = co_await writingFolders;
+    // The store may have gone with the screen: nothing more is written for a closed screen.
+    if (!ticket.holds()) co_return;
     bool groupsWritten = false;
     if (foldersWritten) {
       platform::PreferenceWrite writingGroups = store.setString(diroVeshGroupsKey(*uid), encodeDiroVeshGroups(groups));
@@ -31,14 +33,14 @@ platform::Task<void> DiroVeshOrbsScreen::saveGroups(DiroVeshGroups groups, std::
     if (!foldersWritten || !groupsWritten) {
       throw StateError("Grouping unavailable");
     }
-    if (stillBound(ticket)) {
+    if (stillBound(ticket, this)) {
       library_.groups = std::move(groups);
       library_.folderTrees = trees;
       selection_.clear();
       rebuildSoon_.ask();
     }
   } catch (const std::exception&) {
-    if (stillBound(ticket)) notice("Copies are safe, but this grouping could not be remembered.");
+    if (stillBound(ticket, this)) notice("Copies are safe, but this grouping could not be remembered.");
   }
 }
 
@@ -46,20 +48,20 @@ platform::Task<bool> DiroVeshOrbsScreen::saveCollectionDefinitions(std::vector<D
   const std::optional<std::string> uid = accountId_;
   if (!uid) co_return false;
   const platform::LifetimeTicket ticket = bindings_.ticket();
-  if (!stillBound(ticket)) co_return false;
+  if (!stillBound(ticket, this)) co_return false;
   try {
     platform::PreferenceWrite writing = preferences().setString(diroSharedCollectionsKey(*uid), encodeDiroSharedCollectionDefinitions(definitions));
     const bool written = co_await writing;
     if (!written) {
       throw StateError("Shared collection grouping unavailable");
     }
-    if (stillBound(ticket)) {
+    if (stillBound(ticket, this)) {
       library_.definitions = std::move(definitions);
       rebuildSoon_.ask();
     }
     co_return true;
   } catch (const std::exception&) {
-    if (stillBound(ticket)) notice("Files are safe, but this shared grouping was not saved.");
+    if (stillBound(ticket, this)) notice("Files are safe, but this shared grouping was not saved.");
   }
   co_return false;
 }
@@ -76,14 +78,14 @@ platform::Task<void> DiroVeshOrbsScreen::rememberCopy(DiroVeshShare share, std::
     platform::Task<void> validating = validateDestination();
     co_await std::move(validating);
   }
-  if (!stillBound(ticket)) co_return;
+  if (!stillBound(ticket, this)) co_return;
   platform::OrderedJson copies = library_.rememberedCopies.is_object() ? library_.rememberedCopies
                                                                        : platform::OrderedJson::object();
   copies[share.shareId] = record;
   platform::PreferenceWrite writing = store.setString(diroVeshOwnedKey(*uid), copies.dump());
   const bool written = co_await writing;
   if (!written) throw StateError("Could not remember saved copy");
-  if (!stillBound(ticket)) co_return;
+  if (!stillBound(ticket, this)) co_return;
   library_.rememberedCopies = std::move(copies);
   rebuildSoon_.ask();
 }

@@ -279,6 +279,13 @@ TEST_F(VeshOrbSheetTest, CombiningTwoWholeOrbsSavesOneGroupFolderAndTheNamedColl
   EXPECT_THAT(namesIn(root / "Docs"), ElementsAre("a-plan.txt"));
   EXPECT_THAT(namesIn(root / "Docs _2_"), ElementsAre("c-photo.txt"));
 
+  // The notice comes with the copies; the group and its collection are remembered after them.
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] {
+        const DiroVeshLibrary& now = screen_->library();
+        return now.groups.size() == 1 && !now.definitions.empty() && now.definitions.back().id == now.groups[0].id;
+      },
+      "the group and its collection"));
   const DiroVeshLibrary& library = screen_->library();
   ASSERT_EQ(library.groups.size(), 1u);
   EXPECT_EQ(library.groups[0].id.rfind("group_", 0), 0u);

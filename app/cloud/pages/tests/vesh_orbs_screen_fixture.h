@@ -13,6 +13,7 @@
 #include <diro/testing/failure_of.h>
 #include <diro/testing/fake_dirav_service.h>
 #include <diro/testing/fake_firestore.h>
+#include <diro/testing/held_flush.h>
 #include <diro/testing/list_rows.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -78,6 +79,7 @@ class VeshOrbsScreenTest : public ::testing::Test {
     testing::pumpFrame(window());
   }
   ~VeshOrbsScreenTest() override {
+    storeWrites_.release();
     Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
     platform::drainMainLoop();
   }
@@ -144,7 +146,7 @@ class VeshOrbsScreenTest : public ::testing::Test {
     return count;
   }
   platform::PreferenceStore& store() {
-    if (!store_) store_ = std::make_unique<platform::PreferenceStore>(storeFile_);
+    if (!store_) store_ = std::make_unique<platform::PreferenceStore>(storeFile_, storeWrites_.flush());
     return *store_;
   }
 
@@ -262,6 +264,8 @@ class VeshOrbsScreenTest : public ::testing::Test {
   testing::TemporaryDirectory home_{"diro-vesh-home"};
   testing::TemporaryDirectory storeFolder_{"diro-vesh-store"};
   std::filesystem::path storeFile_ = storeFolder_ / "preferences.json";
+  // Holds the store's file writes when told (hold(), release()).
+  testing::HeldFlush storeWrites_;
   std::unique_ptr<platform::PreferenceStore> store_;
   ui::ManualFrameSource frames_;
   testing::TestWindow window_;

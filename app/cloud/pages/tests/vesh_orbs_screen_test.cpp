@@ -276,6 +276,29 @@ TEST_F(VeshOrbsScreenTest, SavingGroupsKeepsTheTreesOfGroupsThereAreAndEmptiesTh
   EXPECT_EQ(diroVeshFoldersFor(screen.orbs()[0], screen.library()).size(), 1u);
 }
 
+// The screen closes while a grouping's first record is being written: the write under way ends,
+// nothing more is written, and the save touches nothing of the screen that is gone.
+TEST_F(VeshOrbsScreenTest, AGroupingThatEndsAfterTheScreenClosedWritesNothingMore) {
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  seedShare("s2", "carol", "Carol", "photo.jpg");
+  DiroVeshOrbsScreen& screen = open();
+  const std::optional<std::string> groupsBefore = store().getString(diroVeshGroupsKey(account_.uid));
+  bool closed = false;
+  screen.add_destroy_notify_callback(&closed, [](void* flag) {
+    *static_cast<bool*>(flag) = true;
+    return static_cast<void*>(nullptr);
+  });
+  storeWrites_.hold();
+  testing::StartedTask<void> saving = testing::startTask(screen.saveGroups({{"g1", {"s1", "s2"}}}));
+  ASSERT_TRUE(storeWrites_.waitForWrites(1)) << "the folders' record is being written";
+  navigator_.pop();
+  screen_ = nullptr;
+  ASSERT_TRUE(testing::pumpUntil([&] { return closed; }, "the screen to go"));
+  storeWrites_.release();
+  ASSERT_TRUE(saving.finish());
+  EXPECT_EQ(store().getString(diroVeshGroupsKey(account_.uid)), groupsBefore) << "no groups written after the close";
+}
+
 TEST_F(VeshOrbsScreenTest, RememberingACopyWaitsForItsDestinationAndWritesNothingForAnotherBinding) {
   seedShare("s1", "alice", "Alice", "notes.txt");
   DiroVeshOrbsScreen& screen = open();

@@ -168,7 +168,10 @@ class DiroVeshOrbsScreen : public Gtk::Box {
 
   // Binding and loading.
   bool shown() const;
-  bool stillBound(const platform::LifetimeTicket& ticket) const;
+  // Whether `screen` still shows the binding `ticket` was taken for. The ticket is asked first
+  // and the screen only while it holds: a save that ends after the screen closed resumes with a
+  // `this` that is gone, which no member call may touch.
+  static bool stillBound(const platform::LifetimeTicket& ticket, const DiroVeshOrbsScreen* screen);
   void firstInserted();
   void listenToAuth();
   void accountChanged(bool force);
