@@ -105,6 +105,7 @@ platform::Task<void> DiroRemoteBrowserPage::State::runBookmark(std::string saved
     platform::PreferenceValue<std::vector<std::string>> stored(preferences, bookmarkKey(), {});
     platform::PreferenceWrite writing = stored.set(next);
     const bool written = co_await writing;
+    ticket.check();  // before anything of the page: it may have closed during the write
     if (!written) co_return;  // the store did not write: nothing changes
     if (!owned()) co_return;
     bookmarks = std::move(next);

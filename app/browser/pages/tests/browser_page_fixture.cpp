@@ -23,7 +23,10 @@ BrowserPageTest::BrowserPageTest() {
   for (int i = 1; i <= 3; ++i) sites.push_back(diro::testing::FakeOstrelBackend::surferSite(i));
 }
 
-BrowserPageTest::~BrowserPageTest() { closePage(); }
+BrowserPageTest::~BrowserPageTest() {
+  storeWrites.release();
+  closePage();
+}
 
 void BrowserPageTest::closePage() {
   if (!navigator_) return;

@@ -11,6 +11,7 @@
 
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/preferences.h>
+#include <diro/testing/held_flush.h>
 #include <diro/testing/fake_ostrel_backend.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
@@ -65,7 +66,9 @@ class BrowserPageTest : public ::testing::Test {
   std::string text() { return screen::textOf(window->window()); }
 
   screen::TemporaryDirectory home{"diro-browser-page"};
-  platform::PreferenceStore preferences{home.path() / "preferences.json"};
+  // Holds the store's file writes when told (hold(), release()).
+  diro::testing::HeldFlush storeWrites;
+  platform::PreferenceStore preferences{home.path() / "preferences.json", storeWrites.flush()};
   accounts::testing::SignedInTestAccount account;
   BrowserFixture browser;
   platform::ManualClock pageClock;
@@ -77,8 +80,11 @@ class BrowserPageTest : public ::testing::Test {
   DiroRemoteBrowserPage* page = nullptr;
   std::int64_t frameSeq = 0;
 
- private:
+ protected:
+  // Takes the screen out of its navigator and destroys it, then the window.
   void closePage();
+
+ private:
   ui::ThemeHost theme_;
   std::unique_ptr<Gtk::Box> root_;
   std::unique_ptr<diro::testing::Presented> presented_;

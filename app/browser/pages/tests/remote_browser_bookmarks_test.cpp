@@ -173,7 +173,25 @@ TEST_F(BrowserBookmarksTest, SavingABookmarkedPageKeepsTheOrderAndMarksItsDodure
   openMenuItem("diro-bookmark-save");
   std::vector<std::string> longer = stored;
   longer.push_back("https://c.example.com/");
-  EXPECT_EQ(page->bookmarks(), longer);
+  EXPECT_TRUE(screen::pumpUntil([&] { return page->bookmarks() == longer; }, "the new bookmark"));
+}
+
+// The screen closes while a bookmark is being written: the write ends, and the save touches
+// nothing of the screen that is gone.
+TEST_F(BrowserBookmarksTest, ABookmarkWhoseWriteEndsAfterTheScreenClosedTouchesNothing) {
+  show();
+  openSession("example.com");
+  showFrame();
+  const int writesBefore = storeWrites.writes();
+  storeWrites.hold();
+  openMenuItem("diro-bookmark-save");
+  ASSERT_TRUE(storeWrites.waitForWrites(writesBefore + 1)) << "the bookmark is being written";
+  closePage();
+  storeWrites.release();
+  platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  preferences.reload();
+  EXPECT_EQ(preferences.getStringList(bookmarkKey()), std::vector<std::string>{"https://www.example.com/"})
+      << "the write under way still lands";
 }
 
 TEST_F(BrowserBookmarksTest, ADodureEntryThatCannotBeMarkedSaysTheBookmarkWasNotSaved) {

@@ -98,7 +98,10 @@ TEST_F(BrowserSurferTest, DodureShowsItsListWhileFindingAndThenTheWebsites) {
   EXPECT_EQ(page->surferMessage(), std::nullopt) << logText();
   EXPECT_NE(screen::maybeFind(*window, "surfer-site-" + hashOf(1)), nullptr);
   EXPECT_NE(screen::maybeFind(*window, "surfer-site-" + hashOf(3)), nullptr);
-  EXPECT_TRUE(historyEntry(2).value("disposedAt", Json()).is_string()) << historyEntry(2).dump();
+  // The row goes at once; its record is written after it.
+  EXPECT_TRUE(screen::pumpUntil([&] { return historyEntry(2).value("disposedAt", Json()).is_string(); },
+                                "the skip in the history"))
+      << historyEntry(2).dump();
 }
 
 TEST_F(BrowserSurferTest, NextListSkipsTheShownWebsitesAndFindsOthers) {
