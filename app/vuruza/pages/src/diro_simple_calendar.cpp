@@ -146,12 +146,9 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
     // The text scale above may be another one in this place.
     page_services::DiroTextSizeController* textSize = page_services::DiroTextSizeScope::maybeOf(*this);
     textSizeChanges_ = textSize ? textSize->listen([this] { followScreenMetrics(); }) : platform::Subscription();
-    followScreenMetrics();
-    rebuildSoon_.ask();
+    followPlace();
   });
   model_->start();
-  rebuild();
-  scheduleTodayCenter();
   show_all_children();
 }
 
@@ -207,6 +204,36 @@ void DiroSimpleCalendar::on_size_allocate(Gtk::Allocation& allocation) {
     if (!model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
   }
   followScreenMetrics();
+}
+
+DiroSimpleCalendar::Place DiroSimpleCalendar::currentPlace() const {
+  const dashboard::DiroDashPresentation* presentation = dashboard::DiroDashPresentation::maybeOf(*this);
+  const ui::ColorScheme& colours = ui::Theme::of(*this).colorScheme;
+  return Place{.tablet = dashboard::diroIsTablet(*this),
+               .barWidth = dashboard::DiroAppBar::usableWidthOf(*this),
+               .refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this),
+               .awake = page_services::DiroAppearanceScope::isAwake(*this),
+               .ink = inkOf(*this),
+               .surface = presentation ? presentation->palette().surface : colours.surface,
+               .outline = colours.outline,
+               .primary = colours.primary,
+               .onSurface = colours.onSurface};
+}
+
+void DiroSimpleCalendar::followPlace() {
+  const bool first = !builtFor_;
+  if (!first && *builtFor_ == currentPlace()) {
+    followScreenMetrics();
+    return;
+  }
+  if (get_mapped()) {
+    rebuildSoon_.ask();
+    return;
+  }
+  // Not on screen yet: built now, the whole page is styled and realised in one pass when it is
+  // mapped, before its first frame.
+  rebuild();
+  if (first && !model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
 }
 
 double DiroSimpleCalendar::textScale() const {
@@ -275,6 +302,12 @@ Gtk::Widget& DiroSimpleCalendar::message(const std::string& text, const std::str
 
 void DiroSimpleCalendar::rebuild() {
   rebuildSoon_.cancel();
+  // The theme, the presentation, the appearance and the text scale are those of the place the
+  // page is shown in: nothing is built before it is in a window.
+  if (!ui::anchoringWindow(*this)) return;
+  builtFor_ = currentPlace();
+  const ui::MediaQueryData media = ui::MediaQuery::of(*this);
+  lastMetrics_ = ScreenMetrics{media.width, media.height, media.viewInsets, textScale()};
   tablet_ = dashboard::diroIsTablet(*this);
   chrome_->setTablet(tablet_);
   rebuildBar();
@@ -570,6 +603,8 @@ void DiroSimpleCalendar::scheduleTodayCenter() {
 }
 
 void DiroSimpleCalendar::centerToday() {
+  // The first build, in the window, centres it.
+  if (!builtFor_) return;
   if (!model_->ready() || model_->selectedDay() || !model_->monthIsCurrent() || rebuildSoon_.pending()) {
     if (rebuildSoon_.pending()) centerSoon_.ask();
     return;
