@@ -332,6 +332,31 @@ class OnlineCalendarScreen : public ::testing::Test {
   Json reads_ = Json::object();
 };
 
+// The first reply of the online calendar changes the sentence above the month, and comes while
+// the page opens: the days keep the widgets they were built with; days that show something
+// else are built again.
+TEST_F(OnlineCalendarScreen, AReplyThatChangesOnlyTheSentenceAboveTheMonthKeepsItsDays) {
+  online_.holdOperations = {"settings"};
+  CalendarScreen screen;
+  screen.open(online_.collaboration());
+  ASSERT_EQ(online_.heldCount(), 1u);
+  EXPECT_TRUE(screen.shows(kCheckingCalendar));
+  Gtk::Window& window = screen.window().window();
+  const ui::WidgetWatch firstRow(diro::testing::find(window, "calendar-row-7", ui::Reach::all));
+
+  online_.release(0, Json{{"fail", true}});
+  screen.settle();
+  EXPECT_TRUE(screen.shows(kConnectionUnchecked));
+  EXPECT_FALSE(screen.shows(kCheckingCalendar));
+  EXPECT_EQ(firstRow.get(), &diro::testing::find(window, "calendar-row-7", ui::Reach::all));
+
+  screen.press("calendar-next-month");
+  EXPECT_EQ(diro::testing::find<Gtk::Label>(window, "calendar-month-title").get_text(), "April 2026");
+  EXPECT_EQ(firstRow.get(), nullptr) << "April's days are April's own";
+  EXPECT_NE(diro::testing::maybeFind(window, "calendar-row-30", ui::Reach::all), nullptr);
+  EXPECT_EQ(diro::testing::maybeFind(window, "calendar-row-31", ui::Reach::all), nullptr);
+}
+
 TEST_F(OnlineCalendarScreen, ARefusedSaveKeepsTheDraftAndSavesNothingUntilBack) {
   CalendarScreen screen;
   screen.open(online_.collaboration());

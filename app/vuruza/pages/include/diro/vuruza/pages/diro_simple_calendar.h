@@ -64,6 +64,9 @@ class DiroSimpleCalendar : public Gtk::Box {
   void rebuild();
   void rebuildBar();
   void buildMonth(Gtk::Box& column);
+  void buildMonthHead(Gtk::Box& column);
+  std::string daysShown() const;
+  int lateDaysGap() const;
   void buildDay(Gtk::Box& column);
   void buildEditor(Gtk::Box& column);
   Gtk::Widget& dayRow(std::chrono::year_month_day date, bool refined, bool awake);
@@ -102,6 +105,10 @@ class DiroSimpleCalendar : public Gtk::Box {
   Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::Box* column_ = nullptr;
   std::map<unsigned, Gtk::Widget*> dayRows_;
+  // The month shown: the part above its days, the gap below them, and what the days show.
+  Gtk::Box* monthHead_ = nullptr;
+  Gtk::Widget* monthGap_ = nullptr;
+  std::string monthDays_;
   bool tablet_ = false;
   struct ScreenMetrics {
     double width, height;
