@@ -36,6 +36,7 @@
 #include <diro/testing/walk/home_walk.h>
 #include <diro/testing/walk/soak_step.h>
 #include <diro/testing/window_input.h>
+#include <diro/ui/route.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -69,6 +70,8 @@ constexpr auto kAfterFirstFrame = 1s;
 constexpr auto kScrolling = 1s;
 constexpr auto kNotchEvery = 25ms;
 constexpr auto kSettle = 2s;
+// The route every retained tab starts on (app/shell's tab host).
+constexpr const char* kTabRoot = "retained-workspace-root";
 
 // Under callgrind every step is some fifty times slower and only instructions are counted.
 bool counting() {
@@ -241,7 +244,11 @@ class Bench {
     runFor(100ms);
     FirstFrame frame(shell_.window(), what, [this] {
       Gtk::Widget* shown = walk_.shownOverHome();
-      return shown && shown->get_mapped();
+      if (!shown || !shown->get_mapped()) return false;
+      // A tab opens on an empty root page and takes the opened page after its first frame:
+      // that frame shows nothing of what was opened.
+      const diro::ui::Route* route = diro::ui::Route::maybeOf(*shown);
+      return !route || route->settings().name != kTabRoot;
     });
     stalls_.reset();
     CALLGRIND_ZERO_STATS;

@@ -825,7 +825,10 @@ void DiroMapsPage::refresh() {
   marker_->set_visible(destination_.has_value());
   placeLocateButton();
   openPanel_->set_visible(!detailsShown_);
-  openPanel_->set_label(route_ ? "Directions" : "Map details");
+  // The watch calls this every 2 s: GTK makes a button's label anew at each set_label, and a
+  // new label, icon or text is laid out and painted even when it reads the same.
+  const char* panelLabel = route_ ? "Directions" : "Map details";
+  if (openPanel_->get_label() != panelLabel) openPanel_->set_label(panelLabel);
   details_->set_visible(detailsShown_);
   refreshPanel();
 }
@@ -849,9 +852,12 @@ std::string DiroMapsPage::panelContent() const {
 void DiroMapsPage::refreshPanel() {
   std::string content = panelContent();
   if (content == panelShows_) {
-    // The status line changes in place.
-    statusLabel_->set_text(status_);
-    statusIcon_->set_from_icon_name(fix_ ? "find-location-symbolic" : "mark-location-symbolic", Gtk::ICON_SIZE_BUTTON);
+    // The status line changes in place, and only where it reads otherwise.
+    if (statusLabel_->get_text() != status_) statusLabel_->set_text(status_);
+    const char* statusIcon = fix_ ? "find-location-symbolic" : "mark-location-symbolic";
+    if (statusIcon_->property_icon_name().get_value() != statusIcon) {
+      statusIcon_->set_from_icon_name(statusIcon, Gtk::ICON_SIZE_BUTTON);
+    }
     return;
   }
   panelShows_ = std::move(content);

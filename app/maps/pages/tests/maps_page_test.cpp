@@ -19,6 +19,7 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
@@ -287,6 +288,63 @@ TEST_F(MapsPageTest, AFixMovesTheMapOnceAndTheGpsButtonRecenters) {
   testing::press(page, "orvonix-maps-locate");
   ASSERT_TRUE(testing::pumpUntil([&] { return page.map().parameters().userLatitude == 21.7; }, "the GPS button's fix"));
   EXPECT_EQ(page.centre().latitude, 21.7);
+}
+
+// The watch reads the position every 2 s for as long as the page is open; a reading that
+// changes nothing on screen must leave the screen unpainted, or an open map keeps the phone
+// drawing all day.
+TEST_F(MapsPageTest, AWatchReadingThatChangesNothingPaintsNothing) {
+  const auto fix = [this](double accuracy) {
+    return DiroLocationResult::ready(
+        DiroLocationFix{21.4, -157.8, accuracy, time_point_cast<microseconds>(clock_.now()), DiroLocationSource::gps});
+  };
+  const struct {
+    const char* name;
+    std::vector<DiroLocationResult> answers;
+    const char* status;
+  } cases[] = {
+      {"no GPS", {DiroLocationResult::failed(DiroLocationStatus::unavailable, "GPS is off.")}, "GPS is off."},
+      {"the same fix", {fix(7.5)}, "GPS accuracy: about 8 meters."},
+  };
+  for (const auto& still : cases) {
+    SCOPED_TRACE(still.name);
+    position_.answers.assign(still.answers.begin(), still.answers.end());
+    DiroMapsPage& page = open();
+    ASSERT_TRUE(waitForStatus(still.status));
+    // The map lays its tiles out again for its first size and loads them: all of that first.
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(testing::pumpUntil([&] { return tiles_.loadsInFlight() == 0; }, "tiles"));
+      testing::pumpFrame(page);
+    }
+    Gtk::Button& details = testing::find<Gtk::Button>(page, "orvonix-maps-open-panel", ui::Reach::all);
+    const ui::WidgetWatch label(*details.get_child());
+    int paints = 0;
+    sigc::connection painted = page.signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          ++paints;
+          return false;
+        },
+        false);
+    for (int tick = 0; tick < 3; ++tick) {
+      const int reads = position_.reads;
+      clock_.advance(milliseconds(2000));
+      ASSERT_TRUE(testing::pumpUntil([&] { return position_.reads > reads; }, "the watch's next reading"));
+      // Time for a frame to be painted, without asking for one as pumpFrame does.
+      const auto until = steady_clock::now() + milliseconds(100);
+      testing::pumpUntil([&] { return steady_clock::now() >= until; }, "a frame's time");
+    }
+    painted.disconnect();
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(label.get(), details.get_child()) << "the button's label was made again";
+    EXPECT_EQ(status(), still.status);
+  }
+
+  // A reading that does change the line shows at once.
+  position_.answers = {fix(7.5), fix(30)};
+  open();
+  ASSERT_TRUE(waitForStatus("GPS accuracy: about 8 meters."));
+  clock_.advance(milliseconds(2000));
+  EXPECT_TRUE(testing::pumpUntil([&] { return status() == "GPS accuracy: about 30 meters."; }, "the new accuracy"));
 }
 
 TEST_F(MapsPageTest, TheLayoutSwitchesAt760AndKeepsTheSearchText) {

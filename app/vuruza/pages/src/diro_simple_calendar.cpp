@@ -146,12 +146,9 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
     // The text scale above may be another one in this place.
     page_services::DiroTextSizeController* textSize = page_services::DiroTextSizeScope::maybeOf(*this);
     textSizeChanges_ = textSize ? textSize->listen([this] { followScreenMetrics(); }) : platform::Subscription();
-    followScreenMetrics();
-    rebuildSoon_.ask();
+    followPlace();
   });
   model_->start();
-  rebuild();
-  scheduleTodayCenter();
   show_all_children();
 }
 
@@ -207,6 +204,36 @@ void DiroSimpleCalendar::on_size_allocate(Gtk::Allocation& allocation) {
     if (!model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
   }
   followScreenMetrics();
+}
+
+DiroSimpleCalendar::Place DiroSimpleCalendar::currentPlace() const {
+  const dashboard::DiroDashPresentation* presentation = dashboard::DiroDashPresentation::maybeOf(*this);
+  const ui::ColorScheme& colours = ui::Theme::of(*this).colorScheme;
+  return Place{.tablet = dashboard::diroIsTablet(*this),
+               .barWidth = dashboard::DiroAppBar::usableWidthOf(*this),
+               .refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this),
+               .awake = page_services::DiroAppearanceScope::isAwake(*this),
+               .ink = inkOf(*this),
+               .surface = presentation ? presentation->palette().surface : colours.surface,
+               .outline = colours.outline,
+               .primary = colours.primary,
+               .onSurface = colours.onSurface};
+}
+
+void DiroSimpleCalendar::followPlace() {
+  const bool first = !builtFor_;
+  if (!first && *builtFor_ == currentPlace()) {
+    followScreenMetrics();
+    return;
+  }
+  if (get_mapped()) {
+    rebuildSoon_.ask();
+    return;
+  }
+  // Not on screen yet: built now, the whole page is styled and realised in one pass when it is
+  // mapped, before its first frame.
+  rebuild();
+  if (first && !model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
 }
 
 double DiroSimpleCalendar::textScale() const {
@@ -275,6 +302,12 @@ Gtk::Widget& DiroSimpleCalendar::message(const std::string& text, const std::str
 
 void DiroSimpleCalendar::rebuild() {
   rebuildSoon_.cancel();
+  // The theme, the presentation, the appearance and the text scale are those of the place the
+  // page is shown in: nothing is built before it is in a window.
+  if (!ui::anchoringWindow(*this)) return;
+  builtFor_ = currentPlace();
+  const ui::MediaQueryData media = ui::MediaQuery::of(*this);
+  lastMetrics_ = ScreenMetrics{media.width, media.height, media.viewInsets, textScale()};
   tablet_ = dashboard::diroIsTablet(*this);
   chrome_->setTablet(tablet_);
   rebuildBar();
@@ -282,6 +315,20 @@ void DiroSimpleCalendar::rebuild() {
   for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&titleField_, &timeField_, &contingencyField_}) {
     if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
   }
+  const bool monthView = !model_->busy() && model_->ready() && !model_->selectedDay();
+  if (monthView && monthHead_ && monthDays_ == daysShown()) {
+    // The month's days show what they showed (a reply changed a sentence or a button above
+    // them): only the part above them is built again. A month built again in a mapped window
+    // is realised widget by widget and costs about as much as opening the page.
+    ui::removeAndDestroyChildren(*monthHead_);
+    buildMonthHead(*monthHead_);
+    monthHead_->show_all();
+    monthGap_->set_size_request(-1, lateDaysGap());
+    return;
+  }
+  monthHead_ = nullptr;
+  monthGap_ = nullptr;
+  monthDays_.clear();
   if (column_) {
     // The month's view goes with everything in it (the fields above are kept out of it), then
     // the viewport GTK put around it.
@@ -312,7 +359,51 @@ void DiroSimpleCalendar::rebuild() {
   scroller_->show_all();
 }
 
+// Everything the month's day rows show, so that they are built again only when it changed.
+std::string DiroSimpleCalendar::daysShown() const {
+  const year_month_day month = model_->month();
+  const Place place = currentPlace();
+  std::string shown = std::to_string(static_cast<int>(month.year())) + "-" +
+                      std::to_string(static_cast<unsigned>(month.month())) + " today " +
+                      std::to_string(std::chrono::sys_days(model_->today()).time_since_epoch().count()) + " scale " +
+                      std::to_string(textScale()) + (place.refined ? " refined" : "") + (place.awake ? " awake" : "") +
+                      " " + std::to_string(place.ink) + " " + std::to_string(place.outline) + " " +
+                      std::to_string(place.primary);
+  for (unsigned d = 1; d <= CalendarPageModel::daysInMonth(month); ++d) {
+    for (const auto& [slot, appointment] : model_->appointments(year_month_day(month.year(), month.month(), std::chrono::day(d)))) {
+      shown += "|" + std::to_string(d) + "/" + std::to_string(slot) + "\x1f" + appointment.title + "\x1f" + appointment.time;
+    }
+  }
+  return shown;
+}
+
+// Late days can still reach the middle of the screen.
+int DiroSimpleCalendar::lateDaysGap() const {
+  const int height = get_toplevel() ? get_toplevel()->get_allocated_height() : 720;
+  return std::max(height, 1) / 2;
+}
+
 void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
+  const year_month_day month = model_->month();
+  monthHead_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  buildMonthHead(*monthHead_);
+  column.pack_start(*monthHead_, Gtk::PACK_SHRINK);
+
+  const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
+  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
+  for (unsigned d = 1; d <= CalendarPageModel::daysInMonth(month); ++d) {
+    Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
+    row.set_margin_bottom(8);
+    dayRows_[d] = &row;
+    column.pack_start(row, Gtk::PACK_SHRINK);
+  }
+  monthGap_ = &ui::verticalGap(lateDaysGap());
+  column.pack_start(*monthGap_, Gtk::PACK_SHRINK);
+  monthDays_ = daysShown();
+}
+
+// The sentences, buttons and heading above the month's days.
+void DiroSimpleCalendar::buildMonthHead(Gtk::Box& column) {
   const year_month_day month = model_->month();
   if (model_->hasCollaboration() && !model_->loaded()) {
     column.pack_start(message(model_->message().value_or(kCheckingCalendar), "calendar-message"), Gtk::PACK_SHRINK);
@@ -351,18 +442,6 @@ void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
   header->pack_start(next, Gtk::PACK_SHRINK);
   column.pack_start(*header, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(16), Gtk::PACK_SHRINK);
-
-  const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
-  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  for (unsigned d = 1; d <= CalendarPageModel::daysInMonth(month); ++d) {
-    Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
-    row.set_margin_bottom(8);
-    dayRows_[d] = &row;
-    column.pack_start(row, Gtk::PACK_SHRINK);
-  }
-  // Late days can still reach the middle of the screen.
-  const int height = get_toplevel() ? get_toplevel()->get_allocated_height() : 720;
-  column.pack_start(ui::verticalGap(std::max(height, 1) / 2), Gtk::PACK_SHRINK);
 }
 
 Gtk::Widget& DiroSimpleCalendar::dayRow(year_month_day date, bool refined, bool awake) {
@@ -570,6 +649,8 @@ void DiroSimpleCalendar::scheduleTodayCenter() {
 }
 
 void DiroSimpleCalendar::centerToday() {
+  // The first build, in the window, centres it.
+  if (!builtFor_) return;
   if (!model_->ready() || model_->selectedDay() || !model_->monthIsCurrent() || rebuildSoon_.pending()) {
     if (rebuildSoon_.pending()) centerSoon_.ask();
     return;

@@ -16,6 +16,7 @@
 #include <diro/testing/started_task.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_watch.h>
 #include <diro/vuruza/vuruza_calendar.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,12 @@ class CalendarScreen {
 
   void open(std::shared_ptr<messenger::DiroSocialCollaboration> collaboration = nullptr,
             decltype(DiroSimpleCalendar::Options::dayRequests) dayRequests = {}) {
+    push(std::move(collaboration), std::move(dayRequests));
+    settle();
+  }
+  // Puts the page in the window, as the home does, without a turn of the main loop.
+  void push(std::shared_ptr<messenger::DiroSocialCollaboration> collaboration = nullptr,
+            decltype(DiroSimpleCalendar::Options::dayRequests) dayRequests = {}) {
     (void)navigator_.push(std::make_shared<ui::PageRoute>(
         std::make_unique<DiroSimpleCalendar>(DiroSimpleCalendar::Options{.onBack = [this] { ++left; },
                                                                          .collaboration = std::move(collaboration),
@@ -60,7 +67,6 @@ class CalendarScreen {
                                                                          .zone = &zone_,
                                                                          .dayRequests = std::move(dayRequests)}),
         ui::RouteSettings{"calendar"}));
-    settle();
   }
   // Lets the page's waits and its next frames run.
   void settle() {
@@ -256,6 +262,36 @@ TEST(CalendarPage, TheRefinedSlotsGrowWithTheTextScale) {
   }
 }
 
+// The page learns its text scale, presentation and theme only in its window: the month is
+// built there once, before the first frame, and not built a second time for what it already
+// shows (a month built again in a mapped window costs about as much as the opening itself).
+TEST(CalendarPage, TheMonthIsBuiltOnceForTheWindowItIsShownIn) {
+  const struct {
+    const char* what;
+    std::optional<page_services::DiroAppearance> appearance;
+    double scale;
+    int width, height;
+  } cases[] = {
+      {"plain", std::nullopt, 1.0, 48, 52},
+      {"refined and awake, at 1.25", page_services::DiroAppearance::awake, 1.25, 60, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
+    screen.textSize.setValue(c.scale);
+    screen.push();
+    Gtk::Widget* row = diro::testing::maybeFind(screen.window().window(), "calendar-row-7", ui::Reach::all);
+    ASSERT_NE(row, nullptr) << "the month is there as soon as the page is in its window";
+    const ui::WidgetWatch firstRow(*row);
+    screen.settle();
+    EXPECT_EQ(firstRow.get(), &diro::testing::find(screen.window().window(), "calendar-row-7"));
+    Gtk::Widget& slot = diro::testing::find(screen.window().window(), "calendar-slot-7-0");
+    EXPECT_EQ(slot.get_allocated_width(), c.width);
+    EXPECT_EQ(slot.get_allocated_height(), c.height);
+    EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
+  }
+}
+
 TEST(CalendarPage, AChangedTextScaleRelaysTheMonthWithTodayStillCentred) {
   CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, page_services::DiroAppearance::awake);
   screen.open();
@@ -295,6 +331,31 @@ class OnlineCalendarScreen : public ::testing::Test {
   bool refuseSaves_ = false;
   Json reads_ = Json::object();
 };
+
+// The first reply of the online calendar changes the sentence above the month, and comes while
+// the page opens: the days keep the widgets they were built with; days that show something
+// else are built again.
+TEST_F(OnlineCalendarScreen, AReplyThatChangesOnlyTheSentenceAboveTheMonthKeepsItsDays) {
+  online_.holdOperations = {"settings"};
+  CalendarScreen screen;
+  screen.open(online_.collaboration());
+  ASSERT_EQ(online_.heldCount(), 1u);
+  EXPECT_TRUE(screen.shows(kCheckingCalendar));
+  Gtk::Window& window = screen.window().window();
+  const ui::WidgetWatch firstRow(diro::testing::find(window, "calendar-row-7", ui::Reach::all));
+
+  online_.release(0, Json{{"fail", true}});
+  screen.settle();
+  EXPECT_TRUE(screen.shows(kConnectionUnchecked));
+  EXPECT_FALSE(screen.shows(kCheckingCalendar));
+  EXPECT_EQ(firstRow.get(), &diro::testing::find(window, "calendar-row-7", ui::Reach::all));
+
+  screen.press("calendar-next-month");
+  EXPECT_EQ(diro::testing::find<Gtk::Label>(window, "calendar-month-title").get_text(), "April 2026");
+  EXPECT_EQ(firstRow.get(), nullptr) << "April's days are April's own";
+  EXPECT_NE(diro::testing::maybeFind(window, "calendar-row-30", ui::Reach::all), nullptr);
+  EXPECT_EQ(diro::testing::maybeFind(window, "calendar-row-31", ui::Reach::all), nullptr);
+}
 
 TEST_F(OnlineCalendarScreen, ARefusedSaveKeepsTheDraftAndSavesNothingUntilBack) {
   CalendarScreen screen;

@@ -15,6 +15,7 @@
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/platform/signal.h>
 #include <diro/ui/anchoring.h>
+#include <diro/ui/color.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/rebuild_soon.h>
 #include <diro/ui/route.h>
@@ -63,6 +64,9 @@ class DiroSimpleCalendar : public Gtk::Box {
   void rebuild();
   void rebuildBar();
   void buildMonth(Gtk::Box& column);
+  void buildMonthHead(Gtk::Box& column);
+  std::string daysShown() const;
+  int lateDaysGap() const;
   void buildDay(Gtk::Box& column);
   void buildEditor(Gtk::Box& column);
   Gtk::Widget& dayRow(std::chrono::year_month_day date, bool refined, bool awake);
@@ -73,6 +77,18 @@ class DiroSimpleCalendar : public Gtk::Box {
   // Remembers the screen's size, insets and text scale; a change lays the month out again.
   void followScreenMetrics();
   double textScale() const;
+  // What a build reads from the widgets above the page (the same in a window that only resizes).
+  struct Place {
+    bool tablet = false;
+    double barWidth = 0;
+    bool refined = false;
+    bool awake = false;
+    ui::Argb ink = 0, surface = 0, outline = 0, primary = 0, onSurface = 0;
+    bool operator==(const Place&) const = default;
+  };
+  Place currentPlace() const;
+  // Put in a window or moved: built for the new place when it differs from the one built for.
+  void followPlace();
   void centerToday();
   void askToImport();
   void openSharing();
@@ -89,6 +105,10 @@ class DiroSimpleCalendar : public Gtk::Box {
   Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::Box* column_ = nullptr;
   std::map<unsigned, Gtk::Widget*> dayRows_;
+  // The month shown: the part above its days, the gap below them, and what the days show.
+  Gtk::Box* monthHead_ = nullptr;
+  Gtk::Widget* monthGap_ = nullptr;
+  std::string monthDays_;
   bool tablet_ = false;
   struct ScreenMetrics {
     double width, height;
@@ -97,6 +117,7 @@ class DiroSimpleCalendar : public Gtk::Box {
     bool operator==(const ScreenMetrics&) const = default;
   };
   std::optional<ScreenMetrics> lastMetrics_;
+  std::optional<Place> builtFor_;
   platform::Subscription textSizeChanges_;
   double barWidth_ = -1;
   int centerAttempts_ = 0;
