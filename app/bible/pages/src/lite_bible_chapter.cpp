@@ -9,6 +9,7 @@
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/pointer_events.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/cellrenderertext.h>
@@ -111,10 +112,10 @@ void DiroLiteBibleChapter::build() {
   const int position = found == chapters.end() ? -1 : static_cast<int>(found - chapters.begin());
   const std::string number = std::to_string(chapter_);
 
-  for (Gtk::Widget* child : bar_->get_children()) bar_->remove(*child);
+  ui::removeAndDestroyChildren(*bar_);
   bar_->pack_start(pages::liteAppBar(book_ + " " + number, "bible-chapter-title"), Gtk::PACK_SHRINK);
-  for (Gtk::Widget* child : content_->get_children()) content_->remove(*child);
   pointers_ = {};
+  ui::removeAndDestroyChildren(*content_);
   list_ = nullptr;
 
   // The picker starts afresh for every chapter.

@@ -16,6 +16,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/route_transition.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/revealer.h>
@@ -288,7 +289,7 @@ platform::Task<void> BibleVerseCard::reveal() {
 
 void BibleVerseCard::showRevelation() {
   fade_.reset();  // it drives the panel that goes now
-  for (Gtk::Widget* child : revelationSlot_.get_children()) revelationSlot_.remove(*child);
+  ui::removeAndDestroyChildren(revelationSlot_);
   if (!revelation_) return;
   const LiteBibleColors colors = liteBibleColors(*this);
   auto* revealer = Gtk::make_managed<Gtk::Revealer>();

@@ -18,6 +18,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -70,7 +71,7 @@ void RememberThatVerseScreen::refreshActive() {
 
 void RememberThatVerseScreen::rebuildActive() {
   if (!active_) return;
-  for (Gtk::Widget* child : active_->get_children()) active_->remove(*child);
+  ui::removeAndDestroyChildren(*active_);
   std::optional<RememberedVerse> verse = state_.activeVerse();
   if (!verse) {
     active_->pack_start(emptyView("remember-active-empty", "Choose a verse to begin",
@@ -281,7 +282,7 @@ void RememberThatVerseScreen::rebuildBank() {
   }
   const bool hadList = !box->get_children().empty() && dynamic_cast<ui::ListView*>(box->get_children().front());
   if (rows.empty()) {
-    for (Gtk::Widget* child : box->get_children()) box->remove(*child);
+    ui::removeAndDestroyChildren(*box);
     box->pack_start(emptyView("remember-bank-empty", "Your Verse Bank is ready",
                               "Verses you choose will be organized here by memorization level."),
                     Gtk::PACK_EXPAND_WIDGET);
@@ -290,7 +291,7 @@ void RememberThatVerseScreen::rebuildBank() {
   }
   bank_->assign(std::move(rows));
   if (hadList) return;
-  for (Gtk::Widget* child : box->get_children()) box->remove(*child);
+  ui::removeAndDestroyChildren(*box);
   auto* list = Gtk::make_managed<ui::ListView>(
       *bank_,
       [this](int index) -> std::unique_ptr<Gtk::Widget> {

@@ -92,7 +92,7 @@ class ZarizudConversation : public ui::DecoratedBox {
   void build(const NativeLook& look) {
     setDecoration({.color = nativePageGround(*this, look)});
     Gtk::Container& content = themed_.content();
-    for (Gtk::Widget* child : content.get_children()) content.remove(*child);
+    ui::removeAndDestroyChildren(content);
     column_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
     column_->set_border_width(16);
 

@@ -9,6 +9,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/expander.h>
 
@@ -73,7 +74,7 @@ std::unique_ptr<Gtk::Widget> ProductivityNotebookSheet::heading() const {
 }
 
 void ProductivityNotebookSheet::build(const NativeLook& look) {
-  for (Gtk::Widget* child : themed_.content().get_children()) themed_.content().remove(*child);
+  ui::removeAndDestroyChildren(themed_.content());
   list_ = nullptr;
   auto* surface = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{.color = look.surface});
   states_ = Gtk::make_managed<Gtk::Stack>();

@@ -15,6 +15,7 @@
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/button.h>
@@ -325,7 +326,7 @@ void DiroLiteAltar::restyle() {
     }
   }
   // The app bar is transparent over the page, its title and controls in the page's ink.
-  for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
+  ui::removeAndDestroyChildren(*barSlot_);
   auto* title = Gtk::make_managed<Gtk::Label>("Altar");
   ui::setKey(*title, "altar-title");
   dashboard::DiroAppBar::Options bar;

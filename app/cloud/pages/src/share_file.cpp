@@ -18,6 +18,7 @@
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/widget_watch.h>
 
 #include <gtkmm/box.h>
@@ -212,7 +213,8 @@ class ShareDialog : public Gtk::Box {
   }
 
   void rebuild() {
-    for (Gtk::Widget* child : recipients_.get_children()) recipients_.remove(*child);
+    // The old rows go at the next turn: a press on their retry is what reloads.
+    for (Gtk::Widget* child : recipients_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
     if (loading_) {
       auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       row->pack_start(loader(), Gtk::PACK_SHRINK);
@@ -244,7 +246,7 @@ class ShareDialog : public Gtk::Box {
       });
       recipients_.pack_start(*choice, Gtk::PACK_SHRINK);
     }
-    for (Gtk::Widget* child : status_.get_children()) status_.remove(*child);
+    ui::removeAndDestroyChildren(status_);
     if (sendError_) {
       Gtk::Label& error = line(*sendError_, "diro-error-text");
       ui::setKey(error, "shared-file-send-error");

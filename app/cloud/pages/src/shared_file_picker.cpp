@@ -7,6 +7,7 @@
 #include <diro/ui/list_model.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -43,7 +44,8 @@ class SharedFilePicker : public Gtk::Box {
       }
     }
     const Listing listing = folder_.state();
-    for (Gtk::Widget* child : get_children()) remove(*child);
+    // The old listing goes at the next turn: a press on its parent folder or retry is what rebuilds.
+    for (Gtk::Widget* child : get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
     if (!backStack_.empty()) {
       auto* back = Gtk::make_managed<Gtk::Button>("Parent folder");
       back->set_image_from_icon_name("go-previous-symbolic", Gtk::ICON_SIZE_BUTTON);

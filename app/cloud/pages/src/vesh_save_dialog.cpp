@@ -11,6 +11,7 @@
 #include <diro/ui/fitting_scroller.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/comboboxtext.h>
@@ -180,7 +181,7 @@ class VeshSaveDialog : public Gtk::Box {
 
   void rebuild() {
     rebuilding_ = true;
-    for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+    ui::removeAndDestroyChildren(column_);
     const bool combine = inputs_.combine;
     const bool initiate = combine && inputs_.initiate;
     column_.pack_start(textLine(initiate  ? "Initiate as a subfolder"

@@ -87,7 +87,7 @@ class DiroNativeVeshWorld::ViewList {
   Gtk::Widget& widget() { return *list_; }
 
   void setStatus(const std::optional<std::string>& status) {
-    for (Gtk::Widget* child : status_->get_children()) status_->remove(*child);
+    ui::removeAndDestroyChildren(*status_);
     if (status) {
       Gtk::Widget& shown = notice(*status, "world-status");
       status_->pack_start(shown, Gtk::PACK_SHRINK);

@@ -179,9 +179,10 @@ void CodexBookshelfPage::buildTablet(Gtk::Box& body) {
 
 void CodexBookshelfPage::changeForm() {
   if (!themed_ || dashboard::diroIsTablet(*this) == tablet_) return;
-  for (Gtk::Widget* child : content_.get_children()) content_.remove(*child);
+  ui::removeAndDestroyChildren(content_);
+  // The load state is the page's own: it is only taken out of the form that goes.
   if (Gtk::Container* parent = state_->get_parent()) parent->remove(*state_);
-  Gtk::Box::remove(*themed_);
+  ui::removeAndDestroy(*this, *themed_);
   themed_ = nullptr;
   field_ = nullptr;
   list_ = nullptr;

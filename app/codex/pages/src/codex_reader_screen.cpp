@@ -270,7 +270,7 @@ platform::Task<void> DiroCodexReaderScreen::readBook(platform::LifetimeTicket ti
 
 void DiroCodexReaderScreen::showBook() {
   areaSized_.disconnect();
-  for (Gtk::Widget* child : reading_.get_children()) reading_.remove(*child);
+  ui::removeAndDestroyChildren(reading_);
   chapterTitle_ = nullptr;
   sourceLines_ = nullptr;
   area_ = nullptr;
@@ -466,7 +466,7 @@ void DiroCodexReaderScreen::layOutPages() {
 
 void DiroCodexReaderScreen::fillPaper() {
   if (!pieces_) return;
-  for (Gtk::Widget* child : pieces_->get_children()) pieces_->remove(*child);
+  ui::removeAndDestroyChildren(*pieces_);
   if (page_ >= pages_.size()) return;
   for (const DiroCodexBlock& piece : pages_[page_]) pieces_->pack_start(*Gtk::manage(block(piece).release()), Gtk::PACK_SHRINK);
   pieces_->show_all();

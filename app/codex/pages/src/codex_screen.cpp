@@ -245,7 +245,7 @@ void DiroCodexScreen::placeField() {
   const bool artifacts = collection_ >= 2;
   const char* label = awake ? (artifacts ? "Find an artifact" : "Find a work")
                             : (artifacts ? "Artifact" : "Title, author, or subject");
-  if (field_) searchRow_->remove(*field_);
+  if (field_) ui::removeAndDestroy(*searchRow_, *field_);
   field_ = Gtk::make_managed<ui::TextField>(query_, ui::TextFieldOptions{.key = "codex-search",
                                                                           .label = label,
                                                                           .textInputAction = ui::TextInputAction::search,
@@ -334,7 +334,8 @@ void DiroCodexScreen::rebuild() {
 }
 
 void DiroCodexScreen::showPageBar() {
-  for (Gtk::Widget* child : pageBar_->get_children()) pageBar_->remove(*child);
+  // The old bar goes later: a press on one of its pages loads, and the load shows the bar again.
+  for (Gtk::Widget* child : pageBar_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   const bool shown =
       !tablet_ && collection_ == 0 && !dashboard::DiroDashPresentation::maybeOf(*this) && totalMatches_ > 0;
   pageBar_->set_visible(shown);

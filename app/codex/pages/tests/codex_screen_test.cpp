@@ -14,6 +14,7 @@
 #include <diro/testing/presentations.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtkmm/image.h>
 
@@ -75,6 +76,19 @@ TEST_F(CodexScreenTest, ThePageBarShowsFivePagesWithinTheMatchesAndKeepsThePrevi
   settle();
   EXPECT_EQ(searches().back(), word + "@20");
   EXPECT_EQ(codex->shown().size(), 20u);
+}
+
+// A page chosen on the bar builds the bar again from inside its own press: the old bar, the
+// pressed page with it, is freed once the press has returned, not kept outside the window.
+TEST_F(CodexScreenTest, ThePageBarBuiltAgainByItsOwnPressFreesTheOldOne) {
+  addWorks(45, DiroCodexSettings::defaultQuery());
+  show();
+  ui::WidgetWatch pressed(button("catalog-page-2"));
+  ui::WidgetWatch previous(button("catalog-previous"));
+  screen::press(button("catalog-page-2"));
+  settle();
+  ASSERT_TRUE(screen::pumpUntil([&] { return !pressed.get() && !previous.get(); }, "the old bar freed"));
+  EXPECT_FALSE(button("catalog-page-2").get_sensitive());  // the new bar's current page
 }
 
 TEST_F(CodexScreenTest, ManyMatchesPageOnInFivesAndBack) {

@@ -22,6 +22,7 @@
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <diro/platform/text_helpers.h>
 
@@ -295,7 +296,7 @@ Gtk::Widget& DiroLiteAlephReader::cardFace(Gtk::Widget& content, const AlephLook
 }
 
 void DiroLiteAlephReader::fillHeaderCard() {
-  for (Gtk::Widget* child : headerCardSlot_->get_children()) headerCardSlot_->remove(*child);
+  ui::removeAndDestroyChildren(*headerCardSlot_);
   const AlephLook look = AlephLook::of(*this, volume_);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, tabletForm_ ? 22 : 14);
   auto* badge = Gtk::make_managed<ui::DecoratedBox>(
@@ -334,7 +335,7 @@ void DiroLiteAlephReader::switchLayout(bool tablet) {
 }
 
 void DiroLiteAlephReader::rebuildSearchField() {
-  if (field_) searchRow_->remove(*field_);
+  if (field_) ui::removeAndDestroy(*searchRow_, *field_);
   const std::string label = "Search " + diroAlephVolumeName(volume_);
   field_ = Gtk::make_managed<ui::TextField>(search_, ui::TextFieldOptions{.key = "aleph-search",
                                                                           .label = label,

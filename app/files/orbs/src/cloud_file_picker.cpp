@@ -11,6 +11,7 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -54,7 +55,8 @@ void DiroCloudFilePicker::rebuild() {
   using Listing = DiroFolderReader::State;
   if (up_) up_->set_sensitive(folder_.path() != "/");
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  // The old listing goes at the next turn: its retry press is what asks for this one.
+  for (Gtk::Widget* child : body_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   const Listing listing = folder_.state();
   if (listing != Listing::loaded) rows_.assign({});
   if (listing == Listing::pending) {

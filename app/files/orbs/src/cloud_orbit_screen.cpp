@@ -26,6 +26,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/theme_css.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gdk/gdkkeysyms.h>
 #include <glib.h>
@@ -272,7 +273,8 @@ void DiroCloudOrbitScreen::up() {
 
 void DiroCloudOrbitScreen::rebuild() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  // The old card goes at the next turn: a press inside it can be what rebuilds.
+  for (Gtk::Widget* child : get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   content_ = nullptr;
   showingAccountChanged_ = !current();
   pack_start(showingAccountChanged_ ? accountChangedPage() : card(), Gtk::PACK_EXPAND_WIDGET);

@@ -25,6 +25,7 @@
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -219,7 +220,8 @@ platform::Task<void> DiroFileOrbsScreen::reloadPreferences() {
 
 void DiroFileOrbsScreen::rebuild() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  // The old content goes at the next turn: a press inside it can be what rebuilds.
+  for (Gtk::Widget* child : body_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   if (loading_ == Loading::pending) {
     body_->pack_start(orbLoadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
   } else if (loading_ == Loading::failed) {

@@ -26,6 +26,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/theme_css.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -213,8 +214,11 @@ void DiroOrbDirectoryScreen::rebuild() {
   list_ = nullptr;
   // The canvas outlives the rows around it: it keeps its view, its revolution and its gesture.
   if (canvas_ && canvas_->get_parent()) canvas_->get_parent()->remove(*canvas_);
-  for (Gtk::Widget* child : get_children()) remove(*child);
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  // The frame is the screen's own and only taken out. The bar and the rows go at the next
+  // turn: a press on one of them (back, a folder, the view) is what rebuilds.
+  if (frame_->get_parent() == this) remove(*frame_);
+  for (Gtk::Widget* child : get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
+  for (Gtk::Widget* child : body_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   pack_start(appBar(), Gtk::PACK_SHRINK);
 
   if (busy_) body_->pack_start(orbLoadingEmblem(24), Gtk::PACK_SHRINK);

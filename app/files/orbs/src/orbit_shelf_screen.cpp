@@ -11,6 +11,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/scheduling.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -114,7 +115,8 @@ platform::Task<void> DiroOrbitShelfScreen::run(std::function<platform::Task<void
 void DiroOrbitShelfScreen::rebuild() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
   if (canvas_ && canvas_->get_parent()) canvas_->get_parent()->remove(*canvas_);
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  // The old controls go at the next turn: a press on one of them is what rebuilds.
+  for (Gtk::Widget* child : get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
 
   Gtk::Button& refresh = dashboard::diroIconButton("view-refresh-symbolic", "Refresh", "orbits-refresh");
   refresh.set_sensitive(!busy_);

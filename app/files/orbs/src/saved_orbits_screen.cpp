@@ -13,6 +13,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/theme_css.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -60,7 +61,8 @@ void DiroSavedFileOrbitsScreen::notice(const std::string& sentence) {
 
 void DiroSavedFileOrbitsScreen::show() {
   if (!get_toplevel() || !get_toplevel()->get_is_toplevel()) return;
-  for (Gtk::Widget* child : body_->get_children()) body_->remove(*child);
+  // The old list goes at the next turn: a press on one of its cards can be what rebuilds.
+  for (Gtk::Widget* child : body_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   if (!preferences_) {
     body_->pack_start(orbLoadingEmblem(88), Gtk::PACK_EXPAND_WIDGET);
   } else if (orbits_.count() == 0) {

@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/community_colors.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/gesturelongpress.h>
 #include <pangomm/attrlist.h>
@@ -134,7 +135,7 @@ void GameButton::update(const std::string& label, std::function<void()> onPresse
 
 void GameButton::setTrailingIcon(const std::string& iconName) {
   if (iconOnly_) return;
-  if (trailing_) content_.remove(*trailing_);
+  if (trailing_) ui::removeAndDestroy(content_, *trailing_);
   trailing_ = Gtk::make_managed<ui::TintedIcon>(iconName, 20, ink_);
   trailing_->set_valign(Gtk::ALIGN_CENTER);
   content_.pack_start(*trailing_, Gtk::PACK_SHRINK);

@@ -24,6 +24,7 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <gtkmm/image.h>
@@ -862,12 +863,7 @@ void DiroMapsPage::refreshPanel() {
   }
   panelShows_ = std::move(content);
   // A button of the panel may be what called: the old contents go once it has returned.
-  std::vector<Gtk::Widget*> old = panel_->get_children();
-  for (Gtk::Widget* child : old) {
-    child->reference();
-    panel_->remove(*child);
-    Glib::signal_idle().connect_once([child] { child->unreference(); });
-  }
+  for (Gtk::Widget* child : panel_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   Gtk::Box& panel = *panel_;
 
   auto* statusRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

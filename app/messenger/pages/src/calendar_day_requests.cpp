@@ -11,6 +11,7 @@
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/vuruza/pages/calendar_presentation.h>
 
 namespace diro::messenger {
@@ -95,7 +96,7 @@ void DiroCalendarDayRequests::onModelChanged() {
 }
 
 void DiroCalendarDayRequests::rebuildNow() {
-  for (Gtk::Widget* old : get_children()) remove(*old);
+  ui::removeAndDestroyChildren(*this);
   auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Label& title = collaborationText("Calendar messages and requests", "diro-title-medium");
   title.set_valign(Gtk::ALIGN_CENTER);

@@ -5,10 +5,12 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/grid.h>
 
 #include <cmath>
+#include <memory>
 
 namespace diro::messenger {
 
@@ -61,7 +63,8 @@ void DiroChatToolsTab::setActions(const Gtk::Widget& context, DiroChatToolsActio
 
 void DiroChatToolsTab::buildHandle() {
   if (pressY_) return;  // never under a press; setActions comes again
-  for (Gtk::Widget* child : handleSlot_.get_children()) handleSlot_.remove(*child);
+  // The old handle and tools go later: a press on one of them can be what set new actions.
+  for (Gtk::Widget* child : handleSlot_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   handleLabel_ = nullptr;
   upArrow_ = downArrow_ = nullptr;
   const VeshColors c = VeshColors::of(*this);
@@ -157,7 +160,7 @@ Gtk::Widget& DiroChatToolsTab::tool(const std::string& label, const char* icon, 
 }
 
 void DiroChatToolsTab::buildPanel() {
-  for (Gtk::Widget* child : tools_.get_children()) tools_.remove(*child);
+  for (Gtk::Widget* child : tools_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   if (palette_) {
     tools_.attach(tool("Word Board", "view-grid-symbolic", actions_.wordBoard), 0, 0);
   } else {

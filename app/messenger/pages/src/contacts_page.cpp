@@ -15,6 +15,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::messenger {
 
@@ -93,7 +94,7 @@ void VeshContactsPage::rebuild() {
   const std::optional<bool> empty = rows_.count() == 0 ? std::optional<bool>(!query_.empty()) : std::nullopt;
   if (empty == emptyShowsSearch_) return;
   emptyShowsSearch_ = empty;
-  for (Gtk::Widget* child : emptySlot_.get_children()) emptySlot_.remove(*child);
+  ui::removeAndDestroyChildren(emptySlot_);
   if (empty) {
     emptySlot_.pack_start(*empty ? veshEmpty(*this, "system-users-symbolic", "No match found", "Try another name or handle.")
                                  : veshEmpty(*this, "system-users-symbolic", "No contacts loaded",
@@ -295,7 +296,7 @@ platform::Task<void> VeshNewContactDialog::saveContact() {
 }
 
 void VeshNewContactDialog::showValidation() {
-  for (Gtk::Widget* child : validationSlot_.get_children()) validationSlot_.remove(*child);
+  ui::removeAndDestroyChildren(validationSlot_);
   if (validation_) {
     Gtk::Widget& status = veshStatus(*this, *validation_);
     ui::setKey(status, "vesh-new-contact-validation");

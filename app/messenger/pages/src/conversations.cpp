@@ -11,6 +11,7 @@
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::messenger {
 
@@ -80,7 +81,7 @@ void VeshConversations::rebuild() {
       shown_.count() == 0 ? std::optional<bool>(!query_.empty()) : std::nullopt;
   if (empty == emptyShowsSearch_) return;
   emptyShowsSearch_ = empty;
-  for (Gtk::Widget* child : emptySlot_.get_children()) emptySlot_.remove(*child);
+  ui::removeAndDestroyChildren(emptySlot_);
   if (empty) {
     emptySlot_.pack_start(*empty ? veshEmpty(*this, "user-available-symbolic", "No conversation matches",
                                              "Try another name or phrase.")
@@ -203,7 +204,7 @@ void VeshNewConversationDialog::createDraft() {
 }
 
 void VeshNewConversationDialog::showValidation() {
-  for (Gtk::Widget* child : validationSlot_.get_children()) validationSlot_.remove(*child);
+  ui::removeAndDestroyChildren(validationSlot_);
   if (validation_) {
     Gtk::Widget& status = veshStatus(*this, *validation_);
     ui::setKey(status, "vesh-new-conversation-validation");

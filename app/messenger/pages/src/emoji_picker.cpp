@@ -8,6 +8,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <gtkmm/scrolledwindow.h>
@@ -121,7 +122,7 @@ void DiroAnimatedEmojiPicker::build() {
       status_.reset();
       const auto& list = diroEmojiAnimations();
       for (std::size_t k = 0; k < presetTiles_.size(); ++k) styleTile(*presetTiles_[k], &list[k] == selected_);
-      for (Gtk::Widget* child : presetPreview_.get_children()) presetPreview_.remove(*child);
+      ui::removeAndDestroyChildren(presetPreview_);
       presetPreview_.pack_start(preview(selected_->frames, selected_->label, "vesh-emoji-preset-preview"), Gtk::PACK_SHRINK);
       presetPreview_.show_all();
       refreshBottom();
@@ -224,10 +225,10 @@ void DiroAnimatedEmojiPicker::showTab(int tab) {
 
 void DiroAnimatedEmojiPicker::refreshCreate() {
   const VeshColors c = VeshColors::of(*this);
-  for (Gtk::Widget* child : customPreview_.get_children()) customPreview_.remove(*child);
+  ui::removeAndDestroyChildren(customPreview_);
   customPreview_.pack_start(preview(custom_, "Your animation", "vesh-emoji-custom-preview"), Gtk::PACK_SHRINK);
   customPreview_.show_all();
-  for (Gtk::Widget* child : strip_.get_children()) strip_.remove(*child);
+  ui::removeAndDestroyChildren(strip_);
   if (custom_.empty()) {
     Gtk::Label& hint = veshText("Tap emojis below to build your animation", c.muted, 13);
     hint.set_xalign(0.5);

@@ -17,6 +17,7 @@
 #include <diro/ui/button_finish.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 #include <diro/vuruza/pages/calendar_presentation.h>
 
@@ -173,7 +174,7 @@ void DiroFriendCalendar::checkWidth() {
 }
 
 void DiroFriendCalendar::placeBody() {
-  for (Gtk::Widget* old : bodySlot_.get_children()) bodySlot_.remove(*old);
+  ui::removeAndDestroyChildren(bodySlot_);
   overview_ = nullptr;
   overviewHeader_ = nullptr;
   dayColumn_ = nullptr;
@@ -240,7 +241,7 @@ void DiroFriendCalendar::rebuildNow() {
 }
 
 void DiroFriendCalendar::rebuildOverviewHeader() {
-  for (Gtk::Widget* old : overviewHeader_->get_children()) overviewHeader_->remove(*old);
+  ui::removeAndDestroyChildren(*overviewHeader_);
   auto* nav = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Button& previous = iconButton("go-previous-symbolic", "Previous month", "friend-calendar-previous");
   previous.signal_clicked().connect([this] { changeMonth(-1); });
@@ -337,7 +338,7 @@ Gtk::Widget& DiroFriendCalendar::monthSlot(year_month_day date, int slot) {
 }
 
 void DiroFriendCalendar::rebuildDayView() {
-  for (Gtk::Widget* old : dayColumn_->get_children()) dayColumn_->remove(*old);
+  ui::removeAndDestroyChildren(*dayColumn_);
   if (wide_) {
     Gtk::Button& all = collaborationTextButton("All days", "friend-calendar-all-days", "x-office-calendar-symbolic");
     all.signal_clicked().connect([this] {

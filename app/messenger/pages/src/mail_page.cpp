@@ -21,6 +21,7 @@
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/overlay.h>
@@ -319,7 +320,8 @@ void DiroMailPage::rebuildPanel() {
   const Panel wanted = !loading_ && mailbox_ && !mailbox_->claimed ? Panel::claim : Panel::address;
   if (wanted != panel_) {
     panel_ = wanted;
-    for (Gtk::Widget* old : panelSlot_.get_children()) panelSlot_.remove(*old);
+    // The old panel goes later: its claim press can be what changed the panel.
+    for (Gtk::Widget* old : panelSlot_.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
     addressLabel_ = nullptr;
     claimPanel_ = nullptr;
     if (wanted == Panel::address) {

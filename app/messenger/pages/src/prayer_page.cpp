@@ -6,6 +6,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::messenger {
 
@@ -93,7 +94,7 @@ void VeshPrayerPage::build() {
 
 void VeshPrayerPage::rebuild() {
   if (!built_) return;
-  for (Gtk::Widget* child : statusSlot_.get_children()) statusSlot_.remove(*child);
+  ui::removeAndDestroyChildren(statusSlot_);
   if (status_) statusSlot_.pack_start(veshStatus(*this, *status_), Gtk::PACK_SHRINK);
   statusSlot_.show_all();
   veshEnable(*save_, !busy_);

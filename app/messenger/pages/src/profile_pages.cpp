@@ -10,6 +10,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
@@ -111,7 +112,7 @@ void VeshProfilePage::build() {
 void VeshProfilePage::rebuild() {
   if (!built_) return;
   const VeshColors c = VeshColors::of(*this);
-  for (Gtk::Widget* child : numbers_->get_children()) numbers_->remove(*child);
+  ui::removeAndDestroyChildren(*numbers_);
   const DiroSocialProfile& profile = session_.profile;
   const std::pair<const char*, const std::optional<DiroSocialNumber>*> lines[] = {
       {"Offering level ", &profile.altarLevel},
@@ -125,7 +126,7 @@ void VeshProfilePage::rebuild() {
   numbers_->set_visible(!numbers_->get_children().empty());
   location_line_->set_text(profile.location.empty() ? "Location not set in shared profile"
                                                     : "Location: " + profile.location);
-  for (Gtk::Widget* child : statusSlot_.get_children()) statusSlot_.remove(*child);
+  ui::removeAndDestroyChildren(statusSlot_);
   if (status_) statusSlot_.pack_start(veshStatus(*this, *status_), Gtk::PACK_SHRINK);
   statusSlot_.show_all();
   saveButton_->set_label(saving_ ? "SAVING" : "SAVE PROFILE");
@@ -222,7 +223,7 @@ platform::Task<void> VeshPeerProfilePage::read(std::uint64_t generation) {
 void VeshPeerProfilePage::showResult() {
   if (!built_) return;
   const VeshColors c = VeshColors::of(*this);
-  for (Gtk::Widget* child : content_.get_children()) content_.remove(*child);
+  ui::removeAndDestroyChildren(content_);
   if (std::holds_alternative<std::exception_ptr>(result_)) {
     Gtk::Label& failed = veshText("Profile unavailable.", c.ink, 15);
     failed.set_xalign(0.5);

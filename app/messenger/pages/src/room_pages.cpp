@@ -12,6 +12,7 @@
 #include <diro/ui/overlay_host.h>
 #include <diro/ui/route.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::messenger {
 
@@ -204,7 +205,7 @@ void VeshTrendingRoomDetailPage::rebuild() {
   if (!built_) return;
   const bool in = joined();
   veshSetLabel(*join_, in ? "LEAVE ROOM" : "JOIN ROOM", in ? "system-log-out-symbolic" : "list-add-symbolic");
-  for (Gtk::Widget* child : statusSlot_.get_children()) statusSlot_.remove(*child);
+  ui::removeAndDestroyChildren(statusSlot_);
   if (status_) statusSlot_.pack_start(veshStatus(*this, *status_), Gtk::PACK_SHRINK);
   statusSlot_.show_all();
 }
@@ -289,7 +290,7 @@ void VeshPrivateRoomsPage::rebuild() {
   rooms_.assign(std::move(rooms));
   if (!built_) return;
   empty_->set_visible(rooms_.count() == 0);
-  for (Gtk::Widget* child : statusSlot_.get_children()) statusSlot_.remove(*child);
+  ui::removeAndDestroyChildren(statusSlot_);
   if (status_) statusSlot_.pack_start(veshStatus(*this, *status_), Gtk::PACK_SHRINK);
   statusSlot_.show_all();
 }

@@ -19,6 +19,7 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/route.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <cmath>
 
@@ -415,7 +416,8 @@ platform::Task<void> VeshThreadPage::chooseWordboard() {
   // button is offered only for a text to send.
   auto board = std::make_shared<std::function<void()>>();
   *board = [this, box, ticket] {
-    for (Gtk::Widget* child : box->get_children()) box->remove(*child);
+    // The old board goes later: a tile pressed on it is what changed the text.
+    for (Gtk::Widget* child : box->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
     const bool canSend = !platform::diroTrimmedText(controller_.text()).empty();
     church::DiroWordboard::Options options{
         .onPick =
@@ -613,7 +615,7 @@ void VeshThreadPage::endDrag(bool drop) {
   if (!ended.started) return;
   dragging_ = false;
   if (dragImage_) {
-    static_cast<Gtk::Container&>(layers_).remove(*dragImage_);
+    ui::removeAndDestroy(layers_, *dragImage_);
     dragImage_ = nullptr;
   }
   for (int i = 0; i < model_.count(); ++i) {

@@ -16,6 +16,7 @@
 #include <diro/ui/own_look.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/eventbox.h>
 
@@ -112,7 +113,7 @@ void VeshRoyalScaffold::applyTheme(const Gtk::Widget& context) {
 }
 
 void VeshRoyalScaffold::setParts(Gtk::Widget* appBar, std::unique_ptr<Gtk::Widget> body) {
-  for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+  ui::removeAndDestroyChildren(column_);
   if (appBar) column_.pack_start(*appBar, Gtk::PACK_SHRINK);
   auto* frame = Gtk::make_managed<dashboard::DiroDashModuleFrame>(
       std::move(body), dashboard::DiroDashModuleFrame::Options{.maxWidth = 1240,
@@ -450,7 +451,7 @@ void veshSetLabel(Gtk::Button& button, const std::string& label, const std::stri
   auto* old = parts.empty() ? nullptr : dynamic_cast<ui::TintedIcon*>(parts.front());
   if (!old || old->iconName() == icon) return;
   auto* fresh = Gtk::make_managed<ui::TintedIcon>(icon, old->pixelSize(), old->colour());
-  content->remove(*old);
+  ui::removeAndDestroy(*content, *old);
   content->pack_start(*fresh, Gtk::PACK_SHRINK);
   content->reorder_child(*fresh, 0);
   fresh->show();

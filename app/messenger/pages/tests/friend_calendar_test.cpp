@@ -8,6 +8,7 @@
 #include <diro/testing/list_rows.h>
 #include <diro/ui/list_view.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -323,6 +324,30 @@ TEST_F(WideFriendCalendarTest, TheMonthOpensDaysAndFollowsTheWidth) {
   EXPECT_FALSE(page->dayOpen());
   EXPECT_TRUE(shown("friend-calendar-month"));
   EXPECT_EQ(sent("month").size(), 2u);
+}
+
+// What the calendar builds again (the month's header, the body of another layout) replaces the
+// old widgets, which are freed rather than kept alive outside the window.
+TEST_F(WideFriendCalendarTest, WhatIsBuiltAgainIsFreed) {
+  letAliceIn();
+  openCalendar();
+  ui::WidgetWatch oldNext(find(window, "friend-calendar-next"));
+  ui::WidgetWatch oldTitle(find(window, "friend-calendar-month-title"));
+  press(window, "friend-calendar-next");
+  settle();
+  EXPECT_EQ(textAt("friend-calendar-month-title"), "April 2026");
+  EXPECT_EQ(oldNext.get(), nullptr) << "the old header's next control";
+  EXPECT_EQ(oldTitle.get(), nullptr) << "the old header's title";
+
+  // A narrower window lays the page out anew: the month list goes with its header.
+  ui::WidgetWatch oldMonth(find(window, "friend-calendar-month"));
+  ui::WidgetWatch oldPrevious(find(window, "friend-calendar-previous"));
+  window.window().resize(700, 900);
+  ASSERT_TRUE(pumpUntil([&] { return !page->wide(); }, "the narrow layout"));
+  settle();
+  EXPECT_TRUE(shown("friend-calendar-pick-day"));
+  EXPECT_EQ(oldMonth.get(), nullptr) << "the wide layout's month list";
+  EXPECT_EQ(oldPrevious.get(), nullptr) << "the wide layout's header";
 }
 
 class FriendCalendarShotTest : public ::testing::Test {};

@@ -6,6 +6,7 @@
 #include <diro/ui/input_pass_through.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gdk/gdkkeysyms.h>
 #include <glib.h>
@@ -351,7 +352,7 @@ void DiroOstrelColorPicker::showState() {
 }
 
 void DiroOstrelColorPicker::showResults() {
-  for (Gtk::Widget* tile : tiles_.get_children()) tiles_.remove(*tile);
+  ui::removeAndDestroyChildren(tiles_);
   for (std::size_t i = 0; i < results_.size(); ++i) {
     tiles_.attach(buildTile(results_[i]), static_cast<int>(i % 2), static_cast<int>(i / 2));
   }

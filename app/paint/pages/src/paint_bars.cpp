@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/modelbutton.h>
@@ -201,7 +202,7 @@ void PaintBars::fillToolsMenu() {
              ostrelPaintPresetLabel(state_.tool, width), width == state_.strokeWidth,
              [this, width] { actions_.chooseWidth(width); });
   }
-  if (Gtk::Widget* previous = toolsPopover_.get_child()) static_cast<Gtk::Container&>(toolsPopover_).remove(*previous);
+  if (Gtk::Widget* previous = toolsPopover_.get_child()) ui::removeAndDestroy(toolsPopover_, *previous);
   toolsPopover_.add(*items);
   items->show_all();
 }
@@ -211,7 +212,7 @@ void PaintBars::fillModeMenu() {
   items->set_border_width(8);
   menuItem(*items, "paint-mode-menu-drawing", "Drawing", !state_.paintingMode, [this] { actions_.chooseMode(false); });
   menuItem(*items, "paint-mode-menu-painting", "Painting", state_.paintingMode, [this] { actions_.chooseMode(true); });
-  if (Gtk::Widget* previous = modePopover_.get_child()) static_cast<Gtk::Container&>(modePopover_).remove(*previous);
+  if (Gtk::Widget* previous = modePopover_.get_child()) ui::removeAndDestroy(modePopover_, *previous);
   modePopover_.add(*items);
   items->show_all();
 }

@@ -2,6 +2,7 @@
 
 #include <diro/paint/painting_palettes.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/cellrenderertext.h>
 
@@ -64,7 +65,7 @@ void PaintPalettesSheet::showPalette() {
   artist_.set_text(palette.artist + " \u00b7 " + palette.era);
   description_.set_text(palette.description);
   description_.set_visible(!palette.description.empty());
-  for (Gtk::Widget* swatch : swatches_.get_children()) swatches_.remove(*swatch);
+  ui::removeAndDestroyChildren(swatches_);
   for (std::size_t n = 0; n < palette.colors.size(); ++n) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->get_style_context()->add_class("diro-swatch");

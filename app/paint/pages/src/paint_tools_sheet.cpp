@@ -3,6 +3,7 @@
 #include <diro/ui/column_parts.h>
 #include <diro/page_services/awaken_dream_toggle.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 
@@ -86,7 +87,7 @@ PaintToolsSheet::~PaintToolsSheet() {
 
 void PaintToolsSheet::select(Page page) {
   page_ = page;
-  for (Gtk::Widget* child : content_.get_children()) content_.remove(*child);
+  ui::removeAndDestroyChildren(content_);
   picker_.reset();
   title_.reset();
   toolChips_.clear();
@@ -318,7 +319,8 @@ void PaintToolsSheet::refresh() {
     widthLine_->set_text("Width \u00b7 " + fixed(state_.strokeWidth, 2));
     width_->set_value(state_.strokeWidth);
     width_->set_sensitive(state_.tool != OstrelPaintTool::pencil);
-    for (Gtk::Widget* preset : presets_->get_children()) presets_->remove(*preset);
+    // The old presets go at the next turn: a press on one of them is what refreshes.
+    for (Gtk::Widget* preset : presets_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(preset));
     for (double width : ostrelPaintToolRule(state_.tool).widthPresets) {
       Gtk::Button& preset = sheetButton("paint-width-preset-" + fixed(width, 1), fixed(width, 1), "diro-text");
       preset.signal_clicked().connect([this, width] {

@@ -11,6 +11,7 @@
 #include <diro/ui/focus.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/width_limit.h>
 
 namespace diro::programs {
@@ -62,7 +63,7 @@ DiroNativeZazevPage::DiroNativeZazevPage(std::function<void()> onBack, std::func
                                 .lookChanged = [this, composerSlot](const ProgramLook&) {
                                   list_->rebuildAll();
                                   // The field is built again on the same question: its text stays.
-                                  for (Gtk::Widget* old : composerSlot->get_children()) composerSlot->remove(*old);
+                                  ui::removeAndDestroyChildren(*composerSlot);
                                   composerSlot->pack_start(*Gtk::manage(composer().release()), Gtk::PACK_SHRINK);
                                 }},
       std::move(body));

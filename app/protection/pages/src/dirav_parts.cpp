@@ -2,8 +2,11 @@
 
 #include <diro/protection/pages/dirav_verify_dialog.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
+
+#include <memory>
 
 namespace diro::protection::pages::parts {
 
@@ -34,7 +37,15 @@ void addToRow(Gtk::FlowBox& row, Gtk::Widget& child) {
 }
 
 void clear(Gtk::Container& box) {
-  for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+  // The old children go at the next turn: a press on one of them (a chip, a step's action) is
+  // what builds the box again. A child its owner keeps is only taken out.
+  for (Gtk::Widget* child : box.get_children()) {
+    if (child->is_managed_()) {
+      ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
+    } else {
+      box.remove(*child);
+    }
+  }
 }
 
 ui::TextFieldOptions hiddenField(const std::string& key, const std::string& label) {

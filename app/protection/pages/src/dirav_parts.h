@@ -28,7 +28,8 @@ Gtk::Button& button(const std::string& text, const std::string& key, const char*
 // A managed row that wraps its children, `spacing` pixels apart both ways.
 Gtk::FlowBox& wrappingRow(int spacing);
 void addToRow(Gtk::FlowBox& row, Gtk::Widget& child);
-// Removes every child of a box (managed children go with it).
+// Takes every child out of a box; the managed ones are destroyed at the next turn of the main
+// loop, since a press on one of them may be what clears the box.
 void clear(Gtk::Container& box);
 
 // Whether the page a dialog or flow was started from is still in a window, after a wait

@@ -9,6 +9,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <gtkmm/expander.h>
@@ -93,8 +94,10 @@ Gtk::Label& chipLabel(const std::string& text, const std::string& key) {
   return *chip;
 }
 
+// The old content goes at the next turn: a press on a search concept of a reply can be what
+// asked for the refresh that clears it.
 void clear(Gtk::Container& box) {
-  for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+  for (Gtk::Widget* child : box.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
 }
 
 // Moves `child` out of its parent into `to`.
@@ -174,7 +177,7 @@ void DiroOstrelShopPage::State::placeForm() {
     } else {
       moveInto(block, slot);
     }
-    if (old) slot.remove(*old);  // the surface the block left goes with it
+    if (old) ui::removeAndDestroy(slot, *old);  // the surface the block left goes with it
   }
   Gtk::Widget* oldFrame = list_->get_parent() != formSlot_ ? list_->get_parent() : nullptr;
   Gtk::Widget* oldBackdrop = oldFrame ? oldFrame->get_parent() : nullptr;
@@ -191,7 +194,7 @@ void DiroOstrelShopPage::State::placeForm() {
     moveInto(*list_, *formSlot_);
     list_->set_vexpand(true);
   }
-  if (oldBackdrop) formSlot_->remove(*oldBackdrop);
+  if (oldBackdrop) ui::removeAndDestroy(*formSlot_, *oldBackdrop);
 }
 
 Gtk::Widget& DiroOstrelShopPage::State::covenantBlock() {

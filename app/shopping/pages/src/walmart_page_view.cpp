@@ -5,6 +5,7 @@
 #include <diro/ui/column_parts.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <gtkmm/frame.h>
@@ -265,7 +266,7 @@ Gtk::Widget& DiroWalmartPage::State::ordersBlock() {
 }
 
 void DiroWalmartPage::State::refreshParcels() {
-  for (Gtk::Widget* old : parcels_->get_children()) parcels_->remove(*old);
+  ui::removeAndDestroyChildren(*parcels_);
   for (const WalmartParcel& parcel : WalmartDemo::timeline(workspace_.demoStep())) {
     const std::string number = parcel.identifier.ends_with("1") ? "1" : "2";
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);

@@ -174,9 +174,11 @@ void DizododavPage::buildReader() {
     v.reader.set_border_width(12);
     v.views.add(v.reader, "reader");
   }
-  for (Gtk::Widget* old : v.reader.get_children()) v.reader.remove(*old);
-  for (Gtk::Widget* old : v.readerLists.get_children()) v.readerLists.remove(*old);
-  for (Gtk::Widget* old : v.readerSteps.get_children()) v.readerSteps.remove(*old);
+  // The lists and steps rows are the views' own and only taken out of the reader. The old steps
+  // go at the next turn: a press on one of them is what shows the new chapter.
+  ui::removeAndDestroyChildren(v.reader);
+  ui::removeAndDestroyChildren(v.readerLists);
+  for (Gtk::Widget* old : v.readerSteps.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
   v.verses.reset();
   if (!repository_) return;
   const bible::ElvarBible& bible = repository_->bible();

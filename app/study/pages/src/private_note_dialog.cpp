@@ -3,6 +3,7 @@
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 namespace diro::study::pages {
 
@@ -33,7 +34,7 @@ bool PrivateNoteDialog::accountChanged() const {
 }
 
 void PrivateNoteDialog::build() {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  ui::removeAndDestroyChildren(*this);
   field_.reset();
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   actions->set_halign(Gtk::ALIGN_END);

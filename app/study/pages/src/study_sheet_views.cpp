@@ -7,6 +7,7 @@
 #include <diro/study/dizododav_library.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/expander.h>
 #include <gtkmm/image.h>
@@ -59,7 +60,7 @@ void StudySheet::rebuild() {
   }
   titleText_.set_text(effectiveQuery());
   if (topicField_ && topicField_->get_parent()) topicField_->get_parent()->remove(*topicField_);
-  for (Gtk::Widget* child : controls_->get_children()) controls_->remove(*child);
+  ui::removeAndDestroyChildren(*controls_);
   std::vector<Row> rows;
   buildControls(rows);
   controls_->show_all();

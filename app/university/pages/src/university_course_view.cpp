@@ -9,6 +9,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/list_view.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/university/zuvo_labels.h>
 
 #include <gtkmm/image.h>
@@ -101,7 +102,8 @@ void DiroLiteUniversity::refreshCourseView() {
   }
   readingParts_ = {};
   readingShape_.clear();
-  for (Gtk::Widget* child : parts.tabBody->get_children()) parts.tabBody->remove(*child);
+  // The old tab goes at the next turn: a press inside it can be what shows another.
+  for (Gtk::Widget* child : parts.tabBody->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   std::unique_ptr<Gtk::Widget> body = readingTab_ ? readingBody(*openCourse_) : bookBody(*openCourse_);
   Gtk::Widget* shown = Gtk::manage(body.release());
   shown->set_vexpand(true);

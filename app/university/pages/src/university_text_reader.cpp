@@ -7,6 +7,7 @@
 #include "university_parts.h"
 
 #include <diro/page_services/appearance.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/widget_watch.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
@@ -166,7 +167,8 @@ void DiroLiteUniversity::toggleBookmark(const ZuvoReadingAssignment& reading, in
 }
 
 void DiroLiteUniversity::fillBookmarks(Gtk::Box& rows, const ZuvoReadingAssignment& reading) {
-  for (Gtk::Widget* child : rows.get_children()) rows.remove(*child);
+  // The old rows go at the next turn: a press on one of them can be what changed the bookmarks.
+  for (Gtk::Widget* child : rows.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   if (bookmarks_.empty()) {
     Gtk::Label& none = detail::universityText(*this, "No bookmarks yet. Use Save bookmark on a page.");
     ui::setKey(none, "university-no-bookmarks");

@@ -7,6 +7,7 @@
 #include <diro/platform/text_helpers.h>
 #include <diro/platform/utf16_text.h>
 #include <diro/sound/os_sound_controls.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/widget_watch.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/keys.h>
@@ -272,7 +273,8 @@ void ZuvoBookReader::showContents() {
 }
 
 void ZuvoBookReader::fillBookmarks(Gtk::Box& rows) {
-  for (Gtk::Widget* child : rows.get_children()) rows.remove(*child);
+  // The old rows go at the next turn: a press on one of them can be what changed the bookmarks.
+  for (Gtk::Widget* child : rows.get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(child));
   if (bookmarks_.empty()) {
     Gtk::Label& none = rowLabel("No saved bookmarks yet.");
     ui::setKey(none, "zuvo-no-bookmarks");

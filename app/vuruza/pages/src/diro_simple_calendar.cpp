@@ -819,7 +819,12 @@ platform::Task<void> DiroSimpleCalendar::runSharing() {
   });
   // Once the account is no longer the collaboration's, the dialog only says so and closes.
   auto signedOut = [&box] {
-    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+    // The old content is hidden, not taken out: a save under way still reaches its error line,
+    // progress and switches, and they all go with the dialog.
+    for (Gtk::Widget* child : box.get_children()) {
+      child->set_no_show_all(true);
+      child->hide();
+    }
     Gtk::Label& sentence = ui::wrappingLabel("Sign in again to manage calendar sharing.");
     ui::setKey(sentence, "calendar-sharing-signed-out");
     box.pack_start(sentence, Gtk::PACK_SHRINK);

@@ -17,6 +17,7 @@
 #include <diro/ui/navigator.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <atkmm/object.h>
@@ -192,7 +193,8 @@ void DiroVuruzaPage::rebuild() {
   rebuildSoon_.cancel();
   tablet_ = dashboard::diroIsTablet(*this);
   // The bar.
-  for (Gtk::Widget* old : barSlot_->get_children()) barSlot_->remove(*old);
+  // The old bar goes at the next turn: its refresh press can be what rebuilds.
+  for (Gtk::Widget* old : barSlot_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
   auto* title = Gtk::make_managed<Gtk::Label>("Vuruza");
   title->set_xalign(0);
   // Outside a presentation and the awake appearance the actions take the dream finish.
@@ -222,7 +224,7 @@ void DiroVuruzaPage::rebuild() {
 
   // The body: the sentence, the progress, or the list.
   for (Gtk::Widget* old : bodySlot_->get_children()) {
-    if (old != list_) bodySlot_->remove(*old);
+    if (old != list_) ui::removeAndDestroy(*bodySlot_, *old);
   }
   const bool showList = model_->owned() && model_->loaded();
   list_->set_visible(showList);
@@ -263,7 +265,9 @@ void DiroVuruzaPage::rebuild() {
 
 void DiroVuruzaPage::rebuildHeader() {
   if (Gtk::Container* parent = issueField_.get_parent()) parent->remove(issueField_);
-  for (Gtk::Widget* old : dynamicHeader_->get_children()) dynamicHeader_->remove(*old);
+  // The issue field is the page's own and only taken out; the rest goes at the next turn, since
+  // a press on its tabs or actions can be what rebuilds.
+  for (Gtk::Widget* old : dynamicHeader_->get_children()) ui::destroyLater(std::unique_ptr<Gtk::Widget>(old));
   Gtk::Box& column = *dynamicHeader_;
   const VuruzaStore& store = model_->store();
 

@@ -9,6 +9,7 @@
 #include <diro/ui/column_parts.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/route.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/ui/wrap.h>
 
 #include <glibmm/main.h>
@@ -198,7 +199,7 @@ VuruzaPreferencesPage::VuruzaPreferencesPage(const VuruzaPreferences& preference
 }
 
 void VuruzaPreferencesPage::rebuildInterests() {
-  for (Gtk::Widget* old : budgetRow_->get_children()) budgetRow_->remove(*old);
+  ui::removeAndDestroyChildren(*budgetRow_);
   for (const std::string& level : vuruzaBudgetLevels()) {
     Gtk::ToggleButton& levelChip = vuruzaChip(vuruzaBudgetLabel(level), "vuruza-budget-" + level, level == budget_);
     levelChip.signal_clicked().connect([this, level] {
@@ -208,7 +209,7 @@ void VuruzaPreferencesPage::rebuildInterests() {
     budgetRow_->add(levelChip);
   }
   count_->set_text(std::to_string(interests_.size()) + " interests selected");
-  for (Gtk::Widget* old : chips_->get_children()) chips_->remove(*old);
+  ui::removeAndDestroyChildren(*chips_);
   for (const std::string& option : vuruzaInterestOptions(interests_, search_.text())) {
     const bool selected = std::find(interests_.begin(), interests_.end(), option) != interests_.end();
     Gtk::ToggleButton& interest = vuruzaChip(option, "vuruza-interest-" + keyWord(option), selected);

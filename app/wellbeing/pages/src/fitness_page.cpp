@@ -15,6 +15,7 @@
 #include <diro/ui/styled_text.h>
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 #include <diro/wellbeing/pages/fitness_texts.h>
 
 #include <gtkmm/image.h>
@@ -298,7 +299,8 @@ void DiroFitnessPage::rebuild() {
 
 void DiroFitnessPage::buildAppBar() {
   if (appBar_) {
-    remove(*appBar_);
+    // The old bar goes at the next turn: a press on one of its controls can be what rebuilds it.
+    ui::destroyLater(std::unique_ptr<Gtk::Widget>(appBar_));
     appBar_ = nullptr;
   }
   auto* title = Gtk::make_managed<Gtk::Label>("Fitness");

@@ -7,6 +7,7 @@
 #include <diro/ui/column_parts.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/wheel_pass_through.h>
+#include <diro/ui/widget_tree.h>
 
 #include <cmath>
 #include <cstdio>
@@ -433,7 +434,7 @@ void DiroGlowPage::showNotes() {
   failureLine_.set_visible(failure_.has_value());
   failureLine_.set_text(failure_.value_or(""));
   reopen_.set_visible(!loaded_);
-  for (Gtk::Widget* child : noteList_.get_children()) noteList_.remove(*child);
+  ui::removeAndDestroyChildren(noteList_);
   for (const DiroGlowNote& note : shown_) {
     auto& entry = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     Gtk::Label& when = ui::wrappingLabel(diroGlowNoteTime(note.at, dependencies_.zone), "caption");

@@ -10,6 +10,7 @@
 #include <diro/ui/list_view.h>
 #include <diro/ui/route.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/image.h>
 
@@ -159,7 +160,7 @@ void BibleCampaignAtlasPage::submitted() {
 }
 
 void BibleCampaignAtlasPage::showBody() {
-  for (Gtk::Widget* child : reference_->get_children()) reference_->remove(*child);
+  ui::removeAndDestroyChildren(*reference_);
   if (std::optional<ElvarReference> reference = bible_->resolveReference(query_)) {
     const BibleScene& scene = story_->scene(story_->chapterSceneId(reference->bookNumber(), reference->chapterNumber()));
     Gtk::Label& title = living::themedLabel(scene.title, "diro-headline-small");

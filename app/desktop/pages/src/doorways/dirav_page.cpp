@@ -4,6 +4,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_tree.h>
 
 #include <gtkmm/label.h>
 
@@ -56,7 +57,7 @@ DiravPage::DiravPage(DiroDoorwaysMatrix matrix, DiroNativeDoorwaysIntegration, s
 DiravPage::~DiravPage() = default;
 
 void DiravPage::lookChanged() {
-  for (Gtk::Widget* old : header_->title->get_children()) header_->title->remove(*old);
+  ui::removeAndDestroyChildren(*header_->title);
   header_->title->pack_start(*Gtk::manage(doorwaysTitle(look(), "FILE ACTION BOUNDARY", "Triple Dirav",
                                                         "Vavezuve first; optional location and credential gates "
                                                         "follow in order.")

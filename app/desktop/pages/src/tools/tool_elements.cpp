@@ -10,6 +10,7 @@
 #include <diro/ui/media_query.h>
 #include <diro/ui/own_look.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_tree.h>
 
 #include <map>
 #include <sstream>
@@ -208,7 +209,7 @@ void DesktopToolShell::setTitles(const std::string& title, const std::string& ki
 }
 
 void DesktopToolShell::setBody(Gtk::Widget& body) {
-  for (Gtk::Widget* child : bodySlot_.get_children()) bodySlot_.remove(*child);
+  ui::removeAndDestroyChildren(bodySlot_);
   bodySlot_.pack_start(body, Gtk::PACK_EXPAND_WIDGET);
   body.show_all();
 }
