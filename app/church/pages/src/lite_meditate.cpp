@@ -318,7 +318,7 @@ void DiroLiteMeditate::build() {
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(*items);
   ui::setKey(*scroller, "lite-meditate-scroll");
-  ui::unfocusOnDrag(*scroller);
+  dragUnfocus_ = ui::unfocusOnDrag(*scroller);
   column->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
 
   detail::placeOnLiteBackdrop(*backdrop_, std::move(column), 1120);

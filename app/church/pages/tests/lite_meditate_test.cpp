@@ -95,6 +95,18 @@ class LiteMeditateTest : public ::testing::Test {
   ui::Navigator navigator_;
 };
 
+// A finger dragging over the page takes the focus away (and with it the on-screen keyboard).
+TEST_F(LiteMeditateTest, ADragOverThePageTakesTheFocusAway) {
+  open();
+  auto& full = testing::find<Gtk::Button>(navigator_, "lite-meditate-full-services");
+  full.grab_focus();
+  ASSERT_TRUE(full.is_focus());
+  Gtk::Widget& scroller = testing::find(navigator_, "lite-meditate-scroll");
+  testing::swipe(scroller, 5, {180, 500}, {180, 300}, 1000, 200, 8);
+  testing::pumpFrame(scroller);
+  EXPECT_FALSE(full.is_focus());
+}
+
 TEST_F(LiteMeditateTest, TheDefaultSessionRunsItsBreathsAndPrayerAndIsLogged) {
   open();
   EXPECT_EQ(stage(), "READY | Begin when your heart is settled.");

@@ -60,7 +60,7 @@ void AlephReadingPage::build() {
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   ui::setKey(*scroll, "aleph-reading-scroll");
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  ui::unfocusOnDrag(*scroll);
+  dragUnfocus_ = ui::unfocusOnDrag(*scroll);
   auto* width = Gtk::make_managed<ui::MaxSizeBox>(diroIsTablet(*this) ? std::optional<double>() : 680.0, std::nullopt);
   auto* card = Gtk::make_managed<ui::DecoratedBox>(ui::BoxDecoration{
       .color = look.surface, .borderRadius = look.radius + 4, .borderColor = ui::withOpacity(look.border, 0.48)});

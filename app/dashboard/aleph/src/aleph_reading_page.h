@@ -44,6 +44,7 @@ class AlephReadingPage : public Gtk::Box {
   Gtk::Button* previous_ = nullptr;
   Gtk::Button* next_ = nullptr;
   platform::Subscription anchoring_;
+  platform::Subscription dragUnfocus_;
   platform::Lifetime lifetime_;
 };
 

@@ -132,6 +132,7 @@ class DiroLiteMeditate : public Gtk::Box {
   platform::Subscription lifecycleSubscription_;
   platform::Subscription logSubscription_;
   platform::Subscription anchoring_;
+  platform::Subscription dragUnfocus_;
   platform::Lifetime lifetime_;
 };
 
