@@ -32,6 +32,9 @@ void destroyLater(std::unique_ptr<Gtk::Widget> widget);
 // widget still has under way (an idle, a timer, a wait) that calls back into what it showed; a
 // page that takes its widgets apart before its state in its destructor destroys them with this.
 // An unmanaged child (a member, a unique_ptr) is only taken out: its owner destroys it.
+// Not for the viewport that Gtk::ScrolledWindow::add puts around a child that cannot scroll
+// itself: the scrolled window's remove already frees that viewport (and leaves its child
+// alive); take the child out of the viewport instead.
 void removeAndDestroy(Gtk::Container& container, Gtk::Widget& child);
 // The same for every child of `container`.
 void removeAndDestroyChildren(Gtk::Container& container);
