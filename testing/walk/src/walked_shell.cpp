@@ -68,6 +68,10 @@ struct WalkedShell::Parts {
     // refused at once, as when the phone is offline, through whichever client it asks (its own
     // too), and the walk hears of it.
     platform::refuseUnroutedHostsInEveryClient([this](const std::string& host) { refusedHosts.push_back(host); });
+    // The walked pages list the user's shared recordings; the walker has none.
+    backend.function("listDiroVeriVude", [](const FakeCallableRequest&) {
+      return FakeFirebaseBackend::result({{"tracks", platform::Json::array()}});
+    });
     owner = backend.addAccount(accounts::DiroUsername::firebaseEmail("walker"), kPassword);
     controller = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
     if (options.signedIn) {

@@ -54,16 +54,21 @@ TEST(HomeWalkTest, AHostThatNoFakeServesFailsTheStepThatAskedForIt) {
 }
 
 // The pages that load from the project's hosts through clients of their own (the university's
-// and the church's documents) reach the fake backend.
+// and the church's documents) reach the fake backend, and the walker's shared recordings are an
+// empty list.
 TEST(HomeWalkTest, PagesWithClientsOfTheirOwnReachOnlyTheFakes) {
   // Not even the hosts other pages are still known to ask for.
   WalkedShell shell({.knownUnservedHosts = {}});
   HomeWalk walk(shell);
-  for (const char* id : {"os/university", "church/sermons"}) {
+  for (const char* id : {"os/university", "church/sermons", "media/verivude"}) {
     SCOPED_TRACE(id);
     walk.open(id);
     EXPECT_NO_THROW(walk.back());
   }
+  accounts::DiroAuthController& session = shell.session();
+  const platform::Json listed = platform::runUntilComplete(
+      session.callAuthenticatedForUid(session.uid().value_or(""), "listDiroVeriVude", platform::Json::object()));
+  EXPECT_EQ(listed, (platform::Json{{"tracks", platform::Json::array()}}));
 }
 
 }  // namespace
