@@ -208,12 +208,13 @@ platform::Task<platform::Json> DiroAuthController::callAuthenticated(std::string
 }
 
 platform::Task<platform::Json> DiroAuthController::callAuthenticatedForUid(
-    std::string uid, std::string functionName, platform::Json data) {
+    std::string uid, std::string functionName, platform::Json data, platform::CancellationToken stop) {
   auto self = shared_from_this();
   // A malformed name is refused before any token is fetched, as the plain call does.
   std::string name = requireCallableName(functionName);
+  stop.throwIfCancelled();
   std::string token = co_await requireIdTokenForUid(std::move(uid));
-  co_return co_await callable_->call(std::move(name), std::move(data), std::move(token));
+  co_return co_await callable_->call(std::move(name), std::move(data), std::move(token), std::move(stop));
 }
 
 // ---- Actions --------------------------------------------------------------------------------

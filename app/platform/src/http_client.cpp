@@ -1,5 +1,6 @@
 #include <diro/platform/http.h>
 #include <diro/platform/tls_trust.h>
+#include <diro/platform/unrouted_hosts.h>
 
 #include "http_exchange.h"
 #include "http_streamed_body.h"
@@ -46,6 +47,22 @@ ParsedUrl parseUrl(const std::string& url, bool allowWebSocket) {
 
 std::string routeKey(const std::string& host, std::uint16_t port) {
   return host + ":" + std::to_string(port);
+}
+
+// Set by a test for every client at once (unrouted_hosts.h).
+UnroutedHostWatch& everyClientsWatch() {
+  static UnroutedHostWatch watch;
+  return watch;
+}
+
+// Refuses a host without a route when the client or the process asks for that.
+void refuseUnrouted(bool clientRefuses, const ParsedUrl& parsed) {
+  const UnroutedHostWatch& watch = everyClientsWatch();
+  if (!clientRefuses && !watch) return;
+  const std::string key = routeKey(parsed.host, parsed.port);
+  // A copy: the watch may set another one.
+  if (UnroutedHostWatch heard = watch) heard(key);
+  throw HttpError(HttpFailure::notRouted, "The host " + key + " may not be reached.");
 }
 
 GObjectRef<SoupMessage> makeMessage(const std::string& method, const std::string& url,
@@ -170,6 +187,8 @@ void HttpClient::rerouteHost(const std::string& host, std::uint16_t port,
 
 void HttpClient::setRefuseUnroutedHosts(bool refuse) { refuseUnrouted_ = refuse; }
 
+void refuseUnroutedHostsInEveryClient(UnroutedHostWatch watch) { everyClientsWatch() = std::move(watch); }
+
 void HttpClient::clearRoutes() {
   routes_.clear();
   refuseUnrouted_ = false;
@@ -232,10 +251,7 @@ HttpClient::Target HttpClient::targetFor(const std::string& url) {
   auto route = routes_.find(routeKey(parsed.host, parsed.port));
   Target target;
   if (route == routes_.end()) {
-    if (refuseUnrouted_) {
-      throw HttpError(HttpFailure::notRouted,
-                      "The host " + routeKey(parsed.host, parsed.port) + " may not be reached.");
-    }
+    refuseUnrouted(refuseUnrouted_, parsed);
     if (!defaultSession_) defaultSession_ = makeSession(nullptr);
     target.session = defaultSession_;
     return target;
@@ -257,10 +273,7 @@ HttpClient::Endpoint HttpClient::endpointFor(const std::string& url) {
   Endpoint endpoint{parsed.host, parsed.port, parsed.host, parsed.port, !options_.useProxy};
   auto route = routes_.find(routeKey(parsed.host, parsed.port));
   if (route == routes_.end()) {
-    if (refuseUnrouted_) {
-      throw HttpError(HttpFailure::notRouted,
-                      "The host " + routeKey(parsed.host, parsed.port) + " may not be reached.");
-    }
+    refuseUnrouted(refuseUnrouted_, parsed);
     return endpoint;
   }
   endpoint.connectHost = route->second.host;

@@ -1,5 +1,6 @@
 #include <diro/platform/http.h>
 #include <diro/platform/main_loop.h>
+#include <diro/platform/unrouted_hosts.h>
 
 #include <diro/testing/loopback_https_server.h>
 #include <diro/testing/test_certificate_authority.h>
@@ -513,6 +514,41 @@ TEST_F(HttpClientTest, OnlyRoutedHostsAndValidUrlsAreAccepted) {
     }
   }
   EXPECT_TRUE(server_.requests().empty());
+}
+
+// The refusal a test sets for every client at once: a client nobody configured (as a page makes
+// its own) is refused a host without a route, and a WebSocket upgrade made by hand too, and the
+// watch hears each host; the routed hosts are still reached; an empty watch ends it.
+TEST_F(HttpClientTest, TheRefusalForEveryClientCoversClientsNobodyConfigured) {
+  server_.route("/ping", ScriptedResponse::text("pong"));
+  std::vector<std::string> heard;
+  refuseUnroutedHostsInEveryClient([&](const std::string& host) { heard.push_back(host); });
+  // Ended however the test ends, so that no later test of the program is refused.
+  struct EndsTheRefusal {
+    ~EndsTheRefusal() { refuseUnroutedHostsInEveryClient({}); }
+  } ending;
+  HttpClient own;
+  auto failureOf = [](auto task) -> std::optional<HttpFailure> {
+    try {
+      runUntilComplete(std::move(task), 5000ms);
+    } catch (const HttpError& error) {
+      return error.failure();
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(failureOf(own.send(HttpRequest::get("https://firestore.example.com/v1/x"))), HttpFailure::notRouted);
+  WebSocketUpgradeRequest upgrade;
+  upgrade.url = "wss://sockets.example.com/live";
+  EXPECT_EQ(failureOf(own.upgradeWebSocket(std::move(upgrade))), HttpFailure::notRouted);
+  EXPECT_EQ(send(HttpRequest::get(url("/ping"))).body, "pong") << "a routed host is reached";
+  EXPECT_EQ(heard, (std::vector<std::string>{"firestore.example.com:443", "sockets.example.com:443"}));
+
+  refuseUnroutedHostsInEveryClient({});
+  heard.clear();
+  // A client's own refusal stays, and nobody hears of it any more.
+  client_.setRefuseUnroutedHosts(true);
+  EXPECT_EQ(failureOf(client_.send(HttpRequest::get("https://firestore.example.com/v1/x"))), HttpFailure::notRouted);
+  EXPECT_TRUE(heard.empty());
 }
 
 TEST(HttpTlsTest, ReroutedConnectionChecksTheCertificateOfTheUrlsHost) {

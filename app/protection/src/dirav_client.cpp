@@ -9,11 +9,12 @@ namespace {
 using WeakController = std::weak_ptr<accounts::DiroAuthController>;
 
 // Coroutines of their own (not capturing lambdas), so that their state lives in their frames.
-platform::Task<platform::Json> callAs(WeakController weak, std::string uid, platform::Json frame) {
+platform::Task<platform::Json> callAs(WeakController weak, std::string uid, platform::Json frame,
+                                      platform::CancellationToken stop) {
   auto session = weak.lock();
   if (!session) throw StateError("Account changed.");
   co_return co_await session->callAuthenticatedForUid(std::move(uid), DiroDiravClient::kFunction,
-                                                      std::move(frame));
+                                                      std::move(frame), std::move(stop));
 }
 
 platform::Task<std::optional<std::string>> tokenOf(WeakController weak, std::string uid) {
@@ -49,7 +50,9 @@ std::shared_ptr<DiroDiravClient> DiroDiravClient::auth(std::shared_ptr<accounts:
     auto session = weak.lock();
     return session && session->status() == accounts::DiroAuthStatus::signedIn && session->uid() == bound;
   };
-  setup.call = [weak, bound = *uid](platform::Json frame) { return callAs(weak, bound, std::move(frame)); };
+  setup.call = [weak, bound = *uid](platform::Json frame, platform::CancellationToken stop) {
+    return callAs(weak, bound, std::move(frame), std::move(stop));
+  };
   setup.idToken = [weak, bound = *uid] { return tokenOf(weak, bound); };
   return create(std::move(setup), std::move(dependencies));
 }
@@ -72,8 +75,10 @@ void DiroDiravClient::check() const {
 }
 
 platform::Task<platform::Json> DiroDiravClient::request(std::string operation, DiroDiravTarget target,
-                                                        platform::Json payload) {
+                                                        platform::Json payload,
+                                                        platform::CancellationToken stop) {
   auto self = shared_from_this();
+  stop.throwIfCancelled();
   check();
   platform::Json frame = platform::Json::object();
   if (payload.is_object()) {
@@ -84,7 +89,9 @@ platform::Task<platform::Json> DiroDiravClient::request(std::string operation, D
   // Set last, so that no payload member can stand in for them.
   frame["operation"] = std::move(operation);
   frame["target"] = target.toJson();
-  platform::Json reply = co_await setup_.call(std::move(frame));
+  platform::Json reply = co_await setup_.call(std::move(frame), stop);
+  // A reply that came in as the screen went is not acted on either.
+  stop.throwIfCancelled();
   check();
   if (!reply.is_object()) throw FormatError("Dirav service unavailable.");
   co_return reply;

@@ -11,9 +11,11 @@
 namespace diro::protection::detail {
 
 inline platform::Task<platform::Json> send(std::shared_ptr<DiroDiravClient> client, const char* name,
-                                           DiroDiravTarget target, platform::Json payload) {
+                                           DiroDiravTarget target, platform::Json payload,
+                                           platform::CancellationToken stop = {}) {
   std::string operation = name;
-  platform::Json reply = co_await client->request(std::move(operation), std::move(target), std::move(payload));
+  platform::Json reply =
+      co_await client->request(std::move(operation), std::move(target), std::move(payload), std::move(stop));
   co_return reply;
 }
 

@@ -140,7 +140,7 @@ Json DiroDiravVerification::proof() const {
   return proof;
 }
 
-platform::Task<std::optional<Json>> DiroDiravVerification::unlock() {
+platform::Task<std::optional<Json>> DiroDiravVerification::unlock(platform::CancellationToken stop) {
   auto self = shared_from_this();
   if (hasLayer(3) && !roomConfirmed) {
     message_ = kChooseRoom;
@@ -158,7 +158,7 @@ platform::Task<std::optional<Json>> DiroDiravVerification::unlock() {
     }
     Json payload{{"proof", proof()}};
     std::string operation = "unlock";
-    const Json reply = co_await client_->request(std::move(operation), target_, std::move(payload));
+    const Json reply = co_await client_->request(std::move(operation), target_, std::move(payload), stop);
     if (reply.value("allowed", Json(false)) == Json(true)) {
       Json unlocked = reply;
       if (hasLayer(3)) unlocked["verifiedRoom"] = room.toJson();
@@ -169,6 +169,10 @@ platform::Task<std::optional<Json>> DiroDiravVerification::unlock() {
       if (until == reply.end() || !until->is_number()) throw FormatError("Dirav refusal without a lock time");
       message_ = "Verification failed. This file is locked until " + diroDiravLockTime(lockedUntilOf(reply), zone_) + ".";
     }
+  } catch (const platform::OperationCancelled&) {
+    // Whoever waited has gone: nothing is said.
+    busy_ = false;
+    throw;
   } catch (const std::exception&) {
     message_ = kUnavailable;
   }
@@ -176,7 +180,7 @@ platform::Task<std::optional<Json>> DiroDiravVerification::unlock() {
   co_return result;
 }
 
-platform::Task<void> DiroDiravVerification::respond(bool wasMe) {
+platform::Task<void> DiroDiravVerification::respond(bool wasMe, platform::CancellationToken stop) {
   auto self = shared_from_this();
   busy_ = true;
   if (onBusy) onBusy();
@@ -184,12 +188,15 @@ platform::Task<void> DiroDiravVerification::respond(bool wasMe) {
     Json incident = status_.at("incident");
     Json payload{{"incidentId", incident.value("id", Json())}, {"wasMe", wasMe}};
     std::string operation = "respond";
-    const Json reply = co_await client_->request(std::move(operation), target_, std::move(payload));
+    const Json reply = co_await client_->request(std::move(operation), target_, std::move(payload), stop);
     status_["suspended"] = reply.value("suspended", Json(false));
     incident["status"] = wasMe ? "recognized" : "denied";
     status_["incident"] = incident;
     message_ = wasMe ? "Attempt recognized. The existing lockout remains."
                      : "This file is blocked. Its encrypted contents are preserved.";
+  } catch (const platform::OperationCancelled&) {
+    busy_ = false;
+    throw;
   } catch (const std::exception&) {
     message_ = "Could not record your response.";
   }

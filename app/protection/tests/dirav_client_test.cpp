@@ -104,5 +104,71 @@ TEST_F(DiravTest, AReplyThatComesBackAfterTheAccountChangedIsNotHandedOut) {
   EXPECT_EQ(dirav_.frames().size(), 1u) << "the request itself went out";
 }
 
+// A request held by the service while its waiter goes: the stop ends it on the wire at once
+// (the service sees the connection given up before it answered), the caller hears that it was
+// cancelled, and a verification that waited for it says nothing and keeps its status.
+TEST_F(DiravTest, AStopEndsTheRequestInFlightAndNothingIsSaidAfterIt) {
+  const DiroDiravTarget target{"cloud", "notes"};
+  dirav_.putCloudFile(uid(), {"cloud", "notes"}, "plain words");
+  dirav_.protect(uid(), {"cloud", "notes"}, passwordPolicy());
+  Json status = run(client_->request("status", target));
+  // An incident to answer, as the status of a file with three failed tries carries one.
+  status["incident"] = {{"id", "incident-1"}, {"status", "unreviewed"}};
+  auto verification = DiroDiravVerification::create(client_, target, status, clock_, platform::DiroLocalTimeZone());
+  verification->password = "correct horse battery";
+  verification->answers = {"Rex", "Elm Road", "Ms Ada"};
+
+  struct Case {
+    const char* name;
+    std::function<platform::Task<void>(platform::CancellationToken)> wait;
+  };
+  const std::vector<Case> cases = {
+      // Named tasks: no temporary sits inside a co_await (g++ 12 destroys some twice).
+      {"a request", [&](platform::CancellationToken stop) -> platform::Task<void> {
+         std::string operation = "status";
+         Json payload = Json::object();
+         platform::Task<Json> asked = client_->request(std::move(operation), target, std::move(payload), std::move(stop));
+         co_await std::move(asked);
+       }},
+      {"an unlock", [&](platform::CancellationToken stop) -> platform::Task<void> {
+         platform::Task<std::optional<Json>> unlocking = verification->unlock(std::move(stop));
+         co_await std::move(unlocking);
+       }},
+      {"an incident answer", [&](platform::CancellationToken stop) -> platform::Task<void> {
+         platform::Task<void> answering = verification->respond(true, std::move(stop));
+         co_await std::move(answering);
+       }},
+  };
+  std::size_t givenUp = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::CancellationSource stop;
+    account_.backend.holdNext(FakeDiravService::kFunction);
+    auto waiting = diro::testing::startTask(c.wait(stop.token()));
+    ASSERT_TRUE(platform::pumpMainLoopUntil(
+        [&] { return account_.backend.heldCount(FakeDiravService::kFunction) == 1u; }, std::chrono::seconds(10)));
+    stop.cancel();
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return waiting.done(); }, std::chrono::seconds(2)))
+        << "the wait outlived its stop";
+    EXPECT_EQ(waiting.failure(), "The operation was cancelled.");
+    ++givenUp;
+    EXPECT_TRUE(platform::pumpMainLoopUntil(
+        [&] { return account_.backend.server().requestsClosedBeforeAnswer() == givenUp; }, std::chrono::seconds(10)))
+        << "the request stayed on the wire";
+    account_.backend.release(FakeDiravService::kFunction);
+    EXPECT_EQ(verification->message(), std::nullopt);
+    EXPECT_FALSE(verification->busy());
+    EXPECT_EQ(verification->status(), status);
+  }
+
+  // A stop that came first sends nothing.
+  const std::size_t frames = dirav_.frames().size();
+  platform::CancellationSource stopped;
+  stopped.cancel();
+  EXPECT_EQ(failureOf(client_->request("status", target, Json::object(), stopped.token())),
+            "The operation was cancelled.");
+  EXPECT_EQ(dirav_.frames().size(), frames);
+}
+
 }  // namespace
 }  // namespace diro::protection

@@ -218,6 +218,12 @@ TEST_F(RealHomeAssistantTest, ATokenForTheOldUserIsRefusedBeforeAndAfterItsFetch
     SCOPED_TRACE(bobsLifetime);
     accounts.backend.setTokenLifetime(std::chrono::seconds(60));
     signIn("alice");
+    // The home's clients for alice start fetching her due tokens as she signs in. A restore of
+    // theirs whose token came back before the hold is set goes on (it saves the session) and
+    // the provider's fetch below would join it unheld: the hold is set while nothing restores,
+    // so the fetch that follows is the held one, whoever else shares it.
+    ASSERT_TRUE(diro::testing::pumpUntil(
+        [&] { return accounts.controller->status() == accounts::DiroAuthStatus::signedIn; }, "the session at rest"));
     const DiroHomeOwnerProviders alice = set().providers;
     accounts.backend.holdNext("token");
     auto arriving = start(alice.checkedToken());

@@ -167,6 +167,19 @@ void HomeWalk::back() {
   if (!atHome()) {
     throw ScreenTestFailure("Back from \"" + current_ + "\" did not bring the home back.");
   }
+  // A page that asked for a real host would reach it outside the walk: it must go to a fake.
+  std::vector<std::string> unserved;
+  const std::vector<std::string>& known = shell_.options().knownUnservedHosts;
+  for (const std::string& host : shell_.takeRefusedHosts()) {
+    if (std::ranges::find(known, host) == known.end() && std::ranges::find(unserved, host) == unserved.end()) {
+      unserved.push_back(host);
+    }
+  }
+  if (!unserved.empty()) {
+    std::string named;
+    for (const std::string& host : unserved) named += (named.empty() ? "" : ", ") + host;
+    throw ScreenTestFailure("\"" + current_ + "\" asked for a host that no fake serves: " + named + ".");
+  }
   // A message that the page left (a snack bar over the dashboard) goes after its few seconds,
   // as a user who looks at it before tapping on would see.
   ui::OverlayHost& overlays = shell_.root().overlayHost();

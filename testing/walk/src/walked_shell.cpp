@@ -15,6 +15,7 @@
 #include <diro/platform/http.h>
 #include <diro/platform/preferences.h>
 #include <diro/platform/task.h>
+#include <diro/platform/unrouted_hosts.h>
 #include <diro/shell/orvonix_os_pinephone_app.h>
 #include <diro/shell/real_home.h>
 #include <diro/shell/shell_session.h>
@@ -28,6 +29,8 @@
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/wellbeing/journal_store.h>
+
+#include <utility>
 
 namespace diro::testing {
 
@@ -62,8 +65,13 @@ struct WalkedShell::Parts {
         backend(accounts::testing::fakeHostsFor(config)),
         window(given.width, given.height, clock) {
     // Only loopback is ever contacted: a page that reaches for a host no fake stands in for is
-    // refused at once, as when the phone is offline.
-    platform::HttpClient::shared().setRefuseUnroutedHosts(true);
+    // refused at once, as when the phone is offline, through whichever client it asks (its own
+    // too), and the walk hears of it.
+    platform::refuseUnroutedHostsInEveryClient([this](const std::string& host) { refusedHosts.push_back(host); });
+    // The walked pages list the user's shared recordings; the walker has none.
+    backend.function("listDiroVeriVude", [](const FakeCallableRequest&) {
+      return FakeFirebaseBackend::result({{"tracks", platform::Json::array()}});
+    });
     owner = backend.addAccount(accounts::DiroUsername::firebaseEmail("walker"), kPassword);
     controller = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
     if (options.signedIn) {
@@ -119,7 +127,7 @@ struct WalkedShell::Parts {
     root.reset();
     pump();
     controller->dispose();
-    platform::HttpClient::shared().setRefuseUnroutedHosts(false);
+    platform::refuseUnroutedHostsInEveryClient({});
   }
 
   bool bundle;
@@ -145,6 +153,8 @@ struct WalkedShell::Parts {
   TestWindow window;
   std::unique_ptr<shell::OrvonixOsPinephoneApp> root;
   shell::RealDiroHome* realHome = nullptr;
+  // The "host:port" of every request refused since the last take.
+  std::vector<std::string> refusedHosts;
 };
 
 WalkedShell::WalkedShell(WalkedShellOptions options) : parts_(std::make_unique<Parts>(options)) {}
@@ -155,6 +165,9 @@ shell::OrvonixOsPinephoneApp& WalkedShell::root() { return *parts_->root; }
 shell::RealDiroHome& WalkedShell::home() { return *parts_->realHome; }
 platform::ManualClock& WalkedShell::clock() { return parts_->clock; }
 const WalkedShellOptions& WalkedShell::options() const { return parts_->options; }
+accounts::DiroAuthController& WalkedShell::session() { return *parts_->controller; }
+
+std::vector<std::string> WalkedShell::takeRefusedHosts() { return std::exchange(parts_->refusedHosts, {}); }
 
 void WalkedShell::present(dashboard::DiroDashVisualStyle style, bool night) {
   parts_->options.style = style;

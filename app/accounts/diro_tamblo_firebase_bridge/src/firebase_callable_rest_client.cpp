@@ -78,7 +78,8 @@ void FirebaseCallableRestClient::close() {
 
 platform::Task<platform::Json> FirebaseCallableRestClient::call(std::string functionName,
                                                                 platform::Json data,
-                                                                std::optional<std::string> idToken) {
+                                                                std::optional<std::string> idToken,
+                                                                platform::CancellationToken stop) {
   const std::string name = requireCallableName(functionName);
   // Checked per call, so that a signed-out controller can exist in a build without a key.
   config_.validate();
@@ -96,13 +97,19 @@ platform::Task<platform::Json> FirebaseCallableRestClient::call(std::string func
   }
   if (token.empty()) throw StateError("Sign in is required to use this Firebase service.");
   if (closed_) throw StateError("The backend function client is closed.");
+  stop.throwIfCancelled();
 
   platform::HttpRequest request =
       platform::HttpRequest::postJson(functionUrl(name), platform::Json{{"data", std::move(data)}});
   request.headers.set("Accept", "application/json");
   request.headers.set("Authorization", "Bearer " + token);
   request.timeout = timeout_;
-  request.cancel = closing_.token();
+  // Either the caller's stop or close() ends the request; the links live on this frame, so
+  // neither can cancel a request that has already ended.
+  platform::CancellationSource ending;
+  platform::CancellationRegistration onClose = closing_.token().onCancel([ending]() mutable { ending.cancel(); });
+  platform::CancellationRegistration onStop = stop.onCancel([ending]() mutable { ending.cancel(); });
+  request.cancel = ending.token();
   // The client stays alive for the request even if this object goes first.
   std::shared_ptr<platform::HttpClient> http = http_;
   platform::HttpResponse reply = co_await http->send(std::move(request));

@@ -407,7 +407,7 @@ class ImportDialog : public DiravDialogFrame {
       const std::shared_ptr<DiroDiravImport> import = import_;
       std::string resume = "vaultResume";
       Json empty = Json::object();
-      auto resuming = client->request(std::move(resume), import->target, std::move(empty));
+      auto resuming = client->request(std::move(resume), import->target, std::move(empty), ticket.token());
       const Json resumed = co_await std::move(resuming);
       if (!ticket.holds()) co_return;
       for (const auto& [key, value] : resumed.items()) import->state[key] = value;

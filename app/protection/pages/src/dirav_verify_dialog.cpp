@@ -109,7 +109,7 @@ class VerifyDialog : public DiravDialogFrame {
     verification_->password = password_.text();
     for (std::size_t i = 0; i < answers_.size(); ++i) verification_->answers[i] = answers_[i]->text();
     const platform::LifetimeTicket ticket = lifetime_.ticket();
-    std::optional<Json> unlocked = co_await verification_->unlock();
+    std::optional<Json> unlocked = co_await verification_->unlock(ticket.token());
     if (!ticket.holds()) co_return;
     if (unlocked) {
       closeWith(std::move(*unlocked));
@@ -121,7 +121,7 @@ class VerifyDialog : public DiravDialogFrame {
   platform::Task<void> respond(bool wasMe) {
     if (verification_->busy()) co_return;
     const platform::LifetimeTicket ticket = lifetime_.ticket();
-    co_await verification_->respond(wasMe);
+    co_await verification_->respond(wasMe, ticket.token());
     if (ticket.holds()) rebuildSoon();
   }
 

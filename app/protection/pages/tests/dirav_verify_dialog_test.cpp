@@ -12,6 +12,7 @@
 namespace diro::protection::pages::testing {
 namespace {
 
+using diro::testing::FakeDiravService;
 using diro::testing::find;
 using diro::testing::maybeFind;
 using diro::testing::press;
@@ -69,6 +70,28 @@ TEST_F(DiravVerifyDialogTest, HiddenAnswersUnlockAndAWrongTryLocksTheFile) {
   ASSERT_TRUE(right.state->value->has_value());
   EXPECT_EQ((**right.state->value)["allowed"], true);
   EXPECT_FALSE((**right.state->value).contains("verifiedRoom"));
+}
+
+TEST_F(DiravVerifyDialogTest, ClosingTheDialogEndsItsUnlockOnTheWire) {
+  show();
+  protectCloud("notes", passwordPolicy());
+  auto opened = open({"cloud", "notes"});
+  answerWith(kPassword, answers());
+  account_.backend.holdNext(FakeDiravService::kFunction);
+  press(window(), "dirav-verify-unlock");
+  ASSERT_TRUE(pumpUntil([&] { return account_.backend.heldCount(FakeDiravService::kFunction) == 1u; }, "the held unlock"));
+  // The dialog goes while its unlock waits (as the back key takes it): the unlock is given up at
+  // once, not left to wait for its reply.
+  navigator_.pop();
+  ASSERT_TRUE(opened.finish());
+  EXPECT_FALSE(opened.state->value->has_value());
+  EXPECT_TRUE(pumpUntil([&] { return account_.backend.server().requestsClosedBeforeAnswer() == 1u; },
+                        "the unlock given up", std::chrono::seconds(2)));
+  // Its late reply opens nothing and shows nothing.
+  account_.backend.release(FakeDiravService::kFunction);
+  diro::testing::pump();
+  EXPECT_EQ(maybeFind(window(), "dirav-verify-dialog"), nullptr);
+  EXPECT_FALSE(diro::testing::showsText(window(), DiroDiravVerification::kUnavailable));
 }
 
 TEST_F(DiravVerifyDialogTest, TheRoomCardMustReachADoorBeforeUnlocking) {

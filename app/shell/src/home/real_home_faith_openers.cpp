@@ -82,7 +82,9 @@ std::unique_ptr<Gtk::Widget> alephReaderFor(std::shared_ptr<accounts::DiroAuthCo
         if (!now || !now->uid()) throw FormatError(dashboard::DiroAlephLibrary::kSignInFirst);
         return now->configuration().documentsRoot();
       },
-      idTokenProvider(std::move(session)));
+      idTokenProvider(session),
+      // The session's own clients: the project's hosts are reached as the session reaches them.
+      session->httpClientFactory());
   return std::make_unique<dashboard::DiroLiteAlephReader>(std::vector<dashboard::DiroAlephEntry>{},
                                                            [library] { return loadAleph(library); });
 }
@@ -90,7 +92,8 @@ std::unique_ptr<Gtk::Widget> alephReaderFor(std::shared_ptr<accounts::DiroAuthCo
 }  // namespace
 
 std::unique_ptr<Gtk::Widget> RealDiroHome::buildChurch(const std::string& argument) const {
-  church::DiroChurchLibrary library(setup_.session->configuration().documentsRoot(), idTokenProvider(setup_.session));
+  church::DiroChurchLibrary library(setup_.session->configuration().documentsRoot(), idTokenProvider(setup_.session),
+                                    setup_.session->httpClientFactory());
   return church::diroLiteChurch(std::move(library), churchSectionOf(argument));
 }
 

@@ -141,7 +141,9 @@ std::unique_ptr<Gtk::Widget> RealDiroHome::buildUniversity() {
     service = std::make_shared<university::FirebaseZuvoUniversityService>(university::FirebaseZuvoUniversityDependencies{
         .config = session->configuration(),
         .idToken = [session] { return session->requireIdToken(); },
-        .userId = [session] { return universityUserId(session); }});
+        .userId = [session] { return universityUserId(session); },
+        // The session's own clients: the project's hosts are reached as the session reaches them.
+        .makeHttpClient = session->httpClientFactory()});
   }
   std::weak_ptr<DiroHomeSoundStack> stack = soundStack_;
   auto glowRests = [stack](bool active) {

@@ -69,6 +69,9 @@ class DiroAuthController : public platform::ChangeNotifier,
   const std::optional<FirebaseSession>& session() const { return session_; }
   const std::optional<std::string>& message() const { return message_; }
   const FirebaseProjectConfig& configuration() const { return config_; }
+  // What makes this controller's clients (empty: plain platform clients), for the clients of
+  // the same project that a page makes for itself.
+  const HttpClientFactory& httpClientFactory() const { return makeHttpClient_; }
 
   // Completes when the shared restore has finished; never fails.
   platform::Task<void> restore();
@@ -82,8 +85,11 @@ class DiroAuthController : public platform::ChangeNotifier,
   platform::Task<std::string> requireIdTokenForUid(std::string uid);
 
   platform::Task<platform::Json> callAuthenticated(std::string functionName, platform::Json data);
+  // Cancelling `stop` ends the call on the wire at once (OperationCancelled); a token fetch it
+  // waits for goes on for the others who share it.
   platform::Task<platform::Json> callAuthenticatedForUid(std::string uid, std::string functionName,
-                                                         platform::Json data);
+                                                         platform::Json data,
+                                                         platform::CancellationToken stop = {});
 
   // The actions return false on failure and leave the reason in message(). The latest action
   // owns the session: a restore or an earlier action that finishes after it changes nothing,

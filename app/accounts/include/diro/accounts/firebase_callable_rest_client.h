@@ -61,8 +61,10 @@ class FirebaseCallableRestClient {
   // The function's decoded result (null for none). `data` must be a JSON object (null stands
   // for an empty one). With
   // `idToken` the token source is not asked. StateError when the configuration has no API key.
+  // Cancelling `stop` ends the request on the wire at once (OperationCancelled), as close() does.
   platform::Task<platform::Json> call(std::string functionName, platform::Json data,
-                                      std::optional<std::string> idToken = std::nullopt);
+                                      std::optional<std::string> idToken = std::nullopt,
+                                      platform::CancellationToken stop = {});
 
   // Ends every call in flight and refuses new ones.
   void close();

@@ -14,6 +14,7 @@
 
 #include <diro/accounts/firebase_http.h>
 #include <diro/accounts/firebase_project_config.h>
+#include <diro/platform/cancellation.h>
 #include <diro/platform/crypto.h>
 #include <diro/platform/http.h>
 #include <diro/platform/json.h>
@@ -36,8 +37,9 @@ namespace diro::protection {
 // What a client is bound with; auth() fills it from the session object.
 struct DiroDiravClientSetup {
   std::string uid;
-  // Sends a frame to "diroDirav" as `uid` and returns the decoded result.
-  std::function<platform::Task<platform::Json>(platform::Json frame)> call;
+  // Sends a frame to "diroDirav" as `uid` and returns the decoded result; a cancelled `stop`
+  // ends the request in flight (OperationCancelled).
+  std::function<platform::Task<platform::Json>(platform::Json frame, platform::CancellationToken stop)> call;
   // True while the session is signed in as `uid`.
   std::function<bool()> isCurrentAccount;
   // An identity token of `uid`, or nothing when none can be had.
@@ -83,9 +85,12 @@ class DiroDiravClient : public std::enable_shared_from_this<DiroDiravClient> {
   // The reply of one operation on `target`, with `payload`'s members beside "operation" and
   // "target" (which they cannot replace). "Account changed." before sending or after the
   // reply; FormatError "Dirav service unavailable." for a reply that is not an object; the
-  // failures of the backend call pass unchanged.
+  // failures of the backend call pass unchanged. A cancelled `stop` (the waiting screen's
+  // token) ends the request on the wire with OperationCancelled, and nothing of its reply is
+  // read.
   platform::Task<platform::Json> request(std::string operation, DiroDiravTarget target,
-                                         platform::Json payload = platform::Json::object());
+                                         platform::Json payload = platform::Json::object(),
+                                         platform::CancellationToken stop = {});
 
   // The plain bytes of the item a successful "unlock" reply describes ("url", "grant",
   // "identity", "bytes", "key"): its envelope fetched range after range from the offset

@@ -9,6 +9,7 @@
 //   std::optional<Json> unlocked = co_await verification->unlock();  // or message()
 
 #include <diro/maps/location_records.h>
+#include <diro/platform/cancellation.h>
 #include <diro/platform/json.h>
 #include <diro/platform/local_time_zone.h>
 #include <diro/platform/task.h>
@@ -87,9 +88,10 @@ class DiroDiravVerification : public std::enable_shared_from_this<DiroDiravVerif
   const std::optional<maps::DiroLocationFix>& fix() const { return fix_; }
 
   // The successful "unlock" reply (plus "verifiedRoom" with layer 3), or nothing with the
-  // message set.
-  platform::Task<std::optional<platform::Json>> unlock();
-  platform::Task<void> respond(bool wasMe);
+  // message set. A cancelled `stop` (the dialog gone) ends the request in flight with
+  // OperationCancelled and leaves the status and the message as they were.
+  platform::Task<std::optional<platform::Json>> unlock(platform::CancellationToken stop = {});
+  platform::Task<void> respond(bool wasMe, platform::CancellationToken stop = {});
 
  private:
   DiroDiravVerification(std::shared_ptr<DiroDiravClient> client, DiroDiravTarget target, platform::Json status,

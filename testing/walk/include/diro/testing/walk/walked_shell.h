@@ -7,7 +7,8 @@
 // from (the accounts backend with a signed-in user, the assistant backend, the chat service of
 // the Boost programs), a manual clock (nothing on screen moves with the time of day), a
 // recording OS sound engine, a journal and preferences of its own, and a fake flatpak. Every
-// other host is refused, so nothing but loopback is ever contacted.
+// other host is refused, through any client (a page's own as well), so nothing but loopback is
+// ever contacted; the refused hosts are kept for the walk to fail on.
 //
 //   diro::testing::WalkedShell shell({.width = 360, .height = 720});
 //   diro::testing::HomeWalk walk(shell);
@@ -24,6 +25,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace diro::accounts {
+class DiroAuthController;
+}  // namespace diro::accounts
 
 namespace diro::shell {
 class OrvonixOsPinephoneApp;
@@ -39,6 +45,15 @@ struct WalkedShellOptions {
   bool night = false;
   // Signed in as a user of the fake accounts backend, as a phone's owner is; else signed out.
   bool signedIn = true;
+  // The "host:port" that some pages are known to ask for while no fake serves them yet: they
+  // are refused (as when the phone is offline) without failing the walk. Any other refused host
+  // fails the step that asked for it. Each is to be routed to a fake, then taken off the list.
+  std::vector<std::string> knownUnservedHosts = {
+      "tile.openstreetmap.org:443",                     // the maps page's tiles
+      "public-library-functions.invalid:443",           // the codex's public library
+      "us-central1-orvonix-os.cloudfunctions.net:443",  // the finance page's backend functions
+      "firestore.googleapis.com:443",                   // the radio's and the terminal's documents
+  };
 };
 
 class WalkedShell {
@@ -53,6 +68,11 @@ class WalkedShell {
   shell::RealDiroHome& home();
   platform::ManualClock& clock();
   const WalkedShellOptions& options() const;
+  // The session of the walker (the fake accounts backend's user).
+  accounts::DiroAuthController& session();
+  // The "host:port" of each request refused since the last call (a host no fake serves), and
+  // forgets them.
+  std::vector<std::string> takeRefusedHosts();
 
   // The visual style and the day or night form, changed as the root's own menu changes them;
   // returns once the new look is drawn.
