@@ -51,15 +51,25 @@ std::uint64_t residentBytesOfThisProcess() {
 // The key of the notebook's chain of writes, shared by every store of the process.
 std::string chainKey(const std::filesystem::path& file) { return std::filesystem::weakly_canonical(file).string(); }
 
+// What the open itself says decides whether the notebook is missing: asking afterwards whether
+// the file exists would take the first save, landing between the two, for a file that cannot
+// be read.
 std::optional<std::string> readIfPresent(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (!std::filesystem::exists(file)) return std::nullopt;
+  platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return std::nullopt;
     throw DiroProductivityNotebookError("The Productivity notebook could not be read.");
   }
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string content;
+  char buffer[16384];
+  while (true) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw DiroProductivityNotebookError("The Productivity notebook could not be read.");
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
 }
 
 std::vector<DiroProductivityNote> decodeNotebook(const std::string& text) {

@@ -128,6 +128,16 @@ TEST_F(ProductivityNotebookTest, FileFaultsFailTheWholeLoad) {
   }
 }
 
+// A notebook that is missing is empty; one that is there but cannot be read fails the load
+// with the notebook's own sentence, and nothing is written over it.
+TEST_F(ProductivityNotebookTest, AMissingNotebookIsEmptyAndAnUnreadableOneSaysSo) {
+  EXPECT_TRUE(runUntilComplete(store().loadAll()).empty());
+  std::filesystem::create_directories(file());
+  EXPECT_EQ(failureOf(store().loadAll()), "The Productivity notebook could not be read.");
+  EXPECT_EQ(failureOf(store().save("ministry", "Kept", "Text")), "The Productivity notebook could not be read.");
+  EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
 TEST_F(ProductivityNotebookTest, DateAloneIsLocalMidnight) {
   std::filesystem::create_directories(file().parent_path());
   std::ofstream(file()) << R"({"schemaVersion":1,"notes":[{"id":"a","toolId":"t","title":"T","text":"x","createdAt":"2024-05-06"}]})";
