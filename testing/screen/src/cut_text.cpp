@@ -4,7 +4,9 @@
 // its strongest ink or more: anti-aliased edges may fall on the colour behind them) that change
 // nothing are lost: cut off when they lie outside the label's place or its ancestors', covered
 // when another widget is drawn over them inside it. What a scrolled area has scrolled out of
-// view cannot be lost. What a box draws scaled down, and a panned canvas's labels, are not judged.
+// view is not lost when the user can scroll it into view; what lies beyond an edge the area
+// cannot scroll across (its policy never scrolls that way, or its content ends before the
+// text) is. What a box draws scaled down, and a panned canvas's labels, are not judged.
 
 #include <diro/testing/look_faults.h>
 
@@ -145,6 +147,18 @@ std::vector<int> inkOf(GtkWidget* label, drawn::Rectangle place, drawn::Rectangl
   return ink;
 }
 
+// The bounds of what in `area` the user cannot scroll into view (what is judged), so that the
+// strongest ink is measured where the label shows, as the user sees it.
+drawn::Rectangle judgedPart(const drawn::ScrollReach& reach, drawn::Rectangle area) {
+  drawn::Rectangle part;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      if (!reach.scrolledAway(x, y)) part = drawn::unite(part, {x, y, 1, 1});
+    }
+  }
+  return part;
+}
+
 std::optional<LookFault> judge(const Shown& shown, const drawn::Judged& judged,
                                const Cairo::RefPtr<Cairo::ImageSurface>& window) {
   GtkWidget* top = judged.top->gobj();
@@ -156,7 +170,8 @@ std::optional<LookFault> judge(const Shown& shown, const drawn::Judged& judged,
   gtk_widget_get_clip(shown.label, &clip);
   const drawn::Rectangle drawable{place.x + clip.x - allocation.x, place.y + clip.y - allocation.y, clip.width,
                                   clip.height};
-  const drawn::Rectangle area = drawn::intersect(drawable, drawn::reachable(shown.label, top, judged.area));
+  const drawn::ScrollReach reach(shown.label, top);
+  const drawn::Rectangle area = judgedPart(reach, drawn::intersect(drawable, judged.area));
   if (area.empty()) return std::nullopt;
 
   const std::vector<int> ink = inkOf(shown.label, place, area);
@@ -176,6 +191,7 @@ std::optional<LookFault> judge(const Shown& shown, const drawn::Judged& judged,
   for (int y = 0; y < area.height; ++y) {
     for (int x = 0; x < area.width; ++x) {
       if (ink[static_cast<std::size_t>(y) * area.width + x] * 4 < strongest * 3) continue;
+      if (reach.scrolledAway(area.x + x, area.y + y)) continue;
       ++inked;
       const ui::Argb with = drawn::opaquePixel(window, area.x + x, area.y + y);
       const ui::Argb without = drawn::opaquePixel(hidden, x, y);

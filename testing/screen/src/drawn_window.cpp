@@ -138,6 +138,76 @@ Rectangle reachable(GtkWidget* widget, GtkWidget* top, Rectangle visible) {
   return visible;
 }
 
+namespace {
+
+// The span of `top` (along one direction) that the content behind `adjustment` covers when the
+// view starts at `viewStart`: what scrolling from one end to the other can show.
+std::optional<double> contentStart(GtkAdjustment* adjustment, int viewStart) {
+  if (!adjustment) return std::nullopt;
+  return viewStart - (gtk_adjustment_get_value(adjustment) - gtk_adjustment_get_lower(adjustment));
+}
+
+double contentLength(GtkAdjustment* adjustment) {
+  return std::max(gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_lower(adjustment),
+                  gtk_adjustment_get_page_size(adjustment));
+}
+
+}  // namespace
+
+ScrollReach::ScrollReach(GtkWidget* widget, GtkWidget* top) {
+  constexpr double kEndless = 1e9;
+  for (GtkWidget* at = gtk_widget_get_parent(widget); at && at != top; at = gtk_widget_get_parent(at)) {
+    Scroller scroller{areaIn(at, top), std::nullopt, std::nullopt};
+    if (GTK_IS_SCROLLABLE(at)) {
+      // A scrolled window moves its content only in the directions its policy lets the user
+      // scroll; a scrollable outside one is moved by whoever holds it.
+      GtkPolicyType acrossPolicy = GTK_POLICY_AUTOMATIC, alongPolicy = GTK_POLICY_AUTOMATIC;
+      if (GtkWidget* parent = gtk_widget_get_parent(at); parent && GTK_IS_SCROLLED_WINDOW(parent)) {
+        gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(parent), &acrossPolicy, &alongPolicy);
+      }
+      GtkAdjustment* across = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(at));
+      GtkAdjustment* along = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(at));
+      if (acrossPolicy != GTK_POLICY_NEVER) {
+        if (std::optional<double> from = contentStart(across, scroller.place.x)) {
+          scroller.across = Span{*from, *from + contentLength(across)};
+        }
+      }
+      if (alongPolicy != GTK_POLICY_NEVER) {
+        if (std::optional<double> from = contentStart(along, scroller.place.y)) {
+          scroller.along = Span{*from, *from + contentLength(along)};
+        }
+      }
+    } else if (dynamic_cast<ui::PagedView*>(Glib::wrap(at))) {
+      // A swipe brings any page of it into view.
+      scroller.across = Span{-kEndless, kEndless};
+    } else {
+      continue;
+    }
+    scrollers_.push_back(scroller);
+  }
+}
+
+bool ScrollReach::scrolledAway(int x, int y) const {
+  // The pixel's centre, moved into each view (innermost first) by the least scroll that shows
+  // it there; it is scrolled away when every view it lies outside of can take it in.
+  double atX = x + 0.5, atY = y + 0.5;
+  bool moved = false;
+  auto bringIn = [&moved](double& at, int start, int length, const std::optional<Span>& reach) {
+    if (at >= start && at < start + length) return true;
+    if (!reach || at < reach->from || at >= reach->to) return false;
+    at = std::clamp(at, start + 0.5, start + length - 0.5);
+    moved = true;
+    return true;
+  };
+  for (const Scroller& scroller : scrollers_) {
+    if (!bringIn(atX, scroller.place.x, scroller.place.width, scroller.across) ||
+        !bringIn(atY, scroller.place.y, scroller.place.height, scroller.along)) {
+      return false;
+    }
+  }
+  return moved;
+}
+
 Judged judgedArea(Gtk::Widget& root, const std::string& what) {
   if (!root.get_realized() || root.get_allocated_width() <= 1 || root.get_allocated_height() <= 1) {
     throw ScreenTestFailure("The widget \"" + std::string(root.get_name()) + "\" is not on screen, so " + what + ".");

@@ -51,6 +51,29 @@ Rectangle areaIn(GtkWidget* widget, GtkWidget* top);
 // scrolls (or pages) in, to that ancestor's place. What lies beyond is scrolled out of view.
 Rectangle reachable(GtkWidget* widget, GtkWidget* top, Rectangle visible);
 
+// Which pixels of a widget the user could bring into view by scrolling: its scrolled (or paged)
+// ancestors between it and `top`, innermost first, each with its place and, along each
+// direction the user can move it in, the span of `top` that moving it can show there. A
+// scrolled window's direction whose policy is NEVER does not move; EXTERNAL does (a wheel or a
+// finger moves it without a bar). What lies beyond the content's bounds no scroll shows.
+class ScrollReach {
+ public:
+  ScrollReach(GtkWidget* widget, GtkWidget* top);
+  // Whether (x, y) of `top` is out of a scrolled ancestor's view now and the user can scroll it
+  // into view: false for what shows without scrolling, and for what no scrolling shows.
+  bool scrolledAway(int x, int y) const;
+
+ private:
+  struct Span {
+    double from, to;
+  };
+  struct Scroller {
+    Rectangle place;
+    std::optional<Span> across, along;
+  };
+  std::vector<Scroller> scrollers_;
+};
+
 // The window a widget is judged in (or the widget itself outside one), and the part of it that
 // the root covers there. Throws ScreenTestFailure when the root is not on screen.
 struct Judged {

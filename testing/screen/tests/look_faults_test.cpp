@@ -71,6 +71,13 @@ class SnapshotBox : public Gtk::EventBox {
   Cairo::RefPtr<Cairo::ImageSurface> picture_;
 };
 
+// A scroller that asks for no width of its own, as a list given the width of its column does:
+// what it holds may be wider than it in a direction it never scrolls.
+class SqueezedScroller : public Gtk::ScrolledWindow {
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 0; }
+};
+
 class LookFaultsTest : public ::testing::Test {
  protected:
   LookFaultsTest() {
@@ -217,6 +224,84 @@ TEST_F(LookFaultsTest, TextThatRunsOutOfItsPlaceOrUnderAnotherWidgetIsLost) {
       EXPECT_NE(told(fault).find("is covered: "), std::string::npos);
       EXPECT_NE(told(fault).find(", card is drawn there"), std::string::npos) << told(fault);
     }
+  }
+}
+
+// A scrolled area hides what it has scrolled away only from those who do not scroll: a line
+// half under an edge it scrolls across is there for the user, one under an edge it never
+// scrolls across (a list that only scrolls up and down, squeezed narrower than its line) is
+// cut, and so is the end of a line that pokes out past the end of what a list scrolls to.
+TEST_F(LookFaultsTest, TextIsLostUnderAScrollersEdgeOnlyWhereScrollingCannotBringItIntoView) {
+  const struct {
+    const char* key;
+    Gtk::PolicyType across;
+    bool lost;
+  } edges[] = {{"never-across", Gtk::POLICY_NEVER, true},
+               {"scrolls-across", Gtk::POLICY_AUTOMATIC, false},
+               {"wheel-across", Gtk::POLICY_EXTERNAL, false}};
+  std::vector<std::unique_ptr<SqueezedScroller>> scrollers;
+  for (const auto& edge : edges) {
+    // Half of the line lies beyond the scroller's right edge.
+    auto scroller = std::make_unique<SqueezedScroller>();
+    scroller->set_policy(edge.across, Gtk::POLICY_AUTOMATIC);
+    scroller->set_size_request(150, -1);
+    scroller->set_halign(Gtk::ALIGN_START);
+    auto* line = Gtk::make_managed<Gtk::Label>("A long line of the list, wider than it");
+    line->set_xalign(0);
+    ui::setKey(*line, edge.key);
+    scroller->add(*line);
+    column_.pack_start(*scroller, Gtk::PACK_SHRINK);
+    scrollers.push_back(std::move(scroller));
+  }
+
+  // A list scrolled to its end, 60 px tall over 100 px of rows: a row wholly below the fold at
+  // first, and a line that pokes 10 px out past the rows' end, which no scroll shows.
+  Gtk::ScrolledWindow list;
+  list.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  list.set_size_request(-1, 60);
+  Gtk::Overlay rows;
+  Gtk::Box height;
+  height.set_size_request(-1, 100);
+  rows.add(height);
+  Gtk::Label folded("Below the fold");
+  folded.set_halign(Gtk::ALIGN_START);
+  ui::setKey(folded, "below-fold");
+  Gtk::Label poking("Poking out past the end of the rows");
+  poking.set_halign(Gtk::ALIGN_START);
+  ui::setKey(poking, "past-the-end");
+  rows.add_overlay(folded);
+  rows.add_overlay(poking);
+  rows.signal_get_child_position().connect(
+      [&](Gtk::Widget* child, Gdk::Rectangle& place) {
+        int minimum = 0, natural = 0, naturalHeight = 0;
+        child->get_preferred_width(minimum, natural);
+        child->get_preferred_height(minimum, naturalHeight);
+        place = Gdk::Rectangle(0, child == &folded ? 70 : 100 - naturalHeight / 2, natural, naturalHeight);
+        return true;
+      },
+      false);
+  list.add(rows);
+  column_.pack_start(list, Gtk::PACK_SHRINK);
+  show();
+
+  std::vector<std::string> lost;
+  for (const auto& edge : edges) {
+    if (edge.lost) lost.push_back(edge.key);
+  }
+  // At the top none of the line past the end shows yet, and a line none of which shows is not
+  // taken for one cut off.
+  EXPECT_EQ(whereOf(findCutOrCoveredText(window_.window())), lost);
+
+  Glib::RefPtr<Gtk::Adjustment> scrolled = list.get_vadjustment();
+  ASSERT_GT(scrolled->get_upper() - scrolled->get_page_size(), 30) << "the rows must scroll";
+  scrolled->set_value(scrolled->get_upper() - scrolled->get_page_size());
+  pumpFrame(window_.window());
+  lost.push_back("past-the-end");
+  const std::vector<LookFault> found = findCutOrCoveredText(window_.window());
+  EXPECT_EQ(whereOf(found), lost);
+  for (const LookFault& fault : found) {
+    EXPECT_EQ(fault.kind, LookFault::Kind::cutText) << told(fault);
+    EXPECT_LT(fault.lost, fault.inked) << told(fault);
   }
 }
 

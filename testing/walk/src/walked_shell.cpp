@@ -26,6 +26,7 @@
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/fake_ostrel_backend.h>
 #include <diro/testing/os_sound_engine_harness.h>
+#include <diro/testing/scoped_environment.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/wellbeing/journal_store.h>
@@ -53,6 +54,19 @@ bool useProgramBundle() {
   dashboard::DiroAlephMeshSource::setAssetsPath(assets);
   return true;
 }
+
+// A home of the walk's own for as long as it lives: what the shell keeps below HOME and the
+// XDG folders (its history, the rewards' usage, saved sessions) starts empty in every walk and
+// is not shared with walks that run beside it under the same test home.
+struct OwnHome {
+  TemporaryDirectory directory{"diro-walk-home"};
+  std::string path(const char* below) const { return (directory.path() / below).string(); }
+  ScopedEnvironment home{"HOME", directory.path().c_str()};
+  ScopedEnvironment data{"XDG_DATA_HOME", path(".local/share").c_str()};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", path(".config").c_str()};
+  ScopedEnvironment cache{"XDG_CACHE_HOME", path(".cache").c_str()};
+  ScopedEnvironment state{"XDG_STATE_HOME", path(".local/state").c_str()};
+};
 
 }  // namespace
 
@@ -130,6 +144,7 @@ struct WalkedShell::Parts {
     platform::refuseUnroutedHostsInEveryClient({});
   }
 
+  OwnHome ownHome;
   bool bundle;
   WalkedShellOptions options;
   accounts::FirebaseProjectConfig config = accounts::testing::testProjectConfig();

@@ -29,10 +29,13 @@ constexpr int kStatusToButton = 12;
 constexpr ui::Argb kRecordingRed = 0xFFD32F2F;
 constexpr ui::Argb kOnRed = 0xFFFFFFFF;
 
-ui::ButtonFinish roundFinish(ui::Argb fill, ui::Argb ink) {
+// `disabledFill`: what the button shows while it cannot be pressed (no camera to take from),
+// so that it does not look ready.
+ui::ButtonFinish roundFinish(ui::Argb fill, ui::Argb ink, ui::Argb disabledFill) {
   ui::ButtonFinish finish;
-  finish.background = ui::StateValue<ui::Argb>::all(fill);
-  finish.overlay = {{{{ui::WidgetState::pressed}, ui::withOpacity(ink, 0.16)},
+  finish.background = {{{{ui::WidgetState::disabled}, disabledFill}}, fill};
+  finish.overlay = {{{{ui::WidgetState::disabled}, 0x00000000},
+                     {{ui::WidgetState::pressed}, ui::withOpacity(ink, 0.16)},
                      {{ui::WidgetState::hovered}, ui::withOpacity(ink, 0.08)}},
                     0x00000000};
   finish.shape = ui::ShapeBorder{kIconSize / 2.0 + kButtonPadding, std::nullopt, std::nullopt};
@@ -70,7 +73,7 @@ DiroCameraPageBase::DiroCameraPageBase(const std::string& title, const std::stri
   statusLine_->set_margin_end(16);
   controls->pack_start(*statusLine_, Gtk::PACK_SHRINK);
 
-  button_ = Gtk::make_managed<ui::FinishedButton>(roundFinish(0xFF000000, 0xFFFFFFFF));
+  button_ = Gtk::make_managed<ui::FinishedButton>(roundFinish(0xFF000000, 0xFFFFFFFF, 0xFF000000));
   ui::setKey(*button_, buttonKey);
   button_->set_halign(Gtk::ALIGN_CENTER);
   icon_ = Gtk::make_managed<Gtk::Image>();
@@ -128,8 +131,10 @@ void DiroCameraPageBase::setButton(bool enabled, const char* icon, const std::st
   const dashboard::DiroDashPalette& palette = dashboard::diroDashMaterialTheme(*this).palette();
   const ui::Argb fill = alarm ? kRecordingRed : palette.primary;
   const ui::Argb ink = alarm ? kOnRed : palette.onPrimary;
-  button_->setFinish(roundFinish(fill, ink));
-  ui::setOwnLook(*icon_, "color: " + ui::cssColor(ink) + ";");
+  // A control that cannot be pressed shows the palette's panel and a muted icon, as the
+  // pages' other disabled actions do.
+  button_->setFinish(roundFinish(fill, ink, palette.panel));
+  ui::setOwnLook(*icon_, "color: " + ui::cssColor(enabled ? ink : palette.muted) + ";");
   icon_->set_from_icon_name(icon, Gtk::ICON_SIZE_DIALOG);
   icon_->set_pixel_size(kIconSize);
   button_->set_tooltip_text(tooltip);

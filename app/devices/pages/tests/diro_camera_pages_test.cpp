@@ -5,6 +5,7 @@
 
 #include "../../tests/fake_camera_tools.h"
 
+#include <diro/dashboard/dash_backdrop.h>
 #include <diro/devices/pages/diro_camera_pages.h>
 #include <diro/platform/main_loop.h>
 #include <diro/sound/os_sound_scope.h>
@@ -47,6 +48,14 @@ std::string pictureJpeg() {
   g_free(buffer);
   return bytes;
 }
+
+// The round button's fill as drawn, beside its icon.
+std::string drawnFill(Gtk::Button& button) {
+  return ui::cssColor(testing::drawnPixel(button, 12, button.get_allocated_height() / 2));
+}
+
+// The presentation's fill of a button that cannot be pressed.
+std::string disabledFill(Gtk::Widget& page) { return ui::cssColor(dashboard::diroDashMaterialTheme(page).palette().panel); }
 
 template <class Page>
 class CameraPageHarness {
@@ -189,6 +198,8 @@ void expectANoCameraPageSaysSoAndStandsStill(const char* buttonKey, const NoCame
   ASSERT_TRUE(testing::pumpUntil([&] { return harness.status() == failure.sentence; }, "the failure sentence"));
   EXPECT_TRUE(testing::showsText(harness.window(), failure.sentence));
   EXPECT_FALSE(harness.button(buttonKey).get_sensitive());
+  EXPECT_EQ(drawnFill(harness.button(buttonKey)), disabledFill(harness.button(buttonKey)))
+      << "the button does not look as if it could be pressed";
   // A navigator or tab host that shows the page (again) shows every part not marked to stay hidden.
   harness.window().window().show_all();
   EXPECT_FALSE(testing::find(harness.window(), "camera-loading", ui::Reach::all).get_visible());
@@ -218,9 +229,12 @@ TEST(DiroVideoPageTest, TheCounterRunsOnTheClockAndBackgroundingSavesTheRecordin
   CameraPageHarness<DiroVideoPage> harness;
   DiroVideoPage& page = harness.open();
   EXPECT_FALSE(harness.button("video-record").get_sensitive());
+  EXPECT_EQ(drawnFill(harness.button("video-record")), disabledFill(page)) << "no camera can record yet";
   harness.releaseFrames();
   ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
   EXPECT_EQ(harness.status(), "Ready \u00B7 480 \u00D7 640 \u00B7 10 fps");
+  testing::pumpFrame(harness.window().window());
+  EXPECT_NE(drawnFill(harness.button("video-record")), disabledFill(page)) << "the camera can record";
 
   // Backgrounding while not recording changes nothing.
   testing::reportWindowState(harness.window().window(), GDK_WINDOW_STATE_ICONIFIED);
@@ -288,6 +302,7 @@ TEST(DiroVideoPageTest, TheButtonWaitsWhileAStopRunsAndAFailedStopAsksForANewTry
   testing::press(harness.window(), "video-record");
   EXPECT_TRUE(page.busy());
   EXPECT_FALSE(harness.button("video-record").get_sensitive()) << "a second press while the stop runs does nothing";
+  EXPECT_EQ(drawnFill(harness.button("video-record")), disabledFill(page)) << "no longer the recording's red";
   ASSERT_TRUE(testing::pumpUntil([&] { return !page.busy(); }, "the end of the stop"));
   EXPECT_EQ(harness.status(), "Video could not be recorded. Please try again.");
   EXPECT_FALSE(page.recording());

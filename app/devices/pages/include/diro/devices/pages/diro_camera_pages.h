@@ -8,7 +8,8 @@
 // loading emblem until the first frame, then the frame fitted, key "camera-preview"), the
 // status line (key "camera-status"), a 12-pixel gap and one round button: "ostrel-snap-shutter"
 // ("Take photo") or "video-record" ("Start recording" / "Stop recording", red while
-// recording). Every failure is one sentence in the status line. The video page ends and saves
+// recording), drawn in the palette's panel with a muted icon while it cannot be pressed (no
+// frame yet, no camera, a stop under way). Every failure is one sentence in the status line. The video page ends and saves
 // a recording when the application leaves the resumed state.
 
 #include <diro/devices/diro_camera.h>
