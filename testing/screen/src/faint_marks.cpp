@@ -155,7 +155,10 @@ std::vector<LookFault> findFaintMarks(Gtk::Widget& root) {
   const drawn::CaretsHidden carets;
   const Cairo::RefPtr<Cairo::ImageSurface> shown = drawn::renderWhole(*judged.top);
   for (const Mark& mark : marks) {
-    const drawn::Rectangle area = drawn::intersect(drawn::areaIn(mark.widget, judged.top->gobj()), judged.area);
+    // Judged where it shows: what a scrolled ancestor has scrolled out of view is not drawn
+    // where it would lie, and is judged once the user scrolls it in.
+    const drawn::Rectangle area = drawn::intersect(drawn::areaIn(mark.widget, judged.top->gobj()),
+                                                   drawn::reachable(mark.widget, judged.top->gobj(), judged.area));
     if (area.empty()) continue;
     std::optional<drawn::Measured> measured;
     {

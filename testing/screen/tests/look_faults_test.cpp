@@ -152,6 +152,41 @@ TEST_F(LookFaultsTest, AMarkNeedsThreeToOneAndAnIconMustShowItsColour) {
   }
 }
 
+// A mark is judged where it shows: one that its list has scrolled out of view is not drawn
+// where it would lie (under what follows the list), and is judged once scrolled into view.
+TEST_F(LookFaultsTest, AMarkIsJudgedOnlyWhereItsScrolledAreaShowsIt) {
+  Gtk::ScrolledWindow scroller;
+  scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller.set_size_request(-1, 80);
+  Gtk::Box inner{Gtk::ORIENTATION_VERTICAL};
+  auto mark = [&](const std::string& key, const std::string& look) {
+    auto* box = Gtk::make_managed<Gtk::EventBox>();
+    box->get_style_context()->add_class(look);
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    image->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_DND);
+    image->set_pixel_size(32);
+    ui::setKey(*image, key);
+    box->add(*image);
+    inner.pack_start(*box, Gtk::PACK_SHRINK);
+  };
+  mark("seen", "dark");
+  Gtk::Box gap;
+  gap.set_size_request(-1, 300);
+  inner.pack_start(gap, Gtk::PACK_SHRINK);
+  mark("away", "pale");
+  scroller.add(inner);
+  column_.pack_start(scroller, Gtk::PACK_SHRINK);
+  Gtk::Label below("What follows the list");
+  column_.pack_start(below, Gtk::PACK_SHRINK);
+  show();
+  EXPECT_EQ(whereOf(findFaintMarks(window_.window())), std::vector<std::string>{}) << "the pale mark is out of view";
+
+  Glib::RefPtr<Gtk::Adjustment> along = scroller.get_vadjustment();
+  along->set_value(along->get_upper() - along->get_page_size());
+  pumpFrame(window_.window());
+  EXPECT_EQ(whereOf(findFaintMarks(window_.window())), std::vector<std::string>{"away"});
+}
+
 TEST_F(LookFaultsTest, TextThatRunsOutOfItsPlaceOrUnderAnotherWidgetIsLost) {
   // Cut off: a pane narrower than its label's line, which the pane's window clips.
   Gtk::Paned split(Gtk::ORIENTATION_HORIZONTAL);
