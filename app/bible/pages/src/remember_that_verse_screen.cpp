@@ -228,6 +228,7 @@ platform::Task<void> RememberThatVerseScreen::load() {
   try {
     platform::Task<void> reading = repository_.load();
     co_await std::move(reading);
+    ticket.check();  // before the screen's store: it may have closed during the read
     platform::Task<RememberThatVerseState> loading = store_.load();
     stored = co_await std::move(loading);
   } catch (const platform::OperationCancelled&) {

@@ -162,6 +162,7 @@ class ShareDialog : public Gtk::Box {
       std::shared_ptr<DiroVeshService> sharing = service();
       auto checking = sharing->requireVadov(recipient);
       co_await std::move(checking);
+      ticket.check();  // the sheet may have closed during either request
       if (!uploaded_) {
         DiroOrbDependencies dependencies = options_.cloud;
         dependencies.config = auth_->configuration();
@@ -169,7 +170,9 @@ class ShareDialog : public Gtk::Box {
         auto cloud = DiroOrbCloud::create({uid_, [auth] { return auth->requireIdToken(); }, client_, probe()},
                                           std::move(dependencies));
         auto uploading = uploadDiroSharedFileCopy(cloud, cloudFile_, localFile_, sharing);
-        uploaded_ = co_await std::move(uploading);
+        DiroVeshFileCopy uploaded = co_await std::move(uploading);
+        ticket.check();
+        uploaded_ = std::move(uploaded);
       }
       const std::optional<accounts::FirebaseSession>& session = auth_->session();
       std::string sender = session && session->identity.displayName ? *session->identity.displayName

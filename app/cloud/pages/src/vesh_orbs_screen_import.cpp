@@ -53,6 +53,7 @@ platform::Task<bool> DiroVeshOrbsScreen::importShares(std::vector<DiroVeshShare>
   try {
     platform::Task<std::string> finding = parameters_.findDownloads(home_);
     downloads = co_await std::move(finding);
+    if (!current()) co_return false;  // before the screen's parameters: it may have closed meanwhile
     platform::Task<std::vector<std::string>> mounting = parameters_.findMounts();
     mounts = co_await std::move(mounting);
     read = true;

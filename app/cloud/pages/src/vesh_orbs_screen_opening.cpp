@@ -328,6 +328,8 @@ platform::Task<std::filesystem::path> DiroVeshOrbsScreen::copyTo(DiroVeshShare s
         refused = std::current_exception();
       }
       if (refused) {
+        // A download refused because the screen closed asks nothing more of the screen.
+        if (!screenCurrent()) throw StateError("Account changed");
         // A copy protected after it was remembered: the Dirav service holds its bytes.
         auto unlocking =
             protection::pages::diroDiravCloudBytes(*this, auth_, target("cloud", cloudCopy->id),

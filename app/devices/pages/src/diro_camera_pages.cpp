@@ -249,8 +249,8 @@ Task<void> DiroVideoPage::toggleRecording() {
   try {
     if (recording_) {
       const std::optional<std::string> path = co_await session_->stopRecording();
+      ticket.check();  // the page may have closed while the recording stopped; its timer went with it
       timer_.cancel();
-      ticket.check();
       recording_ = false;
       status_ = path ? "Saved to " + *path : "Recording stopped.";
       refresh();

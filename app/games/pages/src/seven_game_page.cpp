@@ -269,12 +269,14 @@ void SevenGamePage::win() { page_.spawn(winTask(), "Recording an alphabet win");
 
 platform::Task<void> SevenGamePage::winTask() {
   platform::LifetimeTicket ticket = page_.ticket();
+  // The store outlives the page: a win is recorded even when the page closes during the read.
+  GameProgressStore& progress = progress_;
   std::optional<GameRecords> stored;
   try {
-    GameRecords before = co_await progress_.read();
+    GameRecords before = co_await progress.read();
     const auto wins = before.find("alphabet_wins");
-    co_await progress_.record("alphabet_wins", (wins == before.end() ? 0 : wins->second) + 1);
-    stored = co_await progress_.read();
+    co_await progress.record("alphabet_wins", (wins == before.end() ? 0 : wins->second) + 1);
+    stored = co_await progress.read();
   } catch (const std::exception&) {
   }
   if (!ticket.holds()) co_return;

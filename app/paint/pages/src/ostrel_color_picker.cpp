@@ -206,6 +206,7 @@ platform::Task<void> DiroOstrelColorPicker::load() {
     platform::Task<std::shared_ptr<DiroOstrelColorCatalog>> loading =
         dependencies_.catalog ? dependencies_.catalog() : DiroOstrelColorCatalog::load();
     std::shared_ptr<DiroOstrelColorCatalog> catalog = co_await std::move(loading);
+    ticket.check();  // before the picker's dependencies: it may have closed during the read
     platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(dependencies_.preferences);
     platform::PreferenceStore* preferences = co_await std::move(obtaining);
     ticket.check();

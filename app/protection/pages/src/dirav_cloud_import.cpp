@@ -258,6 +258,7 @@ class KeyCard : public DiravDialogFrame {
       check();
       auto finding = files::loadDiroDownloads(home_);
       std::string downloads = co_await std::move(finding);
+      if (!ticket.holds()) co_return;  // the card may have closed while the folder was found
       DiroDiravKeyCardDependencies dependencies{.clock = services_.clock, .runTool = services_.runTool};
       auto saving = diroSaveDiravKeyCard(downloads, import_, check, dependencies);
       const std::filesystem::path saved = co_await std::move(saving);
@@ -372,6 +373,7 @@ class ImportDialog : public DiravDialogFrame {
     const std::shared_ptr<DiroDiravClient> client = vault_->client();
     try {
       if (options_.validateStorage) co_await options_.validateStorage();
+      if (!ticket.holds()) co_return;  // the page may have closed during the storage check
       client->check();
       if (contains(layers_, 1)) {
         const Json profile = co_await vault_->profile();
@@ -450,6 +452,7 @@ class ImportDialog : public DiravDialogFrame {
       if (!ticket.holds()) co_return;
       if (remove == true) {
         if (options_.validateStorage) co_await options_.validateStorage();
+        if (!ticket.holds()) co_return;
         auto deleting = vault_->deletePhoneCopy(import, confirmed);
         co_await std::move(deleting);
       }

@@ -329,6 +329,7 @@ platform::Task<void> DiroDiravVaultPage::savePhone(Json entry) {
     if (plain && ticket.holds()) {
       auto finding = files::loadDiroDownloads(home_);
       std::string downloads = co_await std::move(finding);
+      if (!ticket.holds()) co_return;  // the page may have closed while the folder was found
       auto saving = vault_->savePhoneCopy(entry, downloads, std::move(*plain));
       const std::filesystem::path saved = co_await std::move(saving);
       if (ticket.holds()) snack("Saved an unlocked phone copy to " + saved.string() + ".");

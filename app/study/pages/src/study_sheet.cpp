@@ -193,6 +193,7 @@ platform::Task<void> StudySheet::find() {
     } else {
       auto searching = repository->search(inputs_.query, 40);
       passages = co_await std::move(searching);
+      ticket.check();  // before the sheet's query: it may have closed during the search
     }
     auto looking = repository->concordance(inputs_.query);
     StudyConcordance concordance = co_await std::move(looking);

@@ -157,7 +157,7 @@ void CalendarPageModel::start() {
   changed();
 }
 
-bool CalendarPageModel::stillShown(const platform::LifetimeTicket& ticket) const { return ticket.holds(); }
+bool CalendarPageModel::stillShown(const platform::LifetimeTicket& ticket) { return ticket.holds(); }
 
 platform::Task<Json> CalendarPageModel::send(Json request) {
   platform::Task<Json> reply = collaboration_->calendar(std::move(request));
@@ -494,6 +494,8 @@ bool CalendarPageModel::hasLocalMonth() const {
 }
 
 platform::Task<void> CalendarPageModel::publishVisibleMonth(bool importLocal) {
+  // Each day's read and write ends on its own, possibly after the model is gone.
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   const year_month_day month = month_;
   for (unsigned d = 1; d <= daysInMonth(month); ++d) {
     const year_month_day date(month.year(), month.month(), std::chrono::day(d));
@@ -505,6 +507,7 @@ platform::Task<void> CalendarPageModel::publishVisibleMonth(bool importLocal) {
     Json read = {{"operation", "read"}, {"ownerUid", collaboration_->ownerUid().value_or("")}, {"day", onlineKey}};
     platform::Task<Json> reading = send(std::move(read));
     Json current = co_await std::move(reading);
+    ticket.check();
     auto slots = current.find("slots");
     if (slots == current.end() || !slots->is_object()) {
       throw FormatError("The online calendar returned no slots.");
@@ -525,6 +528,7 @@ platform::Task<void> CalendarPageModel::publishVisibleMonth(bool importLocal) {
     Json save = {{"operation", "save"}, {"day", onlineKey}, {"revision", revision}, {"slots", merged}};
     platform::Task<Json> saving = send(std::move(save));
     co_await std::move(saving);
+    ticket.check();
   }
 }
 

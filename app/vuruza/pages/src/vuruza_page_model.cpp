@@ -147,7 +147,7 @@ platform::Task<void> VuruzaPageModel::runLoad() {
   try {
     platform::Task<void> loading = store_->load();
     co_await std::move(loading);
-    if (current(ticket)) {
+    if (current(ticket, this)) {
       loaded_ = true;
       message_.reset();
     }
@@ -271,7 +271,7 @@ bool VuruzaPageModel::refusePast(const VuruzaDateTime& appointment) {
 
 platform::Task<void> VuruzaPageModel::commitAt(VuruzaExperience experience, VuruzaDateTime appointment) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  if (!current(ticket) || refusePast(appointment)) co_return;
+  if (!current(ticket, this) || refusePast(appointment)) co_return;
   auto store = store_;
   platform::Task<void> saving =
       runSave([store, experience, appointment]() { return store->commit(experience, appointment); });
@@ -281,7 +281,7 @@ platform::Task<void> VuruzaPageModel::commitAt(VuruzaExperience experience, Vuru
 
 platform::Task<void> VuruzaPageModel::saveNotes(std::string id, std::string text, bool finish) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  if (!current(ticket)) co_return;
+  if (!current(ticket, this)) co_return;
   auto store = store_;
   platform::Task<void> saving = runSave([store, id, text, finish]() {
     return finish ? store->finish(id, text) : store->saveNotes(id, text);
@@ -292,7 +292,7 @@ platform::Task<void> VuruzaPageModel::saveNotes(std::string id, std::string text
 
 platform::Task<void> VuruzaPageModel::savePreferences(VuruzaPreferences preferences) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
-  if (!current(ticket)) co_return;
+  if (!current(ticket, this)) co_return;
   invalidate();
   auto store = store_;
   platform::Task<void> saving = runSave([store, preferences]() { return store->savePreferences(preferences); });

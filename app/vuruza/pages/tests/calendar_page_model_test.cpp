@@ -311,6 +311,23 @@ TEST_F(OnlineCalendarTest, AnImportConflictLeavesTheFileAsItWas) {
   EXPECT_EQ(online_.sent("save")[0]["revision"], 4);
 }
 
+// The calendar closes while an imported day is read online: the read ends, and the import
+// sends nothing more and touches nothing of the calendar that is gone.
+TEST_F(OnlineCalendarTest, AnImportWhoseReadEndsAfterTheCalendarClosedSendsNothingMore) {
+  writeText(home_.calendar(),
+            R"({"version":1,"days":{"2026-3-2":{"0":{"title":"Dentist","time":"","contingency":""}}}})");
+  open(online_.collaboration());
+  ASSERT_TRUE(model_->hasLocalMonth());
+  online_.holdOperations = {"read"};
+  model_->importLocalMonth();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return online_.heldCount() == 1; }, seconds(10)))
+      << "the day is being read";
+  model_.reset();
+  online_.release(0, Json{{"slots", Json::object()}, {"revision", 4}});
+  platform::drainMainLoop();
+  EXPECT_TRUE(online_.sent("save").empty()) << "nothing saved for a closed calendar";
+}
+
 TEST_F(OnlineCalendarTest, SigningOutLeavesOnlyTheSignInSentence) {
   writeText(home_.calendar(), R"({"version":1,"days":{}})");
   open(online_.collaboration());

@@ -403,14 +403,17 @@ void DiroGlowPage::saveReflection() {
 
 platform::Task<void> DiroGlowPage::saveSteps(std::string text) {
   platform::LifetimeTicket ticket = lifetime_.ticket();
+  // Held here: the page may close while the draft is written, and the reflection is still kept.
+  const std::shared_ptr<DiroGlowNotes> notes = notes_;
+  platform::Clock& clock = clock_;
   std::optional<DiroGlowNotebook> notebook;
   try {
-    platform::Task<void> draft = notes_->saveDraft(text);
+    platform::Task<void> draft = notes->saveDraft(text);
     co_await std::move(draft);
-    const platform::UtcTime now = std::chrono::time_point_cast<std::chrono::microseconds>(clock_.now());
-    platform::Task<void> adding = notes_->add(text, now);
+    const platform::UtcTime now = std::chrono::time_point_cast<std::chrono::microseconds>(clock.now());
+    platform::Task<void> adding = notes->add(text, now);
     co_await std::move(adding);
-    platform::Task<DiroGlowNotebook> loading = notes_->load();
+    platform::Task<DiroGlowNotebook> loading = notes->load();
     notebook = co_await std::move(loading);
   } catch (...) {
   }

@@ -4,6 +4,7 @@
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/json.h>
 #include <diro/testing/file_size_limit.h>
+#include <diro/testing/held_flush.h>
 #include <diro/testing/presentations.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
@@ -29,6 +30,7 @@ class GlowPageTest : public ::testing::Test {
     platform::AssetBundle::setRootForTesting(std::filesystem::path(bundle ? bundle : "bundle") / "data" / "diro_assets");
   }
   ~GlowPageTest() override {
+    storeWrites_.release();
     // A page that read its notebook keeps its draft as it goes, after this store's writes:
     // the store waits for that last change before it goes.
     bool told = false;
@@ -76,7 +78,9 @@ class GlowPageTest : public ::testing::Test {
   }
 
   diro::testing::TemporaryDirectory directory_;
-  platform::PreferenceStore preferences_{directory_ / "preferences.json"};
+  // Holds the store's file writes when told (hold(), release()).
+  diro::testing::HeldFlush storeWrites_;
+  platform::PreferenceStore preferences_{directory_ / "preferences.json", storeWrites_.flush()};
   platform::ManualClock clock_;
   DiroGlowController glow_{nullptr, nullptr, clock_};
   diro::testing::TestWindow window_{360, 720, clock_};
@@ -140,6 +144,26 @@ TEST_F(GlowPageTest, AReflectionIsSavedTrimmedAtTheHeadAndABlankOneIsNot) {
   diro::testing::press(window_, "glow-save-note");
   diro::testing::pump();
   EXPECT_EQ(platform::Json::parse(*preferences_.getString("diro.glow.v1.owner%201"))["notes"].size(), 2u);
+}
+
+// The page closes while a reflection's draft is being written: the write ends, the reflection
+// is still kept, and the save touches nothing of the page that is gone.
+TEST_F(GlowPageTest, AReflectionWhoseDraftIsWrittenAfterThePageClosedIsStillKept) {
+  show();
+  diro::testing::typeInto(diro::testing::find(window_, "glow-note-input"), "late words");
+  const int writesBefore = storeWrites_.writes();
+  storeWrites_.hold();
+  diro::testing::press(window_, "glow-save-note");
+  ASSERT_TRUE(storeWrites_.waitForWrites(writesBefore + 1)) << "the draft is being written";
+  page_.reset();
+  storeWrites_.release();
+  auto firstNote = [&] {
+    const std::optional<std::string> stored = preferences_.getString("diro.glow.v1.owner%201");
+    if (!stored) return std::string();
+    const platform::Json notes = platform::Json::parse(*stored)["notes"];
+    return notes.is_array() && !notes.empty() ? notes[0]["text"].get<std::string>() : std::string();
+  };
+  EXPECT_TRUE(diro::testing::pumpUntil([&] { return firstNote() == "late words"; }, "the reflection"));
 }
 
 // A full disk: the draft and the reflection each say that they were not kept, the words stay

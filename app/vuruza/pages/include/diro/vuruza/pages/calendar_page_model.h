@@ -161,7 +161,8 @@ class CalendarPageModel : public platform::ChangeNotifier {
   void reloadFromFile();
   void accountChanged();
   void finishSave(CalendarDays days);
-  bool stillShown(const platform::LifetimeTicket& ticket) const;
+  // Static: work that resumes after the model is gone asks here without touching it.
+  static bool stillShown(const platform::LifetimeTicket& ticket);
   void changed() { notifyListeners(); }
 
   std::shared_ptr<messenger::DiroSocialCollaboration> collaboration_;

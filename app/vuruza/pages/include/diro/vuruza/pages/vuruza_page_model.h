@@ -109,7 +109,11 @@ class VuruzaPageModel : public platform::ChangeNotifier {
   platform::Task<void> runRefresh();
   platform::Task<void> runSave(std::function<platform::Task<void>()> action);
   void identityChanged();
-  bool current(const platform::LifetimeTicket& ticket) const { return ticket.holds() && owned(); }
+  // The ticket first, and the model only while it holds: a load that ends after the page closed
+  // resumes with a model that is gone.
+  static bool current(const platform::LifetimeTicket& ticket, const VuruzaPageModel* model) {
+    return ticket.holds() && model->owned();
+  }
   void prepareProjection();
   void changed() { notifyListeners(); }
 
