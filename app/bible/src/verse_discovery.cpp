@@ -92,7 +92,9 @@ std::vector<RememberedVerse> VerseDiscoveryCatalog::search(std::string_view quer
 
 platform::Task<void> RememberThatVerseRepository::load() {
   if (loaded()) co_return;
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   co_await bible_.load();
+  ticket.check();
   std::vector<RememberedVerse> verses;
   for (const std::string& book : DiroBibleRepository::books()) {
     for (int chapter : bible_.chapters(book)) {

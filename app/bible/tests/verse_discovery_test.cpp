@@ -3,6 +3,7 @@
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/json.h>
 #include <diro/testing/failure_of.h>
+#include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,19 @@ TEST_F(VerseDiscoveryTest, ChaptersAndLoadingFollowTheBibleSource) {
   std::filesystem::remove(bundle_.path() / "assets/bible/bibledoc.json");
   EXPECT_EQ(testing::failureOf(verses.load()), "") << "a loaded list is not read again";
   EXPECT_EQ(verses.category(VerseDiscoveryCategory::popular).size(), 0u);
+}
+
+// The screen's own repository may go while the Bible it reads is still loading: when the read
+// ends, the load stops without touching it, and the Bible keeps what it read.
+TEST_F(VerseDiscoveryTest, ARepositoryDestroyedDuringItsLoadIsNotTouchedWhenTheReadEnds) {
+  provide([](OrderedJson&) {});
+  auto repository = std::make_unique<RememberThatVerseRepository>(bible_);
+  auto loading = testing::startTask(repository->load());
+  ASSERT_FALSE(loading.done()) << "the Bible is still being read";
+  repository.reset();
+  ASSERT_TRUE(loading.finish());
+  EXPECT_NE(loading.failure(), "") << "the load of a repository that went ended quietly";
+  EXPECT_TRUE(bible_.loaded());
 }
 
 }  // namespace

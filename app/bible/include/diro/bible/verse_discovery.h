@@ -11,6 +11,7 @@
 
 #include <diro/bible/bible_repository.h>
 #include <diro/bible/verse_memory.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
 
 #include <array>
@@ -79,6 +80,8 @@ class RememberThatVerseRepository {
 
   DiroBibleRepository& bible_;
   std::unique_ptr<const VerseDiscoveryCatalog> catalog_;
+  // Ends with the repository: a load whose read ends after it went stops there.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::bible
