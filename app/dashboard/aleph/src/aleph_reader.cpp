@@ -252,7 +252,9 @@ std::unique_ptr<Gtk::Widget> DiroLiteAlephReader::buildHeader() {
   auto* book = Gtk::make_managed<Gtk::Image>("accessories-dictionary-symbolic", Gtk::ICON_SIZE_DIALOG);
   book->set_pixel_size(42);
   emptyTitle_ = &label("", alephTextLook(look.ink, 18, 700), "aleph-empty-title");
-  emptyText_ = &label("", alephTextLook(look.muted, 14, 500));
+  // The muted ink deepened toward the ink until it reads with a margin on the page: the glass
+  // and linen grounds are drawn a little darker than the page's own colour.
+  emptyText_ = &label("", alephTextLook(ui::readableOn(look.muted, look.background, 5.2, look.ink), 14, 500));
   for (Gtk::Label* l : {emptyTitle_, emptyText_}) {
     l->set_xalign(0.5);
     l->set_justify(Gtk::JUSTIFY_CENTER);
