@@ -305,9 +305,15 @@ TEST_F(RealHomeAssistantTest, TheChillModeSetterFollowsTheHomeAndTheHomesDispose
   EXPECT_FALSE(settings->setup().chillMode());
   EXPECT_EQ(chillModes, std::vector<bool>{false});
 
-  // Once the home is gone the root still hears it; the home is not touched.
+  // Once the home is gone the root still hears it; the home is not touched. The route's page
+  // is destroyed at a later turn of the loop, which a loaded machine may not reach in one pump.
+  bool gone = false;
+  home->add_destroy_notify_callback(&gone, [](void* flag) {
+    *static_cast<bool*>(flag) = true;
+    return static_cast<void*>(nullptr);
+  });
   navigator.removeRoute(navigator.history().front());
-  diro::testing::pump();
+  ASSERT_TRUE(diro::testing::pumpUntil([&] { return gone; }, "the home to go"));
   home = nullptr;
   settings->setup().setChillMode(true);
   EXPECT_EQ(chillModes, (std::vector<bool>{false, true}));

@@ -30,9 +30,15 @@ class ListFixture : public ::testing::Test {
     return row;
   }
 
+  // Shows the list and lets it stand still: on a loaded machine the window's final size can
+  // arrive a frame later and give the list room for another row.
   void show(ListView& list) {
     window.show(list);
-    testing::pumpFrame(list);
+    std::map<int, int> seen;
+    for (int frame = 0; frame < 10 && (frame == 0 || seen != builds); ++frame) {
+      seen = builds;
+      testing::pumpFrame(list);
+    }
   }
   // Where row `index` is, in the list's own coordinates (its top edge is 0).
   int topOnScreen(ListView& list, int index) {

@@ -14,11 +14,14 @@
 #include <diro/testing/read_file.h>
 
 #include <gtest/gtest.h>
+
 #include <gtkmm/clipboard.h>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace diro::boost {
 namespace {
@@ -92,6 +95,11 @@ struct PipelineScreen {
   void request(const std::string& text) { harness.type("native-report-input-" + programId + "-input", text); }
   void begin() { harness.tapAndSettle("native-report-run-" + programId); }
   bool finished() { return harness.labelText("native-report-run-" + programId + "-label") == "BEGIN"; }
+  // A whole run keeps each phase's report in the notebook, starting a tool for each save; on a
+  // loaded machine that takes longer than one reply does.
+  bool waitUntilFinished(std::string_view what = "the end of the run") {
+    return pumpUntil([this] { return finished(); }, what, std::chrono::seconds(30));
+  }
   std::string phaseKey(const std::string& id) { return "native-report-phase-" + programId + "-" + id; }
   bool hasReport(const std::string& id) {
     return maybeFind(findRow(screen(), phaseKey(id)), phaseKey(id) + "-copy") != nullptr;
@@ -119,7 +127,7 @@ TEST(ReportPipelinePageTest, AFullRunReportsEachPhaseAndSavesTenNotes) {
     seen.push_back(screen.status());
     screen.run.releaseNext();
   }
-  ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+  ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
   std::vector<std::string> expected = {"Developing all nine phases\u2026"};
   for (int phase = 1; phase <= 9; ++phase) {
     expected.push_back("Phase " + std::to_string(phase) + " of 9 saved. Continuing\u2026");
@@ -152,7 +160,7 @@ TEST(ReportPipelinePageTest, AFailureInPhaseSixKeepsTheFivePhasesBeforeIt) {
   screen.run.replies[6] = "  \n";
   screen.request("Plan my week");
   screen.begin();
-  ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+  ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
   EXPECT_EQ(screen.status(), "The connected 3D pipeline could not complete every report.");
   for (const char* id : {"1", "2", "3", "4", "5"}) EXPECT_TRUE(screen.hasReport(id)) << "phase " << id;
   for (const char* id : {"6", "7", "8", "9"}) EXPECT_FALSE(screen.hasReport(id)) << "phase " << id;
@@ -162,7 +170,7 @@ TEST(ReportPipelinePageTest, AFailureInPhaseSixKeepsTheFivePhasesBeforeIt) {
 
   screen.run.replies[8] = "";  // the second run's phase 2
   screen.begin();
-  ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the second run"));
+  ASSERT_TRUE(screen.waitUntilFinished("the end of the second run"));
   EXPECT_TRUE(screen.hasReport("1"));
   for (const char* id : {"2", "3", "4", "5"}) EXPECT_FALSE(screen.hasReport(id)) << "a new run starts afresh: " << id;
 }
@@ -174,7 +182,7 @@ TEST(ReportPipelinePageTest, AFailedSaveStopsTheRunBeforeTheNextPhase) {
   std::ofstream(screen.home.notebookFile()) << broken;
   screen.request("Plan my week");
   screen.begin();
-  ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+  ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
   EXPECT_EQ(screen.run.calls.size(), 1u) << "phase 2 never starts";
   EXPECT_EQ(screen.status(), "The connected 3D pipeline could not complete every report.");
   EXPECT_TRUE(screen.hasReport("1")) << "the phase that came stays shown";
@@ -193,7 +201,7 @@ TEST(ReportPipelinePageTest, RequestsAndFailuresOfTheSlotAreSaidInOneSentence) {
     PipelineScreen screen(boost3d(), {}, Slot::throwing);
     screen.request("Plan my week");
     screen.begin();
-    ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+    ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
     EXPECT_EQ(screen.status(), "The pipeline stopped. Completed phases remain in Notebook. Please retry.");
   }
   PipelineScreen screen(boost3d(), {}, Slot::missing);
@@ -207,7 +215,7 @@ TEST(ReportPipelinePageTest, APhaseIsCopiedAndSavedFromItsRow) {
   screen.run.replies[7] = "";
   screen.request("Plan my week");
   screen.begin();
-  ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+  ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
   Gtk::Clipboard::get()->set_text("before");
   findRow(screen.screen(), screen.phaseKey("3"));
   screen.harness.tapAndSettle(screen.phaseKey("3") + "-copy");
@@ -250,7 +258,7 @@ TEST(ReportPipelinePageTest, AppThreeDShowsLetteredPhasesAndSavesItsMasterByHand
   EXPECT_EQ(maybeFind(screen.screen(), "native-report-copy-app-3d", ui::Reach::all), nullptr) << "no master yet";
   screen.request("A habit tracker");
   screen.begin();
-  ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+  ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
   EXPECT_TRUE(showsText(findRow(screen.screen(), "native-report-master-title-app-3d"), "MASTER CODE"));
   findRow(screen.screen(), "native-report-master-actions-app-3d");
   screen.harness.tapAndSettle("native-report-save-app-3d");
@@ -316,7 +324,7 @@ TEST(ReportPipelinePageTest, ScreenshotsInEveryLook) {
     screen.run.replies[1] = "Monday: taxes and the bank. Tuesday: the garden, before the rain comes in.";
     screen.request("Plan my week around taxes, the garden and my sister's visit");
     screen.begin();
-    ASSERT_TRUE(pumpUntil([&] { return screen.finished(); }, "the end of the run"));
+    ASSERT_TRUE(screen.waitUntilFinished("the end of the run"));
     screen.harness.settle();
     saveScreenshot(screen.harness.window().window(), "boost-report-pipeline" + c.name);
   }

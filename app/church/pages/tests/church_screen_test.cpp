@@ -238,7 +238,9 @@ TEST_F(ChurchScreenTest, ChangingTheViewStopsAudioAndClearsItsMessageButARetryKe
       },
       "the open failure");
   testing::press(*screen_, "church-categories");
-  testing::pump();
+  // The list's load may not have shown its emblem yet: wait for the failure itself.
+  ASSERT_TRUE(testing::pumpUntil([this] { return testing::maybeFind(*screen_, "church-load-failure") != nullptr; },
+                                 "the failed list"));
   loaded();
   EXPECT_FALSE(testing::maybeFind(*screen_, "church-audio-message")) << "a change of view clears it";
   EXPECT_EQ(testing::find<Gtk::Label>(*screen_, "church-load-failure").get_text(), DiroChurchScreen::kLoadFailed);
