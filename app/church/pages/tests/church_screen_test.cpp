@@ -105,6 +105,9 @@ class ChurchScreenTest : public ::testing::Test {
     loaded();
   }
   void loaded() {
+    // A press that reloads builds the view again at a later turn: until then the old view shows
+    // no loading emblem, and the load has not begun.
+    testing::pumpFrame(*screen_);
     testing::pumpUntil([this] { return !testing::maybeFind(*screen_, "church-loading"); }, "the list loaded");
     testing::pumpFrame(*screen_);
   }
