@@ -183,7 +183,8 @@ TEST(NotebookSheetTest, AToolPageOpensItsOwnNotebook) {
   harness.tapAndSettle("native-boost-notebook-deep-thinking");
   ASSERT_TRUE(pumpUntil([&] { return maybeFind(harness.screen(), "productivity-notebook-list") != nullptr; }, "the notes"));
   EXPECT_TRUE(showsText(harness.screen(), "Deep Thinking Notebook"));
-  EXPECT_TRUE(showsText(harness.screen(), "Why"));
+  // The list stands before the notebook's read ends.
+  EXPECT_TRUE(pumpUntil([&] { return showsText(harness.screen(), "Why"); }, "the saved note"));
   saveScreenshot(harness.window().window(), "boost-notebook-sheet-360x720");
 }
 
