@@ -36,7 +36,6 @@
 #include <diro/testing/walk/home_walk.h>
 #include <diro/testing/walk/soak_step.h>
 #include <diro/testing/window_input.h>
-#include <diro/ui/route.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -70,8 +69,6 @@ constexpr auto kAfterFirstFrame = 1s;
 constexpr auto kScrolling = 1s;
 constexpr auto kNotchEvery = 25ms;
 constexpr auto kSettle = 2s;
-// The route every retained tab starts on (app/shell's tab host).
-constexpr const char* kTabRoot = "retained-workspace-root";
 
 // Under callgrind every step is some fifty times slower and only instructions are counted.
 bool counting() {
@@ -243,12 +240,9 @@ class Bench {
     const diro::testing::WindowPoint at = diro::testing::pointOnScreen(slot);
     runFor(100ms);
     FirstFrame frame(shell_.window(), what, [this] {
+      // Not a tab's empty root page, which a tab shows in its first frame (see shownOverHome).
       Gtk::Widget* shown = walk_.shownOverHome();
-      if (!shown || !shown->get_mapped()) return false;
-      // A tab opens on an empty root page and takes the opened page after its first frame:
-      // that frame shows nothing of what was opened.
-      const diro::ui::Route* route = diro::ui::Route::maybeOf(*shown);
-      return !route || route->settings().name != kTabRoot;
+      return shown && shown->get_mapped();
     });
     stalls_.reset();
     CALLGRIND_ZERO_STATS;

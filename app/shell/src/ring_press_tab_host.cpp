@@ -280,7 +280,7 @@ std::shared_ptr<DiroRingPressTabHost::RetainedTab> DiroRingPressTabHost::newTab(
   tab->layer->pack_start(*tab->navigator, Gtk::PACK_EXPAND_WIDGET);
   // The root route of every tab: a page that shows nothing.
   auto root = std::make_shared<ui::PageRoute>(std::make_unique<Gtk::Box>(),
-                                              ui::RouteSettings{"retained-workspace-root", {}});
+                                              ui::RouteSettings{kTabRootRoute, {}});
   tab->navigator->pushDirect(root);
   layers_.add(*tab->layer, "retained-tab-" + std::to_string(tab->id));
   tab->layer->show_all();

@@ -100,6 +100,9 @@ Gtk::Widget* HomeWalk::shownOverHome() {
   if (!navigator) return nullptr;
   const auto& history = navigator->history();
   for (auto route = history.rbegin(); route != history.rend(); ++route) {
+    // A tab opens on an empty root page and takes the opened page after its first frame: until
+    // then nothing of what was opened is on screen.
+    if ((*route)->settings().name == shell::DiroRingPressTabHost::kTabRootRoute) continue;
     if (auto* page = dynamic_cast<ui::PageRoute*>(route->get()); page && page->page()) return page->page();
   }
   return nullptr;

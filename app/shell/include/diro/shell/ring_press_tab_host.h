@@ -42,6 +42,9 @@ class DiroRingPressTabHost : public Gtk::EventBox, public page_services::DiroRin
   static constexpr platform::Milliseconds kRetireAfter{600000};
   static constexpr double kHoverZone = 10;
   static constexpr double kHoverZoneWithButton = 56;
+  // The name of the route every tab starts on: a page that shows nothing, under the page the
+  // tab was opened for (which it takes after its first frame).
+  static constexpr const char* kTabRootRoute = "retained-workspace-root";
 
   struct Configuration {
     std::function<std::unique_ptr<Gtk::Widget>()> homeBuilder;

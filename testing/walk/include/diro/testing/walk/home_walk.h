@@ -44,8 +44,9 @@ class HomeWalk {
   // tapOpen, then waitUntilStill; returns what is shown over the home.
   Gtk::Widget& open(const std::string& id);
 
-  // What covers the home now: the top route's page of the active tab, or the top overlay
-  // (dialog, sheet) when one is up; null when the home is shown bare.
+  // What covers the home now: the top route's page of the active tab (not the empty root page
+  // a tab shows until it takes the opened page), or the top overlay (dialog, sheet) when one
+  // is up; null when the home is shown bare.
   Gtk::Widget* shownOverHome();
   // Whether the home's dashboard is shown with nothing over it.
   bool atHome();
