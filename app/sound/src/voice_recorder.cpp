@@ -23,6 +23,10 @@ constexpr std::uintmax_t kWavHeaderBytes = 44;
 constexpr std::uintmax_t kSampleRate = 48000;
 constexpr std::uintmax_t kBytesPerSample = 2;
 constexpr platform::Milliseconds kCatchUpPoll{20};
+// How often a start looks for the tool's first audio: what comes before the look is kept too,
+// so the period only delays what the page shows.
+constexpr platform::Milliseconds kFirstAudioPoll{10};
+constexpr const char* kExitedEarly = "The microphone recorder exited before recording began.";
 
 }  // namespace
 
@@ -45,6 +49,7 @@ platform::Task<void> DiroLinuxAudioRecorder::startOf(std::shared_ptr<DiroLinuxAu
   if (self->pendingStart_ || self->pendingStop_.inFlight() || self->process_) throw StateError(kAlreadyActive);
   platform::Completer<void> started;
   self->pendingStart_ = started;
+  self->stopWanted_ = false;
   std::exception_ptr failure;
   try {
     co_await runStart(self, std::move(path));
@@ -75,7 +80,7 @@ platform::Task<void> DiroLinuxAudioRecorder::runStart(std::shared_ptr<DiroLinuxA
     detail::removeQuietly(path);
     throw;
   }
-  // Effects are placed from the moment the tool was started, not from the end of the check.
+  // Until the first audio comes the capture counts from the tool's start.
   self->started_ = self->clock_.steadyNow();
   self->startedInRealTime_ = std::chrono::steady_clock::now();
   self->process_ = process;
@@ -83,15 +88,66 @@ platform::Task<void> DiroLinuxAudioRecorder::runStart(std::shared_ptr<DiroLinuxA
 
   const std::optional<int> early = co_await diroSoundToolExitWithin(*process, self->clock_, kStartCheck);
   if (early) {
-    if (self->process_ == process) {
-      self->process_.reset();
-      self->outputPath_.reset();
-    }
+    self->forget(process);
     detail::removeQuietly(path);
-    throw StateError("The microphone recorder exited before recording began.");
+    throw StateError(kExitedEarly);
   }
+  if (!co_await awaitFirstAudio(self, process, path, self->started_ + kFirstAudioLimit)) {
+    co_await endUnbegunTool(self, process, path);
+    throw StateError("The microphone recorder did not begin recording.");
+  }
+  if (process->exitCode().isCompleted()) {
+    self->forget(process);
+    detail::removeQuietly(path);
+    throw StateError(kExitedEarly);
+  }
+  // What was said before this moment may be lost, what is said after it is kept: the capture's
+  // length and its effects' offsets count from here.
+  self->started_ = self->clock_.steadyNow();
+  self->startedInRealTime_ = std::chrono::steady_clock::now();
+  self->watchExit(process);
+}
+
+// True once the tool has written audio past its file's header, or a stop no longer wants to
+// wait; true too when the tool has ended meanwhile (the caller tells that apart); false when
+// `deadline` has passed on the recorder's clock. The audio comes in real time, so it is looked
+// for in real time.
+platform::Task<bool> DiroLinuxAudioRecorder::awaitFirstAudio(std::shared_ptr<DiroLinuxAudioRecorder> self,
+                                                             std::shared_ptr<DiroRecorderProcess> process,
+                                                             std::string path,
+                                                             std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    if (process->exitCode().isCompleted() || self->stopWanted_) co_return true;
+    std::error_code error;
+    const std::uintmax_t written = std::filesystem::file_size(path, error);
+    if (!error && written > kWavHeaderBytes) co_return true;
+    if (self->clock_.steadyNow() >= deadline) co_return false;
+    co_await platform::delay(platform::systemClock(), kFirstAudioPoll);
+  }
+}
+
+// A tool that never began to record is ended like a stop ends it, and its file (a header at
+// most) goes. One that will not end stays the capture, for a later stop to try again.
+platform::Task<void> DiroLinuxAudioRecorder::endUnbegunTool(std::shared_ptr<DiroLinuxAudioRecorder> self,
+                                                            std::shared_ptr<DiroRecorderProcess> process,
+                                                            std::string path) {
+  process->kill(SIGINT);
+  std::optional<int> ended = co_await diroSoundToolExitWithin(*process, self->clock_, self->options_.stopTimeout);
+  if (!ended) {
+    process->kill(SIGKILL);
+    ended = co_await diroSoundToolExitWithin(*process, self->clock_, self->options_.stopTimeout);
+  }
+  if (!ended) {
+    self->watchExit(process);
+    throw platform::TimeoutError("The microphone recorder did not stop.");
+  }
+  self->forget(process);
+  detail::removeQuietly(path);
+}
+
+void DiroLinuxAudioRecorder::watchExit(const std::shared_ptr<DiroRecorderProcess>& process) {
   // Weak both ways: the tool's exit result must not keep the tool or the recorder alive.
-  std::weak_ptr<DiroLinuxAudioRecorder> weak = self;
+  std::weak_ptr<DiroLinuxAudioRecorder> weak = shared_from_this();
   std::weak_ptr<DiroRecorderProcess> watched = process;
   process->exitCode().then([weak, watched](const int&) {
     auto recorder = weak.lock();
@@ -99,6 +155,12 @@ platform::Task<void> DiroLinuxAudioRecorder::runStart(std::shared_ptr<DiroLinuxA
     recorder->process_.reset();
     recorder->outputPath_.reset();
   });
+}
+
+void DiroLinuxAudioRecorder::forget(const std::shared_ptr<DiroRecorderProcess>& process) {
+  if (process_ != process) return;
+  process_.reset();
+  outputPath_.reset();
 }
 
 platform::Task<void> DiroLinuxAudioRecorder::stop() {
@@ -112,7 +174,9 @@ platform::Task<void> DiroLinuxAudioRecorder::stop() {
 
 platform::Task<bool> DiroLinuxAudioRecorder::runStop(std::shared_ptr<DiroLinuxAudioRecorder> self) {
   if (self->pendingStart_) {
-    // A start that fails leaves nothing to stop; one that succeeds is stopped below.
+    // A start that fails leaves nothing to stop; one that succeeds is stopped below. Its wait
+    // for the first audio ends: the stop is wanted now.
+    self->stopWanted_ = true;
     platform::Completer<void> started = *self->pendingStart_;
     co_await started;
   }
@@ -131,10 +195,7 @@ platform::Task<void> DiroLinuxAudioRecorder::stopProcess(std::shared_ptr<DiroLin
     ended = co_await diroSoundToolExitWithin(*process, self->clock_, self->options_.stopTimeout);
     if (!ended) throw platform::TimeoutError("The microphone recorder did not stop.");
   }
-  if (self->process_ == process) {
-    self->process_.reset();
-    self->outputPath_.reset();
-  }
+  self->forget(process);
   if (!path) co_return;
   detail::setRecordingMode(*path, 0600);
   std::vector<DiroPodcastSoundEffect> collected = std::move(self->effects_);

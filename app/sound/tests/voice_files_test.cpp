@@ -115,7 +115,9 @@ TEST_F(VoiceFiles, ANameIsCreatedLiterallyWhateverItHolds) {
   const std::string name = "Take \"one\" 'two' $(touch pwned) `touch pwned2` $HOME; *.wav";
   ASSERT_EQ(startAt(folder() / name), "");
   EXPECT_EQ(modeOf(folder() / name), 0600u);
-  EXPECT_EQ(fs::file_size(folder() / name), 0u);
+  // The tool was handed that very file and recorded into it.
+  EXPECT_EQ(tools.last().output, folder() / name);
+  EXPECT_GT(fs::file_size(folder() / name), 44u);
   std::vector<std::string> entries;
   for (const auto& entry : fs::directory_iterator(folder())) entries.push_back(entry.path().filename().string());
   EXPECT_EQ(entries, std::vector<std::string>{name});

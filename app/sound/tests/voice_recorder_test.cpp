@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 namespace diro::sound {
 namespace {
@@ -71,6 +72,11 @@ class VoiceRecorder : public ::testing::Test {
 };
 
 TEST_F(VoiceRecorder, RecordsIntoAPrivateFileAndStopsWithSigint) {
+  // What the tool is handed: the reserved file, private and empty.
+  struct stat reserved {};
+  tools.onStart = [&reserved](testing::ScriptedSoundTool& tool, const std::vector<std::string>&) {
+    ::lstat(tool.output.c_str(), &reserved);
+  };
   ASSERT_EQ(startRecording(), "");
   ASSERT_EQ(tools.starts.size(), 1u);
   EXPECT_EQ(tools.starts[0].executable, "/usr/bin/parecord");
@@ -79,9 +85,11 @@ TEST_F(VoiceRecorder, RecordsIntoAPrivateFileAndStopsWithSigint) {
   EXPECT_TRUE(recorder->capturing());
   struct stat info {};
   ASSERT_EQ(::lstat(path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(reserved.st_mode));
+  EXPECT_EQ(reserved.st_mode & 0777, 0600u);
+  EXPECT_EQ(reserved.st_size, 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(info.st_size, 0);
   ASSERT_EQ(::lstat((dir.path() / "Voice Recordings").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -178,6 +186,21 @@ TEST_F(VoiceRecorder, ConcurrentStopsShareOneAndAStopWaitsForTheStart) {
   EXPECT_EQ(tools.last().signals, std::vector<int>{SIGINT});
   EXPECT_FALSE(recorder->capturing());
 
+  // A stop that comes while the tool has yet to begin recording waits no longer for it: the
+  // start completes and the stop stops that tool.
+  tools.capturesAtOnce = false;
+  auto connecting = startTask(recorder->start(path("connecting.wav")));
+  platform::pumpMainLoopUntil([&] { return tools.starts.size() == 3; }, 10s);
+  clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  platform::drainMainLoop();
+  EXPECT_FALSE(connecting.done());
+  auto stopConnecting = startTask(recorder->stop());
+  ASSERT_TRUE(connecting.finish() && stopConnecting.finish());
+  EXPECT_EQ(connecting.failure(), "");
+  EXPECT_EQ(stopConnecting.failure(), "");
+  EXPECT_EQ(tools.last().signals, std::vector<int>{SIGINT});
+  EXPECT_FALSE(recorder->capturing());
+
   // Nothing to stop: done at once.
   auto idle = startTask(recorder->stop());
   EXPECT_TRUE(idle.done());
@@ -261,14 +284,81 @@ TEST_F(VoiceRecorder, StopMixesTheCollectedEffectsAndAFailedMixFailsTheStop) {
   EXPECT_FALSE(recorder->mixedEffects());
 }
 
-TEST_F(VoiceRecorder, TheCaptureStartsWhenItsToolStarts) {
+// The tool needs a while to connect to the sound server; until its first audio comes nothing
+// is captured, so the capture (its length, its effects) counts from that audio.
+TEST_F(VoiceRecorder, TheCaptureBeginsWithItsFirstAudio) {
+  tools.capturesAtOnce = false;
   auto started = startTask(recorder->start(path()));
   platform::pumpMainLoopUntil([&] { return !tools.starts.empty(); }, 10s);
-  const auto toolStarted = clock.steadyNow();
   clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  // Connecting: the file holds the tool's header and no audio.
+  testing::writeBytes(path(), testing::wavFile({}));
+  clock.advance(1850ms);
+  EXPECT_FALSE(platform::pumpMainLoopUntil([&] { return started.done(); }, 100ms));
+  EXPECT_TRUE(recorder->capturing());
+
+  const auto begun = clock.steadyNow();
+  tools.last().beginCapture(10s);
   ASSERT_TRUE(started.finish());
+  EXPECT_EQ(started.failure(), "");
   ASSERT_TRUE(recorder->captureStarted());
-  EXPECT_EQ(*recorder->captureStarted(), toolStarted);
+  EXPECT_EQ(*recorder->captureStarted(), begun);
+  EXPECT_EQ(diro::testing::failureOf(recorder->stop()), "");
+  EXPECT_EQ(tools.last().signals, std::vector<int>{SIGINT});
+  EXPECT_TRUE(fs::exists(path()));
+}
+
+// A tool whose audio never comes is ended and leaves nothing behind, whatever it does meanwhile;
+// one that cannot be ended stays the capture, for a stop to try again.
+TEST_F(VoiceRecorder, AToolThatNeverBeginsRecordingIsEndedAndLeavesNoFile) {
+  struct Case {
+    const char* what;
+    std::set<int> ignoring;
+    bool writesHeader;
+    bool endsWhileConnecting;
+    const char* failure;
+    std::vector<int> signals;
+  };
+  const Case cases[] = {
+      {"writes nothing", {}, false, false, "The microphone recorder did not begin recording.", {SIGINT}},
+      {"writes only its header", {}, true, false, "The microphone recorder did not begin recording.", {SIGINT}},
+      {"ends while connecting", {}, true, true, "The microphone recorder exited before recording began.", {}},
+      {"ignores SIGINT", {SIGINT}, false, false, "The microphone recorder did not begin recording.",
+       {SIGINT, SIGKILL}},
+      {"will not end", {SIGINT, SIGKILL}, true, false, "The microphone recorder did not stop.", {SIGINT, SIGKILL}},
+  };
+  tools.capturesAtOnce = false;
+  int take = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools.ignoring = c.ignoring;
+    const std::string at = path("take-" + std::to_string(++take) + ".wav");
+    const std::size_t before = tools.starts.size();
+    auto started = startTask(recorder->start(at));
+    platform::pumpMainLoopUntil([&] { return tools.starts.size() > before; }, 10s);
+    testing::ScriptedSoundTool& tool = tools.last();
+    clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+    if (c.writesHeader) testing::writeBytes(at, testing::wavFile({}));
+    if (c.endsWhileConnecting) tool.end(1);
+    clock.advance(DiroLinuxAudioRecorder::kFirstAudioLimit);
+    platform::pumpMainLoopUntil([&] { return started.done() || !tool.signals.empty(); }, 10s);
+    for (int wait = 0; wait < 2 && !started.done(); ++wait) {
+      platform::drainMainLoop();
+      clock.advance(3000ms);
+    }
+    ASSERT_TRUE(started.finish());
+    EXPECT_EQ(started.failure(), c.failure);
+    EXPECT_EQ(tool.signals, c.signals);
+    const bool stuck = c.ignoring.contains(SIGKILL);
+    EXPECT_EQ(recorder->capturing(), stuck);
+    EXPECT_EQ(fs::exists(fs::symlink_status(at)), stuck);
+    if (stuck) {
+      // It ends after all: the capture is over.
+      tool.end(0);
+      platform::pumpMainLoopUntil([&] { return !recorder->capturing(); }, 10s);
+      EXPECT_FALSE(recorder->capturing());
+    }
+  }
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 // OS sounds heard meanwhile, mixed into the file when the capture stops.
 //
 // Idle -> starting -> recording -> stopping -> idle; the tool may also end by itself, which
-// returns the recorder to idle with the file as it was written. A start is refused while
-// anything is under way; concurrent stops share one stop, and a stop waits for a start in
-// flight and then stops what it started. The tool asks the sound server for its audio in small
+// returns the recorder to idle with the file as it was written. The tool needs a while to
+// connect to the sound server before its first audio comes (long on a slow phone), and
+// whatever is said meanwhile is not captured: so the capture counts as recording, and its
+// length and its sound effects count, only from the moment its first audio is on disk. A start
+// is refused while anything is under way; concurrent stops share one stop, and a stop waits for
+// a start in flight (cutting short its wait for the first audio) and then stops what it
+// started. The tool asks the sound server for its audio in small
 // pieces; a stop first lets it write as much audio as the capture has lasted (the last piece
 // may still be on its way), then gives it SIGINT, then SIGKILL when it has not ended after the
 // stop time-out; a second time-out fails the stop with the capture still set.
@@ -67,15 +71,21 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   static constexpr platform::Milliseconds kCaptureLatency{50};
   // The longest a stop waits for the tool to write the audio it is owed before it interrupts it.
   static constexpr platform::Milliseconds kCatchUpLimit{2000};
+  // The longest a start waits, from the tool's start, for its first audio: a phone under load
+  // may take seconds to connect the tool's stream.
+  static constexpr platform::Milliseconds kFirstAudioLimit{10000};
 
   static std::shared_ptr<DiroLinuxAudioRecorder> create() { return create(Options{}); }
   static std::shared_ptr<DiroLinuxAudioRecorder> create(Options options);
 
-  // Reserves `path` and starts the tool on it; completes once the tool has run for 150 ms.
+  // Reserves `path` and starts the tool on it; completes once the tool has run for 150 ms and
+  // its first audio is in the file (or a stop cut the wait short).
   // StateError "A voice recording is already active."; ArgumentError "Voice recording requires
   // an absolute file path."; the reservation's FileSystemError; the starter's error (the
   // reserved file removed); StateError "The microphone recorder exited before recording began."
-  // (the file removed).
+  // (the file removed); StateError "The microphone recorder did not begin recording." when no
+  // audio came within kFirstAudioLimit (the tool ended, the file removed), or TimeoutError
+  // "The microphone recorder did not stop." when that tool would not end (the capture set).
   platform::Task<void> start(std::string path);
   // Ends the capture, sets mode 600 on its file and mixes the collected effects into it. A
   // failed mix fails the stop (DiroPodcastMixFailure) with the capture already over and the file
@@ -91,7 +101,8 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   bool capturing() const { return process_ != nullptr; }
   // The last stop mixed at least one effect into its recording.
   bool mixedEffects() const { return mixedEffects_; }
-  // The monotonic time at which the active capture's tool was started.
+  // The monotonic time from which the active capture counts: when its first audio was found
+  // (its tool's start while the start is still waiting for it).
   std::optional<std::chrono::steady_clock::time_point> captureStarted() const {
     return process_ ? std::optional(started_) : std::nullopt;
   }
@@ -102,6 +113,13 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   static platform::Task<void> startOf(std::shared_ptr<DiroLinuxAudioRecorder> self, std::string path);
   static platform::Task<void> runStart(std::shared_ptr<DiroLinuxAudioRecorder> self, std::string path);
   static platform::Task<bool> runStop(std::shared_ptr<DiroLinuxAudioRecorder> self);
+  static platform::Task<bool> awaitFirstAudio(std::shared_ptr<DiroLinuxAudioRecorder> self,
+                                              std::shared_ptr<DiroRecorderProcess> process, std::string path,
+                                              std::chrono::steady_clock::time_point deadline);
+  static platform::Task<void> endUnbegunTool(std::shared_ptr<DiroLinuxAudioRecorder> self,
+                                             std::shared_ptr<DiroRecorderProcess> process, std::string path);
+  void watchExit(const std::shared_ptr<DiroRecorderProcess>& process);
+  void forget(const std::shared_ptr<DiroRecorderProcess>& process);
   static platform::Task<void> stopProcess(std::shared_ptr<DiroLinuxAudioRecorder> self,
                                           std::shared_ptr<DiroRecorderProcess> process);
   static platform::Task<void> letTheToolCatchUp(std::shared_ptr<DiroRecorderProcess> process,
@@ -113,10 +131,12 @@ class DiroLinuxAudioRecorder : public std::enable_shared_from_this<DiroLinuxAudi
   std::shared_ptr<DiroRecorderProcess> process_;
   std::optional<std::string> outputPath_;
   std::chrono::steady_clock::time_point started_;
-  // When the tool was started, in real time: the audio it writes comes in real time, whatever
-  // clock the recorder is given.
+  // The same moment in real time: the audio the tool writes comes in real time, whatever clock
+  // the recorder is given.
   std::chrono::steady_clock::time_point startedInRealTime_;
   std::optional<platform::Completer<void>> pendingStart_;
+  // A stop is waiting for the start in flight: the start waits no longer for the first audio.
+  bool stopWanted_ = false;
   platform::SharedPending<bool> pendingStop_;
   std::vector<DiroPodcastSoundEffect> effects_;
   bool mixedEffects_ = false;
