@@ -143,8 +143,8 @@ TEST_F(VoiceRecorderPageOnServer, MixesTheOsSoundsHeardIntoTheSavedRecording) {
   // The Record press sound follows the start.
   pumpUntil([&] { return sounds.count(DiroOsSoundEvent::primaryPress) == 1; }, "the press sound");
 
-  // An OS sound that starts 2.5 s after parecord started.
-  sounds.clock.advance(2350ms);
+  // An OS sound that starts 2.5 s into the capture.
+  sounds.clock.advance(2500ms);
   const std::size_t before = sounds.player.calls.size();
   sounds.engine->emit(DiroOsSoundEvent::messageReceived);
   pumpUntil([&] { return sounds.player.calls.size() > before; }, "the OS sound to play");
@@ -176,9 +176,8 @@ TEST_F(VoiceRecorderPageOnServer, MixesTheOsSoundsHeardIntoTheSavedRecording) {
   for (std::size_t k = 0; k < effect.size(); ++k) {
     ASSERT_EQ(samples[120000 + k], static_cast<std::int16_t>(std::lround(effect[k] * cue.gain))) << k;
   }
-  // The Record press sound played once the capture ran: the first effect, 150 ms in.
-  EXPECT_NE(std::count_if(samples.begin() + 7200, samples.begin() + 7300, [](std::int16_t s) { return s != 0; }), 0);
-  EXPECT_EQ(std::count_if(samples.begin(), samples.begin() + 7200, [](std::int16_t s) { return s != 0; }), 0);
+  // The Record press sound played once the capture ran: the first effect, at its start.
+  EXPECT_NE(std::count_if(samples.begin(), samples.begin() + 100, [](std::int16_t s) { return s != 0; }), 0);
 
   // The new recording is listed.
   ASSERT_EQ(page->recordings().size(), 1u);
@@ -187,8 +186,9 @@ TEST_F(VoiceRecorderPageOnServer, MixesTheOsSoundsHeardIntoTheSavedRecording) {
 }
 
 // The test microphone, the sink's monitor fed at the sound server's own pace, hands its audio
-// over in pieces of up to two seconds unless the tool asks for less; and the last moments are
-// still on their way when Stop is pressed. A recording keeps as much audio as it lasted.
+// over in pieces of up to two seconds unless the tool asks for less; parecord needs a while
+// (long under load) before its first audio comes; and the last moments are still on their way
+// when Stop is pressed. A recording keeps as much audio as the page showed it recording.
 TEST_F(VoiceRecorderPageOnServer, ARecordingKeepsAsMuchAudioAsItLasted) {
   const fs::path silence = home.path() / "silence.wav";
   writeBytes(silence, wavFile(std::vector<std::int16_t>(48000 * 12, 0)));
@@ -196,11 +196,12 @@ TEST_F(VoiceRecorderPageOnServer, ARecordingKeepsAsMuchAudioAsItLasted) {
   ASSERT_TRUE(feed);
   waitRealTime(500ms);
 
-  const auto pressed = std::chrono::steady_clock::now();
   startRecording();
-  waitRealTime(3000ms - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed));
+  EXPECT_EQ(status(), "Recording");
+  const auto shown = std::chrono::steady_clock::now();
+  waitRealTime(3000ms);
   diro::testing::press(recordButton());
-  const double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  const double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
   pumpUntil([&] { return !page->recording() && !page->busy(); }, "the stop", 20s);
 
   const std::vector<fs::path> files = wavFilesIn(folder());
@@ -358,6 +359,110 @@ TEST_F(VoiceRecorderPageScripted, AFailedMixStillSavesAndListsTheRecording) {
   EXPECT_TRUE(mixed);
   EXPECT_EQ(find<Gtk::Label>(*page, "voice-recorder-status").get_text(), "Recording saved.");
   EXPECT_EQ(page->recordings().size(), 1u);
+}
+
+// The recording tool takes a while to connect before its first audio: the page says it is
+// starting until then, and the capture (with the sounds placed in it) counts from that audio.
+TEST_F(VoiceRecorderPageScripted, ShowsThatItRecordsOnlyOnceTheCaptureHasBegun) {
+  diro::testing::OsSoundEngineHarness sounds;
+  std::vector<DiroPodcastSoundEffect> mixed;
+  mixer = [&mixed](std::string, std::vector<DiroPodcastSoundEffect> effects) -> platform::Task<void> {
+    mixed = std::move(effects);
+    co_return;
+  };
+  tools.capturesAtOnce = false;
+  auto page = makePage(folderProvider(folder()), &sounds.clock);
+  diro::testing::TestWindow window;
+  Gtk::Box root;
+  ui::ScopeAttachment scope = DiroOsSoundScope::attach(root, *sounds.engine);
+  root.pack_start(*page);
+  window.show(root);
+  pumpUntil([&] { return !page->loading(); }, "the listing");
+  Gtk::Button& record = find<Gtk::Button>(*page, "voice-recorder-button");
+  const auto status = [&] { return find<Gtk::Label>(*page, "voice-recorder-status").get_text(); };
+
+  diro::testing::press(record);
+  pumpUntil([&] { return !tools.starts.empty(); }, "the recorder to start");
+  sounds.clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  sounds.clock.advance(2000ms);
+  waitRealTime(100ms);
+  EXPECT_EQ(status(), "Starting to record.");
+  EXPECT_TRUE(page->starting());
+  EXPECT_FALSE(page->recording());
+  EXPECT_FALSE(record.get_sensitive());
+  EXPECT_EQ(record.get_tooltip_text(), "Start recording");
+
+  tools.last().beginCapture(30s);
+  pumpUntil([&] { return page->recording() && !page->busy(); }, "the capture");
+  EXPECT_EQ(status(), "Recording");
+  EXPECT_FALSE(page->starting());
+  EXPECT_EQ(record.get_tooltip_text(), "Stop recording");
+  // The Record press sound follows at once; another sound 2.5 s into the capture.
+  pumpUntil([&] { return sounds.player.calls.size() == 1; }, "the press sound");
+  sounds.clock.advance(2500ms);
+  sounds.engine->emit(DiroOsSoundEvent::messageReceived);
+  pumpUntil([&] { return sounds.player.calls.size() == 2; }, "the OS sound");
+
+  diro::testing::press(record);
+  pumpUntil([&] { return !page->busy(); }, "the stop");
+  EXPECT_EQ(status(), "Podcast saved with sound effects.");
+  ASSERT_EQ(mixed.size(), 2u);
+  EXPECT_EQ(mixed[0].offset, 0us);
+  EXPECT_EQ(mixed[1].offset, 2500ms);
+}
+
+// A recording tool whose audio never comes: the page gives up with its sentence, leaves nothing
+// busy and no file behind, and may record again.
+TEST_F(VoiceRecorderPageScripted, ACaptureThatNeverBeginsIsGivenUp) {
+  tools.capturesAtOnce = false;
+  auto page = makePage(folderProvider(folder()));
+  diro::testing::TestWindow window;
+  window.show(*page);
+  pumpUntil([&] { return !page->loading(); }, "the listing");
+  Gtk::Button& record = find<Gtk::Button>(*page, "voice-recorder-button");
+  const auto status = [&] { return find<Gtk::Label>(*page, "voice-recorder-status").get_text(); };
+
+  diro::testing::press(record);
+  pumpUntil([&] { return !tools.starts.empty(); }, "the recorder to start");
+  clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  pumpUntil([&] { return status() == "Starting to record."; }, "the start");
+  clock.advance(DiroLinuxAudioRecorder::kFirstAudioLimit);
+  pumpUntil([&] { return !page->busy(); }, "the start to give up");
+  EXPECT_EQ(status(), "Voice recording is unavailable. Please try again.");
+  EXPECT_FALSE(page->recording());
+  EXPECT_FALSE(page->starting());
+  EXPECT_TRUE(record.get_sensitive());
+  EXPECT_EQ(tools.last().signals, std::vector<int>{SIGINT});
+  EXPECT_TRUE(wavFilesIn(folder()).empty());
+
+  tools.capturesAtOnce = true;
+  diro::testing::press(record);
+  pumpUntil([&] { return tools.starts.size() == 2; }, "the recorder to start again");
+  clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  pumpUntil([&] { return status() == "Recording"; }, "the capture");
+}
+
+// Leaving the foreground while the tool connects: the page does not wait for its audio but
+// stops it, and says so rather than that it is still starting.
+TEST_F(VoiceRecorderPageScripted, LeavingTheForegroundWhileStartingStopsTheToolSafely) {
+  tools.capturesAtOnce = false;
+  auto page = makePage(folderProvider(folder()));
+  diro::testing::TestWindow window;
+  window.show(*page);
+  pumpUntil([&] { return !page->loading(); }, "the listing");
+  const auto status = [&] { return find<Gtk::Label>(*page, "voice-recorder-status").get_text(); };
+  diro::testing::press(find<Gtk::Button>(*page, "voice-recorder-button"));
+  pumpUntil([&] { return !tools.starts.empty(); }, "the recorder to start");
+  clock.advance(DiroLinuxAudioRecorder::kStartCheck);
+  pumpUntil([&] { return status() == "Starting to record."; }, "the start");
+
+  diro::testing::reportWindowState(window.window(), GDK_WINDOW_STATE_ICONIFIED);
+  pumpUntil([&] { return status() == "Recording stopped safely."; }, "the safety stop");
+  EXPECT_FALSE(page->recording());
+  EXPECT_FALSE(page->starting());
+  EXPECT_FALSE(page->busy());
+  EXPECT_FALSE(tools.last().running());
+  EXPECT_EQ(tools.last().signals, std::vector<int>{SIGINT});
 }
 
 TEST_F(VoiceRecorderPageScripted, ACaptureThatWillNotStopStaysMarkedAsRecording) {

@@ -46,6 +46,8 @@ constexpr Argb kLoaderGold = 0xFFD8B560;
 
 void log(const std::string& line) { g_debug("%s", line.c_str()); }
 
+constexpr const char* kStarting = "Starting to record.";
+
 // Stops a capture nobody waits for any more; its failure has nobody to tell.
 platform::Task<void> stopUnattended(std::shared_ptr<DiroLinuxAudioRecorder> recorder) {
   try {
@@ -316,7 +318,7 @@ bool DiroVoiceRecorderPage::canListen(const DiroVoiceRecording& recording) const
 std::string DiroVoiceRecorderPage::statusLine() const {
   if (player_ && player_->message()) return *player_->message();
   if (player_ && player_->playing()) return "Playing recording.";
-  return status_;
+  return starting_ ? kStarting : status_;
 }
 
 void DiroVoiceRecorderPage::refresh() {
@@ -431,6 +433,10 @@ platform::Task<void> DiroVoiceRecorderPage::runToggle(platform::Completer<bool> 
       std::filesystem::create_directories(directory);
       if (!ticket.holds()) co_return;
       const std::string path = directory + "/" + diroVoiceRecordingFileName(clock_.now());
+      // The tool takes a while to begin capturing; the page says so rather than that it
+      // records. Whoever overtakes this toggle clears it.
+      starting_ = true;
+      refresh();
       co_await recorder->start(path);
       if (!ticket.holds()) {
         // Overtaken while it started: the capture is not wanted any more.
@@ -447,6 +453,7 @@ platform::spawn(stopUnattended(recorder), "Stopping an overtaken recording");
     failed = true;
   }
   if (!ticket.holds()) co_return;
+  starting_ = false;
   if (failed) {
     recording_ = recorder->capturing();
     status_ = recording_ ? "Recording is still active. Tap Stop again." : "Voice recording is unavailable. Please try again.";
@@ -463,6 +470,8 @@ platform::Task<void> DiroVoiceRecorderPage::soundsPlayed() {
 
 void DiroVoiceRecorderPage::stopForSafety() {
   operations_.nextGeneration();
+  // The toggle that was starting a capture is overtaken; this stop says what became of it.
+  starting_ = false;
   if (safetyStopPending_) return;
   safetyStopPending_ = true;
   lifetime_.spawn(stopOwnedRecording(), "Stopping the voice recorder for safety");

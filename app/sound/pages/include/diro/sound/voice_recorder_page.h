@@ -9,6 +9,8 @@
 // foreground (any lifecycle state but resumed) stops the capture, and so does closing the page.
 // A tool that ends by itself is noticed within 500 ms. Every failure is one of the page's own
 // sentences; a capture whose state is unknown stays marked as recording and is checked again.
+// The page shows that it records only once the recorder's capture has begun (its first audio
+// is on disk), so that what is said from then on is kept; until then it says it is starting.
 
 #include <diro/ui/rebuild_soon.h>
 #include <diro/platform/change_notifier.h>
@@ -72,6 +74,8 @@ class DiroVoiceRecorderPage : public Gtk::Box {
   std::string statusLine() const;
   bool recording() const { return recording_; }
   bool busy() const { return busy_; }
+  // A Record press is waiting for the capture to begin.
+  bool starting() const { return starting_; }
   bool loading() const { return loading_; }
   const std::vector<DiroVoiceRecording>& recordings() const { return recordings_.items(); }
 
@@ -118,6 +122,7 @@ class DiroVoiceRecorderPage : public Gtk::Box {
   bool loading_ = true;
   bool recording_ = false;
   bool busy_ = false;
+  bool starting_ = false;
   bool safetyStopPending_ = false;
   std::optional<std::chrono::steady_clock::time_point> startTime_;
   platform::PeriodicTimer watch_;
