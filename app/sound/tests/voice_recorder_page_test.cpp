@@ -208,6 +208,8 @@ TEST_F(VoiceRecorderPageOnServer, ARecordingKeepsAsMuchAudioAsItLasted) {
   ASSERT_EQ(files.size(), 1u);
   const double kept = static_cast<double>(wavSamples(readBytes(files[0])).size()) / 48000;
   EXPECT_NEAR(kept, lasted, 0.3) << "a recording of " << lasted << " s kept " << kept << " s";
+  // Nothing said while the page showed it recording is lost.
+  EXPECT_GE(kept, lasted - 0.05) << "a recording of " << lasted << " s kept " << kept << " s";
   g_subprocess_force_exit(feed);
   diro::testing::waitFor(feed);
 }
