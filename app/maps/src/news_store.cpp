@@ -150,6 +150,8 @@ platform::Task<bool> DiroNewsStore::runRefresh() {
             saved = co_await writing;
           } catch (const std::exception&) {
           }
+          // The write ends on its own, also after the store that asked for it has gone.
+          ticket.check();
           status_ = "Edition" + std::string(kSeparator) + newsDate(stored_->generatedAt) +
                     (saved ? "" : std::string(kSeparator) + "Could not save for offline reading");
         }

@@ -5,7 +5,9 @@
 
 #include <diro/platform/completer.h>
 #include <diro/platform/main_loop.h>
+#include <diro/testing/held_flush.h>
 #include <diro/testing/loopback_https_server.h>
+#include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
@@ -40,10 +42,14 @@ class NewsStoreTest : public ::testing::Test {
     return store;
   }
 
+  ~NewsStoreTest() override { writes_.release(); }
+
   platform::ManualClock clock_;
   LoopbackHttpsServer server_{{kHost}};
   testing::TemporaryDirectory directory_;
-  platform::PreferenceStore preferences_{directory_ / "preferences.json"};
+  // Holds the preference file's writes when told (hold(), release()).
+  testing::HeldFlush writes_;
+  platform::PreferenceStore preferences_{directory_ / "preferences.json", writes_.flush()};
   std::vector<std::string> statuses_;
 };
 
@@ -172,6 +178,24 @@ TEST_F(NewsStoreTest, ConcurrentRefreshesJoinAndADisposedStoreFinishesQuietly) {
                                           seconds(5)));
   server_.release("edition");
   platform::drainMainLoop();
+}
+
+// The store goes while a fetched edition is being saved: the save ends, the edition is kept
+// for offline reading, and the refresh touches nothing of the store that is gone.
+TEST_F(NewsStoreTest, AStoreThatGoesWhileItsEditionIsSavedTouchesNothingWhenTheSaveEnds) {
+  const std::string fetched = edition("e1", now(), Json::array({story("a", now())}));
+  server_.route("/news/edition", ScriptedResponse::text(fetched));
+  auto store = makeStore();
+  writes_.hold();
+  testing::StartedTask<void> refreshing = testing::startTask(store->refresh());
+  ASSERT_TRUE(writes_.waitForWrites(1)) << "the edition is being saved";
+  const std::size_t heard = statuses_.size();
+  store.reset();
+  writes_.release();
+  ASSERT_TRUE(refreshing.finish());
+  EXPECT_EQ(refreshing.failure(), "");
+  EXPECT_EQ(platform::PreferenceStore(preferences_.file()).getString(DiroNewsStore::kSavedEditionKey), fetched);
+  EXPECT_EQ(statuses_.size(), heard) << "no listener hears from a store that is gone";
 }
 
 TEST_F(NewsStoreTest, AFetchThatOutlastsTwentyTwoSecondsIsGivenUp) {

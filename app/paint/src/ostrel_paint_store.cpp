@@ -84,24 +84,30 @@ std::string DiroOstrelPaintStore::key(const std::string& slot) const {
   return kKeyPrefix + platform::diroUriComponent(scope_) + "." + slot;
 }
 
+// Each of these works on a copy of the store in its frame, taken before its first wait: the
+// page that owns the store may close while a painting is encoded, a folder is located or the
+// preference store is obtained, and the work still ends without touching the store that went.
+
 platform::Task<bool> DiroOstrelPaintStore::save(std::string slot, DiroPaintDocument document) {
+  const DiroOstrelPaintStore self = *this;
   requireSlot(slot);
   // Nothing bounds a painting's strokes, so its text is made and read off the main loop.
   platform::Task<std::string> encoding =
       platform::runOnWorker([document = std::move(document)] { return encodePaintDocument(document); });
   std::string text = co_await std::move(encoding);
-  platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(dependencies_.preferences);
+  platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(self.dependencies_.preferences);
   platform::PreferenceStore* preferences = co_await std::move(obtaining);
-  platform::PreferenceWrite writing = preferences->setString(key(slot), std::move(text));
+  platform::PreferenceWrite writing = preferences->setString(self.key(slot), std::move(text));
   const bool written = co_await writing;
   co_return written;
 }
 
 platform::Task<std::optional<DiroPaintDocument>> DiroOstrelPaintStore::load(std::string slot) {
+  const DiroOstrelPaintStore self = *this;
   requireSlot(slot);
-  platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(dependencies_.preferences);
+  platform::Task<platform::PreferenceStore*> obtaining = obtainPreferences(self.dependencies_.preferences);
   platform::PreferenceStore* preferences = co_await std::move(obtaining);
-  std::optional<std::string> stored = preferences->getString(key(slot));
+  std::optional<std::string> stored = preferences->getString(self.key(slot));
   if (!stored) co_return std::nullopt;
   platform::Task<DiroPaintDocument> decoding =
       platform::runOnWorker([text = std::move(*stored)] { return decodePaintDocument(text); });
@@ -109,11 +115,12 @@ platform::Task<std::optional<DiroPaintDocument>> DiroOstrelPaintStore::load(std:
 }
 
 platform::Task<bool> DiroOstrelPaintStore::exportPng(DiroPaintDocument document) {
+  const DiroOstrelPaintStore self = *this;
   platform::Task<std::string> locating =
-      dependencies_.documentsDirectory ? dependencies_.documentsDirectory() : defaultDocumentsDirectory();
+      self.dependencies_.documentsDirectory ? self.dependencies_.documentsDirectory() : defaultDocumentsDirectory();
   const std::filesystem::path folder = std::filesystem::path(co_await std::move(locating)) / kDiroPaintExportFolder;
   std::filesystem::create_directories(folder);
-  platform::Clock& clock = dependencies_.clock ? *dependencies_.clock : platform::systemClock();
+  platform::Clock& clock = self.dependencies_.clock ? *self.dependencies_.clock : platform::systemClock();
   std::int64_t stamp =
       std::chrono::duration_cast<std::chrono::microseconds>(clock.now().time_since_epoch()).count();
   platform::Task<std::string> rendering = diroOstrelPaintPng(std::move(document));

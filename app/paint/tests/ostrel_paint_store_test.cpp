@@ -4,14 +4,17 @@
 #include <diro/paint/ostrel_paint_store.h>
 #include <diro/paint/paint_png.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
 #include <diro/testing/failure_of.h>
+#include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 namespace diro::paint {
@@ -106,6 +109,29 @@ TEST_F(OstrelPaintStoreTest, ASlotThatCannotBeReadOrWrittenFails) {
   }});
   EXPECT_EQ(failureOf(unavailable.load("orvonix_os_paint_slot_1")), "No preferences here.");
   EXPECT_EQ(failureOf(unavailable.save("orvonix_os_paint_slot_1", painting())), "No preferences here.");
+}
+
+// The page that owns the store closes while a painting is encoded and while an export's folder
+// is located: the save and the export still end, and neither touches the store that went.
+TEST_F(OstrelPaintStoreTest, ASaveAndAnExportThatEndAfterTheStoreWentStillFinish) {
+  auto owned = std::make_unique<DiroOstrelPaintStore>("me", DiroOstrelPaintStoreDependencies{
+      .preferences = [this]() -> platform::Task<platform::PreferenceStore*> { co_return &preferences_; },
+      .documentsDirectory = [this]() -> platform::Task<std::string> {
+        co_await platform::yieldToMainLoop();
+        co_return documents_.string();
+      },
+      .clock = &clock_,
+  });
+  testing::StartedTask<bool> saving = testing::startTask(owned->save("orvonix_os_paint_slot_3", painting("Late")));
+  testing::StartedTask<bool> exporting = testing::startTask(owned->exportPng(painting()));
+  ASSERT_FALSE(saving.done() || exporting.done()) << "both wait: the encoding, the folder";
+  owned.reset();
+  ASSERT_TRUE(saving.finish() && exporting.finish());
+  EXPECT_EQ(saving.failure(), "");
+  EXPECT_EQ(exporting.failure(), "");
+  EXPECT_TRUE(saving.state->value.value_or(false));
+  EXPECT_EQ(runUntilComplete(store("me").load("orvonix_os_paint_slot_3"))->title, "Late");
+  EXPECT_EQ(exported().size(), 1u);
 }
 
 TEST_F(OstrelPaintStoreTest, ExportsArePngFilesOfTheDevicePixelsRenamedIntoPlace) {

@@ -24,14 +24,15 @@ void DiroSoundGlowController::take(const DiroSoundGlowSnapshot& next, bool tellA
 }
 
 Task<void> DiroSoundGlowController::initialize() {
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   const bool enabled = co_await setup_.load();
-  if (disposed_) co_return;
+  if (!ticket.holds() || disposed_) co_return;
   snapshot_ = make(enabled, 0);
   if (!levels_.active()) {
     levels_ = setup_.meter->listen([this](const double& level) { onLevel(level); });
   }
   if (enabled && setup_.isGlowAllowed() && !suppressed_) co_await setup_.meter->refreshSink();
-  if (!disposed_) notifyListeners();
+  if (ticket.holds() && !disposed_) notifyListeners();
 }
 
 void DiroSoundGlowController::onLevel(double level) {
@@ -42,20 +43,22 @@ void DiroSoundGlowController::onLevel(double level) {
 
 Task<void> DiroSoundGlowController::setSuppressed(bool on) {
   if (disposed_ || on == suppressed_) co_return;
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   suppressed_ = on;
   if (on) {
     co_await setup_.meter->stop();
   } else if (snapshot_.enabled && setup_.isGlowAllowed()) {
     co_await setup_.meter->refreshSink();
   }
-  if (!disposed_) take(make(snapshot_.enabled, 0), false);
+  if (ticket.holds() && !disposed_) take(make(snapshot_.enabled, 0), false);
 }
 
 Task<void> DiroSoundGlowController::refreshEligibility() {
   if (disposed_ || !snapshot_.enabled) co_return;
+  const platform::LifetimeTicket ticket = lifetime_.ticket();
   if (!setup_.isGlowAllowed() || suppressed_) {
     co_await setup_.meter->stop();
-    if (!disposed_) take(make(true, 0), false);
+    if (ticket.holds() && !disposed_) take(make(true, 0), false);
     co_return;
   }
   co_await setup_.meter->refreshSink();

@@ -8,6 +8,7 @@
 #include <diro/sound/sound_glow.h>
 #include <diro/sound/sound_glow_preferences.h>
 #include <diro/testing/screen.h>
+#include <diro/testing/started_task.h>
 #include <diro/testing/temporary_directory.h>
 
 #include "sound_test_support.h"
@@ -229,6 +230,27 @@ TEST_F(SoundGlowControllerTest, AMonitorStartedForAnOvertakenRefreshIsStoppedAtO
   EXPECT_EQ(meter_->listeningTo(), std::nullopt);
   EXPECT_EQ(inputs_[1]->stops, 1) << "stopped at once, never listened to";
   EXPECT_FALSE(inputs_[1]->listener.bytes);
+}
+
+// The controller goes (its home closed) while the meter, which others hold too, starts again
+// for an ended suppression: the start ends and the change touches nothing of the controller.
+TEST_F(SoundGlowControllerTest, ASuppressionThatEndsAfterTheControllerWentTouchesNothing) {
+  auto going = std::make_shared<DiroSoundGlowController>(DiroSoundGlowControllerSetup{
+      .isGlowAllowed = [] { return true; },
+      .load = [this]() -> platform::Task<bool> { co_return enabled_; },
+      .save = [](bool) -> platform::Task<void> { co_return; },
+      .meter = meter_});
+  runUntilComplete(going->initialize());
+  runUntilComplete(going->setSuppressed(true));
+  ASSERT_EQ(inputs_.size(), 1u);
+  holdStart_.emplace();
+  diro::testing::StartedTask<void> resuming = diro::testing::startTask(going->setSuppressed(false));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return inputs_.size() == 2; }, std::chrono::seconds(5)))
+      << "the monitor is starting again";
+  going.reset();
+  holdStart_->complete();
+  ASSERT_TRUE(resuming.finish());
+  EXPECT_EQ(resuming.failure(), "");
 }
 
 TEST(OstrelSoundGlowAdapter, KeepsTheIdentityAndRefusesNone) {

@@ -36,6 +36,13 @@ platform::Task<void> ignoringFailure(platform::Task<void> work) {
   }
 }
 
+// The capture is kept until its stop has ended: the controller, which may be its only holder,
+// can go while the stop still waits for its tools.
+platform::Task<void> stopIgnoringFailure(std::shared_ptr<DiroGlowAudio> audio) {
+  platform::Task<void> stopping = ignoringFailure(audio->stop());
+  co_await std::move(stopping);
+}
+
 }  // namespace
 
 const char* glowModeName(DiroGlowMode mode) {
@@ -81,7 +88,7 @@ std::chrono::microseconds DiroGlowController::elapsed() const {
 }
 
 void DiroGlowController::stopAudioNow() {
-  if (audio_) platform::spawn(ignoringFailure(audio_->stop()), "Stopping the light show's capture");
+  if (audio_) platform::spawn(stopIgnoringFailure(audio_), "Stopping the light show's capture");
 }
 
 platform::Completer<void> DiroGlowController::setEnabled(bool enabled, std::optional<DiroGlowMode> mode) {
@@ -135,7 +142,11 @@ platform::Task<void> DiroGlowController::requestStep(std::uint64_t g, bool enabl
 
 platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode mode, Alive alive) {
   if (!lights_) throw StateError("There are no lights here.");
-  co_await lights_->acquire();
+  // The parts are held here while they are waited for: the controller, maybe their only
+  // holder, can go meanwhile, and their waits end after it.
+  const std::shared_ptr<DiroGlowLights> lights = lights_;
+  const std::shared_ptr<DiroGlowAudio> audio = audio_;
+  co_await lights->acquire();
   if (!alive.holds()) co_return;
   if (!current(g)) {
     platform::Task<void> stopping = stopShow(alive);
@@ -146,8 +157,8 @@ platform::Task<void> DiroGlowController::startShow(std::uint64_t g, DiroGlowMode
   lastWriteMs_ = -kWriteSpacingMs;
   lastSample_ = microseconds(0);
   if (followsSound(mode)) {
-    if (!audio_) throw StateError("There is no sound capture here.");
-    std::shared_ptr<DiroGlowLevels> levels = co_await audio_->start(mode == DiroGlowMode::voice);
+    if (!audio) throw StateError("There is no sound capture here.");
+    std::shared_ptr<DiroGlowLevels> levels = co_await audio->start(mode == DiroGlowMode::voice);
     if (!alive.holds()) co_return;
     if (!current(g)) {
       platform::Task<void> stopping = stopShow(alive);
@@ -185,14 +196,17 @@ platform::Task<void> DiroGlowController::stopShow(Alive alive) {
     }
     levels_.reset();
   }
-  if (audio_) {
-    platform::Task<bool> stopping = failed(audio_->stop());
+  // Held while waited for, as in startShow.
+  const std::shared_ptr<DiroGlowAudio> audio = audio_;
+  const std::shared_ptr<DiroGlowLights> lights = lights_;
+  if (audio) {
+    platform::Task<bool> stopping = failed(audio->stop());
     const bool refused = co_await std::move(stopping);
     if (!alive.holds()) co_return;
     if (refused) setErrorUnlessSet("Audio capture could not be stopped.");
   }
-  if (lights_) {
-    platform::Task<bool> releasing = failed(lights_->release());
+  if (lights) {
+    platform::Task<bool> releasing = failed(lights->release());
     const bool refused = co_await std::move(releasing);
     if (!alive.holds()) co_return;
     if (refused) setErrorUnlessSet("The light state could not be restored.");
@@ -229,7 +243,8 @@ platform::Task<void> DiroGlowController::renderStep(std::uint64_t g, Alive alive
   }
   const std::int64_t ms = duration_cast<milliseconds>(t).count();
   if (color != state_.colorCode && ms - lastWriteMs_ >= kWriteSpacingMs) {
-    platform::Task<bool> writing = failed(lights_->setColor(color));
+    const std::shared_ptr<DiroGlowLights> lights = lights_;  // held while waited for, as in startShow
+    platform::Task<bool> writing = failed(lights->setColor(color));
     const bool refused = co_await std::move(writing);
     if (!alive.holds()) co_return;
     if (refused) {

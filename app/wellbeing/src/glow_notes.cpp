@@ -15,19 +15,19 @@ constexpr const char* kUnreadable = "The stored reflections are not a notebook."
 std::string diroGlowNotesKey(std::string_view owner) { return "diro.glow.v1." + platform::diroUriComponent(owner); }
 
 DiroGlowNotes::DiroGlowNotes(std::string owner, DiroGlowPreferenceSource preferences, platform::DiroLocalTimeZone zone)
-    : key_(diroGlowNotesKey(owner)), preferences_(std::move(preferences)), zone_(std::move(zone)) {}
+    : place_{diroGlowNotesKey(owner), std::move(preferences), std::move(zone)} {}
 
-platform::Task<platform::PreferenceStore*> DiroGlowNotes::store() {
-  if (!preferences_) co_return &platform::PreferenceStore::shared();
-  platform::Task<platform::PreferenceStore*> obtained = preferences_();
+platform::Task<platform::PreferenceStore*> DiroGlowNotes::store(const Place& place) {
+  if (!place.preferences) co_return &platform::PreferenceStore::shared();
+  platform::Task<platform::PreferenceStore*> obtained = place.preferences();
   co_return co_await std::move(obtained);
 }
 
-DiroGlowNotebook DiroGlowNotes::read(platform::PreferenceStore& store) const {
-  const std::optional<std::string> stored = store.getString(key_);
+DiroGlowNotebook DiroGlowNotes::read(platform::PreferenceStore& store, const Place& place) {
+  const std::optional<std::string> stored = store.getString(place.key);
   DiroGlowNotebook notebook;
   if (!stored) {
-    if (store.contains(key_)) throw FormatError(kUnreadable);
+    if (store.contains(place.key)) throw FormatError(kUnreadable);
     return notebook;
   }
   const platform::Json json = platform::parseJsonOrDiscarded(*stored);
@@ -44,7 +44,7 @@ DiroGlowNotebook DiroGlowNotes::read(platform::PreferenceStore& store) const {
     if (!note.is_object() || text == note.end() || !text->is_string() || at == note.end() || !at->is_string()) {
       throw FormatError(kUnreadable);
     }
-    const std::optional<platform::UtcTime> when = zone_.parse(at->get<std::string>());
+    const std::optional<platform::UtcTime> when = place.zone.parse(at->get<std::string>());
     if (!when) throw FormatError(kUnreadable);
     notebook.notes.push_back({text->get<std::string>(), *when});
   }
@@ -52,32 +52,32 @@ DiroGlowNotebook DiroGlowNotes::read(platform::PreferenceStore& store) const {
 }
 
 platform::Task<DiroGlowNotebook> DiroGlowNotes::load() {
-  auto step = [this]() -> platform::Task<DiroGlowNotebook> {
-    platform::Task<platform::PreferenceStore*> obtained = store();
+  auto step = [place = place_]() -> platform::Task<DiroGlowNotebook> {
+    platform::Task<platform::PreferenceStore*> obtained = store(place);
     platform::PreferenceStore* preferences = co_await std::move(obtained);
-    co_return read(*preferences);
+    co_return read(*preferences, place);
   };
   platform::Task<DiroGlowNotebook> reading = chain_.run(step);
   co_return co_await std::move(reading);
 }
 
 platform::Task<void> DiroGlowNotes::update(std::function<void(DiroGlowNotebook&)> change) {
-  auto step = [this, change = std::move(change)]() -> platform::Task<void> {
-    platform::Task<platform::PreferenceStore*> obtained = store();
+  auto step = [place = place_, change = std::move(change)]() -> platform::Task<void> {
+    platform::Task<platform::PreferenceStore*> obtained = store(place);
     platform::PreferenceStore* preferences = co_await std::move(obtained);
-    DiroGlowNotebook notebook = read(*preferences);
+    DiroGlowNotebook notebook = read(*preferences, place);
     change(notebook);
     platform::Json notes = platform::Json::array();
     for (const DiroGlowNote& note : notebook.notes) {
       platform::Json entry = platform::Json::object();
       entry["text"] = note.text;
-      entry["at"] = zone_.format(note.at);
+      entry["at"] = place.zone.format(note.at);
       notes.push_back(std::move(entry));
     }
     platform::Json json = platform::Json::object();
     json["draft"] = notebook.draft;
     json["notes"] = std::move(notes);
-    platform::PreferenceWrite writing = preferences->setString(key_, json.dump());
+    platform::PreferenceWrite writing = preferences->setString(place.key, json.dump());
     const bool written = co_await writing;
     if (!written) throw StateError("Reflection storage unavailable.");
   };

@@ -2,6 +2,7 @@
 
 #include "led_tree.h"
 
+#include <diro/platform/completer.h>
 #include <diro/platform/errors.h>
 #include <diro/platform/main_loop.h>
 #include <diro/platform/timer.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +37,19 @@ class FakeAudio final : public DiroGlowAudio {
   std::shared_ptr<DiroGlowLevels> levels;
   std::vector<bool> voices;
   int stops = 0;
+};
+
+// A capture whose stop waits for the test and then notes that it ended.
+class GatedAudio final : public DiroGlowAudio {
+ public:
+  platform::Task<std::shared_ptr<DiroGlowLevels>> start(bool) override { co_return std::make_shared<DiroGlowLevels>(); }
+  platform::Task<void> stop() override {
+    platform::Completer<void> waiting = gate;
+    co_await waiting;
+    ++stopsEnded;
+  }
+  platform::Completer<void> gate;
+  int stopsEnded = 0;
 };
 
 // The real LEDs, with every colour write noted at its clock time and an acquire that can be held.
@@ -92,6 +107,20 @@ class GlowControllerTest : public ::testing::Test {
   platform::Subscription subscription;
   int notes = 0;
 };
+
+// The home closes the show and lets go of the controller, the capture's only holder, while the
+// capture still stops: the capture lives until its stops have ended, then goes.
+TEST_F(GlowControllerTest, ACaptureOnlyTheControllerHoldsLivesUntilItsStopsEnd) {
+  auto gated = std::make_shared<GatedAudio>();
+  const std::weak_ptr<GatedAudio> watch = gated;
+  platform::Completer<void> gate = gated->gate;
+  auto alone = std::make_unique<DiroGlowController>(std::move(gated), lights, clock);
+  platform::spawn(alone->close());
+  alone.reset();
+  EXPECT_FALSE(watch.expired()) << "the stops under way keep their capture";
+  gate.complete();
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return watch.expired(); }, 5s)) << "and let it go once they end";
+}
 
 TEST_F(GlowControllerTest, TheNightShowPlaysItsTableOnTheLedsAndStopRestoresThem) {
   ASSERT_TRUE(settle(glow->setEnabled(true)));

@@ -5,11 +5,14 @@
 #include <diro/platform/errors.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/failure_of.h>
+#include <diro/testing/held_flush.h>
+#include <diro/testing/started_task.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace diro::wellbeing {
 namespace {
@@ -30,8 +33,12 @@ class GlowNotesTest : public ::testing::Test {
     return platform::runUntilComplete(std::move(task));
   }
 
+  ~GlowNotesTest() override { writes.release(); }
+
   diro::testing::TemporaryDirectory dir;
-  platform::PreferenceStore store{dir / "preferences.json"};
+  // Holds the preference file's writes when told (hold(), release()).
+  diro::testing::HeldFlush writes;
+  platform::PreferenceStore store{dir / "preferences.json", writes.flush()};
 };
 
 TEST_F(GlowNotesTest, DraftsAndTrimmedNotesAreKeptNewestFirstInLocalTime) {
@@ -93,6 +100,22 @@ TEST_F(GlowNotesTest, ARefusedWriteFailsTheUpdateAndTheChainGoesOn) {
   }
   EXPECT_EQ(failureOf(notes.saveDraft("next")), "") << "the chain goes on after a failure";
   EXPECT_EQ(run(notes.load()).draft, "next");
+}
+
+// The notes go (their page closed) while a draft is being written and a note waits its turn:
+// both updates still end, the note is kept, and neither touches the notes that went.
+TEST_F(GlowNotesTest, UpdatesQueuedWhenTheNotesGoStillEndAndKeepTheNote) {
+  auto notes = std::make_unique<DiroGlowNotes>(notesFor("owner"));
+  writes.hold();
+  diro::testing::StartedTask<void> drafting = diro::testing::startTask(notes->saveDraft("draft"));
+  diro::testing::StartedTask<void> adding = diro::testing::startTask(notes->add("kept", at("2026-03-04T09:05:12Z")));
+  ASSERT_TRUE(writes.waitForWrites(1)) << "the draft is being written";
+  notes.reset();
+  writes.release();
+  ASSERT_TRUE(drafting.finish() && adding.finish());
+  EXPECT_EQ(drafting.failure(), "");
+  EXPECT_EQ(adding.failure(), "");
+  EXPECT_EQ(run(notesFor("owner").load()).notes, (std::vector<DiroGlowNote>{{"kept", at("2026-03-04T09:05:12Z")}}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // the palette's colour; listeners are told after every real change.
 
 #include <diro/platform/change_notifier.h>
+#include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
 #include <diro/sound/sound_glow_meter.h>
 #include <diro/sound/sound_glow_model.h>
@@ -47,6 +48,9 @@ class DiroSoundGlowController : public platform::ChangeNotifier {
   bool suppressed_ = false;
   bool disposed_ = false;
   platform::Subscription levels_;
+  // Ends when the controller goes: a load or a meter's start or stop may end after that (the
+  // meter lives on with whoever else holds it), and a ticket of this says so before `this` is used.
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace diro::sound

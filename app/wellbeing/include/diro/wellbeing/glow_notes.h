@@ -40,7 +40,7 @@ class DiroGlowNotes {
   explicit DiroGlowNotes(std::string owner, DiroGlowPreferenceSource preferences = {},
                          platform::DiroLocalTimeZone zone = {});
 
-  const std::string& key() const { return key_; }
+  const std::string& key() const { return place_.key; }
   // The notebook once every queued update has run; FormatError for a stored value that is no
   // notebook.
   platform::Task<DiroGlowNotebook> load();
@@ -49,13 +49,20 @@ class DiroGlowNotes {
   platform::Task<void> add(std::string text, platform::UtcTime at);
 
  private:
-  platform::Task<void> update(std::function<void(DiroGlowNotebook&)> change);
-  platform::Task<platform::PreferenceStore*> store();
-  DiroGlowNotebook read(platform::PreferenceStore& store) const;
+  // Where the notebook is kept. Each queued update takes a copy: it may run after the notes
+  // have gone (their page closed while an earlier update was being written), and it still
+  // ends, so that nothing the user wrote is lost.
+  struct Place {
+    std::string key;
+    DiroGlowPreferenceSource preferences;
+    platform::DiroLocalTimeZone zone;
+  };
 
-  std::string key_;
-  DiroGlowPreferenceSource preferences_;
-  platform::DiroLocalTimeZone zone_;
+  platform::Task<void> update(std::function<void(DiroGlowNotebook&)> change);
+  static platform::Task<platform::PreferenceStore*> store(const Place& place);
+  static DiroGlowNotebook read(platform::PreferenceStore& store, const Place& place);
+
+  Place place_;
   platform::SerialQueue chain_;
 };
 
