@@ -105,10 +105,14 @@ TEST(NativeViewsTest, OpeningThePageBuildsEachRowOnceInTheLookItShows) {
     SCOPED_TRACE(c.name);
     BoostPageHarness harness({.width = c.width, .presentation = c.presentation});
     std::vector<bool> builtTablet;
-    harness.open(pageWithRows(std::nullopt, {{.key = "views-row", .content = "one", .build = [&](const NativeLook& look) {
-                                                builtTablet.push_back(look.tablet());
-                                                return nativeOutput(look, "views-row", "shown");
-                                              }}}));
+    std::unique_ptr<NativePage> page =
+        pageWithRows(std::nullopt, {{.key = "views-row", .content = "one", .build = [&](const NativeLook& look) {
+                                       builtTablet.push_back(look.tablet());
+                                       return nativeOutput(look, "views-row", "shown");
+                                     }}});
+    // A page made at the tap has its rows before a tab takes it, after the tab's first frame.
+    pump();
+    harness.open(std::move(page));
     EXPECT_EQ(builtTablet, std::vector<bool>{c.width >= 760})
         << "built once, in the window's look: a row built before it was built again in the first frame";
     EXPECT_TRUE(showsText(harness.root(), "shown"));

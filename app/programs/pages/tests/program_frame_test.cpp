@@ -142,7 +142,10 @@ TEST(ProgramFrameTest, APageOverItsListBuildsEachRowOnceInTheLookItShows) {
     SCOPED_TRACE(c.name);
     ProgramScreen screen({.width = c.width, .height = 900, .presentation = c.presentation});
     std::vector<bool> builtTablet;
-    screen.open(std::make_unique<PageOverList>(builtTablet));
+    auto page = std::make_unique<PageOverList>(builtTablet);
+    // A page made at the tap has its rows before a tab takes it, after the tab's first frame.
+    pump();
+    screen.open(std::move(page));
     EXPECT_EQ(builtTablet, std::vector<bool>{c.width >= 760 && c.presentation})
         << "built once, in the window's look: a row built before it was built again in the first frame";
     EXPECT_TRUE(screen.hasKey("frame-row"));
