@@ -269,18 +269,26 @@ void DiroNativeBoostTool::showState() {
                       details->get_style_context()->add_class("diro-expansion-tile");
                       details->set_label_widget(
                           *Gtk::manage(nativeLabel(look, "ADDITIONAL DETAILS", {.size = 14, .weight = 900}).release()));
-                      auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-                      for (auto& [key, controller] : fields_) {
-                        fields->pack_start(
-                            *Gtk::manage(nativeTextField(*controller,
-                                                         {.key = "native-boost-field-" + route_.id + "-" + key,
-                                                          .label = diroBoostFieldLabel(key),
-                                                          .hint = "Optional"})
-                                             .release()),
-                            Gtk::PACK_SHRINK);
-                      }
-                      details->add(*fields);
                       details->show_all();
+                      // The fields (tens of them) are built when the details are first opened:
+                      // collapsed, they would cost the page's first frame and show nothing. What
+                      // they hold lives in their controllers, so a field built later shows it.
+                      Gtk::Expander* expander = details.get();
+                      expander->property_expanded().signal_changed().connect([this, expander] {
+                        if (!expander->get_expanded() || expander->get_child()) return;
+                        auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+                        for (auto& [key, controller] : fields_) {
+                          fields->pack_start(
+                              *Gtk::manage(nativeTextField(*controller,
+                                                           {.key = "native-boost-field-" + route_.id + "-" + key,
+                                                            .label = diroBoostFieldLabel(key),
+                                                            .hint = "Optional"})
+                                               .release()),
+                              Gtk::PACK_SHRINK);
+                        }
+                        expander->add(*fields);
+                        fields->show_all();
+                      });
                       return details;
                     }});
   }

@@ -16,7 +16,18 @@ NativePage::NativePage(NativePageOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), options_(std::move(options)) {
   auto background = std::make_unique<ui::DecoratedBox>(ui::BoxDecoration{});
   background_ = background.get();
-  themed_ = Gtk::make_managed<NativeThemed>([this](const NativeLook& look) { applyLook(look); });
+  themed_ = Gtk::make_managed<NativeThemed>([this](const NativeLook& look) {
+    applyLook(look);
+    lookKnown_ = true;
+    // The rows wait for the look of the window they are shown in: built before it, every row
+    // would be built a second time in it, within the same first frame.
+    if (heldRows_) {
+      rows_.setRows(std::move(*heldRows_));
+      heldRows_.reset();
+    } else {
+      rows_.rebuildAll();
+    }
+  });
   background_->add(*themed_);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -76,7 +87,11 @@ void NativePage::setRows(std::vector<NativeRow> rows) {
                          .content = std::move(row.content),
                          .build = [this, build = std::move(row.build)] { return build(look()); }});
   }
-  rows_.setRows(std::move(described));
+  if (lookKnown_) {
+    rows_.setRows(std::move(described));
+  } else {
+    heldRows_ = std::move(described);
+  }
 }
 
 void NativePage::applyLook(const NativeLook& look) {
@@ -100,8 +115,6 @@ void NativePage::applyLook(const NativeLook& look) {
   }
   divider_->setDecoration({.color = look.border});
   divider_->set_visible(tablet);
-  // Every row is built again in the new look.
-  rows_.rebuildAll();
 }
 
 void NativePage::showInformation() {

@@ -86,6 +86,8 @@ TEST(BoostToolPageTest, TheSimulatorSendsItsNotesAndEveryDetailInOrder) {
   screen.type("native-boost-input-simulator-input", "  Move to Leeds  ");
   auto& details = find<Gtk::Expander>(screen.screen(), "native-boost-details-simulator");
   EXPECT_FALSE(details.get_expanded()) << "the details start collapsed";
+  EXPECT_EQ(maybeFind(screen.screen(), "native-boost-field-simulator-mainGoal"), nullptr)
+      << "the collapsed details' fields are built only when they are opened";
   tap(details);
   screen.harness.settle();
   ASSERT_TRUE(details.get_expanded());

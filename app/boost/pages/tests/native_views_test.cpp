@@ -90,6 +90,35 @@ TEST(NativeViewsTest, TheTabletLayoutStartsAt760PixelsWithAPalette) {
   }
 }
 
+TEST(NativeViewsTest, OpeningThePageBuildsEachRowOnceInTheLookItShows) {
+  struct Case {
+    const char* name;
+    int width;
+    const PresentationCase* presentation;
+  };
+  const Case cases[] = {
+      {"a phone with a presentation", 360, &allPresentations().front()},
+      {"a tablet with a presentation", 1000, &allPresentations().front()},
+      {"a phone without a presentation", 360, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoostPageHarness harness({.width = c.width, .presentation = c.presentation});
+    std::vector<bool> builtTablet;
+    std::unique_ptr<NativePage> page =
+        pageWithRows(std::nullopt, {{.key = "views-row", .content = "one", .build = [&](const NativeLook& look) {
+                                       builtTablet.push_back(look.tablet());
+                                       return nativeOutput(look, "views-row", "shown");
+                                     }}});
+    // A page made at the tap has its rows before a tab takes it, after the tab's first frame.
+    pump();
+    harness.open(std::move(page));
+    EXPECT_EQ(builtTablet, std::vector<bool>{c.width >= 760})
+        << "built once, in the window's look: a row built before it was built again in the first frame";
+    EXPECT_TRUE(showsText(harness.root(), "shown"));
+  }
+}
+
 TEST(NativeViewsTest, ThePageFollowsTheScreenAcrossTheTabletWidth) {
   BoostPageHarness harness({.width = 1000, .presentation = &allPresentations().front()});
   int builds = 0;

@@ -74,6 +74,7 @@ std::unique_ptr<CanonicalPage> canonicalPageOverList(Gtk::Box& page, const std::
   auto body = std::make_unique<ProgramList>(listKey);
   ProgramList* rows = body.get();
   list = rows;
+  rows->buildFromFirstLook();
   options.lookChanged = [rows, own = std::move(options.lookChanged)](const ProgramLook& look) {
     if (own) own(look);
     rows->rebuildAll();

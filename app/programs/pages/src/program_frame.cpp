@@ -126,6 +126,7 @@ std::unique_ptr<NativeProgramFrame> programFrameOverList(Gtk::Box& page, const s
   auto body = std::make_unique<ProgramList>(listKey);
   ProgramList* rows = body.get();
   list = rows;
+  rows->buildFromFirstLook();
   options.lookChanged = [rows](const ProgramLook&) { rows->rebuildAll(); };
   auto frame = std::make_unique<NativeProgramFrame>(std::move(options), std::move(body));
   page.pack_start(*frame, Gtk::PACK_EXPAND_WIDGET);

@@ -20,6 +20,22 @@ ProgramList::ProgramList(const std::string& key, ui::ListPadding padding)
   list_.show();
 }
 
-void ProgramList::setRows(std::vector<ui::DescribedRow> rows) { rows_.setRows(std::move(rows)); }
+void ProgramList::setRows(std::vector<ui::DescribedRow> rows) {
+  if (awaitingLook_) {
+    heldRows_ = std::move(rows);
+    return;
+  }
+  rows_.setRows(std::move(rows));
+}
+
+void ProgramList::rebuildAll() {
+  if (!awaitingLook_) {
+    rows_.rebuildAll();
+    return;
+  }
+  awaitingLook_ = false;
+  if (heldRows_) rows_.setRows(std::move(*heldRows_));
+  heldRows_.reset();
+}
 
 }  // namespace diro::programs

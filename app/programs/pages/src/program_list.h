@@ -10,6 +10,7 @@
 
 #include <gtkmm/box.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,17 @@ class ProgramList : public Gtk::Box {
 
   void setRows(std::vector<ui::DescribedRow> rows);
   // Builds every row again (a new look).
-  void rebuildAll() { rows_.rebuildAll(); }
+  void rebuildAll();
+  // For a page that calls rebuildAll on each look it takes, the first time when it comes into
+  // a window: its rows are first built then, once, in the window's look. Built before it, they
+  // would all be built again in it, within the page's first frame.
+  void buildFromFirstLook() { awaitingLook_ = true; }
   ui::ListView& view() { return list_; }
 
  private:
   ui::DescribedRows rows_;
+  bool awaitingLook_ = false;
+  std::optional<std::vector<ui::DescribedRow>> heldRows_;
   ui::ListView list_;
 };
 

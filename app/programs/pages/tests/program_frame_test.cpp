@@ -106,6 +106,52 @@ TEST(ProgramFrameTest, TheTabletLayoutNeedsAPaletteAnd760Pixels) {
   }
 }
 
+// A page built over its list, as the personal programs' pages are.
+struct PageOverList : Gtk::Box {
+  explicit PageOverList(std::vector<bool>& builtTablet) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+    frame = programFrameOverList(*this, "frame-list", list,
+                                 {.programId = "profile",
+                                  .title = "Identity",
+                                  .subtitle = "Your name and temple",
+                                  .icon = "avatar-default-symbolic"});
+    list->setRows({{.key = "frame-row", .build = [this, &builtTablet] {
+                      builtTablet.push_back(frame->look().tablet);
+                      auto label = std::make_unique<Gtk::Label>("the row");
+                      ui::setKey(*label, "frame-row");
+                      label->show();
+                      return label;
+                    }}});
+  }
+  ProgramList* list = nullptr;
+  std::unique_ptr<NativeProgramFrame> frame;
+};
+
+TEST(ProgramFrameTest, APageOverItsListBuildsEachRowOnceInTheLookItShows) {
+  const PresentationCase& linen = allPresentations().front();
+  struct Case {
+    const char* name;
+    int width;
+    const PresentationCase* presentation;
+  };
+  const Case cases[] = {
+      {"a phone with a palette", 360, &linen},
+      {"a tablet with a palette", 1000, &linen},
+      {"a phone without a palette", 360, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramScreen screen({.width = c.width, .height = 900, .presentation = c.presentation});
+    std::vector<bool> builtTablet;
+    auto page = std::make_unique<PageOverList>(builtTablet);
+    // A page made at the tap has its rows before a tab takes it, after the tab's first frame.
+    pump();
+    screen.open(std::move(page));
+    EXPECT_EQ(builtTablet, std::vector<bool>{c.width >= 760 && c.presentation})
+        << "built once, in the window's look: a row built before it was built again in the first frame";
+    EXPECT_TRUE(screen.hasKey("frame-row"));
+  }
+}
+
 TEST(ProgramFrameTest, APhoneCutsALongTitleToOneLineAndTheSubtitleToTwo) {
   ProgramScreen screen;
   NativeProgramFrame& frame = openFrame(screen, {.title = kLongTitle, .subtitle = kLongSubtitle});

@@ -15,7 +15,8 @@
 // Rows are described, not handed over: each has a key (its widget's key), what it shows, and
 // a builder. setRows keeps every row whose key and content are unchanged as it is built (so a
 // field keeps its text, focus and cursor) and builds the others again, soon (never inside the
-// signal of a control it replaces). A new look builds every row again.
+// signal of a control it replaces). A new look builds every row again; the first build waits until
+// the page is in a window and has that window's look.
 //
 //   page.setRows({{.key = "native-boost-local-output", .content = output,
 //                  .build = [this](const NativeLook& look) { return nativeOutput(look, ...); }}});
@@ -77,6 +78,9 @@ class NativePage : public Gtk::Box {
 
   NativePageOptions options_;
   ui::DescribedRows rows_;
+  // Until the page has the look of its window: the rows last given, not built yet.
+  std::optional<std::vector<ui::DescribedRow>> heldRows_;
+  bool lookKnown_ = false;
   ui::DecoratedBox* background_ = nullptr;
   NativeThemed* themed_ = nullptr;
   Gtk::Box header_{Gtk::ORIENTATION_VERTICAL, 4};
