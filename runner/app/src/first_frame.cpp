@@ -92,8 +92,8 @@ void probeRenderer(GtkWidget* view) {
   g_subprocess_communicate_utf8_async(probe, nullptr, nullptr, probeFinished, nullptr);
 }
 
-// Start-up frees much of what it allocated (style sheets parsed, placeholder widgets replaced,
-// the application library's set-up), and the allocator keeps those pages for the next request:
+// Start-up frees much of what it allocated on the way (placeholders replaced by what they stood
+// for, working copies of texts and lists), and the allocator keeps those pages for later:
 // a shell that then waits for the user would hold them for good. Once start-up has settled and
 // the loop has nothing else to do, the free pages of every arena go back to the system; an
 // allocation after that takes fresh pages as usual.
