@@ -7,6 +7,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <memory>
+
 namespace diro::ui {
 namespace {
 
@@ -60,6 +62,42 @@ TEST(OwnLookTest, OutranksTheThemeAndReplacesItself) {
   EXPECT_EQ(backgroundOf(title), 0xFF00AA00u);
   setOwnLook(title, "color: " + cssColor(0xFF336699) + ";");
   EXPECT_EQ(backgroundOf(title), plainFill) << "nothing of the replaced look stays";
+}
+
+// Widgets given the same look show it each, whichever of them goes first, and a widget given that
+// look after every earlier holder is gone still shows it.
+TEST(OwnLookTest, ALookSharedByWidgetsOutlivesEachOfThem) {
+  testing::TestWindow window;
+  Gtk::Box page(Gtk::ORIENTATION_VERTICAL);
+  const std::string look = "color: " + cssColor(0xFF7A1F3D) + ";";
+  auto first = std::make_unique<Gtk::Label>("First");
+  auto second = std::make_unique<Gtk::Label>("Second");
+  page.pack_start(*first, Gtk::PACK_SHRINK);
+  page.pack_start(*second, Gtk::PACK_SHRINK);
+  window.show(page);
+
+  setOwnLook(*first, look);
+  setOwnLook(*second, look);
+  setOwnLook(*second, look);
+  EXPECT_EQ(inkOf(*first), 0xFF7A1F3Du);
+  EXPECT_EQ(inkOf(*second), 0xFF7A1F3Du) << "the same look asked for twice";
+
+  first.reset();
+  EXPECT_EQ(inkOf(*second), 0xFF7A1F3Du) << "the other holder's going leaves it";
+  Gtk::Label third("Third");
+  page.pack_start(third, Gtk::PACK_SHRINK);
+  third.show();
+  setOwnLook(third, look);
+  EXPECT_EQ(inkOf(third), 0xFF7A1F3Du);
+
+  second.reset();
+  setOwnLook(third, "color: " + cssColor(0xFF112233) + ";");
+  Gtk::Label fourth("Fourth");
+  page.pack_start(fourth, Gtk::PACK_SHRINK);
+  fourth.show();
+  setOwnLook(fourth, look);
+  EXPECT_EQ(inkOf(fourth), 0xFF7A1F3Du) << "a look no widget held any longer, asked for again";
+  EXPECT_EQ(inkOf(third), 0xFF112233u);
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include "diro_engine/engine_project.h"
 
+#include <malloc.h>
+
 #include <string>
 #include <string_view>
 
 namespace {
 
 constexpr const char* kProbeProgram = "orvonix_os_gpu_probe";
+
+// Long enough after the first frame for what the application builds once it is on screen (the
+// selected chat pane, the icons, the linen weaves) to be done.
+constexpr guint kSettleAfterFirstFrameMs = 1000;
 
 void writeMarker() {
   const char* path = g_getenv("DIRO_FIRST_FRAME_FILE");
@@ -86,10 +92,26 @@ void probeRenderer(GtkWidget* view) {
   g_subprocess_communicate_utf8_async(probe, nullptr, nullptr, probeFinished, nullptr);
 }
 
+// Start-up frees much of what it allocated on the way (placeholders replaced by what they stood
+// for, working copies of texts and lists), and the allocator keeps those pages for later:
+// a shell that then waits for the user would hold them for good. Once start-up has settled and
+// the loop has nothing else to do, the free pages of every arena go back to the system; an
+// allocation after that takes fresh pages as usual.
+void giveBackStartupHeapWhenSettled() {
+  g_timeout_add(kSettleAfterFirstFrameMs, +[](gpointer) -> gboolean {
+    g_idle_add_full(G_PRIORITY_LOW, +[](gpointer) -> gboolean {
+      malloc_trim(0);
+      return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
 }  // namespace
 
 void diro_first_frame(GtkWidget* view) {
   writeMarker();
   g_message("DIRO_FIRST_FRAME ready");
   probeRenderer(view);
+  giveBackStartupHeapWhenSettled();
 }
