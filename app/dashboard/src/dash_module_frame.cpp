@@ -6,6 +6,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/max_size_box.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_tree.h>
 
 #include <glibmm/main.h>
 
@@ -37,7 +38,9 @@ void DiroKeptForms::show(Gtk::Widget* root, Gtk::Container* slot) {
   }
   // The new form is in the window before the child moves, so the focus can follow it.
   kept_.placeIn(*slot);
-  if (old && old != root) host_.remove(*old);
+  // Every form but the bare one (ours, used again) is made anew for its switch and nobody keeps
+  // it: it goes with what it held once the child has left it.
+  if (old && old != root) ui::removeAndDestroy(host_, *old);
   root_ = root;
 }
 

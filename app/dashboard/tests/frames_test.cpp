@@ -7,6 +7,7 @@
 #include <diro/testing/screen.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/drawingarea.h>
@@ -179,6 +180,53 @@ TEST(DiroDashResponsiveChromeTest, BuildersWrapTheKeptChild) {
   EXPECT_EQ(testing::maybeFind(chrome, "tablet-wrapper"), nullptr);
   EXPECT_EQ(entry->get_text(), "kept");
   EXPECT_EQ(phoneBuilds, 2);
+}
+
+// A form given up for the other goes with what it held (a managed widget only taken out of its
+// container would live for good); the kept child moves on with its text, and the bare form,
+// which the chrome keeps, serves again.
+TEST(DiroDashResponsiveChromeTest, AFormGivenUpIsDestroyedAndTheChildMovesOn) {
+  testing::TestWindow window;
+  Gtk::Entry* entry = nullptr;
+  auto wrapperKeyed = [](const char* key) {
+    return [key](Gtk::Container& slot) -> Gtk::Widget* {
+      auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      ui::setKey(*form, key);
+      form->pack_start(slot);
+      return form;
+    };
+  };
+  bool phoneWraps = true;
+  DiroDashResponsiveChrome chrome(false, pageWithEntry(entry), wrapperKeyed("tablet-form"),
+                                  [&](Gtk::Container& slot) -> Gtk::Widget* {
+                                    return phoneWraps ? wrapperKeyed("phone-form")(slot) : nullptr;
+                                  });
+  window.show(chrome);
+  testing::typeInto(*entry, "kept");
+
+  ui::WidgetWatch phoneForm(testing::find(chrome, "phone-form"));
+  chrome.setTablet(true);
+  testing::pump();
+  EXPECT_EQ(phoneForm.get(), nullptr) << "the phone form outlived the switch";
+  EXPECT_TRUE(entry->is_ancestor(testing::find(chrome, "tablet-form")));
+
+  ui::WidgetWatch tabletForm(testing::find(chrome, "tablet-form"));
+  phoneWraps = false;
+  chrome.setTablet(false);
+  testing::pump();
+  EXPECT_EQ(tabletForm.get(), nullptr) << "the tablet form outlived the switch";
+
+  // Bare, wrapped and bare again: the same bare form holds the child each time.
+  Gtk::Widget* bare = chrome.child().get_parent();
+  ASSERT_NE(bare, nullptr);
+  ui::WidgetWatch bareForm(*bare);
+  chrome.setTablet(true);
+  chrome.setTablet(false);
+  testing::pump();
+  EXPECT_EQ(bareForm.get(), bare);
+  EXPECT_TRUE(entry->is_ancestor(*bare));
+  EXPECT_TRUE(entry->get_mapped());
+  EXPECT_EQ(entry->get_text(), "kept");
 }
 
 TEST(DiroDashResponsiveChromeTest, TheTabletCardHoldsThePageCentredWithinItsSize) {

@@ -178,13 +178,15 @@ Json DiroDiravSetup::configureMembers(std::optional<std::uint64_t> bytes) const 
   return members;
 }
 
-platform::Task<void> DiroDiravSetup::guard() {
+platform::Task<void> DiroDiravSetup::guard(platform::CancellationToken stop) {
+  stop.throwIfCancelled();
   inputs_.client->check();
   if (inputs_.storageCheck) co_await inputs_.storageCheck();
+  stop.throwIfCancelled();
   inputs_.client->check();
 }
 
-platform::Task<bool> DiroDiravSetup::save() {
+platform::Task<bool> DiroDiravSetup::save(platform::CancellationToken stop) {
   auto self = shared_from_this();
   if (busy_) co_return false;
   if (std::optional<std::string> problem = inputProblem()) {
@@ -195,7 +197,9 @@ platform::Task<bool> DiroDiravSetup::save() {
   if (onBusy) onBusy();
   bool saved = false;
   try {
-    saved = co_await saveSteps();
+    saved = co_await saveSteps(stop);
+  } catch (const platform::OperationCancelled&) {
+    // The dialog went: there is nobody to tell.
   } catch (const std::exception&) {
     message_ = kSaveFailed;
   }
@@ -203,14 +207,18 @@ platform::Task<bool> DiroDiravSetup::save() {
   co_return saved;
 }
 
-platform::Task<bool> DiroDiravSetup::saveSteps() {
-  co_await guard();
+// Every step takes the dialog's stop: once it is cancelled, the request in flight ends on the
+// wire and no later step runs (above all, a local file is not encrypted for a lock that nobody
+// sees saved; a lock configured but never finished stays pending and protects nothing).
+platform::Task<bool> DiroDiravSetup::saveSteps(platform::CancellationToken stop) {
+  co_await guard(stop);
   const bool wasProtected = inputs_.status.value("protected", Json(false)) == Json(true);
   if (wasProtected && clock().now() - openedAt_ > kGrantWindow) {
     const Json empty = Json::object();
-    Json fresh = co_await send(inputs_.client, "status", inputs_.target, empty);
+    Json fresh = co_await send(inputs_.client, "status", inputs_.target, empty, stop);
     if (!dependencies_.shown()) co_return false;
     std::optional<Json> unlocked = co_await dependencies_.verify(inputs_.client, inputs_.target, std::move(fresh));
+    stop.throwIfCancelled();
     if (!unlocked) co_return false;
     const auto grant = unlocked->find("grant");
     if (grant == unlocked->end() || !grant->is_string()) throw FormatError("Dirav grant missing");
@@ -220,6 +228,7 @@ platform::Task<bool> DiroDiravSetup::saveSteps() {
   if (inputs_.file) {
     std::filesystem::path file = *inputs_.file;
     identity = co_await diroLocalDiravIdentity(std::move(file));
+    stop.throwIfCancelled();
   }
   std::optional<std::uint64_t> bytes;
   if (inputs_.file && !identity) {
@@ -228,18 +237,18 @@ platform::Task<bool> DiroDiravSetup::saveSteps() {
     bytes = inputs_.status.value("bytes", std::uint64_t{0});
   }
   const Json members = configureMembers(bytes);
-  const Json configured = co_await send(inputs_.client, "configure", inputs_.target, members);
+  const Json configured = co_await send(inputs_.client, "configure", inputs_.target, members, stop);
   inputs_.client->check();
   if (inputs_.file && !identity) {
     const std::string key = configured.at("key").get<std::string>();
     std::string newIdentity = configured.at("identity").get<std::string>();
     std::filesystem::path file = *inputs_.file;
     platform::Bytes raw = platform::base64Decode(key);
-    std::function<platform::Task<void>()> check = [self = shared_from_this()]() { return self->guard(); };
+    std::function<platform::Task<void>()> check = [self = shared_from_this(), stop]() { return self->guard(stop); };
     co_await diroEncryptLocalFile(std::move(file), std::move(raw), newIdentity, std::move(check),
                                   dependencies_.encryption);
     const Json finished{{"identity", newIdentity}};
-    co_await send(inputs_.client, "finishLocal", inputs_.target, finished);
+    co_await send(inputs_.client, "finishLocal", inputs_.target, finished, stop);
   }
   inputs_.client->check();
   co_return dependencies_.shown();

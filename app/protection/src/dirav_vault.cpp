@@ -354,7 +354,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
 
   const DiroDiravTarget target{"cloud", id};
   const Json resumeAsk{{"bytes", first.size}};
-  Json reply = co_await send(client_, "vaultResume", target, resumeAsk);
+  Json reply = co_await send(client_, "vaultResume", target, resumeAsk, stop);
   stop.throwIfCancelled();
   if (reply.contains("canBegin") && reply["canBegin"] == Json(false)) {
     throw StateError("Dirav is finishing earlier uploads. Refresh Dirav, or resume or cancel an unfinished upload.");
@@ -373,7 +373,7 @@ platform::Task<std::shared_ptr<DiroDiravImport>> DiroDiravVault::beginOnce(std::
     stop.throwIfCancelled();
     const Json beginning{{"name", name},     {"bytes", first.size},          {"sha256", sha256},
                          {"reservationId", reservation}, {"policy", policy}};
-    reply = co_await send(client_, "vaultBegin", target, beginning);
+    reply = co_await send(client_, "vaultBegin", target, beginning, stop);
     stop.throwIfCancelled();
   }
   if (textOr(reply, "id") != id || textOr(reply, "sha256") != sha256) {
@@ -406,7 +406,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
   stop.throwIfCancelled();
   client_->check();
   const Json empty = Json::object();
-  const Json resumed = co_await send(client_, "vaultResume", import->target, empty);
+  const Json resumed = co_await send(client_, "vaultResume", import->target, empty, stop);
   stop.throwIfCancelled();
   if (!isTrue(resumed, "found")) throw StateError("The resumable cloud import is unavailable.");
   if (textOr(resumed, "phase") == "ready") {
@@ -432,7 +432,7 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
                          {"sha256", import->sha256},
                          {"reservationId", reservation},
                          {"policy", policy}};
-    const Json begun = co_await send(client_, "vaultBegin", import->target, beginning);
+    const Json begun = co_await send(client_, "vaultBegin", import->target, beginning, stop);
     stop.throwIfCancelled();
     mergeInto(import->state, begun);
   }
@@ -456,24 +456,24 @@ platform::Task<Json> DiroDiravVault::upload(std::shared_ptr<DiroDiravImport> imp
       const std::size_t length = std::min(kDiravVaultChunkBytes, size - start);
       const Json chunk{{"index", index},
                        {"content", platform::base64Encode(platform::ByteView(import->bytes->data() + start, length))}};
-      co_await send(client_, "vaultChunk", import->target, chunk);
+      co_await send(client_, "vaultChunk", import->target, chunk, stop);
       stop.throwIfCancelled();
     }
     if (onProgress) onProgress(static_cast<double>(index + 1) / static_cast<double>(count));
   }
   Json state = import->state;
-  Json finished = co_await finishPending(std::move(state), cardRecorded);
+  Json finished = co_await finishPending(std::move(state), cardRecorded, stop);
   stop.throwIfCancelled();
   forget(import->recordKey);
   co_return finished;
 }
 
-platform::Task<Json> DiroDiravVault::finishPending(Json state, bool cardRecorded) {
+platform::Task<Json> DiroDiravVault::finishPending(Json state, bool cardRecorded, platform::CancellationToken stop) {
   auto self = shared_from_this();
   client_->check();
   const DiroDiravTarget target{"cloud", textOr(state, "id")};
   const Json payload{{"cardRecorded", cardRecorded}};
-  Json reply = co_await send(client_, "vaultFinish", target, payload);
+  Json reply = co_await send(client_, "vaultFinish", target, payload, stop);
   if (textOr(reply, "phase") != "ready" || textOr(reply, "id") != target.id ||
       textOr(reply, "sha256") != textOr(state, "sha256")) {
     throw StateError("Cloud protection is not confirmed yet.");

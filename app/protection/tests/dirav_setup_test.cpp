@@ -3,6 +3,7 @@
 
 #include "dirav_test_fixture.h"
 
+#include <diro/platform/cancellation.h>
 #include <diro/protection/dirav_envelope.h>
 #include <diro/protection/dirav_setup.h>
 #include <diro/protection/dirav_verification.h>
@@ -27,8 +28,9 @@ class DiravSetupTest : public DiravTest {
     return {.client = client_, .verify = rightAnswers(cancel_, verifiedStatuses_), .shown = [] { return true; }};
   }
 
-  std::shared_ptr<DiroDiravSetup> setup(DiroDiravSetupInputs inputs) {
+  std::shared_ptr<DiroDiravSetup> setup(DiroDiravSetupInputs inputs, DiroEncryptLocalDependencies encryption = {}) {
     DiroDiravSetup::Dependencies dependencies;
+    dependencies.encryption = std::move(encryption);
     dependencies.clock = &clock_;
     dependencies.verify = unlocking().verify;
     dependencies.shown = [] { return true; };
@@ -39,11 +41,12 @@ class DiravSetupTest : public DiravTest {
   }
 
   std::shared_ptr<DiroDiravSetup> setupFor(std::optional<std::filesystem::path> file,
-                                           std::optional<DiroDiravTarget> target) {
+                                           std::optional<DiroDiravTarget> target,
+                                           DiroEncryptLocalDependencies encryption = {}) {
     std::optional<DiroDiravSetupInputs> inputs =
         run(diroPrepareDiravSetup(unlocking(), std::move(file), std::move(target), "notes.txt", nullptr));
     EXPECT_TRUE(inputs);
-    return setup(*inputs);
+    return setup(*inputs, std::move(encryption));
   }
 
   // A form whose layer-1 inputs pass.
@@ -154,6 +157,55 @@ TEST_F(DiravSetupTest, ANewLocalFileIsConfiguredEncryptedInPlaceAndFinished) {
   EXPECT_EQ(lastFrameNamed("configure")["bytes"], 8) << "the status' size, not the envelope's";
   EXPECT_EQ(lastFrameNamed("configure")["grant"], *again->inputs().grant);
   EXPECT_EQ(readFile(file), envelope);
+}
+
+// The dialog that saves goes (its stop is cancelled) while the save of a new local file is under
+// way: a request in flight ends on the wire, and nothing after it runs. The file keeps its plain
+// bytes with no half-written copy beside it, and the lock is not finished.
+TEST_F(DiravSetupTest, ASaveWhoseStopIsCancelledLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    // The stop comes while "configure" waits for its reply; else as the encryption secures its
+    // new copy (after the service has configured the lock).
+    bool whileConfiguring;
+  };
+  for (const Case& c : std::vector<Case>{{"configure in flight", true}, {"encryption under way", false}}) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder{"diro-dirav-stop"};
+    const std::filesystem::path file = folder / "notes.txt";
+    std::ofstream(file) << "my notes";
+    platform::CancellationSource stop;
+    DiroEncryptLocalDependencies encryption;
+    encryption.runTool = [&stop, run = encryption.runTool](std::filesystem::path path, std::vector<std::string> arguments) {
+      stop.cancel();
+      return run(std::move(path), std::move(arguments));
+    };
+    auto form = setupFor(file, std::nullopt, c.whileConfiguring ? DiroEncryptLocalDependencies{} : encryption);
+    fillPassword(*form);
+    const std::size_t before = dirav_.frames().size();
+    const std::size_t closed = account_.backend.server().requestsClosedBeforeAnswer();
+    if (c.whileConfiguring) account_.backend.holdNext(FakeDiravService::kFunction);
+    auto saving = diro::testing::startTask(form->save(stop.token()));
+    if (c.whileConfiguring) {
+      ASSERT_TRUE(platform::pumpMainLoopUntil(
+          [&] { return account_.backend.heldCount(FakeDiravService::kFunction) == 1u; }, seconds(10)));
+      stop.cancel();
+      EXPECT_TRUE(platform::pumpMainLoopUntil(
+          [&] { return account_.backend.server().requestsClosedBeforeAnswer() == closed + 1; }, seconds(10)))
+          << "the request stayed on the wire";
+      account_.backend.release(FakeDiravService::kFunction);
+    }
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return saving.done(); }, seconds(30)));
+    platform::drainMainLoop();
+    EXPECT_EQ(operationsSince(before), (std::vector<std::string>{"configure"}));
+    EXPECT_EQ(readFile(file), "my notes");
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, (std::vector<std::string>{"notes.txt"}));
+    EXPECT_FALSE(form->busy());
+  }
 }
 
 TEST_F(DiravSetupTest, TheGrantServesFortyFiveSecondsThenTheItemIsVerifiedAgain) {

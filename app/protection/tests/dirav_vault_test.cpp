@@ -44,6 +44,15 @@ std::string patterned(std::size_t size) {
 
 using diro::testing::readFile;
 
+// The begin's end, without its import.
+platform::Task<Json> begun(std::shared_ptr<DiroDiravVault> vault, std::filesystem::path file,
+                           platform::CancellationToken stop) {
+  platform::Task<std::shared_ptr<DiroDiravImport>> beginning =
+      vault->begin(std::move(file), Json{{"layers", {1}}}, std::nullopt, std::move(stop));
+  co_await std::move(beginning);
+  co_return Json();
+}
+
 class DiravVaultTest : public DiravTest {
  protected:
   DiravVaultTest() {
@@ -166,6 +175,51 @@ TEST_F(DiravVaultTest, AnUploadWhoseTokenIsCancelledStopsAfterTheChunkUnderWay) 
   EXPECT_EQ(failureOf(vault_->begin(other, Json{{"layers", {1}}}, std::nullopt, gone.token())),
             platform::OperationCancelled().what());
   EXPECT_EQ(pendingRecords().size(), 1u);
+}
+
+// The dialog goes while a request of its import waits for its reply: the stop ends that request
+// on the wire at once (the service sees the connection given up before it answered), and its
+// late reply sends nothing more.
+TEST_F(DiravVaultTest, AStopEndsTheVaultRequestInFlightOnTheWire) {
+  struct Case {
+    const char* operation;
+    bool uploading;  // held in the upload; else in the begin
+  };
+  const std::vector<Case> cases = {{"vaultResume", false}, {"vaultBegin", false}, {"vaultChunk", true}};
+  std::size_t givenUp = account_.backend.server().requestsClosedBeforeAnswer();
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const std::filesystem::path file = files_ / ("held" + std::to_string(++made) + ".bin");
+    writeFile(file, patterned(2 * kMiB));
+    std::shared_ptr<DiroDiravImport> import = c.uploading ? begin(file) : nullptr;
+    // Held as the fake serves it, so that nothing runs past it first.
+    bool held = false;
+    account_.backend.afterEach(FakeDiravService::kFunction, [&](const diro::testing::RecordedRequest&) {
+      const std::vector<Json> frames = dirav_.frames();
+      if (held || frames.empty() || frames.back().value("operation", "") != c.operation) return;
+      held = true;
+      account_.backend.holdNext(FakeDiravService::kFunction);
+    });
+    platform::CancellationSource dialog;
+    auto waiting = diro::testing::startTask(c.uploading ? vault_->upload(import, false, nullptr, dialog.token())
+                                                        : begun(vault_, file, dialog.token()));
+    ASSERT_TRUE(platform::pumpMainLoopUntil(
+        [&] { return account_.backend.heldCount(FakeDiravService::kFunction) == 1u; }, std::chrono::seconds(30)));
+    account_.backend.afterEach(FakeDiravService::kFunction, nullptr);
+    const std::size_t frames = dirav_.frames().size();
+    dialog.cancel();
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return waiting.done(); }, std::chrono::seconds(2)))
+        << "the wait outlived its stop";
+    EXPECT_EQ(waiting.failure(), platform::OperationCancelled().what());
+    ++givenUp;
+    EXPECT_TRUE(platform::pumpMainLoopUntil(
+        [&] { return account_.backend.server().requestsClosedBeforeAnswer() == givenUp; }, std::chrono::seconds(10)))
+        << "the request stayed on the wire";
+    account_.backend.release(FakeDiravService::kFunction);
+    platform::drainMainLoop();
+    EXPECT_EQ(dirav_.frames().size(), frames) << "something was sent after the stop";
+  }
 }
 
 TEST_F(DiravVaultTest, AResumedUploadSendsOnlyTheMissingChunksAndReportsEveryIndex) {

@@ -10,8 +10,11 @@
 #include <diro/accounts/render_chat_client.h>
 #include <diro/accounts/testing/fake_conversation_functions.h>
 #include <diro/accounts/testing/signed_in_test_account.h>
+#include <diro/codex/codex_library.h>
+#include <diro/codex/codex_settings.h>
 #include <diro/devices/diro_eye_tracking.h>
 #include <diro/devices/diro_linux_apps.h>
+#include <diro/maps/pages/map_tile_loader.h>
 #include <diro/platform/http.h>
 #include <diro/platform/preferences.h>
 #include <diro/platform/task.h>
@@ -25,11 +28,16 @@
 #include <diro/testing/fake_chat_service.h>
 #include <diro/testing/fake_firebase_backend.h>
 #include <diro/testing/fake_ostrel_backend.h>
+#include <diro/testing/fake_public_library.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/wellbeing/journal_store.h>
+
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <glib.h>
 
 #include <utility>
 
@@ -38,6 +46,45 @@ namespace diro::testing {
 namespace {
 
 constexpr const char* kPassword = "correct horse";
+
+std::string hostOf(const std::string& origin) {
+  GUri* uri = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
+  std::string host = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  if (uri) g_uri_unref(uri);
+  return host;
+}
+
+// The map's tiles come from the program's own tile server.
+std::string tileHost() { return hostOf(maps::DiroMapTileSettings::configured().origin); }
+
+// The project's hosts, and beside them the tile server, which the same fake answers.
+FakeFirebaseHosts backendHosts(const accounts::FirebaseProjectConfig& config) {
+  FakeFirebaseHosts hosts = accounts::testing::fakeHostsFor(config);
+  hosts.otherHosts.push_back(tileHost());
+  return hosts;
+}
+
+// Every tile the same plain ground: a map with nothing drawn on it yet.
+std::string blankTile() {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 256, 256);
+  auto context = Cairo::Context::create(surface);
+  context->set_source_rgb(0.93, 0.92, 0.89);
+  context->paint();
+  std::string bytes;
+  surface->write_to_png_stream([&bytes](const unsigned char* data, unsigned int length) {
+    bytes.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  });
+  return bytes;
+}
+
+// The walker's view of the markets: both rankings and the stale list empty.
+const platform::Json& emptyMarketFeed() {
+  static const platform::Json feed = {
+      {"rankings", {{"projected", platform::Json::array()}, {"historical", platform::Json::array()}}},
+      {"stale", platform::Json::array()}};
+  return feed;
+}
 
 // No Linux apps installed (flatpak lists nothing).
 platform::Task<devices::DiroLinuxAppsProcessResult> noFlatpakApps(std::vector<std::string>) {
@@ -76,7 +123,7 @@ struct WalkedShell::Parts {
   explicit Parts(WalkedShellOptions given)
       : bundle(useProgramBundle()),
         options(given),
-        backend(accounts::testing::fakeHostsFor(config)),
+        backend(backendHosts(config)),
         window(given.width, given.height, clock) {
     // Only loopback is ever contacted: a page that reaches for a host no fake stands in for is
     // refused at once, as when the phone is offline, through whichever client it asks (its own
@@ -85,6 +132,13 @@ struct WalkedShell::Parts {
     // The walked pages list the user's shared recordings; the walker has none.
     backend.function("listDiroVeriVude", [](const FakeCallableRequest&) {
       return FakeFirebaseBackend::result({{"tracks", platform::Json::array()}});
+    });
+    // The markets page reads the published feed (a plain GET beside the functions).
+    backend.requestFunction("zuVaderezuzFeed", [](const FakeCallableRequest&) {
+      return ScriptedResponse::json(emptyMarketFeed());
+    });
+    backend.serveHost(tileHost(), [tile = blankTile()](const RecordedRequest&) {
+      return ScriptedResponse::text(tile, 200, "image/png");
     });
     owner = backend.addAccount(accounts::DiroUsername::firebaseEmail("walker"), kPassword);
     controller = accounts::DiroAuthController::signedOut(accounts::testing::fakeBackendDependencies(backend, config));
@@ -121,6 +175,9 @@ struct WalkedShell::Parts {
       d.templePreferences = &preferences;
       d.eyeTracking = &eyeTracking;
       d.eyeTrackingHome = this->home.path().string();
+      d.mapTiles = &tiles;
+      d.codexLibrary = std::make_shared<codex::DiroCodexLibrary>(
+          codex::DiroCodexLibrary::httpsFetcher({.makeHttpClient = publicLibraryBackend.httpClientFactory()}));
       d.linuxApps = std::make_shared<devices::DiroLinuxAppsService>(
           devices::DiroLinuxAppsDependencies{.runProcess = noFlatpakApps});
       auto built = std::make_unique<shell::RealDiroHome>(std::move(home));
@@ -153,6 +210,11 @@ struct WalkedShell::Parts {
   FakeChatService chat;
   // The chat panes' saved conversations, empty until the walker writes one.
   accounts::testing::FakeConversationFunctions conversations{backend};
+  // The Codex's public library, a service of its own beside the project: nothing in its
+  // catalogues and no work to find.
+  FakeFirebaseBackend publicLibraryBackend{FakePublicLibrary::hosts(
+      codex::DiroCodexSettings::libraryHost(), hostOf(codex::DiroCodexSettings::functionsOrigin()))};
+  FakePublicLibrary publicLibrary{publicLibraryBackend, codex::DiroCodexSettings::libraryHost()};
   std::string owner;
   std::shared_ptr<accounts::DiroAuthController> controller;
   platform::ManualClock clock;
@@ -161,6 +223,8 @@ struct WalkedShell::Parts {
   wellbeing::DiroJournalStore journal{home.path() / "journal", clock};
   devices::DiroEyeTrackingController eyeTracking{
       {.preferenceFile = home.path() / ".local/share/diro/eye-tracking.json", .clock = &clock}};
+  // The maps page's tiles, cached in the walk's own folder.
+  maps::DiroMapTileLoader tiles{{.cacheDirectory = home.path() / "map-tiles", .http = backend.httpClientFactory()()}};
   std::shared_ptr<sound::testing::ScriptedCallingClient> calls = std::make_shared<sound::testing::ScriptedCallingClient>();
   struct Sounds {
     OsSoundEngineHarness harness;

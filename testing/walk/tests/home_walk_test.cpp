@@ -54,13 +54,14 @@ TEST(HomeWalkTest, AHostThatNoFakeServesFailsTheStepThatAskedForIt) {
 }
 
 // The pages that load from the project's hosts through clients of their own (the university's
-// and the church's documents) reach the fake backend, and the walker's shared recordings are an
-// empty list.
+// and the church's documents, the markets' feed, the radio's station) and those that load from
+// services beside it (the map's tiles, the Codex's public library) reach the fakes, and the
+// walker's shared recordings are an empty list.
 TEST(HomeWalkTest, PagesWithClientsOfTheirOwnReachOnlyTheFakes) {
-  // Not even the hosts other pages are still known to ask for.
   WalkedShell shell({.knownUnservedHosts = {}});
   HomeWalk walk(shell);
-  for (const char* id : {"os/university", "church/sermons", "media/verivude"}) {
+  for (const char* id : {"os/university", "church/sermons", "media/verivude", "os/orvonix-maps", "codex",
+                         "markets/zu-vaderezuz", "media/radio", "utility/terminal"}) {
     SCOPED_TRACE(id);
     walk.open(id);
     EXPECT_NO_THROW(walk.back());

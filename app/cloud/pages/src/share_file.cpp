@@ -1,6 +1,7 @@
 #include <diro/cloud/pages/share_file.h>
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/accounts/firebase_http.h>
 #include <diro/cloud/orb_cloud.h>
 #include <diro/cloud/orb_download.h>
 #include <diro/cloud/private_directory.h>
@@ -59,7 +60,8 @@ class ShareDialog : public Gtk::Box {
     ui::setKey(*this, "shared-file-dialog-body");
     set_border_width(20);
     if (auth_->status() == accounts::DiroAuthStatus::signedIn) uid_ = auth_->uid().value_or("");
-    client_ = options_.makeHttpClient ? options_.makeHttpClient() : std::make_shared<platform::HttpClient>();
+    // None given: the account's own clients, which reach its project as its sign-in does.
+    client_ = accounts::makeHttpClient(options_.makeHttpClient ? options_.makeHttpClient : auth_->httpClientFactory());
     auto* title = &line("Send a file", "diro-title-large");
     pack_start(*title, Gtk::PACK_SHRINK);
     pack_start(line(cloudFile_ ? cloudFile_->name : localFile_->filename().string(), "diro-title-small"),

@@ -6,6 +6,7 @@
 #include <diro/cloud/pages/share_file.h>
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/accounts/firebase_http.h>
 #include <diro/platform/preferences.h>
 #include <diro/ui/anchoring.h>
 #include <diro/dashboard/dash_module_frame.h>
@@ -137,7 +138,8 @@ void DiroVeshOrbsScreen::accountChanged(bool force) {
   reset(account);
   if (account) {
     const platform::LifetimeTicket ticket = bindings_.ticket();
-    client_ = options_.makeHttpClient ? options_.makeHttpClient() : std::make_shared<platform::HttpClient>();
+    // None given: the account's own clients, which reach its project as its sign-in does.
+    client_ = accounts::makeHttpClient(options_.makeHttpClient ? options_.makeHttpClient : auth_->httpClientFactory());
     DiroVeshServiceSetup setup;
     setup.uid = *account;
     std::weak_ptr<accounts::DiroAuthController> weakAuth = auth_;

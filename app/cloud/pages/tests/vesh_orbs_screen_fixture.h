@@ -86,7 +86,7 @@ class VeshOrbsScreenTest : public ::testing::Test {
 
   DiroVeshOrbsOptions options() {
     DiroVeshOrbsOptions made;
-    made.makeHttpClient = account_.backend.httpClientFactory();
+    if (clientsOfItsOwn_) made.makeHttpClient = account_.backend.httpClientFactory();
     made.preferences = &store();
     made.frames = &frames_;
     made.dirav = diravServices();
@@ -256,6 +256,8 @@ class VeshOrbsScreenTest : public ::testing::Test {
   testing::TemporaryDirectory media_{"diro-vesh-media"};
   std::filesystem::path card_ = media_.path();
   std::optional<std::size_t> cardOutAfter_;
+  // Whether the screen is given clients of its own; else it takes the account's.
+  bool clientsOfItsOwn_ = true;
   // The next reads of the mount table, this many, each wait until its entry of heldMountReads_
   // (in the order of the reads) completes.
   int mountReadsToHold_ = 0;

@@ -1,6 +1,7 @@
 #include <diro/testing/preference_written.h>
 #include "vesh_orbs_screen_fixture.h"
 
+#include <diro/platform/unrouted_hosts.h>
 #include <diro/ui/list_view.h>
 
 #include <cstdio>
@@ -47,6 +48,21 @@ TEST_F(VeshOrbsScreenTest, ThreeSharesFromTwoSendersMakeTwoOrbsAndTheFilesViewLi
   EXPECT_EQ(testing::textOf(testing::findRow(window(), "shared-folder-sender_carol")), "Carol\n1 file\n1\n");
   testing::press(window(), "shared-files-view-dara");
   ASSERT_TRUE(waitFor("vesh-orbit-canvas"));
+}
+
+// Given no clients, the screen binds with the account's, which reach its project as its sign-in
+// does (every other host is refused here, so nothing beyond the fake is ever asked).
+TEST_F(VeshOrbsScreenTest, WithoutClientsOfItsOwnTheScreenUsesTheAccounts) {
+  std::vector<std::string> refused;
+  platform::refuseUnroutedHostsInEveryClient([&](const std::string& host) { refused.push_back(host); });
+  struct EveryClientAsBefore {
+    ~EveryClientAsBefore() { platform::refuseUnroutedHostsInEveryClient({}); }
+  } asBefore;
+  clientsOfItsOwn_ = false;
+  seedShare("s1", "alice", "Alice", "notes.txt");
+  DiroVeshOrbsScreen& screen = open();
+  EXPECT_EQ(screen.orbs().size(), 1u);
+  EXPECT_EQ(refused, std::vector<std::string>{});
 }
 
 TEST_F(VeshOrbsScreenTest, ARememberedCopyWhoseShareIsGoneStillShowsOpened) {

@@ -3,6 +3,7 @@
 #include "cloud_orbit_sheet.h"
 
 #include <diro/accounts/diro_auth_controller.h>
+#include <diro/accounts/firebase_http.h>
 #include <diro/cloud/orb_records.h>
 #include <diro/cloud/pages/share_file.h>
 #include <diro/files/orbs/cloud_file_picker.h>
@@ -44,7 +45,10 @@ DiroTambloCloudOrbitGateway::DiroTambloCloudOrbitGateway(std::shared_ptr<account
       home_(std::move(home)),
       dependencies_(std::move(dependencies)) {
   if (!dependencies_.findMounts) dependencies_.findMounts = discoverDiroRemovableMounts;
-  client_ = dependencies_.makeHttpClient ? dependencies_.makeHttpClient() : std::make_shared<platform::HttpClient>();
+  // None given: the account's own clients, which reach its project as its sign-in does.
+  accounts::HttpClientFactory factory = dependencies_.makeHttpClient;
+  if (!factory && auth_) factory = auth_->httpClientFactory();
+  client_ = accounts::makeHttpClient(factory);
   if (auth_) cloud_ = cloud::DiroOrbCloud::forAccount(auth_, client_, dependencies_.cloud);
 }
 

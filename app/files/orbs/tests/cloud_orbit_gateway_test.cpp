@@ -2,6 +2,7 @@
 
 #include "cloud_orbits_fixture.h"
 
+#include <diro/platform/unrouted_hosts.h>
 #include <diro/testing/fake_firestore.h>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,25 @@ TEST_F(CloudOrbitGatewayTest, TwoListingsStartedTogetherMakeTheReservedFoldersOn
   auto again = testing::startTask(gateway->listAllOrbits());
   ASSERT_TRUE(again.finish());
   EXPECT_EQ(account_.backend.requestCount(FakeFirestore::kCommit), 2u);
+}
+
+// Given no client, the gateway takes one of the account's, which reaches its project as its
+// sign-in does (every other host is refused here, so nothing beyond the fake is ever asked).
+TEST_F(CloudOrbitGatewayTest, WithoutAClientOfItsOwnTheGatewayUsesTheAccounts) {
+  std::vector<std::string> refused;
+  platform::refuseUnroutedHostsInEveryClient([&](const std::string& host) { refused.push_back(host); });
+  struct EveryClientAsBefore {
+    ~EveryClientAsBefore() { platform::refuseUnroutedHostsInEveryClient({}); }
+  } asBefore;
+  seedFolder("alpha", "Alpha");
+  DiroCloudOrbitGatewayDependencies dependencies = this->dependencies();
+  dependencies.makeHttpClient = nullptr;
+  auto gateway = DiroTambloCloudOrbitGateway::create(account_.controller, window_.home(), std::move(dependencies));
+  auto listing = testing::startTask(gateway->listOrbits());
+  ASSERT_TRUE(listing.finish());
+  gateway->dispose();
+  EXPECT_EQ(listing.failure(), "");
+  EXPECT_EQ(refused, std::vector<std::string>{});
 }
 
 TEST_F(CloudOrbitGatewayTest, AFailedFirstCreationFailsBothListingsAndTheNextOneMakesThem) {

@@ -49,6 +49,8 @@ std::string zezozorRewardEventId(int level) {
 std::shared_ptr<ZezozorRewards> ZezozorRewards::forAuth(
     const std::shared_ptr<accounts::DiroAuthController>& controller, ZezozorRewardsDependencies dependencies) {
   dependencies.config = controller->configuration();
+  // The controller's own clients reach its project as its sign-in does.
+  if (!dependencies.makeHttpClient) dependencies.makeHttpClient = controller->httpClientFactory();
   std::weak_ptr<accounts::DiroAuthController> weak = controller;
   return create(
       [weak]() -> std::optional<std::string> {

@@ -4,6 +4,7 @@
 #include <diro/accounts/testing/signed_in_test_account.h>
 #include <diro/platform/completer.h>
 #include <diro/platform/timer.h>
+#include <diro/platform/unrouted_hosts.h>
 #include <diro/testing/failure_of.h>
 #include <diro/testing/started_task.h>
 
@@ -126,6 +127,28 @@ TEST_F(ZezozorRewardsTest, TheFirstClaimPaysAndTheSecondFindsTheReceipt) {
 
   EXPECT_EQ(runUntilComplete(claim(8)), D::awarded) << "another level pays again";
   EXPECT_EQ(ringCount(), 20500);
+}
+
+// Given no clients, the claimer takes the account's, which reach its project as its sign-in
+// does (every other host is refused here, so nothing beyond the fake is ever asked).
+TEST_F(ZezozorRewardsTest, WithoutClientsOfItsOwnTheClaimerUsesTheAccounts) {
+  std::vector<std::string> refused;
+  platform::refuseUnroutedHostsInEveryClient([&](const std::string& host) { refused.push_back(host); });
+  struct EveryClientAsBefore {
+    ~EveryClientAsBefore() { platform::refuseUnroutedHostsInEveryClient({}); }
+  } asBefore;
+  auto rewards = ZezozorRewards::forAuth(account_.controller, {.clock = &clock_});
+  std::optional<D> disposition;
+  try {
+    disposition = runUntilComplete(
+        rewards->claim(account_.uid, "zezozor", zezozorRewardEventId(3), ZezozorRewards::kRings));
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
+  rewards->close();
+  EXPECT_EQ(refused, std::vector<std::string>{});
+  EXPECT_EQ(disposition, D::awarded);
+  EXPECT_EQ(ringCount(), 10500);
 }
 
 TEST_F(ZezozorRewardsTest, TwoClaimsAtOnceRaiseTheRingsOnce) {

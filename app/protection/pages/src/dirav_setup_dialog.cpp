@@ -168,7 +168,8 @@ class SetupDialog : public DiravDialogFrame {
   platform::Task<void> saveNow() {
     takeInput();
     const platform::LifetimeTicket ticket = lifetime_.ticket();
-    const bool saved = co_await setup_->save();
+    // The dialog's token: a dialog that goes (the back key, its page closing) ends the save.
+    const bool saved = co_await setup_->save(lifetime_.token());
     if (!ticket.holds()) co_return;
     if (saved) {
       Gtk::Widget* host = ui::OverlayHost::maybeOf(*this);

@@ -8,6 +8,7 @@
 #include <diro/shell/ring_press_catalog.h>
 #include <diro/sound/offline_calling_client.h>
 #include <diro/sound/phone_service.h>
+#include <diro/sound/radio_station.h>
 #include <diro/devices/native_library_location.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/scheduling.h>
@@ -17,6 +18,24 @@
 #include <cstdlib>
 
 namespace diro::shell {
+
+namespace {
+
+platform::Task<sound::DiroRadioStation> loadStation(sound::DiroRadioStationApi api) { co_return co_await api.load(); }
+
+// The station is a document and a function of the session's project, reached through the
+// session's own clients as its other requests are.
+std::unique_ptr<sound::DiroRadioController> radioFor(const std::shared_ptr<accounts::DiroAuthController>& session) {
+  sound::DiroRadioControllerOptions options;
+  if (session) {
+    sound::DiroRadioStationApi api(sound::diroRadioStationRequest(session->httpClientFactory()), nullptr,
+                                   sound::DiroRadioStationAddresses::of(session->configuration()));
+    options.loadStation = [api] { return loadStation(api); };
+  }
+  return std::make_unique<sound::DiroRadioController>(std::move(options));
+}
+
+}  // namespace
 
 RealDiroHome::Setup RealDiroHome::Setup::from(OrvonixOsPinephoneApp& root,
                                               std::shared_ptr<accounts::DiroAuthController> session) {
@@ -43,7 +62,7 @@ RealDiroHome::RealDiroHome(Setup setup)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       setup_(std::move(setup)),
       clock_(setup_.dependencies.clock ? *setup_.dependencies.clock : platform::systemClock()),
-      radio_(std::make_unique<sound::DiroRadioController>()),
+      radio_(radioFor(setup_.session)),
       glow_(setup_.dependencies.glow ? setup_.dependencies.glow : std::make_shared<wellbeing::DiroGlowController>(
                                             std::make_shared<wellbeing::DiroLinuxGlowAudio>(),
                                             std::make_shared<wellbeing::DiroLinuxGlowLights>())) {

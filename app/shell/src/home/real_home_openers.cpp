@@ -116,7 +116,12 @@ void RealDiroHome::openZuVaderezuz() {
           ? finance::ZuVaderezuzAccount::fromAuth(session)
           : std::make_shared<finance::ZuVaderezuzAccount>(
                 kLocalFinanceAccount, [] { return std::optional<std::string>(kLocalFinanceAccount); });
-  open(std::make_unique<finance::ZuVaderezuzPage>(std::move(account), linkOpenerFor(session->uid().value_or(""))));
+  // The feed is a function of the session's project, reached through the session's own clients.
+  finance::ZuVaderezuzPageDependencies dependencies;
+  dependencies.feed.origin = session->configuration().functionsOrigin;
+  dependencies.feed.makeHttpClient = session->httpClientFactory();
+  open(std::make_unique<finance::ZuVaderezuzPage>(std::move(account), linkOpenerFor(session->uid().value_or("")),
+                                                   std::move(dependencies)));
 }
 
 std::function<platform::Task<void>(std::string link)> RealDiroHome::linkOpenerFor(std::string ownerUid) {

@@ -188,7 +188,9 @@ std::unique_ptr<Gtk::Widget> RealDiroHome::buildPage(const DiroRealHomeTarget& t
   }
   if (name == "LivingBiblePage") return std::make_unique<bible::LivingBiblePage>();
   if (name == "DiroCodexScreen") {
-    auto screen = std::make_unique<codex::DiroCodexScreen>([session] { return scopeOf(*session, ""); }, session);
+    auto screen = std::make_unique<codex::DiroCodexScreen>(
+        [session] { return scopeOf(*session, ""); }, session,
+        codex::DiroCodexScreenDependencies{.library = setup_.dependencies.codexLibrary});
     return inArea(argumentValue(target, "area").value_or("codex-university"), std::move(screen));
   }
   if (name == "DiroLiteMeditate") {

@@ -61,9 +61,10 @@ platform::Task<std::string> universityUserId(std::shared_ptr<accounts::DiroAuthC
 // A page and the store it needs to outlive it: the page is declared last, so it goes first.
 class MapsPageWithStore : public Gtk::Box {
  public:
-  MapsPageWithStore(maps::DiroLocationService& location, std::function<void()> back, std::function<void()> home)
+  MapsPageWithStore(maps::DiroLocationService& location, std::function<void()> back, std::function<void()> home,
+                    maps::DiroMapTileLoader* tiles)
       : store_(std::make_unique<maps::DiroMapsStore>(maps::DiroMapsStore::_defaultRoot(), 100, 50)),
-        page_(std::make_unique<maps::DiroMapsPage>(location, *store_, std::move(back), std::move(home))) {
+        page_(std::make_unique<maps::DiroMapsPage>(location, *store_, std::move(back), std::move(home), tiles)) {
     pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
     show_all_children();
   }
@@ -116,7 +117,8 @@ std::unique_ptr<Gtk::Widget> RealDiroHome::buildMail() {
 }
 
 std::unique_ptr<Gtk::Widget> RealDiroHome::buildMaps(std::function<void()> back, std::function<void()> home) {
-  return std::make_unique<MapsPageWithStore>(*locationService_, std::move(back), std::move(home));
+  return std::make_unique<MapsPageWithStore>(*locationService_, std::move(back), std::move(home),
+                                             setup_.dependencies.mapTiles);
 }
 
 std::unique_ptr<Gtk::Widget> RealDiroHome::buildDoorways(std::function<void()> back, std::function<void()> home) {

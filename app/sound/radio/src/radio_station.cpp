@@ -114,10 +114,11 @@ Milliseconds DiroRadioStation::offsetAt(std::chrono::system_clock::time_point ti
   return std::clamp(elapsed, Milliseconds(0), duration);
 }
 
-DiroRadioStationAddresses DiroRadioStationAddresses::build() {
-  const accounts::FirebaseProjectConfig& config = accounts::FirebaseProjectConfig::build();
+DiroRadioStationAddresses DiroRadioStationAddresses::of(const accounts::FirebaseProjectConfig& config) {
   return {config.documentsRoot() + "/orvonixRadioStation/live", config.functionsOrigin + "/reconcileOrvonixRadio"};
 }
+
+DiroRadioStationAddresses DiroRadioStationAddresses::build() { return of(accounts::FirebaseProjectConfig::build()); }
 
 DiroRadioStationRequest diroRadioStationRequest(std::function<std::shared_ptr<platform::HttpClient>()> makeClient) {
   return [makeClient = std::move(makeClient)](std::string url, std::optional<Json> body) {

@@ -121,8 +121,10 @@ class DiroDiravSetup : public std::enable_shared_from_this<DiroDiravSetup> {
   // The extra members of "configure".
   platform::Json configureMembers(std::optional<std::uint64_t> bytes) const;
 
-  // True when protection was saved (the dialog then closes).
-  platform::Task<bool> save();
+  // True when protection was saved (the dialog then closes). A cancelled `stop` (the dialog's
+  // token) ends the request in flight and every step after it: the save answers false, leaves
+  // the message as it was and a local file as it was.
+  platform::Task<bool> save(platform::CancellationToken stop = {});
   // "Search near my GPS location" (search) and "Use current GPS place"; `gps` is the consent
   // and one fix, nothing when declined.
   platform::Task<void> here(bool search, std::function<platform::Task<std::optional<maps::DiroLocationFix>>()> gps);
@@ -131,8 +133,8 @@ class DiroDiravSetup : public std::enable_shared_from_this<DiroDiravSetup> {
  private:
   DiroDiravSetup(DiroDiravSetupInputs inputs, Dependencies dependencies);
   platform::Clock& clock() const;
-  platform::Task<bool> saveSteps();
-  platform::Task<void> guard();
+  platform::Task<bool> saveSteps(platform::CancellationToken stop);
+  platform::Task<void> guard(platform::CancellationToken stop);
 
   DiroDiravSetupInputs inputs_;
   Dependencies dependencies_;

@@ -95,9 +95,10 @@ class DiroDiravVault : public std::enable_shared_from_this<DiroDiravVault> {
   // {"layers": [...], "place": {...} when layer 2}; `pending` the vault's entry of an
   // unfinished import to continue.
   //
-  // Begin and upload go on only while `stop` is not cancelled (OperationCancelled after the
-  // wait it ends): the page that started them hands its lifetime's token, so that they
-  // end with it, and what was recorded so far resumes the import later.
+  // Begin and upload go on only while `stop` is not cancelled: a request in flight ends on the
+  // wire with it (OperationCancelled), as does any other wait. The page that started them hands
+  // its lifetime's token, so that they end with it, and what was recorded so far resumes the
+  // import later.
   platform::Task<std::shared_ptr<DiroDiravImport>> begin(std::filesystem::path file, platform::Json policy,
                                                          std::optional<platform::Json> pending,
                                                          platform::CancellationToken stop = {});
@@ -106,8 +107,10 @@ class DiroDiravVault : public std::enable_shared_from_this<DiroDiravVault> {
   platform::Task<platform::Json> upload(std::shared_ptr<DiroDiravImport> import, bool cardRecorded,
                                         std::function<void(double)> onProgress,
                                         platform::CancellationToken stop = {});
-  // "vaultFinish" for the import the state names, insisting on its confirmation.
-  platform::Task<platform::Json> finishPending(platform::Json state, bool cardRecorded);
+  // "vaultFinish" for the import the state names, insisting on its confirmation; a cancelled
+  // `stop` ends the request in flight.
+  platform::Task<platform::Json> finishPending(platform::Json state, bool cardRecorded,
+                                               platform::CancellationToken stop = {});
   // Cancels the import of `entry` and forgets its pending records.
   platform::Task<void> cancel(platform::Json entry);
   // Saves unlocked bytes that match `entry` into `folder` under its name; the saved file.

@@ -83,6 +83,12 @@ class DiroEyeTrackingController;
 namespace diro::accounts {
 class DiroRenderChatClient;
 }
+namespace diro::maps {
+class DiroMapTileLoader;
+}
+namespace diro::codex {
+class DiroCodexLibrary;
+}
 
 namespace diro::shell {
 
@@ -144,6 +150,10 @@ class RealDiroHome : public Gtk::Box {
     platform::PreferenceStore* templePreferences = nullptr;
     devices::DiroEyeTrackingController* eyeTracking = nullptr;
     std::optional<std::string> eyeTrackingHome;
+    // The maps page's tiles, which must outlive the home; none: the process's shared loader.
+    maps::DiroMapTileLoader* mapTiles = nullptr;
+    // The Codex's public library; none: one with the library's own HTTPS fetcher.
+    std::shared_ptr<codex::DiroCodexLibrary> codexLibrary;
   };
 
   struct Setup {

@@ -16,6 +16,10 @@
 #include <optional>
 #include <string>
 
+namespace diro::accounts {
+struct FirebaseProjectConfig;
+}
+
 namespace diro::sound {
 
 struct DiroRadioStation {
@@ -41,6 +45,8 @@ struct DiroRadioStationAddresses {
   std::string documentUrl;
   std::string reconcileUrl;
 
+  // Those of the project `config` names.
+  static DiroRadioStationAddresses of(const accounts::FirebaseProjectConfig& config);
   static DiroRadioStationAddresses build();
 };
 

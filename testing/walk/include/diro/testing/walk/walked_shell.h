@@ -5,7 +5,7 @@
 // destination of the home: the look gallery, the accessibility check, the soak and the
 // destination benchmark. Behind it stand the loopback fakes of the services its pages load
 // from (the accounts backend with a signed-in user, the assistant backend, the chat service of
-// the Boost programs), a manual clock (nothing on screen moves with the time of day), a
+// the Boost programs, the map's tile server, the Codex's public library), a manual clock (nothing on screen moves with the time of day), a
 // recording OS sound engine, a journal and preferences of its own, and a fake flatpak. Every
 // other host is refused, through any client (a page's own as well), so nothing but loopback is
 // ever contacted; the refused hosts are kept for the walk to fail on.
@@ -47,13 +47,9 @@ struct WalkedShellOptions {
   bool signedIn = true;
   // The "host:port" that some pages are known to ask for while no fake serves them yet: they
   // are refused (as when the phone is offline) without failing the walk. Any other refused host
-  // fails the step that asked for it. Each is to be routed to a fake, then taken off the list.
-  std::vector<std::string> knownUnservedHosts = {
-      "tile.openstreetmap.org:443",                     // the maps page's tiles
-      "public-library-functions.invalid:443",           // the codex's public library
-      "us-central1-orvonix-os.cloudfunctions.net:443",  // the finance page's backend functions
-      "firestore.googleapis.com:443",                   // the radio's and the terminal's documents
-  };
+  // fails the step that asked for it. Every host a page asks for has its fake now; a page that
+  // reaches for a new one before its fake exists may be named here until it has one.
+  std::vector<std::string> knownUnservedHosts;
 };
 
 class WalkedShell {

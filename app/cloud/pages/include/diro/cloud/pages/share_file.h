@@ -29,8 +29,9 @@ class DiroAuthController;
 
 namespace diro::cloud::pages {
 
-// Beyond the account controller; empty members are the app's own. Tests point them at the
-// loopback backend. The project settings always come from the account controller.
+// Beyond the account controller; empty members are the app's own (the HTTP client: one from the
+// account controller's factory). Tests point them at the loopback backend. The project settings
+// always come from the account controller.
 struct DiroShareFileOptions {
   std::function<std::shared_ptr<platform::HttpClient>()> makeHttpClient;
   DiroVeshDependencies vesh;

@@ -71,7 +71,7 @@ using DiroDownloadsFinder = std::function<platform::Task<std::string>(std::strin
 // What the screen is made with beyond its parameters; empty members are the app's own. Tests
 // point them at the loopback backend, a store of their own and manual frames.
 struct DiroVeshOrbsOptions {
-  // The HTTP client of each binding; a new platform client when empty.
+  // The HTTP client of each binding; when empty, one from the account controller's factory.
   std::function<std::shared_ptr<platform::HttpClient>()> makeHttpClient;
   // The shared-file service's clock and ids; its project is the account controller's.
   DiroVeshDependencies vesh;

@@ -68,7 +68,8 @@ class DiroDisposableCloudOrbitGateway {
 // What the gateway is made with; empty members are the app's own. Tests point them at the
 // loopback backend.
 struct DiroCloudOrbitGatewayDependencies {
-  // The gateway's own HTTP client, ended by dispose(); a new client when empty.
+  // The gateway's own HTTP client, ended by dispose(); when empty, one from the account's
+  // factory (a new plain client without an account or factory).
   std::function<std::shared_ptr<platform::HttpClient>()> makeHttpClient;
   // The Cloud Dara service's settings (project, bucket, clock, ids).
   cloud::DiroOrbDependencies cloud;

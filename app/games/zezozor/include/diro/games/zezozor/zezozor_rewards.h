@@ -71,8 +71,9 @@ class ZezozorRewards : public std::enable_shared_from_this<ZezozorRewards> {
   static constexpr const char* kGameId = "zezozor";
 
   // The signed-in user of `controller` (DiroAuthController::uid) with its tokens
-  // (requireIdTokenForUid), at the controller's project. The controller may go first: the
-  // claimer then sees nobody signed in.
+  // (requireIdTokenForUid), at the controller's project, through the controller's clients
+  // unless `dependencies` names others. The controller may go first: the claimer then sees
+  // nobody signed in.
   static std::shared_ptr<ZezozorRewards> forAuth(const std::shared_ptr<accounts::DiroAuthController>& controller,
                                                  ZezozorRewardsDependencies dependencies = {});
   // Creates its own HTTP client.
