@@ -27,6 +27,8 @@ class DiroKeptForms {
   ~DiroKeptForms();
 
   // Shows the form rooted at `root` (managed; null: the bare child) with the child in `slot`.
+  // The form shown before is destroyed once the child has left it (the bare one is only taken
+  // out): each switch makes its form anew.
   void show(Gtk::Widget* root, Gtk::Container* slot);
   Gtk::Widget& child() { return kept_.widget(); }
 
