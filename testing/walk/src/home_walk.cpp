@@ -170,7 +170,17 @@ void HomeWalk::back() {
   if (!atHome()) {
     throw ScreenTestFailure("Back from \"" + current_ + "\" did not bring the home back.");
   }
+  // A message that the page left (a snack bar over the dashboard) goes after its few seconds,
+  // as a user who looks at it before tapping on would see.
+  ui::OverlayHost& overlays = shell_.root().overlayHost();
+  for (int second = 0; second < 30 && overlays.currentSnackBar(); ++second) {
+    shell_.clock().advance(std::chrono::seconds(1));
+    pump();
+  }
+  pumpFrame(shell_.window());
   // A page that asked for a real host would reach it outside the walk: it must go to a fake.
+  // Said once the home is ready for the next step, so that one page's fault is not every
+  // later page's too.
   std::vector<std::string> unserved;
   const std::vector<std::string>& known = shell_.options().knownUnservedHosts;
   for (const std::string& host : shell_.takeRefusedHosts()) {
@@ -183,14 +193,6 @@ void HomeWalk::back() {
     for (const std::string& host : unserved) named += (named.empty() ? "" : ", ") + host;
     throw ScreenTestFailure("\"" + current_ + "\" asked for a host that no fake serves: " + named + ".");
   }
-  // A message that the page left (a snack bar over the dashboard) goes after its few seconds,
-  // as a user who looks at it before tapping on would see.
-  ui::OverlayHost& overlays = shell_.root().overlayHost();
-  for (int second = 0; second < 30 && overlays.currentSnackBar(); ++second) {
-    shell_.clock().advance(std::chrono::seconds(1));
-    pump();
-  }
-  pumpFrame(shell_.window());
 }
 
 }  // namespace diro::testing

@@ -240,6 +240,8 @@ Gtk::Widget& ZuVaderezuzPage::buildResearchControls() {
   staleRow->pack_start(wrappingLabel("Awaiting fresh review", "diro-body-large"), Gtk::PACK_EXPAND_WIDGET);
   staleSwitch_ = Gtk::make_managed<Gtk::Switch>();
   ui::setKey(*staleSwitch_, "zu-vaderezuz-stale");
+  // A screen reader says what the switch shows, as the row's words do on screen.
+  staleSwitch_->get_accessible()->set_name("Awaiting fresh review");
   staleSwitch_->set_valign(Gtk::ALIGN_CENTER);
   staleSwitch_->property_active().signal_changed().connect([this] {
     showStale_ = staleSwitch_->get_active();

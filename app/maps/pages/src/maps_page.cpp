@@ -360,10 +360,11 @@ void DiroMapsPage::updateLayout() {
 void DiroMapsPage::inkLinks() {
   // Under a palette the two links of the details are deepened as far as they must be to read
   // where the details stand: on the phone's panel, and on a tablet flat and clear over the map's
-  // glass, where the action colour did not.
+  // glass, where the action colour did not. Through that glass the map's light tiles lift the
+  // ground far above the surface's own colour, so on a tablet they go further.
   const DiroMapsVisualSystem visual = DiroMapsVisualSystem::of(*this);
   if (!visual.palette()) return;
-  const ui::Argb ink = ui::readableOn(visual.action(), visual.surface(), 8.5, visual.ink());
+  const ui::Argb ink = ui::readableOn(visual.action(), visual.surface(), tablet_ ? 10.5 : 8.5, visual.ink());
   for (const char* key : {"maps-saved-directions", "maps-saved-list"}) {
     if (Gtk::Widget* link = ui::findByKey(*this, key, ui::Reach::all)) ui::setOwnLook(*link, "color: " + ui::cssColor(ink) + ";");
   }

@@ -89,6 +89,14 @@ std::unique_ptr<Gtk::Widget> alephReaderFor(std::shared_ptr<accounts::DiroAuthCo
                                                            [library] { return loadAleph(library); });
 }
 
+// The study library's clients from the session's own (none when the session has none: the
+// library's plain one, bound as it binds it).
+study::DizododavLibrary::HttpClientFactory sessionClients(const std::shared_ptr<accounts::DiroAuthController>& session) {
+  auto clients = session->httpClientFactory();
+  if (!clients) return nullptr;
+  return [clients](const platform::HttpClientOptions&) { return clients(); };
+}
+
 }  // namespace
 
 std::unique_ptr<Gtk::Widget> RealDiroHome::buildChurch(const std::string& argument) const {
@@ -141,6 +149,9 @@ void RealDiroHome::openDizododavLibrary() {
       .progressCallback = [this, ticket](std::shared_ptr<study::DizododavProgress> progress) {
         if (ticket.holds() && progress) dizododavProgress_ = std::move(progress);
       },
+      // A function of the session's project, reached through the session's own clients.
+      .library = {.endpoint = session->configuration().functionsOrigin + "/dizododavLibrary",
+                  .makeHttpClient = sessionClients(session)},
   }));
 }
 
