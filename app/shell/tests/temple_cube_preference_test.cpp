@@ -21,6 +21,9 @@ class TempleCubePreferenceTest : public ::testing::Test {
     return std::make_unique<DiroTempleCubePreference>(store_, [this] { ++changes_; }, [this] { ++failures_; });
   }
   void settle() { platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(50)); }
+  // The save's end, while the file cannot grow: a loaded machine may take longer than a settle
+  // to write it, and past the limit's scope the write would hold.
+  void untilTheSaveFailed() { platform::pumpMainLoopUntil([this] { return failures_ > 0; }, std::chrono::seconds(10)); }
 
   diro::testing::TemporaryDirectory directory_;
   platform::PreferenceStore store_{directory_ / "preferences.json"};
@@ -53,7 +56,7 @@ TEST_F(TempleCubePreferenceTest, AChangeMadeBeforeTheStoreAnsweredIsNotUndoneByI
   {
     diro::testing::FileSizeLimit full(8);
     again->set(true);
-    settle();
+    untilTheSaveFailed();
   }
   EXPECT_TRUE(again->enabled()) << "the stored false came after the user's true";
   EXPECT_EQ(failures_, 1);
@@ -65,7 +68,7 @@ TEST_F(TempleCubePreferenceTest, ASaveThatDoesNotHoldIsToldAndTheChoiceStays) {
   {
     diro::testing::FileSizeLimit full(8);
     cube->set(true);
-    settle();
+    untilTheSaveFailed();
   }
   EXPECT_EQ(failures_, 1);
   EXPECT_TRUE(cube->enabled()) << "the setting stays as the user chose it";
