@@ -34,6 +34,8 @@ void forgetLook(gpointer declarations, GObject*) {
 Glib::RefPtr<Gtk::CssProvider> providerOf(const std::string& declarations) {
   auto& looks = liveLooks();
   if (auto found = looks.find(declarations); found != looks.end()) return Glib::wrap(found->second, true);
+  // The kit's own parse of a widget's look: this is what ui::setOwnLook stands on, the one place
+  // where pages' own declarations become a provider (pages never make one of their own).
   Glib::RefPtr<Gtk::CssProvider> provider = Gtk::CssProvider::create();
   provider->load_from_data("* { " + declarations + " }");
   looks.emplace(declarations, provider->gobj());
