@@ -1,6 +1,7 @@
 #include "program_chrome.h"
 
 #include <diro/boost/pages/native_tablet_frame.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/subtree_theme.h>
@@ -31,8 +32,13 @@ ProgramChrome::ProgramChrome(Gtk::Box& owner, ProgramChromeOptions options, std:
 }
 
 void ProgramChrome::applyLook(const ProgramLook& look) {
-  themed_->setTheme(std::make_shared<const ui::ThemeData>(programControlsTheme(ui::Theme::of(owner_), look)));
   ground_->setDecoration({.color = look.background});
+  // The controls' theme is a style sheet parsed for the look it is made from. Out of a window
+  // (the page's constructor) the look is not the one the page will show: the watch reports the
+  // window's look before the page's first frame, and a theme made here would be parsed again
+  // there, inside that frame.
+  if (!ui::anchoringWindow(owner_)) return;
+  themed_->setTheme(std::make_shared<const ui::ThemeData>(programControlsTheme(ui::Theme::of(owner_), look)));
 }
 
 }  // namespace diro::programs

@@ -38,7 +38,7 @@ class ProgramChrome {
   ProgramChrome(const ProgramChrome&) = delete;
   ProgramChrome& operator=(const ProgramChrome&) = delete;
 
-  // The controls' theme and the ground of `look`.
+  // The ground of `look`, and once the owner is in a window the controls' theme of `look`.
   void applyLook(const ProgramLook& look);
   dashboard::DiroPhoneScaffold& scaffold() const { return *scaffold_; }
 

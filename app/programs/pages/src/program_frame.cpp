@@ -113,8 +113,16 @@ void NativeProgramFrame::applyLook(const ProgramLook& look) {
   const int box = tablet ? 60 : 52;
   iconBox_->set_size_request(box, box);
   iconBox_->setDecoration({.color = look.softAccent, .borderRadius = tablet ? 16.0 : 14.0});
+  // The icon the constructor made stays while its size does (a phone's first look in its window
+  // changes only its colour): made again, it would be styled and realised on its own in the
+  // mapped window of the page's first frame.
+  const int iconSize = tablet ? 30 : 26;
+  if (auto* shown = dynamic_cast<ui::TintedIcon*>(iconBox_->get_child()); shown && shown->pixelSize() == iconSize) {
+    shown->setColour(look.ink);
+    return;
+  }
   if (Gtk::Widget* old = iconBox_->get_child()) ui::removeAndDestroy(*iconBox_, *old);
-  auto* icon = Gtk::make_managed<ui::TintedIcon>(options_.icon, tablet ? 30 : 26, look.ink);
+  auto* icon = Gtk::make_managed<ui::TintedIcon>(options_.icon, iconSize, look.ink);
   icon->set_halign(Gtk::ALIGN_CENTER);
   icon->set_valign(Gtk::ALIGN_CENTER);
   iconBox_->add(*icon);

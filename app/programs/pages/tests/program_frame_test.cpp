@@ -11,6 +11,8 @@
 #include <diro/dashboard/dash_backdrop.h>
 #include <diro/dashboard/dash_module_frame.h>
 #include <diro/sound/os_sound_event.h>
+#include <diro/ui/subtree_theme.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <atkmm/object.h>
 #include <gtest/gtest.h>
@@ -62,15 +64,19 @@ NativeProgramFrame& openFrame(ProgramScreen& screen, FrameSetup setup,
   return opened;
 }
 
-dashboard::DiroDashModuleFrame* moduleFrameIn(Gtk::Widget& root) {
-  if (auto* frame = dynamic_cast<dashboard::DiroDashModuleFrame*>(&root)) return frame;
+// The first widget of type T at or below `root` that `wanted` accepts.
+template <class T>
+T* firstIn(Gtk::Widget& root, const std::function<bool(T&)>& wanted = {}) {
+  if (auto* found = dynamic_cast<T*>(&root); found && (!wanted || wanted(*found))) return found;
   if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
     for (Gtk::Widget* child : container->get_children()) {
-      if (dashboard::DiroDashModuleFrame* found = moduleFrameIn(*child)) return found;
+      if (T* found = firstIn<T>(*child, wanted)) return found;
     }
   }
   return nullptr;
 }
+
+dashboard::DiroDashModuleFrame* moduleFrameIn(Gtk::Widget& root) { return firstIn<dashboard::DiroDashModuleFrame>(root); }
 
 TEST(ProgramFrameTest, TheTabletLayoutNeedsAPaletteAnd760Pixels) {
   const PresentationCase& linen = allPresentations().front();
@@ -126,29 +132,52 @@ struct PageOverList : Gtk::Box {
   std::unique_ptr<NativeProgramFrame> frame;
 };
 
-TEST(ProgramFrameTest, APageOverItsListBuildsEachRowOnceInTheLookItShows) {
+TEST(ProgramFrameTest, APageOverItsListBuildsEachRowItsControlsThemeAndItsIconOnceInTheLookItShows) {
   const PresentationCase& linen = allPresentations().front();
   struct Case {
     const char* name;
     int width;
     const PresentationCase* presentation;
+    std::optional<page_services::DiroAppearance> appearance;
   };
   const Case cases[] = {
-      {"a phone with a palette", 360, &linen},
-      {"a tablet with a palette", 1000, &linen},
-      {"a phone without a palette", 360, nullptr},
+      {"a phone with a palette", 360, &linen, std::nullopt},
+      {"a tablet with a palette", 1000, &linen, std::nullopt},
+      {"a phone without a palette", 360, nullptr, std::nullopt},
+      // Out of a window a page knows no appearance: the awake one changes every colour there.
+      {"an awake phone without a palette", 360, nullptr, page_services::DiroAppearance::awake},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramScreen screen({.width = c.width, .height = 900, .presentation = c.presentation});
+    ProgramScreen screen({.width = c.width, .height = 900, .presentation = c.presentation, .appearance = c.appearance});
     std::vector<bool> builtTablet;
     auto page = std::make_unique<PageOverList>(builtTablet);
+    PageOverList& made = *page;
+    const auto headerIcon = [&made] {
+      return firstIn<ui::TintedIcon>(made, [](ui::TintedIcon& icon) { return icon.iconName() == "avatar-default-symbolic"; });
+    };
+    ui::SubtreeTheme* themed = firstIn<ui::SubtreeTheme>(made);
+    ASSERT_NE(themed, nullptr);
+    EXPECT_EQ(themed->theme().get(), nullptr)
+        << "no controls' theme out of a window: its style sheet would be parsed again for the window's look";
+    ui::TintedIcon* iconBefore = headerIcon();
+    ASSERT_NE(iconBefore, nullptr);
     // A page made at the tap has its rows before a tab takes it, after the tab's first frame.
     pump();
     screen.open(std::move(page));
-    EXPECT_EQ(builtTablet, std::vector<bool>{c.width >= 760 && c.presentation})
+    const bool tablet = c.width >= 760 && c.presentation;
+    EXPECT_EQ(builtTablet, std::vector<bool>{tablet})
         << "built once, in the window's look: a row built before it was built again in the first frame";
     EXPECT_TRUE(screen.hasKey("frame-row"));
+
+    const ProgramLook& look = made.frame->look();
+    ASSERT_NE(themed->theme(), nullptr);
+    EXPECT_EQ(themed->theme()->chip.selectedColor, look.softAccent) << "the theme of the window's look";
+    ui::TintedIcon* icon = headerIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->colour(), look.ink);
+    EXPECT_EQ(icon->pixelSize(), tablet ? 30 : 26);
+    if (!tablet) EXPECT_EQ(icon, iconBefore) << "the phone's icon of the same size only takes its colour";
   }
 }
 
