@@ -193,7 +193,10 @@ Idle watchIdle(Gtk::Window& window, diro::platform::ManualClock& manualClock, co
                 },
                 &over);
   while (!over) g_main_context_iteration(nullptr, TRUE);
-  CALLGRIND_DUMP_STATS_AT(("still: " + what).c_str());
+  // Named before the request: the macro reads the name after the statement that takes it has
+  // ended, and a temporary's text was gone by then.
+  const std::string dumped = "still: " + what;
+  CALLGRIND_DUMP_STATS_AT(dumped.c_str());
   g_source_remove(seconds);
   const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
   Idle idle{(mainThreadCpuSeconds() - cpuBefore) / elapsed,

@@ -159,8 +159,10 @@ SurfaceShadowPainter DiroDashSurface::shadowPainter() const {
 }
 
 void DiroDashSurface::on_unrealize() {
-  // The kept shadows may live beside the window's pixels.
+  // The kept shadows and fill may live beside the window's pixels.
   shadows_.drop();
+  fill_.clear();
+  fillKey_.reset();
   Gtk::EventBox::on_unrealize();
 }
 
@@ -182,13 +184,48 @@ void DiroDashSurface::on_size_allocate(Gtk::Allocation& allocation) {
   set_clip(clip);
 }
 
+void DiroDashSurface::paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key) {
+  const double w = key.width;
+  const double h = key.height;
+  const CornerRadii& radii = key.radii;
+  cr->save();
+  roundedRectangle(cr, 0, 0, w, h, radii);
+  cr->clip();
+  if (key.frosted) {
+    // GTK 3 cannot sample what lies behind a widget; a veil of the base colour stands in for
+    // the sigma-12 frost so the glass reads as frosted over busy backgrounds.
+    setSource(cr, ui::withOpacity(key.base, 0.35));
+    cr->paint();
+  }
+  auto fill = Cairo::LinearGradient::create(0, 0, w, h);
+  if (key.glass) {
+    addStop(fill, 0, ui::withOpacity(key.base, key.night ? 0.70 : 0.66));
+    addStop(fill, 0.5, ui::withOpacity(key.base, key.night ? 0.48 : 0.42));
+    addStop(fill, 1, ui::withOpacity(key.base, key.night ? 0.61 : 0.54));
+  } else {
+    addStop(fill, 0, ui::withOpacity(key.base, 0.97));
+    addStop(fill, 1, ui::mix(key.base, key.softAccent, 0.14));
+  }
+  cr->set_source(fill);
+  cr->paint();
+  if (key.glass) {
+    GlassGrainPainter{key.ink, key.night}.paint(cr, w, h);
+  } else if (key.woven) {
+    LinenWeavePainter{key.ink, key.night}.paint(cr, w, h);
+  }
+  roundedRectangle(cr, 0.4, 0.4, w - 0.8, h - 0.8, radii);
+  setSource(cr, key.rim);
+  cr->set_line_width(0.8);
+  cr->stroke();
+  cr->restore();
+}
+
 bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double w = get_allocated_width();
   const double h = get_allocated_height();
   const DiroDashThemeData theme = diroDashMaterialTheme(*this);
   const DiroDashPalette& p = theme.palette();
   const bool glass = theme.visualStyle == DiroDashVisualStyle::cloudWhite;
-  const ui::Argb base = baseColor();
   const CornerRadii& radii = options_.borderRadius;
 
   shadows_.paint(cr, shadowPainter(), get_allocated_width(), get_allocated_height(), get_scale_factor(),
@@ -200,31 +237,7 @@ bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
                    return Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
                  });
 
-  cr->save();
-  roundedRectangle(cr, 0, 0, w, h, radii);
-  cr->clip();
-  if (blursBehind()) {
-    // GTK 3 cannot sample what lies behind a widget; a veil of the base colour stands in for
-    // the sigma-12 frost so the glass reads as frosted over busy backgrounds.
-    setSource(cr, ui::withOpacity(base, 0.35));
-    cr->paint();
-  }
-  auto fill = Cairo::LinearGradient::create(0, 0, w, h);
-  if (glass) {
-    addStop(fill, 0, ui::withOpacity(base, theme.night ? 0.70 : 0.66));
-    addStop(fill, 0.5, ui::withOpacity(base, theme.night ? 0.48 : 0.42));
-    addStop(fill, 1, ui::withOpacity(base, theme.night ? 0.61 : 0.54));
-  } else {
-    addStop(fill, 0, ui::withOpacity(base, 0.97));
-    addStop(fill, 1, ui::mix(base, p.softAccent, 0.14));
-  }
-  cr->set_source(fill);
-  cr->paint();
-  if (glass) {
-    GlassGrainPainter{p.ink, theme.night}.paint(cr, w, h);
-  } else if (woven_) {
-    LinenWeavePainter{p.ink, theme.night}.paint(cr, w, h);
-  } else if (!weaveSoon_.connected()) {
+  if (!glass && !woven_ && !weaveSoon_.connected()) {
     weaveSoon_ = Glib::signal_idle().connect(
         [this] {
           woven_ = true;
@@ -233,11 +246,32 @@ bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
         },
         Glib::PRIORITY_DEFAULT_IDLE);
   }
-  roundedRectangle(cr, 0.4, 0.4, w - 0.8, h - 0.8, radii);
-  setSource(cr, rimColor());
-  cr->set_line_width(0.8);
-  cr->stroke();
-  cr->restore();
+  cairo_surface_t* target = cairo_get_target(cr->cobj());
+  double scale = 1, unusedScale = 1;
+  cairo_surface_get_device_scale(target, &scale, &unusedScale);
+  const FillKey key{baseColor(), p.softAccent, p.ink, rimColor(), theme.night, glass, blursBehind(), woven_,
+                    get_allocated_width(), get_allocated_height(), radii, cairo_surface_get_type(target), scale};
+  // The fill is kept as a picture of the kind of surface it is painted onto, painted again only
+  // when its look or size changes: the light moving over a still page repaints the surfaces
+  // under it many times a second, and the gradient, the weave and the rim cost a scan of the
+  // repainted part each, where the picture costs one.
+  if (key.width > 0 && key.height > 0 &&
+      static_cast<long>(key.width) * key.height * scale * scale <= KeptSurfaceShadows::kMaxPixels) {
+    if (!fill_ || !(*fillKey_ == key)) {
+      fill_ = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(
+          cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, key.width, key.height), true));
+      paintFill(Cairo::Context::create(fill_), key);
+      fillKey_ = key;
+      ++fillRenders_;
+    }
+    cr->save();
+    cr->set_source(fill_, 0, 0);
+    cr->rectangle(0, 0, key.width, key.height);
+    cr->fill();
+    cr->restore();
+  } else {
+    paintFill(cr, key);
+  }
 
   Gtk::EventBox::on_draw(cr);
   SurfaceEdgePainter{p.border, rimColor(), radii}.paint(cr, w, h);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace diro::ui {
 
@@ -22,6 +23,43 @@ double ScaledDownBox::scale() const {
   if (width <= 0 || height <= 0) return 1;
   return std::min({1.0, double(width) / designWidth_, double(height) / designHeight_});
 }
+
+namespace {
+
+struct PictureRect {
+  int x, y, width, height;
+};
+
+// The parts of a `width` x `height` picture, painted at (originX, originY) scaled by `factor`,
+// that a paint into the clip of `cr` samples: each rectangle of the clip in the picture's
+// pixels, grown by the reach of the filter that scales it down (a pixel of the result mixes
+// about 1 / factor pixels of the picture each way), within the picture.
+std::vector<PictureRect> partsToDraw(const Cairo::RefPtr<Cairo::Context>& cr, double originX, double originY,
+                                     double factor, int width, int height) {
+  std::vector<cairo_rectangle_t> shown;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr->cobj());
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    shown.assign(list->rectangles, list->rectangles + list->num_rectangles);
+  } else {
+    // A clip that is not a set of rectangles in these units (a turned context): its extents.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr->cobj(), &x0, &y0, &x1, &y1);
+    shown.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  cairo_rectangle_list_destroy(list);
+  const int reach = static_cast<int>(std::ceil(2 / factor)) + 2;
+  std::vector<PictureRect> parts;
+  for (const cairo_rectangle_t& rect : shown) {
+    const int x0 = std::max(0, static_cast<int>(std::floor((rect.x - originX) / factor)) - reach);
+    const int y0 = std::max(0, static_cast<int>(std::floor((rect.y - originY) / factor)) - reach);
+    const int x1 = std::min(width, static_cast<int>(std::ceil((rect.x + rect.width - originX) / factor)) + reach);
+    const int y1 = std::min(height, static_cast<int>(std::ceil((rect.y + rect.height - originY) / factor)) + reach);
+    if (x1 > x0 && y1 > y0) parts.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  return parts;
+}
+
+}  // namespace
 
 Gtk::Widget* ScaledDownBox::child() const {
   std::vector<Gtk::Widget*> children = const_cast<ScaledDownBox*>(this)->get_children();
@@ -77,17 +115,35 @@ bool ScaledDownBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const Gtk::Allocation clip = shown->get_clip();
   const int before = std::max(0, laid.get_x() - clip.get_x()), above = std::max(0, laid.get_y() - clip.get_y());
   const int width = std::max(designWidth_ + before, clip.get_width()), height = std::max(designHeight_ + above, clip.get_height());
-  auto picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  const double originX = (get_allocated_width() - designWidth_ * factor) / 2 - before * factor;
+  const double originY = (get_allocated_height() - designHeight_ * factor) / 2 - above * factor;
+  // Only the part of it that this repaint shows is drawn: a light moving over a still page
+  // repaints a strip or a square of it many times a second, and the whole child drawn each
+  // time, then sent to the window, was most of what that page cost while nothing on it moved.
+  const std::vector<PictureRect> parts = partsToDraw(cr, originX, originY, factor, width, height);
+  if (parts.empty()) return true;
+  int left = width, top = height, right = 0, bottom = 0;
+  for (const PictureRect& part : parts) {
+    left = std::min(left, part.x);
+    top = std::min(top, part.y);
+    right = std::max(right, part.x + part.width);
+    bottom = std::max(bottom, part.y + part.height);
+  }
+  // Whole pixels of the full picture, so that each lies where it would in the whole. (Through
+  // a clip the scaled-down paint samples a picture a rounding apart from a paint of all of it, a
+  // few levels on sharp edges, as it did when the whole picture was drawn at every repaint.)
+  auto picture = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, right - left, bottom - top);
   {
     auto context = Cairo::Context::create(picture);
-    context->translate(before, above);
+    for (const PictureRect& part : parts) context->rectangle(part.x - left, part.y - top, part.width, part.height);
+    context->clip();
+    context->translate(before - left, above - top);
     gtk_widget_draw(shown->gobj(), context->cobj());
   }
   cr->save();
-  cr->translate((get_allocated_width() - designWidth_ * factor) / 2 - before * factor,
-                (get_allocated_height() - designHeight_ * factor) / 2 - above * factor);
+  cr->translate(originX, originY);
   cr->scale(factor, factor);
-  cr->set_source(picture, 0, 0);
+  cr->set_source(picture, left, top);
   cr->paint();
   cr->restore();
   return true;

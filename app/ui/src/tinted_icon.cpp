@@ -224,10 +224,15 @@ bool TintedIcon::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (followsStyle_) return Gtk::Image::on_draw(cr);
   Glib::RefPtr<Gdk::Pixbuf> pixbuf = get_pixbuf();
   if (!pixbuf) return true;
-  Gdk::Cairo::set_source_pixbuf(cr, pixbuf, (get_allocated_width() - pixbuf->get_width()) / 2,
-                                (get_allocated_height() - pixbuf->get_height()) / 2);
-  cr->paint();
+  picture_.paint(cr, pixbuf, (get_allocated_width() - pixbuf->get_width()) / 2,
+                 (get_allocated_height() - pixbuf->get_height()) / 2);
   return true;
+}
+
+void TintedIcon::on_unrealize() {
+  // The picture may live beside the window's pixels.
+  picture_.drop();
+  Gtk::Image::on_unrealize();
 }
 
 void TintedIcon::load() {

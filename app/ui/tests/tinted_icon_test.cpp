@@ -8,6 +8,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/icontheme.h>
 
+#include <cstring>
+
 namespace diro::ui {
 namespace {
 
@@ -56,6 +58,41 @@ TEST(TintedIconTest, ASymbolicIconTakesTheColourAtItsSizeAndTakesANewOne) {
   TintedIcon unknown("no-such-icon-anywhere", 20, 0xFF3366CC);
   ASSERT_TRUE(unknown.get_pixbuf()) << "the theme's missing-image icon stands in";
   EXPECT_EQ(unknown.get_pixbuf()->get_width(), 20);
+}
+
+// Drawn again and again onto the window's kind of picture and onto an image, the icon shows the
+// same pixels on both and, once given a new colour, the new one: a picture kept from an earlier
+// paint must not outlive its colour.
+TEST(TintedIconTest, EveryRepaintShowsTheColourItHasNowOnTheWindowAsOnAnImage) {
+  testing::TestWindow window(100, 100);
+  TintedIcon icon("go-previous-symbolic", 48, 0xFF3366CC);
+  window.show(icon);
+  testing::pumpFrame(icon);
+  const int width = icon.get_allocated_width(), height = icon.get_allocated_height();
+  Glib::RefPtr<Gdk::Window> gdkWindow = icon.get_window();
+  ASSERT_TRUE(gdkWindow);
+  // The second of two paints, each onto a fresh target of the kind: the one that finds a picture.
+  auto drawnOnto = [&](bool windowKind) {
+    Cairo::RefPtr<Cairo::Surface> target;
+    for (int paint = 0; paint < 2; ++paint) {
+      target = windowKind ? gdkWindow->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height)
+                          : Cairo::RefPtr<Cairo::Surface>(Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height));
+      gtk_widget_draw(GTK_WIDGET(icon.gobj()), Cairo::Context::create(target)->cobj());
+    }
+    return Glib::wrap(gdk_pixbuf_get_from_surface(target->cobj(), 0, 0, width, height));
+  };
+  for (const Argb colour : {0xFF3366CCu, 0xFFE8C58Fu, 0xFF3366CCu}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << colour);
+    icon.setColour(colour);
+    testing::pumpFrame(icon);
+    const Glib::RefPtr<Gdk::Pixbuf> onImage = drawnOnto(false);
+    const Glib::RefPtr<Gdk::Pixbuf> onWindow = drawnOnto(true);
+    EXPECT_EQ(onlyInk(onImage), colour);
+    EXPECT_EQ(onlyInk(onWindow), colour);
+    ASSERT_EQ(onImage->get_rowstride(), onWindow->get_rowstride());
+    EXPECT_EQ(std::memcmp(onImage->get_pixels(), onWindow->get_pixels(), std::size_t(onImage->get_rowstride()) * height), 0)
+        << "the same pixels on the window's kind of picture as on an image";
+  }
 }
 
 // Under a hold, icons wait for the last hold to end; one that goes meanwhile is skipped, and a

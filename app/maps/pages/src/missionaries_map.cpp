@@ -4,6 +4,7 @@
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/color.h>
 #include <diro/ui/dialog.h>
+#include <diro/ui/kept_picture.h>
 #include <diro/ui/keys.h>
 
 #include <gdkmm/general.h>
@@ -78,11 +79,14 @@ class MissionariesMap::Tile : public Gtk::Overlay {
       cr->save();
       cr->scale(static_cast<double>(kDiroMapTileSize) / image_->get_width(),
                 static_cast<double>(kDiroMapTileSize) / image_->get_height());
-      Gdk::Cairo::set_source_pixbuf(cr, image_, 0, 0);
-      cr->paint();
+      picture_.paint(cr, image_, 0, 0);
       cr->restore();
     }
     return Gtk::Overlay::on_draw(cr);
+  }
+  void on_unrealize() override {
+    picture_.drop();
+    Gtk::Overlay::on_unrealize();
   }
 
  private:
@@ -107,6 +111,8 @@ class MissionariesMap::Tile : public Gtk::Overlay {
   DiroMapTilePlacement placement_;
   Gtk::Label status_;
   Glib::RefPtr<Gdk::Pixbuf> image_;
+  // Beside the window's pixels: the light over a still map repaints tiles many times a second.
+  ui::KeptPicture picture_;
   platform::Lifetime lifetime_;
 };
 

@@ -102,6 +102,8 @@ class DiroDashSurface : public Gtk::EventBox {
   // The shadows of the current look, and how often their kept picture was painted.
   SurfaceShadowPainter shadowPainter() const;
   int shadowRenders() const { return shadows_.renders(); }
+  // How often the kept picture of its fill (the base, the grain or weave, the rim) was painted.
+  int fillRenders() const { return fillRenders_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -112,6 +114,20 @@ class DiroDashSurface : public Gtk::EventBox {
  private:
   Options options_;
   KeptSurfaceShadows shadows_;
+  // What the fill shows and the kind of surface it was painted for.
+  struct FillKey {
+    ui::Argb base, softAccent, ink, rim;
+    bool night, glass, frosted, woven;
+    int width, height;
+    CornerRadii radii;
+    cairo_surface_type_t onto;
+    double scale;
+    bool operator==(const FillKey&) const = default;
+  };
+  void paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key);
+  Cairo::RefPtr<Cairo::Surface> fill_;
+  std::optional<FillKey> fillKey_;
+  int fillRenders_ = 0;
   DiroDashMaterialWatch watch_{*this};
   bool woven_ = false;
   sigc::connection weaveSoon_;

@@ -18,6 +18,7 @@
 //   auto* back = Gtk::make_managed<ui::TintedIcon>("go-previous-symbolic", 23, ui::styleColour);
 
 #include <diro/ui/color.h>
+#include <diro/ui/kept_picture.h>
 #include <diro/ui/material_icon.h>
 
 #include <gtkmm/image.h>
@@ -56,6 +57,7 @@ class TintedIcon : public Gtk::Image {
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_style_updated() override;
+  void on_unrealize() override;
 
  private:
   friend class TintedIconHold;
@@ -71,6 +73,8 @@ class TintedIcon : public Gtk::Image {
   bool held_ = false;
   // The rendering of an SVG icon, kept to draw it in a new colour.
   std::unique_ptr<const IconRaster> raster_;
+  // The image it holds, painted at every repaint.
+  KeptPicture picture_;
 };
 
 // While a hold exists, icons made wait to load until the last hold ends, and then load (those
