@@ -132,7 +132,8 @@ void SubtreeSheets::place(SubtreeTheme& subtree) {
 
 void SubtreeSheets::release(SubtreeTheme& subtree) {
   Sheet* sheet = subtree.sheet_;
-  subtree.get_style_context()->remove_class(sheet->cssClass);
+  // A managed subtree is destroyed after its GTK object: then only the sheet's use ends.
+  if (subtree.gobj()) subtree.get_style_context()->remove_class(sheet->cssClass);
   subtree.sheet_ = nullptr;
   std::erase(themed_, &subtree);
   if (--sheet->users == 0) sheet->expiry = clock_.startTimer(keep_, [this, sheet] { remove(sheet); });

@@ -409,6 +409,17 @@ TEST(SubtreeThemeTest, SubtreesOfOneThemeShareOneSheetAndKeepItWhileEitherShowsI
   EXPECT_EQ(f.shown(f.b), kGreen);
   EXPECT_EQ(f.shown(f.outside), kRed) << "the theme stays in its subtrees";
 
+  {
+    // A third, managed one, destroyed with its parent as pages are.
+    auto* holder = Gtk::make_managed<Gtk::Box>();
+    auto* third = Gtk::make_managed<SubtreeTheme>(f.sheets);
+    third->setTheme(cards(kGreen));
+    holder->add(*third);
+    f.column.pack_start(*holder, Gtk::PACK_SHRINK);
+    holder->show_all();
+    EXPECT_EQ(third->cssClass(), f.first.cssClass());
+    f.column.remove(*holder);
+  }
   f.first.clearTheme();
   f.clock.advance(2 * SheetsFixture::kKeep);
   EXPECT_EQ(f.shown(f.a), kRed);
