@@ -37,14 +37,17 @@ void ThemeHost::setTheme(std::shared_ptr<const ThemeData> theme, std::chrono::mi
   changeStart_ = clock_.steadyNow();
   changeDuration_ = duration;
   if (installsSheet_) {
-    if (!provider_) {
-      provider_ = Gtk::CssProvider::create();
+    // The first sheet is parsed before it joins the screen: parsing one already there restyles
+    // everything on the screen a second time.
+    const bool added = static_cast<bool>(provider_);
+    if (!provider_) provider_ = Gtk::CssProvider::create();
+    provider_->load_from_data(themeCss(*theme_));
+    if (!added) {
       if (auto screen = Gdk::Screen::get_default()) {
         Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         detail::latestScreenThemeSheet() = detail::nextSheetOrder();
       }
     }
-    provider_->load_from_data(themeCss(*theme_));
   }
   notifyListeners();
 }
