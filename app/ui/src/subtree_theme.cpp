@@ -1,18 +1,157 @@
 #include <diro/ui/subtree_theme.h>
 
+#include <diro/ui/theme_css.h>
+
+#include "sheet_order.h"
+
+#include <gdkmm/screen.h>
+#include <gtkmm/stylecontext.h>
+
+#include <algorithm>
+
 namespace diro::ui {
+namespace detail {
+
+std::uint64_t nextSheetOrder() {
+  static std::uint64_t order = 0;
+  return ++order;
+}
+
+std::uint64_t& latestScreenThemeSheet() {
+  static std::uint64_t order = 0;
+  return order;
+}
+
+}  // namespace detail
+
 namespace {
+
+// Stands for a sheet's style class in its text, so that two subtrees' sheets compare equal
+// when only their classes would differ.
+constexpr std::string_view kScopeMark = ".diro-theme-scope";
 
 std::string nextClass() {
   static unsigned counter = 0;
   return "diro-theme-" + std::to_string(++counter);
 }
 
+std::string scopedTo(const std::string& text, const std::string& selector) {
+  std::string css;
+  css.reserve(text.size() + text.size() / 8);
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(kScopeMark, from)) != std::string::npos; from = at + kScopeMark.size()) {
+    css.append(text, from, at - from);
+    css += selector;
+  }
+  css.append(text, from, std::string::npos);
+  return css;
+}
+
+bool isAbove(const Gtk::Widget& above, const Gtk::Widget& below) {
+  return gtk_widget_is_ancestor(const_cast<GtkWidget*>(below.gobj()), const_cast<GtkWidget*>(above.gobj()));
+}
+
 }  // namespace
 
-SubtreeTheme::SubtreeTheme() : cssClass_(nextClass()) { set_visible_window(false); }
+SubtreeSheets::SubtreeSheets(platform::Clock& clock, std::chrono::milliseconds keep) : clock_(clock), keep_(keep) {}
 
-SubtreeTheme::~SubtreeTheme() { scope_.detach(); }
+SubtreeSheets::~SubtreeSheets() {
+  while (!sheets_.empty()) remove(sheets_.back().get());
+}
+
+SubtreeSheets& SubtreeSheets::shared() {
+  // Never destroyed: at exit the screen may be gone before a static would let its sheets go.
+  static auto* sheets = new SubtreeSheets(platform::systemClock(), std::chrono::minutes(1));
+  return *sheets;
+}
+
+SubtreeSheets::Sheet& SubtreeSheets::add(const std::string& text) {
+  auto sheet = std::make_unique<Sheet>();
+  sheet->text = text;
+  sheet->cssClass = nextClass();
+  sheet->provider = Gtk::CssProvider::create();
+  sheet->provider->load_from_data(scopedTo(text, "." + sheet->cssClass));
+  if (auto screen = Gdk::Screen::get_default()) {
+    Gtk::StyleContext::add_provider_for_screen(screen, sheet->provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  sheet->order = detail::nextSheetOrder();
+  sheets_.push_back(std::move(sheet));
+  return *sheets_.back();
+}
+
+void SubtreeSheets::remove(Sheet* sheet) {
+  if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, sheet->provider);
+  std::erase_if(sheets_, [sheet](const std::unique_ptr<Sheet>& kept) { return kept.get() == sheet; });
+}
+
+void SubtreeSheets::placeOne(SubtreeTheme& subtree) {
+  // Its sheet must come after those of the themed subtrees around it (one of the same text
+  // sets the same rules, so it may come anywhere) and after the screen's theme.
+  std::uint64_t after = detail::latestScreenThemeSheet();
+  for (SubtreeTheme* other : themed_) {
+    if (other != &subtree && other->sheet_->text != subtree.sheetText_ && isAbove(*other, subtree)) {
+      after = std::max(after, other->sheet_->order);
+    }
+  }
+  Sheet* current = subtree.sheet_;
+  if (current && current->text == subtree.sheetText_ && current->order > after) return;
+  Sheet* chosen = nullptr;
+  for (const auto& sheet : sheets_) {
+    if (sheet->order > after && sheet->text == subtree.sheetText_ && (!chosen || sheet->order > chosen->order)) {
+      chosen = sheet.get();
+    }
+  }
+  if (!chosen) chosen = &add(subtree.sheetText_);
+  ++chosen->users;
+  chosen->expiry.cancel();
+  auto context = subtree.get_style_context();
+  context->add_class(chosen->cssClass);
+  subtree.sheet_ = chosen;
+  if (current) {
+    context->remove_class(current->cssClass);
+    if (--current->users == 0) current->expiry = clock_.startTimer(keep_, [this, current] { remove(current); });
+  } else {
+    themed_.push_back(&subtree);
+  }
+}
+
+void SubtreeSheets::place(SubtreeTheme& subtree) {
+  placeOne(subtree);
+  // The themed subtrees below it, outermost first, since each one's place depends on those
+  // above it.
+  std::vector<std::pair<int, SubtreeTheme*>> below;
+  for (SubtreeTheme* other : themed_) {
+    if (other == &subtree || !isAbove(subtree, *other)) continue;
+    const auto depth = std::count_if(themed_.begin(), themed_.end(),
+                                     [other](SubtreeTheme* above) { return above != other && isAbove(*above, *other); });
+    below.emplace_back(static_cast<int>(depth), other);
+  }
+  std::stable_sort(below.begin(), below.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [depth, other] : below) placeOne(*other);
+}
+
+void SubtreeSheets::release(SubtreeTheme& subtree) {
+  Sheet* sheet = subtree.sheet_;
+  // A managed subtree is destroyed after its GTK object: then only the sheet's use ends.
+  if (subtree.gobj()) subtree.get_style_context()->remove_class(sheet->cssClass);
+  subtree.sheet_ = nullptr;
+  std::erase(themed_, &subtree);
+  if (--sheet->users == 0) sheet->expiry = clock_.startTimer(keep_, [this, sheet] { remove(sheet); });
+}
+
+SubtreeTheme::SubtreeTheme() : SubtreeTheme(SubtreeSheets::shared()) {}
+
+SubtreeTheme::SubtreeTheme(SubtreeSheets& sheets) : sheets_(sheets) { set_visible_window(false); }
+
+SubtreeTheme::~SubtreeTheme() {
+  scope_.detach();
+  if (sheet_) sheets_.release(*this);
+}
+
+const std::string& SubtreeTheme::cssClass() const {
+  static const std::string none;
+  return sheet_ ? sheet_->cssClass : none;
+}
 
 void SubtreeTheme::setTheme(std::shared_ptr<const ThemeData> theme) {
   if (!theme) {
@@ -22,9 +161,13 @@ void SubtreeTheme::setTheme(std::shared_ptr<const ThemeData> theme) {
   if (theme == theme_) return;
   theme_ = std::move(theme);
   if (!host_) {
-    host_ = std::make_unique<ThemeHost>(platform::systemClock(), cssClass_);
+    host_ = std::make_unique<ThemeHost>(platform::systemClock(), ThemeHost::WithoutSheet{});
     scope_ = host_->attachTo(*this);
-    get_style_context()->add_class(cssClass_);
+  }
+  std::string text = themeCss(*theme_, std::string(kScopeMark));
+  if (!sheet_ || text != sheetText_) {
+    sheetText_ = std::move(text);
+    sheets_.place(*this);
   }
   host_->setTheme(theme_);
 }
@@ -33,8 +176,15 @@ void SubtreeTheme::clearTheme() {
   if (!host_) return;
   theme_.reset();
   scope_.detach();
-  get_style_context()->remove_class(cssClass_);
-  host_.reset();  // takes its style sheet off the screen
+  host_.reset();
+  if (sheet_) sheets_.release(*this);
+  sheetText_.clear();
+}
+
+void SubtreeTheme::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
+  Gtk::EventBox::on_hierarchy_changed(previousToplevel);
+  // Placed in (or out of) another themed subtree: its sheet may now have to come later.
+  if (sheet_) sheets_.placeOne(*this);
 }
 
 }  // namespace diro::ui

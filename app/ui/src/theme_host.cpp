@@ -2,6 +2,8 @@
 
 #include <diro/ui/theme_css.h>
 
+#include "sheet_order.h"
+
 #include <gdkmm/screen.h>
 #include <gtkmm/stylecontext.h>
 
@@ -15,9 +17,7 @@ ThemeHost* applicationHost = nullptr;
 ThemeHost::ThemeHost(platform::Clock& clock)
     : clock_(clock), theme_(std::make_shared<ThemeData>()), changeStart_(clock.steadyNow()) {}
 
-ThemeHost::ThemeHost(platform::Clock& clock, std::string cssClass) : ThemeHost(clock) {
-  cssClass_ = std::move(cssClass);
-}
+ThemeHost::ThemeHost(platform::Clock& clock, WithoutSheet) : ThemeHost(clock) { installsSheet_ = false; }
 
 ThemeHost::~ThemeHost() {
   if (applicationHost == this) applicationHost = nullptr;
@@ -36,13 +36,19 @@ void ThemeHost::setTheme(std::shared_ptr<const ThemeData> theme, std::chrono::mi
   theme_ = std::move(theme);
   changeStart_ = clock_.steadyNow();
   changeDuration_ = duration;
-  if (!provider_) {
-    provider_ = Gtk::CssProvider::create();
-    if (auto screen = Gdk::Screen::get_default()) {
-      Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (installsSheet_) {
+    // The first sheet is parsed before it joins the screen: parsing one already there restyles
+    // everything on the screen a second time.
+    const bool added = static_cast<bool>(provider_);
+    if (!provider_) provider_ = Gtk::CssProvider::create();
+    provider_->load_from_data(themeCss(*theme_));
+    if (!added) {
+      if (auto screen = Gdk::Screen::get_default()) {
+        Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        detail::latestScreenThemeSheet() = detail::nextSheetOrder();
+      }
     }
   }
-  provider_->load_from_data(themeCss(*theme_, cssClass_.empty() ? std::string() : "." + cssClass_));
   notifyListeners();
 }
 

@@ -1,3 +1,4 @@
+#include <diro/platform/timer.h>
 #include <diro/testing/readable_text.h>
 #include <diro/testing/screen.h>
 #include <diro/ui/button_finish.h>
@@ -354,6 +355,145 @@ TEST(SubtreeThemeTest, ThemesOnlyItsSubtreeUntilCleared) {
   testing::pumpFrame(column);
   EXPECT_EQ(&Theme::of(insideCard), &host.theme());
   EXPECT_EQ(testing::drawnPixel(insideCard, 20, 10), kRed);
+}
+
+// Cards in subtrees of their own on an application theme of red cards, the subtrees' sheets
+// kept for a second after their last user on a manual clock.
+struct SheetsFixture {
+  SheetsFixture() {
+    ThemeData red;
+    red.card.color = kRed;
+    host.setTheme(red);
+    host.makeApplicationTheme();
+    column.set_halign(Gtk::ALIGN_START);
+    for (Gtk::Label* card : {&outside, &a, &b}) {
+      card->get_style_context()->add_class("diro-card");
+      card->set_size_request(40, 20);
+    }
+    first.add(a);
+    second.add(b);
+    column.pack_start(outside, Gtk::PACK_SHRINK);
+    column.pack_start(first, Gtk::PACK_SHRINK);
+    column.pack_start(second, Gtk::PACK_SHRINK);
+    window.show(column);
+  }
+  Argb shown(Gtk::Widget& card) {
+    testing::pumpFrame(column);
+    return testing::drawnPixel(card, 20, 10);
+  }
+
+  ThemeHost host;
+  platform::ManualClock clock;
+  static constexpr std::chrono::milliseconds kKeep{1000};
+  SubtreeSheets sheets{clock, kKeep};
+  testing::TestWindow window{200, 200};
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Label outside, a, b;
+  SubtreeTheme first{sheets}, second{sheets};
+};
+
+// A fresh theme object each time, as pages make them.
+std::shared_ptr<const ThemeData> cards(Argb colour) {
+  ThemeData t;
+  t.card.color = colour;
+  return std::make_shared<const ThemeData>(t);
+}
+
+TEST(SubtreeThemeTest, SubtreesOfOneThemeShareOneSheetAndKeepItWhileEitherShowsIt) {
+  SheetsFixture f;
+  f.first.setTheme(cards(kGreen));
+  f.second.setTheme(cards(kGreen));
+  EXPECT_EQ(f.sheets.sheetCount(), 1u) << "an equal theme is parsed once";
+  EXPECT_EQ(f.first.cssClass(), f.second.cssClass());
+  EXPECT_EQ(f.shown(f.a), kGreen);
+  EXPECT_EQ(f.shown(f.b), kGreen);
+  EXPECT_EQ(f.shown(f.outside), kRed) << "the theme stays in its subtrees";
+
+  {
+    // A third, managed one, destroyed with its parent as pages are.
+    auto* holder = Gtk::make_managed<Gtk::Box>();
+    auto* third = Gtk::make_managed<SubtreeTheme>(f.sheets);
+    third->setTheme(cards(kGreen));
+    holder->add(*third);
+    f.column.pack_start(*holder, Gtk::PACK_SHRINK);
+    holder->show_all();
+    EXPECT_EQ(third->cssClass(), f.first.cssClass());
+    f.column.remove(*holder);
+  }
+  f.first.clearTheme();
+  f.clock.advance(2 * SheetsFixture::kKeep);
+  EXPECT_EQ(f.shown(f.a), kRed);
+  EXPECT_EQ(f.shown(f.b), kGreen) << "the other subtree still shows the sheet";
+  EXPECT_EQ(f.sheets.sheetCount(), 1u);
+
+  f.second.setTheme(cards(kBlue));
+  EXPECT_EQ(f.shown(f.b), kBlue) << "a changed theme takes over at once";
+  EXPECT_EQ(f.shown(f.a), kRed) << "and does not reach the cleared subtree";
+}
+
+TEST(SubtreeThemeTest, ASheetNoLongerShownIsKeptForItsWhileThenLeavesTheScreen) {
+  SheetsFixture f;
+  f.first.setTheme(cards(kGreen));
+  const std::string green = f.first.cssClass();
+  f.first.setTheme(cards(kBlue));
+  EXPECT_EQ(f.shown(f.a), kBlue);
+  EXPECT_EQ(f.sheets.sheetCount(), 2u);
+
+  f.clock.advance(SheetsFixture::kKeep / 2);
+  f.second.setTheme(cards(kGreen));
+  EXPECT_EQ(f.second.cssClass(), green) << "a kept sheet is given again, not parsed again";
+  EXPECT_EQ(f.shown(f.b), kGreen);
+  f.clock.advance(SheetsFixture::kKeep);
+  EXPECT_EQ(f.sheets.sheetCount(), 2u) << "given again before its while ended, the sheet stays";
+
+  f.second.clearTheme();
+  f.clock.advance(SheetsFixture::kKeep - std::chrono::milliseconds(1));
+  EXPECT_EQ(f.sheets.sheetCount(), 2u);
+  f.clock.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(f.sheets.sheetCount(), 1u);
+  // A subtree that still carried the class would show the sheet if it were still on the screen.
+  f.second.get_style_context()->add_class(green);
+  EXPECT_EQ(f.shown(f.b), kRed) << "the sheet has left the screen";
+  EXPECT_EQ(f.shown(f.a), kBlue);
+}
+
+TEST(SubtreeThemeTest, ASubtreeInsideAnotherShowsItsOwnThemeWhicheverSheetIsOlder) {
+  // The inner theme's sheet exists before the outer one's (another page shows it), and the
+  // inner subtree is themed before it is placed: still the inner theme wins inside it.
+  SheetsFixture f;
+  f.second.setTheme(cards(kBlue));
+  SubtreeTheme inner(f.sheets);
+  Gtk::Label innerCard;
+  innerCard.get_style_context()->add_class("diro-card");
+  innerCard.set_size_request(40, 20);
+  inner.add(innerCard);
+  inner.setTheme(cards(kBlue));
+  f.first.remove();
+  Gtk::Box both(Gtk::ORIENTATION_VERTICAL);
+  both.pack_start(f.a, Gtk::PACK_SHRINK);
+  both.pack_start(inner, Gtk::PACK_SHRINK);
+  f.first.add(both);
+  both.show_all();
+  f.first.setTheme(cards(kGreen));
+  EXPECT_EQ(f.shown(innerCard), kBlue);
+  EXPECT_EQ(f.shown(f.a), kGreen);
+
+  struct Step {
+    const char* what;
+    Argb outer;
+  };
+  for (const Step& step : {Step{"the outer theme changed to a new sheet", kWash},
+                           Step{"the outer theme changed to a kept, older sheet", kGreen}}) {
+    f.first.setTheme(cards(step.outer));
+    EXPECT_EQ(f.shown(f.a), step.outer) << step.what;
+    EXPECT_EQ(f.shown(innerCard), kBlue) << step.what;
+  }
+  EXPECT_EQ(f.shown(f.b), kBlue) << "the other page keeps its look";
+
+  // Taken out and put in again unthemed outside: a plain sheet of its text does again.
+  f.first.clearTheme();
+  EXPECT_EQ(f.shown(innerCard), kBlue);
+  EXPECT_EQ(f.shown(f.a), kRed);
 }
 
 }  // namespace

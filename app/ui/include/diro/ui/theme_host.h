@@ -24,8 +24,10 @@ namespace diro::ui {
 class ThemeHost : public platform::ChangeNotifier {
  public:
   explicit ThemeHost(platform::Clock& clock = platform::systemClock());
-  // A host whose style sheet applies only below widgets carrying the style class `cssClass`.
-  ThemeHost(platform::Clock& clock, std::string cssClass);
+  // A host that installs no style sheet: its owner puts the theme's sheet where it applies
+  // (SubtreeTheme scopes it to its subtree).
+  struct WithoutSheet {};
+  ThemeHost(platform::Clock& clock, WithoutSheet);
   ~ThemeHost() override;
 
   // Puts `theme` in force; extensions move from the previous theme's over `duration`.
@@ -53,7 +55,7 @@ class ThemeHost : public platform::ChangeNotifier {
 
  private:
   platform::Clock& clock_;
-  std::string cssClass_;
+  bool installsSheet_ = true;
   std::shared_ptr<const ThemeData> theme_;
   std::shared_ptr<const ThemeData> previous_;
   std::chrono::steady_clock::time_point changeStart_;
