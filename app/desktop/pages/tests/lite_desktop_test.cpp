@@ -133,6 +133,27 @@ TEST(LiteCallsLook, ActionHeadingAndEndStyleFollowTheStage) {
   EXPECT_EQ(lite::liteCloseKey("Rovivev Ivoza"), "lite-close-rovivev-ivoza");
 }
 
+// The keypad's segments other than the keypad each show their adapter's panel, whichever is
+// chosen first and however often.
+TEST_F(LiteDesktopTest, EachCallsSegmentShowsItsOwnAdapterPanel) {
+  open({.phoneMode = true});
+  const struct {
+    const char* segment;
+    const char* sentence;
+  } segments[] = {{"lite-segment-voicemail", "Voicemail unavailable"},
+                  {"lite-segment-recents", "No native call history"},
+                  {"lite-segment-contacts", "Contacts adapter offline"},
+                  {"lite-segment-voicemail", "Voicemail unavailable"}};
+  for (const auto& chosen : segments) {
+    SCOPED_TRACE(chosen.segment);
+    tap(chosen.segment);
+    EXPECT_FALSE(shown("lite-dial-5"));
+    EXPECT_TRUE(showsText(root(), chosen.sentence));
+    tap("lite-segment-keypad");
+    EXPECT_TRUE(shown("lite-dial-5"));
+  }
+}
+
 TEST_F(LiteDesktopTest, AsThePhoneKeypadLeavesRecentsReturnsAndThePanelFlagHoldsEverything) {
   open({.phoneMode = true});
   ASSERT_TRUE(shown("lite-dial-5"));

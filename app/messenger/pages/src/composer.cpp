@@ -111,7 +111,13 @@ void VeshComposer::update(VeshComposerState state) {
                                                        : std::string());
 
   sendButton_->set_sensitive(!sending);
-  sendButton_->set_image_from_icon_name(sending ? "content-loading-symbolic" : "mail-send-symbolic", Gtk::ICON_SIZE_BUTTON);
+  // A new image is a new widget, styled and its icon looked up again, at every update (twice
+  // before a room's first frame): made only when the icon changes.
+  const char* icon = sending ? "content-loading-symbolic" : "mail-send-symbolic";
+  if (sendIcon_ != icon) {
+    sendIcon_ = icon;
+    sendButton_->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  }
 }
 
 void VeshComposer::insertNewline() {

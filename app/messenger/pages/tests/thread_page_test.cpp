@@ -12,8 +12,10 @@
 #include <diro/platform/errors.h>
 #include <diro/testing/window_input.h>
 #include <diro/ui/text_field.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/image.h>
 #include <gtkmm/textview.h>
 
 namespace diro::messenger {
@@ -191,6 +193,36 @@ TEST_F(ThreadTest, TypingWhileTheDraftSettlesSendsNothingUntilSendIsPressedAgain
   ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "the second send"));
   ASSERT_EQ(sends(), 1u);
   EXPECT_EQ(backend.calls(kSend)[0].data["text"], "Peace be with you");
+}
+
+// The send button shows a send's progress in its icon; the page's refreshes in between, which
+// change nothing of it, leave its image as it is.
+TEST_F(ThreadTest, TheSendIconFollowsASendAndIsLeftAsItIsByRefreshes) {
+  auto gate = std::make_shared<platform::Completer<void>>();
+  DiroSocialAdapter waiting = alice->adapter;
+  waiting.sendMessage = [gate, real = *alice->adapter.sendMessage](DiroConversationDraft draft) {
+    return heldSend(gate, real, std::move(draft));
+  };
+  openThread(waiting);
+  auto icon = [this] {
+    auto* image = dynamic_cast<Gtk::Image*>(find<Gtk::Button>(window, "vesh-thread-send").get_image());
+    return image ? std::string(image->get_icon_name()) : std::string();
+  };
+  EXPECT_EQ(icon(), "mail-send-symbolic");
+  const ui::WidgetWatch shown(*find<Gtk::Button>(window, "vesh-thread-send").get_image());
+  tick();
+  diro::testing::typeInto(composer(), "Peace");
+  pumpFrames();
+  EXPECT_EQ(shown.get(), find<Gtk::Button>(window, "vesh-thread-send").get_image());
+
+  press(window, "vesh-thread-send");
+  ASSERT_TRUE(pumpUntil([&] { return page->busy(); }, "the send starting"));
+  pumpFrames();
+  EXPECT_EQ(icon(), "content-loading-symbolic");
+  gate->tryComplete();
+  ASSERT_TRUE(pumpUntil([&] { return status() == "Message sent."; }, "the send"));
+  pumpFrames();
+  EXPECT_EQ(icon(), "mail-send-symbolic");
 }
 
 // A send that is still running when the page goes keeps the text as the draft, also once the

@@ -154,6 +154,7 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
 
 DiroSimpleCalendar::~DiroSimpleCalendar() {
   rebuildSoon_.cancel();
+  laterDays_.cancel();
   centerSoon_.cancel();
   modelChanges_ = {};
   textSizeChanges_ = {};
@@ -329,6 +330,7 @@ void DiroSimpleCalendar::rebuild() {
   monthHead_ = nullptr;
   monthGap_ = nullptr;
   monthDays_.clear();
+  laterDays_.cancel();
   if (column_) {
     // The month's view goes with everything in it (the fields above are kept out of it), then
     // the viewport GTK put around it.
@@ -383,6 +385,17 @@ int DiroSimpleCalendar::lateDaysGap() const {
   return std::max(height, 1) / 2;
 }
 
+// The days the month's first frame can show: a screen of them from the first day, each row
+// counted at least a slot high. The view starts at the month's top; it is centred on today
+// only once the month is laid out, after that frame.
+unsigned DiroSimpleCalendar::firstScreenOfDays() const {
+  const CalendarSlotSize slot = page_services::DiroAppearanceScope::usesRefinedPresentation(*this)
+                                    ? calendarSlotSize(textScale())
+                                    : CalendarSlotSize{};
+  const int height = get_toplevel() ? get_toplevel()->get_allocated_height() : 720;
+  return static_cast<unsigned>(std::max(height, 1) / std::max(slot.height + 8, 1)) + 1;
+}
+
 void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
   const year_month_day month = model_->month();
   monthHead_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -391,7 +404,9 @@ void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
 
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  for (unsigned d = 1; d <= CalendarPageModel::daysInMonth(month); ++d) {
+  const unsigned days = CalendarPageModel::daysInMonth(month);
+  const unsigned first = std::min(days, firstScreenOfDays());
+  for (unsigned d = 1; d <= first; ++d) {
     Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
     row.set_margin_bottom(8);
     dayRows_[d] = &row;
@@ -400,6 +415,28 @@ void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
   monthGap_ = &ui::verticalGap(lateDaysGap());
   column.pack_start(*monthGap_, Gtk::PACK_SHRINK);
   monthDays_ = daysShown();
+  // The rest of the month lies below the first screen: its rows (some hundred widgets that GTK
+  // styles, realises and lays out) wait until the month's first frame is painted.
+  if (first < days) laterDays_ = ui::addIdleAfterFrameCallback(*this, [this, first] { buildLaterDays(first + 1); });
+}
+
+void DiroSimpleCalendar::buildLaterDays(unsigned from) {
+  if (!column_ || !monthGap_) return;
+  const year_month_day month = model_->month();
+  const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
+  const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
+  // Built whole before it joins the mapped column, so that GTK maps it in one pass.
+  auto* later = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  for (unsigned d = from; d <= CalendarPageModel::daysInMonth(month); ++d) {
+    Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
+    row.set_margin_bottom(8);
+    dayRows_[d] = &row;
+    later->pack_start(row, Gtk::PACK_SHRINK);
+  }
+  later->show_all();
+  column_->pack_start(*later, Gtk::PACK_SHRINK);
+  column_->reorder_child(*later, static_cast<int>(column_->get_children().size()) - 2);
+  if (!model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
 }
 
 // The sentences, buttons and heading above the month's days.
@@ -444,33 +481,31 @@ void DiroSimpleCalendar::buildMonthHead(Gtk::Box& column) {
   column.pack_start(ui::verticalGap(16), Gtk::PACK_SHRINK);
 }
 
+// A month is 31 of these rows with six slots each, several hundred widgets that GTK styles,
+// realises and lays out one by one before the page's first frame: each part below is one widget
+// where one draws the same (no box around a single child).
 Gtk::Widget& DiroSimpleCalendar::dayRow(year_month_day date, bool refined, bool awake) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  ui::setKey(*row, "calendar-row-" + std::to_string(static_cast<unsigned>(date.day())));
-  row->set_homogeneous(false);
-
   auto* dayButton = Gtk::make_managed<Gtk::Button>();
   ui::setKey(*dayButton, "calendar-day-" + std::to_string(static_cast<unsigned>(date.day())));
   dayButton->set_relief(Gtk::RELIEF_NONE);
-  auto* label = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   const unsigned weekday = std::chrono::weekday(std::chrono::sys_days(date)).iso_encoding();
   Gtk::Label& name = ui::wrappingLabel(std::string(kWeekdays[weekday - 1]) + " " +
                                        std::to_string(static_cast<unsigned>(date.day())));
   name.set_justify(Gtk::JUSTIFY_CENTER);
   name.set_xalign(0.5);
-  label->pack_start(name, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> lines{&name};
   if (refined) {
     if (date == model_->today()) {
       auto* today = Gtk::make_managed<Gtk::Label>();
       today->set_markup("<b>Today</b>");
-      label->pack_start(*today, Gtk::PACK_SHRINK);
+      lines.push_back(today);
       if (awake) {
         auto* rule = Gtk::make_managed<Gtk::Box>();
         ui::setKey(*rule, "calendar-today-rule");
         rule->set_size_request(18, 1);
         rule->set_halign(Gtk::ALIGN_CENTER);
         ui::setOwnLook(*rule, "background-color: " + ui::cssColor(ui::Theme::of(*this).colorScheme.primary) + ";");
-        label->pack_start(*rule, Gtk::PACK_SHRINK);
+        lines.push_back(rule);
       }
     }
     const std::size_t count = model_->appointments(date).size();
@@ -479,23 +514,29 @@ Gtk::Widget& DiroSimpleCalendar::dayRow(year_month_day date, bool refined, bool 
       counted->set_justify(Gtk::JUSTIFY_CENTER);
       counted->set_line_wrap(true);
       ui::setOwnLook(*counted, "font-size: 11px;");
-      label->pack_start(*counted, Gtk::PACK_SHRINK);
+      lines.push_back(counted);
     }
   }
-  dayButton->add(*label);
+  if (lines.size() == 1) {
+    dayButton->add(name);
+  } else {
+    auto* label = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    for (Gtk::Widget* line : lines) label->pack_start(*line, Gtk::PACK_SHRINK);
+    dayButton->add(*label);
+  }
   dayButton->signal_clicked().connect(sound::DiroOsSoundControls::press(*dayButton, [this, date] { model_->selectDay(date); }));
 
   auto* slots = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 4, .runSpacing = 4});
   for (int slot = 0; slot < kCalendarSlotsPerDay; ++slot) slots->add(slotButton(date, slot, refined, awake));
 
   // A quarter of the width for the day, three quarters for the slots.
-  auto* grid = Gtk::make_managed<Gtk::Grid>();
-  grid->set_column_homogeneous(true);
-  grid->attach(*dayButton, 0, 0, 1, 1);
-  grid->attach(*slots, 1, 0, 3, 1);
+  auto* row = Gtk::make_managed<Gtk::Grid>();
+  ui::setKey(*row, "calendar-row-" + std::to_string(static_cast<unsigned>(date.day())));
+  row->set_column_homogeneous(true);
+  row->attach(*dayButton, 0, 0, 1, 1);
+  row->attach(*slots, 1, 0, 3, 1);
   dayButton->set_hexpand(true);
   slots->set_hexpand(true);
-  row->pack_start(*grid, Gtk::PACK_EXPAND_WIDGET);
   return *row;
 }
 
@@ -507,22 +548,25 @@ Gtk::Widget& DiroSimpleCalendar::slotButton(year_month_day date, int slot, bool 
   ui::setKey(*button, "calendar-slot-" + std::to_string(static_cast<unsigned>(date.day())) + "-" + std::to_string(slot));
   const CalendarSlotSize size = refined ? calendarSlotSize(textScale()) : CalendarSlotSize{};
   button->set_size_request(size.width, size.height);
-  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 3);
+  auto* number = Gtk::make_managed<Gtk::Label>(std::to_string(slot + 1));
+  // The colour as a text attribute: a style provider of the label's own, in each of the
+  // month's 186 slots, made building and styling the month several times dearer.
+  ui::applyTextStyle(*number, {.color = filled ? 0xFFFFFFFF : inkOf(*this)});
+  // The number alone is the button's child; a box only where the check stands beside it.
+  Gtk::Widget* content = number;
+  if (refined && filled) {
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 3);
+    auto* check = Gtk::make_managed<ui::TintedIcon>("object-select-symbolic", 14, 0xFFFFFFFF);
+    check->set_size_request(awake ? 16 : 14, -1);
+    line->pack_start(*check, Gtk::PACK_SHRINK);
+    line->pack_start(*number, Gtk::PACK_SHRINK);
+    content = line;
+  }
   content->set_halign(Gtk::ALIGN_CENTER);
   if (awake) {
     content->set_margin_top(4);
     content->set_margin_bottom(4);
   }
-  if (refined && filled) {
-    auto* check = Gtk::make_managed<ui::TintedIcon>("object-select-symbolic", 14, 0xFFFFFFFF);
-    check->set_size_request(awake ? 16 : 14, -1);
-    content->pack_start(*check, Gtk::PACK_SHRINK);
-  }
-  auto* number = Gtk::make_managed<Gtk::Label>(std::to_string(slot + 1));
-  // The colour as a text attribute: a style provider of the label's own, in each of the
-  // month's 186 slots, made building and styling the month several times dearer.
-  ui::applyTextStyle(*number, {.color = filled ? 0xFFFFFFFF : inkOf(*this)});
-  content->pack_start(*number, Gtk::PACK_SHRINK);
   button->add(*content);
   const std::string spoken = filled ? found->second.title + ", " + found->second.time
                                     : "Empty appointment " + std::to_string(slot + 1);

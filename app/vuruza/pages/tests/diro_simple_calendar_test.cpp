@@ -79,6 +79,8 @@ class CalendarScreen {
     diro::testing::press(window_.window(), key);
     settle();
   }
+  // Moves the page's clock on, before it is opened: another today.
+  void advanceClock(platform::Milliseconds step) { clock_.advance(step); }
   void type(const std::string& key, const std::string& text) {
     diro::testing::typeInto(diro::testing::find(window_.window(), key), text);
   }
@@ -223,10 +225,10 @@ TEST(CalendarPage, MonthArrowsTurnTheYear) {
   EXPECT_TRUE(diro::testing::maybeFind(screen.window().window(), "calendar-day-31"));
 }
 
-// How far the centre of today's row (the 7th) lies from the list's centre.
-double todayOffCentre(CalendarScreen& screen) {
+// How far the centre of today's row (the 7th unless told) lies from the list's centre.
+double todayOffCentre(CalendarScreen& screen, unsigned today = 7) {
   for (int i = 0; i < 10; ++i) screen.settle();
-  Gtk::Widget& row = diro::testing::find(screen.window().window(), "calendar-row-7");
+  Gtk::Widget& row = diro::testing::find(screen.window().window(), "calendar-row-" + std::to_string(today));
   Gtk::Widget& list = diro::testing::find(screen.window().window(), "calendar-list");
   int x = 0, y = 0;
   EXPECT_TRUE(row.translate_coordinates(list, 0, 0, x, y));
@@ -237,6 +239,31 @@ TEST(CalendarPage, TodaysRowIsCentred) {
   CalendarScreen screen;
   screen.open();
   EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
+}
+
+// The month's first frame shows its top, a screen of days from the 1st; the days below come
+// once it is painted, and a today among them is centred then, as an early one is.
+TEST(CalendarPage, ALateTodayIsCentredOnceTheDaysBelowTheFirstScreenCome) {
+  const struct {
+    const char* what;
+    std::optional<page_services::DiroAppearance> appearance;
+  } cases[] = {{"plain", std::nullopt}, {"refined and awake", page_services::DiroAppearance::awake}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
+    screen.advanceClock(std::chrono::hours(24 * 22));
+    screen.push();
+    Gtk::Window& window = screen.window().window();
+    Gtk::Widget* first = diro::testing::maybeFind(window, "calendar-row-1", ui::Reach::all);
+    ASSERT_NE(first, nullptr);
+    const ui::WidgetWatch firstRow(*first);
+    EXPECT_EQ(diro::testing::maybeFind(window, "calendar-row-29", ui::Reach::all), nullptr)
+        << "a day a screen below the month's top waits for its first frame";
+    EXPECT_NEAR(todayOffCentre(screen, 29), 0, 2.0);
+    EXPECT_EQ(firstRow.get(), &diro::testing::find(window, "calendar-row-1")) << "the first days are kept";
+    EXPECT_NE(diro::testing::maybeFind(window, "calendar-row-31"), nullptr);
+    EXPECT_TRUE(diro::testing::showsText(diro::testing::find(window, "calendar-day-29"), "Sun 29"));
+  }
 }
 
 TEST(CalendarPage, TheRefinedSlotsGrowWithTheTextScale) {

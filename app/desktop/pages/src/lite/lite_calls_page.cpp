@@ -156,15 +156,6 @@ CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state
   // panel that is not shown.
   sections_.set_vhomogeneous(false);
   sections_.add(buildDialPad(), "keypad");
-  sections_.add(adapterPanel(context, "history", "No native call history",
-                             "Recents will appear after the Linux telephony bridge is connected and verified."),
-                "recents");
-  sections_.add(adapterPanel(context, "contacts", "Contacts adapter offline",
-                             "DIRO does not read mobile contacts or invent local entries."),
-                "contacts");
-  sections_.add(adapterPanel(context, "voicemail", "Voicemail unavailable",
-                             "Voicemail requires a verified Tamblo account and communications adapter."),
-                "voicemail");
   body->pack_start(sections_, Gtk::PACK_EXPAND_WIDGET);
   // The keypad fills what is left and scrolls by itself when its rows do not fit there (a call
   // on a phone); only when even the rest does not fit (a large text size) does the page scroll,
@@ -248,11 +239,37 @@ Gtk::Widget& CallsLitePage::buildDialPad() {
   return *pad;
 }
 
+namespace {
+
+struct AdapterSection {
+  const char* name;
+  const char* icon;
+  const char* title;
+  const char* body;
+};
+constexpr std::array<AdapterSection, 3> kAdapterSections = {{
+    {"recents", "history", "No native call history",
+     "Recents will appear after the Linux telephony bridge is connected and verified."},
+    {"contacts", "contacts", "Contacts adapter offline", "DIRO does not read mobile contacts or invent local entries."},
+    {"voicemail", "voicemail", "Voicemail unavailable",
+     "Voicemail requires a verified Tamblo account and communications adapter."},
+}};
+
+}  // namespace
+
 void CallsLitePage::refresh() {
-  const int segment = state_.callsSegment();
+  const int segment = std::clamp(state_.callsSegment(), 0, 3);
   segments_->select(segment);
-  static constexpr std::array<const char*, 4> names = {"keypad", "recents", "contacts", "voicemail"};
-  sections_.set_visible_child(names[static_cast<std::size_t>(std::clamp(segment, 0, 3))]);
+  // The keypad is the page's first section; the adapters' panels are built when first chosen,
+  // not for a first frame that shows none of them.
+  const char* name = segment == 0 ? "keypad" : kAdapterSections[static_cast<std::size_t>(segment - 1)].name;
+  if (!sections_.get_child_by_name(name)) {
+    const AdapterSection& section = kAdapterSections[static_cast<std::size_t>(segment - 1)];
+    Gtk::Widget& panel = adapterPanel(context_, section.icon, section.title, section.body);
+    sections_.add(panel, section.name);
+    panel.show_all();
+  }
+  sections_.set_visible_child(name);
   std::string back = segment != 0 ? "KEYPAD" : (state_.options().phoneMode ? "BACK" : "DESKTOP");
   if (back != backShown_) {
     backShown_ = back;

@@ -65,6 +65,8 @@ class VeshComposer : public Gtk::Box {
   Gtk::Button* prayerToggle_ = nullptr;
   ui::MultilineTextField* field_ = nullptr;
   Gtk::Button* sendButton_ = nullptr;
+  // The icon the send button shows: its image is made only when that changes.
+  std::string sendIcon_ = "mail-send-symbolic";
   Gtk::Box* fieldBox_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include <diro/ui/media_query.h>
 #include <diro/ui/rebuild_soon.h>
 #include <diro/ui/route.h>
+#include <diro/ui/scheduling.h>
 #include <diro/ui/text_field.h>
 
 #include <gtkmm/box.h>
@@ -64,6 +65,8 @@ class DiroSimpleCalendar : public Gtk::Box {
   void rebuild();
   void rebuildBar();
   void buildMonth(Gtk::Box& column);
+  unsigned firstScreenOfDays() const;
+  void buildLaterDays(unsigned from);
   void buildMonthHead(Gtk::Box& column);
   std::string daysShown() const;
   int lateDaysGap() const;
@@ -109,6 +112,8 @@ class DiroSimpleCalendar : public Gtk::Box {
   Gtk::Box* monthHead_ = nullptr;
   Gtk::Widget* monthGap_ = nullptr;
   std::string monthDays_;
+  // The days below the first screen of the month, built once it is painted.
+  ui::ScheduledStep laterDays_;
   bool tablet_ = false;
   struct ScreenMetrics {
     double width, height;
