@@ -242,8 +242,8 @@ void DiroDashWorkspace::buildHeader() {
   temple_.add(*temple);
   ui::setOwnLook(temple_, "background-image: none; background-color: " + ui::cssColor(withAlpha(palette.softAccent, 0.7)) +
                               "; border-radius: 18px; border: 1px solid " + ui::cssColor(withAlpha(palette.accent, 0.26)) +
-                              "; box-shadow: 0 0 14px 1px " + ui::cssColor(withAlpha(palette.accent, 0.18)) +
-                              "; padding: 2px 10px; min-height: 44px;");
+                              "; box-shadow: none; padding: 2px 10px; min-height: 44px;");
+  temple_.setGlow({withAlpha(palette.accent, 0.18), 14, 1, 18});
   ui::removeAndDestroyChildren(headerEnd_);
   buildControls(headerEnd_);
   headerEnd_.show_all();

@@ -11,6 +11,7 @@
 // The workspace keeps no state of its own; the parts it places are the home's and keep theirs.
 
 #include <diro/dashboard/dash_backdrop.h>
+#include <diro/dashboard/dash_glow_button.h>
 #include <diro/platform/signal.h>
 #include <diro/ui/fitted_text.h>
 #include <diro/ui/rebuild_soon.h>
@@ -87,7 +88,7 @@ class DiroDashWorkspace : public Gtk::Box {
   std::unique_ptr<DiroDashSurface> header_;
   Gtk::Box headerStart_{Gtk::ORIENTATION_HORIZONTAL};
   ui::FittedText wordmark_{{.pixelSize = 32, .weight = 400, .xalign = 0}};
-  Gtk::Button temple_;
+  DiroDashGlowButton temple_;
   Gtk::Box headerEnd_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
   std::unique_ptr<DiroDashSurface> scripturePanel_;

@@ -1,0 +1,61 @@
+#pragma once
+
+// DiroDashGlowButton: a button with a soft glow around its rounded box, the glow that
+// `box-shadow: 0 0 <blur> <spread> <colour>` gives it, drawn by GTK once for each size and kept
+// as a picture of the kind the button is painted onto. GTK blurs a CSS shadow again at every
+// paint; the home's header button lies under the ambient light, whose passes repaint it a dozen
+// times a second, and its two blurs were half of what the still home cost.
+//
+// The button's own look must leave out `box-shadow` (give it `box-shadow: none`): the glow is
+// painted here, below the button's background, as GTK paints an outset shadow.
+
+#include <diro/ui/color.h>
+
+#include <cairomm/surface.h>
+#include <gtkmm/button.h>
+
+#include <optional>
+
+namespace diro::dashboard {
+
+class DiroDashGlowButton : public Gtk::Button {
+ public:
+  struct Glow {
+    ui::Argb colour = 0;
+    int blur = 0;    // px, as the shadow's blur radius
+    int spread = 0;  // px
+    int radius = 0;  // the button's corner radius, px
+    bool operator==(const Glow&) const = default;
+  };
+
+  DiroDashGlowButton() = default;
+
+  void setGlow(Glow glow);
+  const Glow& glow() const { return glow_; }
+  // How often the glow's picture was drawn.
+  int glowRenders() const { return renders_; }
+  // How far past each side of the button the glow reaches, in whole pixels.
+  int glowReach() const;
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_unrealize() override;
+
+ private:
+  struct Key {
+    Glow glow;
+    int width, height;
+    double scaleX, scaleY;
+    cairo_surface_type_t onto;
+    bool operator==(const Key&) const = default;
+  };
+  void paintGlow(const Cairo::RefPtr<Cairo::Context>& cr);
+
+  Glow glow_;
+  Cairo::RefPtr<Cairo::Surface> picture_;
+  std::optional<Key> key_;
+  int renders_ = 0;
+};
+
+}  // namespace diro::dashboard
