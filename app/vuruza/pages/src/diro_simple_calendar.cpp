@@ -518,6 +518,8 @@ Gtk::Widget& DiroSimpleCalendar::dayRow(year_month_day date, bool refined, bool 
     }
   }
   if (lines.size() == 1) {
+    // At the top of the day's row, where it stands when other lines are below it.
+    name.set_valign(Gtk::ALIGN_START);
     dayButton->add(name);
   } else {
     auto* label = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);

@@ -241,6 +241,37 @@ TEST(CalendarPage, TodaysRowIsCentred) {
   EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
 }
 
+// How far below the top of its button a day's name is drawn.
+int nameDepth(CalendarScreen& screen, unsigned day) {
+  auto& button = dynamic_cast<Gtk::Button&>(diro::testing::find(screen.window().window(), "calendar-day-" + std::to_string(day)));
+  Gtk::Widget* child = button.get_child();
+  if (auto* lines = dynamic_cast<Gtk::Container*>(child)) child = lines->get_children().front();
+  auto& name = dynamic_cast<Gtk::Label&>(*child);
+  int x = 0, y = 0;
+  EXPECT_TRUE(name.translate_coordinates(button, 0, 0, x, y));
+  // The text's place within the label (both in the coordinates of the label's window).
+  int textX = 0, textY = 0;
+  name.get_layout_offsets(textX, textY);
+  return y + textY - name.get_allocation().get_y();
+}
+
+// A day's name stands at the top of its row, whether or not other lines (today's "Today") stand
+// below it.
+TEST(CalendarPage, EveryDaysNameStandsAtTheTopOfItsRow) {
+  const struct {
+    const char* what;
+    std::optional<page_services::DiroAppearance> appearance;
+  } cases[] = {{"plain", std::nullopt}, {"refined and awake", page_services::DiroAppearance::awake}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
+    screen.open();
+    for (int i = 0; i < 5; ++i) screen.settle();
+    EXPECT_EQ(nameDepth(screen, 6), nameDepth(screen, 7)) << "the day before today, beside today";
+    EXPECT_EQ(nameDepth(screen, 20), nameDepth(screen, 7)) << "a day built after the first frame, beside today";
+  }
+}
+
 // The month's first frame shows its top, a screen of days from the 1st; the days below come
 // once it is painted, and a today among them is centred then, as an early one is.
 TEST(CalendarPage, ALateTodayIsCentredOnceTheDaysBelowTheFirstScreenCome) {
