@@ -6,9 +6,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -27,8 +24,7 @@ std::string lookOf(bool withShadow) {
          (withShadow ? "box-shadow: 0 0 14px 1px " + ui::cssColor(kGlowColour) + ";" : "box-shadow: none;");
 }
 
-// A row holding one button with room around it, drawn as into its window (onto the window's kind
-// of picture) and read back.
+// A row holding one button with room around it, drawn as into its window and read back.
 struct Row {
   Gtk::Box box{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label text{"Temple"};
@@ -45,24 +41,7 @@ struct Row {
     box.show_all();
   }
 
-  std::vector<std::uint32_t> drawn() {
-    testing::pumpFrame(box);
-    const int width = box.get_allocated_width(), height = box.get_allocated_height();
-    Cairo::RefPtr<Cairo::Surface> target =
-        box.get_window()->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
-    gtk_widget_draw(GTK_WIDGET(box.gobj()), Cairo::Context::create(target)->cobj());
-    auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
-    auto copy = Cairo::Context::create(image);
-    copy->set_source(target, 0, 0);
-    copy->paint();
-    image->flush();
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < height; ++y) {
-      const auto* line = reinterpret_cast<const std::uint32_t*>(image->get_data() + y * image->get_stride());
-      pixels.insert(pixels.end(), line, line + width);
-    }
-    return pixels;
-  }
+  std::vector<std::uint32_t> drawn() { return testing::drawnInItsWindow(box); }
 };
 
 // The largest difference of one channel between two pictures of the same size.

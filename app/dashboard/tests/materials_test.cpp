@@ -406,27 +406,6 @@ TEST_F(MaterialsTest, ASurfacesFirstFrameDoesNotWaitForItsWeave) {
   EXPECT_FALSE(wovenAtDraws.front()) << "the first frame does not wait for the weave";
 }
 
-// The surface drawn as into its window (onto the window's kind of picture, where it keeps what
-// it paints in the window's frames), read back; what it draws beyond its place cut off.
-std::vector<std::uint32_t> drawnSurface(DiroDashSurface& surface) {
-  testing::pumpFrame(surface);
-  const int width = surface.get_allocated_width(), height = surface.get_allocated_height();
-  Cairo::RefPtr<Cairo::Surface> target =
-      surface.get_window()->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
-  gtk_widget_draw(GTK_WIDGET(surface.gobj()), Cairo::Context::create(target)->cobj());
-  auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
-  auto copy = Cairo::Context::create(image);
-  copy->set_source(target, 0, 0);
-  copy->paint();
-  image->flush();
-  std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(image->get_data() + y * image->get_stride());
-    pixels.insert(pixels.end(), row, row + width);
-  }
-  return pixels;
-}
-
 // A still surface composites the fill it keeps; after a change of look or size it shows what a
 // surface made in that look and size shows, never the picture of before.
 TEST_F(MaterialsTest, ASurfaceKeepsItsFillUntilItsLookOrSizeChangesAndThenShowsTheNewOne) {
@@ -450,7 +429,7 @@ TEST_F(MaterialsTest, ASurfaceKeepsItsFillUntilItsLookOrSizeChangesAndThenShowsT
     DiroDashPresentation::Settings look;
     int width, height;
   };
-  std::vector<std::uint32_t> before = drawnSurface(surface);
+  std::vector<std::uint32_t> before = testing::drawnInItsWindow(surface);
   for (const Change& change : {
            Change{"by night", {Style::royalLinen, {}, true, {}, false, {}}, 200, 120},
            Change{"wider", {Style::royalLinen, {}, true, {}, false, {}}, 260, 120},
@@ -461,7 +440,7 @@ TEST_F(MaterialsTest, ASurfaceKeepsItsFillUntilItsLookOrSizeChangesAndThenShowsT
     SCOPED_TRACE(change.what);
     presentation.update(change.look);
     surface.set_size_request(change.width, change.height);
-    const std::vector<std::uint32_t> changed = drawnSurface(surface);
+    const std::vector<std::uint32_t> changed = testing::drawnInItsWindow(surface);
     EXPECT_NE(changed, before) << "the change shows";
 
     DiroDashSurface fresh;
@@ -471,7 +450,7 @@ TEST_F(MaterialsTest, ASurfaceKeepsItsFillUntilItsLookOrSizeChangesAndThenShowsT
     fresh.show();
     ASSERT_TRUE(testing::pumpUntil([&] { return fresh.woven() || change.look.visualStyle == Style::cloudWhite; },
                                    "the fresh surface woven"));
-    EXPECT_EQ(changed, drawnSurface(fresh)) << "as a surface made in that look and size";
+    EXPECT_EQ(changed, testing::drawnInItsWindow(fresh)) << "as a surface made in that look and size";
     row.remove(fresh);
     before = changed;
   }

@@ -554,6 +554,29 @@ ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y) {
          straight(ui::greenOf(premultiplied)) << 8 | straight(ui::blueOf(premultiplied));
 }
 
+std::vector<std::uint32_t> drawnInItsWindow(Gtk::Widget& widget) {
+  pumpFrame(widget);
+  const int width = widget.get_allocated_width(), height = widget.get_allocated_height();
+  if (!widget.get_realized() || width <= 1 || height <= 1) {
+    throw ScreenTestFailure("The widget " + describe(widget) + " has no size on screen to draw.");
+  }
+  Cairo::RefPtr<Cairo::Surface> target =
+      widget.get_window()->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
+  gtk_widget_draw(widget.gobj(), Cairo::Context::create(target)->cobj());
+  auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  auto copy = Cairo::Context::create(image);
+  copy->set_source(target, 0, 0);
+  copy->paint();
+  image->flush();
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image->get_data() + y * image->get_stride());
+    pixels.insert(pixels.end(), line, line + width);
+  }
+  return pixels;
+}
+
 TestWindow::TestWindow(int width, int height, platform::Clock& clock) : host_(clock) {
   window_.set_default_size(width, height);
   window_.add(host_);

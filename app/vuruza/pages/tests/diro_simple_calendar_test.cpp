@@ -241,6 +241,12 @@ TEST(CalendarPage, TodaysRowIsCentred) {
   EXPECT_NEAR(todayOffCentre(screen), 0, 2.0);
 }
 
+// The month as it is shown plain and in the refined, awake look.
+const struct {
+  const char* what;
+  std::optional<page_services::DiroAppearance> appearance;
+} kPlainAndAwake[] = {{"plain", std::nullopt}, {"refined and awake", page_services::DiroAppearance::awake}};
+
 // How far below the top of its button a day's name is drawn.
 int nameDepth(CalendarScreen& screen, unsigned day) {
   auto& button = dynamic_cast<Gtk::Button&>(diro::testing::find(screen.window().window(), "calendar-day-" + std::to_string(day)));
@@ -258,11 +264,7 @@ int nameDepth(CalendarScreen& screen, unsigned day) {
 // A day's name stands at the top of its row, whether or not other lines (today's "Today") stand
 // below it.
 TEST(CalendarPage, EveryDaysNameStandsAtTheTopOfItsRow) {
-  const struct {
-    const char* what;
-    std::optional<page_services::DiroAppearance> appearance;
-  } cases[] = {{"plain", std::nullopt}, {"refined and awake", page_services::DiroAppearance::awake}};
-  for (const auto& c : cases) {
+  for (const auto& c : kPlainAndAwake) {
     SCOPED_TRACE(c.what);
     CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
     screen.open();
@@ -275,11 +277,7 @@ TEST(CalendarPage, EveryDaysNameStandsAtTheTopOfItsRow) {
 // The month's first frame shows its top, a screen of days from the 1st; the days below come
 // once it is painted, and a today among them is centred then, as an early one is.
 TEST(CalendarPage, ALateTodayIsCentredOnceTheDaysBelowTheFirstScreenCome) {
-  const struct {
-    const char* what;
-    std::optional<page_services::DiroAppearance> appearance;
-  } cases[] = {{"plain", std::nullopt}, {"refined and awake", page_services::DiroAppearance::awake}};
-  for (const auto& c : cases) {
+  for (const auto& c : kPlainAndAwake) {
     SCOPED_TRACE(c.what);
     CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
     screen.advanceClock(std::chrono::hours(24 * 22));

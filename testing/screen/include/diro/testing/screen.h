@@ -30,6 +30,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <typeinfo>
 
@@ -178,6 +179,12 @@ std::filesystem::path saveScreenshot(Gtk::Widget& widget, const std::string& nam
 // allocation, drawn on its own on a transparent surface. Throws ScreenTestFailure when the
 // widget has no size on screen or the point lies outside it.
 ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y);
+
+// The premultiplied ARGB32 pixels, row by row, that `widget` draws over its allocation onto a
+// picture of its window's kind (on the display server, as in its window's frames, where a widget
+// that keeps pictures of what it paints keeps them), read back; what it draws beyond its
+// allocation is cut off. Throws ScreenTestFailure when the widget has no size on screen.
+std::vector<std::uint32_t> drawnInItsWindow(Gtk::Widget& widget);
 
 // A window for one test: an overlay host (with the given clock) inside a window of the given
 // size; show() puts the content in, waits until it is on screen and gives it the keyboard
