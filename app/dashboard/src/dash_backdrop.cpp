@@ -161,8 +161,7 @@ SurfaceShadowPainter DiroDashSurface::shadowPainter() const {
 void DiroDashSurface::on_unrealize() {
   // The kept shadows and fill may live beside the window's pixels.
   shadows_.drop();
-  fill_.clear();
-  fillKey_.reset();
+  fill_.drop();
   Gtk::EventBox::on_unrealize();
 }
 
@@ -246,29 +245,18 @@ bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
         },
         Glib::PRIORITY_DEFAULT_IDLE);
   }
-  cairo_surface_t* target = cairo_get_target(cr->cobj());
-  double scale = 1, unusedScale = 1;
-  cairo_surface_get_device_scale(target, &scale, &unusedScale);
   const FillKey key{baseColor(), p.softAccent, p.ink, rimColor(), theme.night, glass, blursBehind(), woven_,
-                    get_allocated_width(), get_allocated_height(), radii, cairo_surface_get_type(target), scale};
+                    get_allocated_width(), get_allocated_height(), radii};
+  double scale = 1, unusedScale = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr->cobj()), &scale, &unusedScale);
   // The fill is kept as a picture of the kind of surface it is painted onto, painted again only
   // when its look or size changes: the light moving over a still page repaints the surfaces
   // under it many times a second, and the gradient, the weave and the rim cost a scan of the
   // repainted part each, where the picture costs one.
   if (key.width > 0 && key.height > 0 &&
       static_cast<long>(key.width) * key.height * scale * scale <= KeptSurfaceShadows::kMaxPixels) {
-    if (!fill_ || !(*fillKey_ == key)) {
-      fill_ = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(
-          cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, key.width, key.height), true));
-      paintFill(Cairo::Context::create(fill_), key);
-      fillKey_ = key;
-      ++fillRenders_;
-    }
-    cr->save();
-    cr->set_source(fill_, 0, 0);
-    cr->rectangle(0, 0, key.width, key.height);
-    cr->fill();
-    cr->restore();
+    fill_.paint(cr, key, key.width, key.height, 0, 0,
+                [&](const Cairo::RefPtr<Cairo::Context>& painter) { paintFill(painter, key); });
   } else {
     paintFill(cr, key);
   }

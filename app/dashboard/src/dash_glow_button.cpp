@@ -1,6 +1,8 @@
 #include <diro/dashboard/dash_glow_button.h>
 
-#include <gtkmm/cssprovider.h>
+#include <diro/ui/own_look.h>
+
+#include <gtkmm/stylecontext.h>
 
 #include <gtk/gtk.h>
 
@@ -13,24 +15,20 @@ namespace {
 std::string px(int value) { return std::to_string(value) + "px"; }
 
 // The glow alone, as GTK paints the outset shadow of a rounded box of `width` x `height` with
-// its top-left corner at (x, y): a style context of its own that has the shadow and nothing
-// else, rendered once.
+// its top-left corner at (x, y): a style context of no widget's, whose own look has the shadow
+// and nothing else, rendered once.
 void renderGlow(const Cairo::RefPtr<Cairo::Context>& cr, const DiroDashGlowButton::Glow& glow, int x, int y,
                 int width, int height, int scale) {
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data("* { background: none; border: none; outline: none; border-radius: " + px(glow.radius) +
-                           "; box-shadow: 0 0 " + px(glow.blur) + " " + px(glow.spread) + " " +
-                           ui::cssColor(glow.colour) + "; }");
-  GtkStyleContext* context = gtk_style_context_new();
+  auto context = Gtk::StyleContext::create();
   GtkWidgetPath* path = gtk_widget_path_new();
   gtk_widget_path_append_type(path, GTK_TYPE_WIDGET);
-  gtk_style_context_set_path(context, path);
+  gtk_style_context_set_path(context->gobj(), path);
   gtk_widget_path_unref(path);
-  // Above every sheet of the screen, so that nothing else of a theme's reaches the picture.
-  gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider->gobj()), G_MAXUINT);
-  gtk_style_context_set_scale(context, scale);
-  gtk_render_background(context, cr->cobj(), x, y, width, height);
-  g_object_unref(context);
+  ui::setOwnLook(context, "background: none; border: none; outline: none; border-radius: " + px(glow.radius) +
+                              "; box-shadow: 0 0 " + px(glow.blur) + " " + px(glow.spread) + " " +
+                              ui::cssColor(glow.colour) + ";");
+  context->set_scale(scale);
+  gtk_render_background(context->gobj(), cr->cobj(), x, y, width, height);
 }
 
 }  // namespace
@@ -64,25 +62,11 @@ void DiroDashGlowButton::paintGlow(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int reach = glowReach();
   if (reach == 0) return;
   const int width = get_allocated_width(), height = get_allocated_height();
-  cairo_surface_t* target = cairo_get_target(cr->cobj());
-  double scaleX = 1, scaleY = 1;
-  cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-  const Key key{glow_, width, height, scaleX, scaleY, cairo_surface_get_type(target)};
-  if (!picture_ || key_ != key) {
-    // In the target's units: a similar surface takes the target's device scale, and lies beside
-    // the window's pixels on the display server when the target is a window's.
-    picture_ = Cairo::RefPtr<Cairo::Surface>(
-        new Cairo::Surface(cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width + 2 * reach,
-                                                        height + 2 * reach),
-                           true));
-    renderGlow(Cairo::Context::create(picture_), glow_, reach, reach, width, height, get_scale_factor());
-    key_ = key;
-    ++renders_;
-  }
-  cr->save();
-  cr->set_source(picture_, -reach, -reach);
-  cr->paint();
-  cr->restore();
+  // Beside the window's pixels on the display server when painted into a window.
+  picture_.paint(cr, glow_, width + 2 * reach, height + 2 * reach, -reach, -reach,
+                 [&](const Cairo::RefPtr<Cairo::Context>& painter) {
+                   renderGlow(painter, glow_, reach, reach, width, height, get_scale_factor());
+                 });
 }
 
 bool DiroDashGlowButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -92,8 +76,7 @@ bool DiroDashGlowButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 
 void DiroDashGlowButton::on_unrealize() {
   // It may live on the display server, beside a window going away.
-  picture_.clear();
-  key_.reset();
+  picture_.drop();
   Gtk::Button::on_unrealize();
 }
 

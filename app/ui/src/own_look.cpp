@@ -45,18 +45,20 @@ Glib::RefPtr<Gtk::CssProvider> providerOf(const std::string& declarations) {
 
 }  // namespace
 
-void setOwnLook(Gtk::Widget& widget, const std::string& declarations) {
-  Glib::RefPtr<Gtk::StyleContext> style = widget.get_style_context();
+void setOwnLook(Gtk::Widget& widget, const std::string& declarations) { setOwnLook(widget.get_style_context(), declarations); }
+
+void setOwnLook(const Glib::RefPtr<Gtk::StyleContext>& style, const std::string& declarations) {
   Glib::RefPtr<Gtk::CssProvider> provider = providerOf(declarations);
-  auto* previous = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget.gobj()), kOwnLookKey));
+  auto* previous = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(style->gobj()), kOwnLookKey));
   // The same look again changes nothing, and would only have the widget styled anew.
   if (previous == provider->gobj()) return;
   if (previous) gtk_style_context_remove_provider(style->gobj(), GTK_STYLE_PROVIDER(previous));
   // This is the one provider a widget's own look has (pages call setOwnLook, never a provider
   // of their own); it replaces the widget's previous one, so repeated calls do not pile up.
   style->add_provider(provider, kOwnLookPriority);
-  // The widget holds its provider, and lets it go with itself.
-  g_object_set_data_full(G_OBJECT(widget.gobj()), kOwnLookKey, provider->gobj_copy(), g_object_unref);
+  // The style context (a widget's lives as long as the widget) holds its provider, and lets it
+  // go with itself.
+  g_object_set_data_full(G_OBJECT(style->gobj()), kOwnLookKey, provider->gobj_copy(), g_object_unref);
 }
 
 }  // namespace diro::ui

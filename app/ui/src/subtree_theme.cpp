@@ -2,28 +2,13 @@
 
 #include <diro/ui/theme_css.h>
 
-#include "sheet_order.h"
+#include "screen_sheet.h"
 
-#include <gdkmm/screen.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 
 namespace diro::ui {
-namespace detail {
-
-std::uint64_t nextSheetOrder() {
-  static std::uint64_t order = 0;
-  return ++order;
-}
-
-std::uint64_t& latestScreenThemeSheet() {
-  static std::uint64_t order = 0;
-  return order;
-}
-
-}  // namespace detail
-
 namespace {
 
 // Stands for a sheet's style class in its text, so that two subtrees' sheets compare equal
@@ -69,18 +54,13 @@ SubtreeSheets::Sheet& SubtreeSheets::add(const std::string& text) {
   auto sheet = std::make_unique<Sheet>();
   sheet->text = text;
   sheet->cssClass = nextClass();
-  sheet->provider = Gtk::CssProvider::create();
-  sheet->provider->load_from_data(scopedTo(text, "." + sheet->cssClass));
-  if (auto screen = Gdk::Screen::get_default()) {
-    Gtk::StyleContext::add_provider_for_screen(screen, sheet->provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
-  sheet->order = detail::nextSheetOrder();
+  sheet->screen = std::make_unique<detail::ScreenSheet>(scopedTo(text, "." + sheet->cssClass));
   sheets_.push_back(std::move(sheet));
   return *sheets_.back();
 }
 
 void SubtreeSheets::remove(Sheet* sheet) {
-  if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, sheet->provider);
+  // Its ScreenSheet takes it off the screen.
   std::erase_if(sheets_, [sheet](const std::unique_ptr<Sheet>& kept) { return kept.get() == sheet; });
 }
 
@@ -90,14 +70,14 @@ void SubtreeSheets::placeOne(SubtreeTheme& subtree) {
   std::uint64_t after = detail::latestScreenThemeSheet();
   for (SubtreeTheme* other : themed_) {
     if (other != &subtree && other->sheet_->text != subtree.sheetText_ && isAbove(*other, subtree)) {
-      after = std::max(after, other->sheet_->order);
+      after = std::max(after, other->sheet_->screen->order());
     }
   }
   Sheet* current = subtree.sheet_;
-  if (current && current->text == subtree.sheetText_ && current->order > after) return;
+  if (current && current->text == subtree.sheetText_ && current->screen->order() > after) return;
   Sheet* chosen = nullptr;
   for (const auto& sheet : sheets_) {
-    if (sheet->order > after && sheet->text == subtree.sheetText_ && (!chosen || sheet->order > chosen->order)) {
+    if (sheet->screen->order() > after && sheet->text == subtree.sheetText_ && (!chosen || sheet->screen->order() > chosen->screen->order())) {
       chosen = sheet.get();
     }
   }

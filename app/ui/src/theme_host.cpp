@@ -2,10 +2,7 @@
 
 #include <diro/ui/theme_css.h>
 
-#include "sheet_order.h"
-
-#include <gdkmm/screen.h>
-#include <gtkmm/stylecontext.h>
+#include "screen_sheet.h"
 
 namespace diro::ui {
 namespace {
@@ -21,9 +18,6 @@ ThemeHost::ThemeHost(platform::Clock& clock, WithoutSheet) : ThemeHost(clock) { 
 
 ThemeHost::~ThemeHost() {
   if (applicationHost == this) applicationHost = nullptr;
-  if (provider_) {
-    if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
-  }
 }
 
 void ThemeHost::setTheme(ThemeData theme, std::chrono::milliseconds duration) {
@@ -37,16 +31,11 @@ void ThemeHost::setTheme(std::shared_ptr<const ThemeData> theme, std::chrono::mi
   changeStart_ = clock_.steadyNow();
   changeDuration_ = duration;
   if (installsSheet_) {
-    // The first sheet is parsed before it joins the screen: parsing one already there restyles
-    // everything on the screen a second time.
-    const bool added = static_cast<bool>(provider_);
-    if (!provider_) provider_ = Gtk::CssProvider::create();
-    provider_->load_from_data(themeCss(*theme_));
-    if (!added) {
-      if (auto screen = Gdk::Screen::get_default()) {
-        Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        detail::latestScreenThemeSheet() = detail::nextSheetOrder();
-      }
+    if (sheet_) {
+      sheet_->reload(themeCss(*theme_));
+    } else {
+      sheet_ = std::make_unique<detail::ScreenSheet>(themeCss(*theme_));
+      detail::latestScreenThemeSheet() = sheet_->order();
     }
   }
   notifyListeners();

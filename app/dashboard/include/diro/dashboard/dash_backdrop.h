@@ -7,6 +7,7 @@
 // colours from the nearest presentation, else the theme's dashboard extension, else linen by
 // day, and repaint their textured layers only when those values or their size change.
 
+#include <diro/ui/kept_picture.h>
 #include <diro/dashboard/dash_painters.h>
 #include <diro/dashboard/dash_theme_data.h>
 #include <diro/platform/listener_list.h>
@@ -103,7 +104,7 @@ class DiroDashSurface : public Gtk::EventBox {
   SurfaceShadowPainter shadowPainter() const;
   int shadowRenders() const { return shadows_.renders(); }
   // How often the kept picture of its fill (the base, the grain or weave, the rim) was painted.
-  int fillRenders() const { return fillRenders_; }
+  int fillRenders() const { return fill_.made(); }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -114,20 +115,16 @@ class DiroDashSurface : public Gtk::EventBox {
  private:
   Options options_;
   KeptSurfaceShadows shadows_;
-  // What the fill shows and the kind of surface it was painted for.
+  // What the fill shows.
   struct FillKey {
     ui::Argb base, softAccent, ink, rim;
     bool night, glass, frosted, woven;
     int width, height;
     CornerRadii radii;
-    cairo_surface_type_t onto;
-    double scale;
     bool operator==(const FillKey&) const = default;
   };
   void paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key);
-  Cairo::RefPtr<Cairo::Surface> fill_;
-  std::optional<FillKey> fillKey_;
-  int fillRenders_ = 0;
+  ui::KeptDrawing<FillKey> fill_;
   DiroDashMaterialWatch watch_{*this};
   bool woven_ = false;
   sigc::connection weaveSoon_;

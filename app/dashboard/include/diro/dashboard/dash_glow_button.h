@@ -10,11 +10,9 @@
 // painted here, below the button's background, as GTK paints an outset shadow.
 
 #include <diro/ui/color.h>
+#include <diro/ui/kept_picture.h>
 
-#include <cairomm/surface.h>
 #include <gtkmm/button.h>
-
-#include <optional>
 
 namespace diro::dashboard {
 
@@ -33,7 +31,7 @@ class DiroDashGlowButton : public Gtk::Button {
   void setGlow(Glow glow);
   const Glow& glow() const { return glow_; }
   // How often the glow's picture was drawn.
-  int glowRenders() const { return renders_; }
+  int glowRenders() const { return picture_.made(); }
   // How far past each side of the button the glow reaches, in whole pixels.
   int glowReach() const;
 
@@ -43,19 +41,10 @@ class DiroDashGlowButton : public Gtk::Button {
   void on_unrealize() override;
 
  private:
-  struct Key {
-    Glow glow;
-    int width, height;
-    double scaleX, scaleY;
-    cairo_surface_type_t onto;
-    bool operator==(const Key&) const = default;
-  };
   void paintGlow(const Cairo::RefPtr<Cairo::Context>& cr);
 
   Glow glow_;
-  Cairo::RefPtr<Cairo::Surface> picture_;
-  std::optional<Key> key_;
-  int renders_ = 0;
+  ui::KeptDrawing<Glow> picture_;
 };
 
 }  // namespace diro::dashboard

@@ -6,6 +6,7 @@
 //
 //   ui::setOwnLook(title, "color: " + ui::cssColor(ink) + ";");
 
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/widget.h>
 
 #include <string>
@@ -13,5 +14,7 @@
 namespace diro::ui {
 
 void setOwnLook(Gtk::Widget& widget, const std::string& declarations);
+// The same for a style context of no widget's (a picture drawn with GTK's own rendering).
+void setOwnLook(const Glib::RefPtr<Gtk::StyleContext>& style, const std::string& declarations);
 
 }  // namespace diro::ui

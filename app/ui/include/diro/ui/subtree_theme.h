@@ -15,7 +15,6 @@
 #include <diro/ui/scope.h>
 #include <diro/ui/theme_host.h>
 
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventbox.h>
 
 #include <chrono>
@@ -25,6 +24,9 @@
 #include <vector>
 
 namespace diro::ui {
+namespace detail {
+class ScreenSheet;
+}  // namespace detail
 
 class SubtreeTheme;
 
@@ -49,8 +51,7 @@ class SubtreeSheets {
   struct Sheet {
     std::string text;  // the sheet with its scope left as a mark
     std::string cssClass;
-    Glib::RefPtr<Gtk::CssProvider> provider;
-    std::uint64_t order = 0;  // place in the screen's cascade: the later wins
+    std::unique_ptr<detail::ScreenSheet> screen;  // its place in the cascade: the later wins
     int users = 0;
     platform::TimerHandle expiry;
   };

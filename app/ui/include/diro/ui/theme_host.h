@@ -13,13 +13,14 @@
 #include <diro/ui/scope.h>
 #include <diro/ui/theme_data.h>
 
-#include <gtkmm/cssprovider.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 
 namespace diro::ui {
+namespace detail {
+class ScreenSheet;
+}  // namespace detail
 
 class ThemeHost : public platform::ChangeNotifier {
  public:
@@ -60,7 +61,7 @@ class ThemeHost : public platform::ChangeNotifier {
   std::shared_ptr<const ThemeData> previous_;
   std::chrono::steady_clock::time_point changeStart_;
   std::chrono::milliseconds changeDuration_{0};
-  Glib::RefPtr<Gtk::CssProvider> provider_;
+  std::unique_ptr<detail::ScreenSheet> sheet_;
 };
 
 class Theme {

@@ -1,0 +1,37 @@
+#include "screen_sheet.h"
+
+#include <gdkmm/screen.h>
+#include <gtkmm/stylecontext.h>
+
+namespace diro::ui::detail {
+namespace {
+
+std::uint64_t nextSheetOrder() {
+  static std::uint64_t order = 0;
+  return ++order;
+}
+
+}  // namespace
+
+// The kit's one place where a theme's style sheet becomes a provider on the screen: the
+// application theme's (ThemeHost) and the subtree themes' (SubtreeSheets) stand on it, as a
+// widget's own look stands on ui::setOwnLook.
+ScreenSheet::ScreenSheet(const std::string& css) : provider_(Gtk::CssProvider::create()), order_(nextSheetOrder()) {
+  provider_->load_from_data(css);
+  if (auto screen = Gdk::Screen::get_default()) {
+    Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+}
+
+ScreenSheet::~ScreenSheet() {
+  if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
+}
+
+void ScreenSheet::reload(const std::string& css) { provider_->load_from_data(css); }
+
+std::uint64_t& latestScreenThemeSheet() {
+  static std::uint64_t order = 0;
+  return order;
+}
+
+}  // namespace diro::ui::detail
