@@ -6,13 +6,14 @@
 
 namespace diro::wellbeing {
 
-FitnessCollection::FitnessCollection(std::string name, Build header, BuildRow row, Build footer, ui::ListPadding inset)
+FitnessCollection::FitnessCollection(std::string name, Build header, BuildRow row, Build footer, ui::ListPadding inset,
+                                     int rowHeight)
     : name_(std::move(name)),
       header_(std::move(header)),
       row_(std::move(row)),
       footer_(std::move(footer)),
       view_(model_, [this](int index) { return build(index); },
-            {.padding = inset, .dropFocusOnDrag = true, .storageKey = name_}) {
+            {.padding = inset, .estimatedRowHeight = rowHeight, .dropFocusOnDrag = true, .storageKey = name_}) {
   view_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
 }
 

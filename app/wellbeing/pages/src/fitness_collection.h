@@ -41,8 +41,12 @@ class FitnessCollection {
   using Build = std::function<std::unique_ptr<Gtk::Widget>()>;
   using BuildRow = std::function<std::unique_ptr<Gtk::Widget>(int item)>;
 
-  // `name` keys the header and footer rows ("<name>-header", "<name>-footer").
-  FitnessCollection(std::string name, Build header, BuildRow row, Build footer, ui::ListPadding inset);
+  // `name` keys the header and footer rows ("<name>-header", "<name>-footer"). `rowHeight` is
+  // what an item's row usually measures: the first layout builds the rows that estimate puts
+  // in view, so an estimate far below the rows' height builds rows under the screen before the
+  // first frame, only to measure them and let them go.
+  FitnessCollection(std::string name, Build header, BuildRow row, Build footer, ui::ListPadding inset,
+                    int rowHeight = ui::ListViewOptions{}.estimatedRowHeight);
 
   void show(std::uint64_t headerRevision, std::vector<FitnessRow> items, std::uint64_t footerRevision);
   ui::ListView& view() { return view_; }

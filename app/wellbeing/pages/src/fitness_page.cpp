@@ -30,6 +30,9 @@ namespace {
 
 constexpr const char* kExercisesIcon = "applications-games-symbolic";
 constexpr const char* kDietIcon = "emblem-favorite-symbolic";
+// An exercise's tile in the browser (two lines on a card) at the default text size; most of
+// the browser's rows are those.
+constexpr int kExerciseTileHeight = 94;
 
 }  // namespace
 
@@ -67,7 +70,7 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
 
   browser_ = std::make_unique<FitnessCollection>(
       "fitness-browser", [this] { return browserHeader(); }, [this](int i) { return browserRow(i); }, nullptr,
-      ui::ListPadding{12, 0, 12, 24});
+      ui::ListPadding{12, 0, 12, 24}, kExerciseTileHeight);
   workout_ = std::make_unique<FitnessCollection>(
       "fitness-workout-list", [this] { return workoutHeader(); }, [this](int i) { return workoutRow(i); },
       [this] { return workoutFooter(); }, ui::ListPadding{16, 16, 16, 16});
