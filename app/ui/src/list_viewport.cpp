@@ -432,6 +432,32 @@ bool ListViewport::build(int first, int last) {
   return moved;
 }
 
+bool ListViewport::buildInView(int height) {
+  bool moved = false;
+  auto [first, last] = wantedRange(derivedValue(height), height, 0);
+  // A list held at its end fills the view from its last row up, any other from the top down:
+  // the rows measured first are those that decide where the others are.
+  if (atEnd_) {
+    for (int index = last; index >= first; --index) {
+      if (rows_.count(index) || !build(index, index)) continue;
+      moved = true;
+      auto [nowFirst, nowLast] = wantedRange(derivedValue(height), height, 0);
+      index = std::min(index, nowLast + 1);
+      first = nowFirst;
+    }
+    return moved;
+  }
+  for (int index = first; index <= last; ++index) {
+    if (rows_.count(index) || !build(index, index)) continue;
+    moved = true;
+    auto [nowFirst, nowLast] = wantedRange(derivedValue(height), height, 0);
+    // Rows above the anchor that grew move the view down past rows already looked at.
+    index = std::max(index, nowFirst - 1);
+    last = nowLast;
+  }
+  return moved;
+}
+
 bool ListViewport::remeasure(int first, int last) {
   bool moved = false;
   for (auto it = rows_.lower_bound(first); it != rows_.end() && it->first <= last; ++it) {
@@ -527,9 +553,8 @@ void ListViewport::layout(int width, int height) {
   double value = derivedValue(height);
   for (int round = 0; round < 8; ++round) {
     auto [keepFirst, keepLast] = wantedRange(value, height, cacheExtent_);
-    auto [first, last] = wantedRange(value, height, 0);
     const bool moved = remeasure(keepFirst, keepLast);
-    if (!build(first, last) && !moved) break;
+    if (!buildInView(height) && !moved) break;
     value = derivedValue(height);
   }
   viewportHeight_ = height;

@@ -109,6 +109,10 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   std::pair<int, int> wantedRange(double value, int viewportHeight, int margin) const;
   // Each returns whether a row's measured height changed (and so the rows below it moved).
   bool build(int first, int last);
+  // Builds the rows that meet a viewport of `height` where the place puts it, one at a time: a
+  // measured row moves the rows after it and changes the estimate of those never built, so
+  // whether the next row is still in view is asked again after each.
+  bool buildInView(int height);
   bool remeasure(int first, int last);
   bool remeasure(int index, Gtk::Widget& row);
   // Rows the page gives heights for take them.

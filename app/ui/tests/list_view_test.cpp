@@ -258,6 +258,47 @@ TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {
   EXPECT_EQ(firstRowInView(list), first) << "a stored offset brings the same rows back";
 }
 
+// Rows far taller than the list's estimate: the first frame builds the rows it shows and no
+// more (each row built there is styled, realised and measured before anything is painted); the
+// cache area around them comes between frames.
+TEST_F(ListFixture, TheFirstFrameBuildsOnlyTheRowsItShows) {
+  constexpr int kRows = 12;
+  constexpr int kHeight = 300;
+  for (const bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "held at its end" : "from the top");
+    builds.clear();
+    CountListModel model(kRows, rowKey);
+    ListView list(
+        model,
+        [this](int i) {
+          auto row = buildRow(i);
+          row->set_size_request(-1, kHeight);
+          return row;
+        },
+        {.estimatedRowHeight = 40, .anchorAtEnd = atEnd});
+    std::map<int, int> builtForFirstFrame;
+    int heightOfFirstFrame = 0;
+    list.signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          if (heightOfFirstFrame == 0) {
+            builtForFirstFrame = builds;
+            heightOfFirstFrame = list.get_allocated_height();
+          }
+          return false;
+        },
+        false);
+    show(list);
+    ASSERT_GT(heightOfFirstFrame, 0);
+    const int shown = (heightOfFirstFrame + kHeight - 1) / kHeight;
+    std::map<int, int> expected;
+    for (int i = 0; i < shown; ++i) expected[atEnd ? kRows - 1 - i : i] = 1;
+    EXPECT_EQ(builtForFirstFrame, expected);
+    const int nextOut = atEnd ? kRows - 1 - shown : shown;
+    EXPECT_NE(list.builtRow(nextOut), nullptr) << "the row beyond the view, built after the frame";
+    EXPECT_EQ(builds[nextOut], 1);
+  }
+}
+
 // Kinetic scrolling: a finger drags the list; it flings on after the finger lifts, except
 // when the platform asks for no animations (the test main's setting).
 TEST_F(ListFixture, AFingerDragsTheListAndFlingsOnlyWithAnimations) {
