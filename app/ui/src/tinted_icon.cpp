@@ -3,6 +3,7 @@
 #include "icon_raster_cache.h"
 
 #include <gdkmm/general.h>
+#include <giomm/memoryinputstream.h>
 #include <gtkmm/icontheme.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace diro::ui {
@@ -46,17 +48,106 @@ const std::map<std::string_view, std::string_view>& standIns() {
 }
 
 
-// The icon's file rendered at its size: a symbolic icon rendered in opaque white gives its
-// coverage as its alpha (the toolkit draws a symbolic icon as one group, so its colour's alpha
-// multiplies the whole, as a tint of the coverage does); nullopt when it cannot be rendered or a
-// part of it keeps a colour of its own, which is then drawn as the toolkit draws it.
-std::optional<IconRaster> render(Gtk::IconInfo& info) {
-  Gdk::RGBA white;
-  white.set_rgba(1, 1, 1, 1);
-  bool symbolic = false;
+// Whether the toolkit takes the file for a symbolic icon, which it recolours.
+bool isSymbolicFile(const std::string& file) {
+  for (const char* ending : {"-symbolic.svg", "-symbolic-ltr.svg", "-symbolic-rtl.svg"}) {
+    if (file.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+// The width and height an SVG file's root element states in whole pixels ("16", "16px"), as
+// the renderer reads them; nullopt for any other form, which the renderer is then asked for.
+std::optional<std::pair<int, int>> statedSvgSize(std::string_view svg) {
+  const std::size_t open = svg.find("<svg");
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = svg.find('>', open);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view tag = svg.substr(open, close - open);
+  auto attribute = [&](std::string_view name) -> std::optional<int> {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+      // The whole attribute name only ("width", not "stroke-width").
+      const char before = tag[at - 1];
+      if (before != ' ' && before != '\n' && before != '\t' && before != '\r') continue;
+      std::size_t value = at + name.size();
+      if (tag.substr(value, 2) != "=\"" && tag.substr(value, 2) != "='") continue;
+      const char quote = tag[value + 1];
+      value += 2;
+      const std::size_t end = tag.find(quote, value);
+      if (end == std::string_view::npos) return std::nullopt;
+      std::string_view text = tag.substr(value, end - value);
+      if (text.ends_with("px")) text.remove_suffix(2);
+      if (text.empty() || text.size() > 5) return std::nullopt;
+      int number = 0;
+      for (char digit : text) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        number = number * 10 + (digit - '0');
+      }
+      return number;
+    }
+    return std::nullopt;
+  };
+  const std::optional<int> width = attribute("width");
+  const std::optional<int> height = attribute("height");
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+// A symbolic SVG file with every fill made opaque white, as the toolkit recolours a symbolic
+// icon: its rect, circle and path fills and its warning, error and success parts, nothing else
+// (a stroke keeps its colour). `width` and `height` are the file's own size.
+std::string whitenedSymbolic(const std::string& fileBytes, int width, int height) {
+  const std::string white = "rgb(255,255,255)";
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(fileBytes.data()), fileBytes.size());
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                    "<svg version=\"1.1\"\n"
+                    "     xmlns=\"http://www.w3.org/2000/svg\"\n"
+                    "     xmlns:xi=\"http://www.w3.org/2001/XInclude\"\n"
+                    "     width=\"" + std::to_string(width) + "\"\n"
+                    "     height=\"" + std::to_string(height) + "\">\n"
+                    "  <style type=\"text/css\">\n"
+                    "    rect,circle,path {\n      fill: " + white + " !important;\n    }\n"
+                    "    .warning {\n      fill: " + white + " !important;\n    }\n"
+                    "    .error {\n      fill: " + white + " !important;\n    }\n"
+                    "    .success {\n      fill: " + white + " !important;\n    }\n"
+                    "  </style>\n"
+                    "  <xi:include href=\"data:text/xml;base64," + encoded + "\"/>\n"
+                    "</svg>";
+  g_free(encoded);
+  return svg;
+}
+
+// The icon's SVG file rendered at its size, once: a symbolic icon rendered in opaque white gives
+// its coverage as its alpha (the toolkit draws a symbolic icon as one group, so its colour's
+// alpha multiplies the whole, as a tint of the coverage does); nullopt when it cannot be rendered
+// or a part of it keeps a colour of its own, which is then drawn as the toolkit draws it. The
+// toolkit's own symbolic loading renders the file three times (at its size, at its own size for
+// that size, then recoloured); this one reads the file's size without drawing it.
+std::optional<IconRaster> render(const std::string& file, int pixelSize) {
+  const bool symbolic = isSymbolicFile(file);
   Glib::RefPtr<Gdk::Pixbuf> pixbuf;
   try {
-    pixbuf = info.load_symbolic(white, white, white, white, symbolic);
+    if (!symbolic) {
+      pixbuf = Gdk::Pixbuf::create_from_file(file, pixelSize, pixelSize, true);
+    } else {
+      gchar* bytes = nullptr;
+      gsize length = 0;
+      if (!g_file_get_contents(file.c_str(), &bytes, &length, nullptr)) return std::nullopt;
+      const std::string source(bytes, length);
+      g_free(bytes);
+      std::optional<std::pair<int, int>> size = statedSvgSize(source);
+      if (!size) {
+        // A size in other units, or none: the SVG renderer's own reading.
+        int width = 0, height = 0;
+        if (!gdk_pixbuf_get_file_info(file.c_str(), &width, &height)) return std::nullopt;
+        size = std::pair{width, height};
+      }
+      if (size->first < 1 || size->second < 1) return std::nullopt;
+      const std::string svg = whitenedSymbolic(source, size->first, size->second);
+      auto stream = Gio::MemoryInputStream::create();
+      stream->add_data(svg.data(), static_cast<gssize>(svg.size()));
+      pixbuf = Gdk::Pixbuf::create_from_stream_at_scale(stream, pixelSize, pixelSize, true);
+    }
   } catch (const Glib::Error&) {
     return std::nullopt;
   }
@@ -92,7 +183,7 @@ std::optional<IconRaster> svgRaster(Gtk::IconInfo& info, int pixelSize) {
   if (cache) {
     if (std::optional<IconRaster> kept = cache->find(file, pixelSize, *stamp)) return kept;
   }
-  std::optional<IconRaster> raster = render(info);
+  std::optional<IconRaster> raster = render(file, pixelSize);
   // A failed write costs the next start a rendering, nothing more.
   if (raster && cache) cache->store(file, pixelSize, *stamp, *raster);
   return raster;

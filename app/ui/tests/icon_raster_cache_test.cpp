@@ -29,8 +29,9 @@ namespace {
 namespace layout = IconEntryLayout;
 
 // Icons of the test's own, beside the theme's: a symbolic disc crossed by a partly transparent
-// bar, a full-colour badge with a half-transparent half, and a symbolic icon with a part that
-// keeps its own red (a stroke: the toolkit recolours fills only).
+// bar, a full-colour badge with a half-transparent half, a symbolic icon with a part that
+// keeps its own red (a stroke: the toolkit recolours fills only), and a symbolic icon 24 px wide
+// by its view box alone, whose root names a stroke width but no width.
 constexpr const char* kDisc =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
     R"(<path d="M8 1a7 7 0 1 1 0 14A7 7 0 0 1 8 1z" fill="#2e3436"/>)"
@@ -39,6 +40,9 @@ constexpr const char* kBadge =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
     R"(<rect width="16" height="8" fill="#d02020"/><rect y="8" width="16" height="8" fill="#2040d0" fill-opacity="0.5"/>)"
     R"(<path d="M3 3h10v10H3z" fill="#f0c020" opacity="0.7"/></svg>)";
+constexpr const char* kViewBoxOnly =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" stroke-width="2" viewBox="0 0 24 12">)"
+    R"(<path d="M2 1h20v4H2z" fill="#2e3436"/><circle cx="12" cy="9" r="3" fill="#2e3436"/></svg>)";
 constexpr const char* kMixed =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
     R"(<path d="M1 1h14v6H1z" fill="#2e3436"/><path d="M3 10h10v4H3z" fill="#2e3436" stroke="#e01b24" stroke-width="1.5"/></svg>)";
@@ -101,6 +105,7 @@ class IconRasterCacheTest : public ::testing::Test {
     writeBytes(icons / "diro-test-disc-symbolic.svg", kDisc);
     writeBytes(icons / "diro-test-badge.svg", kBadge);
     writeBytes(icons / "diro-test-mixed-symbolic.svg", kMixed);
+    writeBytes(icons / "diro-test-wide-symbolic.svg", kViewBoxOnly);
     Gtk::IconTheme::get_default()->prepend_search_path(icons.string());
   }
 
@@ -132,6 +137,7 @@ TEST_F(IconRasterCacheTest, CachedIconsMatchTheToolkitsRenderingInEveryColour) {
       {"semi-starred-symbolic", 36, true},
       {"diro-test-disc-symbolic", 27, true},
       {"diro-test-badge", 24, true},  // full colour
+      {"diro-test-wide-symbolic", 30, true},  // its size from its view box
       {"diro-test-mixed-symbolic", 20, false},
   };
   const Argb colours[] = {0xFF3366CC, 0x80E8C58F, 0x33101010, 0xFFFFFFFF};

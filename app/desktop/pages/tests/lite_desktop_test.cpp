@@ -540,6 +540,42 @@ TEST_F(LiteDesktopTest, TheWelcomePanelPageAndDockKeepClearOfTheSafeArea) {
   }
 }
 
+// The dock is made once for what it shows: its width, known only after the first map, and a new
+// safe area move the same dock, whose buttons are not made, styled and realised again.
+TEST_F(LiteDesktopTest, TheDockIsMovedNotMadeAgainForItsWidthAndTheSafeArea) {
+  ui::MediaQuery media({.width = 360, .height = 720});
+  harness_.emplace(DesktopLook{});
+  mediaScope_ = media.attachTo(harness_->root());
+  DiroLiteDesktopOptions options{.auth = account_.controller, .voice = line_.voice, .clock = &clock_, .zone = &zone_};
+  auto desktop = std::make_unique<DiroLiteDesktop>(std::move(options));
+  DiroLiteDesktop& shown = *desktop;
+  harness_->route = std::make_shared<ui::PageRoute>(std::move(desktop), ui::RouteSettings{"page"});
+  (void)harness_->navigator().push(harness_->route);
+  ASSERT_TRUE(pumpUntil([&] { return shown.get_mapped(); }, "the desktop is mapped"));
+  Gtk::Widget& dock = find(root(), "lite-dock");
+  bool remade = false;
+  const GWeakNotify gone = [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; };
+  g_object_weak_ref(G_OBJECT(dock.gobj()), gone, &remade);
+
+  auto sides = [&] {
+    int x = 0, y = 0;
+    dock.translate_coordinates(root(), 0, 0, x, y);
+    return std::array<int, 3>{x, root().get_allocated_width() - x - dock.get_allocated_width(),
+                              root().get_allocated_height() - y - dock.get_allocated_height()};
+  };
+  harness_->settle();
+  ASSERT_FALSE(remade) << "made again once the desktop had its width";
+  EXPECT_EQ(dock.get_allocated_width(), root().get_allocated_width() - 20);
+  EXPECT_EQ(sides(), (std::array<int, 3>{10, 10, 10}));
+
+  media.update({.width = 360, .height = 720, .padding = {.left = 40, .top = 0, .right = 12, .bottom = 16}});
+  harness_->settle();
+  ASSERT_FALSE(remade) << "made again for the safe area";
+  EXPECT_EQ(sides(), (std::array<int, 3>{40, 12, 16}));
+  EXPECT_TRUE(shown.dockShown());
+  g_object_weak_unref(G_OBJECT(dock.gobj()), gone, &remade);
+}
+
 // On a 360 x 720 phone during a call the page does not scroll: the card, the number, the
 // segments and the action button stand whole above the dock, and the keypad scrolls by itself
 // in what is left, so a key further down is still reached (as a tone).

@@ -158,6 +158,13 @@ DockPlace dockPlaceFor(int screenWidth, const ui::SafeAreaInsets& safe) {
   return place;
 }
 
+void placeDock(Gtk::Widget& bar, const DockPlace& place) {
+  bar.set_size_request(place.width, 88);
+  bar.set_margin_start(place.left);
+  bar.set_margin_end(place.right);
+  bar.set_margin_bottom(place.bottom);
+}
+
 Gtk::Widget& liteDock(const Gtk::Widget& context, lite::LiteDesktopState& state, const DockPlace& place) {
   const LiteColours c = liteColours(context);
   auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -165,10 +172,7 @@ Gtk::Widget& liteDock(const Gtk::Widget& context, lite::LiteDesktopState& state,
   bar->set_homogeneous(true);
   bar->set_halign(Gtk::ALIGN_CENTER);
   bar->set_valign(Gtk::ALIGN_END);
-  bar->set_size_request(place.width, 88);
-  bar->set_margin_start(place.left);
-  bar->set_margin_end(place.right);
-  bar->set_margin_bottom(place.bottom);
+  placeDock(*bar, place);
   ui::setOwnLook(*bar, lite::liteBoxLook(c.palette ? c.surface : ui::withOpacity(0xFF06101A, 0.86), c.border,
                                          c.largeRadius, 4));
   const auto open = state.destination();
@@ -244,7 +248,7 @@ void DiroLiteDesktop::on_size_allocate(Gtk::Allocation& allocation) {
   if (started_ && allocation.get_width() != dockWidth_) rebuildSoon_.ask();
 }
 
-bool DiroLiteDesktop::dockShown() const { return !dockSlot_.get_children().empty(); }
+bool DiroLiteDesktop::dockShown() const { return dock_ != nullptr; }
 
 void DiroLiteDesktop::guardRoute() {
   ui::Route* route = ui::Route::maybeOf(*this);
@@ -340,22 +344,25 @@ void DiroLiteDesktop::rebuild() {
     refreshPage();
   }
 
-  // The dock, whenever the keyboard is down.
+  // The dock, whenever the keyboard is down. It is built at the first map, before the desktop
+  // has its width, and only moved when the width or the safe area change: built again, its
+  // buttons and icons would be made, styled and realised twice before the first frame.
   const bool wantDock = !keyboardUp_;
-  if (!wantDock || !dockBuilt_ || dockShownFor_ != destination || dockWidth_ != get_allocated_width() ||
-      dockSafeArea_ != safeArea_) {
-    dockWidth_ = get_allocated_width();
-    dockSafeArea_ = safeArea_;
+  if (!wantDock || !dock_ || dockShownFor_ != destination) {
     lite::clearBox(dockSlot_);
-    dockBuilt_ = false;
+    dock_ = nullptr;
     if (wantDock) {
       Gtk::Widget& dock = liteDock(*this, *state_, dockPlace);
       dockSlot_.pack_start(dock, Gtk::PACK_SHRINK);
       dock.show_all();
-      dockBuilt_ = true;
+      dock_ = &dock;
       dockShownFor_ = destination;
     }
+  } else if (dockWidth_ != get_allocated_width() || dockSafeArea_ != safeArea_) {
+    placeDock(*dock_, dockPlace);
   }
+  dockWidth_ = get_allocated_width();
+  dockSafeArea_ = safeArea_;
 }
 
 std::unique_ptr<Gtk::Widget> DiroLiteDesktop::buildPage() {

@@ -99,7 +99,8 @@ class DiroLiteDesktop : public Gtk::Overlay {
   bool welcomeChill_ = false;
   bool welcomeBuilt_ = false;
   std::optional<lite::LiteDestination> dockShownFor_;
-  bool dockBuilt_ = false;
+  // The dock's bar in its slot, none while it is not shown.
+  Gtk::Widget* dock_ = nullptr;
   int dockWidth_ = -1;
   std::weak_ptr<void> guardedRoute_;
   platform::Subscription guard_;
