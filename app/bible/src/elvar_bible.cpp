@@ -4,7 +4,6 @@
 
 #include <diro/bible/elvar_text.h>
 
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <charconv>
@@ -23,9 +22,7 @@ std::optional<std::int64_t> parseDigits(const std::string& digits) {
 }
 
 std::int32_t utf16Length(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(
-             icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .length();
+  return static_cast<std::int32_t>(detail::utf16Of(text).size());
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include <diro/bible/elvar_text.h>
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
+
+#include <string>
 
 namespace diro::bible::detail {
 namespace {
@@ -37,12 +38,44 @@ std::string_view trimWhitespace(std::string_view text) {
 }
 
 std::string lowerCase(std::string_view text) {
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  unicode.toLower(icu::Locale::getRoot());
-  std::string lowered;
-  unicode.toUTF8String(lowered);
-  return lowered;
+  // ICU's C functions only (its string class would bind ICU when the library loads): an
+  // ill-formed sequence becomes U+FFFD, the root locale's lower case, back to UTF-8.
+  std::u16string unicode = utf16Of(text);
+  std::u16string lowered(unicode.size(), u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t length =
+        u_strToLower(lowered.data(), static_cast<std::int32_t>(lowered.size()), unicode.data(),
+                     static_cast<std::int32_t>(unicode.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      lowered.assign(static_cast<std::size_t>(length), u'\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    lowered.resize(static_cast<std::size_t>(length));
+    break;
+  }
+  std::string utf8(lowered.size() * 3, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t length = 0;
+  u_strToUTF8WithSub(utf8.data(), static_cast<std::int32_t>(utf8.size()), &length, lowered.data(),
+                     static_cast<std::int32_t>(lowered.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return std::string(text);
+  utf8.resize(static_cast<std::size_t>(length));
+  return utf8;
+}
+
+std::u16string utf16Of(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t length = 0;
+  u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr,
+                       &status);
+  std::u16string unicode(static_cast<std::size_t>(length), u'\0');
+  status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(unicode.data(), length, &length, text.data(), static_cast<std::int32_t>(text.size()), 0xFFFD,
+                       nullptr, &status);
+  if (U_FAILURE(status)) return {};
+  return unicode;
 }
 
 }  // namespace diro::bible::detail

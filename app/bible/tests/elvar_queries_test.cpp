@@ -1,5 +1,7 @@
 #include "elvar_fixture.h"
 
+#include <diro/bible/elvar_text.h>
+
 #include <diro/platform/task.h>
 
 #include <gtest/gtest.h>
@@ -155,6 +157,32 @@ TEST(ElvarReferenceKeys, ParseExactlyThreeDecimalNumbers) {
   EXPECT_EQ(std::hash<ElvarReference>()(ElvarReference::fromKey("1:2:3")),
             std::hash<ElvarReference>()(ElvarReference(1, 2, 3)));
   EXPECT_NE(ElvarReference(1, 2, 3), ElvarReference(1, 3, 2));
+}
+
+// The texts' helpers bind ICU on their first call: each keeps Unicode's meaning, ill-formed
+// UTF-8 included.
+TEST(ElvarTextTest, LowerCaseTrimAndUtf16FollowUnicode) {
+  struct Case {
+    const char* what;
+    std::string text, lowered, trimmed;
+    std::size_t utf16Units;
+  };
+  for (const Case& c : {
+           Case{"empty", "", "", "", 0},
+           Case{"accented Latin", "\u00C0\u00C9\u00CE", "\u00E0\u00E9\u00EE", "\u00C0\u00C9\u00CE", 3},
+           Case{"Greek with a final sigma", "\u03A3\u0391\u03A3 \u039F\u0394\u039F\u03A3",
+                "\u03C3\u03B1\u03C2 \u03BF\u03B4\u03BF\u03C2", "\u03A3\u0391\u03A3 \u039F\u0394\u039F\u03A3", 8},
+           Case{"dotted capital I", "\u0130", "i\u0307", "\u0130", 1},
+           Case{"outside the first plane", "\U0001D538b", "\U0001D538b", "\U0001D538b", 3},
+           Case{"wide and no-break spaces and a byte-order mark", "\u3000 Word\u00A0\uFEFF", "\u3000 word\u00A0\uFEFF",
+                "Word", 8},
+           Case{"ill-formed UTF-8", "\xC3\x28 ", "\xEF\xBF\xBD( ", "\xC3\x28", 3},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(detail::lowerCase(c.text), c.lowered);
+    EXPECT_EQ(std::string(detail::trimWhitespace(c.text)), c.trimmed);
+    EXPECT_EQ(detail::utf16Of(c.text).size(), c.utf16Units);
+  }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ void DiroDashSurface::on_size_allocate(Gtk::Allocation& allocation) {
   set_clip(clip);
 }
 
-void DiroDashSurface::paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key) {
+void DiroDashSurface::paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key, bool kept) {
   const double w = key.width;
   const double h = key.height;
   const CornerRadii& radii = key.radii;
@@ -209,6 +209,8 @@ void DiroDashSurface::paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const F
   cr->paint();
   if (key.glass) {
     GlassGrainPainter{key.ink, key.night}.paint(cr, w, h);
+  } else if (key.woven && kept) {
+    LinenWeavePainter{key.ink, key.night}.paintWithoutKeeping(cr, w, h);
   } else if (key.woven) {
     LinenWeavePainter{key.ink, key.night}.paint(cr, w, h);
   }
@@ -256,9 +258,9 @@ bool DiroDashSurface::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (key.width > 0 && key.height > 0 &&
       static_cast<long>(key.width) * key.height * scale * scale <= KeptSurfaceShadows::kMaxPixels) {
     fill_.paint(cr, key, key.width, key.height, 0, 0,
-                [&](const Cairo::RefPtr<Cairo::Context>& painter) { paintFill(painter, key); });
+                [&](const Cairo::RefPtr<Cairo::Context>& painter) { paintFill(painter, key, true); });
   } else {
-    paintFill(cr, key);
+    paintFill(cr, key, false);
   }
 
   Gtk::EventBox::on_draw(cr);

@@ -128,10 +128,17 @@ struct WeaveKey {
   bool operator==(const WeaveKey&) const = default;
 };
 
+using KeptWeaves = std::vector<std::pair<WeaveKey, Cairo::RefPtr<Cairo::ImageSurface>>>;
+
+KeptWeaves& keptWeaves() {
+  // Drawing happens on the main thread only; a few sizes are in use at once (one per card).
+  static KeptWeaves kept;
+  return kept;
+}
+
 Cairo::RefPtr<Cairo::ImageSurface> cachedWeave(const WeaveKey& key,
                                                const std::function<Cairo::RefPtr<Cairo::ImageSurface>()>& draw) {
-  // Drawing happens on the main thread only; a few sizes are in use at once (one per card).
-  static std::vector<std::pair<WeaveKey, Cairo::RefPtr<Cairo::ImageSurface>>> kept;
+  KeptWeaves& kept = keptWeaves();
   for (auto entry = kept.begin(); entry != kept.end(); ++entry) {
     if (entry->first == key) {
       std::rotate(kept.begin(), entry, entry + 1);  // most recently used first
@@ -162,6 +169,11 @@ void LinenWeavePainter::paint(const Cairo::RefPtr<Cairo::Context>& cr, double w,
 void LinenWeavePainter::paintWithoutKeeping(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
   if (std::ceil(w) <= 0 || std::ceil(h) <= 0) return;
   composite(cr, weave(w, h), w, h);
+}
+
+bool LinenWeavePainter::kept(double w, double h) const {
+  const WeaveKey key{thread, night, w, h};
+  return std::any_of(keptWeaves().begin(), keptWeaves().end(), [&](const auto& entry) { return entry.first == key; });
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> LinenWeavePainter::weave(double w, double h) const {

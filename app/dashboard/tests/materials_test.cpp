@@ -406,6 +406,31 @@ TEST_F(MaterialsTest, ASurfacesFirstFrameDoesNotWaitForItsWeave) {
   EXPECT_FALSE(wovenAtDraws.front()) << "the first frame does not wait for the weave";
 }
 
+// A surface keeps its fill, weave included, as a picture: a second copy of the weave kept for
+// it would only hold memory for as long as the shell runs. A painter used directly keeps its own.
+TEST_F(MaterialsTest, ASurfaceWithAKeptFillLeavesNoWeaveKeptBesideIt) {
+  DiroDashPresentation presentation({Style::royalLinen, {}, false, {}, false, {}});
+  DiroDashSurface surface;
+  ui::ScopeAttachment scope = presentation.attachTo(surface);
+  surface.set_size_request(203, 117);
+  surface.set_halign(Gtk::ALIGN_START);
+  surface.set_valign(Gtk::ALIGN_START);
+  const LinenWeavePainter weave{diroDashPaletteOf(Style::royalLinen, false).ink, false};
+  ASSERT_FALSE(weave.kept(203, 117));
+  window_.show(surface);
+  ASSERT_TRUE(testing::pumpUntil([&] { return surface.woven(); }, "the surface woven"));
+  testing::pumpFrame(surface);
+  ASSERT_GT(surface.fillRenders(), 0);
+  const int width = surface.get_allocated_width(), height = surface.get_allocated_height();
+  ASSERT_EQ(width, 203);
+  ASSERT_EQ(height, 117);
+  EXPECT_FALSE(weave.kept(width, height)) << "the fill holds the weave";
+
+  auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  weave.paint(Cairo::Context::create(image), width, height);
+  EXPECT_TRUE(weave.kept(width, height)) << "painted directly, the weave is kept for the next paint";
+}
+
 // A still surface composites the fill it keeps; after a change of look or size it shows what a
 // surface made in that look and size shows, never the picture of before.
 TEST_F(MaterialsTest, ASurfaceKeepsItsFillUntilItsLookOrSizeChangesAndThenShowsTheNewOne) {

@@ -3,7 +3,6 @@
 #include <diro/study/study_text.h>
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>

@@ -123,7 +123,8 @@ class DiroDashSurface : public Gtk::EventBox {
     CornerRadii radii;
     bool operator==(const FillKey&) const = default;
   };
-  void paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key);
+  // `kept`: the fill is painted into the picture kept of it, which then holds the weave too.
+  void paintFill(const Cairo::RefPtr<Cairo::Context>& cr, const FillKey& key, bool kept);
   ui::KeptDrawing<FillKey> fill_;
   DiroDashMaterialWatch watch_{*this};
   bool woven_ = false;

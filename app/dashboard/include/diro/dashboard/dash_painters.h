@@ -34,6 +34,8 @@ struct LinenWeavePainter {
   // Paints the same weave without keeping it, for a caller that keeps what it paints (the
   // backdrop's layer): a kept copy of the window-sized weave would be a second megabyte.
   void paintWithoutKeeping(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height) const;
+  // Whether the weave of this colour and size is kept now.
+  bool kept(double width, double height) const;
   bool operator==(const LinenWeavePainter&) const = default;
 
  private:
