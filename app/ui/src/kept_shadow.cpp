@@ -74,6 +74,9 @@ struct Kept {
   GdkRectangle extent{0, 0, 0,
                       0}; // the image's place in the widget's allocation
   KeptDrawing<Key> picture;
+  // The picture a new allocation was asked for, that its clip may take it in: once, as a
+  // container that does not allocate its children again would have it asked at every paint.
+  std::optional<Key> grownFor;
   int renders = 0;
 };
 
