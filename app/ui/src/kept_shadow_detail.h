@@ -15,6 +15,6 @@ void keptLooksChanged();
 // The own look of the widget whose style context `style` is changed: its box
 // (if kept) is drawn again. The boxes below it need not be: what they inherit
 // from it is not hidden from them.
-void keptOwnLookChanged(GtkStyleContext *style);
+void keptOwnLookChanged(GtkStyleContext* style);
 
-} // namespace diro::ui::detail
+}  // namespace diro::ui::detail

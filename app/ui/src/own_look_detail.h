@@ -8,8 +8,8 @@ namespace diro::ui::detail {
 
 // The provider of the own look `style` shows (ui::setOwnLook), else null; owned
 // by the context.
-GtkCssProvider *ownLookOf(GtkStyleContext *style);
+GtkCssProvider* ownLookOf(GtkStyleContext* style);
 // The priority the own looks are added at.
 guint ownLookPriority();
 
-} // namespace diro::ui::detail
+}  // namespace diro::ui::detail

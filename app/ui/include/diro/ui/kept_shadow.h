@@ -46,10 +46,10 @@ namespace diro::ui {
 void keepShadows();
 
 // Puts `widget` in the care of the kept shadows (again: nothing).
-void keepShadow(Gtk::Widget &widget);
+void keepShadow(Gtk::Widget& widget);
 
 // Whether `widget` is in their care, and how often its box's picture was drawn.
-bool hasKeptShadow(const Gtk::Widget &widget);
-int keptShadowRenders(const Gtk::Widget &widget);
+bool hasKeptShadow(const Gtk::Widget& widget);
+int keptShadowRenders(const Gtk::Widget& widget);
 
-} // namespace diro::ui
+}  // namespace diro::ui
