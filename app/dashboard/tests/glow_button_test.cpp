@@ -74,7 +74,9 @@ TEST_F(GlowButtonTest, ItsGlowIsTheShadowGtkPaintsAndIsDrawnOncePerSize) {
   ui::setOwnLook(glowing, lookOf(false));
   glowing.setGlow({kGlowColour, 14, 1, 18});
   Row kept(glowing);
-  Gtk::Button reference;
+  // A button of a class of its own: its box is painted by GTK at each paint, not kept.
+  struct PaintedByGtk : Gtk::Button {};
+  PaintedByGtk reference;
   ui::setOwnLook(reference, lookOf(true));
   Row painted(reference);
   both.pack_start(kept.box, Gtk::PACK_SHRINK);

@@ -1,5 +1,8 @@
 #include <diro/ui/own_look.h>
 
+#include "kept_shadow_detail.h"
+#include "own_look_detail.h"
+
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
@@ -45,6 +48,16 @@ Glib::RefPtr<Gtk::CssProvider> providerOf(const std::string& declarations) {
 
 }  // namespace
 
+namespace detail {
+
+GtkCssProvider* ownLookOf(GtkStyleContext* style) {
+  return static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(style), kOwnLookKey));
+}
+
+guint ownLookPriority() { return kOwnLookPriority; }
+
+}  // namespace detail
+
 void setOwnLook(Gtk::Widget& widget, const std::string& declarations) { setOwnLook(widget.get_style_context(), declarations); }
 
 void setOwnLook(const Glib::RefPtr<Gtk::StyleContext>& style, const std::string& declarations) {
@@ -59,6 +72,8 @@ void setOwnLook(const Glib::RefPtr<Gtk::StyleContext>& style, const std::string&
   // The style context (a widget's lives as long as the widget) holds its provider, and lets it
   // go with itself.
   g_object_set_data_full(G_OBJECT(style->gobj()), kOwnLookKey, provider->gobj_copy(), g_object_unref);
+  // A kept box is drawn from its own look, which the box's rule hides from its style.
+  detail::keptOwnLookChanged(style->gobj());
 }
 
 }  // namespace diro::ui

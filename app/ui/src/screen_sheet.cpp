@@ -1,5 +1,7 @@
 #include "screen_sheet.h"
 
+#include "kept_shadow_detail.h"
+
 #include <gdkmm/screen.h>
 #include <gtkmm/stylecontext.h>
 
@@ -21,13 +23,18 @@ ScreenSheet::ScreenSheet(const std::string& css) : provider_(Gtk::CssProvider::c
   if (auto screen = Gdk::Screen::get_default()) {
     Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
+  keptLooksChanged();
 }
 
 ScreenSheet::~ScreenSheet() {
   if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
+  keptLooksChanged();
 }
 
-void ScreenSheet::reload(const std::string& css) { provider_->load_from_data(css); }
+void ScreenSheet::reload(const std::string& css) {
+  provider_->load_from_data(css);
+  keptLooksChanged();
+}
 
 std::uint64_t& latestScreenThemeSheet() {
   static std::uint64_t order = 0;

@@ -2,6 +2,7 @@
 
 #include <diro/ui/theme_css.h>
 
+#include "kept_shadow_detail.h"
 #include "screen_sheet.h"
 
 #include <gtkmm/stylecontext.h>
@@ -86,6 +87,8 @@ void SubtreeSheets::placeOne(SubtreeTheme& subtree) {
   chosen->expiry.cancel();
   auto context = subtree.get_style_context();
   context->add_class(chosen->cssClass);
+  // The kept boxes below are drawn from the subtree's rules without being restyled by them.
+  detail::keptLooksChanged();
   subtree.sheet_ = chosen;
   if (current) {
     context->remove_class(current->cssClass);
@@ -113,7 +116,10 @@ void SubtreeSheets::place(SubtreeTheme& subtree) {
 void SubtreeSheets::release(SubtreeTheme& subtree) {
   Sheet* sheet = subtree.sheet_;
   // A managed subtree is destroyed after its GTK object: then only the sheet's use ends.
-  if (subtree.gobj()) subtree.get_style_context()->remove_class(sheet->cssClass);
+  if (subtree.gobj()) {
+    subtree.get_style_context()->remove_class(sheet->cssClass);
+    detail::keptLooksChanged();
+  }
   subtree.sheet_ = nullptr;
   std::erase(themed_, &subtree);
   if (--sheet->users == 0) sheet->expiry = clock_.startTimer(keep_, [this, sheet] { remove(sheet); });

@@ -1,5 +1,6 @@
 #include <diro/ui/theme_host.h>
 
+#include <diro/ui/kept_shadow.h>
 #include <diro/ui/theme_css.h>
 
 #include "screen_sheet.h"
@@ -36,6 +37,9 @@ void ThemeHost::setTheme(std::shared_ptr<const ThemeData> theme, std::chrono::mi
     } else {
       sheet_ = std::make_unique<detail::ScreenSheet>(themeCss(*theme_));
       detail::latestScreenThemeSheet() = sheet_->order();
+      // The sheet's buttons, cards and app bars have their shadows drawn once, not blurred by
+      // GTK at every paint.
+      keepShadows();
     }
   }
   notifyListeners();
