@@ -2,7 +2,6 @@
 #include <diro/ui/kept_shadow.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/togglebutton.h>
 
@@ -17,6 +16,7 @@
 
 #include "kept_shadow_detail.h"
 #include "own_look_detail.h"
+#include "screen_sheet.h"
 
 namespace diro::ui {
 namespace {
@@ -30,19 +30,14 @@ constexpr std::initializer_list<const char*> kShadowedClasses = {"diro-filled", 
                                                                  "diro-card",   "diro-app-bar"};
 
 // Above the theme's sheets and the widgets' own looks, so that GTK never paints a kept widget's
-// box itself.
+// box itself. Made once, with the first kept widget, and kept for the process.
 void putRulesOnScreen() {
-  static bool done = false;
-  if (done) return;
-  GdkScreen* screen = gdk_screen_get_default();
-  if (!screen) return;
-  done = true;
-  static auto* provider = new Glib::RefPtr<Gtk::CssProvider>(Gtk::CssProvider::create());
-  (*provider)->load_from_data(std::string(".") + kKeptClass +
-                              " { box-shadow: none; background-color: transparent; background-image: none; "
-                              "border-color: transparent; border-image: none; }\n");
-  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER((*provider)->gobj()),
-                                            detail::ownLookPriority() + 1);
+  static detail::ScreenSheet* rule = nullptr;
+  if (rule || !gdk_screen_get_default()) return;
+  rule = new detail::ScreenSheet(std::string(".") + kKeptClass +
+                                     " { box-shadow: none; background-color: transparent; background-image: none; "
+                                     "border-color: transparent; border-image: none; }\n",
+                                 detail::ownLookPriority() + 1);
 }
 
 // Counts the changes of the kit's sheets and looks (keptLooksChanged).

@@ -15,13 +15,14 @@ std::uint64_t nextSheetOrder() {
 
 }  // namespace
 
-// The kit's one place where a theme's style sheet becomes a provider on the screen: the
-// application theme's (ThemeHost) and the subtree themes' (SubtreeSheets) stand on it, as a
-// widget's own look stands on ui::setOwnLook.
-ScreenSheet::ScreenSheet(const std::string& css) : provider_(Gtk::CssProvider::create()), order_(nextSheetOrder()) {
+// The kit's one place where a style sheet becomes a provider on the screen: the application
+// theme's (ThemeHost), the subtree themes' (SubtreeSheets) and the kept boxes' rule stand on it, as
+// a widget's own look stands on ui::setOwnLook.
+ScreenSheet::ScreenSheet(const std::string& css, unsigned priority)
+    : provider_(Gtk::CssProvider::create()), order_(nextSheetOrder()), priority_(priority) {
   provider_->load_from_data(css);
   if (auto screen = Gdk::Screen::get_default()) {
-    Gtk::StyleContext::add_provider_for_screen(screen, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    Gtk::StyleContext::add_provider_for_screen(screen, provider_, priority_);
   }
   keptLooksChanged();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// ScreenSheet: a theme's style sheet on the screen, at application priority, for as long as the
-// object lives. ThemeHost holds the application theme's; SubtreeSheets one per subtree sheet.
+// ScreenSheet: a style sheet on the screen, at application priority unless told otherwise, for as
+// long as the object lives. ThemeHost holds the application theme's; SubtreeSheets one per subtree
+// sheet; the kept boxes their rule above every own look.
 //
 // Sheets added to the screen at one priority apply in the order they were added: wherever two
 // set the same property, the later one wins, whatever its selectors. Each sheet is numbered in
@@ -18,7 +19,7 @@ class ScreenSheet {
  public:
   // Parses `css`, then adds it to the screen: parsing a sheet already there restyles everything
   // on the screen a second time.
-  explicit ScreenSheet(const std::string& css);
+  explicit ScreenSheet(const std::string& css, unsigned priority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   ~ScreenSheet();
   ScreenSheet(const ScreenSheet&) = delete;
   ScreenSheet& operator=(const ScreenSheet&) = delete;
@@ -31,6 +32,7 @@ class ScreenSheet {
  private:
   Glib::RefPtr<Gtk::CssProvider> provider_;
   std::uint64_t order_;
+  unsigned priority_;
 };
 
 // The place of the latest application theme sheet: a subtree sheet added before it would lose
