@@ -24,10 +24,12 @@ namespace {
 constexpr const char* kKeptClass = "diro-kept-shadow";
 constexpr const char* kKeptKey = "diro-kept-shadow";
 
-// The classes whose shadows the theme gives (its buttons, cards and app bars).
+// The classes whose shadows the theme gives (its buttons and cards). App bars are left to GTK: a
+// reader's bar kept its night box when the page turned to parchment, a change that reached the
+// bar without a restyle of its own.
 constexpr std::initializer_list<const char*> kShadowedClasses = {"diro-filled", "suggested-action", "diro-outlined",
                                                                  "diro-text",   "diro-icon",        "diro-elevated",
-                                                                 "diro-card",   "diro-app-bar"};
+                                                                 "diro-card"};
 
 // Above the theme's sheets and the widgets' own looks, so that GTK never paints a kept widget's
 // box itself. Made once, with the first kept widget, and kept for the process.

@@ -168,6 +168,9 @@ TEST_F(AccountPageTest, AWrongPasswordPlaysTheFailureAndSaysSoAndTheRightOneClos
 TEST_F(AccountPageTest, ThePasswordButtonShowsAndHidesBothPasswordFields) {
   tapButton("diro-account-forgot");
   EXPECT_EQ(find<Gtk::Label>(window, "diro-account-title").get_text(), "Recover account");
+  // The confirmation lies just below the screen: the form's list builds it between the frames
+  // after the first, as it builds every row below the view.
+  for (int frame = 0; frame < 5 && !shown("diro-account-confirm"); ++frame) pumpFrame(window.window());
   auto& password = find<ui::TextField>(window, "diro-account-password");
   auto& confirm = find<ui::TextField>(window, "diro-account-confirm");
   auto& toggle = find<Gtk::Button>(window, "diro-account-password-visibility");

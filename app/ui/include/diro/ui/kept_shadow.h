@@ -1,6 +1,6 @@
 #pragma once
 
-// Kept shadows: the box of a theme's button, card or app bar (its CSS shadows, background and
+// Kept shadows: the box of a theme's button or card (its CSS shadows, background and
 // border) drawn from a picture kept per widget instead of by GTK at each paint. GTK 3 blurs a
 // blurred shadow again at every paint, and a still page under the ambient light repaints what lies
 // below the glow a dozen times a second; the blurs of a few buttons' small shadows were a fifth of
@@ -32,7 +32,7 @@
 namespace diro::ui {
 
 // From now on every widget carrying one of the theme's shadowed classes (the theme's buttons,
-// `diro-card`, `diro-app-bar`) when it is placed or realized is put in the care of the kept
+// `diro-card`) when it is placed or realized is put in the care of the kept
 // shadows, and so is a page's plain `Gtk::Button` or `Gtk::ToggleButton` (the GTK theme gives it a
 // raised look, shadow included) unless flat; a FinishedButton (which paints its own finish) and a
 // button of a class of its own (which may paint itself) are not. Calling it again does nothing.
