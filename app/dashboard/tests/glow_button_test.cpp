@@ -44,16 +44,6 @@ struct Row {
   std::vector<std::uint32_t> drawn() { return testing::drawnInItsWindow(box); }
 };
 
-// The largest difference of one channel between two pictures of the same size.
-int largestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  int largest = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (int shift = 0; shift < 32; shift += 8)
-      largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                           static_cast<int>((b[i] >> shift) & 0xFF)));
-  return largest;
-}
-
 bool anyGlowBeside(const std::vector<std::uint32_t>& pixels, int width) {
   // The pixels a few past the button's left edge, halfway down its height.
   for (int x = kMargin - 8; x < kMargin - 1; ++x)
@@ -93,7 +83,7 @@ TEST_F(GlowButtonTest, ItsGlowIsTheShadowGtkPaintsAndIsDrawnOncePerSize) {
     ASSERT_EQ(ours.size(), gtks.size());
     ASSERT_EQ(kept.box.get_allocated_width(), painted.box.get_allocated_width());
     EXPECT_TRUE(anyGlowBeside(gtks, painted.box.get_allocated_width())) << "the reference has a glow to match";
-    EXPECT_LE(largestDifference(ours, gtks), 2) << "the same pixels as GTK's own shadow, glow and box";
+    EXPECT_LE(testing::largestChannelDifference(ours, gtks), 2) << "the same pixels as GTK's own shadow, glow and box";
     kept.drawn();
     EXPECT_LE(glowing.glowRenders() - rendersBefore, 1) << "a repaint at the same size composites the kept glow";
   }

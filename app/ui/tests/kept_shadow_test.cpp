@@ -67,15 +67,6 @@ struct Row {
   std::vector<std::uint32_t> drawn() { return testing::drawnInItsWindow(box); }
 };
 
-int largestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  int largest = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (int shift = 0; shift < 32; shift += 8)
-      largest = std::max(largest,
-                         std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
-  return largest;
-}
-
 // Whether anything is painted just below the button (where an outset shadow
 // falls).
 bool anyShadowBelow(const Row& row, const std::vector<std::uint32_t>& pixels) {
@@ -173,7 +164,7 @@ TEST_F(KeptShadowTest, ItIsTheShadowGtkPaintsAfterEveryChange) {
     // The box composited once from its picture rounds once where GTK's layers
     // (shadow, background, border) rounded each: a few levels on its
     // anti-aliased edge.
-    EXPECT_LE(largestDifference(ours, gtks), 4) << "the same pixels as GTK's own shadow and button";
+    EXPECT_LE(testing::largestChannelDifference(ours, gtks), 4) << "the same pixels as GTK's own shadow and button";
     const int renders = keptShadowRenders(kept.button);
     kept.drawn();
     EXPECT_EQ(keptShadowRenders(kept.button), renders) << "a repaint with nothing changed draws no picture";
@@ -199,7 +190,7 @@ TEST_F(KeptShadowTest, APlainButtonLooksAsTheGtkThemeDrawsIt) {
     const std::vector<std::uint32_t> ours = kept.drawn();
     const std::vector<std::uint32_t> gtks = painted.drawn();
     ASSERT_EQ(ours.size(), gtks.size());
-    EXPECT_LE(largestDifference(ours, gtks), 4);
+    EXPECT_LE(testing::largestChannelDifference(ours, gtks), 4);
   }
 }
 

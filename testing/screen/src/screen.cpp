@@ -577,6 +577,16 @@ std::vector<std::uint32_t> drawnInItsWindow(Gtk::Widget& widget) {
   return pixels;
 }
 
+int largestChannelDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) throw ScreenTestFailure("Two pictures of different sizes were compared.");
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (int shift = 0; shift < 32; shift += 8)
+      largest = std::max(largest,
+                         std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
+  return largest;
+}
+
 TestWindow::TestWindow(int width, int height, platform::Clock& clock) : host_(clock) {
   window_.set_default_size(width, height);
   window_.add(host_);

@@ -185,6 +185,8 @@ ui::Argb drawnPixel(Gtk::Widget& widget, int x, int y);
 // that keeps pictures of what it paints keeps them), read back; what it draws beyond its
 // allocation is cut off. Throws ScreenTestFailure when the widget has no size on screen.
 std::vector<std::uint32_t> drawnInItsWindow(Gtk::Widget& widget);
+// The largest difference of one channel between two such pictures of the same size.
+int largestChannelDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
 
 // A window for one test: an overlay host (with the given clock) inside a window of the given
 // size; show() puts the content in, waits until it is on screen and gives it the keyboard
