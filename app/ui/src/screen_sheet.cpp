@@ -15,9 +15,9 @@ std::uint64_t nextSheetOrder() {
 
 }  // namespace
 
-// The kit's one place where a style sheet becomes a provider on the screen: the application
-// theme's (ThemeHost), the subtree themes' (SubtreeSheets) and the kept boxes' rule stand on it, as
-// a widget's own look stands on ui::setOwnLook.
+// The kit's one place where a style sheet becomes a provider on the screen, and so the one
+// provider made here: the application theme's (ThemeHost), the subtree themes' (SubtreeSheets)
+// and the kept boxes' rule stand on it, as a widget's own look stands on ui::setOwnLook.
 ScreenSheet::ScreenSheet(const std::string& css, unsigned priority)
     : provider_(Gtk::CssProvider::create()), order_(nextSheetOrder()), priority_(priority) {
   provider_->load_from_data(css);

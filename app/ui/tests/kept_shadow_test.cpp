@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,14 +80,11 @@ bool anyShadowBelow(const Row& row, const std::vector<std::uint32_t>& pixels) {
 
 class KeptShadowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sheet_->load_from_data(kSheet);
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), sheet_,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
-  void TearDown() override { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), sheet_); }
+  // The buttons' looks, on the screen as the application theme's sheet is.
+  void SetUp() override { sheet_ = std::make_unique<detail::ScreenSheet>(kSheet); }
+  void TearDown() override { sheet_.reset(); }
 
-  Glib::RefPtr<Gtk::CssProvider> sheet_ = Gtk::CssProvider::create();
+  std::unique_ptr<detail::ScreenSheet> sheet_;
   testing::TestWindow window_;
 };
 
