@@ -12,6 +12,7 @@
 #include <diro/ui/color.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/own_look.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
@@ -99,13 +100,34 @@ DiroCameraPageBase::DiroCameraPageBase(const std::string& title, const std::stri
 }
 
 DiroCameraPageBase::~DiroCameraPageBase() {
+  start_.cancel();
+  firstMap_.disconnect();
   frames_ = {};
   errors_ = {};
   platform::spawn(disposeSession(session_), "Closing the camera");
 }
 
 void DiroCameraPageBase::open(std::string unavailable) {
-  lifetime_.spawn(startPreview(std::move(unavailable)), "Starting the camera");
+  // The camera's set-up starts its tools as child processes, and each start holds the main
+  // loop while the application is copied into the child: the page's first frame, which says
+  // the camera is starting either way, is painted first.
+  unavailable_ = std::move(unavailable);
+  if (get_mapped()) {
+    startAfterFrame();
+    return;
+  }
+  firstMap_ = signal_map().connect([this] {
+    if (!startRequested_) startAfterFrame();
+  });
+}
+
+void DiroCameraPageBase::startAfterFrame() {
+  startRequested_ = true;
+  start_ = ui::addIdleAfterFrameCallback(*this, [this, ticket = lifetime_.ticket()] {
+    if (!ticket.holds()) return;
+    firstMap_.disconnect();
+    lifetime_.spawn(startPreview(unavailable_), "Starting the camera");
+  });
 }
 
 Task<void> DiroCameraPageBase::startPreview(std::string unavailable) {

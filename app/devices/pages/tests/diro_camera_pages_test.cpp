@@ -23,6 +23,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <optional>
 
 namespace diro::devices {
 namespace {
@@ -76,16 +77,26 @@ class CameraPageHarness {
     platform::pumpMainLoopUntil([] { return false; }, milliseconds(300));
   }
 
-  Page& open() {
+  // Makes the page, not yet in the window.
+  Page& make() {
     DiroCameraPageDependencies dependencies;
     dependencies.session = [this] {
-      return DiroLinuxCameraSession::create({.home = home_.path().string(), .tools = &resolver_, .clock = &clock_});
+      return DiroLinuxCameraSession::create(
+          {.home = home_.path().string(), .tools = &resolver_, .clock = &clock_, .configure = configure});
     };
     dependencies.clock = &clock_;
     page_ = std::make_unique<Page>(std::move(dependencies));
+    return *page_;
+  }
+  // Puts the page made in the window and paints it.
+  void show() {
     root_.pack_start(*page_);
     page_->show();
     testing::pumpFrame(root_);
+  }
+  Page& open() {
+    make();
+    show();
     return *page_;
   }
   void releaseFrames() { std::ofstream(tools_.directory() / "go") << ""; }
@@ -97,6 +108,8 @@ class CameraPageHarness {
   }
 
   testing::TestWindow& window() { return window_; }
+  // Stands in for the set-up of the camera's links when set (none: the media-ctl stand-in).
+  std::function<platform::Task<void>()> configure;
   testing::FakeToolDirectory& tools() { return tools_; }
   const testing::TemporaryDirectory& home() const { return home_; }
 
@@ -137,6 +150,34 @@ TEST(DiroOstrelSnapPageTest, TheShutterWaitsForTheFirstFrameAndASavedPhotoShowsI
 }
 
 // The page with a frame in each presentation; the screenshot's text check sees every one.
+// The camera's set-up and stream are child processes, and starting one holds the main loop while
+// the application is copied into the child: the camera starts once the page's first frame is
+// painted, and a page made but never shown starts none.
+TEST(DiroOstrelSnapPageTest, TheCameraStartsOnceThePageHasBeenPainted) {
+  int painted = 0;
+  std::optional<int> paintedAtSetUp;
+  CameraPageHarness<DiroOstrelSnapPage> harness;
+  harness.configure = [&painted, &paintedAtSetUp]() -> platform::Task<void> {
+    paintedAtSetUp = painted;
+    co_return;
+  };
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(harness.window().window().gobj()));
+  ASSERT_NE(clock, nullptr);
+  const gulong counted =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &painted);
+  DiroOstrelSnapPage& page = harness.make();
+  platform::pumpMainLoopUntil([] { return false; }, milliseconds(200));
+  EXPECT_FALSE(paintedAtSetUp.has_value()) << "a page that is not on screen starts no camera";
+  painted = 0;
+  harness.show();
+  harness.releaseFrames();
+  ASSERT_TRUE(testing::pumpUntil([&] { return page.frame().has_value(); }, "the first frame"));
+  g_signal_handler_disconnect(clock, counted);
+  ASSERT_TRUE(paintedAtSetUp.has_value());
+  EXPECT_GE(*paintedAtSetUp, 1) << "the page was painted before the camera's set-up began";
+  EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
+}
+
 TEST(DiroOstrelSnapPageTest, ThePageWithAFrameInEveryPresentation) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);

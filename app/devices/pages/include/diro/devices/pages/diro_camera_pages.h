@@ -18,6 +18,7 @@
 #include <diro/platform/periodic_timer.h>
 #include <diro/platform/timer.h>
 #include <diro/ui/app_lifecycle.h>
+#include <diro/ui/scheduling.h>
 
 #include <gtkmm/box.h>
 
@@ -57,7 +58,8 @@ class DiroCameraPageBase : public Gtk::Box {
 
  protected:
   DiroCameraPageBase(const std::string& title, const std::string& buttonKey, DiroCameraPageDependencies dependencies);
-  // Starts the preview; `unavailable` is shown when it cannot start.
+  // Starts the preview once the page's first frame is painted; `unavailable` is shown when it
+  // cannot start. A page never shown starts no camera.
   void open(std::string unavailable);
   virtual void onFrame() = 0;
   virtual void showError(const std::string& message) = 0;
@@ -80,6 +82,11 @@ class DiroCameraPageBase : public Gtk::Box {
   Gtk::Image* icon_ = nullptr;
   platform::Subscription frames_;
   platform::Subscription errors_;
+  void startAfterFrame();
+  std::string unavailable_;
+  bool startRequested_ = false;
+  sigc::connection firstMap_;
+  ui::ScheduledStep start_;
 };
 
 class DiroOstrelSnapPage : public DiroCameraPageBase {
