@@ -60,6 +60,10 @@ void styleGameLabel(Gtk::Label& label, int pixels, int weight, Argb colour, cons
     Pango::AttrString font = Pango::Attribute::create_attr_family(family);
     attributes.insert(font);
   }
+  // A label given its attributes again lays its text out again: a long wrapped help text costs
+  // a full shaping at every measure after that, and pages restyle their labels at every refresh.
+  Pango::AttrList current = label.get_attributes();
+  if (current.gobj() && pango_attr_list_equal(current.gobj(), attributes.gobj())) return;
   label.set_attributes(attributes);
 }
 

@@ -34,6 +34,7 @@ constexpr const char* kRecordsUnread = "Saved scores could not be read.";
 constexpr const char* kScoreUnsaved = "This score could not be saved.";
 constexpr const char* kResultUnsaved = "This result could not be saved.";
 constexpr int kListPadding = 16;
+constexpr int kHelpNarrowestChars = 20;
 
 const char* arcadeIcon(GameKind kind) {
   switch (kind) {
@@ -379,6 +380,10 @@ void SevenGamePage::buildStandard() {
 
   help_ = &gameLabel(gameKindHelp(kind_), 18, 400, ui::kWhite);
   ui::setKey(*help_, "seven-game-help");
+  // A wrapping label's narrowest form is measured by laying its text out in the fewest
+  // characters a line it may take: with no floor, a word a line, and the text shaped again for
+  // every line. The help of the longer games was laid out so a hundred lines at each measure.
+  help_->set_width_chars(kHelpNarrowestChars);
   list_->pack_start(*help_, Gtk::PACK_SHRINK);
 
   wordsStatus_ = &gameLabel("", 18, 400, ui::kWhite);

@@ -79,6 +79,43 @@ TEST(GameLetterGridTest, CellsShowTheirLettersTakeTapsAndHoldsAndNameThemselves)
   EXPECT_FALSE(testing::find(grid, "cell-0-0").is_sensitive());
 }
 
+// Pages restyle their labels at every refresh; a label given its attributes again would lay its
+// text out again at every measure after that.
+TEST(GameLabelTest, TheSameStyleAgainKeepsTheLayoutAndANewOneIsShown) {
+  Gtk::Label label("Guide the caterpillar to the glowing leaf.");
+  label.set_line_wrap(true);
+  styleGameLabel(label, 18, 400, ui::kWhite);
+  PangoLayout* laidOut = label.get_layout()->gobj();
+  styleGameLabel(label, 18, 400, ui::kWhite);
+  EXPECT_EQ(label.get_layout()->gobj(), laidOut) << "the same size, weight and ink";
+  struct Change {
+    const char* what;
+    int pixels, weight;
+    ui::Argb colour;
+    const char* family;
+  };
+  const Change changes[] = {{"a size", 20, 400, ui::kWhite, nullptr},
+                            {"a weight", 20, 700, ui::kWhite, nullptr},
+                            {"an ink", 20, 700, kGameGold, nullptr},
+                            {"a family", 20, 700, kGameGold, "Libre Caslon Display"}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    styleGameLabel(label, change.pixels, change.weight, change.colour, change.family);
+    PangoAttrIterator* at = pango_attr_list_get_iterator(gtk_label_get_attributes(label.gobj()));
+    const auto* size = reinterpret_cast<const PangoAttrInt*>(pango_attr_iterator_get(at, PANGO_ATTR_ABSOLUTE_SIZE));
+    const auto* weight = reinterpret_cast<const PangoAttrInt*>(pango_attr_iterator_get(at, PANGO_ATTR_WEIGHT));
+    const auto* ink = reinterpret_cast<const PangoAttrColor*>(pango_attr_iterator_get(at, PANGO_ATTR_FOREGROUND));
+    const auto* family = reinterpret_cast<const PangoAttrString*>(pango_attr_iterator_get(at, PANGO_ATTR_FAMILY));
+    ASSERT_TRUE(size && weight && ink);
+    EXPECT_EQ(size->value, change.pixels * PANGO_SCALE);
+    EXPECT_EQ(weight->value, change.weight);
+    EXPECT_EQ(ink->color.red / 257, ui::redOf(change.colour));
+    EXPECT_EQ(ink->color.blue / 257, ui::blueOf(change.colour));
+    EXPECT_EQ(family ? std::string(family->value) : std::string(), change.family ? change.family : "");
+    pango_attr_iterator_destroy(at);
+  }
+}
+
 TEST(GameButtonTest, AButtonWithoutAnActionIsDisabledAndAnIconButtonIsNamedByItsLabel) {
   testing::TestWindow window;
   Gtk::Box box(Gtk::ORIENTATION_VERTICAL);

@@ -263,6 +263,34 @@ TEST_F(SevenGamePageTest, GamesWithoutABoardYetShowTheirHelpAndCannotStart) {
   }
 }
 
+// A wrapping label is measured at the fewest characters a line it may take, and the help of the
+// longer games, laid out a word a line, was most of their page's opening. The help takes a
+// floor of its own: the lines shown at the phone's width are the same as without it, and every
+// game's page still fits the narrowest phone.
+TEST_F(SevenGamePageTest, EveryGamesHelpWrapsAsBeforeAndThePageFitsANarrowPhone) {
+  constexpr int kNarrowPhone = 320;
+  writeWords("code");
+  for (GameKind kind : kGameKinds) {
+    SCOPED_TRACE(gameKindTitle(kind));
+    SevenGamePage& page = open(kind, {.sections = [](GameKind, SevenGameHost&) { return nullptr; }});
+    testing::pumpFrame(page);
+    auto& help = testing::find<Gtk::Label>(window_, "seven-game-help");
+    const int width = help.get_allocated_width();
+    const int height = help.get_allocated_height();
+    int minimum = 0, natural = 0;
+    page.get_preferred_width(minimum, natural);
+    EXPECT_LE(minimum, kNarrowPhone) << "the page's narrowest form";
+    const int floor = help.get_width_chars();
+    help.set_width_chars(-1);
+    int plainMinimum = 0, plainHeight = 0;
+    help.get_preferred_height_for_width(width, plainMinimum, plainHeight);
+    EXPECT_EQ(height, plainHeight) << "the help's lines at " << width << " pixels";
+    help.set_width_chars(floor);
+    navigator_.pop();
+    testing::pump();
+  }
+}
+
 TEST_F(SevenGamePageTest, ATouchOnTheBoardIsKeptFromTheShellsSwipes) {
   std::vector<page_services::PointerId> released;
   page_services::DiroShellGestureHost host(root_, [&](page_services::PointerId pointer) { released.push_back(pointer); });
