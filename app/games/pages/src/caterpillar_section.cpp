@@ -49,12 +49,35 @@ Gtk::Widget& excludedFromShellGestures(Gtk::Widget& child) {
 }  // namespace
 
 CaterpillarSection::CaterpillarSection(SevenGameHost& host, ui::FrameSource& frames)
-    : host_(host), frames_(frames), rules_(std::make_unique<CaterpillarRules>(host.random())) {
+    : host_(host), frames_(frames), rules_(std::make_unique<CaterpillarRules>(host.random())) {}
+
+CaterpillarSection::~CaterpillarSection() = default;
+
+Gtk::Widget& CaterpillarSection::board() {
+  build();
+  return compact_;
+}
+
+Gtk::Widget* CaterpillarSection::arcadeField() {
+  build();
+  return &field_;
+}
+
+CaterpillarDominionGarden& CaterpillarSection::fullGarden() {
+  build();
+  return *fullGarden_;
+}
+
+CaterpillarFlightAnimation& CaterpillarSection::phoneGarden() {
+  build();
+  return *compactGarden_;
+}
+
+void CaterpillarSection::build() {
+  if (compactField_) return;
   buildCompact();
   buildField();
 }
-
-CaterpillarSection::~CaterpillarSection() = default;
 
 void CaterpillarSection::buildCompact() {
   ui::setKey(compact_, "caterpillar-keyboard-focus");
@@ -185,6 +208,7 @@ std::string CaterpillarSection::summary() const {
 }
 
 void CaterpillarSection::refresh() {
+  build();
   Gtk::Widget& page = host_.pageWidget();
   const bool active = host_.running();
   const bool flying = host_.over();

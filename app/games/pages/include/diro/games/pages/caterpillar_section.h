@@ -33,12 +33,12 @@ class CaterpillarSection : public SevenGameSection {
   void schedule() override;
   bool step() override;
   std::string summary() const override;
-  Gtk::Widget& board() override { return compact_; }
+  Gtk::Widget& board() override;
   void refresh() override;
   bool handleKey(const GdkEventKey& event) override;
   bool schedulesAfterFirstFrame() const override { return true; }
   bool usesControlsFocus() const override { return true; }
-  Gtk::Widget* arcadeField() override { return &field_; }
+  Gtk::Widget* arcadeField() override;
 
   const CaterpillarRules& rules() const { return *rules_; }
   CaterpillarRules& rulesForTesting() { return *rules_; }
@@ -46,13 +46,16 @@ class CaterpillarSection : public SevenGameSection {
   // Whether the garden was sized in this game, and for the large garden.
   bool sized() const { return sized_; }
   bool fullscreen() const { return fullscreen_; }
-  CaterpillarDominionGarden& fullGarden() { return *fullGarden_; }
-  CaterpillarFlightAnimation& phoneGarden() { return *compactGarden_; }
+  CaterpillarDominionGarden& fullGarden();
+  CaterpillarFlightAnimation& phoneGarden();
 
   // Steers the running game (the keyboard's requests are buffered).
   void turn(CaterpillarDirection direction, bool buffered = false);
 
  private:
+  // Builds both forms the first time either is asked for: a page that shows the game's help
+  // before a start shows neither.
+  void build();
   void buildCompact();
   void buildField();
   // Fixes the garden at its first layout in a game: a full-screen one sized to its space.
