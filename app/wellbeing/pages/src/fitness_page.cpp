@@ -55,7 +55,7 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
                                  Segment{&dietSegment_, "Diet", kDietIcon, "fitness-segment-diet", true}}) {
     segment.button->set_mode(false);
     segment.button->set_label(segment.label);
-    segment.button->set_image_from_icon_name(segment.icon, Gtk::ICON_SIZE_BUTTON);
+    segment.button->set_image(parts::buttonIcon(segment.icon));
     segment.button->set_always_show_image(true);
     segment.button->set_size_request(-1, 40);
     ui::setKey(*segment.button, segment.key);
