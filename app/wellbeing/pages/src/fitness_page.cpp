@@ -71,19 +71,7 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
   browser_ = std::make_unique<FitnessCollection>(
       "fitness-browser", [this] { return browserHeader(); }, [this](int i) { return browserRow(i); }, nullptr,
       ui::ListPadding{12, 0, 12, 24}, kExerciseTileHeight);
-  workout_ = std::make_unique<FitnessCollection>(
-      "fitness-workout-list", [this] { return workoutHeader(); }, [this](int i) { return workoutRow(i); },
-      [this] { return workoutFooter(); }, ui::ListPadding{16, 16, 16, 16});
-  diet_ = std::make_unique<FitnessCollection>(
-      "fitness-diet", [this] { return dietHeader(); }, [this](int i) { return planRow(dietPlan_, i); }, nullptr,
-      ui::ListPadding{16, 16, 16, 16});
-  myMeals_ = std::make_unique<FitnessCollection>(
-      "fitness-my-meals-list", [this] { return myMealsHeader(); }, [this](int i) { return planRow(myMealsPlan_, i); },
-      nullptr, ui::ListPadding{16, 16, 16, 16});
   views_.add(browser_->view(), "browser");
-  views_.add(workout_->view(), "workout");
-  views_.add(diet_->view(), "diet");
-  views_.add(myMeals_->view(), "my-meals");
   views_.set_vexpand(true);
 
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -134,10 +122,45 @@ DiroFitnessPage::~DiroFitnessPage() {
   pendingTablet_.cancel();
   // The lists and the switch are the page's own: take them out of the body before it goes.
   for (FitnessCollection* collection : {browser_.get(), workout_.get(), diet_.get(), myMeals_.get()}) {
-    views_.remove(collection->view());
+    if (collection) views_.remove(collection->view());
   }
   if (Gtk::Container* parent = segmentSwitch_.get_parent()) parent->remove(segmentSwitch_);
   column_->remove(views_);
+}
+
+FitnessCollection& DiroFitnessPage::workoutList() {
+  if (!workout_) {
+    workout_ = std::make_unique<FitnessCollection>(
+        "fitness-workout-list", [this] { return workoutHeader(); }, [this](int i) { return workoutRow(i); },
+        [this] { return workoutFooter(); }, ui::ListPadding{16, 16, 16, 16});
+    addView(*workout_, "workout");
+  }
+  return *workout_;
+}
+
+FitnessCollection& DiroFitnessPage::dietList() {
+  if (!diet_) {
+    diet_ = std::make_unique<FitnessCollection>(
+        "fitness-diet", [this] { return dietHeader(); }, [this](int i) { return planRow(dietPlan_, i); }, nullptr,
+        ui::ListPadding{16, 16, 16, 16});
+    addView(*diet_, "diet");
+  }
+  return *diet_;
+}
+
+FitnessCollection& DiroFitnessPage::myMealsList() {
+  if (!myMeals_) {
+    myMeals_ = std::make_unique<FitnessCollection>(
+        "fitness-my-meals-list", [this] { return myMealsHeader(); }, [this](int i) { return planRow(myMealsPlan_, i); },
+        nullptr, ui::ListPadding{16, 16, 16, 16});
+    addView(*myMeals_, "my-meals");
+  }
+  return *myMeals_;
+}
+
+void DiroFitnessPage::addView(FitnessCollection& list, const char* name) {
+  list.view().show_all();
+  views_.add(list.view(), name);
 }
 
 // Start: the state file under HOME (or the working directory), then the load.
