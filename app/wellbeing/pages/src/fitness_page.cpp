@@ -7,6 +7,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/when_both.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/dialog.h>
@@ -33,6 +34,25 @@ constexpr const char* kDietIcon = "emblem-favorite-symbolic";
 // An exercise's tile in the browser (two lines on a card) at the default text size; most of
 // the browser's rows are those.
 constexpr int kExerciseTileHeight = 94;
+
+// A task's value or its failure, so that two reads started together still report their
+// failures in the order the page takes them.
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr failure;
+};
+
+template <class T>
+platform::Task<Outcome<T>> outcomeOf(platform::Task<T> task) {
+  Outcome<T> outcome;
+  try {
+    outcome.value.emplace(co_await std::move(task));
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
 
 }  // namespace
 
@@ -194,9 +214,16 @@ platform::Task<void> DiroFitnessPage::load() {
   std::optional<DiroFoodCatalog> catalog;
   try {
     std::shared_ptr<DiroFitnessStore> store = repository_;
-    loaded = co_await store->load();
-    const std::string text = co_await platform::AssetBundle::read(DiroFoodCatalog::kAssetName);
-    catalog = DiroFoodCatalog::fromJsonString(text);
+    // The state and the catalogue are read at once: each read is a worker's, and the second,
+    // started only once the first was back, waited meanwhile for the main loop, which is busy
+    // building and laying out the page while they are read.
+    platform::Task<std::pair<Outcome<DiroFitnessState>, Outcome<std::string>>> reads = platform::whenBoth(
+        outcomeOf(store->load()), outcomeOf(platform::AssetBundle::read(DiroFoodCatalog::kAssetName)));
+    std::pair<Outcome<DiroFitnessState>, Outcome<std::string>> read = co_await std::move(reads);
+    if (read.first.failure) std::rethrow_exception(read.first.failure);
+    if (read.second.failure) std::rethrow_exception(read.second.failure);
+    loaded = std::move(read.first.value);
+    catalog = DiroFoodCatalog::fromJsonString(*read.second.value);
   } catch (const platform::GuardLost&) {
     throw;
   } catch (const std::exception& error) {

@@ -236,6 +236,17 @@ TEST_F(FitnessExercisesTest, ACorruptStateFileIsNeverOverwritten) {
   EXPECT_EQ(readState(), corrupt);
 }
 
+// The state and the catalogue are read at once; when both fail, the page tells the state's
+// failure, the one that refuses every save.
+TEST_F(FitnessExercisesTest, WithACorruptStateAndNoCatalogueThePageTellsTheState) {
+  installFoods(std::nullopt);
+  writeState("{\"version\": 4, \"workout\": [");
+  const std::string corrupt = readState();
+  open();
+  waitForMessage("Your Fitness state could not be opened. Nothing was overwritten.");
+  EXPECT_EQ(readState(), corrupt);
+}
+
 TEST_F(FitnessExercisesTest, AMissingFoodCatalogueShowsItsFailureAndKeepsTheFile) {
   installFoods(std::nullopt);
   writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3)}));
