@@ -69,7 +69,7 @@ void DiroFitnessPage::showDiet() {
   if (state_.activeMeal()) {
     for (const std::string& role : state_.activeMeal()->lockedRoles) locks += role + ",";
   }
-  diet_->show(contentRevision({mealTypeName(mealType_), std::to_string(snackNumber_), allergens, locks,
+  dietList().show(contentRevision({mealTypeName(mealType_), std::to_string(snackNumber_), allergens, locks,
                                std::to_string(foods_.has_value()), suggestion_ ? suggestion_->id : "",
                                std::to_string(savingMeal_), std::to_string(saving_ > 0), mealDayKey(), dayKey()}),
               std::move(rows), 0);

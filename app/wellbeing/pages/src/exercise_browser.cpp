@@ -194,10 +194,7 @@ std::unique_ptr<Gtk::Widget> DiroFitnessPage::browserHeader() {
     content->set_margin_end(12);
     content->set_margin_top(16);
     content->set_margin_bottom(16);
-    auto* image = Gtk::make_managed<Gtk::Image>();
-    image->set_from_icon_name(icon, Gtk::ICON_SIZE_DND);
-    image->set_pixel_size(28);
-    content->pack_start(*image, Gtk::PACK_SHRINK);
+    content->pack_start(parts::buttonIcon(icon, 28), Gtk::PACK_SHRINK);
     auto* heading = Gtk::make_managed<Gtk::Label>();
     heading->set_markup("<span size=\"16500\" weight=\"600\">" + Glib::Markup::escape_text(title) + "</span>");
     heading->set_margin_top(8);

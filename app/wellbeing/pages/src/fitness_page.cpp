@@ -7,6 +7,7 @@
 #include <diro/dashboard/dash_presentation.h>
 #include <diro/platform/asset_bundle.h>
 #include <diro/platform/errors.h>
+#include <diro/platform/when_both.h>
 #include <diro/ui/anchoring.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/dialog.h>
@@ -34,6 +35,25 @@ constexpr const char* kDietIcon = "emblem-favorite-symbolic";
 // the browser's rows are those.
 constexpr int kExerciseTileHeight = 94;
 
+// A task's value or its failure, so that two reads started together still report their
+// failures in the order the page takes them.
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr failure;
+};
+
+template <class T>
+platform::Task<Outcome<T>> outcomeOf(platform::Task<T> task) {
+  Outcome<T> outcome;
+  try {
+    outcome.value.emplace(co_await std::move(task));
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
+
 }  // namespace
 
 DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames, DiroFitnessStoreDependencies store)
@@ -55,7 +75,7 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
                                  Segment{&dietSegment_, "Diet", kDietIcon, "fitness-segment-diet", true}}) {
     segment.button->set_mode(false);
     segment.button->set_label(segment.label);
-    segment.button->set_image_from_icon_name(segment.icon, Gtk::ICON_SIZE_BUTTON);
+    segment.button->set_image(parts::buttonIcon(segment.icon));
     segment.button->set_always_show_image(true);
     segment.button->set_size_request(-1, 40);
     ui::setKey(*segment.button, segment.key);
@@ -71,19 +91,7 @@ DiroFitnessPage::DiroFitnessPage(platform::Clock& clock, ui::FrameSource& frames
   browser_ = std::make_unique<FitnessCollection>(
       "fitness-browser", [this] { return browserHeader(); }, [this](int i) { return browserRow(i); }, nullptr,
       ui::ListPadding{12, 0, 12, 24}, kExerciseTileHeight);
-  workout_ = std::make_unique<FitnessCollection>(
-      "fitness-workout-list", [this] { return workoutHeader(); }, [this](int i) { return workoutRow(i); },
-      [this] { return workoutFooter(); }, ui::ListPadding{16, 16, 16, 16});
-  diet_ = std::make_unique<FitnessCollection>(
-      "fitness-diet", [this] { return dietHeader(); }, [this](int i) { return planRow(dietPlan_, i); }, nullptr,
-      ui::ListPadding{16, 16, 16, 16});
-  myMeals_ = std::make_unique<FitnessCollection>(
-      "fitness-my-meals-list", [this] { return myMealsHeader(); }, [this](int i) { return planRow(myMealsPlan_, i); },
-      nullptr, ui::ListPadding{16, 16, 16, 16});
   views_.add(browser_->view(), "browser");
-  views_.add(workout_->view(), "workout");
-  views_.add(diet_->view(), "diet");
-  views_.add(myMeals_->view(), "my-meals");
   views_.set_vexpand(true);
 
   auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -134,10 +142,45 @@ DiroFitnessPage::~DiroFitnessPage() {
   pendingTablet_.cancel();
   // The lists and the switch are the page's own: take them out of the body before it goes.
   for (FitnessCollection* collection : {browser_.get(), workout_.get(), diet_.get(), myMeals_.get()}) {
-    views_.remove(collection->view());
+    if (collection) views_.remove(collection->view());
   }
   if (Gtk::Container* parent = segmentSwitch_.get_parent()) parent->remove(segmentSwitch_);
   column_->remove(views_);
+}
+
+FitnessCollection& DiroFitnessPage::workoutList() {
+  if (!workout_) {
+    workout_ = std::make_unique<FitnessCollection>(
+        "fitness-workout-list", [this] { return workoutHeader(); }, [this](int i) { return workoutRow(i); },
+        [this] { return workoutFooter(); }, ui::ListPadding{16, 16, 16, 16});
+    addView(*workout_, "workout");
+  }
+  return *workout_;
+}
+
+FitnessCollection& DiroFitnessPage::dietList() {
+  if (!diet_) {
+    diet_ = std::make_unique<FitnessCollection>(
+        "fitness-diet", [this] { return dietHeader(); }, [this](int i) { return planRow(dietPlan_, i); }, nullptr,
+        ui::ListPadding{16, 16, 16, 16});
+    addView(*diet_, "diet");
+  }
+  return *diet_;
+}
+
+FitnessCollection& DiroFitnessPage::myMealsList() {
+  if (!myMeals_) {
+    myMeals_ = std::make_unique<FitnessCollection>(
+        "fitness-my-meals-list", [this] { return myMealsHeader(); }, [this](int i) { return planRow(myMealsPlan_, i); },
+        nullptr, ui::ListPadding{16, 16, 16, 16});
+    addView(*myMeals_, "my-meals");
+  }
+  return *myMeals_;
+}
+
+void DiroFitnessPage::addView(FitnessCollection& list, const char* name) {
+  list.view().show_all();
+  views_.add(list.view(), name);
 }
 
 // Start: the state file under HOME (or the working directory), then the load.
@@ -171,9 +214,16 @@ platform::Task<void> DiroFitnessPage::load() {
   std::optional<DiroFoodCatalog> catalog;
   try {
     std::shared_ptr<DiroFitnessStore> store = repository_;
-    loaded = co_await store->load();
-    const std::string text = co_await platform::AssetBundle::read(DiroFoodCatalog::kAssetName);
-    catalog = DiroFoodCatalog::fromJsonString(text);
+    // The state and the catalogue are read at once: each read is a worker's, and the second,
+    // started only once the first was back, waited meanwhile for the main loop, which is busy
+    // building and laying out the page while they are read.
+    platform::Task<std::pair<Outcome<DiroFitnessState>, Outcome<std::string>>> reads = platform::whenBoth(
+        outcomeOf(store->load()), outcomeOf(platform::AssetBundle::read(DiroFoodCatalog::kAssetName)));
+    std::pair<Outcome<DiroFitnessState>, Outcome<std::string>> read = co_await std::move(reads);
+    if (read.first.failure) std::rethrow_exception(read.first.failure);
+    if (read.second.failure) std::rethrow_exception(read.second.failure);
+    loaded = std::move(read.first.value);
+    catalog = DiroFoodCatalog::fromJsonString(*read.second.value);
   } catch (const platform::GuardLost&) {
     throw;
   } catch (const std::exception& error) {

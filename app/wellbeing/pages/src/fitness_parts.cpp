@@ -9,6 +9,7 @@
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
 #include <diro/ui/theme_host.h>
+#include <diro/ui/tinted_icon.h>
 
 #include <atkmm/object.h>
 
@@ -37,12 +38,18 @@ Gtk::Label& bold(const std::string& content) {
   return label;
 }
 
+Gtk::Widget& buttonIcon(const char* icon, int pixelSize) {
+  // In the colour the button's style gives its image, as an image of the icon name has it; the
+  // rendering is kept, where the toolkit renders a symbolic file three times for every image.
+  return *Gtk::make_managed<ui::TintedIcon>(icon, pixelSize, ui::styleColour);
+}
+
 namespace {
 
 Gtk::Button& labelledButton(const std::string& label, const char* icon, const std::string& key, const char* style) {
   auto* button = Gtk::make_managed<Gtk::Button>(label);
   if (icon) {
-    button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+    button->set_image(buttonIcon(icon));
     button->set_always_show_image(true);
   }
   button->get_style_context()->add_class(style);
@@ -68,7 +75,7 @@ Gtk::Button& iconButton(const Gtk::Widget& context, const char* icon, const std:
   const bool awake = page_services::DiroAppearanceScope::isAwake(context);
   auto* button = Gtk::make_managed<ui::FinishedButton>(awake ? dashboard::diroAwakeActionFinish()
                                                              : dashboard::diroItalianActionFinish());
-  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  button->set_image(buttonIcon(icon));
   button->set_tooltip_text(tooltip);
   if (auto accessible = button->get_accessible()) accessible->set_name(tooltip);
   button->get_style_context()->add_class("diro-icon");

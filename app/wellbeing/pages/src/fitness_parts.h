@@ -23,6 +23,10 @@ Gtk::Label& text(const std::string& content, const char* style = nullptr);
 Gtk::Label& heading(const std::string& content, const char* style = "diro-headline-small");
 Gtk::Label& bold(const std::string& content);
 
+// An icon of the theme in the colour its style gives it (a button's foreground by its state), at
+// the size of a button's icon unless told.
+Gtk::Widget& buttonIcon(const char* icon, int pixelSize = 16);
+
 // A filled or text button with an optional leading icon, keyed `key`.
 Gtk::Button& filledButton(const std::string& label, const char* icon = nullptr, const std::string& key = {});
 Gtk::Button& textButton(const std::string& label, const char* icon = nullptr, const std::string& key = {});

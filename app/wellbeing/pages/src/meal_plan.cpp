@@ -89,7 +89,7 @@ void DiroFitnessPage::showMyMeals() {
   myMealsPlan_ = mealPlanItems();
   std::vector<FitnessRow> rows;
   for (const PlanItem& item : myMealsPlan_) rows.push_back({item.key, contentRevision({item.text, item.detail})});
-  myMeals_->show(contentRevision({std::to_string(savingMeal_ || saving_ > 0), mealDayKey(), dayKey()}), std::move(rows), 0);
+  myMealsList().show(contentRevision({std::to_string(savingMeal_ || saving_ > 0), mealDayKey(), dayKey()}), std::move(rows), 0);
 }
 
 std::unique_ptr<Gtk::Widget> DiroFitnessPage::myMealsHeader() {

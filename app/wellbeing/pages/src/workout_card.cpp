@@ -78,7 +78,7 @@ WorkoutCard::WorkoutCard(const Gtk::Widget& context, const DiroWorkoutItem& item
   ui::setKey(*count_, "fitness-set-count-" + id);
   countArea->add(*count_);
   undo_ = Gtk::make_managed<Gtk::Button>();
-  undo_->set_image_from_icon_name("edit-undo-symbolic", Gtk::ICON_SIZE_BUTTON);
+  undo_->set_image(parts::buttonIcon("edit-undo-symbolic"));
   undo_->get_style_context()->add_class("diro-icon");
   undo_->set_tooltip_text("Undo one set for " + displayName);
   if (auto accessible = undo_->get_accessible()) accessible->set_name("Undo one set for " + displayName);

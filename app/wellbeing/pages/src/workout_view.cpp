@@ -48,7 +48,7 @@ void DiroFitnessPage::showWorkout() {
   std::vector<FitnessRow> rows;
   for (const DiroWorkoutItem& item : state_.workout()) rows.push_back({"fitness-workout-" + item.exerciseId(), lookRevision_});
   const bool pending = pendingSetUpdates_ > 0;
-  workout_->show(contentRevision({std::to_string(state_.remainingWorkoutSets()), std::to_string(state_.canFinishWorkout()),
+  workoutList().show(contentRevision({std::to_string(state_.remainingWorkoutSets()), std::to_string(state_.canFinishWorkout()),
                                   std::to_string(state_.workout().empty()), std::to_string(pending)}),
                  std::move(rows),
                  contentRevision({std::to_string(state_.canFinishWorkout()), std::to_string(pending),

@@ -3,10 +3,12 @@
 #include <diro/sound/os_sound_scope.h>
 #include <diro/testing/os_sound_engine_harness.h>
 #include <diro/testing/presentations.h>
+#include <diro/ui/keys.h>
 #include <diro/ui/route.h>
 #include <diro/wellbeing/exercise_catalog.h>
 
 #include <fstream>
+#include <set>
 
 #include "fitness_page_fixture.h"
 
@@ -236,6 +238,17 @@ TEST_F(FitnessExercisesTest, ACorruptStateFileIsNeverOverwritten) {
   EXPECT_EQ(readState(), corrupt);
 }
 
+// The state and the catalogue are read at once; when both fail, the page tells the state's
+// failure, the one that refuses every save.
+TEST_F(FitnessExercisesTest, WithACorruptStateAndNoCatalogueThePageTellsTheState) {
+  installFoods(std::nullopt);
+  writeState("{\"version\": 4, \"workout\": [");
+  const std::string corrupt = readState();
+  open();
+  waitForMessage("Your Fitness state could not be opened. Nothing was overwritten.");
+  EXPECT_EQ(readState(), corrupt);
+}
+
 TEST_F(FitnessExercisesTest, AMissingFoodCatalogueShowsItsFailureAndKeepsTheFile) {
   installFoods(std::nullopt);
   writeState(stateWith({DiroWorkoutItem("push_up", DiroRepetitions{12}, 3)}));
@@ -281,6 +294,42 @@ TEST_F(FitnessExercisesTest, ControlsPlayThePressSoundAfterTheirAction) {
   press("fitness-back-to-exercises");
   waitUntil([&] { return sounds.count(sound::DiroOsSoundEvent::primaryPress) == 2; }, "the back button's press sound");
   closePage();
+}
+
+// The workout's cards are some 260 px tall: the list builds the cards in view and those of the
+// cache area just below it, never more only to let them go at the next layout. Every widget that
+// joins a row of the list is seen as it gets its parent.
+TEST_F(FitnessExercisesTest, TheWorkoutListBuildsNoCardBelowTheScreenOnlyToDropIt) {
+  installFoods();
+  std::vector<DiroWorkoutItem> items;
+  for (int i = 0; i < 10; ++i) items.emplace_back("move_" + std::to_string(i), DiroRepetitions{10}, 2);
+  writeState(stateWith(items));
+  std::set<std::string> built;
+  const gulong hook = g_signal_add_emission_hook(
+      g_signal_lookup("parent-set", GTK_TYPE_WIDGET), 0,
+      [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        auto* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+        const std::string name = gtk_widget_get_name(widget);
+        if (name.rfind("fitness-workout-move_", 0) == 0 && gtk_widget_get_parent(widget)) {
+          static_cast<std::set<std::string>*>(data)->insert(name);
+        }
+        return TRUE;
+      },
+      &built, nullptr);
+  open();
+  waitFor("fitness-workout-progress");
+  settle();
+  for (int frame = 0; frame < 5; ++frame) diro::testing::pumpFrame(window.window());
+  g_signal_remove_emission_hook(g_signal_lookup("parent-set", GTK_TYPE_WIDGET), hook);
+  std::set<std::string> held;
+  for (const DiroWorkoutItem& item : items) {
+    if (!ui::findAllByKey(*page, "fitness-workout-" + item.exerciseId(), ui::Reach::all).empty()) {
+      held.insert("fitness-workout-" + item.exerciseId());
+    }
+  }
+  EXPECT_FALSE(held.empty());
+  EXPECT_LT(held.size(), items.size()) << "the cards far below the screen wait";
+  EXPECT_EQ(built, held) << "every card built is still held";
 }
 
 // 759 pixels is a phone, 760 a tablet, and without a presentation a phone at any width.

@@ -195,6 +195,12 @@ class DiroFitnessPage : public Gtk::Box {
   bool syncingSegments_ = false;
   Gtk::Stack views_;
   std::unique_ptr<dashboard::DiroDashResponsiveChrome> chrome_;
+  // The browser is made with the page; the other lists when first shown, since a list's
+  // scrolled window is a good part of a page's making and most openings show one list.
+  FitnessCollection& workoutList();
+  FitnessCollection& dietList();
+  FitnessCollection& myMealsList();
+  void addView(FitnessCollection& list, const char* name);
   std::unique_ptr<FitnessCollection> browser_;
   std::unique_ptr<FitnessCollection> workout_;
   std::unique_ptr<FitnessCollection> diet_;
