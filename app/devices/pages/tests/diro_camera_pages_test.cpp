@@ -149,7 +149,6 @@ TEST(DiroOstrelSnapPageTest, TheShutterWaitsForTheFirstFrameAndASavedPhotoShowsI
   EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
 }
 
-// The page with a frame in each presentation; the screenshot's text check sees every one.
 // The camera's set-up and stream are child processes, and starting one holds the main loop while
 // the application is copied into the child: the camera starts once the page's first frame is
 // painted, and a page made but never shown starts none.
@@ -178,6 +177,7 @@ TEST(DiroOstrelSnapPageTest, TheCameraStartsOnceThePageHasBeenPainted) {
   EXPECT_TRUE(harness.button("ostrel-snap-shutter").get_sensitive());
 }
 
+// The page with a frame in each presentation; the screenshot's text check sees every one.
 TEST(DiroOstrelSnapPageTest, ThePageWithAFrameInEveryPresentation) {
   for (const testing::PresentationCase& look : testing::allPresentations()) {
     SCOPED_TRACE(look.name);
