@@ -2,9 +2,13 @@
 
 #include <diro/testing/screen.h>
 #include <diro/ui/styled_text.h>
+#include <diro/ui/wrapping_label.h>
 
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+
+#include <functional>
+#include <vector>
 
 namespace diro::ui {
 namespace {
@@ -66,6 +70,94 @@ TEST(StyledTextTest, TheScaleGrowsSizesAndLineHeightsAndColourAndWeightAreKept) 
   PangoAttrIterator* none = pango_attr_list_get_iterator(bare.gobj());
   EXPECT_EQ(pango_attr_iterator_get(none, PANGO_ATTR_ABSOLUTE_SIZE), nullptr);
   pango_attr_iterator_destroy(none);
+}
+
+
+// A wrapping label answers every size question as GTK's own label does, so a page that uses it
+// is laid out the same; only the work behind the answers differs.
+TEST(WrappingLabelTest, AnswersEverySizeQuestionAsTheToolkitsLabel) {
+  struct Case {
+    const char* name;
+    std::function<void(Gtk::Label&)> set;
+  };
+  const Case cases[] = {
+      {"wrapped between words and letters", [](Gtk::Label& label) {
+         label.set_line_wrap(true);
+         label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+       }},
+      {"wrapped between words", [](Gtk::Label& label) {
+         label.set_line_wrap(true);
+         label.set_line_wrap_mode(Pango::WRAP_WORD);
+       }},
+      {"two lines at most", [](Gtk::Label& label) {
+         label.set_line_wrap(true);
+         label.set_lines(2);
+         label.set_ellipsize(Pango::ELLIPSIZE_END);
+       }},
+      {"with margins", [](Gtk::Label& label) {
+         label.set_line_wrap(true);
+         label.set_margin_start(24);
+         label.set_margin_end(10);
+         label.set_margin_top(6);
+         label.set_margin_bottom(3);
+       }},
+      {"with a size request", [](Gtk::Label& label) {
+         label.set_line_wrap(true);
+         label.set_size_request(200, 90);
+       }},
+      {"on one line", [](Gtk::Label& label) { label.set_ellipsize(Pango::ELLIPSIZE_END); }},
+      {"unwrapped", [](Gtk::Label&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestWindow window(360, 720);
+    Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+    // Each label in a row beside an icon-sized box, as in a card, so that its allocation asks
+    // the row's questions of it.
+    Gtk::Box plainRow(Gtk::ORIENTATION_HORIZONTAL, 14);
+    Gtk::Box keptRow(Gtk::ORIENTATION_HORIZONTAL, 14);
+    Gtk::Box plainIcon, keptIcon;
+    plainIcon.set_size_request(24, 24);
+    keptIcon.set_size_request(24, 24);
+    Gtk::Label plain(kLong);
+    WrappingLabel kept(kLong);
+    for (Gtk::Label* label : {&plain, static_cast<Gtk::Label*>(&kept)}) {
+      label->set_xalign(0);
+      applyTextStyle(*label, kTitle);
+      c.set(*label);
+    }
+    plainRow.pack_start(plainIcon, Gtk::PACK_SHRINK);
+    plainRow.pack_start(plain, Gtk::PACK_EXPAND_WIDGET);
+    keptRow.pack_start(keptIcon, Gtk::PACK_SHRINK);
+    keptRow.pack_start(kept, Gtk::PACK_EXPAND_WIDGET);
+    column.pack_start(plainRow, Gtk::PACK_SHRINK);
+    column.pack_start(keptRow, Gtk::PACK_SHRINK);
+    window.show(column);
+    testing::pumpFrame(column);
+
+    const auto answers = [](Gtk::Widget& widget) {
+      std::vector<int> sizes;
+      int minimum = 0, natural = 0;
+      widget.get_preferred_width(minimum, natural);
+      sizes.insert(sizes.end(), {minimum, natural});
+      widget.get_preferred_height(minimum, natural);
+      sizes.insert(sizes.end(), {minimum, natural});
+      for (int height : {1, 40, 300}) {
+        widget.get_preferred_width_for_height(height, minimum, natural);
+        sizes.insert(sizes.end(), {minimum, natural});
+      }
+      for (int width : {120, 240, 330, 2000}) {
+        widget.get_preferred_height_for_width(width, minimum, natural);
+        sizes.insert(sizes.end(), {minimum, natural});
+      }
+      return sizes;
+    };
+    EXPECT_EQ(answers(kept), answers(plain));
+    EXPECT_EQ(answers(keptRow), answers(plainRow));
+    EXPECT_EQ(kept.get_allocated_width(), plain.get_allocated_width());
+    EXPECT_EQ(kept.get_allocated_height(), plain.get_allocated_height());
+    EXPECT_EQ(keptRow.get_allocated_height(), plainRow.get_allocated_height());
+  }
 }
 
 }  // namespace

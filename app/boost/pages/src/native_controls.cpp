@@ -6,6 +6,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/styled_text.h>
 #include <diro/ui/tinted_icon.h>
+#include <diro/ui/wrapping_label.h>
 
 #include <gtkmm/image.h>
 
@@ -87,7 +88,7 @@ void styleNativeLabel(Gtk::Label& label, const NativeLook& look, const NativeTex
 }
 
 std::unique_ptr<Gtk::Label> nativeLabel(const NativeLook& look, const std::string& text, NativeTextStyle style) {
-  auto label = std::make_unique<Gtk::Label>(text);
+  auto label = std::make_unique<ui::WrappingLabel>(text);
   styleNativeLabel(*label, look, style);
   return label;
 }

@@ -17,6 +17,7 @@
 #include <diro/ui/theme_host.h>
 #include <diro/ui/tinted_icon.h>
 #include <diro/ui/widget_tree.h>
+#include <diro/ui/wrapping_label.h>
 
 #include <gtkmm/eventbox.h>
 
@@ -77,7 +78,7 @@ ui::Argb veshReadable(ui::Argb colour, ui::Argb background, ui::Argb ink, double
 }
 
 Gtk::Label& veshText(const std::string& text, ui::Argb colour, double size, int weight) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  auto* label = Gtk::make_managed<ui::WrappingLabel>(text);
   label->set_xalign(0);
   label->set_line_wrap(true);
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);

@@ -5,6 +5,7 @@
 #include <diro/boost/pages/native_controls.h>
 #include <diro/ui/decorated_box.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/wrapping_label.h>
 
 namespace diro::programs {
 namespace {
@@ -22,8 +23,8 @@ CanonicalPage::CanonicalPage(CanonicalPageOptions options, std::unique_ptr<Gtk::
       }) {
   auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   header_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  title_ = Gtk::make_managed<Gtk::Label>(options_.title);
-  subtitle_ = Gtk::make_managed<Gtk::Label>(options_.subtitle);
+  title_ = Gtk::make_managed<ui::WrappingLabel>(options_.title);
+  subtitle_ = Gtk::make_managed<ui::WrappingLabel>(options_.subtitle);
   ui::setKey(*title_, "canonical-page-title");
   ui::setKey(*subtitle_, "canonical-page-subtitle");
   header_->pack_start(*title_, Gtk::PACK_SHRINK);

@@ -7,6 +7,7 @@
 #include <diro/ui/keys.h>
 #include <diro/ui/tinted_icon.h>
 #include <diro/ui/widget_tree.h>
+#include <diro/ui/wrapping_label.h>
 
 namespace diro::programs {
 namespace {
@@ -40,8 +41,8 @@ NativeProgramFrame::NativeProgramFrame(NativeProgramFrameOptions options, std::u
   texts_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   Gtk::Box* texts = texts_;
   texts->set_valign(Gtk::ALIGN_CENTER);
-  title_ = Gtk::make_managed<Gtk::Label>(options_.title);
-  subtitle_ = Gtk::make_managed<Gtk::Label>(options_.subtitle);
+  title_ = Gtk::make_managed<ui::WrappingLabel>(options_.title);
+  subtitle_ = Gtk::make_managed<ui::WrappingLabel>(options_.subtitle);
   ui::setKey(*title_, options_.programId + "-frame-title");
   ui::setKey(*subtitle_, options_.programId + "-frame-subtitle");
   texts->pack_start(*title_, Gtk::PACK_SHRINK);

@@ -177,9 +177,15 @@ std::unique_ptr<Gtk::Widget> themeCard(const ProgramLook& look, ThemeCardOptions
       look, std::string(sound::themeLabel(info.theme)),
       tablet ? boost::NativeTextStyle{.size = 24, .colour = look.ink, .family = kTabletTitleFamily}
              : boost::NativeTextStyle{.size = 17, .weight = 800, .colour = look.ink});
+  std::unique_ptr<Gtk::Label> description = programLabel(look, std::string(info.description), {.size = 13, .colour = look.ink});
+  // The themes' names and descriptions are the program's own words, none wider than a card:
+  // broken between words only, they wrap as they would between letters, and the card's
+  // narrowest width is measured a word a line instead of a letter a line (several times the
+  // work for a sentence, on every card of the opening).
+  title->set_line_wrap_mode(Pango::WRAP_WORD);
+  description->set_line_wrap_mode(Pango::WRAP_WORD);
   texts->pack_start(*Gtk::manage(title.release()), Gtk::PACK_SHRINK);
-  texts->pack_start(*Gtk::manage(programLabel(look, std::string(info.description), {.size = 13, .colour = look.ink}).release()),
-                    Gtk::PACK_SHRINK);
+  texts->pack_start(*Gtk::manage(description.release()), Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   if (options.selected) {
     auto* check = Gtk::make_managed<ui::TintedIcon>(kSelectedIcon, 22, look.ink);
