@@ -6,9 +6,14 @@
 
 #include <gtkmm/stylecontext.h>
 
+#include <cairo-xlib.h>
 #include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -68,6 +73,44 @@ GlowPixels copyOutOf(const Cairo::RefPtr<Cairo::ImageSurface>& image) {
   return pixels;
 }
 
+// Puts `pixels` into `target`, a picture on the display server with an alpha channel, as they are,
+// with the core protocol's image request. Through cairo an image goes to the server through a
+// shared-memory pool that stays mapped in this process once made; the first screen's other uploads
+// fit the pool this one would make grow. False (nothing done) when `target` is not such a picture
+// of the pixels' size.
+bool putOntoServerPicture(cairo_surface_t* target, const GlowPixels& pixels) {
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB) return false;
+  if (cairo_xlib_surface_get_depth(target) != 32 || cairo_xlib_surface_get_width(target) != pixels.width ||
+      cairo_xlib_surface_get_height(target) != pixels.height)
+    return false;
+  Display* display = cairo_xlib_surface_get_display(target);
+  const Drawable drawable = cairo_xlib_surface_get_drawable(target);
+  // cairo's premultiplied ARGB32 in this machine's order is the server's 32-bit ARGB picture format;
+  // the library converts the order when the server's differs.
+  XImage image{};
+  image.width = pixels.width;
+  image.height = pixels.height;
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.bytes.data()));
+  image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = image.byte_order;
+  image.bitmap_pad = 32;
+  image.depth = 32;
+  image.bytes_per_line = pixels.width * 4;
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0x00FF00;
+  image.blue_mask = 0x0000FF;
+  if (!XInitImage(&image)) return false;
+  cairo_surface_flush(target);
+  GC gc = XCreateGC(display, drawable, 0, nullptr);
+  XPutImage(display, drawable, gc, &image, 0, 0, 0, 0, pixels.width, pixels.height);
+  XFreeGC(display, gc);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
 }  // namespace
 
 void DiroDashGlowButton::setGlow(Glow glow) {
@@ -112,6 +155,7 @@ void DiroDashGlowButton::drawGlow(const Cairo::RefPtr<Cairo::Context>& painter, 
   const std::optional<GlowStore> store = GlowStore::user();
   if (std::optional<GlowPixels> kept = store ? store->find(key) : std::nullopt;
       kept && kept->width == pixelWidth && kept->height == pixelHeight) {
+    if (putOntoServerPicture(painter->get_target()->cobj(), *kept)) return;
     auto image = scaledImage(pixelWidth, pixelHeight, scale);
     copyInto(image, *kept);
     painter->set_source(image, 0, 0);
