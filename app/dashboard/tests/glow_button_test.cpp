@@ -1,5 +1,10 @@
+#include "../src/glow_store.h"
+
 #include <diro/dashboard/dash_glow_button.h>
+#include <diro/platform/paths.h>
+#include <diro/testing/scoped_environment.h>
 #include <diro/testing/screen.h>
+#include <diro/testing/temporary_directory.h>
 #include <diro/ui/own_look.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +14,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 namespace diro::dashboard {
@@ -92,6 +102,130 @@ TEST_F(GlowButtonTest, ItsGlowIsTheShadowGtkPaintsAndIsDrawnOncePerSize) {
   glowing.setGlow({});
   const std::vector<std::uint32_t> plain = kept.drawn();
   EXPECT_FALSE(anyGlowBeside(plain, kept.box.get_allocated_width())) << "no glow after it was taken away";
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::filesystem::path> keptGlows() {
+  std::vector<std::filesystem::path> files;
+  const auto directory = platform::diroCacheDirectory() / "glows";
+  if (std::filesystem::exists(directory))
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) files.push_back(entry.path());
+  return files;
+}
+
+// One button of the header's kind, as a start of the shell makes it: a new widget that knows
+// nothing of earlier ones but what the user's cache holds.
+struct HeaderButton {
+  DiroDashGlowButton button;
+  Row row{button};
+
+  explicit HeaderButton(int width = 96, ui::Argb colour = kGlowColour) {
+    ui::setOwnLook(button, lookOf(false));
+    button.setGlow({colour, 14, 1, 18});
+    button.set_size_request(width, 48);
+  }
+};
+
+// The glow rendered at one start is kept in the user's cache; the next start's button composites
+// it without GTK rendering it again, to the same pixels.
+class KeptGlowTest : public GlowButtonTest {
+ protected:
+  testing::TemporaryDirectory cache_{"diro-glows"};
+  testing::ScopedEnvironment cacheHome_{"XDG_CACHE_HOME", cache_.path().c_str()};
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+
+  void SetUp() override { window_.show(column_); }
+
+  // The pixels of a new header button's row, put in the window below the rows still alive.
+  std::vector<std::uint32_t> drawnByANewButton(std::unique_ptr<HeaderButton>& into, int width = 96,
+                                               ui::Argb colour = kGlowColour) {
+    into = std::make_unique<HeaderButton>(width, colour);
+    column_.pack_start(into->row.box, Gtk::PACK_SHRINK);
+    return into->row.drawn();
+  }
+};
+
+TEST_F(KeptGlowTest, ALaterStartCompositesTheKeptRenderingInsteadOfRenderingAgain) {
+  std::unique_ptr<HeaderButton> first, second, wider, otherColour;
+  const std::vector<std::uint32_t> rendered = drawnByANewButton(first);
+  EXPECT_EQ(first->button.glowRendersByGtk(), 1);
+  ASSERT_EQ(keptGlows().size(), 1u) << "the rendering is kept";
+
+  const std::vector<std::uint32_t> kept = drawnByANewButton(second);
+  EXPECT_EQ(second->button.glowRendersByGtk(), 0) << "the kept rendering is used, not rendered again";
+  EXPECT_EQ(testing::largestChannelDifference(kept, rendered), 0) << "the kept glow is the rendered one";
+  EXPECT_TRUE(anyGlowBeside(kept, second->row.box.get_allocated_width()));
+
+  // What the rendering depends on is part of what it is kept under.
+  drawnByANewButton(wider, 132);
+  EXPECT_EQ(wider->button.glowRendersByGtk(), 1) << "another size is rendered anew";
+  drawnByANewButton(otherColour, 96, 0x40F0A040);
+  EXPECT_EQ(otherColour->button.glowRendersByGtk(), 1) << "another colour is rendered anew";
+  EXPECT_EQ(keptGlows().size(), 3u);
+}
+
+TEST_F(KeptGlowTest, ABadOrShortKeptFileIsIgnoredRenderedAgainAndMadeWhole) {
+  std::unique_ptr<HeaderButton> first;
+  const std::vector<std::uint32_t> rendered = drawnByANewButton(first);
+  ASSERT_EQ(keptGlows().size(), 1u);
+  const std::filesystem::path file = keptGlows().front();
+  const std::string whole = readBytes(file);
+  ASSERT_GT(whole.size(), 1000u);
+
+  const std::vector<std::pair<const char*, std::function<std::string(std::string)>>> spoilt = {
+      {"empty", [](std::string) { return std::string(); }},
+      {"cut short in its pixels", [](std::string e) { return e.substr(0, e.size() - 100); }},
+      {"cut short in its header", [](std::string e) { return e.substr(0, 20); }},
+      {"one pixel byte changed", [](std::string e) { e[e.size() - 2000] ^= 0x10; return e; }},
+      {"bytes beyond its end", [](std::string e) { return e + "more"; }},
+      {"another version", [](std::string e) { e[8] = char(e[8] + 1); return e; }},
+      {"another magic", [](std::string e) { e[0] = 'X'; return e; }},
+      {"a width that does not add up", [](std::string e) { e[12] = char(e[12] + 1); return e; }},
+      {"another key", [](std::string e) { e[40] ^= 0x01; return e; }},
+  };
+  for (const auto& [what, spoil] : spoilt) {
+    SCOPED_TRACE(what);
+    writeBytes(file, spoil(whole));
+    std::unique_ptr<HeaderButton> next;
+    const std::vector<std::uint32_t> drawn = drawnByANewButton(next);
+    EXPECT_EQ(next->button.glowRendersByGtk(), 1) << "a bad entry is rendered again";
+    EXPECT_EQ(testing::largestChannelDifference(drawn, rendered), 0) << "nothing of the bad entry is drawn";
+    EXPECT_TRUE(readBytes(file) == whole) << "the entry is made whole again";
+  }
+}
+
+TEST(GlowStoreTest, KeepsWholeEntriesOfItsKeyAndRefusesPixelsThatDoNotFillTheirSides) {
+  testing::TemporaryDirectory directory{"diro-glow-store"};
+  const GlowStore store(directory / "glows");
+  const std::string key = glowKey("box-shadow: 0 0 14px 1px red;", 96, 48, 29, 1);
+  GlowPixels pixels{3, 2, std::vector<std::uint8_t>(3 * 2 * 4)};
+  for (std::size_t i = 0; i < pixels.bytes.size(); ++i) pixels.bytes[i] = std::uint8_t(i * 7);
+
+  EXPECT_FALSE(store.find(key)) << "nothing kept yet";
+  ASSERT_TRUE(store.store(key, pixels));
+  EXPECT_EQ(store.find(key), pixels);
+  EXPECT_FALSE(store.find(glowKey("box-shadow: 0 0 14px 1px red;", 96, 48, 29, 2))) << "another scale";
+  EXPECT_FALSE(store.find(glowKey("box-shadow: 0 0 14px 2px red;", 96, 48, 29, 1))) << "another sheet";
+  EXPECT_FALSE(decodeGlowEntry(encodeGlowEntry(key, pixels), key + " ")) << "a key is compared whole";
+
+  GlowPixels ragged = pixels;
+  ragged.bytes.pop_back();
+  EXPECT_FALSE(store.store(key, ragged));
+  EXPECT_FALSE(store.store(key, GlowPixels{}));
+  EXPECT_EQ(store.find(key), pixels) << "a refused store leaves the entry as it was";
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory / "glows")) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file is left beside the entry";
 }
 
 }  // namespace
