@@ -18,6 +18,14 @@
 namespace diro::ui::detail {
 namespace {
 
+// How far the rows' area reaches beyond the view above and below: scrolls within it move the
+// area alone. A GDK window is at most 32767 pixels tall.
+constexpr int kAreaReach = 4096;
+
+// The events the list's windows take besides the widget's own: scrolls and touches go on to
+// the scrolled window above, as they do from a GtkViewport.
+constexpr int kListEvents = GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK;
+
 GQuark keepAliveQuark() {
   static const GQuark quark = g_quark_from_static_string("diro-ui-keep-row-alive");
   return quark;
@@ -425,6 +433,7 @@ bool ListViewport::build(int first, int last) {
     if (std::string key = model_.keyAt(index); !key.empty()) setKey(*row, key);
     // Shown before it has a parent, so that showing its parts asks for one layout, not many.
     row->show_all();
+    adopt(*row);
     row->set_parent(*this);
     moved = remeasure(index, *row) || moved;
     rows_.emplace(index, std::move(row));
@@ -581,12 +590,19 @@ void ListViewport::layout(int width, int height) {
         Glib::PRIORITY_DEFAULT_IDLE);
   }
 
-  const auto shown = [&](std::int64_t top) { return static_cast<int>(top - std::lround(value_)); };
+  // The rows' area around the view: moved alone while the view stays within it, else put
+  // around the view again (and every row in it once).
+  const std::int64_t viewTop = std::lround(value_);
+  if (viewTop < areaTop_ || viewTop > areaTop_ + 2 * kAreaReach) areaTop_ = viewTop - kAreaReach;
+  // Without the area (not realized) the rows are in the list's own window.
+  const std::int64_t origin = area_ ? areaTop_ : viewTop;
+  const auto shown = [&](std::int64_t top) { return static_cast<int>(top - origin); };
   if (indicatorHeight > 0) place(*indicator_, shown(padding_.top));
   if (headerHeight > 0) place(*header_, shown(padding_.top + indicatorHeight));
   for (auto& [index, row] : rows_) {
     place(*row, shown(rowTop(index)), rowHeight_ ? std::optional<int>(extents_.heightOf(index)) : std::nullopt);
   }
+  placeArea();
 
   syncAdjustment();
   anchorAtValue();
@@ -606,8 +622,45 @@ void ListViewport::on_size_allocate(Gtk::Allocation& allocation) {
 }
 
 void ListViewport::on_realize() {
-  // Scrolls and touches go on to the scrolled window above, as they do from a GtkViewport.
-  realizeOwnWindow(*this, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK);
+  realizeOwnWindow(*this, kListEvents);
+  GtkWidget* self = Gtk::Widget::gobj();
+  GdkWindowAttr attributes{};
+  attributes.width = std::max(1, get_allocated_width());
+  attributes.height = get_allocated_height() + 2 * kAreaReach;
+  attributes.window_type = GDK_WINDOW_CHILD;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.visual = gtk_widget_get_visual(self);
+  attributes.event_mask = gtk_widget_get_events(self) | GDK_EXPOSURE_MASK | kListEvents;
+  area_ = gdk_window_new(gtk_widget_get_window(self), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
+  gtk_widget_register_window(self, area_);
+  gdk_window_show(area_);
+  // The rows were placed in the list's own window until now: in the area at the next layout.
+  for (Gtk::Widget* child : builtChildren()) adopt(*child);
+  placeArea();
+  queue_allocate();
+}
+
+void ListViewport::on_unrealize() {
+  if (area_) {
+    gtk_widget_unregister_window(Gtk::Widget::gobj(), area_);
+    gdk_window_destroy(area_);
+    area_ = nullptr;
+  }
+  Gtk::Container::on_unrealize();
+}
+
+void ListViewport::adopt(Gtk::Widget& child) { gtk_widget_set_parent_window(child.gobj(), area_); }
+
+void ListViewport::placeArea() {
+  if (!area_) return;
+  const int width = std::max(1, get_allocated_width());
+  const int height = get_allocated_height() + 2 * kAreaReach;
+  const int y = static_cast<int>(areaTop_ - std::lround(value_));
+  int x0 = 0, y0 = 0;
+  gdk_window_get_position(area_, &x0, &y0);
+  if (x0 != 0 || y0 != y || gdk_window_get_width(area_) != width || gdk_window_get_height(area_) != height) {
+    gdk_window_move_resize(area_, 0, y, width, height);
+  }
 }
 
 Glib::RefPtr<Gtk::StyleContext> ListViewport::separatorStyle() {
@@ -632,7 +685,12 @@ void ListViewport::on_style_updated() {
 }
 
 bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  if (separators_ && extents_.spacing() > 0) {
+  // The separators lie between the rows, in the rows' area (in its coordinates, as the rows'
+  // allocations are), painted when GTK paints that window.
+  const bool inArea = !area_ || gtk_cairo_should_draw_window(cr->cobj(), area_);
+  if (inArea && separators_ && extents_.spacing() > 0) {
+    cr->save();
+    if (area_) gtk_cairo_transform_to_window(cr->cobj(), Gtk::Widget::gobj(), area_);
     GtkStyleContext* style = separatorStyle()->gobj();
     const int gap = extents_.spacing();
     for (auto it = rows_.begin(); it != rows_.end(); ++it) {
@@ -641,6 +699,7 @@ bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       const int y = next->second->get_allocation().get_y() - gap + (gap - 1) / 2;
       gtk_render_background(style, cr->cobj(), padding_.left, y, rowWidth_, 1);
     }
+    cr->restore();
   }
   return Gtk::Container::on_draw(cr);
 }
