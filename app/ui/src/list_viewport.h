@@ -134,6 +134,12 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   void place(Gtk::Widget& widget, int y, std::optional<int> height = std::nullopt);
   // A child goes into the rows' area (when it exists) before it has a parent.
   void adopt(Gtk::Widget& child);
+  // Takes a row and its slot out of the list; both go now, or after the current handler
+  // (`later`: the change may come from inside the row).
+  void letGo(std::unique_ptr<Gtk::Widget> row, bool later);
+  Gtk::Widget& slotOf(const Gtk::Widget& row) const;
+  // GTK destroyed a row (its slot says so).
+  void lost(Gtk::Widget& row);
   // Moves the rows' area to where the scroll offset puts it in the view.
   void placeArea();
   Glib::RefPtr<Gtk::StyleContext> separatorStyle();
@@ -152,6 +158,12 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
 
   ListExtents extents_;
   std::map<int, std::unique_ptr<Gtk::Widget>> rows_;
+  // Each row stands alone in a slot of its own, the slots side by side in the list: GTK gives a
+  // widget whose theme's rules depend on its place among its siblings (a button's first- and
+  // last-child rules) a new style whenever a sibling comes or goes, with everything inside it,
+  // and the list builds and lets go rows as it scrolls. A slot's style does not depend on its
+  // place. By the row they hold.
+  std::map<const Gtk::Widget*, std::unique_ptr<Gtk::Widget>> slots_;
   platform::Subscription modelChanges_;
 
   Glib::RefPtr<Gtk::Adjustment> adjustment_;

@@ -1,4 +1,5 @@
 #include "list_fixture.h"
+#include "screen_sheet.h"
 
 #include <diro/ui/kept_subtree.h>
 #include <diro/ui/list_view.h>
@@ -302,6 +303,47 @@ TEST_F(ListFixture, ScrollingMovesTheRowsWithoutAllocatingThemAgain) {
     EXPECT_GT(surface->get_data()[line * surface->get_stride() + 180 * 4 + 3], 0)
         << "the separator above row " << last << " after scrolling by " << by;
   }
+}
+
+// Each row stands alone, whatever comes and goes beside it: under a theme whose rules depend on
+// a widget's place among its siblings (as the GTK theme's for buttons do), a row keeps its
+// style while the list lets go of the rows above it, instead of computing it again with
+// everything inside it. A row that GTK destroys (a page's own handler) is built again.
+TEST_F(ListFixture, RowsStandAloneWhateverComesAndGoesBesideThem) {
+  detail::ScreenSheet sheet("button.place-test:nth-child(odd) { border-top-width: 3px; }\n");
+  CountListModel model(400, rowKey);
+  ListView list(model, [this](int i) -> std::unique_ptr<Gtk::Widget> {
+    ++builds[i];
+    auto row = std::make_unique<Gtk::Button>("Row " + std::to_string(i));
+    row->get_style_context()->add_class("place-test");
+    row->set_size_request(-1, mixedHeight(i));
+    return row;
+  });
+  show(list);
+  Gtk::Widget* watched = list.builtRow(6);
+  ASSERT_NE(watched, nullptr);
+  int restyled = 0;
+  watched->signal_style_updated().connect([&] { ++restyled; });
+  // Down until the rows above row 6 are let go, a little at a time.
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  for (int step = 0; step < 100 && list.builtRow(5); ++step) {
+    adjustment->set_value(adjustment->get_value() + 10);
+    testing::pumpFrame(list);
+  }
+  testing::pumpFrame(list);  // GTK looks at the styles again at the next frame
+  ASSERT_EQ(list.builtRow(5), nullptr) << "the rows above were let go";
+  ASSERT_EQ(list.builtRow(6), watched) << "row 6 stayed, the first row built";
+  EXPECT_EQ(restyled, 0) << "its style was not computed again";
+
+  Gtk::Widget* gone = list.builtRow(8);
+  ASSERT_NE(gone, nullptr);
+  gtk_widget_destroy(gone->gobj());
+  testing::pumpFrame(list);
+  testing::pump();  // rows out of view come between frames
+  testing::pumpFrame(list);
+  ASSERT_NE(list.builtRow(8), nullptr) << "a destroyed row is built again";
+  EXPECT_EQ(builds[8], 2);
+  EXPECT_EQ(list.builtRow(8)->get_allocated_height(), mixedHeight(8));
 }
 
 // Rows far taller than the list's estimate: the first frame builds the rows it shows and no
