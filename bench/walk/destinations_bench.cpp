@@ -23,6 +23,9 @@
 //
 // Under callgrind (bench/walk/count_openings.sh) each opening's instructions from the click to
 // its first frame are dumped on their own, named after what was opened, and nothing is timed.
+// With DIRO_COUNT_SCROLLING=1 the wheel then turns forty notches over the page, each followed
+// by its frame and by what the main loop has left to do after it, and the instructions of the
+// forty are dumped as "scrolling: " and what was opened.
 #include "../support/main_loop_stalls.h"
 #include "../support/proc_figures.h"
 #include "walk_bench.h"
@@ -69,6 +72,7 @@ constexpr auto kAfterFirstFrame = 1s;
 constexpr auto kScrolling = 1s;
 constexpr auto kNotchEvery = 25ms;
 constexpr auto kSettle = 2s;
+constexpr int kCountedNotches = 40;
 
 // Under callgrind every step is some fifty times slower and only instructions are counted.
 bool counting() {
@@ -207,6 +211,12 @@ Idle watchIdle(Gtk::Window& window, diro::platform::ManualClock& manualClock, co
   return idle;
 }
 
+// Under callgrind only when DIRO_COUNT_SCROLLING asks for it.
+bool countScrolling() {
+  const char* given = std::getenv("DIRO_COUNT_SCROLLING");
+  return given && std::string(given) == "1";
+}
+
 // Under callgrind only when DIRO_IDLE_SECONDS asks for it.
 Clock::duration idleSpan() {
   const char* given = std::getenv("DIRO_IDLE_SECONDS");
@@ -256,6 +266,7 @@ class Bench {
     opening.firstFrameMs = milliseconds(*frame.at - clicked);
     if (counting()) {
       if (watchStill) opening.idle = idle(what);
+      if (countScrolling()) scrollCounted(overList, what);
       return opening;
     }
     runFor(kAfterFirstFrame);
@@ -333,6 +344,36 @@ class Bench {
     }
     runFor(100ms);
     return stalls_.longestMilliseconds();
+  }
+
+  // Under callgrind: the instructions of kCountedNotches notches over what is shown, each
+  // waited out to its frame and to what is left after it (the rows built between frames).
+  void scrollCounted(bool overList, const std::string& what) {
+    Gtk::Widget* shown = walk_.shownOverHome();
+    if (!shown) return;
+    Gtk::Widget* under = shown;
+    if (overList) {
+      // The first frame may still show the page loading: its list comes with its load.
+      runUntil([&] { return (under = diro::testing::mainListOf(*shown)) != nullptr; }, 120s);
+      if (!under) return;
+      runFor(1s);
+    }
+    const diro::testing::WindowPoint at = diro::testing::pointOnScreen(*under);
+    GtkWidget* window = GTK_WIDGET(shell_.window().gobj());
+    // What is ready to run, within bounds: a page that animates always has something.
+    auto settle = [] {
+      for (int step = 0; step < 100 && g_main_context_pending(nullptr); ++step) g_main_context_iteration(nullptr, FALSE);
+    };
+    diro::testing::pumpFrame(shell_.window());
+    settle();
+    CALLGRIND_ZERO_STATS;
+    for (int notch = 0; notch < kCountedNotches; ++notch) {
+      diro::testing::input::scroll(window, at, 1);
+      diro::testing::pumpFrame(shell_.window());
+      settle();
+    }
+    const std::string dumped = "scrolling: " + what;
+    CALLGRIND_DUMP_STATS_AT(dumped.c_str());
   }
 
   WalkedShell shell_;

@@ -18,6 +18,72 @@
 namespace diro::ui::detail {
 namespace {
 
+// How far the rows' area reaches beyond the view above and below: scrolls within it move the
+// area alone. A GDK window is at most 32767 pixels tall.
+constexpr int kAreaReach = 4096;
+
+// The events the list's windows take besides the widget's own: scrolls and touches go on to
+// the scrolled window above, as they do from a GtkViewport.
+constexpr int kListEvents = GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK;
+
+// The slot of one row (see slots_ in list_viewport.h): it takes the row's sizes and gives it
+// its own allocation.
+class RowSlot : public Gtk::Container {
+ public:
+  RowSlot(Gtk::Widget& row, std::function<void(Gtk::Widget&)> lost)
+      : Glib::ObjectBase("DiroListRowSlot"), row_(&row), lost_(std::move(lost)) {
+    set_has_window(false);
+    row.set_parent(*this);
+  }
+  // Takes the row out; the slot stays empty.
+  void release() {
+    Gtk::Widget* row = row_;
+    row_ = nullptr;
+    if (row && row->gobj() && row->get_parent() == this) row->unparent();
+  }
+
+ protected:
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    if (row_) callback(row_->gobj(), data);
+  }
+  void on_add(Gtk::Widget*) override {}
+  // Only when GTK takes the row away (it was destroyed).
+  void on_remove(Gtk::Widget* widget) override {
+    if (widget != row_) return;
+    row_ = nullptr;
+    widget->unparent();
+    if (lost_) lost_(*widget);
+  }
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return row_ ? row_->get_request_mode() : Gtk::SIZE_REQUEST_CONSTANT_SIZE;
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (row_ && row_->get_visible()) row_->get_preferred_width(minimum, natural);
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (row_ && row_->get_visible()) row_->get_preferred_height(minimum, natural);
+  }
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (row_ && row_->get_visible()) row_->get_preferred_width_for_height(height, minimum, natural);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (row_ && row_->get_visible()) row_->get_preferred_height_for_width(width, minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    if (row_ && row_->get_visible()) row_->size_allocate(allocation);
+  }
+
+ private:
+  Gtk::Widget* row_;
+  std::function<void(Gtk::Widget&)> lost_;
+};
+
 GQuark keepAliveQuark() {
   static const GQuark quark = g_quark_from_static_string("diro-ui-keep-row-alive");
   return quark;
@@ -139,8 +205,14 @@ ListViewport::~ListViewport() {
   auto release = [this](Gtk::Widget& child) {
     if (child.gobj() && child.get_parent() == this) child.unparent();
   };
-  for (auto& [index, row] : rows_) release(*row);
+  for (auto& [index, row] : rows_) {
+    if (auto it = slots_.find(row.get()); it != slots_.end() && it->second->gobj()) {
+      static_cast<RowSlot&>(*it->second).release();
+      release(*it->second);
+    }
+  }
   rows_.clear();
+  slots_.clear();
   if (header_) release(*header_);
   if (indicator_) release(*indicator_);
 }
@@ -294,8 +366,7 @@ void ListViewport::onModelChanged(const ListChange& change) {
       kept.emplace(index, std::move(row));
     } else if (index < change.position + change.removed) {
       // The change may come from a handler inside this very row.
-      row->unparent();
-      destroyLater(std::move(row));
+      letGo(std::move(row), true);
     } else {
       kept.emplace(index + change.added - change.removed, std::move(row));
     }
@@ -316,10 +387,7 @@ void ListViewport::onModelChanged(const ListChange& change) {
 }
 
 void ListViewport::restart() {
-  for (auto& [index, row] : rows_) {
-    row->unparent();
-    destroyLater(std::move(row));
-  }
+  for (auto& [index, row] : rows_) letGo(std::move(row), true);
   rows_.clear();
   extents_.reset(model_.count());
   giveHeights(0, extents_.count());
@@ -425,7 +493,11 @@ bool ListViewport::build(int first, int last) {
     if (std::string key = model_.keyAt(index); !key.empty()) setKey(*row, key);
     // Shown before it has a parent, so that showing its parts asks for one layout, not many.
     row->show_all();
-    row->set_parent(*this);
+    auto slot = std::make_unique<RowSlot>(*row, [this](Gtk::Widget& gone) { lost(gone); });
+    slot->show();
+    adopt(*slot);
+    slot->set_parent(*this);
+    slots_.emplace(row.get(), std::move(slot));
     moved = remeasure(index, *row) || moved;
     rows_.emplace(index, std::move(row));
   }
@@ -568,7 +640,7 @@ void ListViewport::layout(int width, int height) {
     } else if (mustKeep(*it->second)) {
       ++it;  // stays built, out of view
     } else {
-      it->second->unparent();
+      letGo(std::move(it->second), false);
       it = rows_.erase(it);
     }
   }
@@ -581,12 +653,19 @@ void ListViewport::layout(int width, int height) {
         Glib::PRIORITY_DEFAULT_IDLE);
   }
 
-  const auto shown = [&](std::int64_t top) { return static_cast<int>(top - std::lround(value_)); };
+  // The rows' area around the view: moved alone while the view stays within it, else put
+  // around the view again (and every row in it once).
+  const std::int64_t viewTop = std::lround(value_);
+  if (viewTop < areaTop_ || viewTop > areaTop_ + 2 * kAreaReach) areaTop_ = viewTop - kAreaReach;
+  // Without the area (not realized) the rows are in the list's own window.
+  const std::int64_t origin = area_ ? areaTop_ : viewTop;
+  const auto shown = [&](std::int64_t top) { return static_cast<int>(top - origin); };
   if (indicatorHeight > 0) place(*indicator_, shown(padding_.top));
   if (headerHeight > 0) place(*header_, shown(padding_.top + indicatorHeight));
   for (auto& [index, row] : rows_) {
-    place(*row, shown(rowTop(index)), rowHeight_ ? std::optional<int>(extents_.heightOf(index)) : std::nullopt);
+    place(slotOf(*row), shown(rowTop(index)), rowHeight_ ? std::optional<int>(extents_.heightOf(index)) : std::nullopt);
   }
+  placeArea();
 
   syncAdjustment();
   anchorAtValue();
@@ -606,8 +685,74 @@ void ListViewport::on_size_allocate(Gtk::Allocation& allocation) {
 }
 
 void ListViewport::on_realize() {
-  // Scrolls and touches go on to the scrolled window above, as they do from a GtkViewport.
-  realizeOwnWindow(*this, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK);
+  realizeOwnWindow(*this, kListEvents);
+  GtkWidget* self = Gtk::Widget::gobj();
+  GdkWindowAttr attributes{};
+  attributes.width = std::max(1, get_allocated_width());
+  attributes.height = get_allocated_height() + 2 * kAreaReach;
+  attributes.window_type = GDK_WINDOW_CHILD;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.visual = gtk_widget_get_visual(self);
+  attributes.event_mask = gtk_widget_get_events(self) | GDK_EXPOSURE_MASK | kListEvents;
+  area_ = gdk_window_new(gtk_widget_get_window(self), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
+  gtk_widget_register_window(self, area_);
+  gdk_window_show(area_);
+  // The rows were placed in the list's own window until now: in the area at the next layout.
+  for (Gtk::Widget* child : builtChildren()) adopt(*child);
+  placeArea();
+  queue_allocate();
+}
+
+void ListViewport::on_unrealize() {
+  if (area_) {
+    gtk_widget_unregister_window(Gtk::Widget::gobj(), area_);
+    gdk_window_destroy(area_);
+    area_ = nullptr;
+  }
+  Gtk::Container::on_unrealize();
+}
+
+void ListViewport::adopt(Gtk::Widget& child) { gtk_widget_set_parent_window(child.gobj(), area_); }
+
+Gtk::Widget& ListViewport::slotOf(const Gtk::Widget& row) const { return *slots_.at(&row); }
+
+void ListViewport::letGo(std::unique_ptr<Gtk::Widget> row, bool later) {
+  std::unique_ptr<Gtk::Widget> slot;
+  if (auto it = slots_.find(row.get()); it != slots_.end()) {
+    slot = std::move(it->second);
+    slots_.erase(it);
+  }
+  if (slot) {
+    static_cast<RowSlot&>(*slot).release();
+    if (slot->get_parent() == this) slot->unparent();
+  } else if (row->get_parent() == this) {
+    row->unparent();
+  }
+  if (!later) return;  // both go here, the empty slot first
+  destroyLater(std::move(row));
+  if (slot) destroyLater(std::move(slot));
+}
+
+void ListViewport::lost(Gtk::Widget& row) {
+  for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+    if (it->second.get() != &row) continue;
+    letGo(std::move(it->second), true);
+    rows_.erase(it);
+    queue_allocate();
+    return;
+  }
+}
+
+void ListViewport::placeArea() {
+  if (!area_) return;
+  const int width = std::max(1, get_allocated_width());
+  const int height = get_allocated_height() + 2 * kAreaReach;
+  const int y = static_cast<int>(areaTop_ - std::lround(value_));
+  int x0 = 0, y0 = 0;
+  gdk_window_get_position(area_, &x0, &y0);
+  if (x0 != 0 || y0 != y || gdk_window_get_width(area_) != width || gdk_window_get_height(area_) != height) {
+    gdk_window_move_resize(area_, 0, y, width, height);
+  }
 }
 
 Glib::RefPtr<Gtk::StyleContext> ListViewport::separatorStyle() {
@@ -632,7 +777,12 @@ void ListViewport::on_style_updated() {
 }
 
 bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  if (separators_ && extents_.spacing() > 0) {
+  // The separators lie between the rows, in the rows' area (in its coordinates, as the rows'
+  // allocations are), painted when GTK paints that window.
+  const bool inArea = !area_ || gtk_cairo_should_draw_window(cr->cobj(), area_);
+  if (inArea && separators_ && extents_.spacing() > 0) {
+    cr->save();
+    if (area_) gtk_cairo_transform_to_window(cr->cobj(), Gtk::Widget::gobj(), area_);
     GtkStyleContext* style = separatorStyle()->gobj();
     const int gap = extents_.spacing();
     for (auto it = rows_.begin(); it != rows_.end(); ++it) {
@@ -641,6 +791,7 @@ bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       const int y = next->second->get_allocation().get_y() - gap + (gap - 1) / 2;
       gtk_render_background(style, cr->cobj(), padding_.left, y, rowWidth_, 1);
     }
+    cr->restore();
   }
   return Gtk::Container::on_draw(cr);
 }
@@ -649,7 +800,7 @@ std::vector<Gtk::Widget*> ListViewport::builtChildren() const {
   std::vector<Gtk::Widget*> children;
   if (indicator_) children.push_back(indicator_.get());
   if (header_) children.push_back(header_.get());
-  for (const auto& [index, row] : rows_) children.push_back(row.get());
+  for (const auto& [index, row] : rows_) children.push_back(&slotOf(*row));
   return children;
 }
 
@@ -668,12 +819,16 @@ void ListViewport::on_remove(Gtk::Widget* widget) {
     queue_allocate();
     return;
   }
-  for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+  // A slot GTK destroyed: its row went first (lost).
+  for (auto it = slots_.begin(); it != slots_.end(); ++it) {
     if (it->second.get() != widget) continue;
-    widget->unparent();
-    destroyLater(std::move(it->second));
-    rows_.erase(it);
-    queue_allocate();
+    for (auto row = rows_.begin(); row != rows_.end(); ++row) {
+      if (row->second.get() != it->first) continue;
+      letGo(std::move(row->second), true);
+      rows_.erase(row);
+      queue_allocate();
+      return;
+    }
     return;
   }
 }

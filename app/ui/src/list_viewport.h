@@ -1,14 +1,21 @@
 #pragma once
 
 // ListViewport: the scrollable inside a ListView. It places the header and the built rows at
-// their offsets minus the scroll offset, builds the rows that come into view (in the frame)
-// and into the cache area around it (between frames), drops those that leave it, and tells its scrolled window (through the vertical adjustment)
-// how long the whole list is with the heights measured so far.
+// their offsets in the rows' area (below), builds the rows that come into view (in the frame)
+// and into the cache area around it (between frames), drops those that leave it, and tells its
+// scrolled window (through the vertical adjustment) how long the whole list is with the
+// heights measured so far.
 //
 // The place in the list is kept as an anchor: the first row in view and where its top is on
 // screen (or "at the very top", or, for lists anchored at their end, "at the very end"). A
 // layout measures rows, which moves the offsets of the rows below them; the scroll offset is
 // then derived again from the anchor, so what the user looks at stays where it is.
+//
+// The header and the rows lie in a window of their own (the rows' area) that a scroll moves as
+// a whole, taller than the view by kAreaReach above and below: a scroll within it moves no row
+// inside it, so GTK lays out nothing of a row that stayed built, unchanged (each allocation of
+// a row measures and places everything in it again, a card's text included). A scroll that
+// leaves the area puts it around the view again, and the rows in it once.
 //
 // The list never moves the adjustment's value itself: GTK drives drags and flings from its own
 // record of the value and would undo such a move at its next step (after a far jump, the
@@ -77,6 +84,7 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_realize() override;
+  void on_unrealize() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_style_updated() override;
   void on_remove(Gtk::Widget* widget) override;
@@ -124,6 +132,16 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   int measure(Gtk::Widget& widget) const;
   void layout(int width, int height);
   void place(Gtk::Widget& widget, int y, std::optional<int> height = std::nullopt);
+  // A child goes into the rows' area (when it exists) before it has a parent.
+  void adopt(Gtk::Widget& child);
+  // Takes a row and its slot out of the list; both go now, or after the current handler
+  // (`later`: the change may come from inside the row).
+  void letGo(std::unique_ptr<Gtk::Widget> row, bool later);
+  Gtk::Widget& slotOf(const Gtk::Widget& row) const;
+  // GTK destroyed a row (its slot says so).
+  void lost(Gtk::Widget& row);
+  // Moves the rows' area to where the scroll offset puts it in the view.
+  void placeArea();
   Glib::RefPtr<Gtk::StyleContext> separatorStyle();
 
   ListModel& model_;
@@ -140,12 +158,22 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
 
   ListExtents extents_;
   std::map<int, std::unique_ptr<Gtk::Widget>> rows_;
+  // Each row stands alone in a slot of its own, the slots side by side in the list: GTK gives a
+  // widget whose theme's rules depend on its place among its siblings (a button's first- and
+  // last-child rules) a new style whenever a sibling comes or goes, with everything inside it,
+  // and the list builds and lets go rows as it scrolls. A slot's style does not depend on its
+  // place. By the row they hold.
+  std::map<const Gtk::Widget*, std::unique_ptr<Gtk::Widget>> slots_;
   platform::Subscription modelChanges_;
 
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection valueChanged_;
   sigc::connection prefetch_;
   Glib::RefPtr<Gtk::StyleContext> separatorStyle_;
+  // The rows' area (see the top), while realized, and the offset at which it begins; rows are
+  // placed at their offset less areaTop_.
+  GdkWindow* area_ = nullptr;
+  std::int64_t areaTop_ = 0;
 
   int rowWidth_ = -1;
   int topHeight_ = 0;  // the refresh spinner and the header

@@ -1,4 +1,5 @@
 #include "list_fixture.h"
+#include "screen_sheet.h"
 
 #include <diro/ui/kept_subtree.h>
 #include <diro/ui/list_view.h>
@@ -256,6 +257,93 @@ TEST_F(ListFixture, KeepsFewRowsAliveWhileScrollingThroughALongList) {
   list.jumpToOffset(offset);
   testing::pumpFrame(list);
   EXPECT_EQ(firstRowInView(list), first) << "a stored offset brings the same rows back";
+}
+
+// A scroll moves the rows on screen without laying them out again: a row that stays built,
+// with nothing in it changed, is not allocated again while the list scrolls by it (each
+// allocation lays out everything inside the row, a card's text included). However far the
+// list goes, every row stays where the scroll puts it.
+TEST_F(ListFixture, ScrollingMovesTheRowsWithoutAllocatingThemAgain) {
+  CountListModel model(2000, rowKey);
+  ListView list(model, [this](int i) { return buildRow(i); }, {.separators = true});
+  show(list);
+  Gtk::Widget* row = list.builtRow(5);
+  ASSERT_NE(row, nullptr);
+  int allocations = 0;
+  row->signal_size_allocate().connect([&](Gtk::Allocation&) { ++allocations; });
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  for (int step = 0; step < 8; ++step) {
+    const int top = topOnScreen(list, 5);
+    adjustment->set_value(adjustment->get_value() + 25);
+    testing::pumpFrame(list);
+    ASSERT_EQ(list.builtRow(5), row) << "row 5 stays built within the cache area";
+    EXPECT_EQ(topOnScreen(list, 5), top - 25) << "the row moved with the scroll";
+  }
+  EXPECT_EQ(allocations, 0) << "a row moved by a scroll is not laid out again";
+
+  // Thousands of pixels down and back, most of a screenful at a time: a row that stays in
+  // view (the last one going down, the first going up) moves by exactly the scroll.
+  for (const int by : {600, -600}) {
+    for (int step = 0; step < 20; ++step) {
+      const int seen = by > 0 ? lastRowInView(list) : firstRowInView(list);
+      const int top = topOnScreen(list, seen);
+      adjustment->set_value(adjustment->get_value() + by);
+      testing::pumpFrame(list);
+      ASSERT_NE(list.builtRow(seen), nullptr);
+      EXPECT_EQ(topOnScreen(list, seen), top - by) << "row " << seen << " after a scroll by " << by;
+    }
+    // Painted down to the bottom of the view: the separator above the last row in view.
+    const int last = lastRowInView(list);
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, list.get_allocated_width(),
+                                               list.get_allocated_height());
+    gtk_widget_draw(GTK_WIDGET(list.gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    const int line = topOnScreen(list, last) - 1;
+    ASSERT_GT(line, list.get_allocated_height() / 2);
+    EXPECT_GT(surface->get_data()[line * surface->get_stride() + 180 * 4 + 3], 0)
+        << "the separator above row " << last << " after scrolling by " << by;
+  }
+}
+
+// Each row stands alone, whatever comes and goes beside it: under a theme whose rules depend on
+// a widget's place among its siblings (as the GTK theme's for buttons do), a row keeps its
+// style while the list lets go of the rows above it, instead of computing it again with
+// everything inside it. A row that GTK destroys (a page's own handler) is built again.
+TEST_F(ListFixture, RowsStandAloneWhateverComesAndGoesBesideThem) {
+  detail::ScreenSheet sheet("button.place-test:nth-child(odd) { border-top-width: 3px; }\n");
+  CountListModel model(400, rowKey);
+  ListView list(model, [this](int i) -> std::unique_ptr<Gtk::Widget> {
+    ++builds[i];
+    auto row = std::make_unique<Gtk::Button>("Row " + std::to_string(i));
+    row->get_style_context()->add_class("place-test");
+    row->set_size_request(-1, mixedHeight(i));
+    return row;
+  });
+  show(list);
+  Gtk::Widget* watched = list.builtRow(6);
+  ASSERT_NE(watched, nullptr);
+  int restyled = 0;
+  watched->signal_style_updated().connect([&] { ++restyled; });
+  // Down until the rows above row 6 are let go, a little at a time.
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  for (int step = 0; step < 100 && list.builtRow(5); ++step) {
+    adjustment->set_value(adjustment->get_value() + 10);
+    testing::pumpFrame(list);
+  }
+  testing::pumpFrame(list);  // GTK looks at the styles again at the next frame
+  ASSERT_EQ(list.builtRow(5), nullptr) << "the rows above were let go";
+  ASSERT_EQ(list.builtRow(6), watched) << "row 6 stayed, the first row built";
+  EXPECT_EQ(restyled, 0) << "its style was not computed again";
+
+  Gtk::Widget* gone = list.builtRow(8);
+  ASSERT_NE(gone, nullptr);
+  gtk_widget_destroy(gone->gobj());
+  testing::pumpFrame(list);
+  testing::pump();  // rows out of view come between frames
+  testing::pumpFrame(list);
+  ASSERT_NE(list.builtRow(8), nullptr) << "a destroyed row is built again";
+  EXPECT_EQ(builds[8], 2);
+  EXPECT_EQ(list.builtRow(8)->get_allocated_height(), mixedHeight(8));
 }
 
 // Rows far taller than the list's estimate: the first frame builds the rows it shows and no
