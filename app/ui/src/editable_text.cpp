@@ -98,15 +98,19 @@ int childIndex(GtkWidget* container, GtkWidget* child) {
 // `field`: shown all the way where only shown widgets count, and through no other field (a
 // field's parts are not searched). `place`: the child indices from `root` down, for tree order.
 bool reachedFrom(GtkWidget* root, GtkWidget* field, Reach reach, std::vector<int>& place) {
+  // First along the parents alone, which rules out at little cost the fields of other pages and
+  // of hidden parts; then through each container's list of children.
   for (GtkWidget* at = field;;) {
     if (reach == Reach::shown && (!gtk_widget_get_visible(at) || !gtk_widget_get_child_visible(at))) return false;
     if (at == root) break;
     GtkWidget* parent = gtk_widget_get_parent(at);
     if (!parent || !GTK_IS_CONTAINER(parent) || liveFieldWidgets().contains(parent)) return false;
-    const int index = childIndex(parent, at);
+    at = parent;
+  }
+  for (GtkWidget* at = field; at != root; at = gtk_widget_get_parent(at)) {
+    const int index = childIndex(gtk_widget_get_parent(at), at);
     if (index < 0) return false;
     place.push_back(index);
-    at = parent;
   }
   std::reverse(place.begin(), place.end());
   return true;
