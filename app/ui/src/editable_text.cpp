@@ -13,6 +13,11 @@
 #include <gtk/gtk.h>
 #include <gtkmm/image.h>
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 namespace diro::ui {
 namespace {
 
@@ -56,18 +61,59 @@ std::pair<Gtk::InputPurpose, Gtk::InputHints> inputPurposeFor(const KeyboardType
   return {purpose, hints};
 }
 
-void collect(Gtk::Widget& widget, Reach reach, std::vector<EditableText*>& found) {
-  if (reach == Reach::shown && (!widget.get_visible() || !widget.get_child_visible())) return;
-  if (auto* field = dynamic_cast<EditableText*>(&widget)) {
-    found.push_back(field);
-    return;
+// The fields alive now and their GTK widgets, kept from construction: a field destroyed with its
+// GTK widget no longer has one in its destructor. The fields below a widget are found from
+// these, not by a walk over every widget below it: the correction host asks once a second of
+// its whole page, and most pages hold no field or a few among hundreds of widgets.
+std::unordered_map<EditableText*, GtkWidget*>& liveFields() {
+  static auto* fields = new std::unordered_map<EditableText*, GtkWidget*>();
+  return *fields;
+}
+
+std::unordered_set<GtkWidget*>& liveFieldWidgets() {
+  static auto* widgets = new std::unordered_set<GtkWidget*>();
+  return *widgets;
+}
+
+// The place of `child` among every child its container lists (internal ones included: a
+// stack's hidden pages, an overlay's layers), or -1 when it lists it not.
+int childIndex(GtkWidget* container, GtkWidget* child) {
+  struct Looking {
+    GtkWidget* child;
+    int at = 0;
+    int found = -1;
+  } looking{child};
+  gtk_container_forall(
+      GTK_CONTAINER(container),
+      +[](GtkWidget* widget, gpointer data) {
+        auto* l = static_cast<Looking*>(data);
+        if (widget == l->child && l->found < 0) l->found = l->at;
+        ++l->at;
+      },
+      &looking);
+  return looking.found;
+}
+
+// Whether a depth-first search from `root` through every child its containers list reaches
+// `field`: shown all the way where only shown widgets count, and through no other field (a
+// field's parts are not searched). `place`: the child indices from `root` down, for tree order.
+bool reachedFrom(GtkWidget* root, GtkWidget* field, Reach reach, std::vector<int>& place) {
+  // First along the parents alone, which rules out at little cost the fields of other pages and
+  // of hidden parts; then through each container's list of children.
+  for (GtkWidget* at = field;;) {
+    if (reach == Reach::shown && (!gtk_widget_get_visible(at) || !gtk_widget_get_child_visible(at))) return false;
+    if (at == root) break;
+    GtkWidget* parent = gtk_widget_get_parent(at);
+    if (!parent || !GTK_IS_CONTAINER(parent) || liveFieldWidgets().contains(parent)) return false;
+    at = parent;
   }
-  auto* container = dynamic_cast<Gtk::Container*>(&widget);
-  if (!container) return;
-  // Every child, internal ones included (a stack's hidden pages, an overlay's layers).
-  std::vector<Gtk::Widget*> children;
-  container->forall([&children](Gtk::Widget& child) { children.push_back(&child); });
-  for (Gtk::Widget* child : children) collect(*child, reach, found);
+  for (GtkWidget* at = field; at != root; at = gtk_widget_get_parent(at)) {
+    const int index = childIndex(gtk_widget_get_parent(at), at);
+    if (index < 0) return false;
+    place.push_back(index);
+  }
+  std::reverse(place.begin(), place.end());
+  return true;
 }
 
 }  // namespace
@@ -79,6 +125,8 @@ EditableText::EditableText(platform::TextEditingController* controller, TextFiel
       keyboardType_(options_.keyboardType.value_or(defaultKeyboard)),
       textInputAction_(options_.textInputAction.value_or(defaultAction)) {
   installKitStyle();
+  liveFields().emplace(this, GTK_WIDGET(gobj()));
+  liveFieldWidgets().insert(GTK_WIDGET(gobj()));
   if (!controller) {
     ownController_ = std::make_unique<platform::TextEditingController>();
     controller = ownController_.get();
@@ -111,6 +159,10 @@ EditableText::EditableText(platform::TextEditingController* controller, TextFiel
 }
 
 EditableText::~EditableText() {
+  if (auto kept = liveFields().find(this); kept != liveFields().end()) {
+    liveFieldWidgets().erase(kept->second);
+    liveFields().erase(kept);
+  }
   sync_.cancel();
   autofocusStep_.cancel();
 }
@@ -408,8 +460,16 @@ int EditableText::caretWidth() {
 }
 
 std::vector<EditableText*> findEditableTexts(Gtk::Widget& root, Reach reach) {
+  std::vector<std::pair<std::vector<int>, EditableText*>> reached;
+  for (const auto& [field, widget] : liveFields()) {
+    std::vector<int> place;
+    if (reachedFrom(root.gobj(), widget, reach, place)) reached.emplace_back(std::move(place), field);
+  }
+  // In tree order, as a walk from `root` would meet them.
+  std::sort(reached.begin(), reached.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<EditableText*> found;
-  collect(root, reach, found);
+  found.reserve(reached.size());
+  for (auto& [place, field] : reached) found.push_back(field);
   return found;
 }
 

@@ -52,6 +52,8 @@ SubtreeSheets& SubtreeSheets::shared() {
 }
 
 SubtreeSheets::Sheet& SubtreeSheets::add(const std::string& text) {
+  // The new sheet restyles the screen: those past their while leave in the same restyle.
+  std::erase_if(sheets_, [](const std::unique_ptr<Sheet>& kept) { return kept->expired; });
   auto sheet = std::make_unique<Sheet>();
   sheet->text = text;
   sheet->cssClass = nextClass();
@@ -85,6 +87,7 @@ void SubtreeSheets::placeOne(SubtreeTheme& subtree) {
   if (!chosen) chosen = &add(subtree.sheetText_);
   ++chosen->users;
   chosen->expiry.cancel();
+  chosen->expired = false;
   auto context = subtree.get_style_context();
   context->add_class(chosen->cssClass);
   // The kept boxes below are drawn from the subtree's rules without being restyled by them.
@@ -92,7 +95,7 @@ void SubtreeSheets::placeOne(SubtreeTheme& subtree) {
   subtree.sheet_ = chosen;
   if (current) {
     context->remove_class(current->cssClass);
-    if (--current->users == 0) current->expiry = clock_.startTimer(keep_, [this, current] { remove(current); });
+    if (--current->users == 0) current->expiry = clock_.startTimer(keep_, [current] { current->expired = true; });
   } else {
     themed_.push_back(&subtree);
   }
@@ -122,7 +125,7 @@ void SubtreeSheets::release(SubtreeTheme& subtree) {
   }
   subtree.sheet_ = nullptr;
   std::erase(themed_, &subtree);
-  if (--sheet->users == 0) sheet->expiry = clock_.startTimer(keep_, [this, sheet] { remove(sheet); });
+  if (--sheet->users == 0) sheet->expiry = clock_.startTimer(keep_, [sheet] { sheet->expired = true; });
 }
 
 SubtreeTheme::SubtreeTheme() : SubtreeTheme(SubtreeSheets::shared()) {}

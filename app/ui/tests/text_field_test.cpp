@@ -13,6 +13,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stack.h>
 
 #include <diro/platform/utf16_text.h>
 
@@ -216,6 +217,58 @@ TEST_F(TextFieldTest, FieldsAreFoundBelowAKeyWithWhatTheCorrectionHostReads) {
   std::vector<Gdk::Rectangle> lines = page->noteField.selectionBoxes({3, 9});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_GT(lines[1].get_y(), lines[0].get_y());
+
+}
+
+// The search meets the fields as a walk down from the root would, whatever order they were made
+// in: hidden ones and a stack's hidden page only with Reach::all, a field's parts never, and
+// nothing outside the root or of a field gone.
+TEST(FindEditableTextsTest, FindsTheFieldsBelowARootInTreeOrder) {
+  // Made in the reverse of their places below the root.
+  auto gone = std::make_unique<TextField>();
+  TextField elsewhere, inner, outer, onHiddenPage, onShownPage, shown, hidden;
+  Gtk::Box root(Gtk::ORIENTATION_VERTICAL), hiddenBox, shownPage, hiddenPage, other;
+  Gtk::Stack stack;
+  hiddenBox.add(hidden);
+  root.add(hiddenBox);
+  root.add(shown);
+  shownPage.add(onShownPage);
+  hiddenPage.add(onHiddenPage);
+  stack.add(shownPage, "shown");
+  stack.add(hiddenPage, "hidden");
+  root.add(stack);
+  outer.pack_start(inner);
+  root.add(outer);
+  root.add(*gone);
+  other.add(elsewhere);
+  root.show_all();
+  other.show_all();
+  hiddenBox.hide();
+  stack.set_visible_child("shown");
+  gone.reset();
+
+  struct Case {
+    const char* what;
+    Gtk::Widget* from;
+    Reach reach;
+    std::vector<EditableText*> expected;
+  };
+  const Case cases[] = {
+      {"everything below the root", &root, Reach::all, {&hidden, &shown, &onShownPage, &onHiddenPage, &outer}},
+      {"only what is shown", &root, Reach::shown, {&shown, &onShownPage, &outer}},
+      {"a field as the root is its only one", &outer, Reach::all, {&outer}},
+      {"a hidden subtree searched itself", &hiddenBox, Reach::all, {&hidden}},
+      {"a hidden subtree shows nothing", &hiddenBox, Reach::shown, {}},
+      {"a stack's hidden page", &hiddenPage, Reach::all, {&onHiddenPage}},
+      {"below a leaf", &shown.editingWidget(), Reach::all, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findEditableTexts(*c.from, c.reach), c.expected) << c.what;
+  }
+
+  // Taken out of the tree, a field is no longer below it.
+  root.remove(shown);
+  EXPECT_EQ(findEditableTexts(root, Reach::shown), (std::vector<EditableText*>{&onShownPage, &outer}));
 }
 
 // A password shown by its owner shows its characters and is no longer a password to the input

@@ -3,6 +3,7 @@
 #include <diro/testing/screen.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/decorated_box.h>
+#include <diro/ui/kept_shadow.h>
 #include <diro/ui/subtree_theme.h>
 #include <diro/ui/text_field.h>
 #include <diro/ui/theme_host.h>
@@ -431,7 +432,7 @@ TEST(SubtreeThemeTest, SubtreesOfOneThemeShareOneSheetAndKeepItWhileEitherShowsI
   EXPECT_EQ(f.shown(f.a), kRed) << "and does not reach the cleared subtree";
 }
 
-TEST(SubtreeThemeTest, ASheetNoLongerShownIsKeptForItsWhileThenLeavesTheScreen) {
+TEST(SubtreeThemeTest, ASheetNoLongerShownIsKeptForItsWhileThenLeavesTheScreenWithTheNextSheet) {
   SheetsFixture f;
   f.first.setTheme(cards(kGreen));
   const std::string green = f.first.cssClass();
@@ -446,15 +447,37 @@ TEST(SubtreeThemeTest, ASheetNoLongerShownIsKeptForItsWhileThenLeavesTheScreen) 
   f.clock.advance(SheetsFixture::kKeep);
   EXPECT_EQ(f.sheets.sheetCount(), 2u) << "given again before its while ended, the sheet stays";
 
+  // Taking a sheet off the screen restyles every widget on it and draws every kept box again:
+  // at the end of its while, on a screen where nothing else changes, work for no pixel.
   f.second.clearTheme();
-  f.clock.advance(SheetsFixture::kKeep - std::chrono::milliseconds(1));
-  EXPECT_EQ(f.sheets.sheetCount(), 2u);
-  f.clock.advance(std::chrono::milliseconds(1));
-  EXPECT_EQ(f.sheets.sheetCount(), 1u);
+  EXPECT_EQ(f.shown(f.b), kRed);
+  EXPECT_EQ(f.shown(f.outside), kRed);
+  const int renders = keptShadowRenders(f.outside);
+  f.clock.advance(2 * SheetsFixture::kKeep);
+  EXPECT_EQ(f.shown(f.outside), kRed);
+  EXPECT_EQ(keptShadowRenders(f.outside), renders) << "a sheet's while ending draws nothing again";
+  EXPECT_EQ(f.sheets.sheetCount(), 2u) << "it stays on the screen";
+
+  // A sheet past its while is given again as a kept one, and stays while it is shown though the
+  // next sheet put on the screen takes those past their while with it.
+  f.second.setTheme(cards(kGreen));
+  EXPECT_EQ(f.second.cssClass(), green);
+  f.first.setTheme(cards(kWash));
+  EXPECT_EQ(f.shown(f.b), kGreen) << "a sheet given again stays while it is shown";
+  EXPECT_EQ(f.shown(f.a), kWash);
+
+  // Past their while (the green one again, the blue one since the wash took over), both leave
+  // with the next sheet.
+  f.second.clearTheme();
+  f.clock.advance(2 * SheetsFixture::kKeep);
+  EXPECT_EQ(f.sheets.sheetCount(), 3u);
+  constexpr Argb kTeal = 0xFF008080;
+  f.first.setTheme(cards(kTeal));
+  EXPECT_EQ(f.sheets.sheetCount(), 2u) << "the wash, kept for its while, and the new one";
+  EXPECT_EQ(f.shown(f.a), kTeal);
   // A subtree that still carried the class would show the sheet if it were still on the screen.
   f.second.get_style_context()->add_class(green);
   EXPECT_EQ(f.shown(f.b), kRed) << "the sheet has left the screen";
-  EXPECT_EQ(f.shown(f.a), kBlue);
 }
 
 TEST(SubtreeThemeTest, ASubtreeInsideAnotherShowsItsOwnThemeWhicheverSheetIsOlder) {

@@ -32,7 +32,9 @@ class SubtreeTheme;
 
 // The subtree themes' sheets on the screen, one per distinct sheet text (and, rarely, one more
 // where nesting needs a later copy). A sheet whose last subtree lets it go stays for `keep`, so
-// that the next page of the same look parses and restyles nothing, then leaves the screen.
+// that the next page of the same look parses and restyles nothing, then leaves the screen with
+// the next sheet put on it: taking a sheet off restyles every widget on the screen, which the
+// next sheet does anyway, while a sheet's while ending changes no pixel.
 class SubtreeSheets {
  public:
   SubtreeSheets(platform::Clock& clock, std::chrono::milliseconds keep);
@@ -54,6 +56,7 @@ class SubtreeSheets {
     std::unique_ptr<detail::ScreenSheet> screen;  // its place in the cascade: the later wins
     int users = 0;
     platform::TimerHandle expiry;
+    bool expired = false;  // unused past its while: leaves with the next sheet added
   };
 
   // Gives `subtree` a sheet of its text that lies after every other sheet above it, reusing one
