@@ -39,6 +39,8 @@ namespace {
 using std::chrono::year_month_day;
 
 constexpr int kPadding = 16;
+// Between a day's slots, across and between their lines.
+constexpr int kSlotSpacing = 4;
 constexpr ui::Argb kAwakeSavedSlot = 0xFF26534E;
 constexpr ui::Argb kDreamSavedSlot = 0xFF263653;
 
@@ -385,15 +387,25 @@ int DiroSimpleCalendar::lateDaysGap() const {
   return std::max(height, 1) / 2;
 }
 
-// The days the month's first frame can show: a screen of them from the first day, each row
-// counted at least a slot high. The view starts at the month's top; it is centred on today
-// only once the month is laid out, after that frame.
+// The days the month's first frame can show: a screen of them from the first day. The view
+// starts at the month's top; it is centred on today only once the month is laid out, after that
+// frame. A day's six slots wrap in the three quarters of the row beside its name, two lines of
+// them on a phone, so a row is counted as high as the lines of slots its width holds (at least,
+// since a slot's look may make it taller than asked): a row counted one slot high built twice
+// the days the screen shows.
 unsigned DiroSimpleCalendar::firstScreenOfDays() const {
   const CalendarSlotSize slot = page_services::DiroAppearanceScope::usesRefinedPresentation(*this)
                                     ? calendarSlotSize(textScale())
                                     : CalendarSlotSize{};
-  const int height = get_toplevel() ? get_toplevel()->get_allocated_height() : 720;
-  return static_cast<unsigned>(std::max(height, 1) / std::max(slot.height + 8, 1)) + 1;
+  const Gtk::Widget* window = get_toplevel();
+  const int height = window ? window->get_allocated_height() : 720;
+  const int width = window ? window->get_allocated_width() : 360;
+  const int slotsWidth = std::max(width - 2 * kPadding, 1) * 3 / 4;
+  const int perLine = std::clamp((slotsWidth + kSlotSpacing) / std::max(slot.width + kSlotSpacing, 1), 1,
+                                 kCalendarSlotsPerDay);
+  const int lines = (kCalendarSlotsPerDay + perLine - 1) / perLine;
+  const int rowHeight = lines * slot.height + (lines - 1) * kSlotSpacing + 8;
+  return static_cast<unsigned>(std::max(height, 1) / std::max(rowHeight, 1)) + 1;
 }
 
 void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
@@ -528,7 +540,7 @@ Gtk::Widget& DiroSimpleCalendar::dayRow(year_month_day date, bool refined, bool 
   }
   dayButton->signal_clicked().connect(sound::DiroOsSoundControls::press(*dayButton, [this, date] { model_->selectDay(date); }));
 
-  auto* slots = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 4, .runSpacing = 4});
+  auto* slots = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = kSlotSpacing, .runSpacing = kSlotSpacing});
   for (int slot = 0; slot < kCalendarSlotsPerDay; ++slot) slots->add(slotButton(date, slot, refined, awake));
 
   // A quarter of the width for the day, three quarters for the slots.
