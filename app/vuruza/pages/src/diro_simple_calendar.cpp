@@ -437,9 +437,14 @@ void DiroSimpleCalendar::buildLaterDays(unsigned from) {
   const year_month_day month = model_->month();
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  // Built whole before it joins the mapped column, so that GTK maps it in one pass.
+  const unsigned days = CalendarPageModel::daysInMonth(month);
+  // A screen of days at a time, one step after each frame: the whole rest of the month in one
+  // step held the main loop for longer than the first frame took. Each screen is built whole in
+  // a box of its own before it joins the mapped column, so that GTK maps it in one pass; it goes
+  // below the days before it, so what is on screen does not move.
+  const unsigned last = std::min(days, from + std::max(firstScreenOfDays(), 1u) - 1);
   auto* later = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  for (unsigned d = from; d <= CalendarPageModel::daysInMonth(month); ++d) {
+  for (unsigned d = from; d <= last; ++d) {
     Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
     row.set_margin_bottom(8);
     dayRows_[d] = &row;
@@ -448,7 +453,12 @@ void DiroSimpleCalendar::buildLaterDays(unsigned from) {
   later->show_all();
   column_->pack_start(*later, Gtk::PACK_SHRINK);
   column_->reorder_child(*later, static_cast<int>(column_->get_children().size()) - 2);
-  if (!model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
+  if (last < days) laterDays_ = ui::addIdleAfterFrameCallback(*this, [this, last] { buildLaterDays(last + 1); });
+  // Today is centred once its row is there (the gap below the month leaves room for a late one),
+  // and once more with the month's last days.
+  const unsigned today = static_cast<unsigned>(model_->today().day());
+  const bool todayCame = today >= from && today <= last;
+  if ((todayCame || last == days) && !model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
 }
 
 // The sentences, buttons and heading above the month's days.
