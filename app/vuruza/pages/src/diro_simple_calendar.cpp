@@ -122,24 +122,7 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
           .collaboration = options.collaboration, .clock = options.clock, .zone = options.zone, .tools = options.tools})),
       onBack_(std::move(options.onBack)),
       collaboration_(options.collaboration),
-      dayRequests_(std::move(options.dayRequests)),
-      titleField_(model_->title(), {.key = "calendar-appointment-title",
-                                    .label = "Appointment",
-                                    .textInputAction = ui::TextInputAction::next,
-                                    .textCapitalization = ui::TextCapitalization::sentences,
-                                    .unfocusOnTapOutside = true}),
-      timeField_(model_->time(), {.key = "calendar-appointment-time",
-                                  .label = "Time",
-                                  .hint = "9:00 AM",
-                                  .textInputAction = ui::TextInputAction::next,
-                                  .unfocusOnTapOutside = true}),
-      contingencyField_(model_->contingency(), {.key = "calendar-appointment-contingency",
-                                                .label = "Contingency plan (optional)",
-                                                .textInputAction = ui::TextInputAction::done,
-                                                .textCapitalization = ui::TextCapitalization::sentences,
-                                                .minLines = 2,
-                                                .maxLines = 4,
-                                                .unfocusOnTapOutside = true}) {
+      dayRequests_(std::move(options.dayRequests)) {
   ui::setKey(*this, "calendar-page");
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, buildPage(), &DiroDashCalendarFrame::build);
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
@@ -152,6 +135,30 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
   });
   model_->start();
   show_all_children();
+}
+
+DiroSimpleCalendar::EditorFields& DiroSimpleCalendar::editorFields() {
+  if (!editorFields_) {
+    editorFields_.reset(new EditorFields{
+        ui::TextField(model_->title(), {.key = "calendar-appointment-title",
+                                        .label = "Appointment",
+                                        .textInputAction = ui::TextInputAction::next,
+                                        .textCapitalization = ui::TextCapitalization::sentences,
+                                        .unfocusOnTapOutside = true}),
+        ui::TextField(model_->time(), {.key = "calendar-appointment-time",
+                                       .label = "Time",
+                                       .hint = "9:00 AM",
+                                       .textInputAction = ui::TextInputAction::next,
+                                       .unfocusOnTapOutside = true}),
+        ui::MultilineTextField(model_->contingency(), {.key = "calendar-appointment-contingency",
+                                                       .label = "Contingency plan (optional)",
+                                                       .textInputAction = ui::TextInputAction::done,
+                                                       .textCapitalization = ui::TextCapitalization::sentences,
+                                                       .minLines = 2,
+                                                       .maxLines = 4,
+                                                       .unfocusOnTapOutside = true})});
+  }
+  return *editorFields_;
 }
 
 DiroSimpleCalendar::~DiroSimpleCalendar() {
@@ -315,8 +322,11 @@ void DiroSimpleCalendar::rebuild() {
   chrome_->setTablet(tablet_);
   rebuildBar();
   // The editor's fields outlive the views that show them.
-  for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&titleField_, &timeField_, &contingencyField_}) {
-    if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
+  if (editorFields_) {
+    for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&editorFields_->title, &editorFields_->time,
+                                                                  &editorFields_->contingency}) {
+      if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
+    }
   }
   const bool monthView = !model_->busy() && model_->ready() && !model_->selectedDay();
   if (monthView && monthHead_ && monthDays_ == daysShown()) {
@@ -697,11 +707,12 @@ void DiroSimpleCalendar::buildEditor(Gtk::Box& column) {
     notice.set_margin_bottom(16);
     column.pack_start(notice, Gtk::PACK_SHRINK);
   }
-  column.pack_start(titleField_, Gtk::PACK_SHRINK);
+  EditorFields& fields = editorFields();
+  column.pack_start(fields.title, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(16), Gtk::PACK_SHRINK);
-  column.pack_start(timeField_, Gtk::PACK_SHRINK);
+  column.pack_start(fields.time, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(16), Gtk::PACK_SHRINK);
-  column.pack_start(contingencyField_, Gtk::PACK_SHRINK);
+  column.pack_start(fields.contingency, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(20), Gtk::PACK_SHRINK);
   Gtk::Button& save = filledButton("Save appointment", "calendar-save-appointment", 64);
   save.signal_clicked().connect(sound::DiroOsSoundControls::press(save, [this] {

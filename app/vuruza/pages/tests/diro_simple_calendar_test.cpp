@@ -297,7 +297,7 @@ TEST(CalendarPage, ALateTodayIsCentredOnceTheDaysBelowTheFirstScreenCome) {
 
 // The days built for the month's first frame are those it shows: down to the view's bottom, with
 // no gap above the days that come after the frame, and hardly any below it (a day's two lines of
-// slots counted as one built twice the days a phone shows).
+// slots counted as one built twice the days a phone shows); nothing of the editor is built.
 TEST(CalendarPage, TheFirstFrameBuildsTheDaysItShowsAndNotManyMore) {
   const struct {
     const char* what;
@@ -331,6 +331,8 @@ TEST(CalendarPage, TheFirstFrameBuildsTheDaysItShowsAndNotManyMore) {
     EXPECT_LT(built, 31) << "the month's later days wait for its first frame";
     EXPECT_GE(lastBottom, list.get_allocated_height()) << "the days built reach the view's bottom";
     EXPECT_LE(below, 2) << built << " days built";
+    EXPECT_EQ(diro::testing::maybeFind(window, "calendar-appointment-title", ui::Reach::all), nullptr)
+        << "the editor's fields wait for the editor";
   }
 }
 
