@@ -78,8 +78,8 @@ std::vector<std::string> searchTerms(std::string_view query) {
 VerseDiscoveryCatalog VerseDiscoveryCatalog::fromVerses(std::vector<RememberedVerse> verses) {
   auto all = std::make_shared<const std::vector<RememberedVerse>>(std::move(verses));
   auto rankings = std::make_shared<Rankings>();
-  for (std::size_t i = 0; i < kVerseDiscoveryCategories.size(); ++i) {
-    (*rankings)[i] = rankedFor(*all, kVerseDiscoveryCategories[i]);
+  for (VerseDiscoveryCategory category : kVerseDiscoveryCategories) {
+    (*rankings)[static_cast<std::size_t>(category)] = rankedFor(*all, category);
   }
   return VerseDiscoveryCatalog(std::move(all), std::move(rankings));
 }
