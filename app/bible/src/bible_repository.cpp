@@ -83,6 +83,31 @@ platform::Task<void> DiroBibleRepository::load() {
   }
 }
 
+DiroBibleRepository::Indexed DiroBibleRepository::indexed() const {
+  requireLoaded();
+  return Indexed{text_, index_};
+}
+
+std::vector<DiroBibleVerse> decodeBibleChapter(std::string_view text, DiroBibleChapterRange range,
+                                               const std::string& book, int chapter) {
+  platform::Json verses = platform::parseJson(text.substr(range.start, range.end - range.start), "The Bible chapter");
+  if (!verses.is_object()) {
+    throw FormatError("Bible chapter is unavailable: " + book + " " + std::to_string(chapter));
+  }
+  std::set<int> numbers;
+  for (const auto& [verseKey, value] : verses.items()) {
+    std::optional<int> number = numberOf(verseKey);
+    if (!number) throw FormatError("Bible verse key is invalid: " + book + " " + std::to_string(chapter) + ":" + verseKey);
+    numbers.insert(*number);
+  }
+  std::vector<DiroBibleVerse> list;
+  for (int number : numbers) {
+    const platform::Json& value = verses[std::to_string(number)];
+    list.push_back({number, value.is_string() ? value.get<std::string>() : value.is_null() ? "" : value.dump()});
+  }
+  return list;
+}
+
 void DiroBibleRepository::requireLoaded() const {
   if (!loaded()) throw StateError(kNotLoaded);
 }
@@ -110,24 +135,8 @@ std::vector<DiroBibleVerse> DiroBibleRepository::verses(const std::string& book,
     decoded_.splice(decoded_.end(), decoded_, cached);  // now the most recently read
     return decoded_.back().second;
   }
-  const DiroBibleChapterRange range = slice->second;
   ++decodings_;
-  platform::Json verses =
-      platform::parseJson(std::string_view(*text_).substr(range.start, range.end - range.start), "The Bible chapter");
-  if (!verses.is_object()) {
-    throw FormatError("Bible chapter is unavailable: " + book + " " + std::to_string(chapter));
-  }
-  std::set<int> numbers;
-  for (const auto& [verseKey, value] : verses.items()) {
-    std::optional<int> number = numberOf(verseKey);
-    if (!number) throw FormatError("Bible verse key is invalid: " + book + " " + std::to_string(chapter) + ":" + verseKey);
-    numbers.insert(*number);
-  }
-  std::vector<DiroBibleVerse> list;
-  for (int number : numbers) {
-    const platform::Json& value = verses[std::to_string(number)];
-    list.push_back({number, value.is_string() ? value.get<std::string>() : value.is_null() ? "" : value.dump()});
-  }
+  std::vector<DiroBibleVerse> list = decodeBibleChapter(*text_, slice->second, book, chapter);
   decoded_.emplace_back(key, list);
   while (decoded_.size() > kDecodedChapters) decoded_.pop_front();
   return list;

@@ -1,6 +1,7 @@
 #include <diro/bible/verse_discovery.h>
 
 #include <diro/platform/errors.h>
+#include <diro/platform/worker.h>
 
 #include <algorithm>
 
@@ -14,6 +15,27 @@ std::string lowered(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+// The verses holding most of the collection's terms first, ties in catalogue order.
+std::vector<RememberedVerse> rankedFor(const std::vector<RememberedVerse>& verses, VerseDiscoveryCategory category) {
+  const std::vector<std::string>& terms = termsOf(category);
+  struct Scored {
+    std::size_t count, position;
+  };
+  std::vector<Scored> scored;
+  for (std::size_t i = 0; i < verses.size(); ++i) {
+    const std::string text = lowered(verses[i].text);
+    std::size_t count = std::count_if(terms.begin(), terms.end(),
+                                      [&](const std::string& term) { return text.find(term) != std::string::npos; });
+    if (count > 0) scored.push_back({count, i});
+  }
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.count > b.count; });
+  std::vector<RememberedVerse> best;
+  for (std::size_t i = 0; i < scored.size() && i < VerseDiscoveryCatalog::kCategoryLimit; ++i) {
+    best.push_back(verses[scored[i].position]);
+  }
+  return best;
 }
 
 }  // namespace
@@ -54,25 +76,16 @@ std::vector<std::string> searchTerms(std::string_view query) {
 }
 
 VerseDiscoveryCatalog VerseDiscoveryCatalog::fromVerses(std::vector<RememberedVerse> verses) {
-  return VerseDiscoveryCatalog(std::make_shared<const std::vector<RememberedVerse>>(std::move(verses)));
+  auto all = std::make_shared<const std::vector<RememberedVerse>>(std::move(verses));
+  auto rankings = std::make_shared<Rankings>();
+  for (VerseDiscoveryCategory category : kVerseDiscoveryCategories) {
+    (*rankings)[static_cast<std::size_t>(category)] = rankedFor(*all, category);
+  }
+  return VerseDiscoveryCatalog(std::move(all), std::move(rankings));
 }
 
 std::vector<RememberedVerse> VerseDiscoveryCatalog::forCategory(VerseDiscoveryCategory category) const {
-  const std::vector<std::string>& terms = termsOf(category);
-  struct Scored {
-    std::size_t count, position;
-  };
-  std::vector<Scored> scored;
-  for (std::size_t i = 0; i < verses_->size(); ++i) {
-    const std::string text = lowered((*verses_)[i].text);
-    std::size_t count = std::count_if(terms.begin(), terms.end(),
-                                      [&](const std::string& term) { return text.find(term) != std::string::npos; });
-    if (count > 0) scored.push_back({count, i});
-  }
-  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.count > b.count; });
-  std::vector<RememberedVerse> best;
-  for (std::size_t i = 0; i < scored.size() && i < kCategoryLimit; ++i) best.push_back((*verses_)[scored[i].position]);
-  return best;
+  return (*rankings_)[static_cast<std::size_t>(category)];
 }
 
 std::vector<RememberedVerse> VerseDiscoveryCatalog::search(std::string_view query) const {
@@ -95,15 +108,24 @@ platform::Task<void> RememberThatVerseRepository::load() {
   const platform::LifetimeTicket ticket = lifetime_.ticket();
   co_await bible_.load();
   ticket.check();
-  std::vector<RememberedVerse> verses;
-  for (const std::string& book : DiroBibleRepository::books()) {
-    for (int chapter : bible_.chapters(book)) {
-      for (DiroBibleVerse& verse : bible_.verses(book, chapter)) {
-        verses.push_back({book, chapter, verse.number, std::move(verse.text)});
+  // Every chapter decoded and every collection ranked: some 100 ms of work on this machine,
+  // ten times that on a phone, which would hold the screen still just after its first frame.
+  auto reading = platform::runOnWorker([source = bible_.indexed()] {
+    std::vector<RememberedVerse> verses;
+    for (const std::string& book : DiroBibleRepository::books()) {
+      auto chapters = source.index->find(book);
+      if (chapters == source.index->end()) throw FormatError("Bible book is unavailable: " + book);
+      for (const auto& [chapter, range] : chapters->second) {
+        for (DiroBibleVerse& verse : decodeBibleChapter(*source.text, range, book, chapter)) {
+          verses.push_back({book, chapter, verse.number, std::move(verse.text)});
+        }
       }
     }
-  }
-  catalog_ = std::make_unique<const VerseDiscoveryCatalog>(VerseDiscoveryCatalog::fromVerses(std::move(verses)));
+    return VerseDiscoveryCatalog::fromVerses(std::move(verses));
+  });
+  VerseDiscoveryCatalog catalog = co_await std::move(reading);
+  ticket.check();  // the repository may have gone while the worker read
+  catalog_ = std::make_unique<const VerseDiscoveryCatalog>(std::move(catalog));
 }
 
 const VerseDiscoveryCatalog& RememberThatVerseRepository::catalog() const {

@@ -128,5 +128,33 @@ TEST_F(VerseDiscoveryTest, ARepositoryDestroyedDuringItsLoadIsNotTouchedWhenTheR
   EXPECT_TRUE(bible_.loaded());
 }
 
+// The verses are read on a worker once the Bible is there: the main loop goes on meanwhile, and
+// a repository that goes before the worker answers is not touched by the answer.
+TEST_F(VerseDiscoveryTest, TheVerseListIsReadOffTheMainLoopAndItsAnswerSkipsARepositoryThatWent) {
+  provide([](OrderedJson& d) { d["John"]["3"] = {{"16", "For God so loved the world."}}; });
+  ASSERT_EQ(testing::failureOf(bible_.load()), "");
+  auto repository = std::make_unique<RememberThatVerseRepository>(bible_);
+  auto reading = testing::startTask(repository->load());
+  ASSERT_FALSE(reading.done()) << "the verses are read on a worker, not in the step that asked";
+  repository.reset();
+  ASSERT_TRUE(reading.finish());
+  EXPECT_NE(reading.failure(), "");
+
+  RememberThatVerseRepository& verses = loaded();
+  EXPECT_EQ(references(verses.category(VerseDiscoveryCategory::popular)), (std::vector<std::string>{"John 3:16"}));
+}
+
+// A chapter the worker cannot decode fails the load with the decoder's sentence, and nothing is
+// kept: the list is not half read.
+TEST_F(VerseDiscoveryTest, AChapterThatCannotBeDecodedFailsTheLoadAndKeepsNothing) {
+  provide([](OrderedJson& d) {
+    d["Genesis"]["1"] = {{"1", "In the beginning."}};
+    d["Exodus"]["2"] = {{"first", "A verse under a key that is no number."}};
+  });
+  EXPECT_EQ(testing::failureOf(repository_.load()), "Bible verse key is invalid: Exodus 2:first");
+  EXPECT_FALSE(repository_.loaded());
+  EXPECT_THROW(repository_.category(VerseDiscoveryCategory::popular), StateError);
+}
+
 }  // namespace
 }  // namespace diro::bible

@@ -39,6 +39,8 @@ namespace {
 using std::chrono::year_month_day;
 
 constexpr int kPadding = 16;
+// Between a day's slots, across and between their lines.
+constexpr int kSlotSpacing = 4;
 constexpr ui::Argb kAwakeSavedSlot = 0xFF26534E;
 constexpr ui::Argb kDreamSavedSlot = 0xFF263653;
 
@@ -120,24 +122,7 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
           .collaboration = options.collaboration, .clock = options.clock, .zone = options.zone, .tools = options.tools})),
       onBack_(std::move(options.onBack)),
       collaboration_(options.collaboration),
-      dayRequests_(std::move(options.dayRequests)),
-      titleField_(model_->title(), {.key = "calendar-appointment-title",
-                                    .label = "Appointment",
-                                    .textInputAction = ui::TextInputAction::next,
-                                    .textCapitalization = ui::TextCapitalization::sentences,
-                                    .unfocusOnTapOutside = true}),
-      timeField_(model_->time(), {.key = "calendar-appointment-time",
-                                  .label = "Time",
-                                  .hint = "9:00 AM",
-                                  .textInputAction = ui::TextInputAction::next,
-                                  .unfocusOnTapOutside = true}),
-      contingencyField_(model_->contingency(), {.key = "calendar-appointment-contingency",
-                                                .label = "Contingency plan (optional)",
-                                                .textInputAction = ui::TextInputAction::done,
-                                                .textCapitalization = ui::TextCapitalization::sentences,
-                                                .minLines = 2,
-                                                .maxLines = 4,
-                                                .unfocusOnTapOutside = true}) {
+      dayRequests_(std::move(options.dayRequests)) {
   ui::setKey(*this, "calendar-page");
   chrome_ = Gtk::make_managed<dashboard::DiroDashResponsiveChrome>(false, buildPage(), &DiroDashCalendarFrame::build);
   pack_start(*chrome_, Gtk::PACK_EXPAND_WIDGET);
@@ -150,6 +135,30 @@ DiroSimpleCalendar::DiroSimpleCalendar(Options options)
   });
   model_->start();
   show_all_children();
+}
+
+DiroSimpleCalendar::EditorFields& DiroSimpleCalendar::editorFields() {
+  if (!editorFields_) {
+    editorFields_.reset(new EditorFields{
+        ui::TextField(model_->title(), {.key = "calendar-appointment-title",
+                                        .label = "Appointment",
+                                        .textInputAction = ui::TextInputAction::next,
+                                        .textCapitalization = ui::TextCapitalization::sentences,
+                                        .unfocusOnTapOutside = true}),
+        ui::TextField(model_->time(), {.key = "calendar-appointment-time",
+                                       .label = "Time",
+                                       .hint = "9:00 AM",
+                                       .textInputAction = ui::TextInputAction::next,
+                                       .unfocusOnTapOutside = true}),
+        ui::MultilineTextField(model_->contingency(), {.key = "calendar-appointment-contingency",
+                                                       .label = "Contingency plan (optional)",
+                                                       .textInputAction = ui::TextInputAction::done,
+                                                       .textCapitalization = ui::TextCapitalization::sentences,
+                                                       .minLines = 2,
+                                                       .maxLines = 4,
+                                                       .unfocusOnTapOutside = true})});
+  }
+  return *editorFields_;
 }
 
 DiroSimpleCalendar::~DiroSimpleCalendar() {
@@ -313,8 +322,11 @@ void DiroSimpleCalendar::rebuild() {
   chrome_->setTablet(tablet_);
   rebuildBar();
   // The editor's fields outlive the views that show them.
-  for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&titleField_, &timeField_, &contingencyField_}) {
-    if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
+  if (editorFields_) {
+    for (Gtk::Widget* field : std::initializer_list<Gtk::Widget*>{&editorFields_->title, &editorFields_->time,
+                                                                  &editorFields_->contingency}) {
+      if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
+    }
   }
   const bool monthView = !model_->busy() && model_->ready() && !model_->selectedDay();
   if (monthView && monthHead_ && monthDays_ == daysShown()) {
@@ -385,15 +397,25 @@ int DiroSimpleCalendar::lateDaysGap() const {
   return std::max(height, 1) / 2;
 }
 
-// The days the month's first frame can show: a screen of them from the first day, each row
-// counted at least a slot high. The view starts at the month's top; it is centred on today
-// only once the month is laid out, after that frame.
+// The days the month's first frame can show: a screen of them from the first day. The view
+// starts at the month's top; it is centred on today only once the month is laid out, after that
+// frame. A day's six slots wrap in the three quarters of the row beside its name, two lines of
+// them on a phone, so a row is counted as high as the lines of slots its width holds (at least,
+// since a slot's look may make it taller than asked): a row counted one slot high built twice
+// the days the screen shows.
 unsigned DiroSimpleCalendar::firstScreenOfDays() const {
   const CalendarSlotSize slot = page_services::DiroAppearanceScope::usesRefinedPresentation(*this)
                                     ? calendarSlotSize(textScale())
                                     : CalendarSlotSize{};
-  const int height = get_toplevel() ? get_toplevel()->get_allocated_height() : 720;
-  return static_cast<unsigned>(std::max(height, 1) / std::max(slot.height + 8, 1)) + 1;
+  const Gtk::Widget* window = get_toplevel();
+  const int height = window ? window->get_allocated_height() : 720;
+  const int width = window ? window->get_allocated_width() : 360;
+  const int slotsWidth = std::max(width - 2 * kPadding, 1) * 3 / 4;
+  const int perLine = std::clamp((slotsWidth + kSlotSpacing) / std::max(slot.width + kSlotSpacing, 1), 1,
+                                 kCalendarSlotsPerDay);
+  const int lines = (kCalendarSlotsPerDay + perLine - 1) / perLine;
+  const int rowHeight = lines * slot.height + (lines - 1) * kSlotSpacing + 8;
+  return static_cast<unsigned>(std::max(height, 1) / std::max(rowHeight, 1)) + 1;
 }
 
 void DiroSimpleCalendar::buildMonth(Gtk::Box& column) {
@@ -425,9 +447,14 @@ void DiroSimpleCalendar::buildLaterDays(unsigned from) {
   const year_month_day month = model_->month();
   const bool refined = page_services::DiroAppearanceScope::usesRefinedPresentation(*this);
   const bool awake = page_services::DiroAppearanceScope::isAwake(*this);
-  // Built whole before it joins the mapped column, so that GTK maps it in one pass.
+  const unsigned days = CalendarPageModel::daysInMonth(month);
+  // A screen of days at a time, one step after each frame: the whole rest of the month in one
+  // step held the main loop for longer than the first frame took. Each screen is built whole in
+  // a box of its own before it joins the mapped column, so that GTK maps it in one pass; it goes
+  // below the days before it, so what is on screen does not move.
+  const unsigned last = std::min(days, from + std::max(firstScreenOfDays(), 1u) - 1);
   auto* later = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  for (unsigned d = from; d <= CalendarPageModel::daysInMonth(month); ++d) {
+  for (unsigned d = from; d <= last; ++d) {
     Gtk::Widget& row = dayRow(year_month_day(month.year(), month.month(), std::chrono::day(d)), refined, awake);
     row.set_margin_bottom(8);
     dayRows_[d] = &row;
@@ -436,7 +463,12 @@ void DiroSimpleCalendar::buildLaterDays(unsigned from) {
   later->show_all();
   column_->pack_start(*later, Gtk::PACK_SHRINK);
   column_->reorder_child(*later, static_cast<int>(column_->get_children().size()) - 2);
-  if (!model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
+  if (last < days) laterDays_ = ui::addIdleAfterFrameCallback(*this, [this, last] { buildLaterDays(last + 1); });
+  // Today is centred once its row is there (the gap below the month leaves room for a late one),
+  // and once more with the month's last days.
+  const unsigned today = static_cast<unsigned>(model_->today().day());
+  const bool todayCame = today >= from && today <= last;
+  if ((todayCame || last == days) && !model_->selectedDay() && model_->monthIsCurrent()) scheduleTodayCenter();
 }
 
 // The sentences, buttons and heading above the month's days.
@@ -528,7 +560,7 @@ Gtk::Widget& DiroSimpleCalendar::dayRow(year_month_day date, bool refined, bool 
   }
   dayButton->signal_clicked().connect(sound::DiroOsSoundControls::press(*dayButton, [this, date] { model_->selectDay(date); }));
 
-  auto* slots = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = 4, .runSpacing = 4});
+  auto* slots = Gtk::make_managed<ui::Wrap>(ui::WrapOptions{.spacing = kSlotSpacing, .runSpacing = kSlotSpacing});
   for (int slot = 0; slot < kCalendarSlotsPerDay; ++slot) slots->add(slotButton(date, slot, refined, awake));
 
   // A quarter of the width for the day, three quarters for the slots.
@@ -675,11 +707,12 @@ void DiroSimpleCalendar::buildEditor(Gtk::Box& column) {
     notice.set_margin_bottom(16);
     column.pack_start(notice, Gtk::PACK_SHRINK);
   }
-  column.pack_start(titleField_, Gtk::PACK_SHRINK);
+  EditorFields& fields = editorFields();
+  column.pack_start(fields.title, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(16), Gtk::PACK_SHRINK);
-  column.pack_start(timeField_, Gtk::PACK_SHRINK);
+  column.pack_start(fields.time, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(16), Gtk::PACK_SHRINK);
-  column.pack_start(contingencyField_, Gtk::PACK_SHRINK);
+  column.pack_start(fields.contingency, Gtk::PACK_SHRINK);
   column.pack_start(ui::verticalGap(20), Gtk::PACK_SHRINK);
   Gtk::Button& save = filledButton("Save appointment", "calendar-save-appointment", 64);
   save.signal_clicked().connect(sound::DiroOsSoundControls::press(save, [this] {

@@ -295,6 +295,47 @@ TEST(CalendarPage, ALateTodayIsCentredOnceTheDaysBelowTheFirstScreenCome) {
   }
 }
 
+// The days built for the month's first frame are those it shows: down to the view's bottom, with
+// no gap above the days that come after the frame, and hardly any below it (a day's two lines of
+// slots counted as one built twice the days a phone shows); nothing of the editor is built.
+TEST(CalendarPage, TheFirstFrameBuildsTheDaysItShowsAndNotManyMore) {
+  const struct {
+    const char* what;
+    std::optional<page_services::DiroAppearance> appearance;
+    double scale;
+    int width, height;
+  } cases[] = {
+      {"plain phone", std::nullopt, 1.0, 360, 720},
+      {"refined phone", page_services::DiroAppearance::dream, 1.0, 360, 720},
+      {"refined phone at 1.5", page_services::DiroAppearance::awake, 1.5, 360, 720},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CalendarScreen screen(diro::testing::allPresentations().front(), c.width, c.height, c.appearance);
+    screen.textSize.setValue(c.scale);
+    screen.push();
+    Gtk::Window& window = screen.window().window();
+    window.check_resize();  // laid out as for the first frame, which has not been painted
+    Gtk::Widget& list = diro::testing::find(window, "calendar-list", ui::Reach::all);
+    ASSERT_GT(list.get_allocated_height(), 1);
+    int built = 0, below = 0, lastBottom = 0;
+    for (unsigned day = 1; day <= 31; ++day) {
+      Gtk::Widget* row = diro::testing::maybeFind(window, "calendar-row-" + std::to_string(day), ui::Reach::all);
+      if (!row) break;
+      ++built;
+      int x = 0, y = 0;
+      ASSERT_TRUE(row->translate_coordinates(list, 0, 0, x, y));
+      if (y >= list.get_allocated_height()) ++below;
+      lastBottom = y + row->get_allocated_height();
+    }
+    EXPECT_LT(built, 31) << "the month's later days wait for its first frame";
+    EXPECT_GE(lastBottom, list.get_allocated_height()) << "the days built reach the view's bottom";
+    EXPECT_LE(below, 2) << built << " days built";
+    EXPECT_EQ(diro::testing::maybeFind(window, "calendar-appointment-title", ui::Reach::all), nullptr)
+        << "the editor's fields wait for the editor";
+  }
+}
+
 TEST(CalendarPage, TheRefinedSlotsGrowWithTheTextScale) {
   struct Case {
     const char* what;
@@ -336,11 +377,11 @@ TEST(CalendarPage, TheMonthIsBuiltOnceForTheWindowItIsShownIn) {
     CalendarScreen screen(diro::testing::allPresentations().front(), 360, 720, c.appearance);
     screen.textSize.setValue(c.scale);
     screen.push();
-    Gtk::Widget* row = diro::testing::maybeFind(screen.window().window(), "calendar-row-7", ui::Reach::all);
+    Gtk::Widget* row = diro::testing::maybeFind(screen.window().window(), "calendar-row-1", ui::Reach::all);
     ASSERT_NE(row, nullptr) << "the month is there as soon as the page is in its window";
     const ui::WidgetWatch firstRow(*row);
     screen.settle();
-    EXPECT_EQ(firstRow.get(), &diro::testing::find(screen.window().window(), "calendar-row-7"));
+    EXPECT_EQ(firstRow.get(), &diro::testing::find(screen.window().window(), "calendar-row-1"));
     Gtk::Widget& slot = diro::testing::find(screen.window().window(), "calendar-slot-7-0");
     EXPECT_EQ(slot.get_allocated_width(), c.width);
     EXPECT_EQ(slot.get_allocated_height(), c.height);

@@ -75,6 +75,9 @@ class DiroBibleRepository {
     std::shared_ptr<const std::string> text;
     std::shared_ptr<const DiroBibleChapterIndex> index;
   };
+  // The loaded text and its index (StateError before a load). Neither ever changes once
+  // loaded, so a worker may read every chapter from them with decodeBibleChapter.
+  Indexed indexed() const;
 
  private:
   void requireLoaded() const;
@@ -91,5 +94,10 @@ class DiroBibleRepository {
   // GuardLost instead of storing into it.
   platform::Lifetime lifetime_;
 };
+
+// The verses of the chapter object that `range` marks in `text`, ascending; the errors of
+// DiroBibleRepository::verses. Reads nothing else, so any thread may call it.
+std::vector<DiroBibleVerse> decodeBibleChapter(std::string_view text, DiroBibleChapterRange range,
+                                               const std::string& book, int chapter);
 
 }  // namespace diro::bible

@@ -3,7 +3,8 @@
 // Finding a verse to memorise: by themed collection (VerseDiscoveryCategory), by word search,
 // or by book and chapter. RememberThatVerseRepository reads the whole second Bible text once
 // into a flat list of RememberedVerse values; VerseDiscoveryCatalog ranks that list for a
-// collection or filters it for a search. There is no index: every question scans the list.
+// collection or filters it for a search. The list is read and the collections ranked on a
+// worker, once per load; a search scans the list when it is asked.
 //
 //   RememberThatVerseRepository verses(ownBible);
 //   co_await verses.load();
@@ -38,6 +39,8 @@ class VerseDiscoveryCatalog {
   static constexpr std::size_t kCategoryLimit = 100;
   static constexpr std::size_t kSearchLimit = 250;
 
+  // Ranks every collection at once (a scan of the whole list each), so that a collection asked
+  // for later is only a copy: make the catalogue where that scan may take its time.
   static VerseDiscoveryCatalog fromVerses(std::vector<RememberedVerse> verses);
 
   const std::vector<RememberedVerse>& verses() const { return *verses_; }
@@ -49,10 +52,14 @@ class VerseDiscoveryCatalog {
   std::vector<RememberedVerse> search(std::string_view query) const;
 
  private:
-  explicit VerseDiscoveryCatalog(std::shared_ptr<const std::vector<RememberedVerse>> verses)
-      : verses_(std::move(verses)) {}
+  using Rankings = std::array<std::vector<RememberedVerse>, kVerseDiscoveryCategories.size()>;
+
+  VerseDiscoveryCatalog(std::shared_ptr<const std::vector<RememberedVerse>> verses,
+                        std::shared_ptr<const Rankings> rankings)
+      : verses_(std::move(verses)), rankings_(std::move(rankings)) {}
 
   std::shared_ptr<const std::vector<RememberedVerse>> verses_;
+  std::shared_ptr<const Rankings> rankings_;
 };
 
 // The query's words: lower-cased, split at every character other than a-z and 0-9.
@@ -63,8 +70,9 @@ class RememberThatVerseRepository {
   // Reads `bible`, which must outlive it (the screen passes an instance of its own).
   explicit RememberThatVerseRepository(DiroBibleRepository& bible) : bible_(bible) {}
 
-  // Loads the Bible source and reads every verse in canonical order; at once when done before.
-  // The source's errors reach the caller and nothing is kept, so the next call starts again.
+  // Loads the Bible source and reads every verse in canonical order on a worker (some 31,000
+  // of them, too many for one step of the main loop); at once when done before. The source's
+  // errors reach the caller and nothing is kept, so the next call starts again.
   platform::Task<void> load();
   bool loaded() const { return catalog_ != nullptr; }
 

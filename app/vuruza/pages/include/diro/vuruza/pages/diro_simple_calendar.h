@@ -126,9 +126,16 @@ class DiroSimpleCalendar : public Gtk::Box {
   platform::Subscription textSizeChanges_;
   double barWidth_ = -1;
   int centerAttempts_ = 0;
-  ui::TextField titleField_;
-  ui::TextField timeField_;
-  ui::MultilineTextField contingencyField_;
+  // The editor's fields, made when the editor is first shown (a month only looked at never
+  // builds their three fields) and kept while the page lives: they outlive the views that show
+  // them, so what is typed stays.
+  struct EditorFields {
+    ui::TextField title;
+    ui::TextField time;
+    ui::MultilineTextField contingency;
+  };
+  EditorFields& editorFields();
+  std::unique_ptr<EditorFields> editorFields_;
   platform::Subscription modelChanges_;
   platform::Subscription dragUnfocus_;
   platform::Subscription backGuard_;
