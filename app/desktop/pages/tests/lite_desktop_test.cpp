@@ -598,18 +598,20 @@ TEST_F(LiteDesktopTest, TheKeypadsFirstFrameDrawsItsKeysAtTheirFittedSize) {
   };
   auto read = [&](Gtk::Widget& key) {
     auto* keypad = Glib::wrap(gtk_widget_get_ancestor(key.gobj(), GTK_TYPE_SCROLLED_WINDOW));
-    std::vector<Gtk::Widget*> parts = static_cast<Gtk::Container*>(static_cast<Gtk::Bin&>(key).get_child())->get_children();
+    auto* column = static_cast<Gtk::Container*>(static_cast<Gtk::Bin&>(key).get_child());
+    std::vector<Gtk::Widget*> parts = column->get_children();
     int width = 0, height = 0;
     key.get_size_request(width, height);
-    return Drawn{key.get_mapped(), keypad->get_allocated_height(), height, fontSize(*parts.at(0)), fontSize(*parts.at(1))};
+    return Drawn{key.get_mapped(), keypad->get_allocated_height(), height, fontSize(*parts.at(0)),
+                 fontSize(*parts.at(1))};
   };
   harness_.emplace(DesktopLook{});
   std::optional<Drawn> first;
   sigc::connection drawn = root().signal_draw().connect(
       [&](const Cairo::RefPtr<Cairo::Context>&) {
         Gtk::Widget* key = maybeFind(root(), "lite-dial-5", ui::Reach::all);
-        Gtk::Widget* keypad = key ? Glib::wrap(gtk_widget_get_ancestor(key->gobj(), GTK_TYPE_SCROLLED_WINDOW)) : nullptr;
-        if (!first && keypad && keypad->get_mapped()) first = read(*key);
+        GtkWidget* keypad = key ? gtk_widget_get_ancestor(key->gobj(), GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+        if (!first && keypad && gtk_widget_get_mapped(keypad)) first = read(*key);
         return false;
       },
       false);
