@@ -18,6 +18,7 @@
 #include <diro/ui/text_field.h>
 #include <diro/ui/tinted_icon.h>
 
+#include <gtkmm/bin.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace diro::desktop {
@@ -574,6 +576,72 @@ TEST_F(LiteDesktopTest, TheDockIsMovedNotMadeAgainForItsWidthAndTheSafeArea) {
   EXPECT_EQ(sides(), (std::array<int, 3>{40, 12, 16}));
   EXPECT_TRUE(shown.dockShown());
   g_object_weak_unref(G_OBJECT(dock.gobj()), gone, &remade);
+}
+
+// The keypad as the first frame draws it: what the phone shows as the page comes up is what it
+// keeps, keys at the height fitted to the keypad's room and digits at the form's size, not a
+// keypad that changes size a moment later. A taller window later gives the full form.
+TEST_F(LiteDesktopTest, TheKeypadsFirstFrameDrawsItsKeysAtTheirFittedSize) {
+  struct Drawn {
+    bool mapped = false;
+    int keypadHeight = 0;
+    int requestedKeyHeight = 0;
+    int digitSize = 0;
+    int lettersSize = 0;
+  };
+  // The pixel size the label's text is laid out at.
+  auto fontSize = [](Gtk::Widget& label) {
+    double size = 0;
+    GtkStyleContext* style = label.get_style_context()->gobj();
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "font-size", &size, nullptr);
+    return static_cast<int>(std::lround(size));
+  };
+  auto read = [&](Gtk::Widget& key) {
+    auto* keypad = Glib::wrap(gtk_widget_get_ancestor(key.gobj(), GTK_TYPE_SCROLLED_WINDOW));
+    auto* column = static_cast<Gtk::Container*>(static_cast<Gtk::Bin&>(key).get_child());
+    std::vector<Gtk::Widget*> parts = column->get_children();
+    int width = 0, height = 0;
+    key.get_size_request(width, height);
+    return Drawn{key.get_mapped(), keypad->get_allocated_height(), height, fontSize(*parts.at(0)),
+                 fontSize(*parts.at(1))};
+  };
+  harness_.emplace(DesktopLook{});
+  std::optional<Drawn> first;
+  sigc::connection drawn = root().signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        Gtk::Widget* key = maybeFind(root(), "lite-dial-5", ui::Reach::all);
+        GtkWidget* keypad = key ? gtk_widget_get_ancestor(key->gobj(), GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+        if (!first && keypad && gtk_widget_get_mapped(keypad)) first = read(*key);
+        return false;
+      },
+      false);
+  DiroLiteDesktopOptions options{
+      .phoneMode = true, .auth = account_.controller, .voice = line_.voice, .clock = &clock_, .zone = &zone_};
+  harness_->route = std::make_shared<ui::PageRoute>(std::make_unique<DiroLiteDesktop>(std::move(options)),
+                                                    ui::RouteSettings{"page"});
+  (void)harness_->navigator().push(harness_->route);
+  ASSERT_TRUE(pumpUntil([&] { return first.has_value(); }, "the keypad is drawn"));
+  drawn.disconnect();
+
+  const lite::KeypadLayout fitted = lite::keypadLayout(first->keypadHeight, 1.0);
+  ASSERT_TRUE(fitted.compact) << "a 720 px phone has the compact keypad (" << first->keypadHeight << " px)";
+  EXPECT_TRUE(first->mapped) << "the keys are missing from the first frame";
+  EXPECT_EQ(first->requestedKeyHeight, fitted.keyHeight);
+  EXPECT_EQ(first->digitSize, 26);
+  EXPECT_EQ(first->lettersSize, 10);
+  harness_->settle();
+  Gtk::Widget& key = find(root(), "lite-dial-5");
+  EXPECT_EQ(read(key).keypadHeight, first->keypadHeight) << "the keypad's room moved after its first frame";
+
+  harness_->window().window().resize(360, 900);
+  ASSERT_TRUE(pumpUntil([&] { return root().get_allocated_height() > 720; }, "the window is taller"));
+  harness_->settle();
+  const Drawn taller = read(key);
+  const lite::KeypadLayout full = lite::keypadLayout(taller.keypadHeight, 1.0);
+  ASSERT_FALSE(full.compact) << "the keypad is still compact at " << taller.keypadHeight << " px";
+  EXPECT_EQ(taller.requestedKeyHeight, full.keyHeight);
+  EXPECT_EQ(taller.digitSize, 32);
+  EXPECT_EQ(taller.lettersSize, 11);
 }
 
 // On a 360 x 720 phone during a call the page does not scroll: the card, the number, the

@@ -98,12 +98,18 @@ class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
       const std::string character = kDialKeys[i].character;
       key->signal_clicked().connect([onKey, character] { onKey(character); });
       grid_.attach(*key, static_cast<int>(i % 3), static_cast<int>(i / 3));
+      key->show_all();
       keys_.push_back(key);
       digits_.push_back(&digit);
       letters_.push_back(&letters);
     }
+    // The keys wait for the keypad's first allocation, which decides their form: measured
+    // before it, they would load the full form's text sizes for a first frame that shows the
+    // compact one. The keypad asks for no height of its own, so its room does not wait for them.
+    grid_.set_no_show_all(true);
     add(grid_);
   }
+  ~Keypad() override { stopWaitingForLayout(); }
   const KeypadLayout& layout() const { return layout_; }
 
  protected:
@@ -113,11 +119,46 @@ class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
     if (next.keyHeight == layout_.keyHeight && next.compact == layout_.compact && applied_) return;
     layout_ = next;
     applied_ = true;
-    // Sizes change after this layout pass, never inside it.
-    applySoon_.ask();
+    applyBeforePaint();
+  }
+  void on_unrealize() override {
+    // The window's clock goes with it: the new sizes wait for the next turn of the loop instead.
+    if (waitingClock_) {
+      stopWaitingForLayout();
+      applySoon_.ask();
+    }
+    Gtk::ScrolledWindow::on_unrealize();
   }
 
  private:
+  // Sizes change after this layout pass, never inside it, yet before the frame is painted: GDK
+  // runs its layout phase again (up to four times a frame) while a layout is asked for, so the
+  // keys restyled in the next round are laid out in the one after and the first frame shows
+  // them as they stay. Their sizes do not change the keypad's height, so that is the last round.
+  void applyBeforePaint() {
+    if (waitingClock_) return;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(gobj()));
+    GdkWindow* window = gtk_widget_is_toplevel(top) ? gtk_widget_get_window(top) : nullptr;
+    GdkFrameClock* clock = window ? gdk_window_get_frame_clock(window) : nullptr;
+    if (!clock) {
+      applySoon_.ask();
+      return;
+    }
+    applySoon_.cancel();
+    waitingClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    waitingHandler_ = g_signal_connect_swapped(clock, "layout", G_CALLBACK(+[](Keypad* self) {
+                                                 self->stopWaitingForLayout();
+                                                 self->apply();
+                                               }),
+                                               this);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+  }
+  void stopWaitingForLayout() {
+    if (!waitingClock_) return;
+    g_signal_handler_disconnect(waitingClock_, waitingHandler_);
+    g_object_unref(waitingClock_);
+    waitingClock_ = nullptr;
+  }
   void apply() {
     const LiteColours c = liteColours(context_);
     grid_.set_row_spacing(layout_.rowGap);
@@ -126,6 +167,7 @@ class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
       ui::setOwnLook(*digits_[i], liteTextLook(layout_.compact ? 26 : 32, 700, c.ink));
       ui::setOwnLook(*letters_[i], liteTextLook(layout_.compact ? 10 : 11, 800, c.muted, 1.2));
     }
+    grid_.show();
   }
   const Gtk::Widget& context_;
   Gtk::Grid grid_;
@@ -134,7 +176,11 @@ class CallsLitePage::Keypad : public Gtk::ScrolledWindow {
   std::vector<Gtk::Label*> letters_;
   KeypadLayout layout_;
   bool applied_ = false;
-  ui::RebuildSoon applySoon_{[this] { apply(); }, Glib::PRIORITY_DEFAULT_IDLE};
+  // The frame clock whose next layout round applies the sizes, while one is waited for.
+  GdkFrameClock* waitingClock_ = nullptr;
+  gulong waitingHandler_ = 0;
+  // Where no window's clock is at hand yet: before the next frame's layout.
+  ui::RebuildSoon applySoon_{[this] { apply(); }};
 };
 
 CallsLitePage::CallsLitePage(const Gtk::Widget& context, LiteDesktopState& state)
