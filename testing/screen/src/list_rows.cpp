@@ -46,8 +46,14 @@ ListTop topRowOf(ui::ListView& list) {
   for (int index = 0; index < list.model().count(); ++index) {
     Gtk::Widget* row = list.builtRow(index);
     if (row == nullptr || !row->get_mapped()) continue;
-    const Gtk::Allocation shown = row->get_allocation();
-    if (shown.get_y() + shown.get_height() > 0) return {index, shown.get_y()};
+    // The rows lie in an area of the list's own that a scroll moves: where a row is in the
+    // view is its place in the list's scrollable, not its allocation.
+    Gtk::Widget* view = row;
+    while (view->get_parent() && !GTK_IS_SCROLLABLE(view->get_parent()->gobj())) view = view->get_parent();
+    if (!view->get_parent()) continue;
+    int x = 0, y = 0;
+    if (!row->translate_coordinates(*view->get_parent(), 0, 0, x, y)) continue;
+    if (y + row->get_allocated_height() > 0) return {index, y};
   }
   return {};
 }

@@ -172,14 +172,8 @@ TEST_F(LiteUniversityTest, TheMaterialsListKeepsItsPlaceWhileThePageLives) {
   };
   // The first row in view and where it stands: the place the list keeps.
   auto place = [&]() -> std::pair<int, int> {
-    ui::ListView& list = browserList();
-    for (int index = 0; index < list.model().count(); ++index) {
-      Gtk::Widget* row = list.builtRow(index);
-      if (row == nullptr || !row->get_mapped()) continue;
-      const Gtk::Allocation shown = row->get_allocation();
-      if (shown.get_y() + shown.get_height() > 0) return {index, shown.get_y()};
-    }
-    return {-1, 0};
+    const testing::ListTop top = testing::topRowOf(browserList());
+    return {top.index, top.y};
   };
   const std::pair<int, int> before = place();
   ASSERT_GT(before.first, 3);
