@@ -1,6 +1,7 @@
 #include "glow_store.h"
 
 #include <diro/platform/fnv_hash.h>
+#include <diro/platform/little_endian.h>
 #include <diro/platform/paths.h>
 #include <diro/platform/private_files.h>
 
@@ -32,16 +33,6 @@ bool fillsItsSides(const GlowPixels& pixels) {
   return pixels.bytes.size() == std::size_t(pixels.width) * std::size_t(pixels.height) * 4;
 }
 
-void put(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t get(std::string_view in, std::size_t at, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= std::uint64_t(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
-  return value;
-}
-
 }  // namespace
 
 std::string glowKey(std::string_view declarations, int width, int height, int reach, int scale) {
@@ -53,11 +44,11 @@ std::string glowKey(std::string_view declarations, int width, int height, int re
 
 std::string encodeGlowEntry(std::string_view key, const GlowPixels& pixels) {
   std::string out(kMagic);
-  put(out, kVersion, 4);
-  put(out, std::uint32_t(pixels.width), 4);
-  put(out, std::uint32_t(pixels.height), 4);
-  put(out, std::uint32_t(key.size()), 4);
-  put(out, platform::fnv1a64(pixels.bytes.data(), pixels.bytes.size()), 8);
+  platform::appendLittleEndian(out, kVersion, 4);
+  platform::appendLittleEndian(out, std::uint32_t(pixels.width), 4);
+  platform::appendLittleEndian(out, std::uint32_t(pixels.height), 4);
+  platform::appendLittleEndian(out, std::uint32_t(key.size()), 4);
+  platform::appendLittleEndian(out, platform::fnv1a64(pixels.bytes.data(), pixels.bytes.size()), 8);
   out += key;
   out.append(reinterpret_cast<const char*>(pixels.bytes.data()), pixels.bytes.size());
   return out;
@@ -65,10 +56,10 @@ std::string encodeGlowEntry(std::string_view key, const GlowPixels& pixels) {
 
 std::optional<GlowPixels> decodeGlowEntry(std::string_view entry, std::string_view key) {
   if (entry.size() < kKeyAt || !entry.starts_with(kMagic)) return std::nullopt;
-  if (get(entry, kVersionAt, 4) != kVersion) return std::nullopt;
-  const std::uint64_t width = get(entry, kWidthAt, 4);
-  const std::uint64_t height = get(entry, kHeightAt, 4);
-  const std::uint64_t keyLength = get(entry, kKeyLengthAt, 4);
+  if (platform::readLittleEndian(entry, kVersionAt, 4) != kVersion) return std::nullopt;
+  const std::uint64_t width = platform::readLittleEndian(entry, kWidthAt, 4);
+  const std::uint64_t height = platform::readLittleEndian(entry, kHeightAt, 4);
+  const std::uint64_t keyLength = platform::readLittleEndian(entry, kKeyLengthAt, 4);
   if (width > kLargestSide || height > kLargestSide || keyLength > kLargestKey) return std::nullopt;
   // Every length the entry gives must add up to exactly the bytes it has.
   const std::uint64_t pixelBytes = width * height * 4;
@@ -77,7 +68,7 @@ std::optional<GlowPixels> decodeGlowEntry(std::string_view entry, std::string_vi
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.data() + kKeyAt + keyLength);
   // The entries are written without waiting for the disk: pixels a crash left unwritten behind a
   // whole header are told from the rendering.
-  if (platform::fnv1a64(bytes, pixelBytes) != get(entry, kChecksumAt, 8)) return std::nullopt;
+  if (platform::fnv1a64(bytes, pixelBytes) != platform::readLittleEndian(entry, kChecksumAt, 8)) return std::nullopt;
   GlowPixels pixels{int(width), int(height), std::vector<std::uint8_t>(bytes, bytes + pixelBytes)};
   if (!fillsItsSides(pixels)) return std::nullopt;
   return pixels;

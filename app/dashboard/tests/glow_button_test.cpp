@@ -2,6 +2,7 @@
 
 #include <diro/dashboard/dash_glow_button.h>
 #include <diro/platform/paths.h>
+#include <diro/testing/read_file.h>
 #include <diro/testing/scoped_environment.h>
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace diro::dashboard {
@@ -104,13 +104,6 @@ TEST_F(GlowButtonTest, ItsGlowIsTheShadowGtkPaintsAndIsDrawnOncePerSize) {
   EXPECT_FALSE(anyGlowBeside(plain, kept.box.get_allocated_width())) << "no glow after it was taken away";
 }
 
-std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -179,7 +172,7 @@ TEST_F(KeptGlowTest, ABadOrShortKeptFileIsIgnoredRenderedAgainAndMadeWhole) {
   const std::vector<std::uint32_t> rendered = drawnByANewButton(first);
   ASSERT_EQ(keptGlows().size(), 1u);
   const std::filesystem::path file = keptGlows().front();
-  const std::string whole = readBytes(file);
+  const std::string whole = diro::testing::readFile(file);
   ASSERT_GT(whole.size(), 1000u);
 
   const std::vector<std::pair<const char*, std::function<std::string(std::string)>>> spoilt = {
@@ -200,7 +193,7 @@ TEST_F(KeptGlowTest, ABadOrShortKeptFileIsIgnoredRenderedAgainAndMadeWhole) {
     const std::vector<std::uint32_t> drawn = drawnByANewButton(next);
     EXPECT_EQ(next->button.glowRendersByGtk(), 1) << "a bad entry is rendered again";
     EXPECT_EQ(testing::largestChannelDifference(drawn, rendered), 0) << "nothing of the bad entry is drawn";
-    EXPECT_TRUE(readBytes(file) == whole) << "the entry is made whole again";
+    EXPECT_TRUE(diro::testing::readFile(file) == whole) << "the entry is made whole again";
   }
 }
 

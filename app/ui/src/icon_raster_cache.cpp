@@ -1,6 +1,7 @@
 #include "icon_raster_cache.h"
 
 #include <diro/platform/fnv_hash.h>
+#include <diro/platform/little_endian.h>
 #include <diro/platform/paths.h>
 #include <diro/platform/private_files.h>
 
@@ -28,16 +29,6 @@ std::size_t bytesPerPixel(IconRasterKind kind) { return kind == IconRasterKind::
 // name only take turns, since an entry holds its own key).
 using platform::fnv1a64;
 
-void put(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t get(std::string_view in, std::size_t at, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= std::uint64_t(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
-  return value;
-}
-
 // The most an entry of `source` at `pixelSize` can hold: the header, the path and full-colour
 // pixels.
 std::uint64_t largestEntry(const std::string& source, int pixelSize) {
@@ -63,15 +54,15 @@ bool fitsPixelSize(const IconRaster& raster, int pixelSize) {
 std::string encodeIconEntry(const std::string& source, int pixelSize, const IconSourceStamp& stamp,
                             const IconRaster& raster) {
   std::string out(layout::kMagic);
-  put(out, layout::kVersion, 4);
-  put(out, static_cast<std::uint32_t>(raster.kind), 4);
-  put(out, std::uint32_t(pixelSize), 4);
-  put(out, std::uint32_t(raster.width), 4);
-  put(out, std::uint32_t(raster.height), 4);
-  put(out, std::uint32_t(source.size()), 4);
-  put(out, std::uint64_t(stamp.modifiedNanoseconds), 8);
-  put(out, stamp.bytes, 8);
-  put(out, fnv1a64(raster.pixels.data(), raster.pixels.size()), 8);
+  platform::appendLittleEndian(out, layout::kVersion, 4);
+  platform::appendLittleEndian(out, static_cast<std::uint32_t>(raster.kind), 4);
+  platform::appendLittleEndian(out, std::uint32_t(pixelSize), 4);
+  platform::appendLittleEndian(out, std::uint32_t(raster.width), 4);
+  platform::appendLittleEndian(out, std::uint32_t(raster.height), 4);
+  platform::appendLittleEndian(out, std::uint32_t(source.size()), 4);
+  platform::appendLittleEndian(out, std::uint64_t(stamp.modifiedNanoseconds), 8);
+  platform::appendLittleEndian(out, stamp.bytes, 8);
+  platform::appendLittleEndian(out, fnv1a64(raster.pixels.data(), raster.pixels.size()), 8);
   out += source;
   out.append(reinterpret_cast<const char*>(raster.pixels.data()), raster.pixels.size());
   return out;
@@ -81,24 +72,25 @@ std::optional<IconRaster> decodeIconEntry(std::string_view entry, const std::str
                                           const IconSourceStamp& stamp) {
   if (!isKeptPixelSize(pixelSize)) return std::nullopt;
   if (entry.size() < layout::kPathAt || !entry.starts_with(layout::kMagic)) return std::nullopt;
-  if (get(entry, layout::kVersionAt, 4) != layout::kVersion) return std::nullopt;
-  const std::uint64_t kind = get(entry, layout::kKindAt, 4);
+  if (platform::readLittleEndian(entry, layout::kVersionAt, 4) != layout::kVersion) return std::nullopt;
+  const std::uint64_t kind = platform::readLittleEndian(entry, layout::kKindAt, 4);
   if (kind != std::uint64_t(IconRasterKind::coverage) && kind != std::uint64_t(IconRasterKind::rgba)) return std::nullopt;
-  if (get(entry, layout::kPixelSizeAt, 4) != std::uint64_t(pixelSize)) return std::nullopt;
-  const std::uint64_t width = get(entry, layout::kWidthAt, 4);
-  const std::uint64_t height = get(entry, layout::kHeightAt, 4);
+  if (platform::readLittleEndian(entry, layout::kPixelSizeAt, 4) != std::uint64_t(pixelSize)) return std::nullopt;
+  const std::uint64_t width = platform::readLittleEndian(entry, layout::kWidthAt, 4);
+  const std::uint64_t height = platform::readLittleEndian(entry, layout::kHeightAt, 4);
   if (width > std::uint64_t(pixelSize) || height > std::uint64_t(pixelSize)) return std::nullopt;
-  const std::uint64_t pathLength = get(entry, layout::kPathLengthAt, 4);
+  const std::uint64_t pathLength = platform::readLittleEndian(entry, layout::kPathLengthAt, 4);
   // Every length the entry gives must add up to exactly the bytes it has.
   const std::uint64_t pixelBytes = width * height * bytesPerPixel(IconRasterKind(kind));
   if (layout::kPathAt + pathLength + pixelBytes != entry.size()) return std::nullopt;
   if (entry.substr(layout::kPathAt, pathLength) != source) return std::nullopt;
-  const IconSourceStamp rendered{std::int64_t(get(entry, layout::kModifiedAt, 8)), get(entry, layout::kSourceBytesAt, 8)};
+  const IconSourceStamp rendered{std::int64_t(platform::readLittleEndian(entry, layout::kModifiedAt, 8)),
+                                 platform::readLittleEndian(entry, layout::kSourceBytesAt, 8)};
   if (rendered != stamp) return std::nullopt;
 
   IconRaster raster{IconRasterKind(kind), int(width), int(height), {}};
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(entry.data() + layout::kPathAt + pathLength);
-  if (fnv1a64(pixels, pixelBytes) != get(entry, layout::kChecksumAt, 8)) return std::nullopt;
+  if (fnv1a64(pixels, pixelBytes) != platform::readLittleEndian(entry, layout::kChecksumAt, 8)) return std::nullopt;
   raster.pixels.assign(pixels, pixels + pixelBytes);
   if (!fitsPixelSize(raster, pixelSize)) return std::nullopt;
   return raster;
