@@ -14,6 +14,8 @@
 #include <diro/testing/screen.h>
 #include <diro/testing/temporary_directory.h>
 #include <diro/testing/window_state.h>
+#include <diro/ui/tinted_icon.h>
+#include <diro/ui/widget_watch.h>
 
 #include <dirent.h>
 #include <signal.h>
@@ -382,6 +384,11 @@ TEST_F(VoiceRecorderPageScripted, ShowsThatItRecordsOnlyOnceTheCaptureHasBegun) 
   pumpUntil([&] { return !page->loading(); }, "the listing");
   Gtk::Button& record = find<Gtk::Button>(*page, "voice-recorder-button");
   const auto status = [&] { return find<Gtk::Label>(*page, "voice-recorder-status").get_text(); };
+  const auto glyph = [&] { return dynamic_cast<ui::TintedIcon*>(record.get_child()); };
+  ASSERT_NE(glyph(), nullptr);
+  EXPECT_EQ(glyph()->iconName(), "media-record-symbolic");
+  const ui::Argb ready = glyph()->colour();
+  const ui::WidgetWatch readyGlyph(*glyph());
 
   diro::testing::press(record);
   pumpUntil([&] { return !tools.starts.empty(); }, "the recorder to start");
@@ -393,12 +400,18 @@ TEST_F(VoiceRecorderPageScripted, ShowsThatItRecordsOnlyOnceTheCaptureHasBegun) 
   EXPECT_FALSE(page->recording());
   EXPECT_FALSE(record.get_sensitive());
   EXPECT_EQ(record.get_tooltip_text(), "Start recording");
+  // The same glyph, only dimmed while the button waits: the refreshes meanwhile make none anew.
+  EXPECT_EQ(readyGlyph.get(), glyph());
+  EXPECT_NE(glyph()->colour(), ready);
 
   tools.last().beginCapture(30s);
   pumpUntil([&] { return page->recording() && !page->busy(); }, "the capture");
   EXPECT_EQ(status(), "Recording");
   EXPECT_FALSE(page->starting());
   EXPECT_EQ(record.get_tooltip_text(), "Stop recording");
+  ASSERT_NE(glyph(), nullptr);
+  EXPECT_EQ(glyph()->iconName(), "media-playback-stop-symbolic");
+  EXPECT_EQ(glyph()->colour(), ready);
   // The Record press sound follows at once; another sound 2.5 s into the capture.
   pumpUntil([&] { return sounds.player.calls.size() == 1; }, "the press sound");
   sounds.clock.advance(2500ms);
@@ -408,6 +421,8 @@ TEST_F(VoiceRecorderPageScripted, ShowsThatItRecordsOnlyOnceTheCaptureHasBegun) 
   diro::testing::press(record);
   pumpUntil([&] { return !page->busy(); }, "the stop");
   EXPECT_EQ(status(), "Podcast saved with sound effects.");
+  ASSERT_NE(glyph(), nullptr);
+  EXPECT_EQ(glyph()->iconName(), "media-record-symbolic");
   ASSERT_EQ(mixed.size(), 2u);
   EXPECT_EQ(mixed[0].offset, 0us);
   EXPECT_EQ(mixed[1].offset, 2500ms);

@@ -75,6 +75,19 @@ Gtk::Label& text(const std::string& content, const char* styleClass) {
   return *label;
 }
 
+// Shows the glyph `name` in `ink` on `button`. The glyph it holds already is only tinted anew: a
+// new one would be styled, looked up and laid out again at every refresh of the page.
+void showGlyph(Gtk::Button& button, const char* name, int size, Argb ink) {
+  if (auto* shown = dynamic_cast<ui::TintedIcon*>(button.get_child()); shown && shown->iconName() == name) {
+    shown->setColour(ink);
+    return;
+  }
+  if (Gtk::Widget* old = button.get_child()) ui::removeAndDestroy(button, *old);
+  auto* glyph = Gtk::make_managed<ui::TintedIcon>(name, size, ink);
+  button.add(*glyph);
+  glyph->show();
+}
+
 }  // namespace
 
 // One recording in the list: its name (and "No audio captured" for a header without audio) and
@@ -138,11 +151,8 @@ class DiroVoiceRecorderPage::Row : public Gtk::Box {
       listen_->setFinish(page_.awake_ ? dashboard::diroAwakeActionFinish() : dashboard::diroItalianActionFinish());
       ink = enabled ? p.onPrimary : p.muted;
     }
-    const char* glyph = playing ? "media-playback-stop-symbolic" : "media-playback-start-symbolic";
-    if (Gtk::Widget* old = listen_->get_child()) ui::removeAndDestroy(*listen_, *old);
-    auto* mark = Gtk::make_managed<ui::TintedIcon>(glyph, kListenIconSize, ink);
-    listen_->add(*mark);
-    mark->show();
+    showGlyph(*listen_, playing ? "media-playback-stop-symbolic" : "media-playback-start-symbolic", kListenIconSize,
+              ink);
     icon_.setColour(p.accent);
   }
 
@@ -337,11 +347,8 @@ void DiroVoiceRecorderPage::refresh() {
                     0x00000000};
   finish.shape = ui::ShapeBorder{kRecordButtonSize / 2.0, std::nullopt, std::nullopt};
   recordButton_->setFinish(finish);
-  if (Gtk::Widget* old = recordButton_->get_child()) ui::removeAndDestroy(*recordButton_, *old);
-  auto* glyph = Gtk::make_managed<ui::TintedIcon>(recording_ ? "media-playback-stop-symbolic" : "media-record-symbolic",
-                                                  kRecordIconSize, enabled ? p.onPrimary : p.muted);
-  recordButton_->add(*glyph);
-  glyph->show();
+  showGlyph(*recordButton_, recording_ ? "media-playback-stop-symbolic" : "media-record-symbolic", kRecordIconSize,
+            enabled ? p.onPrimary : p.muted);
 
   if (loading_) {
     content_->set_visible_child("loading");
