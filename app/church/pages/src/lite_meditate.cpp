@@ -148,9 +148,9 @@ class SacredStage : public Gtk::Overlay {
   }
 
   void show(const std::string& label, const std::string& hint, ui::Argb accent, ui::Argb ink) {
-    label_.set_text(label);
-    icon_.set_from_icon_name(label == "PRAY" ? "emblem-favorite-symbolic" : "avatar-default-symbolic",
-                             Gtk::ICON_SIZE_DIALOG);
+    if (label_.get_text() != label) label_.set_text(label);
+    const char* icon = label == "PRAY" ? "emblem-favorite-symbolic" : "avatar-default-symbolic";
+    if (icon_.property_icon_name().get_value() != icon) icon_.set_from_icon_name(icon, Gtk::ICON_SIZE_DIALOG);
     get_accessible()->set_name(label + ". " + hint);
     if (accent != accent_) {
       accent_ = accent;
@@ -413,11 +413,17 @@ void DiroLiteMeditate::refresh() {
   stage_->show(stageLabelOf(phase_), hint, accent(), detail::liteInkOf(*this, accent()).text);
   phaseHintLabel_.set_text(hint);
   const bool startable = phase_ == Phase::idle || phase_ == Phase::complete;
-  mainButton_->set_label(phase_ == Phase::idle       ? "READY \u00B7 BEGIN MEDITATION"
-                         : phase_ == Phase::complete ? "MEDITATE AGAIN"
-                                                     : "MEDITATION IN PROGRESS");
-  mainButton_->set_image_from_icon_name(phase_ == Phase::idle ? "avatar-default-symbolic" : "content-loading-symbolic",
-                                        Gtk::ICON_SIZE_BUTTON);
+  // GTK builds a button's label anew at each set_label, and a new image at each icon given:
+  // both change here only where they read otherwise.
+  const char* mainLabel = phase_ == Phase::idle       ? "READY \u00B7 BEGIN MEDITATION"
+                          : phase_ == Phase::complete ? "MEDITATE AGAIN"
+                                                      : "MEDITATION IN PROGRESS";
+  if (mainButton_->get_label() != mainLabel) mainButton_->set_label(mainLabel);
+  const char* mainIcon = phase_ == Phase::idle ? "avatar-default-symbolic" : "content-loading-symbolic";
+  auto* image = dynamic_cast<Gtk::Image*>(mainButton_->get_image());
+  if (!image || image->property_icon_name().get_value() != mainIcon) {
+    mainButton_->set_image_from_icon_name(mainIcon, Gtk::ICON_SIZE_BUTTON);
+  }
   mainButton_->set_sensitive(startable);
   endButton_->set_visible(phase_ != Phase::idle);
   const DiroMeditationLog::Totals totals = log_.totals(platform::UtcTime(duration_cast<microseconds>(

@@ -7,8 +7,10 @@
 #include <diro/testing/window_state.h>
 #include <diro/ui/media_query.h>
 #include <diro/ui/navigator.h>
+#include <diro/ui/widget_watch.h>
 
 #include <gtest/gtest.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scale.h>
 
@@ -65,6 +67,10 @@ class LiteMeditateTest : public ::testing::Test {
   }
   std::string stage() { return text("lite-meditate-phase") + " | " + text("lite-meditate-phase-hint"); }
   Gtk::Button& mainButton() { return testing::find<Gtk::Button>(navigator_, "lite-meditate-advance-phase"); }
+  std::string mainIcon() {
+    auto* image = dynamic_cast<Gtk::Image*>(mainButton().get_image());
+    return image ? image->property_icon_name().get_value() : "";
+  }
   std::int64_t todayMillis() {
     testing::pump();
     return log_.totals(platform::UtcTime(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -111,8 +117,14 @@ TEST_F(LiteMeditateTest, TheDefaultSessionRunsItsBreathsAndPrayerAndIsLogged) {
   open();
   EXPECT_EQ(stage(), "READY | Begin when your heart is settled.");
   EXPECT_EQ(mainButton().get_label(), "READY \u00B7 BEGIN MEDITATION");
+  EXPECT_EQ(mainIcon(), "avatar-default-symbolic");
   EXPECT_EQ(testing::maybeFind(navigator_, "lite-meditate-end-session"), nullptr);
   press("lite-meditate-advance-phase");
+  EXPECT_EQ(mainButton().get_label(), "MEDITATION IN PROGRESS");
+  EXPECT_EQ(mainIcon(), "content-loading-symbolic");
+  // The seconds change the stage's words, not the button's: its label and image stay as made.
+  const ui::WidgetWatch buttonContent(*mainButton().get_child());
+  const ui::WidgetWatch buttonImage(*mainButton().get_image());
   struct Moment {
     int after;  // seconds since the last moment
     const char* stage;
@@ -131,6 +143,8 @@ TEST_F(LiteMeditateTest, TheDefaultSessionRunsItsBreathsAndPrayerAndIsLogged) {
     EXPECT_EQ(stage(), moment.stage);
     EXPECT_FALSE(mainButton().is_sensitive());
   }
+  EXPECT_EQ(buttonContent.get(), mainButton().get_child());
+  EXPECT_EQ(buttonImage.get(), mainButton().get_image());
   EXPECT_EQ(completions(), 0);
   wait(1);  // 86 seconds in all
   EXPECT_EQ(stage(), "COMPLETE | Your meditation is complete.");
