@@ -60,11 +60,18 @@ DiroNativeProfilePage::DiroNativeProfilePage(std::function<void()> onBack, std::
                                  .trailing = std::move(trailing)});
   // The statistics follow the reporter while the page is open.
   if (adapters_.activity) activity_ = adapters_.activity->listen([this] { describe(); });
+  // Every layout of the list's rows (a scroll, rows that grew, a new size) may bring a tile into
+  // view whose figure was held back.
+  listLaidOut_ = list_->view().get_child()->signal_size_allocate().connect(
+      [this](Gtk::Allocation&) {
+        if (figuresHeld_) showHeldFigures();
+      },
+      true);
   describe();
   load();
 }
 
-DiroNativeProfilePage::~DiroNativeProfilePage() = default;
+DiroNativeProfilePage::~DiroNativeProfilePage() { listLaidOut_.disconnect(); }
 
 void DiroNativeProfilePage::describe() {
   if (refresh_) refresh_->set_sensitive(!loading_ && !saving_);
@@ -72,14 +79,45 @@ void DiroNativeProfilePage::describe() {
   showFigures();
 }
 
+namespace {
+
+// Whether some of `widget` lies within the view of the list's rows (its scrollable) now.
+bool inView(Gtk::Widget& widget, Gtk::Widget& view) {
+  if (!widget.get_mapped()) return false;
+  int x = 0;
+  int y = 0;
+  if (!widget.translate_coordinates(view, 0, 0, x, y)) return false;
+  return y < view.get_allocated_height() && y + widget.get_allocated_height() > 0;
+}
+
+}  // namespace
+
 // The figures change in their tiles: while the user counts as active the time used today moves
 // every second, and building the section again for it cost a layout of the whole list a second.
+// A tile built beyond the view (the list builds rows ahead of a scroll) keeps its figure until
+// it comes into view: a new text is a new layout of the list and a frame, with nothing on
+// screen changed.
 void DiroNativeProfilePage::showFigures() {
   const std::vector<std::string> texts = figures();
+  figuresHeld_ = false;
   for (std::size_t i = 0; i < kStats.size(); ++i) {
     auto* value = dynamic_cast<Gtk::Label*>(ui::findByKey(*this, std::string(kStats[i].key) + "-value", ui::Reach::all));
-    if (value && value->get_text() != texts[i]) value->set_text(texts[i]);
+    if (!value || value->get_text() == texts[i]) continue;
+    if (inView(*value, *list_->view().get_child())) {
+      value->set_text(texts[i]);
+    } else {
+      figuresHeld_ = true;
+    }
   }
+}
+
+void DiroNativeProfilePage::showHeldFigures() {
+  auto* tiles = ui::findByKey(*this, "profile-stats", ui::Reach::all);
+  if (!tiles) {
+    figuresHeld_ = false;  // the section went; a new one is built with the figures of then
+    return;
+  }
+  if (inView(*tiles, *list_->view().get_child())) showFigures();
 }
 
 std::vector<ui::DescribedRow> DiroNativeProfilePage::rows() {

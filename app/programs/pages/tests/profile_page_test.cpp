@@ -102,7 +102,13 @@ class ProfileScreen : public ProgramScreen {
     harness.settle();
   }
   std::string status() { return text("profile-status-text"); }
-  std::string stat(const std::string& name) { return text("profile-stat-" + name + "-value"); }
+  // A stat tile's figure as the user reads it: with the tiles scrolled into view.
+  std::string stat(const std::string& name) {
+    findRow(screen(), "profile-stats", 1);
+    return shownStat(name);
+  }
+  // The figure the tile holds now, wherever it is.
+  std::string shownStat(const std::string& name) { return text("profile-stat-" + name + "-value"); }
   Gtk::Button& saveButton() { return find<Gtk::Button>(screen(), "profile-keep-session"); }
   void settleUntil(const std::function<bool()>& done, const char* what) {
     ASSERT_TRUE(pumpUntil(done, what));
@@ -333,6 +339,26 @@ TEST_F(ReporterProfileTest, TheStatTilesFollowTheReporter) {
                      "the active time, ticking with the reporter");
   EXPECT_EQ(section.get(), &find(screen.screen(), "profile-stats", ui::Reach::all));
   screen.settleUntil([&] { return screen.stat("rings") != "101"; }, "the Rings of the reporter's next reply");
+}
+
+// On a short phone the tiles lie below the view, built ahead of a scroll: their figures wait
+// while the seconds go on (a new text there would lay the list out for nothing shown), and the
+// tiles show the time of now once scrolled into view.
+TEST_F(ReporterProfileTest, ATileOutOfViewShowsItsFigureOnceScrolledIn) {
+  FakeProfileAdapters fake;
+  ProfileScreen screen(adapters(fake), {.width = 360, .height = 480});
+  fake.answerLoad(Json{{"ringCount", 12}});
+  screen.harness.settle();
+  ASSERT_NE(maybeFind(screen.screen(), "profile-stat-temperature-value", ui::Reach::all), nullptr)
+      << "the section is built below the view";
+  const std::string before = screen.shownStat("temperature");
+  reporter_->observePointer();
+  for (int second = 0; second < 3; ++second) {
+    clock_.advance(1s);
+    screen.harness.settle();
+  }
+  EXPECT_EQ(screen.shownStat("temperature"), before) << "out of view";
+  EXPECT_EQ(screen.stat("temperature"), "0:00:03 used today") << "scrolled into view";
 }
 
 TEST(ProfilePageTest, TheRegistrysPageHasNoAdaptersAndSaysNotAvailable) {

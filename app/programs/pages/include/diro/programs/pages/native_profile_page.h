@@ -77,6 +77,7 @@ class DiroNativeProfilePage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> stats(const ProgramLook& look, const std::vector<std::string>& figures);
   std::vector<std::string> figures() const;
   void showFigures();
+  void showHeldFigures();
   void load();
   platform::Task<void> loadStats();
   platform::Task<void> save();
@@ -89,6 +90,9 @@ class DiroNativeProfilePage : public Gtk::Box {
   bool loading_ = false;
   bool saving_ = false;
   platform::Subscription activity_;
+  // A figure changed while its tile lay out of the list's view: shown once it comes into it.
+  bool figuresHeld_ = false;
+  sigc::connection listLaidOut_;
   Gtk::Button* refresh_ = nullptr;
   ProgramList* list_ = nullptr;
   // Declared after the fields it shows, so its widgets go first.
