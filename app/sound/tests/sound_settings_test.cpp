@@ -132,6 +132,41 @@ TEST(SoundSettingsPage, AFailureKeepsTheActiveSettingAndTheNextSuccessClearsIt) 
   EXPECT_TRUE(selected(page, "sound-frequency-639"));
 }
 
+// The page's parts are made in its window, in the presentation of the scopes above it there: a
+// choice made before that shows there as it is applied, and a page moved into a place of
+// another presentation is made again in it.
+TEST(SoundSettingsPage, ThePartsAreMadeInTheWindowAndShowAChoiceMadeBefore) {
+  HeldChange change;
+  page_services::DiroAppearanceController appearance;
+  diro::testing::TestWindow window;
+  Gtk::Box host;
+  auto attachedAppearance = page_services::DiroAppearanceScope::attach(host, appearance);
+  DiroSoundSettings page(change.callback(), 0, 0);
+  EXPECT_TRUE(page.get_children().empty()) << "nothing is made outside a window";
+  page.change(174, 1);
+  host.pack_start(page);
+  window.show(host);
+  ASSERT_EQ(change.calls, (std::vector<std::pair<int, int>>{{174, 1}}));
+  EXPECT_TRUE(find(page, "sound-settings-applying").is_visible());
+  int disabled = 0;
+  for (const std::string& key : allKeys()) disabled += !find(page, key).is_sensitive();
+  EXPECT_EQ(disabled, 15) << "every choice waits for the apply";
+  EXPECT_TRUE(selected(page, "sound-frequency-0"));
+  EXPECT_TRUE(maybeFind(page, "sound-settings-signal-path")) << "the refined presentation of the window's scope";
+
+  change.answer(true);
+  ASSERT_TRUE(pumpUntil([&] { return !page.applying(); }, "the apply ended"));
+  EXPECT_TRUE(selected(page, "sound-frequency-174"));
+  EXPECT_TRUE(selected(page, "sound-quality-1"));
+
+  host.remove(page);
+  diro::testing::TestWindow plain;
+  plain.show(page);
+  EXPECT_TRUE(shows(page, "Frequency emphasis → Sound quality → Speaker")) << "made again in a plain place";
+  EXPECT_FALSE(maybeFind(page, "sound-settings-signal-path"));
+  EXPECT_TRUE(selected(page, "sound-frequency-174")) << "the applied choice stays";
+}
+
 TEST(SoundSettingsPage, PlainPresentationShowsTheErrorAloneAndTheSignalPathAsText) {
   // The page takes its colours from the theme of the presentation the root installs.
   for (const diro::testing::PresentationCase& look : diro::testing::allPresentations()) {

@@ -186,6 +186,11 @@ CanonicalSwitchRow::CanonicalSwitchRow(const ProgramLook& look, CanonicalSwitchO
     ui::setKey(*title, options_.key + "-title");
     ui::setKey(*subtitle, options_.key + "-subtitle");
   }
+  // A setting's name and description are the program's own words, none wider than a row:
+  // broken between words only, the row's narrowest width is measured a word a line, where
+  // between letters it is a letter a line at each layout of the row.
+  title->set_line_wrap_mode(Pango::WRAP_WORD);
+  subtitle->set_line_wrap_mode(Pango::WRAP_WORD);
   texts->pack_start(*Gtk::manage(title.release()), Gtk::PACK_SHRINK);
   texts->pack_start(*Gtk::manage(subtitle.release()), Gtk::PACK_SHRINK);
   pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);

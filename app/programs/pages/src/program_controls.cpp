@@ -3,12 +3,12 @@
 #include <diro/boost/pages/native_controls.h>
 #include <diro/sound/os_sound_controls.h>
 #include <diro/ui/keys.h>
+#include <diro/ui/tinted_icon.h>
 #include <diro/ui/wheel_pass_through.h>
 
 #include <gtkmm/box.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/comboboxtext.h>
-#include <gtkmm/image.h>
 
 namespace diro::programs {
 namespace {
@@ -33,10 +33,10 @@ std::unique_ptr<Gtk::Button> button(const ProgramLook& look, ProgramButtonOption
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   content->set_halign(Gtk::ALIGN_CENTER);
   if (!options.icon.empty()) {
-    auto* icon = Gtk::make_managed<Gtk::Image>();
-    icon->set_from_icon_name(options.icon, Gtk::ICON_SIZE_BUTTON);
-    icon->set_pixel_size(20);
-    content->pack_start(*icon, Gtk::PACK_SHRINK);
+    // In the colour the button's style gives its image, as an image of the icon name has it;
+    // the rendering is kept, where the toolkit renders a symbolic file three times for every
+    // image.
+    content->pack_start(*Gtk::make_managed<ui::TintedIcon>(options.icon, 20, ui::styleColour), Gtk::PACK_SHRINK);
   }
   std::unique_ptr<Gtk::Label> label =
       boost::nativeLabel(look.native, options.label, {.size = 15, .weight = primary ? 800 : 700, .lines = 1});
@@ -67,9 +67,7 @@ std::unique_ptr<Gtk::Button> outlinedIconButton(ProgramButtonOptions options, in
   button->set_size_request(size, size);
   button->set_hexpand(false);
   button->set_valign(Gtk::ALIGN_CENTER);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name(options.icon, Gtk::ICON_SIZE_BUTTON);
-  icon->set_pixel_size(22);
+  auto* icon = Gtk::make_managed<ui::TintedIcon>(options.icon, 22, ui::styleColour);
   button->add(*icon);
   icon->show();
   button->set_tooltip_text(options.label);

@@ -10,6 +10,7 @@
 #include <diro/page_services/appearance.h>
 #include <diro/page_services/text_size.h>
 #include <diro/sound/sound_catalog.h>
+#include <diro/ui/anchoring.h>
 #include <diro/ui/button_finish.h>
 #include <diro/ui/dialog.h>
 #include <diro/ui/navigator.h>
@@ -39,6 +40,15 @@ std::string frequencyLabel(int frequency) { return frequency == 0 ? "Off" : std:
 
 Gtk::Image& icon(const char* name) { return *Gtk::make_managed<Gtk::Image>(name, Gtk::ICON_SIZE_BUTTON); }
 
+// The page's own words, none wider than the page: broken between words only, a label's narrowest
+// width is measured a word a line, where between letters it is a letter a line (several times
+// the work, at each layout of the boxes it stands in).
+Gtk::Label& words(const std::string& text, const char* styleClass) {
+  Gtk::Label& label = ui::wrappingLabel(text, styleClass);
+  label.set_line_wrap_mode(Pango::WRAP_WORD);
+  return label;
+}
+
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
   if (auto accessible = widget.get_accessible()) accessible->set_name(name);
 }
@@ -49,14 +59,18 @@ DiroSoundSettings::DiroSoundSettings(Change change, int frequency, int quality)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), change_(std::move(change)), frequency_(frequency), quality_(quality) {
   get_style_context()->add_class("diro-scaffold");
   set_name("sound-settings");
-  build();
-  // The presentation follows the scopes above the page, known once it has a place.
+  // The presentation follows the scopes above the page, known once it is in a window: built
+  // there, the first time and whenever it comes into a place of another presentation. Built
+  // before, every part would be made again in the window's scopes within the first frame.
   hierarchyChanged_ = signal_hierarchy_changed().connect([this](Gtk::Widget*) {
+    if (!ui::anchoringWindow(*this)) return;
     if (presentationKey() != builtFor_) build();
     fitToScreen();
   });
   // The screen's width is known once the page is shown.
-  mapped_ = signal_map().connect([this] { fitToScreen(); });
+  mapped_ = signal_map().connect([this] {
+    if (list_) fitToScreen();
+  });
 }
 
 DiroSoundSettings::~DiroSoundSettings() {
@@ -117,7 +131,7 @@ Gtk::Widget& DiroSoundSettings::buildAppBar() {
   about->signal_clicked().connect([this] { showHelp(); });
   return *new dashboard::DiroAppBar(dashboard::DiroAppBar::Options{
       .leading = back,
-      .title = &ui::wrappingLabel("Sound", "diro-app-bar-title"),
+      .title = &words("Sound", "diro-app-bar-title"),
       .actions = {about},
       .toolbarHeight = 80,
       .leadingWidth = 80});
@@ -151,7 +165,7 @@ Gtk::Widget& DiroSoundSettings::buildList() {
     if (page_services::DiroAppearanceScope::isAwake(*this)) {
       applying->pack_start(icon("preferences-other-symbolic"), Gtk::PACK_SHRINK);
     }
-    applying->pack_start(ui::wrappingLabel("Applying sound setting…", "diro-body-medium"), Gtk::PACK_SHRINK);
+    applying->pack_start(words("Applying sound setting…", "diro-body-medium"), Gtk::PACK_SHRINK);
   }
   applying->set_no_show_all(true);
   applyingRow_ = applying;
@@ -161,11 +175,11 @@ Gtk::Widget& DiroSoundSettings::buildList() {
   error->set_name("sound-settings-error");
   if (refined_) error->pack_start(icon("dialog-error-symbolic"), Gtk::PACK_SHRINK);
   auto* errorTexts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  errorLabel_ = &ui::wrappingLabel("", "diro-body-medium");
+  errorLabel_ = &words("", "diro-body-medium");
   errorLabel_->get_style_context()->add_class("error");
   errorTexts->pack_start(*errorLabel_, Gtk::PACK_SHRINK);
   if (refined_) {
-    stillActive_ = &ui::wrappingLabel("Your previous sound setting is still active.", "diro-body-small");
+    stillActive_ = &words("Your previous sound setting is still active.", "diro-body-small");
     errorTexts->pack_start(*stillActive_, Gtk::PACK_SHRINK);
   }
   error->pack_start(*errorTexts, Gtk::PACK_EXPAND_WIDGET);
@@ -180,7 +194,7 @@ Gtk::Widget& DiroSoundSettings::buildList() {
 }
 
 Gtk::Widget& DiroSoundSettings::heading(const std::string& content) {
-  Gtk::Label& label = ui::wrappingLabel(content, "diro-title-medium");
+  Gtk::Label& label = words(content, "diro-title-medium");
   if (auto accessible = label.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
   headings_.push_back(&label);
   return label;
@@ -192,7 +206,7 @@ Gtk::Widget& DiroSoundSettings::frequencyButton(int frequency) {
   content->set_halign(Gtk::ALIGN_CENTER);
   Gtk::Image& check = icon("object-select-symbolic");
   content->pack_start(check, Gtk::PACK_SHRINK);
-  Gtk::Label& label = ui::wrappingLabel(frequencyLabel(frequency), "diro-label-large");
+  Gtk::Label& label = words(frequencyLabel(frequency), "diro-label-large");
   label.set_line_wrap(false);
   content->pack_start(label, Gtk::PACK_SHRINK);
   button->add(*content);
@@ -216,7 +230,7 @@ Gtk::Widget& DiroSoundSettings::qualityButton(int quality) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   const std::string label(DiroSoundCatalog::kContourLabels[quality]);
-  content->pack_start(ui::wrappingLabel(label, "diro-label-large"), Gtk::PACK_EXPAND_WIDGET);
+  content->pack_start(words(label, "diro-label-large"), Gtk::PACK_EXPAND_WIDGET);
   Gtk::Image& check = icon("object-select-symbolic");
   content->pack_end(check, Gtk::PACK_SHRINK);
   button->add(*content);
@@ -231,15 +245,15 @@ Gtk::Widget& DiroSoundSettings::qualityButton(int quality) {
 }
 
 Gtk::Widget& DiroSoundSettings::signalPath() {
-  if (!refined_) return ui::wrappingLabel("Frequency emphasis → Sound quality → Speaker", "diro-body-small");
+  if (!refined_) return words("Frequency emphasis → Sound quality → Speaker", "diro-body-small");
   const char* arrow =
       page_services::DiroAppearanceScope::isAwake(*this) ? "go-next-symbolic" : "pan-end-symbolic";
   auto* path = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   path->set_name("sound-settings-signal-path");
-  const char* words[] = {"Frequency emphasis", "Sound quality", "Speaker"};
+  const char* steps[] = {"Frequency emphasis", "Sound quality", "Speaker"};
   for (int i = 0; i < 3; ++i) {
     if (i > 0) path->pack_start(icon(arrow), Gtk::PACK_SHRINK);
-    path->pack_start(ui::wrappingLabel(words[i], "diro-body-small"), Gtk::PACK_SHRINK);
+    path->pack_start(words(steps[i], "diro-body-small"), Gtk::PACK_SHRINK);
   }
   return *path;
 }
@@ -285,6 +299,8 @@ platform::Task<void> DiroSoundSettings::apply(int frequency, int quality) {
 }
 
 void DiroSoundSettings::showState() {
+  // Not built yet: the build shows the state it finds.
+  if (!list_) return;
   for (const Choice& choice : choices_) {
     const bool selected = choice.frequency >= 0 ? choice.frequency == frequency_ : choice.quality == quality_;
     choice.button->set_sensitive(!applying_);

@@ -5,7 +5,8 @@
 // choice is applied at once through the shell's change callback; while it runs, every choice
 // button is disabled and a loading emblem shows; when it fails, the page says so and keeps
 // showing the setting that is still active. The page never reads the filter service: it shows
-// the pair it was opened with and the pairs it applied.
+// the pair it was opened with and the pairs it applied. Its parts are made when it first comes
+// into a window, in the presentation of the scopes above it there.
 
 #include <diro/platform/lifetime.h>
 #include <diro/platform/task.h>
