@@ -26,6 +26,9 @@ constexpr int kAreaReach = 4096;
 // the scrolled window above, as they do from a GtkViewport.
 constexpr int kListEvents = GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK;
 
+// The area's window knows its list by this key, for the window's invalidations.
+constexpr const char* kAreaListKey = "diro-list-viewport";
+
 // The slot of one row (see slots_ in list_viewport.h): it takes the row's sizes and gives it
 // its own allocation.
 class RowSlot : public Gtk::Container {
@@ -215,6 +218,7 @@ ListViewport::~ListViewport() {
   slots_.clear();
   if (header_) release(*header_);
   if (indicator_) release(*indicator_);
+  dropPicture();
 }
 
 void ListViewport::resetPlace() {
@@ -656,7 +660,11 @@ void ListViewport::layout(int width, int height) {
   // The rows' area around the view: moved alone while the view stays within it, else put
   // around the view again (and every row in it once).
   const std::int64_t viewTop = std::lround(value_);
-  if (viewTop < areaTop_ || viewTop > areaTop_ + 2 * kAreaReach) areaTop_ = viewTop - kAreaReach;
+  if (viewTop < areaTop_ || viewTop > areaTop_ + 2 * kAreaReach) {
+    areaTop_ = viewTop - kAreaReach;
+    // Everything in the area moves: its picture goes with the old places.
+    dropPicture();
+  }
   // Without the area (not realized) the rows are in the list's own window.
   const std::int64_t origin = area_ ? areaTop_ : viewTop;
   const auto shown = [&](std::int64_t top) { return static_cast<int>(top - origin); };
@@ -696,6 +704,8 @@ void ListViewport::on_realize() {
   attributes.event_mask = gtk_widget_get_events(self) | GDK_EXPOSURE_MASK | kListEvents;
   area_ = gdk_window_new(gtk_widget_get_window(self), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
   gtk_widget_register_window(self, area_);
+  g_object_set_data(G_OBJECT(area_), kAreaListKey, this);
+  gdk_window_set_invalidate_handler(area_, &ListViewport::areaInvalidated);
   gdk_window_show(area_);
   // The rows were placed in the list's own window until now: in the area at the next layout.
   for (Gtk::Widget* child : builtChildren()) adopt(*child);
@@ -704,12 +714,19 @@ void ListViewport::on_realize() {
 }
 
 void ListViewport::on_unrealize() {
+  dropPicture();
   if (area_) {
     gtk_widget_unregister_window(Gtk::Widget::gobj(), area_);
     gdk_window_destroy(area_);
     area_ = nullptr;
   }
   Gtk::Container::on_unrealize();
+}
+
+void ListViewport::on_unmap() {
+  // Out of sight (a page kept in a tab): its picture leaves the display server.
+  dropPicture();
+  Gtk::Container::on_unmap();
 }
 
 void ListViewport::adopt(Gtk::Widget& child) { gtk_widget_set_parent_window(child.gobj(), area_); }
@@ -750,7 +767,11 @@ void ListViewport::placeArea() {
   const int y = static_cast<int>(areaTop_ - std::lround(value_));
   int x0 = 0, y0 = 0;
   gdk_window_get_position(area_, &x0, &y0);
-  if (x0 != 0 || y0 != y || gdk_window_get_width(area_) != width || gdk_window_get_height(area_) != height) {
+  const bool resized = gdk_window_get_width(area_) != width || gdk_window_get_height(area_) != height;
+  if (x0 != 0 || y0 != y || resized) {
+    // A move leaves what the picture holds as it is (in the area's coordinates); a new size
+    // starts it again.
+    if (resized) dropPicture();
     gdk_window_move_resize(area_, 0, y, width, height);
   }
 }
@@ -776,7 +797,105 @@ void ListViewport::on_style_updated() {
   Gtk::Container::on_style_updated();
 }
 
+void ListViewport::areaInvalidated(GdkWindow* window, cairo_region_t* region) {
+  auto* list = static_cast<ListViewport*>(g_object_get_data(G_OBJECT(window), kAreaListKey));
+  if (!list || !list->pictureValid_) return;
+  cairo_region_subtract(list->pictureValid_, region);
+}
+
+void ListViewport::dropPicture() {
+  picture_.clear();
+  if (pictureValid_) cairo_region_destroy(pictureValid_);
+  pictureValid_ = nullptr;
+  pictureRect_ = GdkRectangle{0, 0, 0, 0};
+}
+
+bool ListViewport::paintFromPicture(const Cairo::RefPtr<Cairo::Context>& cr) {
+  int areaX = 0, areaY = 0;
+  gdk_window_get_position(area_, &areaX, &areaY);
+  const int width = gdk_window_get_width(area_);
+  const int areaHeight = gdk_window_get_height(area_);
+  const int viewHeight = std::max(1, get_allocated_height());
+  // The view, in the area's coordinates.
+  const GdkRectangle view{0, -areaY, width, viewHeight};
+  const int scale = gdk_window_get_scale_factor(area_);
+  const bool holdsView = picture_ && pictureScale_ == scale && pictureRect_.width == width &&
+                         view.y >= pictureRect_.y && view.y + view.height <= pictureRect_.y + pictureRect_.height;
+  if (!holdsView) {
+    // Around the view, half a view above and below; what the old picture holds of it stays.
+    const int height = std::min(areaHeight, 2 * viewHeight);
+    const int top = std::clamp(view.y - (height - viewHeight) / 2, 0, std::max(0, areaHeight - height));
+    const GdkRectangle rect{0, top, width, height};
+    cairo_surface_t* surface = gdk_window_create_similar_surface(area_, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      dropPicture();
+      return false;
+    }
+    auto fresh = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(surface, true));
+    cairo_region_t* valid = cairo_region_create();
+    if (picture_ && pictureScale_ == scale && pictureRect_.width == width) {
+      cairo_region_union_rectangle(valid, &rect);
+      cairo_region_intersect(valid, pictureValid_);
+      if (!cairo_region_is_empty(valid)) {
+        cairo_t* copy = cairo_create(surface);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_translate(copy, 0, -rect.y);
+        gdk_cairo_region(copy, valid);
+        cairo_clip(copy);
+        cairo_set_source_surface(copy, picture_->cobj(), 0, pictureRect_.y);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+      }
+    }
+    dropPicture();
+    picture_ = fresh;
+    pictureRect_ = rect;
+    pictureScale_ = scale;
+    pictureValid_ = valid;
+  }
+
+  // What the paint asks for of the area, and what of it the picture lacks.
+  GdkRectangle asked;
+  if (!gdk_cairo_get_clip_rectangle(cr->cobj(), &asked)) return true;
+  asked.x -= areaX;
+  asked.y -= areaY;
+  cairo_region_t* missing = cairo_region_create_rectangle(&asked);
+  cairo_region_intersect_rectangle(missing, &pictureRect_);
+  cairo_region_subtract(missing, pictureValid_);
+  if (!cairo_region_is_empty(missing)) {
+    auto painter = Cairo::Context::create(picture_);
+    painter->translate(0, -pictureRect_.y);
+    gdk_cairo_region(painter->cobj(), missing);
+    painter->clip();
+    painter->save();
+    painter->set_operator(Cairo::OPERATOR_CLEAR);
+    painter->paint();
+    painter->restore();
+    // In the list's coordinates, as GTK's own paint of the area is.
+    painter->translate(-areaX, -areaY);
+    drawArea(painter);
+    cairo_region_union(pictureValid_, missing);
+  }
+  cairo_region_destroy(missing);
+  cr->save();
+  cr->set_source(picture_, areaX, areaY + pictureRect_.y);
+  cr->paint();
+  cr->restore();
+  return true;
+}
+
 bool ListViewport::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // GTK's paint of the window comes from the picture; a paint into an image in memory (a
+  // snapshot, a screenshot) is made directly.
+  if (area_ && get_mapped() && cairo_surface_get_type(cairo_get_target(cr->cobj())) != CAIRO_SURFACE_TYPE_IMAGE &&
+      paintFromPicture(cr)) {
+    return false;
+  }
+  return drawArea(cr);
+}
+
+bool ListViewport::drawArea(const Cairo::RefPtr<Cairo::Context>& cr) {
   // The separators lie between the rows, in the rows' area (in its coordinates, as the rows'
   // allocations are), painted when GTK paints that window.
   const bool inArea = !area_ || gtk_cairo_should_draw_window(cr->cobj(), area_);

@@ -17,6 +17,14 @@
 // a row measures and places everything in it again, a card's text included). A scroll that
 // leaves the area puts it around the view again, and the rows in it once.
 //
+// What the area shows around the view is kept as a picture (twice the view's height, on the
+// display server beside the window) and painted from it: GTK 3 paints everything a moved
+// window uncovers again, and a scroll moves the whole view, so every row in view, its text
+// and its kept shadows were painted at each step. A scroll paints only what it brings into
+// the picture; whatever a row asks to repaint (a change, a hover, an animation) is painted
+// into the picture again where it asked, as the window's invalidations of the area (and of
+// the windows inside it) say. A paint into an image in memory (a screenshot) is made directly.
+//
 // The list never moves the adjustment's value itself: GTK drives drags and flings from its own
 // record of the value and would undo such a move at its next step (after a far jump, the
 // content would jump back by the height estimate's error at each correction). The offset is
@@ -85,6 +93,7 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   void on_size_allocate(Gtk::Allocation& allocation) override;
   void on_realize() override;
   void on_unrealize() override;
+  void on_unmap() override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_style_updated() override;
   void on_remove(Gtk::Widget* widget) override;
@@ -143,6 +152,14 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   // Moves the rows' area to where the scroll offset puts it in the view.
   void placeArea();
   Glib::RefPtr<Gtk::StyleContext> separatorStyle();
+  // Paints the rows' area (its separators and children) onto `cr`, in the list's coordinates.
+  bool drawArea(const Cairo::RefPtr<Cairo::Context>& cr);
+  // Paints the area's part in `cr`'s clip from the picture, drawing into the picture first
+  // what it lacks of it; false when no picture could be made.
+  bool paintFromPicture(const Cairo::RefPtr<Cairo::Context>& cr);
+  void dropPicture();
+  // The window says what in the area needs painting again, in the area's coordinates.
+  static void areaInvalidated(GdkWindow* window, cairo_region_t* region);
 
   ListModel& model_;
   ListView::RowBuilder buildRow_;
@@ -174,6 +191,12 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   // placed at their offset less areaTop_.
   GdkWindow* area_ = nullptr;
   std::int64_t areaTop_ = 0;
+  // The picture of the area around the view (see the top), its place in the area (its top,
+  // its size) and what of it is painted, in the area's coordinates; no picture while null.
+  Cairo::RefPtr<Cairo::Surface> picture_;
+  GdkRectangle pictureRect_{0, 0, 0, 0};
+  int pictureScale_ = 1;
+  cairo_region_t* pictureValid_ = nullptr;
 
   int rowWidth_ = -1;
   int topHeight_ = 0;  // the refresh spinner and the header

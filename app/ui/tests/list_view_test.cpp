@@ -13,6 +13,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
@@ -20,6 +21,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace diro::ui {
 namespace {
@@ -303,6 +305,135 @@ TEST_F(ListFixture, ScrollingMovesTheRowsWithoutAllocatingThemAgain) {
     EXPECT_GT(surface->get_data()[line * surface->get_stride() + 180 * 4 + 3], 0)
         << "the separator above row " << last << " after scrolling by " << by;
   }
+}
+
+// The window's pixels over the list, read back from the display server (what GTK painted
+// there), but for the strip of the scrollbar at its right, which fades on its own clock.
+std::vector<guint8> shownPixels(ListView& list) {
+  testing::pumpFrame(list);
+  int x = 0, y = 0;
+  list.translate_coordinates(*list.get_toplevel(), 0, 0, x, y);
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(list.get_toplevel()->gobj()));
+  const int width = list.get_allocated_width() - 24;
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, x, y, width, list.get_allocated_height());
+  if (!shot) return {};
+  const guint8* data = gdk_pixbuf_read_pixels(shot);
+  const int rowBytes = width * gdk_pixbuf_get_n_channels(shot);
+  std::vector<guint8> pixels;
+  for (int row = 0; row < gdk_pixbuf_get_height(shot); ++row) {
+    const guint8* at = data + row * gdk_pixbuf_get_rowstride(shot);
+    pixels.insert(pixels.end(), at, at + rowBytes);
+  }
+  g_object_unref(shot);
+  return pixels;
+}
+
+// One pixel of the window over the list, as red, green and blue.
+std::vector<guint8> shownPixel(ListView& list, int x, int y) {
+  int left = 0, top = 0;
+  list.translate_coordinates(*list.get_toplevel(), x, y, left, top);
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(list.get_toplevel()->gobj()));
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, left, top, 1, 1);
+  if (!shot) return {};
+  const guint8* data = gdk_pixbuf_read_pixels(shot);
+  std::vector<guint8> pixel(data, data + 3);
+  g_object_unref(shot);
+  return pixel;
+}
+
+// What the window shows now, against what it shows once the whole list is painted again.
+void expectShownAsRepainted(ListView& list, const std::string& after) {
+  const std::vector<guint8> shown = shownPixels(list);
+  list.queue_draw();
+  const std::vector<guint8> repainted = shownPixels(list);
+  ASSERT_FALSE(shown.empty());
+  ASSERT_EQ(shown.size(), repainted.size());
+  int differing = 0;
+  for (std::size_t at = 0; at < shown.size(); ++at) differing += shown[at] != repainted[at];
+  EXPECT_EQ(differing, 0) << "bytes shown otherwise than a repaint shows them, " << after;
+}
+
+// A scroll paints only what it brings into view: a row that stays in view is not painted again
+// while the list scrolls by it, and what the window shows after scrolls, after a row's change
+// and after the area is put around the view again is what a repaint of the whole list shows.
+TEST_F(ListFixture, AScrollPaintsOnlyWhatComesIntoView) {
+  CountListModel model(2000, rowKey);
+  std::map<int, Gtk::Label*> labels;
+  ListView list(model, [&](int i) -> std::unique_ptr<Gtk::Widget> {
+    auto row = buildRow(i, "Row " + std::to_string(i) + " with a line of text");
+    labels[i] = static_cast<Gtk::Label*>(row.get());
+    return row;
+  }, {.separators = true});
+  show(list);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  const int watched = firstRowInView(list) + 5;
+  int paints = 0;
+  labels.at(watched)->signal_draw().connect([&](const Cairo::RefPtr<Cairo::Context>&) {
+    ++paints;
+    return false;
+  }, false);
+  for (int step = 0; step < 6; ++step) {
+    adjustment->set_value(adjustment->get_value() + 13);
+    testing::pumpFrame(list);
+  }
+  ASSERT_GT(topOnScreen(list, watched), 0) << "the watched row stayed in view";
+  EXPECT_EQ(paints, 0) << "a row that stayed in view was not painted again";
+  // Shown where the row is: the separator above it, the row's own blank beside its text.
+  const int line = topOnScreen(list, watched) - 1;
+  EXPECT_NE(shownPixel(list, 10, line), shownPixel(list, 10, line + 3)) << "the separator above the watched row";
+  EXPECT_EQ(shownPixel(list, 10, line + 3), shownPixel(list, 10, line + 6)) << "inside the watched row";
+  expectShownAsRepainted(list, "after six scrolls");
+
+  // A change in a row in view is painted where the row asks.
+  labels.at(watched)->set_text("Changed");
+  testing::pumpFrame(list);
+  EXPECT_GT(paints, 0);
+  expectShownAsRepainted(list, "after a row's change");
+  // Rows that move in the view, their separators with them: one taken out, one grown.
+  model.remove(watched + 1);
+  labels.at(watched + 3)->set_size_request(-1, 150);
+  testing::pumpFrame(list);
+  expectShownAsRepainted(list, "after rows moved in view");
+
+  // Far down, past the area around the view, and back up, most of a screenful at a time: each
+  // step moves the picture along, with what it held of the new view.
+  for (const int by : {700, -400, 400}) {
+    for (int step = 0; step < 12; ++step) {
+      adjustment->set_value(adjustment->get_value() + by);
+      testing::pumpFrame(list);
+      expectShownAsRepainted(list, "after a scroll by " + std::to_string(by));
+    }
+  }
+}
+
+// A row with a painted window of its own: what it repaints there goes into the picture too.
+TEST_F(ListFixture, AChangeInsideARowsOwnWindowIsShown) {
+  CountListModel model(200, rowKey);
+  Gtk::Label* inside = nullptr;
+  ListView list(model, [&](int i) -> std::unique_ptr<Gtk::Widget> {
+    ++builds[i];
+    auto row = std::make_unique<Gtk::EventBox>();
+    row->set_visible_window(true);
+    auto* label = Gtk::manage(new Gtk::Label("Row " + std::to_string(i)));
+    label->set_size_request(-1, mixedHeight(i));
+    row->add(*label);
+    if (i == 3) inside = label;
+    return row;
+  });
+  show(list);
+  ASSERT_NE(inside, nullptr);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = list.get_vadjustment();
+  adjustment->set_value(adjustment->get_value() + 11);
+  testing::pumpFrame(list);
+  int paints = 0;
+  inside->signal_draw().connect([&](const Cairo::RefPtr<Cairo::Context>&) {
+    ++paints;
+    return false;
+  }, false);
+  inside->set_text("A longer text in its place");
+  testing::pumpFrame(list);
+  EXPECT_GT(paints, 0) << "the changed label was painted";
+  expectShownAsRepainted(list, "after a change inside a row's window");
 }
 
 // Each row stands alone, whatever comes and goes beside it: under a theme whose rules depend on
