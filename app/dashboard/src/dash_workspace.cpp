@@ -167,6 +167,10 @@ void DiroDashWorkspace::apply() {
   applySoon_.cancel();
   const DiroDashPresentation* presentation = DiroDashPresentation::maybeOf(*this);
   const DiroDashPalette& palette = paletteOf(presentation);
+  // New panels join the workspace once they are made, dressed and filled: a piece added to a
+  // workspace on screen is realised and mapped as it joins, and every look or child given to it
+  // there has it styled again.
+  bool joinPanels = false;
   const int width = get_allocated_width() > 1 ? get_allocated_width() : 360;
   const int height = get_allocated_height() > 1 ? get_allocated_height() : 720;
   layout_ = DiroDashWorkspaceLayout::forSize(width, height, textScale());
@@ -195,12 +199,10 @@ void DiroDashWorkspace::apply() {
     chatsPanel_->add(chats_);
     row_.pack_start(*scripturePanel_, Gtk::PACK_SHRINK);
     row_.pack_start(*chatsPanel_, Gtk::PACK_EXPAND_WIDGET);
-    pack_start(*header_, Gtk::PACK_SHRINK);
-    pack_start(row_, Gtk::PACK_EXPAND_WIDGET);
-    pack_start(parts_.favoritesBar, Gtk::PACK_SHRINK);
     panelPalette_ = palette;
     header_->show_all();
     row_.show_all();
+    joinPanels = true;
   }
 
   // The row of panels.
@@ -227,6 +229,11 @@ void DiroDashWorkspace::apply() {
   wordmark_.setColor(palette.ink);
   ui::setOwnLook(wordmark_, std::string(kDisplayFont) + (layout_.narrowHeader ? " font-size: 25px;" : " font-size: 32px;"));
   buildHeader();
+  if (joinPanels) {
+    pack_start(*header_, Gtk::PACK_SHRINK);
+    pack_start(row_, Gtk::PACK_EXPAND_WIDGET);
+    pack_start(parts_.favoritesBar, Gtk::PACK_SHRINK);
+  }
 }
 
 void DiroDashWorkspace::buildHeader() {

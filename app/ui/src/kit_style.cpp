@@ -36,6 +36,8 @@ constexpr const char* kKitCss = R"css(
 
 }  // namespace
 
-void installKitStyle() { installDefaultStyle(kKitCss); }
+const char* kitCss() { return kKitCss; }
+
+void installKitStyle() { installDefaultStyles(); }
 
 }  // namespace diro::ui
