@@ -39,31 +39,52 @@ void WeaponsSection::ButtonRow::showFirst(std::size_t count) {
   }
 }
 
-WeaponsSection::WeaponsSection(SevenGameHost& host) : host_(host) {
-  ui::setKey(board_, "weapons-board");
-  ui::setKey(weaponLine_, "weapons-weapon");
-  weaponLine_.set_xalign(0);
-  board_.pack_start(weaponLine_, Gtk::PACK_SHRINK);
-  styleGameWrap(weapons_, 8);
-  for (std::size_t i = 0; i < kWeaponKinds.size(); ++i) {
-    weaponButtons_[i] = Gtk::make_managed<GameButton>("weapons-weapon-" + std::string(weaponKindName(kWeaponKinds[i])));
-    weaponButtons_[i]->set_halign(Gtk::ALIGN_START);
-    addToGameWrap(weapons_, *weaponButtons_[i]);
+struct WeaponsSection::Board {
+  Gtk::Box board{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Label weaponLine;
+  Gtk::FlowBox weapons;
+  std::array<GameButton*, kWeaponKinds.size()> weaponButtons{};
+  ButtonRow targets{"weapons-target", {}, {}};
+  GameLetterGrid grid{WeaponsRules::kRows, WeaponsRules::kColumns, "weapons-cell"};
+  Gtk::Label selectionLine;
+  ButtonRow tray{"weapons-tray", {}, {}};
+  GameButton confirm{"weapons-confirm"};
+
+  Board() {
+    ui::setKey(board, "weapons-board");
+    ui::setKey(weaponLine, "weapons-weapon");
+    weaponLine.set_xalign(0);
+    board.pack_start(weaponLine, Gtk::PACK_SHRINK);
+    styleGameWrap(weapons, 8);
+    for (std::size_t i = 0; i < kWeaponKinds.size(); ++i) {
+      weaponButtons[i] = Gtk::make_managed<GameButton>("weapons-weapon-" + std::string(weaponKindName(kWeaponKinds[i])));
+      weaponButtons[i]->set_halign(Gtk::ALIGN_START);
+      addToGameWrap(weapons, *weaponButtons[i]);
+    }
+    board.pack_start(weapons, Gtk::PACK_SHRINK);
+    for (ButtonRow* row : {&targets, &tray}) styleGameWrap(row->row, 8);
+    ui::setKey(targets.row, "weapons-targets");
+    board.pack_start(targets.row, Gtk::PACK_SHRINK);
+    board.pack_start(grid, Gtk::PACK_SHRINK);
+    ui::setKey(selectionLine, "weapons-selection");
+    selectionLine.set_xalign(0);
+    board.pack_start(selectionLine, Gtk::PACK_SHRINK);
+    ui::setKey(tray.row, "weapons-tray");
+    board.pack_start(tray.row, Gtk::PACK_SHRINK);
+    confirm.set_halign(Gtk::ALIGN_START);
+    board.pack_start(confirm, Gtk::PACK_SHRINK);
+    board.show_all();
   }
-  board_.pack_start(weapons_, Gtk::PACK_SHRINK);
-  for (ButtonRow* row : {&targets_, &tray_}) styleGameWrap(row->row, 8);
-  ui::setKey(targets_.row, "weapons-targets");
-  board_.pack_start(targets_.row, Gtk::PACK_SHRINK);
-  board_.pack_start(grid_, Gtk::PACK_SHRINK);
-  ui::setKey(selectionLine_, "weapons-selection");
-  selectionLine_.set_xalign(0);
-  board_.pack_start(selectionLine_, Gtk::PACK_SHRINK);
-  ui::setKey(tray_.row, "weapons-tray");
-  board_.pack_start(tray_.row, Gtk::PACK_SHRINK);
-  confirm_.set_halign(Gtk::ALIGN_START);
-  board_.pack_start(confirm_, Gtk::PACK_SHRINK);
-  board_.show_all();
+};
+
+WeaponsSection::WeaponsSection(SevenGameHost& host) : host_(host) {}
+
+WeaponsSection::Board& WeaponsSection::built() {
+  if (!board_) board_ = std::make_unique<Board>();
+  return *board_;
 }
+
+Gtk::Widget& WeaponsSection::board() { return built().board; }
 
 WeaponsSection::~WeaponsSection() = default;
 
@@ -133,25 +154,26 @@ void WeaponsSection::confirm() {
 
 void WeaponsSection::refresh() {
   if (!rules_) return;
+  Board& b = built();
   Gtk::Widget& page = host_.pageWidget();
   const bool playing = host_.running();
   const GameButton::Look look = GameButton::lookFor(page);
   const ui::Argb ink = dashboard::diroCommunityInk(page, ui::kWhite);
   auto when = [playing](std::function<void()> action) { return playing ? std::move(action) : std::function<void()>(); };
 
-  weaponLine_.set_text("Weapon: " + std::string(weaponKindName(rules_->weapon())));
-  styleGameLabel(weaponLine_, 20, 400, ink);
+  b.weaponLine.set_text("Weapon: " + std::string(weaponKindName(rules_->weapon())));
+  styleGameLabel(b.weaponLine, 20, 400, ink);
   for (std::size_t i = 0; i < kWeaponKinds.size(); ++i) {
     const WeaponKind weapon = kWeaponKinds[i];
     const bool offered = weaponOfferedAt(weapon, rules_->points());
-    weaponButtons_[i]->get_parent()->set_visible(offered);
-    weaponButtons_[i]->set_visible(offered);
-    weaponButtons_[i]->update(std::string(weaponKindName(weapon)), when([this, weapon] { selectWeapon(weapon); }), look);
+    b.weaponButtons[i]->get_parent()->set_visible(offered);
+    b.weaponButtons[i]->set_visible(offered);
+    b.weaponButtons[i]->update(std::string(weaponKindName(weapon)), when([this, weapon] { selectWeapon(weapon); }), look);
   }
 
   const std::vector<std::string>& targets = rules_->targets();
-  for (std::size_t i = 0; i < targets.size(); ++i) targets_.at(i).update(targets[i], when([this, i] { smash(i); }), look);
-  targets_.showFirst(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) b.targets.at(i).update(targets[i], when([this, i] { smash(i); }), look);
+  b.targets.showFirst(targets.size());
 
   GameLetterGrid::Cells cells;
   cells.label = [this](int row, int column) -> std::optional<std::string> {
@@ -165,16 +187,16 @@ void WeaponsSection::refresh() {
     cells.onTap = [this](int row, int column) { place(row, column); };
     cells.hold = [this](int row, int column) { takeBack(row, column); };
   }
-  grid_.update(std::move(cells), {host_.textScale(), host_.tablet(), host_.boardWidth()});
+  b.grid.update(std::move(cells), {host_.textScale(), host_.tablet(), host_.boardWidth()});
 
-  selectionLine_.set_text("Selected piece: " + (selection_.empty() ? std::string("choose below") : selection_));
-  styleGameLabel(selectionLine_, 20, 400, ink);
+  b.selectionLine.set_text("Selected piece: " + (selection_.empty() ? std::string("choose below") : selection_));
+  styleGameLabel(b.selectionLine, 20, 400, ink);
   const std::vector<std::string>& tray = rules_->tray();
-  for (std::size_t i = 0; i < tray.size(); ++i) tray_.at(i).update(tray[i], when([this, i] { choose(i); }), look);
-  tray_.showFirst(tray.size());
+  for (std::size_t i = 0; i < tray.size(); ++i) b.tray.at(i).update(tray[i], when([this, i] { choose(i); }), look);
+  b.tray.showFirst(tray.size());
 
   const std::string& word = rules_->currentWord();
-  confirm_.update(word.empty() ? "Confirm word" : "Confirm " + upper(word),
+  b.confirm.update(word.empty() ? "Confirm word" : "Confirm " + upper(word),
                   word.empty() ? std::function<void()>() : when([this] { confirm(); }), look);
 }
 

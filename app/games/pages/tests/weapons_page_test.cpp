@@ -1,10 +1,12 @@
-// Words and Weapons on the seven-game page: the mode chosen before the start, smashing a
-// target, choosing and placing pieces, a placement that does not fit, confirming a word and
-// its best score, a letter taken back with a long press, the clock and the end of the round.
+// Words and Weapons on the seven-game page: the mode chosen before the start, the board made at
+// the first start, smashing a target, choosing and placing pieces, a placement that does not
+// fit, confirming a word and its best score, a letter taken back with a long press, the clock
+// and the end of the round.
 
 #include "seven_game_fixture.h"
 
 #include <diro/games/pages/weapons_section.h>
+#include <diro/ui/keys.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,22 @@ TEST_F(WeaponsPageTest, TheModeIsChosenBeforeTheStart) {
   EXPECT_FALSE(shown("weapons-mode")) << "the mode is not offered once started";
   // Vowel War draws the vowel-rich words: AUDIO and AREAE, not HOPE.
   for (const std::string& target : rules().targets()) EXPECT_TRUE(target == "AUDIO" || target == "AREAE") << target;
+}
+
+// The page opens on its help: the board, its fifty cells and its rows of buttons, is made only
+// when a round starts, and stays the same board through the rounds after.
+TEST_F(WeaponsPageTest, TheBoardIsMadeAtTheFirstStart) {
+  SevenGamePage& page = openWeapons();
+  EXPECT_FALSE(section_->boardMade());
+  press("seven-game-start");
+  EXPECT_TRUE(section_->boardMade());
+  Gtk::Widget* board = ui::findByKey(page, "weapons-board");
+  ASSERT_NE(board, nullptr);
+  EXPECT_TRUE(shown(cell(4, 9)));
+  EXPECT_EQ(label("weapons-target-0"), "HOPE");
+  press("seven-game-start");
+  EXPECT_EQ(ui::findByKey(page, "weapons-board"), board) << "a restart keeps the board";
+  EXPECT_EQ(label("weapons-target-0"), "HOPE");
 }
 
 TEST_F(WeaponsPageTest, SmashPlaceAndConfirmAWord) {

@@ -37,13 +37,15 @@ class WeaponsSection : public SevenGameSection {
   void schedule() override { host_.armStepTimer(kClockTick); }
   bool step() override;
   std::string summary() const override;
-  Gtk::Widget& board() override { return board_; }
+  Gtk::Widget& board() override;
   void refresh() override;
   std::vector<SevenGameControl> setupControls() override;
 
   const WeaponsRules* rules() const { return rules_.get(); }
   bool vowelWar() const { return vowelWar_; }
   const std::string& selection() const { return selection_; }
+  // Whether the board was made yet: the page opens on its help and makes it at the first start.
+  bool boardMade() const { return board_ != nullptr; }
 
  private:
   // A row of buttons that grows as needed; the first `count` are shown.
@@ -61,21 +63,17 @@ class WeaponsSection : public SevenGameSection {
   void takeBack(int row, int column);
   void choose(std::size_t piece);
   void confirm();
+  // The board, built the first time it is asked for: the page opens on its help, and shows the
+  // board only once a round starts.
+  struct Board;
+  Board& built();
 
   SevenGameHost& host_;
   std::unique_ptr<WeaponsRules> rules_;
   bool vowelWar_ = false;
   std::string selection_;
 
-  Gtk::Box board_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Label weaponLine_;
-  Gtk::FlowBox weapons_;
-  std::array<GameButton*, kWeaponKinds.size()> weaponButtons_{};
-  ButtonRow targets_{"weapons-target", {}, {}};
-  GameLetterGrid grid_{WeaponsRules::kRows, WeaponsRules::kColumns, "weapons-cell"};
-  Gtk::Label selectionLine_;
-  ButtonRow tray_{"weapons-tray", {}, {}};
-  GameButton confirm_{"weapons-confirm"};
+  std::unique_ptr<Board> board_;
 };
 
 }  // namespace diro::games
