@@ -175,7 +175,9 @@ Gtk::Widget& DiroSoundSettings::buildList() {
   error->set_name("sound-settings-error");
   if (refined_) error->pack_start(icon("dialog-error-symbolic"), Gtk::PACK_SHRINK);
   auto* errorTexts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  errorLabel_ = &words("", "diro-body-medium");
+  // The failure's sentence may carry a device's or a file's name longer than the row: it breaks
+  // between letters where it must, as the other labels need not.
+  errorLabel_ = &ui::wrappingLabel("", "diro-body-medium");
   errorLabel_->get_style_context()->add_class("error");
   errorTexts->pack_start(*errorLabel_, Gtk::PACK_SHRINK);
   if (refined_) {
