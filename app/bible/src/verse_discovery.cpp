@@ -51,7 +51,9 @@ std::string_view label(VerseDiscoveryCategory category) {
 }
 
 const std::vector<std::string>& termsOf(VerseDiscoveryCategory category) {
-  static const std::vector<std::string> terms[] = {
+  // Never destroyed: the collections are ranked on a worker, which may still be reading them
+  // while the process exits and runs its static destructors.
+  static const std::vector<std::string>* const terms = new std::vector<std::string>[4]{
       {"love", "god", "lord", "faith", "hope", "peace", "life", "heart", "kaelo", "zozazi"},
       {"power", "strength", "strong", "mighty", "victory", "overcome", "courage", "fear not"},
       {"prosper", "bless", "work", "wisdom", "fruit", "increase", "provide", "abundance"},

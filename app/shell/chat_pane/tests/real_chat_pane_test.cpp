@@ -157,8 +157,11 @@ TEST_F(RealChatPaneTest, SendingShowsBothBubblesWithTheirSounds) {
 TEST_F(RealChatPaneTest, ATimeOutGivesItsSentenceAndTheDraftBack) {
   chat_.scriptNext("/chat/kaelo", {.hold = "answer"});
   send("Are you there?");
-  ASSERT_TRUE(pumpUntil([&] { return chat_.heldCount("answer") == 1; }, "the held request"));
-  EXPECT_NE(ui::findByKey(root_, "send-loading-kaelo"), nullptr);
+  // The request reaches the service on its own thread; the loader is a row of the list, built
+  // in the window's next layout: either may come first.
+  ASSERT_TRUE(pumpUntil(
+      [&] { return chat_.heldCount("answer") == 1 && ui::findByKey(root_, "send-loading-kaelo") != nullptr; },
+      "the held request and its loader"));
   clock_.advance(180s);
   ASSERT_TRUE(pumpUntil([&] { return ui::findByKey(root_, "send-status-kaelo") != nullptr; }, "the notice"));
   EXPECT_TRUE(testing::showsText(root_, DiroChatPaneState::kTimedOut));
