@@ -456,6 +456,9 @@ std::pair<int, int> ListViewport::wantedRange(double value, int viewportHeight,
   if (extents_.count() == 0) return {0, -1};
   const auto from = static_cast<std::int64_t>(std::floor(value)) - margin - rowsTop_;
   const auto to = static_cast<std::int64_t>(std::ceil(value)) + viewportHeight + margin - rowsTop_;
+  // Above row 0 (a header taller than the view) no row is wanted yet: the first row would be
+  // built, measured and placed for a frame that does not show it.
+  if (to < 0) return {0, -1};
   return {extents_.indexAt(from), extents_.indexAt(to)};
 }
 

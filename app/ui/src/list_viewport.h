@@ -122,7 +122,8 @@ class ListViewport : public Gtk::Scrollable, public ChildBuildingContainer {
   double endValue(int viewportHeight) const;
   double derivedValue(int viewportHeight) const;
   double targetValue(const ScrollTarget& target, int viewportHeight) const;
-  // The rows that meet the viewport at `value` widened by `margin` above and below.
+  // The rows that meet the viewport at `value` widened by `margin` above and below; none (an
+  // empty range) while that ends above row 0.
   std::pair<int, int> wantedRange(double value, int viewportHeight, int margin) const;
   // Each returns whether a row's measured height changed (and so the rows below it moved).
   bool build(int first, int last);

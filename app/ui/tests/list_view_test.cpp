@@ -518,6 +518,55 @@ TEST_F(ListFixture, TheFirstFrameBuildsOnlyTheRowsItShows) {
   }
 }
 
+// A header taller than the view leaves the rows below it to the scroll that brings them: the
+// first frame builds none of them, and after it only those the cache area below the view
+// reaches. Below a short header the first frame builds the rows it shows, as without one.
+TEST_F(ListFixture, TheFirstFrameBuildsNoRowBelowATallHeader) {
+  struct Case {
+    const char* what;
+    int headerHeight;
+    bool firstRowBuiltAfterTheFrame;
+  };
+  const Case cases[] = {
+      {"a short header", 150, true},
+      {"a header that ends within the cache area below the view", 720 + 100, true},
+      {"a header that ends beyond the cache area", 720 + 400, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    builds.clear();
+    CountListModel model(40, rowKey);
+    auto header = std::make_unique<Gtk::Label>("Header");
+    header->set_size_request(-1, c.headerHeight);
+    ListView list(model, [this](int i) { return buildRow(i); }, {.header = std::move(header)});
+    std::map<int, int> builtForFirstFrame;
+    int heightOfFirstFrame = 0;
+    list.signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          if (heightOfFirstFrame == 0) {
+            builtForFirstFrame = builds;
+            heightOfFirstFrame = list.get_allocated_height();
+          }
+          return false;
+        },
+        false);
+    show(list);
+    ASSERT_GT(heightOfFirstFrame, 0);
+    std::map<int, int> expected;
+    for (int i = 0, top = c.headerHeight; top < heightOfFirstFrame; top += mixedHeight(i++)) expected[i] = 1;
+    EXPECT_EQ(builtForFirstFrame, expected);
+    EXPECT_EQ(list.builtRow(0) != nullptr, c.firstRowBuiltAfterTheFrame);
+    if (c.headerHeight < heightOfFirstFrame) continue;
+
+    // Scrolled to the header's end, the first row comes into view and is built there.
+    const int offset = c.headerHeight - list.get_allocated_height() + 50;
+    list.jumpToOffset(offset);
+    testing::pumpFrame(list);
+    EXPECT_EQ(topOnScreen(list, 0), c.headerHeight - offset);
+    EXPECT_EQ(builds[0], 1);
+  }
+}
+
 // Kinetic scrolling: a finger drags the list; it flings on after the finger lifts, except
 // when the platform asks for no animations (the test main's setting).
 TEST_F(ListFixture, AFingerDragsTheListAndFlingsOnlyWithAnimations) {

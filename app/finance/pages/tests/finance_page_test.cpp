@@ -566,7 +566,10 @@ TEST_F(FinancePageTest, TheFinancePageAtPhoneSizeInEveryPresentation) {
         ZuVaderezuzPageDependencies{.feed = feedDependencies(), .saved = savedDependencies(), .clock = &clock});
     ZuVaderezuzPage& page = *made;
     screen.open(std::move(made));
-    ASSERT_TRUE(pumpUntil([&] { return !page.loading() && maybeFind(screen.window, "wi-ranked-a0"); }, "the shared list"));
+    // At the phone's size the header fills the view: the list's rows are built as a scroll
+    // brings them, so the feed's figures above them say the list came.
+    ASSERT_TRUE(pumpUntil([&] { return !page.loading() && maybeFind(screen.window, "zu-vaderezuz-statistics"); },
+                          "the shared list"));
     diro::testing::pumpFrame(screen.window);
     EXPECT_TRUE(showsText(screen.window, "1200 instruments indexed"));
     EXPECT_TRUE(showsText(screen.window, "40 / 100 histories studied in this quota day"));
