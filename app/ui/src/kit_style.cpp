@@ -36,8 +36,6 @@ constexpr const char* kKitCss = R"css(
 
 }  // namespace
 
-const char* kitCss() { return kKitCss; }
-
-void installKitStyle() { installDefaultStyles(); }
+void installKitStyle() { installDefaultStyle(kKitCss); }
 
 }  // namespace diro::ui

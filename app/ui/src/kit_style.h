@@ -7,7 +7,4 @@ namespace diro::ui {
 // colour). Colours come from the GTK theme's named colours, for screens without a theme.
 void installKitStyle();
 
-// The text of that look, which goes on the screen with the overlays' in one sheet.
-const char* kitCss();
-
 }  // namespace diro::ui

@@ -1,12 +1,10 @@
 #include "overlay_style.h"
 
-#include "kit_style.h"
-
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include <string>
+#include <set>
 
 namespace diro::ui {
 namespace {
@@ -39,19 +37,17 @@ constexpr guint kOverlayStylePriority = GTK_STYLE_PROVIDER_PRIORITY_THEME + 100;
 
 }  // namespace
 
-// One sheet for both: each sheet added to the screen has everything on it restyled, whenever it
-// comes, and the first field or loading view of a page came after its screen was built.
-void installDefaultStyles() {
-  static bool installed = false;
-  if (installed) return;
+void installDefaultStyle(const char* css) {
+  static std::set<const char*> installed;
+  if (installed.count(css)) return;
   auto screen = Gdk::Screen::get_default();
   if (!screen) return;
   auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(std::string(kOverlayCss) + kitCss());
+  provider->load_from_data(css);
   Gtk::StyleContext::add_provider_for_screen(screen, provider, kOverlayStylePriority);
-  installed = true;
+  installed.insert(css);
 }
 
-void installOverlayStyle() { installDefaultStyles(); }
+void installOverlayStyle() { installDefaultStyle(kOverlayCss); }
 
 }  // namespace diro::ui

@@ -6,8 +6,8 @@ namespace diro::ui {
 // once, below the application's own theme.
 void installOverlayStyle();
 
-// Adds the layer's default looks, the overlays' and the kit's (see installKitStyle), to the
-// default screen as one sheet, once, above the GTK theme and below what the application installs.
-void installDefaultStyles();
+// Adds `css` to the default screen at the priority of the layer's default looks (above the
+// GTK theme, below what the application installs), once per text.
+void installDefaultStyle(const char* css);
 
 }  // namespace diro::ui

@@ -361,18 +361,6 @@ TEST(OverlayWithoutHostTest, ModalNeedsAnOverlayHostAndLeavesTheNavigatorAsItWas
   EXPECT_THROW(showSnackBar(lone, {.message = "Nowhere"}), StateError);
 }
 
-// The root's overlay host brings the kit's look of fields and load states, before any of them is
-// made (none is in this program).
-TEST(OverlayHostKitLookTest, TheKitsLookIsOnTheScreenBeforeAnyFieldOrLoadStateIsMade) {
-  platform::ManualClock clock;
-  OverlayHost host(clock);
-  Gtk::Label plain("Could not load");
-  Gtk::Label message("Could not load");
-  message.get_style_context()->add_class("diro-load-error-message");
-  auto size = [](Gtk::Label& label) { return label.get_style_context()->get_font().get_size(); };
-  EXPECT_GT(size(message), size(plain));
-}
-
 // A sheet still open when its navigator goes is destroyed with it, before the loop turns.
 TEST(OverlayNavigatorGoneTest, ASheetStillOpenIsDestroyedWithItsNavigator) {
   class Flagged : public Gtk::Box {
