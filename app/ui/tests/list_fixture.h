@@ -40,6 +40,25 @@ class ListFixture : public ::testing::Test {
       testing::pumpFrame(list);
     }
   }
+  // What was built when the list first drew, and its height then; asked before the list is shown.
+  struct FirstFrame {
+    std::map<int, int> built;
+    int height = 0;
+  };
+  std::shared_ptr<const FirstFrame> watchFirstFrame(ListView& list) {
+    auto frame = std::make_shared<FirstFrame>();
+    list.signal_draw().connect(
+        [this, &list, frame](const Cairo::RefPtr<Cairo::Context>&) {
+          if (frame->height == 0) {
+            frame->built = builds;
+            frame->height = list.get_allocated_height();
+          }
+          return false;
+        },
+        false);
+    return frame;
+  }
+
   // Where row `index` is, in the list's own coordinates (its top edge is 0).
   int topOnScreen(ListView& list, int index) {
     Gtk::Widget* row = list.builtRow(index);

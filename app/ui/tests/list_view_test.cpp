@@ -495,18 +495,10 @@ TEST_F(ListFixture, TheFirstFrameBuildsOnlyTheRowsItShows) {
           return row;
         },
         {.estimatedRowHeight = 40, .anchorAtEnd = atEnd});
-    std::map<int, int> builtForFirstFrame;
-    int heightOfFirstFrame = 0;
-    list.signal_draw().connect(
-        [&](const Cairo::RefPtr<Cairo::Context>&) {
-          if (heightOfFirstFrame == 0) {
-            builtForFirstFrame = builds;
-            heightOfFirstFrame = list.get_allocated_height();
-          }
-          return false;
-        },
-        false);
+    const std::shared_ptr<const FirstFrame> firstFrame = watchFirstFrame(list);
     show(list);
+    const std::map<int, int>& builtForFirstFrame = firstFrame->built;
+    const int heightOfFirstFrame = firstFrame->height;
     ASSERT_GT(heightOfFirstFrame, 0);
     const int shown = (heightOfFirstFrame + kHeight - 1) / kHeight;
     std::map<int, int> expected;
@@ -539,18 +531,10 @@ TEST_F(ListFixture, TheFirstFrameBuildsNoRowBelowATallHeader) {
     auto header = std::make_unique<Gtk::Label>("Header");
     header->set_size_request(-1, c.headerHeight);
     ListView list(model, [this](int i) { return buildRow(i); }, {.header = std::move(header)});
-    std::map<int, int> builtForFirstFrame;
-    int heightOfFirstFrame = 0;
-    list.signal_draw().connect(
-        [&](const Cairo::RefPtr<Cairo::Context>&) {
-          if (heightOfFirstFrame == 0) {
-            builtForFirstFrame = builds;
-            heightOfFirstFrame = list.get_allocated_height();
-          }
-          return false;
-        },
-        false);
+    const std::shared_ptr<const FirstFrame> firstFrame = watchFirstFrame(list);
     show(list);
+    const std::map<int, int>& builtForFirstFrame = firstFrame->built;
+    const int heightOfFirstFrame = firstFrame->height;
     ASSERT_GT(heightOfFirstFrame, 0);
     std::map<int, int> expected;
     for (int i = 0, top = c.headerHeight; top < heightOfFirstFrame; top += mixedHeight(i++)) expected[i] = 1;
